@@ -1,0 +1,96 @@
+#include "platform/DialogService.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <atomic>
+
+#include "platform/MessageLoop.h"
+
+namespace plat {
+
+int DefaultAnswer(UINT type) {
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+        case MB_YESNO: return second ? IDNO : IDYES;
+        case MB_YESNOCANCEL: return second ? IDNO : IDYES;
+        case MB_RETRYCANCEL: return second ? IDCANCEL : IDRETRY;
+        default: return IDOK;
+    }
+}
+
+int CScriptedDialogs::MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+    m_shown.push_back(Shown{text, caption, type});
+    if (m_answers.empty()) return DefaultAnswer(type);
+    int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+namespace {
+
+class QtDialogs : public IDialogService {
+public:
+    int MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) override {
+        QMessageBox box;
+        box.setWindowTitle(QString::fromStdString(caption));
+        box.setText(QString::fromStdString(text));
+        switch (type & MB_ICONMASK) {
+            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+            case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+            case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        struct B {
+            QMessageBox::StandardButton button;
+            int id;
+        };
+        std::vector<B> buttons;
+        switch (type & MB_TYPEMASK) {
+            case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+            case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+            case MB_YESNOCANCEL:
+                buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+                break;
+            case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+            default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+        }
+        QMessageBox::StandardButtons set;
+        for (const auto& b : buttons) set |= b.button;
+        box.setStandardButtons(set);
+        const int def = DefaultAnswer(type);
+        for (const auto& b : buttons)
+            if (b.id == def) box.setDefaultButton(b.button);
+        const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+        for (const auto& b : buttons)
+            if (b.button == chosen) return b.id;
+        // Closed with Escape or the window's close box.
+        return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+};
+
+QtDialogs g_qtDialogs;
+std::atomic<IDialogService*> g_service{&g_qtDialogs};
+
+}  // namespace
+
+IDialogService& Dialogs() { return *g_service.load(); }
+void SetDialogService(IDialogService* service) { g_service = service ? service : &g_qtDialogs; }
+
+}  // namespace plat
+
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT nType) {
+    if (!plat::IsUiThread()) {
+        if (auto* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [=] { plat::Dialogs().MessageBox(owner, text, caption, nType); }, Qt::QueuedConnection);
+        }
+        return IDOK;
+    }
+    return plat::Dialogs().MessageBox(owner, text, caption, nType);
+}
+
+int AfxMessageBox(const std::string& text, UINT nType) { return MessageBox(nullptr, text, "TRQ-K", nType); }

@@ -1,0 +1,75 @@
+// Message boxes (and later the other blocking dialogs) go through one service, so tests can script
+// the answers and see what was shown, and no modal loop ever runs in a test.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONERROR = 0x0010;
+constexpr UINT MB_ICONSTOP = MB_ICONERROR;
+constexpr UINT MB_ICONQUESTION = 0x0020;
+constexpr UINT MB_ICONWARNING = 0x0030;
+constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
+constexpr UINT MB_ICONINFORMATION = 0x0040;
+constexpr UINT MB_ICONMASK = 0x00F0;
+constexpr UINT MB_DEFBUTTON2 = 0x0100;
+constexpr UINT MB_DEFMASK = 0x0F00;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDRETRY = 4;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+namespace plat {
+
+class IDialogService {
+public:
+    virtual ~IDialogService() = default;
+    // Shows a message box and returns the button chosen (IDOK, IDCANCEL, IDYES, ...).
+    virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
+};
+
+// The service in use. Without one installed, real Qt message boxes are shown.
+IDialogService& Dialogs();
+// nullptr restores the real one. The caller keeps ownership.
+void SetDialogService(IDialogService* service);
+
+// Records every box and answers from a script; with the script empty, the default button answers
+// (the first button, or the second with MB_DEFBUTTON2).
+class CScriptedDialogs : public IDialogService {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        UINT type;
+    };
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+
+    void Answer(int id) { m_answers.push_back(id); }
+    const std::vector<Shown>& ShownBoxes() const { return m_shown; }
+    void Clear() { m_shown.clear(); }
+
+private:
+    std::vector<Shown> m_shown;
+    std::deque<int> m_answers;
+};
+
+// The default button of a box of this type.
+int DefaultAnswer(UINT type);
+
+}  // namespace plat
+
+// The application's message box: caption "TRQ-K". Must be called on the UI thread; from another
+// thread the box is shown later on the UI thread and the call answers IDOK at once.
+int AfxMessageBox(const std::string& text, UINT nType = MB_OK);
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT nType);

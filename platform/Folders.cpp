@@ -1,0 +1,128 @@
+#include "platform/Folders.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+const char* const kCompanyFolder = "Marvex";
+
+namespace {
+
+fs::path EnvPath(const char* name) {
+    const char* v = std::getenv(name);
+    // The XDG rules ignore relative paths.
+    if (v && *v == '/') return fs::path(v);
+    return {};
+}
+
+fs::path XdgOr(const char* name, const char* fallbackBelowHome) {
+    fs::path p = EnvPath(name);
+    return p.empty() ? HomeDir() / fallbackBelowHome : p;
+}
+
+std::string Unquote(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+    return s;
+}
+
+}  // namespace
+
+fs::path HomeDir() {
+    fs::path p = EnvPath("HOME");
+    if (!p.empty()) return p;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+fs::path ConfigHome() { return XdgOr("XDG_CONFIG_HOME", ".config"); }
+fs::path DataHome() { return XdgOr("XDG_DATA_HOME", ".local/share"); }
+fs::path StateHome() { return XdgOr("XDG_STATE_HOME", ".local/state"); }
+
+fs::path RuntimeDir() {
+    fs::path p = EnvPath("XDG_RUNTIME_DIR");
+    if (!p.empty()) return p;
+    fs::path fallback = fs::path("/tmp") / ("trqk-runtime-" + std::to_string(getuid()));
+    ::mkdir(fallback.c_str(), 0700);
+    return fallback;
+}
+
+fs::path DocumentsDir() {
+    std::ifstream dirs(ConfigHome() / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(dirs, line)) {
+        const std::string key = "XDG_DOCUMENTS_DIR=";
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = Unquote(line.substr(key.size()));
+        if (value.rfind("$HOME", 0) == 0) return HomeDir() / value.substr(value.size() > 5 ? 6 : 5);
+        if (!value.empty() && value[0] == '/') return value;
+    }
+    return HomeDir() / "Documents";
+}
+
+fs::path AppConfigDir() { return ConfigHome() / kCompanyFolder; }
+fs::path AppDataDir() { return DataHome() / kCompanyFolder; }
+
+bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + std::strerror(errno);
+        return false;
+    };
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::string tmpl = path.string() + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return fail("cannot create a temporary file beside " + path.string());
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int saved = errno;
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            errno = saved;
+            return fail("cannot write " + path.string());
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot write " + path.string());
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot replace " + path.string());
+    }
+    // Make the rename itself durable.
+    if (int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+void Warn(std::string_view text) { std::cerr << "trqk: warning: " << text << std::endl; }
+
+}  // namespace plat

@@ -1,0 +1,391 @@
+// Messages, sends and window timers over Qt's event loop.
+//
+// Posted messages travel as Qt events to one dispatcher object on the UI thread, so they keep their
+// order. A send from another thread is queued in a list of its own and the sender blocks until the UI
+// thread has run the handler; the UI thread serves that list whenever it handles the wake-up event or
+// waits in WaitServicingSends. Timers are a table of due times served by one Qt timer armed for the
+// earliest, or by a manual clock in tests.
+#include "platform/MessageLoop.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/Clock.h"
+#include "platform/MsgWnd.h"
+
+namespace {
+
+const QEvent::Type kPostedType = static_cast<QEvent::Type>(QEvent::User + 100);
+const QEvent::Type kWakeType = static_cast<QEvent::Type>(QEvent::User + 101);
+
+struct PostedEvent : QEvent {
+    PostedEvent(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kPostedType), hWnd(h), msg(m), wParam(w), lParam(l) {}
+    HWND hWnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct PendingSend {
+    HWND hWnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+// ---- handle table -------------------------------------------------------------------------------
+
+std::mutex g_handleMutex;
+std::unordered_map<std::uintptr_t, CMsgWnd*> g_handles;
+std::uintptr_t g_nextHandle = 1;
+
+CMsgWnd* LookUp(HWND h) {
+    std::lock_guard lock(g_handleMutex);
+    auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(h));
+    return it == g_handles.end() ? nullptr : it->second;
+}
+
+LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    CMsgWnd* wnd = LookUp(h);
+    return wnd ? wnd->WindowProc(msg, w, l) : 0;
+}
+
+// ---- sends from other threads -------------------------------------------------------------------
+
+std::mutex g_sendMutex;
+std::condition_variable g_sendDone;  // a send was answered
+std::condition_variable g_uiWake;    // a send was queued
+std::deque<PendingSend*> g_sends;
+bool g_serving = false;
+std::atomic<std::thread::id> g_uiThread{};
+
+void ServiceSends() {
+    for (;;) {
+        PendingSend* ps = nullptr;
+        {
+            std::lock_guard lock(g_sendMutex);
+            if (g_sends.empty()) return;
+            ps = g_sends.front();
+            g_sends.pop_front();
+        }
+        LRESULT result = Dispatch(ps->hWnd, ps->msg, ps->wParam, ps->lParam);
+        std::lock_guard lock(g_sendMutex);
+        ps->result = result;
+        ps->done = true;
+        g_sendDone.notify_all();
+    }
+}
+
+// ---- timers -------------------------------------------------------------------------------------
+
+struct TimerEntry {
+    std::int64_t due;
+    UINT period;
+    std::uint64_t seq;
+};
+using TimerKey = std::pair<std::uintptr_t, UINT_PTR>;
+
+std::mutex g_timerMutex;
+std::map<TimerKey, TimerEntry> g_timers;
+std::uint64_t g_timerSeq = 0;
+
+class SteadyClock : public plat::IClock {
+public:
+    std::int64_t NowMs() const override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+};
+SteadyClock g_steadyClock;
+std::atomic<plat::IClock*> g_clock{&g_steadyClock};
+
+std::optional<std::pair<TimerKey, TimerEntry>> EarliestTimer() {
+    std::lock_guard lock(g_timerMutex);
+    std::optional<std::pair<TimerKey, TimerEntry>> best;
+    for (const auto& [key, e] : g_timers) {
+        if (!best || e.due < best->second.due || (e.due == best->second.due && e.seq < best->second.seq))
+            best = std::make_pair(key, e);
+    }
+    return best;
+}
+
+// Fires every timer due at or before now, earliest first. A periodic timer's next expiry counts from
+// its own due time on a manual clock (exact virtual time) and from now on the real clock (a late
+// timer does not fire in a burst to catch up).
+void FireDue(std::int64_t now, bool manual) {
+    for (;;) {
+        auto next = EarliestTimer();
+        if (!next || next->second.due > now) return;
+        const auto& [key, entry] = *next;
+        {
+            std::lock_guard lock(g_timerMutex);
+            auto it = g_timers.find(key);
+            if (it == g_timers.end() || it->second.seq != entry.seq) continue;
+            it->second.due = (manual ? entry.due : now) + std::max<UINT>(entry.period, 1);
+        }
+        Dispatch(reinterpret_cast<HWND>(key.first), WM_TIMER, key.second, 0);
+    }
+}
+
+class Dispatcher : public QObject {
+public:
+    Dispatcher() {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (!plat::IsManualClock()) FireDue(plat::NowMs(), false);
+            Reschedule();
+        });
+    }
+
+    void Reschedule() {
+        if (plat::IsManualClock()) {
+            m_timer.stop();
+            return;
+        }
+        auto next = EarliestTimer();
+        if (!next) {
+            m_timer.stop();
+            return;
+        }
+        std::int64_t wait = std::max<std::int64_t>(0, next->second.due - plat::NowMs());
+        m_timer.start(static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == kPostedType) {
+            auto* p = static_cast<PostedEvent*>(e);
+            Dispatch(p->hWnd, p->msg, p->wParam, p->lParam);
+            return true;
+        }
+        if (e->type() == kWakeType) {
+            ServiceSends();
+            Reschedule();
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+Dispatcher* g_dispatcher = nullptr;
+
+void WakeUi() {
+    if (g_dispatcher) QCoreApplication::postEvent(g_dispatcher, new QEvent(kWakeType));
+}
+
+void TimersChanged() {
+    if (!g_dispatcher) return;
+    if (plat::IsUiThread())
+        g_dispatcher->Reschedule();
+    else
+        WakeUi();
+}
+
+}  // namespace
+
+// ---- plat:: --------------------------------------------------------------------------------------
+
+namespace plat {
+
+void InitUiThread() {
+    g_uiThread = std::this_thread::get_id();
+    if (!g_dispatcher) g_dispatcher = new Dispatcher;  // lives as long as the process
+    std::lock_guard lock(g_sendMutex);
+    g_serving = true;
+}
+
+bool IsUiThread() { return std::this_thread::get_id() == g_uiThread.load(); }
+
+void ShutdownUi() {
+    std::lock_guard lock(g_sendMutex);
+    g_serving = false;
+    for (PendingSend* ps : g_sends) {
+        ps->result = 0;
+        ps->done = true;
+    }
+    g_sends.clear();
+    g_sendDone.notify_all();
+}
+
+bool WaitServicingSends(const std::function<bool()>& done, int timeoutMs) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(std::max(0, timeoutMs));
+    for (;;) {
+        ServiceSends();
+        if (done()) return true;
+        if (steady_clock::now() >= deadline) return done();
+        // The condition may change on another thread without telling us, so wake up often.
+        std::unique_lock lock(g_sendMutex);
+        g_uiWake.wait_for(lock, milliseconds(1), [] { return !g_sends.empty(); });
+    }
+}
+
+void ProcessEvents(int maxMs) {
+    QCoreApplication::sendPostedEvents();
+    ServiceSends();
+    if (maxMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < maxMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        ServiceSends();
+    }
+}
+
+std::int64_t NowMs() { return g_clock.load()->NowMs(); }
+DWORD GetTickCount() { return static_cast<DWORD>(NowMs()); }
+
+void SetClock(IClock* clock) {
+    g_clock = clock ? clock : &g_steadyClock;
+    if (g_dispatcher) g_dispatcher->Reschedule();
+}
+
+bool IsManualClock() { return g_clock.load() != &g_steadyClock; }
+
+void CManualClock::Advance(std::int64_t ms) {
+    const std::int64_t target = m_nowMs + std::max<std::int64_t>(ms, 0);
+    for (;;) {
+        auto next = EarliestTimer();
+        if (!next || next->second.due > target) break;
+        m_nowMs = std::max(m_nowMs, next->second.due);
+        FireDue(m_nowMs, true);
+    }
+    m_nowMs = target;
+}
+
+CManualClockScope::CManualClockScope() { SetClock(&m_clock); }
+CManualClockScope::~CManualClockScope() { SetClock(nullptr); }
+
+}  // namespace plat
+
+// ---- CMsgWnd -------------------------------------------------------------------------------------
+
+CMsgWnd::CMsgWnd() {
+    std::lock_guard lock(g_handleMutex);
+    m_hWnd = reinterpret_cast<HWND>(g_nextHandle++);
+    g_handles.emplace(reinterpret_cast<std::uintptr_t>(m_hWnd), this);
+}
+
+CMsgWnd::~CMsgWnd() { ReleaseHandle(); }
+
+void CMsgWnd::ReleaseHandle() {
+    if (!m_hWnd) return;
+    const auto id = reinterpret_cast<std::uintptr_t>(m_hWnd);
+    {
+        std::lock_guard lock(g_handleMutex);
+        g_handles.erase(id);
+    }
+    {
+        std::lock_guard lock(g_timerMutex);
+        for (auto it = g_timers.begin(); it != g_timers.end();)
+            it = it->first.first == id ? g_timers.erase(it) : std::next(it);
+    }
+    m_hWnd = nullptr;
+    TimersChanged();
+}
+
+LRESULT CMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_TIMER) OnTimer(wParam);
+    return 0;
+}
+
+void CMsgWnd::OnTimer(UINT_PTR) {}
+
+UINT_PTR CMsgWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse) {
+    if (!m_hWnd) return 0;
+    {
+        std::lock_guard lock(g_timerMutex);
+        g_timers[{reinterpret_cast<std::uintptr_t>(m_hWnd), nIDEvent}] =
+            TimerEntry{plat::NowMs() + std::max<UINT>(nElapse, 1), std::max<UINT>(nElapse, 1), ++g_timerSeq};
+    }
+    TimersChanged();
+    return nIDEvent;
+}
+
+BOOL CMsgWnd::KillTimer(UINT_PTR nIDEvent) {
+    if (!m_hWnd) return FALSE;
+    bool erased;
+    {
+        std::lock_guard lock(g_timerMutex);
+        erased = g_timers.erase({reinterpret_cast<std::uintptr_t>(m_hWnd), nIDEvent}) > 0;
+    }
+    if (erased) TimersChanged();
+    return erased ? TRUE : FALSE;
+}
+
+bool CMsgWnd::IsTimerArmed(UINT_PTR nIDEvent) const {
+    std::lock_guard lock(g_timerMutex);
+    return g_timers.count({reinterpret_cast<std::uintptr_t>(m_hWnd), nIDEvent}) > 0;
+}
+
+BOOL CMsgWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CMsgWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+CMsgWnd* CMsgWnd::FromHandle(HWND hWnd) { return LookUp(hWnd); }
+
+// ---- free functions ------------------------------------------------------------------------------
+
+BOOL IsWindow(HWND hWnd) { return LookUp(hWnd) ? TRUE : FALSE; }
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!g_dispatcher || !LookUp(hWnd)) return FALSE;
+    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(hWnd, message, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (plat::IsUiThread()) return Dispatch(hWnd, message, wParam, lParam);
+    if (!LookUp(hWnd)) return 0;
+    PendingSend ps{hWnd, message, wParam, lParam};
+    {
+        std::lock_guard lock(g_sendMutex);
+        if (!g_serving) return 0;
+        g_sends.push_back(&ps);
+        g_uiWake.notify_all();
+    }
+    WakeUi();
+    std::unique_lock lock(g_sendMutex);
+    g_sendDone.wait(lock, [&] { return ps.done; });
+    return ps.result;
+}
+
+UINT RegisterWindowMessage(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, UINT, std::less<>> numbers;
+    std::lock_guard lock(mutex);
+    auto it = numbers.find(name);
+    if (it != numbers.end()) return it->second;
+    UINT number = kFirstRegisteredMessage + static_cast<UINT>(numbers.size());
+    numbers.emplace(std::string(name), number);
+    return number;
+}

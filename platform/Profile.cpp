@@ -1,0 +1,351 @@
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/Folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::string EscapeText(std::string_view s, bool isName) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (isName && c == '=')
+            out += "\\=";
+        else if (isName && i == 0 && (c == '[' || c == ';'))
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Reads an escaped text up to an unescaped stop character (or the end); returns the index behind it.
+std::optional<size_t> UnescapeUntil(std::string_view s, char stop, std::string& out) {
+    size_t i = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == stop) return i;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= s.size()) return std::nullopt;
+        char n = s[i];
+        out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    }
+    return stop ? std::nullopt : std::optional<size_t>(i);
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (auto b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> Unhex(std::string_view s) {
+    if (s.size() % 2) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        unsigned v = 0;
+        auto r = std::from_chars(s.data() + i, s.data() + i + 2, v, 16);
+        if (r.ec != std::errc() || r.ptr != s.data() + i + 2) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(v));
+    }
+    return out;
+}
+
+std::string Trimmed(std::string_view key) {
+    // "A\B\" and "A\B" name the same key.
+    while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
+    while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+    return std::string(key);
+}
+
+}  // namespace
+
+CProfile::CProfile(fs::path file) : m_file(std::move(file)) { Load(); }
+
+void CProfile::Load() {
+    std::error_code ec;
+    if (!fs::exists(m_file, ec)) return;
+    std::ifstream in(m_file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.good() || in.eof()) {
+        if (Parse(text.str())) return;
+    }
+    m_sections.clear();
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path aside = m_file;
+    aside += std::string(".damaged-") + stamp;
+    fs::rename(m_file, aside, ec);
+    plat::Warn("the settings file " + m_file.string() + " could not be read; it was moved to " + aside.string() +
+               " and the program starts with default settings");
+}
+
+bool CProfile::Parse(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    Section* current = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') return false;
+            m_sections.push_back(Section{line.substr(1, line.size() - 2), {}});
+            current = &m_sections.back();
+            continue;
+        }
+        if (!current) return false;
+        Entry e;
+        auto eq = UnescapeUntil(line, '=', e.name);
+        if (!eq) return false;
+        std::string_view rest = std::string_view(line).substr(*eq + 1);
+        if (rest.rfind("sz:", 0) == 0) {
+            std::string v;
+            if (!UnescapeUntil(rest.substr(3), '\0', v)) return false;
+            e.value = v;
+        } else if (rest.rfind("dword:", 0) == 0) {
+            std::int32_t v = 0;
+            auto body = rest.substr(6);
+            auto r = std::from_chars(body.data(), body.data() + body.size(), v);
+            if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return false;
+            e.value = v;
+        } else if (rest.rfind("hex:", 0) == 0) {
+            auto bytes = Unhex(rest.substr(4));
+            if (!bytes) return false;
+            e.value = *bytes;
+        } else {
+            return false;
+        }
+        current->entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+std::string CProfile::Serialise() const {
+    std::string out = "; TRQ-K settings. sz: text, dword: number, hex: bytes.\n";
+    for (const auto& s : m_sections) {
+        if (s.entries.empty()) continue;
+        out += "[" + s.key + "]\n";
+        for (const auto& e : s.entries) {
+            out += EscapeText(e.name, true) + "=";
+            if (auto* str = std::get_if<std::string>(&e.value))
+                out += "sz:" + EscapeText(*str, false);
+            else if (auto* num = std::get_if<std::int32_t>(&e.value))
+                out += "dword:" + std::to_string(*num);
+            else
+                out += "hex:" + Hex(std::get<std::vector<std::uint8_t>>(e.value));
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+const CProfile::Entry* CProfile::Find(std::string_view key, std::string_view name) const {
+    const std::string k = Trimmed(key);
+    for (const auto& s : m_sections) {
+        if (!EqualNoCase(s.key, k)) continue;
+        for (const auto& e : s.entries)
+            if (EqualNoCase(e.name, name)) return &e;
+    }
+    return nullptr;
+}
+
+int CProfile::GetInt(std::string_view key, std::string_view name, int nDefault) const {
+    std::lock_guard lock(m_mutex);
+    const Entry* e = Find(key, name);
+    if (!e) return nDefault;
+    if (auto* num = std::get_if<std::int32_t>(&e->value)) return *num;
+    // A number stored as text reads as that number, as the profile functions do.
+    if (auto* str = std::get_if<std::string>(&e->value)) {
+        int v = 0;
+        auto r = std::from_chars(str->data(), str->data() + str->size(), v);
+        return r.ec == std::errc() ? v : nDefault;
+    }
+    return nDefault;
+}
+
+std::string CProfile::GetString(std::string_view key, std::string_view name, std::string_view def) const {
+    std::lock_guard lock(m_mutex);
+    const Entry* e = Find(key, name);
+    if (!e) return std::string(def);
+    if (auto* str = std::get_if<std::string>(&e->value)) return *str;
+    if (auto* num = std::get_if<std::int32_t>(&e->value)) return std::to_string(*num);
+    return std::string(def);
+}
+
+std::optional<std::vector<std::uint8_t>> CProfile::GetBinary(std::string_view key, std::string_view name) const {
+    std::lock_guard lock(m_mutex);
+    const Entry* e = Find(key, name);
+    if (!e) return std::nullopt;
+    if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&e->value)) return *bytes;
+    return std::nullopt;
+}
+
+bool CProfile::HasValue(std::string_view key, std::string_view name) const {
+    std::lock_guard lock(m_mutex);
+    return Find(key, name) != nullptr;
+}
+
+bool CProfile::Put(std::string_view key, std::string_view name, Value value) {
+    std::lock_guard lock(m_mutex);
+    const std::string k = Trimmed(key);
+    Section* section = nullptr;
+    for (auto& s : m_sections)
+        if (EqualNoCase(s.key, k)) section = &s;
+    if (!section) {
+        m_sections.push_back(Section{k, {}});
+        section = &m_sections.back();
+    }
+    for (auto& e : section->entries)
+        if (EqualNoCase(e.name, name)) {
+            e.value = std::move(value);
+            return Changed();
+        }
+    section->entries.push_back(Entry{std::string(name), std::move(value)});
+    return Changed();
+}
+
+bool CProfile::WriteInt(std::string_view key, std::string_view name, int value) {
+    return Put(key, name, static_cast<std::int32_t>(value));
+}
+
+bool CProfile::WriteString(std::string_view key, std::string_view name, std::string_view value) {
+    return Put(key, name, std::string(value));
+}
+
+bool CProfile::WriteBinary(std::string_view key, std::string_view name, std::span<const std::uint8_t> value) {
+    return Put(key, name, std::vector<std::uint8_t>(value.begin(), value.end()));
+}
+
+bool CProfile::DeleteValue(std::string_view key, std::string_view name) {
+    std::lock_guard lock(m_mutex);
+    const std::string k = Trimmed(key);
+    bool removed = false;
+    for (auto& s : m_sections) {
+        if (!EqualNoCase(s.key, k)) continue;
+        auto before = s.entries.size();
+        std::erase_if(s.entries, [&](const Entry& e) { return EqualNoCase(e.name, name); });
+        removed = removed || s.entries.size() != before;
+    }
+    return removed ? Changed() : false;
+}
+
+bool CProfile::DeleteKey(std::string_view key) {
+    std::lock_guard lock(m_mutex);
+    const std::string k = Trimmed(key);
+    if (k.empty()) return DeleteAll();
+    auto before = m_sections.size();
+    std::erase_if(m_sections, [&](const Section& s) {
+        return EqualNoCase(s.key, k) || StartsWithNoCase(s.key, k + "\\");
+    });
+    return m_sections.size() != before ? Changed() : true;
+}
+
+bool CProfile::DeleteAll() {
+    std::lock_guard lock(m_mutex);
+    m_sections.clear();
+    return Changed();
+}
+
+std::vector<std::string> CProfile::EnumValues(std::string_view key) const {
+    std::lock_guard lock(m_mutex);
+    const std::string k = Trimmed(key);
+    std::vector<std::string> names;
+    for (const auto& s : m_sections)
+        if (EqualNoCase(s.key, k))
+            for (const auto& e : s.entries) names.push_back(e.name);
+    return names;
+}
+
+std::vector<std::string> CProfile::EnumKeys(std::string_view key) const {
+    std::lock_guard lock(m_mutex);
+    const std::string k = Trimmed(key);
+    const std::string prefix = k.empty() ? "" : k + "\\";
+    std::vector<std::string> names;
+    for (const auto& s : m_sections) {
+        if (s.entries.empty() || !StartsWithNoCase(s.key, prefix) || s.key.size() == prefix.size()) continue;
+        std::string child = s.key.substr(prefix.size());
+        child = child.substr(0, child.find('\\'));
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, child); }))
+            names.push_back(child);
+    }
+    return names;
+}
+
+void CProfile::SetAutoFlush(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_autoFlush = on;
+    if (on && m_dirty) Flush();
+}
+
+bool CProfile::Changed() {
+    m_dirty = true;
+    return m_autoFlush ? Flush() : true;
+}
+
+bool CProfile::Flush() {
+    std::lock_guard lock(m_mutex);
+    if (!m_dirty) return true;
+    std::string error;
+    if (!plat::WriteFileAtomic(m_file, Serialise(), &error)) {
+        plat::Warn("settings not saved: " + error);
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+namespace plat {
+
+namespace {
+std::unique_ptr<CProfile>& AppProfileSlot() {
+    static std::unique_ptr<CProfile> slot;
+    return slot;
+}
+}  // namespace
+
+CProfile& AppProfile() {
+    auto& slot = AppProfileSlot();
+    if (!slot) slot = std::make_unique<CProfile>(AppConfigDir() / "TRQ-K.ini");
+    return *slot;
+}
+
+void ResetAppProfile() { AppProfileSlot().reset(); }
+
+}  // namespace plat

@@ -1,0 +1,83 @@
+// The settings store: keys with named values of three kinds (text, signed 32-bit number, bytes), with
+// the registry's rules: key and value names compare without regard to case and keep their exact
+// spelling (blanks included); deleting a key deletes everything below it. Keys are paths with "\"
+// between the levels ("AllViewState\Configs\WindowPos").
+//
+// Stored as a text file that is rewritten atomically on every change, so a crash never leaves a torn
+// file. A damaged file is moved aside with a warning and the store starts empty.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+class CProfile {
+public:
+    explicit CProfile(std::filesystem::path file);
+
+    const std::filesystem::path& File() const { return m_file; }
+
+    int GetInt(std::string_view key, std::string_view name, int nDefault) const;
+    std::string GetString(std::string_view key, std::string_view name, std::string_view def = {}) const;
+    std::optional<std::vector<std::uint8_t>> GetBinary(std::string_view key, std::string_view name) const;
+    bool HasValue(std::string_view key, std::string_view name) const;
+
+    bool WriteInt(std::string_view key, std::string_view name, int value);
+    bool WriteString(std::string_view key, std::string_view name, std::string_view value);
+    bool WriteBinary(std::string_view key, std::string_view name, std::span<const std::uint8_t> value);
+
+    bool DeleteValue(std::string_view key, std::string_view name);
+    // Deletes the key with all keys below it. A missing key counts as deleted.
+    bool DeleteKey(std::string_view key);
+    // Deletes everything.
+    bool DeleteAll();
+
+    std::vector<std::string> EnumValues(std::string_view key) const;
+    // Names of the keys one level below key ("" for the top level).
+    std::vector<std::string> EnumKeys(std::string_view key) const;
+
+    // With auto-flush off, changes stay in memory until Flush(); saving many values at once then
+    // costs one file write.
+    void SetAutoFlush(bool on);
+    bool Flush();
+
+private:
+    using Value = std::variant<std::string, std::int32_t, std::vector<std::uint8_t>>;
+    struct Entry {
+        std::string name;
+        Value value;
+    };
+    struct Section {
+        std::string key;
+        std::vector<Entry> entries;
+    };
+
+    void Load();
+    bool Parse(const std::string& text);
+    std::string Serialise() const;
+    const Entry* Find(std::string_view key, std::string_view name) const;
+    bool Put(std::string_view key, std::string_view name, Value value);
+    bool Changed();
+
+    std::filesystem::path m_file;
+    mutable std::recursive_mutex m_mutex;
+    std::vector<Section> m_sections;
+    bool m_autoFlush = true;
+    bool m_dirty = false;
+};
+
+namespace plat {
+
+// The application's store, Marvex/TRQ-K.ini below the config folder; opened on first use.
+CProfile& AppProfile();
+// Forgets the application's store so the next AppProfile() reads it anew (tests, after a change of
+// the config folder).
+void ResetAppProfile();
+
+}  // namespace plat

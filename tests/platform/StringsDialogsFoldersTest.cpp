@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/DialogService.h"
+#include "platform/Folders.h"
+#include "platform/StringTable.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+TEST(StringTable, EntriesLoadAndMissingOnesAreNotEmptyOnes) {
+    std::string text = "old";
+    EXPECT_TRUE(plat::LoadString(13136, text));
+    EXPECT_EQ(text, "Device could not be opend.\nIs Com Port already in use?");
+    text = "old";
+    EXPECT_FALSE(plat::LoadString(0, text));
+    EXPECT_EQ(text, "old");  // a failed load keeps the caller's text
+    EXPECT_FALSE(plat::LoadStringOpt(1000).has_value());
+    EXPECT_EQ(plat::LoadStringOrEmpty(13101), "115.2k");
+}
+
+TEST(StringTable, TableIsSortedWithoutDuplicates) {
+    for (std::size_t i = 1; i < plat::detail::kStringEntryCount; ++i)
+        EXPECT_LT(plat::detail::kStringEntries[i - 1].id, plat::detail::kStringEntries[i].id);
+}
+
+TEST(Dialogs, ScriptedBoxesRecordAndAnswer) {
+    auto& dialogs = testsupport::ScriptedDialogs();
+    EXPECT_EQ(AfxMessageBox("Reset?", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    dialogs.Answer(IDOK);
+    EXPECT_EQ(AfxMessageBox("Reset?", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+    EXPECT_EQ(AfxMessageBox("Info"), IDOK);
+    ASSERT_EQ(dialogs.ShownBoxes().size(), 3u);
+    EXPECT_EQ(dialogs.ShownBoxes()[2].text, "Info");
+    EXPECT_EQ(dialogs.ShownBoxes()[2].caption, "TRQ-K");
+    EXPECT_EQ(plat::DefaultAnswer(MB_YESNO), IDYES);
+}
+
+TEST(Folders, XdgVariablesAndDocumentsFolder) {
+    const fs::path home = testsupport::TestHome();
+    EXPECT_EQ(plat::ConfigHome(), home / ".config");
+    EXPECT_EQ(plat::AppDataDir(), home / ".local/share" / "Marvex");
+    EXPECT_EQ(plat::DocumentsDir(), home / "Documents");
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    EXPECT_EQ(plat::DocumentsDir(), home / "Dokumente");
+    setenv("XDG_DATA_HOME", "relative/path", 1);  // relative values are ignored
+    EXPECT_EQ(plat::DataHome(), home / ".local/share");
+}
+
+TEST(Folders, AtomicWriteReplacesWholeFilesAndReportsFailure) {
+    const fs::path file = testsupport::TestHome() / "deep" / "dir" / "f.txt";
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("first")));
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("2")));
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+
+    std::string error;
+    EXPECT_FALSE(plat::WriteFileAtomic("/proc/trqk-cannot-write/x", std::string_view("x"), &error));
+    EXPECT_FALSE(error.empty());
+}

@@ -1,0 +1,28 @@
+// Helpers for tests that run on the UI thread's event loop.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace testsupport {
+
+// Runs the event loop until pred() holds; false when timeoutMs passed first (the test then fails
+// on its own assertion instead of hanging).
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Runs the event loop for ms milliseconds of real time.
+void PumpFor(int ms);
+
+// The fresh temporary folder that stands in for HOME in the current test.
+std::filesystem::path TestHome();
+
+}  // namespace testsupport
+
+namespace plat {
+class CScriptedDialogs;
+}
+namespace testsupport {
+// The message-box script of the current test: what was shown, and answers to give.
+plat::CScriptedDialogs& ScriptedDialogs();
+}  // namespace testsupport
