@@ -1,0 +1,35 @@
+// Extra serial devices listed in a map file (the simulated sensors' pseudo-terminals, or any device
+// the user wants to see as a port), and the stable "COMn" names every serial device gets.
+//
+// The map file is $XDG_CONFIG_HOME/Marvex/devices.map: one device a line, its absolute path, a tab,
+// and its description; lines starting with '#' are comments. The names are remembered in
+// $XDG_CONFIG_HOME/Marvex/comnames (key, tab, number), so a device keeps its name across runs.
+// Several processes may change either file at once: every change holds a lock file and replaces the
+// file atomically.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct MappedDevice {
+    std::string path;
+    std::string description;
+};
+
+std::filesystem::path DeviceMapFile();
+std::filesystem::path ComNamesFile();
+
+std::vector<MappedDevice> ReadMappedDevices();
+// Adds or replaces the entry of path.
+bool AddMappedDevice(const std::string& path, const std::string& description);
+bool RemoveMappedDevice(const std::string& path);
+
+// The stable name of a device ("COM1", "COM2", ...): the number remembered for key, or the lowest
+// number no other device holds. key identifies the device across runs (a by-id path, a serial
+// number, or the map file path).
+std::string ComNameFor(const std::string& key);
+
+}  // namespace plat
