@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/MmTimer.h"
+
+using namespace std::chrono;
+
+TEST(MmTimer, CapsAndPeriodRange) {
+    plat::TIMECAPS caps{};
+    ASSERT_EQ(plat::timeGetDevCaps(&caps), plat::TIMERR_NOERROR);
+    EXPECT_EQ(caps.wPeriodMin, 1u);
+    EXPECT_EQ(caps.wPeriodMax, 1000000u);
+    EXPECT_EQ(plat::timeBeginPeriod(0), plat::TIMERR_NOCANDO);
+    EXPECT_EQ(plat::timeSetEvent(0, 1, [](UINT) {}, plat::TIME_PERIODIC), 0u);
+    EXPECT_EQ(plat::timeKillEvent(123456), plat::TIMERR_NOCANDO);
+}
+
+TEST(MmTimer, PeriodicTicksKeepTheirRateAndStopForGood) {
+    std::atomic<int> ticks{0};
+    const auto t0 = steady_clock::now();
+    UINT id = plat::timeSetEvent(5, 1, [&](UINT) { ++ticks; }, plat::TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_EQ(plat::timeKillEvent(id), plat::TIMERR_NOERROR);
+    const double elapsedMs = duration<double, std::milli>(steady_clock::now() - t0).count();
+    const int atStop = ticks;
+    // Absolute deadlines: the count follows elapsed time even on a loaded machine.
+    EXPECT_LE(atStop, static_cast<int>(elapsedMs / 5) + 1);
+    EXPECT_GE(atStop, static_cast<int>(elapsedMs / 5) - 20);
+    std::this_thread::sleep_for(milliseconds(30));
+    EXPECT_EQ(ticks, atStop);
+    EXPECT_EQ(plat::timeKillEvent(id), plat::TIMERR_NOCANDO);
+}
+
+TEST(MmTimer, ACallbackMayStopItsOwnTimer) {
+    std::atomic<int> ticks{0};
+    std::atomic<UINT> id{0};
+    id = plat::timeSetEvent(
+        2, 1,
+        [&](UINT self) {
+            if (++ticks == 3) plat::timeKillEvent(self);
+        },
+        plat::TIME_PERIODIC);
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(MmTimer, OneShotFiresOnce) {
+    std::atomic<int> ticks{0};
+    ASSERT_NE(plat::timeSetEvent(5, 1, [&](UINT) { ++ticks; }, plat::TIME_ONESHOT), 0u);
+    std::this_thread::sleep_for(milliseconds(60));
+    EXPECT_EQ(ticks, 1);
+}
