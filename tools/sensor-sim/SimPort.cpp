@@ -422,6 +422,7 @@ void CSimPort::FlushHostLocked() {
 // Requests
 
 void CSimPort::HandleItemLocked(const CRequestParser::Item& item, std::int64_t now) {
+    if (m_power != Power::On) return;  // what followed a restart request in the same burst is lost
     switch (item.kind) {
         case CRequestParser::Kind::Frame:
             m_frames.push_back({item.frame, item.checkOk, now});
