@@ -29,18 +29,22 @@ SensorProfile ExampleProfile() {
     return p;
 }
 
-const Bytes kBlock0Answer = Hex(
-    "02 44 FF 01 21 00 10 00 0B B8 00 01 E2 40 02 02 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-    "01 FB 2D FA 83 71");
-const Bytes kBlock2Answer = Hex(
-    "02 44 FF 01 21 02 02 13 55 00 00 00 00 00 01 00 00 09 01 02 02 0B B8 0B B8 00 00 00 00 00 00 00 00 00 00 "
-    "00 01 FB 1F D7 54 58");
-const Bytes kBlock2Write = Hex(
-    "02 46 01 FF 21 02 02 13 55 00 00 00 00 00 01 00 00 09 01 02 02 0B B8 0B B8 00 00 00 00 00 00 00 00 00 00 "
-    "00 01 FB 1F D7 56 A4");
-const Bytes kBlock2WriteSpoiled = Hex(
-    "02 46 01 FF 21 02 02 13 55 00 00 00 00 00 01 00 00 09 01 02 02 0B B8 0B B8 00 00 00 00 00 00 00 00 00 00 "
-    "00 CE C8 EC A4 8A A7");
+const Bytes kBlock0Answer =
+    Hex("02 44 FF 01 21 00 10 00 0B B8 00 01 E2 40 02 02 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 "
+        "01 FB 2D FA 83 71");
+const Bytes kBlock2Answer =
+    Hex("02 44 FF 01 21 02 02 13 55 00 00 00 00 00 01 00 00 09 01 02 02 0B B8 0B B8 00 00 00 00 00 00 00 00 "
+        "00 00 "
+        "00 01 FB 1F D7 54 58");
+const Bytes kBlock2Write =
+    Hex("02 46 01 FF 21 02 02 13 55 00 00 00 00 00 01 00 00 09 01 02 02 0B B8 0B B8 00 00 00 00 00 00 00 00 "
+        "00 00 "
+        "00 01 FB 1F D7 56 A4");
+const Bytes kBlock2WriteSpoiled =
+    Hex("02 46 01 FF 21 02 02 13 55 00 00 00 00 00 01 00 00 09 01 02 02 0B B8 0B B8 00 00 00 00 00 00 00 00 "
+        "00 00 "
+        "00 CE C8 EC A4 8A A7");
 
 class SimAnswers : public testing::Test {
 protected:
@@ -61,9 +65,9 @@ protected:
 
 TEST_F(SimAnswers, EveryRequestGetsTheGoldenAnswer) {
     const std::pair<const Bytes*, const Bytes*> cases[] = {
-        {&req::kStatus, &ans::kStatusPair},   {&req::kBlock0, &kBlock0Answer},
-        {&req::kBlock2, &kBlock2Answer},      {&req::kControlOn, &ans::kAck},
-        {&req::kBlock4, &ans::kNakUnknown},   {&req::kUnknown, &ans::kNakUnknown},
+        {&req::kStatus, &ans::kStatusPair}, {&req::kBlock0, &kBlock0Answer},
+        {&req::kBlock2, &kBlock2Answer},    {&req::kControlOn, &ans::kAck},
+        {&req::kBlock4, &ans::kNakUnknown}, {&req::kUnknown, &ans::kNakUnknown},
         {&req::kControlOff, &ans::kAck},
     };
     for (const auto& [request, answer] : cases) EXPECT_EQ(client->Request(*request, answer->size()), *answer);

@@ -25,7 +25,8 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
         {"--profile", "multi", "--ports", "4"},
         {"--profile", "rs485", "--baud", "115200", "--fault", "slow=200"},
         {"--scenario", "search"},
-        {"--fault", "1:drop=0.01", "--fault", "noise=100", "--fault", "vanish=1000:500", "--fault", "unplug=0"},
+        {"--fault", "1:drop=0.01", "--fault", "noise=100", "--fault", "vanish=1000:500", "--fault",
+         "unplug=0"},
         {"--fault", "nak-write=3", "--fault", "stall", "--fault", "streaming", "--seed", "9"},
     };
     for (const auto& args : good) {
@@ -34,9 +35,9 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
         EXPECT_TRUE(cl.Parse(args, &error)) << error;
     }
     const std::vector<std::vector<std::string>> bad = {
-        {"--profile", "nosuch"}, {"--ports", "0"},        {"--profile", "multi", "--ports", "5"},
-        {"--baud", "9600"},      {"--fault", "drop=2"},   {"--fault", "vanish=100"},
-        {"--fault", "teleport"}, {"--ports"},             {"--description", "a\tb"},
+        {"--profile", "nosuch"}, {"--ports", "0"},      {"--profile", "multi", "--ports", "5"},
+        {"--baud", "9600"},      {"--fault", "drop=2"}, {"--fault", "vanish=100"},
+        {"--fault", "teleport"}, {"--ports"},           {"--description", "a\tb"},
         {"--frobnicate"},
     };
     for (const auto& args : bad) {
@@ -56,7 +57,8 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
 TEST(SimCommandLine, ConfiguresPortsAndFaults) {
     CSimCommandLine cl;
     std::string error;
-    ASSERT_TRUE(cl.Parse({"--profile", "multi", "--ports", "3", "--fault", "2:stall", "--fault", "unplug=50"}, &error));
+    ASSERT_TRUE(cl.Parse({"--profile", "multi", "--ports", "3", "--fault", "2:stall", "--fault", "unplug=50"},
+                         &error));
     CSensorSim sim;
     cl.Configure(sim);
     ASSERT_EQ(sim.PortCount(), 3);
@@ -83,7 +85,8 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, TRQK_SENSOR_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        if (posix_spawn(&m_pid, TRQK_SENSOR_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         m_out = ::fdopen(fds[0], "r");

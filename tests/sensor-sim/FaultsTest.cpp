@@ -77,28 +77,34 @@ TEST_F(SimFaults, RecordsAreSkippedRepeatedAndMiscounted) {
     auto steps = [&] {
         std::vector<int> s;
         const auto counters = Counters(all, 5);
-        for (std::size_t i = 1; i < counters.size(); ++i) s.push_back((counters[i] - counters[i - 1] + 256) % 256);
+        for (std::size_t i = 1; i < counters.size(); ++i)
+            s.push_back((counters[i] - counters[i - 1] + 256) % 256);
         return s;
     };
-    auto more = [&] {
-        const Bytes b = client->ReadCount(5 * 10);
-        all.insert(all.end(), b.begin(), b.end());
+    // Reads on until the fault shows: records generated before it may still be queued for the reader.
+    auto until = [&](auto shows) {
+        for (int i = 0; i < 100 && !shows(steps()); ++i) {
+            const Bytes b = client->ReadCount(5 * 5);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        return shows(steps());
+    };
+    auto count = [](int step) {
+        return [step](const std::vector<int>& s) { return std::count(s.begin(), s.end(), step); };
     };
     Port().SkipRecords(2);
-    more();
-    auto s = steps();
-    EXPECT_EQ(std::count(s.begin(), s.end(), 3), 1) << "two records missing once";
+    EXPECT_TRUE(until([&](const auto& s) { return count(3)(s) > 0; }));
+    EXPECT_EQ(count(3)(steps()), 1) << "two records missing once";
     EXPECT_EQ(Port().Counters().skippedRecords, 2u);
 
     Port().RepeatNextRecord();
-    more();
-    s = steps();
-    EXPECT_EQ(std::count(s.begin(), s.end(), 0), 1) << "one record twice";
+    EXPECT_TRUE(until([&](const auto& s) { return count(0)(s) > 0; }));
+    EXPECT_EQ(count(0)(steps()), 1) << "one record twice";
 
     Port().CorruptNextRecordCounter();
-    more();
-    s = steps();
-    EXPECT_GE(std::count_if(s.begin(), s.end(), [](int step) { return step > 3; }), 1) << "a counter far off";
+    EXPECT_TRUE(until([](const auto& s) {
+        return std::count_if(s.begin(), s.end(), [](int x) { return x > 3; }) > 0;
+    })) << "a counter far off";
     EXPECT_EQ(Port().Counters().corruptedCounters, 1u);
     client->Write(req::kStop);
 }

@@ -24,7 +24,9 @@ CPtyClient::CPtyClient(const std::string& path, int baud) {
     if (m_fd >= 0) SetBaud(baud);
 }
 
-CPtyClient::~CPtyClient() { Close(); }
+CPtyClient::~CPtyClient() {
+    Close();
+}
 
 void CPtyClient::Close() {
     if (m_fd >= 0) ::close(m_fd);
@@ -46,8 +48,10 @@ void CPtyClient::Write(const Bytes& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else ::usleep(1000);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            ::usleep(1000);
     }
 }
 
@@ -55,7 +59,8 @@ Bytes CPtyClient::ReadCount(std::size_t count, int timeoutMs) {
     Bytes out;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0 || !(p.revents & POLLIN)) {
@@ -74,7 +79,8 @@ Bytes CPtyClient::ReadFor(int ms) {
     Bytes out;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -97,7 +103,8 @@ Bytes CPtyClient::ReadFrame(std::size_t length, int timeoutMs) {
     bool pending = false;  // a 0x02 after the start byte waits for its twin
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (frame.size() < length) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         const Bytes one = ReadCount(1, static_cast<int>(left.count()));
         if (one.empty()) break;

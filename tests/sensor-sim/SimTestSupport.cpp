@@ -5,7 +5,8 @@ namespace sensorsim_test {
 Bytes Frame(std::uint8_t command, std::uint8_t address0, std::uint8_t address1, const Bytes& data) {
     Bytes f;
     f.reserve(data.size() + 7);
-    for (std::uint8_t b : {std::uint8_t{0x02}, command, address0, address1, static_cast<std::uint8_t>(data.size())})
+    for (std::uint8_t b :
+         {std::uint8_t{0x02}, command, address0, address1, static_cast<std::uint8_t>(data.size())})
         f.push_back(b);
     for (std::uint8_t b : data) f.push_back(b);
     unsigned s1 = 0, s2 = 0;

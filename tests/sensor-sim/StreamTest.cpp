@@ -29,19 +29,28 @@ struct Streaming {
           client((sim.Start(), sim.Port(port).SlavePath()), baud) {}
 };
 
-// Counts the records of a stream started with `start` over the given time and returns the records
-// a second measured from the start acknowledgement.
+// Streams for the given time and returns the records a second, as the slope of a least-squares line
+// through (arrival time, records so far): a late delivery at either end, as on a loaded machine,
+// then moves the result by little.
 double MeasureRate(const Bytes& start, std::size_t width, int seconds) {
     Streaming s;
     s.client.Write(start);
     EXPECT_EQ(s.client.ReadCount(7), ans::kAck);
     const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::pair<double, double>> points;
     std::size_t bytes = 0;
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(seconds))
-        bytes += s.client.ReadFor(50).size();
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(seconds)) {
+        bytes += s.client.ReadFor(20).size();
+        points.emplace_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                            static_cast<double>(bytes / width));
+    }
     s.client.Write(req::kStop);
-    return static_cast<double>(bytes / width) / elapsed;
+    double mt = 0, mr = 0;
+    for (const auto& [t, r] : points) mt += t, mr += r;
+    mt /= points.size(), mr /= points.size();
+    double num = 0, den = 0;
+    for (const auto& [t, r] : points) num += (t - mt) * (r - mr), den += (t - mt) * (t - mt);
+    return num / den;
 }
 
 }  // namespace
@@ -100,7 +109,8 @@ TEST(SimStream, TheLineCarriesNoMoreThanItsBaudRate) {
     ASSERT_EQ(s.client.ReadCount(7), ans::kAck);
     const auto t0 = std::chrono::steady_clock::now();
     std::size_t bytes = 0;
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) bytes += s.client.ReadFor(50).size();
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
+        bytes += s.client.ReadFor(50).size();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     s.client.Write(req::kStop);
     EXPECT_LT(bytes / elapsed, 11520 * 1.03);
@@ -127,7 +137,8 @@ TEST(SimMultiSensor, SlavesStartOnTheMastersSignalInLockStep) {
     for (int slot = 0; slot < 3; ++slot) {
         const Bytes header = clients[slot]->RequestFrame(req::kBlock0, 40);
         ASSERT_EQ(header.size(), 40u);
-        EXPECT_EQ(Bytes(header.begin() + 10, header.begin() + 14), Hex("00 0B DB 29")) << "one serial: 777001";
+        EXPECT_EQ(Bytes(header.begin() + 10, header.begin() + 14), Hex("00 0B DB 29"))
+            << "one serial: 777001";
         EXPECT_EQ(header[14], slot + 1) << "position on the interface";
         EXPECT_EQ(header[15], 3) << "sensors on the interface";
     }
@@ -138,7 +149,8 @@ TEST(SimMultiSensor, SlavesStartOnTheMastersSignalInLockStep) {
 
     clients[0]->Write(req::kStreamA25);
     EXPECT_EQ(clients[0]->ReadCount(7), ans::kAck);
-    EXPECT_TRUE(clients[1]->ReadFor(20).empty()) << "no slave record right behind the master's acknowledgement";
+    EXPECT_TRUE(clients[1]->ReadFor(20).empty())
+        << "no slave record right behind the master's acknowledgement";
     for (auto& c : clients) EXPECT_TRUE(Consecutive(Counters(c->ReadCount(3 * 20), 3), 0));
     EXPECT_EQ(sim.Port(ports[2]).Stream().rateCode, 25);
 

@@ -36,7 +36,7 @@ TEST(SimWire, BlockSumsValidateAndSpoil) {
 
 TEST(SimWire, FloatsEncodeAsTheSensorTruncatesThem) {
     const std::pair<double, const char*> cases[] = {
-        {1.0, "3F 80 00 00"}, {-10.0, "C1 20 00 00"},     {100.0, "42 C8 00 00"}, {0.1, "3D CC CC CC"},
+        {1.0, "3F 80 00 00"},        {-10.0, "C1 20 00 00"}, {100.0, "42 C8 00 00"}, {0.1, "3D CC CC CC"},
         {3.14159265, "40 49 0F DA"}, {1e-40, "00 00 00 00"}, {-1e39, "7F FF FF FF"}, {0.0, "00 00 00 00"},
     };
     for (const auto& [value, bytes] : cases) {
@@ -66,7 +66,8 @@ TEST(SimProfile, StatusAndBlocksFollowTheStoredBlocks) {
     EXPECT_EQ(rs485.BusAddress(), 7);
     EXPECT_EQ(rs485.Baud(), 115200);
     EXPECT_FALSE(rs485.canStream);
-    EXPECT_EQ(StatusAnswerFrame(rs485), Hex("02 42 FF 07 0E 00 23 04 07 05 01 00 00 00 00 00 00 00 0A 94 66"));
+    EXPECT_EQ(StatusAnswerFrame(rs485),
+              Hex("02 42 FF 07 0E 00 23 04 07 05 01 00 00 00 00 00 00 00 0A 94 66"));
 
     // The stator header of the protocol's example, answered at address 1.
     p.blocks[0] = Block{};
@@ -98,8 +99,8 @@ TEST(SimRequestParser, CutsFramesStopSequencesAndJunk) {
     };
     const Case cases[] = {
         {"02 42 01 FF 00 42 0A", {Kind::Frame}, true},
-        {"02 44 01 FF 01 02 02 47 5A", {Kind::Frame}, true},          // stuffed block number
-        {"02 42 01 FF 00 42 0B", {Kind::Frame}, false},               // wrong check
+        {"02 44 01 FF 01 02 02 47 5A", {Kind::Frame}, true},            // stuffed block number
+        {"02 42 01 FF 00 42 0B", {Kind::Frame}, false},                 // wrong check
         {"02 02 02 02 02 02 02 02 02 02", {Kind::StopSequence}, true},  // ten stop bytes: one stop
         {"02 02 02 02 02 02 02 02 02 02 02 42 01 FF 00 42 0A", {Kind::StopSequence, Kind::Frame}, true},
         {"41 02 42 01 FF 00 42 0A", {Kind::StrayByte, Kind::Frame}, true},

@@ -24,7 +24,9 @@ void Seal(SensorProfile& p) {
     for (auto& b : p.blocks) wire::SealBlock(b);
 }
 
-std::span<std::uint8_t> At(Block& b, int offset) { return std::span(b).subspan(offset); }
+std::span<std::uint8_t> At(Block& b, int offset) {
+    return std::span(b).subspan(offset);
+}
 
 Block CalibrationBlock(std::uint8_t id, std::uint16_t gainA, std::int16_t offsetA, std::uint16_t gainB,
                        std::int16_t offsetB, std::uint16_t nominalA, std::uint16_t nominalB,
@@ -102,7 +104,9 @@ std::optional<int> BlockIndexOf(std::uint8_t blockNumber) {
     return static_cast<int>(it - kBlockNumbers.begin());
 }
 
-Block& SensorProfile::BlockByNumber(std::uint8_t blockNumber) { return blocks[BlockIndexOf(blockNumber).value()]; }
+Block& SensorProfile::BlockByNumber(std::uint8_t blockNumber) {
+    return blocks[BlockIndexOf(blockNumber).value()];
+}
 
 const Block& SensorProfile::BlockByNumber(std::uint8_t blockNumber) const {
     return blocks[BlockIndexOf(blockNumber).value()];
@@ -172,13 +176,14 @@ std::optional<SensorProfile> MakeProfile(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<std::string> ProfileNames() { return {"pair", "polled", "rs485", "multi"}; }
+std::vector<std::string> ProfileNames() {
+    return {"pair", "polled", "rs485", "multi"};
+}
 
 Bytes StatusAnswerFrame(const SensorProfile& p) {
     const std::uint8_t flags = static_cast<std::uint8_t>((p.statusFlags & 0xFC) | p.CalibrationState());
-    const std::array<std::uint8_t, 14> data = {p.okByte,   flags, p.statorId, p.statorRev, p.rotorId,
-                                               p.rotorRev, 0,     0,          0,           0,
-                                               0,          0,     0,          p.watchdog};
+    const std::array<std::uint8_t, 14> data = {
+        p.okByte, flags, p.statorId, p.statorRev, p.rotorId, p.rotorRev, 0, 0, 0, 0, 0, 0, 0, p.watchdog};
     return wire::BuildFrame('B', 0xFF, p.BusAddress(), data);
 }
 

@@ -16,10 +16,13 @@ std::int64_t NowNs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-double RecordsPerSecond(std::uint8_t rateCode) { return rateCode ? 5000.0 / rateCode : 0.0; }
+double RecordsPerSecond(std::uint8_t rateCode) {
+    return rateCode ? 5000.0 / rateCode : 0.0;
+}
 
 std::uint8_t RateCodeForIndex(int rateIndex) {
-    static constexpr std::array<std::uint8_t, 13> kRateCodes = {1, 2, 4, 5, 10, 20, 25, 27, 50, 100, 151, 200, 250};
+    static constexpr std::array<std::uint8_t, 13> kRateCodes = {1,  2,  4,   5,   10,  20, 25,
+                                                                27, 50, 100, 151, 200, 250};
     return rateIndex >= 0 && rateIndex < 13 ? kRateCodes[rateIndex] : 25;
 }
 
@@ -71,6 +74,8 @@ std::vector<int> CSensorSim::AddSearchScenario() {
     slow.SetSerialNumber(115200);
     SensorProfile streaming = *MakeProfile("pair");
     streaming.SetSerialNumber(424242);
+    streaming.blocks[3][26] = 2;  // 1250 records a second: what 115200 baud carries with both channels
+    wire::SealBlock(streaming.blocks[3]);
     return {AddSensor(fast, {.baud = 230400}), AddSensor(slow, {.baud = 115200}),
             AddDevice({.kind = PortKind::Silent}), AddDevice({.kind = PortKind::Noise, .seed = 7}),
             AddSensor(streaming, {.baud = 115200, .alreadyStreaming = true})};
@@ -133,7 +138,8 @@ void CSensorSim::Run() {
         }
         lock.unlock();
         const std::int64_t wait = std::max<std::int64_t>(0, wake - NowNs());
-        const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+        const timespec timeout{static_cast<time_t>(wait / 1'000'000'000),
+                               static_cast<long>(wait % 1'000'000'000)};
         const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
         lock.lock();
         if (ready <= 0) continue;

@@ -47,7 +47,8 @@ public:
     int AddDevice(PortOptions options);
     // A multi-sensor interface of 1 to 4 ports (slot 0 the master): sensors of profile "multi" with
     // one serial number, positions 1..n and count n. Returns the port indexes in slot order.
-    std::vector<int> AddMultiSensorInterface(int ports, PortOptions options = {}, std::uint32_t serial = 777001);
+    std::vector<int> AddMultiSensorInterface(int ports, PortOptions options = {},
+                                             std::uint32_t serial = 777001);
     // The five ports a search test needs, in this order: a sensor at 230400, a sensor at 115200, a
     // silent port, a noisy non-sensor device, a sensor already streaming (at 115200).
     std::vector<int> AddSearchScenario();

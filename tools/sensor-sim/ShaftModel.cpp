@@ -46,7 +46,9 @@ double Noise(std::uint64_t n) {
     return static_cast<double>(n % 20001) / 10000.0 - 1.0;
 }
 
-std::int16_t Clamp16(double v) { return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
+std::int16_t Clamp16(double v) {
+    return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+}
 
 }  // namespace
 
@@ -56,9 +58,8 @@ double CShaftModel::SpeedRpm(double t) const {
 
 double CShaftModel::AngleDeg(double t) const {
     // The integral of the speed (rpm -> degrees per second is x6).
-    const double turns = kWorkingSpeed * t +
-                         kSpeedSwing * kSwingPeriod / (2 * std::numbers::pi) *
-                             (1 - std::cos(2 * std::numbers::pi * t / kSwingPeriod));
+    const double turns = kWorkingSpeed * t + kSpeedSwing * kSwingPeriod / (2 * std::numbers::pi) *
+                                                 (1 - std::cos(2 * std::numbers::pi * t / kSwingPeriod));
     return std::fmod(6.0 * turns, 360.0);
 }
 
@@ -72,9 +73,12 @@ CShaftModel::Reading CShaftModel::Read(const SensorProfile& p, double t, std::ui
     const Calibration cal = ActiveCalibration(p);
     auto physical = [&](const ChannelModel& ch) {
         switch (ch.signal) {
-            case ChannelSignal::Speed: return SpeedRpm(t);
-            case ChannelSignal::Angle: return AngleDeg(t);
-            case ChannelSignal::Torque: break;
+            case ChannelSignal::Speed:
+                return SpeedRpm(t);
+            case ChannelSignal::Angle:
+                return AngleDeg(t);
+            case ChannelSignal::Torque:
+                break;
         }
         return TorqueNm(t, noiseIndex);
     };

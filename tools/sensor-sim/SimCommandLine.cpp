@@ -17,7 +17,9 @@ bool ToProbability(const std::string& text, double& value) {
     return (in >> value) && in.eof() && value >= 0.0 && value <= 1.0;
 }
 
-bool Applies(int faultPort, int port) { return faultPort < 0 || faultPort == port; }
+bool Applies(int faultPort, int port) {
+    return faultPort < 0 || faultPort == port;
+}
 
 }  // namespace
 

@@ -27,24 +27,37 @@ constexpr double kDefaultChatter = 2000.0;
 
 int BaudOf(speed_t speed) {
     switch (speed) {
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        case B230400: return 230400;
-        case B460800: return 460800;
-        default: return 0;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        case B230400:
+            return 230400;
+        case B460800:
+            return 460800;
+        default:
+            return 0;
     }
 }
 
-std::int64_t ByteTimeNs(int baud) { return baud > 0 ? 10'000'000'000LL / baud : 0; }  // 8N1: 10 bits
+std::int64_t ByteTimeNs(int baud) {
+    return baud > 0 ? 10'000'000'000LL / baud : 0;
+}  // 8N1: 10 bits
 
 std::string DefaultDescription(PortKind kind) {
     switch (kind) {
-        case PortKind::Silent: return "Simulated sensor (sensor-sim)";
-        case PortKind::Noise: return "Simulated serial device (sensor-sim)";
-        case PortKind::Sensor: break;
+        case PortKind::Silent:
+            return "Simulated sensor (sensor-sim)";
+        case PortKind::Noise:
+            return "Simulated serial device (sensor-sim)";
+        case PortKind::Sensor:
+            break;
     }
     return "Simulated sensor (sensor-sim)";
 }
@@ -52,7 +65,11 @@ std::string DefaultDescription(PortKind kind) {
 }  // namespace
 
 CSimPort::CSimPort(CSensorSim& sim, int index, SensorProfile profile, PortOptions options)
-    : m_sim(sim), m_index(index), m_options(std::move(options)), m_stored(std::move(profile)), m_rng(m_options.seed) {
+    : m_sim(sim),
+      m_index(index),
+      m_options(std::move(options)),
+      m_stored(std::move(profile)),
+      m_rng(m_options.seed) {
     if (m_options.baud == 115200 || m_options.baud == 230400) m_stored.SetBaud(m_options.baud);
     m_active = m_stored;
     m_description = !m_options.description.empty() ? m_options.description
@@ -63,7 +80,9 @@ CSimPort::CSimPort(CSensorSim& sim, int index, SensorProfile profile, PortOption
         m_options.noiseBytesPerSecond = kDefaultChatter;
 }
 
-CSimPort::~CSimPort() { ClosePtyLocked(); }
+CSimPort::~CSimPort() {
+    ClosePtyLocked();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pseudo-terminal
@@ -108,7 +127,8 @@ int CSimPort::SeenBaudLocked() const {
 bool CSimPort::LineMatchesLocked() const {
     termios t{};
     if (m_master < 0 || ::tcgetattr(m_master, &t) != 0) return false;
-    return BaudOf(::cfgetospeed(&t)) == m_active.Baud() && (t.c_cflag & CSIZE) == CS8 && !(t.c_cflag & PARENB);
+    return BaudOf(::cfgetospeed(&t)) == m_active.Baud() && (t.c_cflag & CSIZE) == CS8 &&
+           !(t.c_cflag & PARENB);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +144,9 @@ std::string CSimPort::ComName() const {
     return m_comName;
 }
 
-std::string CSimPort::Description() const { return m_description; }
+std::string CSimPort::Description() const {
+    return m_description;
+}
 
 int CSimPort::SeenBaud() const {
     std::lock_guard lock(m_sim.m_mutex);
@@ -195,8 +217,9 @@ Bytes CSimPort::BlockAnswer(std::uint8_t blockNumber) const {
 
 StreamInfo CSimPort::Stream() const {
     std::lock_guard lock(m_sim.m_mutex);
-    return {m_stream.on, m_stream.channels, m_stream.rateCode,
-            m_stream.on ? RecordsPerSecond(m_stream.rateCode) : 0.0, m_stream.stalled, m_stream.armedAsSlave};
+    return {m_stream.on,       m_stream.channels,
+            m_stream.rateCode, m_stream.on ? RecordsPerSecond(m_stream.rateCode) : 0.0,
+            m_stream.stalled,  m_stream.armedAsSlave};
 }
 
 bool CSimPort::ControlOn() const {
@@ -341,7 +364,8 @@ std::int64_t CSimPort::NextWakeLocked(std::int64_t now) const {
     if (!m_line.empty()) wake = std::min(wake, m_line.front().due);
     if (m_options.noiseBytesPerSecond > 0) wake = std::min(wake, m_nextNoiseAt);
     if (m_stream.on && !m_stream.stalled) {
-        const std::int64_t due = m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+        const std::int64_t due =
+            m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
         wake = std::min(wake, std::max(due, now + kMinStreamWakeNs));
     }
     return std::max(wake, now);
@@ -517,8 +541,8 @@ void CSimPort::HandleWriteLocked(const Bytes& frame, std::int64_t now) {
     WrittenBlock written{number, frame, wire::BlockSumsValid(block), false};
     // The stator header, the hardware block and the rotor's header and factory calibration are
     // written at the factory only.
-    const bool writable = (number == 2 || number == 0x82 || number == 0x83 ||
-                           (number == 3 && m_active.hasSoftwareConfig));
+    const bool writable =
+        (number == 2 || number == 0x82 || number == 0x83 || (number == 3 && m_active.hasSoftwareConfig));
     if (m_nakNextWrites > 0 || !writable) {
         const std::uint8_t code = m_nakNextWrites > 0 ? m_nakCode : '?';
         if (m_nakNextWrites > 0) --m_nakNextWrites;
@@ -647,7 +671,9 @@ void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int6
     m_stream.stallStart = t0;  // a stalled sensor stays stalled across starts
 }
 
-void CSimPort::StopStreamLocked() { m_stream.on = false; }
+void CSimPort::StopStreamLocked() {
+    m_stream.on = false;
+}
 
 void CSimPort::EmitRecordsLocked(std::int64_t now) {
     if (!m_stream.on || m_stream.stalled || m_power != Power::On) return;
@@ -655,7 +681,8 @@ void CSimPort::EmitRecordsLocked(std::int64_t now) {
     // exact), but never more than a second's worth.
     const auto catchUp = static_cast<std::uint64_t>(1e9 / m_stream.periodNs) + 1;
     for (std::uint64_t n = 0; n < catchUp; ++n) {
-        const std::int64_t due = m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+        const std::int64_t due =
+            m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
         if (due > now) return;
         EmitRecordLocked(due);
     }

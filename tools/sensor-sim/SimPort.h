@@ -41,14 +41,14 @@ struct ByteFaults {
 
 struct PortOptions {
     PortKind kind = PortKind::Sensor;
-    std::string description;        // empty: the profile's (or the kind's) description
-    int baud = 0;                   // 115200 or 230400; 0 keeps the profile's operation block
-    bool alreadyStreaming = false;  // streams both channels from the start, before any request
-    double noiseBytesPerSecond = 0; // random bytes on the line; a Noise port chatters 2000 by default
+    std::string description;         // empty: the profile's (or the kind's) description
+    int baud = 0;                    // 115200 or 230400; 0 keeps the profile's operation block
+    bool alreadyStreaming = false;   // streams both channels from the start, before any request
+    double noiseBytesPerSecond = 0;  // random bytes on the line; a Noise port chatters 2000 by default
     ByteFaults byteFaults;
-    int answerDelayMs = 0;          // every answer leaves this much later ("slow answers")
-    int restartSilenceMs = 100;     // silence after 'K' (and on return) before the hello frame
-    int multiStartDelayMs = 50;     // multi-sensor: master's start acknowledgement to the first record
+    int answerDelayMs = 0;       // every answer leaves this much later ("slow answers")
+    int restartSilenceMs = 100;  // silence after 'K' (and on return) before the hello frame
+    int multiStartDelayMs = 50;  // multi-sensor: master's start acknowledgement to the first record
     std::uint32_t seed = 1;
 };
 
@@ -74,15 +74,15 @@ struct PortCounters {
     std::uint64_t silencedRecords = 0;  // records generated while nobody could hear them
     std::uint64_t answers = 0;          // frames sent: answers, acknowledgements, hello
     std::uint64_t negativeAcks = 0;
-    std::uint64_t badFrames = 0;        // requests with a wrong check, or cut short
+    std::uint64_t badFrames = 0;  // requests with a wrong check, or cut short
     std::uint64_t strayBytes = 0;
     std::uint64_t stopSequences = 0;
     std::uint64_t restarts = 0;
-    std::uint64_t droppedBytes = 0;     // by the byte faults
+    std::uint64_t droppedBytes = 0;  // by the byte faults
     std::uint64_t doubledBytes = 0;
     std::uint64_t corruptedBytes = 0;
     std::uint64_t noiseBytes = 0;
-    std::uint64_t hostOverrunBytes = 0; // the program did not read and the port's buffer overflowed
+    std::uint64_t hostOverrunBytes = 0;  // the program did not read and the port's buffer overflowed
 };
 
 struct StreamInfo {
@@ -109,10 +109,10 @@ public:
     std::string Description() const;
 
     // --- what the program did
-    int SeenBaud() const;       // the slave's baud rate as the program set it; 0 when unplugged
-    bool LineMatches() const;   // the program's line settings are the sensor's own
+    int SeenBaud() const;      // the slave's baud rate as the program set it; 0 when unplugged
+    bool LineMatches() const;  // the program's line settings are the sensor's own
     bool OpenedByProgram() const;
-    int OwnBaud() const;        // the rate the sensor runs at now
+    int OwnBaud() const;  // the rate the sensor runs at now
     Bytes ReceivedBytes() const;
     std::vector<ReceivedFrame> ReceivedFrames() const;
     std::vector<WrittenBlock> WrittenBlocks() const;
@@ -131,17 +131,17 @@ public:
     // --- faults, switchable while running
     void SetNoise(double bytesPerSecond);
     void SetByteFaults(const ByteFaults& faults);
-    void DropNextBytes(int count);        // the next count bytes sent are lost
-    void SkipRecords(int count);          // the next count stream records are never sent
-    void RepeatNextRecord();              // the next record arrives twice
-    void CorruptNextRecordCounter();      // the next record's counter is wrong by far more than one
-    void SetStalled(bool stalled);        // the stream pauses (no records, no gap) until released
+    void DropNextBytes(int count);    // the next count bytes sent are lost
+    void SkipRecords(int count);      // the next count stream records are never sent
+    void RepeatNextRecord();          // the next record arrives twice
+    void CorruptNextRecordCounter();  // the next record's counter is wrong by far more than one
+    void SetStalled(bool stalled);    // the stream pauses (no records, no gap) until released
     void StartStreamingNow(char channels = 'C', std::uint8_t rateCode = 25);  // unasked
-    void Vanish();                        // power lost: silent, deaf, stream gone
-    void VanishFor(int ms);               // ... and back after ms
-    void Return();                        // power back: hello after the restart silence
-    void Unplug();                        // the master closes: the program sees a hang-up
-    bool Replug();                        // a fresh pseudo-terminal (new path and COM name)
+    void Vanish();           // power lost: silent, deaf, stream gone
+    void VanishFor(int ms);  // ... and back after ms
+    void Return();           // power back: hello after the restart silence
+    void Unplug();           // the master closes: the program sees a hang-up
+    bool Replug();           // a fresh pseudo-terminal (new path and COM name)
     void SetAnswerDelay(int ms);
     void NakNextWrites(int count = 1, std::uint8_t code = '?');
 
@@ -235,7 +235,7 @@ private:
     std::deque<Chunk> m_delayed;  // answers held back by the answer delay
     std::deque<Chunk> m_line;     // bytes on the wire, delivered when their last byte has gone
     std::int64_t m_lineFreeAt = 0;
-    Bytes m_hostQueue;            // delivered, but the pseudo-terminal would not take them yet
+    Bytes m_hostQueue;  // delivered, but the pseudo-terminal would not take them yet
 
     Bytes m_received;
     std::vector<ReceivedFrame> m_frames;

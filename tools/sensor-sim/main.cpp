@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     std::cout.flush();
 
     auto timed = commandLine.TimedFaults();
-    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.afterMs < b.afterMs; });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.afterMs < b.afterMs; });
     const auto started = sensorsim::NowNs();
     std::size_t next = 0;
     for (;;) {
