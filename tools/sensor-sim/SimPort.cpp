@@ -24,6 +24,15 @@ constexpr std::size_t kTransmitFifo = 64;         // bytes the sensor can hold b
 constexpr std::size_t kHostBuffer = 256 * 1024;   // what a serial driver would buffer for a slow reader
 constexpr std::int64_t kMinStreamWakeNs = 500'000;
 constexpr double kDefaultChatter = 2000.0;
+// The logs keep the most recent traffic only, so a simulator left running for days stays small.
+constexpr std::size_t kMaxLoggedBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxLoggedFrames = 100'000;
+
+template <typename T>
+void Trim(std::vector<T>& log, std::size_t max) {
+    if (log.size() > max)
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - max / 2));
+}
 
 int BaudOf(speed_t speed) {
     switch (speed) {
@@ -418,6 +427,8 @@ void CSimPort::OnSlaveClosedLocked() {
 
 void CSimPort::OnInputLocked(const std::uint8_t* bytes, std::size_t count, std::int64_t now) {
     m_received.insert(m_received.end(), bytes, bytes + count);
+    Trim(m_received, kMaxLoggedBytes);
+    Trim(m_frames, kMaxLoggedFrames);
     // A sensor behind a UART at another rate, or without power, understands nothing of it.
     if (m_options.kind != PortKind::Sensor || m_power != Power::On || !LineMatchesLocked()) {
         m_parser.Reset();
