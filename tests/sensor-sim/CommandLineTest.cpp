@@ -1,0 +1,162 @@
+// The command line of trqk-sensor-sim, and the program itself as the run command starts it: one
+// line per port, serving until SIGTERM, the device map cleaned up on the way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/DeviceMap.h"
+#include "tests/sensor-sim/SimTestSupport.h"
+#include "tools/sensor-sim/SimCommandLine.h"
+
+extern char** environ;
+
+using namespace sensorsim;
+using namespace sensorsim_test;
+
+TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
+    const std::vector<std::vector<std::string>> good = {
+        {},
+        {"--profile", "multi", "--ports", "4"},
+        {"--profile", "rs485", "--baud", "115200", "--fault", "slow=200"},
+        {"--scenario", "search"},
+        {"--fault", "1:drop=0.01", "--fault", "noise=100", "--fault", "vanish=1000:500", "--fault",
+         "unplug=0"},
+        {"--fault", "nak-write=3", "--fault", "stall", "--fault", "streaming", "--seed", "9"},
+    };
+    for (const auto& args : good) {
+        CSimCommandLine cl;
+        std::string error;
+        EXPECT_TRUE(cl.Parse(args, &error)) << error;
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"--profile", "nosuch"}, {"--ports", "0"},      {"--profile", "multi", "--ports", "5"},
+        {"--baud", "9600"},      {"--fault", "drop=2"}, {"--fault", "vanish=100"},
+        {"--fault", "teleport"}, {"--ports"},           {"--description", "a\tb"},
+        {"--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        CSimCommandLine cl;
+        std::string error;
+        EXPECT_FALSE(cl.Parse(args, &error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+    CSimCommandLine help;
+    std::string error;
+    ASSERT_TRUE(help.Parse({"--help"}, &error));
+    EXPECT_TRUE(help.HelpRequested());
+    for (const char* word : {"--profile", "--ports", "--baud", "--fault", "--scenario", "vanish", "unplug"})
+        EXPECT_NE(CSimCommandLine::Usage().find(word), std::string::npos) << word;
+}
+
+TEST(SimCommandLine, ConfiguresPortsAndFaults) {
+    CSimCommandLine cl;
+    std::string error;
+    ASSERT_TRUE(cl.Parse({"--profile", "multi", "--ports", "3", "--fault", "2:stall", "--fault", "unplug=50"},
+                         &error));
+    CSensorSim sim;
+    cl.Configure(sim);
+    ASSERT_EQ(sim.PortCount(), 3);
+    EXPECT_EQ(sim.Port(2).Profile().blocks[0][8], 3);
+    EXPECT_TRUE(sim.Port(2).Stream().stalled);
+    EXPECT_FALSE(sim.Port(1).Stream().stalled);
+    ASSERT_EQ(cl.TimedFaults().size(), 1u);
+    EXPECT_EQ(cl.TimedFaults()[0].afterMs, 50);
+}
+
+namespace {
+
+// The simulator as a child process whose standard output the test reads.
+class CSimProcess {
+public:
+    explicit CSimProcess(std::vector<std::string> args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        args.insert(args.begin(), TRQK_SENSOR_SIM_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, TRQK_SENSOR_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        m_out = ::fdopen(fds[0], "r");
+    }
+    ~CSimProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out) ::fclose(m_out);
+    }
+    std::string ReadLine() {
+        char line[512];
+        return m_out && std::fgets(line, sizeof line, m_out) ? std::string(line) : std::string();
+    }
+    // Sends the signal and returns the exit status (-1 when it did not exit normally in time).
+    int Terminate(int signal) {
+        ::kill(m_pid, signal);
+        for (int i = 0; i < 500; ++i) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(10'000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_out = nullptr;
+};
+
+}  // namespace
+
+TEST(SimProgram, PrintsItsPortsServesThemAndCleansUpOnSigterm) {
+    CSimProcess sim({"--ports", "2", "--baud", "115200"});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        std::istringstream line(sim.ReadLine());
+        std::string com, path, description;
+        std::getline(line, com, '\t');
+        std::getline(line, path, '\t');
+        std::getline(line, description);
+        EXPECT_EQ(com.rfind("COM", 0), 0u) << com;
+        EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+        EXPECT_EQ(description, "Marvex USB sensor interface port (simulated)");
+        EXPECT_EQ(plat::ComNameFor(path), com);
+        paths.push_back(path);
+    }
+    ASSERT_EQ(plat::ReadMappedDevices().size(), 2u);
+    {
+        CPtyClient client(paths[1], 115200);
+        const Bytes status = client.Request(req::kStatus, 21);
+        ASSERT_EQ(status.size(), 21u);
+        EXPECT_TRUE(CheckOk(status));
+    }
+    EXPECT_EQ(sim.Terminate(SIGTERM), 0);
+    EXPECT_TRUE(plat::ReadMappedDevices().empty());
+}
+
+TEST(SimProgram, InterruptEndsItCleanlyAndBadOptionsFail) {
+    CSimProcess sim({"--scenario", "search"});
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(sim.ReadLine().empty());
+    EXPECT_EQ(plat::ReadMappedDevices().size(), 5u);
+    EXPECT_EQ(sim.Terminate(SIGINT), 0);
+    EXPECT_TRUE(plat::ReadMappedDevices().empty());
+
+    CSimProcess bad({"--profile", "nosuch"});
+    EXPECT_TRUE(bad.ReadLine().empty());
+    EXPECT_EQ(bad.Terminate(0), 2);
+}

@@ -1,0 +1,31 @@
+// The rotating shaft behind a simulated sensor: a speed that swings slowly around a working point,
+// the angle that speed turns through, and a torque with a load ripple twice per revolution and a
+// little noise. Everything is a pure function of time (and the sample number for the noise), so two
+// runs of a test see the same values at the same moments.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/sensor-sim/SensorProfile.h"
+
+namespace sensorsim {
+
+class CShaftModel {
+public:
+    struct Reading {
+        std::int16_t readingA = 0;  // calibrated, signed
+        std::int16_t readingB = 0;
+        std::uint16_t wordA = 32768;  // the converter's raw value, offset binary
+        std::uint16_t wordB = 32768;
+    };
+
+    double SpeedRpm(double t) const;
+    double AngleDeg(double t) const;  // 0 <= angle < 360
+    double TorqueNm(double t, std::uint64_t noiseIndex) const;
+
+    // The channel readings at time t (seconds) for the given profile: the physical value scaled to
+    // the active calibration's nominal count, plus the control signal's step when it is on.
+    Reading Read(const SensorProfile& profile, double t, std::uint64_t noiseIndex, bool controlOn) const;
+};
+
+}  // namespace sensorsim

@@ -1,0 +1,223 @@
+#include "tools/sensor-sim/SimCommandLine.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace sensorsim {
+
+namespace {
+
+bool ToInt(const std::string& text, int& value, int min, int max) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= min && value <= max;
+}
+
+bool ToProbability(const std::string& text, double& value) {
+    std::istringstream in(text);
+    return (in >> value) && in.eof() && value >= 0.0 && value <= 1.0;
+}
+
+bool Applies(int faultPort, int port) {
+    return faultPort < 0 || faultPort == port;
+}
+
+}  // namespace
+
+std::string CSimCommandLine::Usage() {
+    return "Usage: trqk-sensor-sim [options]\n"
+           "Simulated torque sensors on pseudo-terminals. Prints one line per port,\n"
+           "\"COMn<TAB>/dev/pts/N<TAB>description\", and serves them until interrupted\n"
+           "(SIGINT or SIGTERM), then takes them out of the device map again.\n"
+           "\n"
+           "Options:\n"
+           "  --profile NAME      pair (default): stator/rotor pair on the maker's USB interface,\n"
+           "                        torque and speed, streams\n"
+           "                      polled: RS485 sensor that cannot stream (single readings only)\n"
+           "                      rs485: RS485 bus sensor at bus address 7, cannot stream\n"
+           "                      multi: a multi-sensor interface of --ports ports (master first)\n"
+           "  --ports N           number of ports: N sensors of the profile (1 to 16), or the\n"
+           "                      interface's ports for multi (1 to 4); default 1\n"
+           "  --baud RATE         115200 or 230400: the sensors' own rate (default: the\n"
+           "                      profile's, 230400 for pair and multi, 115200 for the others)\n"
+           "  --scenario search   five ports: sensors at 230400 and 115200, a silent port, a\n"
+           "                      noisy device that is no sensor, a sensor already streaming\n"
+           "  --description TEXT  the ports' description in the device map\n"
+           "  --seed N            seed of the random faults (default 1)\n"
+           "  --fault [P:]SPEC    inject a fault, on port index P only or on every port;\n"
+           "                      may be repeated. SPEC is one of:\n"
+           "      noise=BPS         random bytes on the line, BPS bytes a second\n"
+           "      drop=P            each byte sent is lost with probability P (0 to 1)\n"
+           "      double=P          ... arrives twice\n"
+           "      corrupt=P         ... has one bit flipped\n"
+           "      stall             streams are acknowledged but send no record\n"
+           "      streaming         the sensor already streams when the program first looks\n"
+           "      vanish=AFTER:FOR  AFTER ms after the start the sensor goes silent for FOR ms\n"
+           "                        (0: for good) and then says hello again\n"
+           "      unplug=AFTER      AFTER ms after the start the port is unplugged\n"
+           "      slow=MS           every answer leaves MS ms late\n"
+           "      nak-write[=N]     the next N block writes (default 1) are refused\n"
+           "  --help              this text\n";
+}
+
+bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            m_help = true;
+            return true;
+        }
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--profile") {
+            if (!value(v)) return false;
+            if (!MakeProfile(v)) {
+                *error = "unknown profile \"" + v + "\" (pair, polled, rs485, multi)";
+                return false;
+            }
+            m_profile = v;
+        } else if (arg == "--ports") {
+            if (!value(v)) return false;
+            if (!ToInt(v, m_ports, 1, 16)) {
+                *error = "--ports takes a number from 1 to 16";
+                return false;
+            }
+        } else if (arg == "--baud") {
+            if (!value(v)) return false;
+            if (v != "115200" && v != "230400") {
+                *error = "--baud takes 115200 or 230400";
+                return false;
+            }
+            m_baud = std::stoi(v);
+        } else if (arg == "--scenario") {
+            if (!value(v)) return false;
+            if (v != "search") {
+                *error = "unknown scenario \"" + v + "\" (search)";
+                return false;
+            }
+            m_searchScenario = true;
+        } else if (arg == "--description") {
+            if (!value(v)) return false;
+            if (v.find_first_of("\t\r\n") != std::string::npos) {
+                *error = "the description must be one line without tabs";
+                return false;
+            }
+            m_description = v;
+        } else if (arg == "--seed") {
+            int seed = 0;
+            if (!value(v)) return false;
+            if (!ToInt(v, seed, 0, 1 << 30)) {
+                *error = "--seed takes a whole number";
+                return false;
+            }
+            m_seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--fault") {
+            if (!value(v) || !ParseFault(v, error)) return false;
+        } else {
+            *error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    if (m_profile == "multi" && m_ports > 4) {
+        *error = "a multi-sensor interface has at most 4 ports";
+        return false;
+    }
+    return true;
+}
+
+bool CSimCommandLine::ParseFault(const std::string& spec, std::string* error) {
+    PortFault f;
+    std::string rest = spec;
+    if (const auto colon = rest.find(':'); colon != std::string::npos && rest.find('=') > colon) {
+        if (!ToInt(rest.substr(0, colon), f.port, 0, 15)) {
+            *error = "bad port index in --fault " + spec;
+            return false;
+        }
+        rest = rest.substr(colon + 1);
+    }
+    const auto eq = rest.find('=');
+    f.name = rest.substr(0, eq);
+    f.value = eq == std::string::npos ? "" : rest.substr(eq + 1);
+    int n = 0;
+    double p = 0;
+    auto bad = [&](const char* what) {
+        *error = "--fault " + spec + ": " + what;
+        return false;
+    };
+    if (f.name == "noise") {
+        if (!ToInt(f.value, n, 1, 1'000'000)) return bad("noise takes bytes a second");
+    } else if (f.name == "drop" || f.name == "double" || f.name == "corrupt") {
+        if (!ToProbability(f.value, p)) return bad("takes a probability from 0 to 1");
+    } else if (f.name == "stall" || f.name == "streaming") {
+        if (!f.value.empty()) return bad("takes no value");
+    } else if (f.name == "slow") {
+        if (!ToInt(f.value, n, 0, 60'000)) return bad("slow takes milliseconds");
+    } else if (f.name == "nak-write") {
+        if (!f.value.empty() && !ToInt(f.value, n, 1, 1'000'000)) return bad("nak-write takes a count");
+    } else if (f.name == "unplug") {
+        TimedFault t{TimedFault::Action::Unplug, f.port, 0, 0};
+        if (!ToInt(f.value, t.afterMs, 0, 86'400'000)) return bad("unplug takes milliseconds");
+        m_timed.push_back(t);
+        return true;
+    } else if (f.name == "vanish") {
+        TimedFault t{TimedFault::Action::Vanish, f.port, 0, 0};
+        const auto colon = f.value.find(':');
+        if (colon == std::string::npos || !ToInt(f.value.substr(0, colon), t.afterMs, 0, 86'400'000) ||
+            !ToInt(f.value.substr(colon + 1), t.forMs, 0, 86'400'000))
+            return bad("vanish takes AFTER:FOR in milliseconds");
+        m_timed.push_back(t);
+        return true;
+    } else {
+        return bad("unknown fault");
+    }
+    m_faults.push_back(f);
+    return true;
+}
+
+void CSimCommandLine::Configure(CSensorSim& sim) const {
+    std::vector<int> ports;
+    if (m_searchScenario) {
+        ports = sim.AddSearchScenario();
+    } else {
+        PortOptions base{.description = m_description, .baud = m_baud, .seed = m_seed};
+        if (m_profile == "multi") {
+            ports = sim.AddMultiSensorInterface(m_ports, base);
+        } else {
+            for (int i = 0; i < m_ports; ++i) {
+                SensorProfile profile = *MakeProfile(m_profile);
+                profile.SetSerialNumber(123456 + static_cast<std::uint32_t>(i));
+                PortOptions o = base;
+                o.seed = m_seed + static_cast<std::uint32_t>(i);
+                ports.push_back(sim.AddSensor(std::move(profile), o));
+            }
+        }
+    }
+    (void)ports;
+    for (int i = 0; i < sim.PortCount(); ++i) {
+        CSimPort& port = sim.Port(i);
+        ByteFaults bytes;
+        for (const auto& f : m_faults) {
+            if (!Applies(f.port, i)) continue;
+            if (f.name == "noise") port.SetNoise(std::stod(f.value));
+            if (f.name == "drop") bytes.drop = std::stod(f.value);
+            if (f.name == "double") bytes.duplicate = std::stod(f.value);
+            if (f.name == "corrupt") bytes.corrupt = std::stod(f.value);
+            if (f.name == "slow") port.SetAnswerDelay(std::stoi(f.value));
+            if (f.name == "stall") port.SetStalled(true);
+            if (f.name == "nak-write") port.NakNextWrites(f.value.empty() ? 1 : std::stoi(f.value));
+            if (f.name == "streaming" && port.Kind() == PortKind::Sensor) {
+                const int rateIndex = port.Profile().blocks[3][26];
+                port.StartStreamingNow('C', RateCodeForIndex(rateIndex));
+            }
+        }
+        port.SetByteFaults(bytes);
+    }
+}
+
+}  // namespace sensorsim

@@ -1,0 +1,745 @@
+#include "tools/sensor-sim/SimPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/DeviceMap.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace sensorsim {
+
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kSlaveCheckNs = 10 * kMs;  // how often a closed port is looked at again
+constexpr std::size_t kTransmitFifo = 64;         // bytes the sensor can hold back for its UART
+constexpr std::size_t kHostBuffer = 256 * 1024;   // what a serial driver would buffer for a slow reader
+constexpr std::int64_t kMinStreamWakeNs = 500'000;
+constexpr double kDefaultChatter = 2000.0;
+// The logs keep the most recent traffic only, so a simulator left running for days stays small.
+constexpr std::size_t kMaxLoggedBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxLoggedFrames = 100'000;
+
+template <typename T>
+void Trim(std::vector<T>& log, std::size_t max) {
+    if (log.size() > max)
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - max / 2));
+}
+
+int BaudOf(speed_t speed) {
+    switch (speed) {
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        case B230400:
+            return 230400;
+        case B460800:
+            return 460800;
+        default:
+            return 0;
+    }
+}
+
+std::int64_t ByteTimeNs(int baud) {
+    return baud > 0 ? 10'000'000'000LL / baud : 0;
+}  // 8N1: 10 bits
+
+std::string DefaultDescription(PortKind kind) {
+    switch (kind) {
+        case PortKind::Silent:
+            return "Simulated sensor (sensor-sim)";
+        case PortKind::Noise:
+            return "Simulated serial device (sensor-sim)";
+        case PortKind::Sensor:
+            break;
+    }
+    return "Simulated sensor (sensor-sim)";
+}
+
+}  // namespace
+
+CSimPort::CSimPort(CSensorSim& sim, int index, SensorProfile profile, PortOptions options)
+    : m_sim(sim),
+      m_index(index),
+      m_options(std::move(options)),
+      m_stored(std::move(profile)),
+      m_rng(m_options.seed) {
+    if (m_options.baud == 115200 || m_options.baud == 230400) m_stored.SetBaud(m_options.baud);
+    m_active = m_stored;
+    m_description = !m_options.description.empty() ? m_options.description
+                    : m_options.kind == PortKind::Sensor && !m_stored.description.empty()
+                        ? m_stored.description
+                        : DefaultDescription(m_options.kind);
+    if (m_options.kind == PortKind::Noise && m_options.noiseBytesPerSecond <= 0)
+        m_options.noiseBytesPerSecond = kDefaultChatter;
+}
+
+CSimPort::~CSimPort() {
+    ClosePtyLocked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pseudo-terminal
+
+bool CSimPort::OpenPtyLocked(std::string* error) {
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char name[128] = {};
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || ::ptsname_r(fd, name, sizeof name) != 0) {
+        if (error) *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    m_master = fd;
+    m_slavePath = name;
+    m_slaveOpen = false;
+    m_nextSlaveCheck = 0;
+    m_parser.Reset();
+    if (!plat::AddMappedDevice(m_slavePath, m_description)) {
+        if (error) *error = "cannot enter " + m_slavePath + " into the device map";
+        ClosePtyLocked();
+        return false;
+    }
+    m_comName = plat::ComNameFor(m_slavePath);
+    return true;
+}
+
+void CSimPort::ClosePtyLocked() {
+    if (m_master < 0) return;
+    ::close(m_master);
+    m_master = -1;
+    m_slaveOpen = false;
+    m_hostQueue.clear();
+    plat::RemoveMappedDevice(m_slavePath);
+}
+
+int CSimPort::SeenBaudLocked() const {
+    termios t{};
+    if (m_master < 0 || ::tcgetattr(m_master, &t) != 0) return 0;
+    return BaudOf(::cfgetospeed(&t));
+}
+
+bool CSimPort::LineMatchesLocked() const {
+    termios t{};
+    if (m_master < 0 || ::tcgetattr(m_master, &t) != 0) return false;
+    return BaudOf(::cfgetospeed(&t)) == m_active.Baud() && (t.c_cflag & CSIZE) == CS8 &&
+           !(t.c_cflag & PARENB);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Public, thread-safe
+
+std::string CSimPort::SlavePath() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_slavePath;
+}
+
+std::string CSimPort::ComName() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_comName;
+}
+
+std::string CSimPort::Description() const {
+    return m_description;
+}
+
+int CSimPort::SeenBaud() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return SeenBaudLocked();
+}
+
+bool CSimPort::LineMatches() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return LineMatchesLocked();
+}
+
+bool CSimPort::OpenedByProgram() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_slaveOpen;
+}
+
+int CSimPort::OwnBaud() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_active.Baud();
+}
+
+Bytes CSimPort::ReceivedBytes() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_received;
+}
+
+std::vector<ReceivedFrame> CSimPort::ReceivedFrames() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_frames;
+}
+
+std::vector<WrittenBlock> CSimPort::WrittenBlocks() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_writes;
+}
+
+void CSimPort::ClearLogs() {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_received.clear();
+    m_frames.clear();
+    m_writes.clear();
+}
+
+PortCounters CSimPort::Counters() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_counters;
+}
+
+SensorProfile CSimPort::Profile() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_stored;
+}
+
+SensorProfile CSimPort::ActiveProfile() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_active;
+}
+
+Bytes CSimPort::StatusAnswer() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return StatusAnswerFrame(m_active);
+}
+
+Bytes CSimPort::BlockAnswer(std::uint8_t blockNumber) const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return BlockAnswerFrame(m_stored, blockNumber, m_active.BusAddress());
+}
+
+StreamInfo CSimPort::Stream() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return {m_stream.on,       m_stream.channels,
+            m_stream.rateCode, m_stream.on ? RecordsPerSecond(m_stream.rateCode) : 0.0,
+            m_stream.stalled,  m_stream.armedAsSlave};
+}
+
+bool CSimPort::ControlOn() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_control;
+}
+
+bool CSimPort::Powered() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_power == Power::On && m_master >= 0;
+}
+
+void CSimPort::SetNoise(double bytesPerSecond) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_options.noiseBytesPerSecond = bytesPerSecond;
+    m_nextNoiseAt = 0;
+    m_sim.Wake();
+}
+
+void CSimPort::SetByteFaults(const ByteFaults& faults) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_options.byteFaults = faults;
+}
+
+void CSimPort::DropNextBytes(int count) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_dropNextBytes = count;
+}
+
+void CSimPort::SkipRecords(int count) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_skipRecords = count;
+}
+
+void CSimPort::RepeatNextRecord() {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_repeatNext = true;
+}
+
+void CSimPort::CorruptNextRecordCounter() {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_corruptNext = true;
+}
+
+void CSimPort::SetStalled(bool stalled) {
+    std::lock_guard lock(m_sim.m_mutex);
+    if (stalled == m_stream.stalled) return;
+    const std::int64_t now = NowNs();
+    if (stalled)
+        m_stream.stallStart = now;
+    else
+        m_stream.t0 += now - m_stream.stallStart;  // carry on where it stopped, without a gap
+    m_stream.stalled = stalled;
+    m_sim.Wake();
+}
+
+void CSimPort::StartStreamingNow(char channels, std::uint8_t rateCode) {
+    std::lock_guard lock(m_sim.m_mutex);
+    StartStreamLocked(channels, rateCode, NowNs());
+    m_sim.Wake();
+}
+
+void CSimPort::Vanish() {
+    std::lock_guard lock(m_sim.m_mutex);
+    PowerOffLocked();
+    m_powerChangeAt = -1;
+    m_sim.Wake();
+}
+
+void CSimPort::VanishFor(int ms) {
+    std::lock_guard lock(m_sim.m_mutex);
+    PowerOffLocked();
+    m_powerChangeAt = NowNs() + ms * kMs;
+    m_sim.Wake();
+}
+
+void CSimPort::Return() {
+    std::lock_guard lock(m_sim.m_mutex);
+    if (m_power != Power::Off) return;
+    BootLocked(NowNs());
+    m_sim.Wake();
+}
+
+void CSimPort::Unplug() {
+    std::lock_guard lock(m_sim.m_mutex);
+    PowerOffLocked();
+    m_powerChangeAt = -1;
+    ClosePtyLocked();
+    m_sim.Wake();
+}
+
+bool CSimPort::Replug() {
+    std::lock_guard lock(m_sim.m_mutex);
+    if (m_master >= 0) return true;
+    if (!OpenPtyLocked(nullptr)) return false;
+    BootLocked(NowNs());
+    m_sim.Wake();
+    return true;
+}
+
+void CSimPort::SetAnswerDelay(int ms) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_options.answerDelayMs = ms;
+}
+
+void CSimPort::NakNextWrites(int count, std::uint8_t code) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_nakNextWrites = count;
+    m_nakCode = code;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Power
+
+void CSimPort::PowerOffLocked() {
+    m_power = Power::Off;
+    StopStreamLocked();
+    m_stream.armedAsSlave = false;
+    m_control = false;
+    m_delayed.clear();
+    m_line.clear();
+    m_parser.Reset();
+}
+
+// Power comes back (after a restart, a return or a replug): the sensor starts from what it has
+// stored, so a written baud rate, bus address or calibration takes effect now.
+void CSimPort::BootLocked(std::int64_t now) {
+    PowerOffLocked();
+    m_power = Power::Booting;
+    m_powerChangeAt = now + m_options.restartSilenceMs * kMs;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The I/O thread
+
+std::int64_t CSimPort::NextWakeLocked(std::int64_t now) const {
+    std::int64_t wake = now + 1000 * kMs;
+    if (m_master < 0) return wake;
+    if (!m_slaveOpen) wake = std::min(wake, std::max(m_nextSlaveCheck, now));
+    if (m_powerChangeAt >= 0) wake = std::min(wake, m_powerChangeAt);
+    if (!m_delayed.empty()) wake = std::min(wake, m_delayed.front().due);
+    if (!m_line.empty()) wake = std::min(wake, m_line.front().due);
+    if (m_options.noiseBytesPerSecond > 0) wake = std::min(wake, m_nextNoiseAt);
+    if (m_stream.on && !m_stream.stalled) {
+        const std::int64_t due =
+            m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+        wake = std::min(wake, std::max(due, now + kMinStreamWakeNs));
+    }
+    return std::max(wake, now);
+}
+
+void CSimPort::ServiceLocked(std::int64_t now) {
+    if (m_master < 0) return;
+    m_lineOk = LineMatchesLocked();
+    if (!m_slaveOpen && now >= m_nextSlaveCheck) {
+        pollfd p{m_master, POLLIN, 0};
+        const bool hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+        m_nextSlaveCheck = now + kSlaveCheckNs;
+        if (!hungUp) {
+            // The program has just opened the port: a fresh line, nothing half-received.
+            m_slaveOpen = true;
+            m_parser.Reset();
+        }
+    }
+    if (m_powerChangeAt >= 0 && now >= m_powerChangeAt) {
+        m_powerChangeAt = -1;
+        if (m_power == Power::Off) {
+            BootLocked(now);
+        } else if (m_power == Power::Booting) {
+            m_power = Power::On;
+            m_active = m_stored;
+            m_lineFreeAt = now;
+            ++m_counters.restarts;
+            const std::array<std::uint8_t, 1> data = {0x00};
+            SendFrameLocked(wire::BuildFrame(wire::kHello, 0xFF, m_active.BusAddress(), data), now);
+        }
+    }
+    while (!m_delayed.empty() && m_delayed.front().due <= now) {
+        ToLineLocked(std::move(m_delayed.front().bytes), now);
+        m_delayed.pop_front();
+    }
+    EmitRecordsLocked(now);
+    while (!m_line.empty() && m_line.front().due <= now) {
+        ReleaseLocked(m_line.front().bytes);
+        m_line.pop_front();
+    }
+    EmitNoiseLocked(now);
+    FlushHostLocked();
+}
+
+void CSimPort::OnSlaveClosedLocked() {
+    m_slaveOpen = false;
+    m_nextSlaveCheck = NowNs() + kSlaveCheckNs;
+    m_hostQueue.clear();
+}
+
+void CSimPort::OnInputLocked(const std::uint8_t* bytes, std::size_t count, std::int64_t now) {
+    m_received.insert(m_received.end(), bytes, bytes + count);
+    Trim(m_received, kMaxLoggedBytes);
+    Trim(m_frames, kMaxLoggedFrames);
+    // A sensor behind a UART at another rate, or without power, understands nothing of it.
+    if (m_options.kind != PortKind::Sensor || m_power != Power::On || !LineMatchesLocked()) {
+        m_parser.Reset();
+        return;
+    }
+    std::vector<CRequestParser::Item> items;
+    for (std::size_t i = 0; i < count; ++i) m_parser.Feed(bytes[i], items);
+    for (const auto& item : items) HandleItemLocked(item, now);
+}
+
+void CSimPort::FlushHostLocked() {
+    if (m_master < 0 || m_hostQueue.empty()) return;
+    if (!m_slaveOpen) {
+        m_hostQueue.clear();  // nobody listens: what the sensor says is lost on the line
+        return;
+    }
+    const ssize_t n = ::write(m_master, m_hostQueue.data(), m_hostQueue.size());
+    if (n > 0) m_hostQueue.erase(m_hostQueue.begin(), m_hostQueue.begin() + n);
+    if (m_hostQueue.size() > kHostBuffer) {
+        m_counters.hostOverrunBytes += m_hostQueue.size() - kHostBuffer;
+        m_hostQueue.resize(kHostBuffer);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void CSimPort::HandleItemLocked(const CRequestParser::Item& item, std::int64_t now) {
+    if (m_power != Power::On) return;  // what followed a restart request in the same burst is lost
+    switch (item.kind) {
+        case CRequestParser::Kind::Frame:
+            m_frames.push_back({item.frame, item.checkOk, now});
+            if (!item.checkOk) {
+                ++m_counters.badFrames;
+                return;  // a garbled request goes unanswered
+            }
+            HandleFrameLocked(item.frame, now);
+            return;
+        case CRequestParser::Kind::StopSequence:
+            ++m_counters.stopSequences;
+            HandleStopLocked();
+            return;
+        case CRequestParser::Kind::BrokenFrame:
+            m_frames.push_back({item.frame, false, now});
+            ++m_counters.badFrames;
+            return;
+        case CRequestParser::Kind::StrayByte:
+            ++m_counters.strayBytes;
+            return;
+    }
+}
+
+void CSimPort::HandleFrameLocked(const Bytes& frame, std::int64_t now) {
+    const std::uint8_t command = frame[1], address0 = frame[2], address1 = frame[3], length = frame[4];
+    // Requests carry the bus address and 0xFF. Address 1 is what a program uses before it has
+    // learned the sensor's address from the status answer, so every sensor answers it as well.
+    if (address1 != 0xFF || (address0 != m_active.BusAddress() && address0 != 1)) return;
+    if (m_stream.on) {
+        // A streaming sensor listens for little but the stop sequence.
+        if (command == 'E' && length == 1) {
+            m_control = frame[5] != 0;
+            SendAckLocked(now);  // at a record boundary, and nothing behind it until the next start
+            if (m_group >= 0 && m_slot == 0)
+                m_sim.StopGroupLocked(m_group);
+            else
+                StopStreamLocked();
+        } else if (command == 'Z') {
+            HandleStreamStartLocked(frame, now);
+        }
+        return;
+    }
+    switch (command) {
+        case 'B':
+            if (length == 0) return SendFrameLocked(StatusAnswerFrame(m_active), now);
+            break;
+        case 'D':
+            if (length != 1) break;
+            if (!BlockIndexOf(frame[5]) || (frame[5] == 3 && !m_active.hasSoftwareConfig))
+                return SendNakLocked('?', now);
+            return SendFrameLocked(BlockAnswerFrame(m_stored, frame[5], m_active.BusAddress()), now);
+        case 'F':
+            if (length == 33) return HandleWriteLocked(frame, now);
+            break;
+        case 'A':
+            if (length == 0) {
+                const auto r = ReadingLocked(now);
+                Bytes data(9);
+                wire::PutU16(std::span(data).subspan(0), r.wordA);
+                wire::PutU16(std::span(data).subspan(2), r.wordB);
+                wire::PutU16(std::span(data).subspan(4), static_cast<std::uint16_t>(r.readingA));
+                wire::PutU16(std::span(data).subspan(6), static_cast<std::uint16_t>(r.readingB));
+                data[8] = m_control ? 1 : 0;
+                return SendFrameLocked(wire::BuildFrame('A', 0xFF, m_active.BusAddress(), data), now);
+            }
+            break;
+        case 'E':
+            if (length == 1) {
+                m_control = frame[5] != 0;
+                return SendAckLocked(now);
+            }
+            break;
+        case 'K':
+            if (length == 0) return BootLocked(now);
+            break;
+        case 'Z':
+            return HandleStreamStartLocked(frame, now);
+        case wire::kAck:
+        case wire::kNak:
+        case wire::kHello:
+            return;  // the program's own acknowledgements need no answer
+        default:
+            break;
+    }
+    SendNakLocked('?', now);
+}
+
+void CSimPort::HandleWriteLocked(const Bytes& frame, std::int64_t now) {
+    const std::uint8_t number = frame[5];
+    Block block{};
+    std::copy(frame.begin() + 6, frame.begin() + 38, block.begin());
+    WrittenBlock written{number, frame, wire::BlockSumsValid(block), false};
+    // The stator header, the hardware block and the rotor's header and factory calibration are
+    // written at the factory only.
+    const bool writable =
+        (number == 2 || number == 0x82 || number == 0x83 || (number == 3 && m_active.hasSoftwareConfig));
+    if (m_nakNextWrites > 0 || !writable) {
+        const std::uint8_t code = m_nakNextWrites > 0 ? m_nakCode : '?';
+        if (m_nakNextWrites > 0) --m_nakNextWrites;
+        m_writes.push_back(written);
+        return SendNakLocked(code, now);
+    }
+    // Stored as sent, wrong sums and all: a block written spoiled is how the program switches a
+    // user calibration off. What it changes takes effect at the next restart.
+    m_stored.BlockByNumber(number) = block;
+    written.accepted = true;
+    m_writes.push_back(written);
+    SendAckLocked(now);
+}
+
+void CSimPort::HandleStreamStartLocked(const Bytes& frame, std::int64_t now) {
+    const std::uint8_t length = frame[4];
+    if (length == 2 && frame[5] == 0x04 && frame[6] == 'A') {
+        // The slave set-up of a multi-sensor interface: wait for the master's start.
+        if (m_group < 0 || m_slot == 0) return SendNakLocked('=', now);
+        m_stream.armedAsSlave = true;
+        return SendAckLocked(now);
+    }
+    const char channels = length == 5 ? static_cast<char>(frame[9]) : 0;
+    const std::uint8_t rateCode = length == 5 ? frame[6] : 0;
+    if (!m_active.canStream || length != 5 || frame[5] != 0x03 || rateCode == 0 ||
+        (channels != 'A' && channels != 'B' && channels != 'C'))
+        return SendNakLocked('=', now);
+    SendAckLocked(now);
+    if (m_group >= 0 && m_slot == 0) return m_sim.StartGroupLocked(m_group, rateCode, now);
+    StartStreamLocked(channels, rateCode, now);
+}
+
+void CSimPort::HandleStopLocked() {
+    if (m_group >= 0 && m_slot == 0 && m_stream.on) return m_sim.StopGroupLocked(m_group);
+    StopStreamLocked();
+    m_stream.armedAsSlave = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+void CSimPort::SendFrameLocked(const Bytes& frame, std::int64_t now) {
+    if (!LineMatchesLocked()) return;
+    ++m_counters.answers;
+    Bytes stuffed = wire::Stuff(frame);
+    if (m_options.answerDelayMs > 0) {
+        m_delayed.push_back({now + m_options.answerDelayMs * kMs, std::move(stuffed)});
+        return;
+    }
+    ToLineLocked(std::move(stuffed), now);
+}
+
+void CSimPort::SendAckLocked(std::int64_t now) {
+    SendFrameLocked(wire::BuildFrame(wire::kAck, 0xFF, m_active.BusAddress(), {}), now);
+}
+
+void CSimPort::SendNakLocked(std::uint8_t code, std::int64_t now) {
+    ++m_counters.negativeAcks;
+    const std::array<std::uint8_t, 1> data = {code};
+    SendFrameLocked(wire::BuildFrame(wire::kNak, 0xFF, m_active.BusAddress(), data), now);
+}
+
+// The UART sends one byte per ten bit times; bytes are handed to the program once the last of them
+// has left, so nothing arrives faster than the line carries it.
+void CSimPort::ToLineLocked(Bytes bytes, std::int64_t at) {
+    const std::int64_t start = std::max(at, m_lineFreeAt);
+    m_lineFreeAt = start + static_cast<std::int64_t>(bytes.size()) * ByteTimeNs(m_active.Baud());
+    m_line.push_back({m_lineFreeAt, std::move(bytes)});
+}
+
+void CSimPort::ReleaseLocked(const Bytes& bytes) {
+    const auto& f = m_options.byteFaults;
+    const bool random = f.drop > 0 || f.duplicate > 0 || f.corrupt > 0;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    for (std::uint8_t b : bytes) {
+        if (m_dropNextBytes > 0) {
+            --m_dropNextBytes;
+            ++m_counters.droppedBytes;
+            continue;
+        }
+        if (!random) {
+            m_hostQueue.push_back(b);
+            continue;
+        }
+        if (chance(m_rng) < f.drop) {
+            ++m_counters.droppedBytes;
+            continue;
+        }
+        if (chance(m_rng) < f.corrupt) {
+            b ^= static_cast<std::uint8_t>(1u << (m_rng() % 8));
+            ++m_counters.corruptedBytes;
+        }
+        m_hostQueue.push_back(b);
+        if (chance(m_rng) < f.duplicate) {
+            m_hostQueue.push_back(b);
+            ++m_counters.doubledBytes;
+        }
+    }
+}
+
+void CSimPort::EmitNoiseLocked(std::int64_t now) {
+    const double rate = m_options.noiseBytesPerSecond;
+    if (rate <= 0) return;
+    if (m_nextNoiseAt == 0) m_nextNoiseAt = now;
+    std::exponential_distribution<double> gap(rate);
+    while (m_nextNoiseAt <= now) {
+        // Noise is electrical: it reaches the program whatever the line settings.
+        if (m_slaveOpen) {
+            m_hostQueue.push_back(static_cast<std::uint8_t>(m_rng()));
+            ++m_counters.noiseBytes;
+        }
+        m_nextNoiseAt += std::max<std::int64_t>(1000, static_cast<std::int64_t>(gap(m_rng) * 1e9));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measuring stream
+
+void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int64_t t0) {
+    m_stream.on = true;
+    m_stream.channels = channels;
+    m_stream.rateCode = rateCode;
+    m_stream.periodNs = static_cast<std::int64_t>(rateCode) * 200'000;
+    m_stream.t0 = t0;
+    m_stream.generated = 0;
+    m_stream.stallStart = t0;  // a stalled sensor stays stalled across starts
+}
+
+void CSimPort::StopStreamLocked() {
+    m_stream.on = false;
+}
+
+void CSimPort::EmitRecordsLocked(std::int64_t now) {
+    if (!m_stream.on || m_stream.stalled || m_power != Power::On) return;
+    // After a long hiccup of this thread the records due are sent at once (the rate over time stays
+    // exact), but never more than a second's worth.
+    const auto catchUp = static_cast<std::uint64_t>(1e9 / m_stream.periodNs) + 1;
+    for (std::uint64_t n = 0; n < catchUp; ++n) {
+        const std::int64_t due =
+            m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+        if (due > now) return;
+        EmitRecordLocked(due);
+    }
+    m_stream.t0 = now - static_cast<std::int64_t>(m_stream.generated) * m_stream.periodNs;
+}
+
+CShaftModel::Reading CSimPort::ReadingLocked(std::int64_t at) {
+    return m_shaft.Read(m_active, m_sim.SecondsAt(at), m_sampleNo++, m_control);
+}
+
+void CSimPort::EmitRecordLocked(std::int64_t due) {
+    const auto counter = static_cast<std::uint8_t>(m_stream.generated++);
+    const auto r = ReadingLocked(due);
+    if (m_skipRecords > 0) {
+        --m_skipRecords;
+        ++m_counters.skippedRecords;
+        return;
+    }
+    if (!m_slaveOpen || !m_lineOk) {
+        ++m_counters.silencedRecords;
+        return;
+    }
+    Bytes record{counter};
+    auto put = [&](std::int16_t v) {
+        record.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+        record.push_back(static_cast<std::uint8_t>(v));
+    };
+    if (m_stream.channels != 'B') put(r.readingA);
+    if (m_stream.channels != 'A') put(r.readingB);
+    if (m_corruptNext) {
+        m_corruptNext = false;
+        record[0] ^= 0x55;
+        ++m_counters.corruptedCounters;
+    }
+    // A record the UART cannot take because the line is still busy with earlier ones is lost.
+    if (m_lineFreeAt - due > static_cast<std::int64_t>(kTransmitFifo) * ByteTimeNs(m_active.Baud())) {
+        ++m_counters.overrunRecords;
+        return;
+    }
+    ++m_counters.streamedRecords;
+    if (m_repeatNext) {
+        m_repeatNext = false;
+        ++m_counters.repeatedRecords;
+        ToLineLocked(record, due);
+    }
+    ToLineLocked(std::move(record), due);
+}
+
+}  // namespace sensorsim

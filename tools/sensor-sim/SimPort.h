@@ -1,0 +1,246 @@
+// One simulated port: a pseudo-terminal whose master side a simulated sensor (or a silent port, or a
+// chattering non-sensor device) holds, and whose slave side the program opens as a COM port.
+//
+// The sensor answers only while the line settings the program set on the slave (read back with
+// tcgetattr on the master) match its own: its baud rate, 8 data bits, no parity. At any other
+// setting it stays silent and does not understand what it receives, as a sensor behind a real UART
+// at the wrong rate would fail to; silence (rather than garbage) keeps a failed baud-rate try clean.
+//
+// Every public operation is thread-safe: the simulator's I/O thread and the test thread share one
+// lock per simulator. Tests read what the program sent (bytes, frames, written blocks), the counters
+// and the sensor's state, and switch faults on and off while the simulator runs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/sensor-sim/RequestParser.h"
+#include "tools/sensor-sim/SensorProfile.h"
+#include "tools/sensor-sim/ShaftModel.h"
+
+namespace sensorsim {
+
+class CSensorSim;
+
+enum class PortKind {
+    Sensor,  // answers the protocol from its profile
+    Silent,  // a port where nothing answers
+    Noise,   // a device that is no sensor and chatters random bytes whatever it is sent
+};
+
+// Faults on every byte the port sends, drawn per byte from the port's seeded generator.
+struct ByteFaults {
+    double drop = 0.0;       // probability that a byte is lost
+    double duplicate = 0.0;  // ... that it arrives twice
+    double corrupt = 0.0;    // ... that one of its bits flips
+};
+
+struct PortOptions {
+    PortKind kind = PortKind::Sensor;
+    std::string description;         // empty: the profile's (or the kind's) description
+    int baud = 0;                    // 115200 or 230400; 0 keeps the profile's operation block
+    bool alreadyStreaming = false;   // streams both channels from the start, before any request
+    double noiseBytesPerSecond = 0;  // random bytes on the line; a Noise port chatters 2000 by default
+    ByteFaults byteFaults;
+    int answerDelayMs = 0;       // every answer leaves this much later ("slow answers")
+    int restartSilenceMs = 100;  // silence after 'K' (and on return) before the hello frame
+    int multiStartDelayMs = 50;  // multi-sensor: master's start acknowledgement to the first record
+    std::uint32_t seed = 1;
+};
+
+struct ReceivedFrame {
+    Bytes frame;  // unstuffed
+    bool checkOk = false;
+    std::int64_t timeNs = 0;  // CLOCK_MONOTONIC
+};
+
+struct WrittenBlock {
+    std::uint8_t blockNumber = 0;
+    Bytes frame;             // the unstuffed 40-byte 'F' frame as it arrived
+    bool sumsValid = false;  // its block sums matched its content
+    bool accepted = false;   // acknowledged and stored (false: refused with a negative acknowledgement)
+};
+
+struct PortCounters {
+    std::uint64_t streamedRecords = 0;  // records put on the line
+    std::uint64_t skippedRecords = 0;   // injected gaps: records generated but never sent
+    std::uint64_t repeatedRecords = 0;
+    std::uint64_t corruptedCounters = 0;
+    std::uint64_t overrunRecords = 0;   // records the line could not carry at its baud rate
+    std::uint64_t silencedRecords = 0;  // records generated while nobody could hear them
+    std::uint64_t answers = 0;          // frames sent: answers, acknowledgements, hello
+    std::uint64_t negativeAcks = 0;
+    std::uint64_t badFrames = 0;  // requests with a wrong check, or cut short
+    std::uint64_t strayBytes = 0;
+    std::uint64_t stopSequences = 0;
+    std::uint64_t restarts = 0;
+    std::uint64_t droppedBytes = 0;  // by the byte faults
+    std::uint64_t doubledBytes = 0;
+    std::uint64_t corruptedBytes = 0;
+    std::uint64_t noiseBytes = 0;
+    std::uint64_t hostOverrunBytes = 0;  // the program did not read and the port's buffer overflowed
+};
+
+struct StreamInfo {
+    bool on = false;
+    char channels = 'C';  // 'C' both (5-byte records), 'A' or 'B' (3-byte records)
+    std::uint8_t rateCode = 0;
+    double recordsPerSecond = 0;
+    bool stalled = false;
+    bool armedAsSlave = false;  // multi-sensor: set up to start on the master's signal
+};
+
+class CSimPort {
+public:
+    CSimPort(CSensorSim& sim, int index, SensorProfile profile, PortOptions options);
+    ~CSimPort();
+    CSimPort(const CSimPort&) = delete;
+    CSimPort& operator=(const CSimPort&) = delete;
+
+    // --- identity
+    int Index() const { return m_index; }
+    PortKind Kind() const { return m_options.kind; }
+    std::string SlavePath() const;
+    std::string ComName() const;
+    std::string Description() const;
+
+    // --- what the program did
+    int SeenBaud() const;      // the slave's baud rate as the program set it; 0 when unplugged
+    bool LineMatches() const;  // the program's line settings are the sensor's own
+    bool OpenedByProgram() const;
+    int OwnBaud() const;  // the rate the sensor runs at now
+    Bytes ReceivedBytes() const;
+    std::vector<ReceivedFrame> ReceivedFrames() const;
+    std::vector<WrittenBlock> WrittenBlocks() const;
+    void ClearLogs();
+    PortCounters Counters() const;
+
+    // --- the sensor's state
+    SensorProfile Profile() const;        // the blocks as stored now (writes included)
+    SensorProfile ActiveProfile() const;  // what the sensor runs with (stored blocks take effect on restart)
+    Bytes StatusAnswer() const;           // unstuffed, as the sensor would answer now
+    Bytes BlockAnswer(std::uint8_t blockNumber) const;
+    StreamInfo Stream() const;
+    bool ControlOn() const;
+    bool Powered() const;  // false while restarting, vanished or unplugged
+
+    // --- faults, switchable while running
+    void SetNoise(double bytesPerSecond);
+    void SetByteFaults(const ByteFaults& faults);
+    void DropNextBytes(int count);    // the next count bytes sent are lost
+    void SkipRecords(int count);      // the next count stream records are never sent
+    void RepeatNextRecord();          // the next record arrives twice
+    void CorruptNextRecordCounter();  // the next record's counter is wrong by far more than one
+    void SetStalled(bool stalled);    // the stream pauses (no records, no gap) until released
+    void StartStreamingNow(char channels = 'C', std::uint8_t rateCode = 25);  // unasked
+    void Vanish();           // power lost: silent, deaf, stream gone
+    void VanishFor(int ms);  // ... and back after ms
+    void Return();           // power back: hello after the restart silence
+    void Unplug();           // the master closes: the program sees a hang-up
+    bool Replug();           // a fresh pseudo-terminal (new path and COM name)
+    void SetAnswerDelay(int ms);
+    void NakNextWrites(int count = 1, std::uint8_t code = '?');
+
+private:
+    friend class CSensorSim;
+
+    struct Chunk {
+        std::int64_t due = 0;
+        Bytes bytes;
+    };
+    struct StreamState {
+        bool on = false;
+        char channels = 'C';
+        std::uint8_t rateCode = 25;
+        std::int64_t periodNs = 5'000'000;
+        std::int64_t t0 = 0;
+        std::uint64_t generated = 0;
+        bool stalled = false;
+        std::int64_t stallStart = 0;
+        bool armedAsSlave = false;
+    };
+    enum class Power { On, Booting, Off };
+
+    // All below run with the simulator's lock held.
+    bool OpenPtyLocked(std::string* error);
+    void ClosePtyLocked();
+    bool LineMatchesLocked() const;
+    int SeenBaudLocked() const;
+    void BootLocked(std::int64_t now);
+    void PowerOffLocked();
+
+    // The I/O thread's entry points.
+    void ServiceLocked(std::int64_t now);
+    std::int64_t NextWakeLocked(std::int64_t now) const;
+    void OnInputLocked(const std::uint8_t* bytes, std::size_t count, std::int64_t now);
+    void OnSlaveClosedLocked();
+    void FlushHostLocked();
+
+    void HandleItemLocked(const CRequestParser::Item& item, std::int64_t now);
+    void HandleFrameLocked(const Bytes& frame, std::int64_t now);
+    void HandleWriteLocked(const Bytes& frame, std::int64_t now);
+    void HandleStreamStartLocked(const Bytes& frame, std::int64_t now);
+    void HandleStopLocked();
+
+    void SendFrameLocked(const Bytes& frame, std::int64_t now);
+    void SendAckLocked(std::int64_t now);
+    void SendNakLocked(std::uint8_t code, std::int64_t now);
+    void ToLineLocked(Bytes bytes, std::int64_t at);
+    void ReleaseLocked(const Bytes& bytes);
+
+    void StartStreamLocked(char channels, std::uint8_t rateCode, std::int64_t t0);
+    void StopStreamLocked();
+    void EmitRecordsLocked(std::int64_t now);
+    void EmitRecordLocked(std::int64_t due);
+    void EmitNoiseLocked(std::int64_t now);
+    CShaftModel::Reading ReadingLocked(std::int64_t at);
+
+    CSensorSim& m_sim;
+    const int m_index;
+    PortOptions m_options;
+    std::string m_description;
+    int m_group = -1;  // multi-sensor interface this port belongs to, and its slot there (0 master)
+    int m_slot = 0;
+
+    int m_master = -1;
+    std::string m_slavePath;
+    std::string m_comName;
+    bool m_slaveOpen = false;
+    bool m_lineOk = false;  // the line settings matched at the start of this service round
+    std::int64_t m_nextSlaveCheck = 0;
+
+    SensorProfile m_stored;  // blocks as stored
+    SensorProfile m_active;  // what the sensor runs with, taken from m_stored at every boot
+    Power m_power = Power::On;
+    std::int64_t m_powerChangeAt = -1;  // Booting: when the hello goes out; Off: when power returns
+    bool m_control = false;
+    CRequestParser m_parser;
+    CShaftModel m_shaft;
+    StreamState m_stream;
+    std::uint64_t m_sampleNo = 0;
+
+    int m_skipRecords = 0;
+    bool m_repeatNext = false;
+    bool m_corruptNext = false;
+    int m_dropNextBytes = 0;
+    int m_nakNextWrites = 0;
+    std::uint8_t m_nakCode = '?';
+    std::mt19937 m_rng;
+    std::int64_t m_nextNoiseAt = 0;
+
+    std::deque<Chunk> m_delayed;  // answers held back by the answer delay
+    std::deque<Chunk> m_line;     // bytes on the wire, delivered when their last byte has gone
+    std::int64_t m_lineFreeAt = 0;
+    Bytes m_hostQueue;  // delivered, but the pseudo-terminal would not take them yet
+
+    Bytes m_received;
+    std::vector<ReceivedFrame> m_frames;
+    std::vector<WrittenBlock> m_writes;
+    PortCounters m_counters;
+};
+
+}  // namespace sensorsim

@@ -1,0 +1,85 @@
+// trqk-sensor-sim: simulated sensors for running the program where no sensor is attached.
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/sensor-sim/SensorSim.h"
+#include "tools/sensor-sim/SimCommandLine.h"
+
+namespace {
+
+using sensorsim::CSensorSim;
+using sensorsim::CSimCommandLine;
+
+void CarryOut(CSensorSim& sim, const CSimCommandLine::TimedFault& fault) {
+    for (int i = 0; i < sim.PortCount(); ++i) {
+        if (fault.port >= 0 && fault.port != i) continue;
+        auto& port = sim.Port(i);
+        if (fault.action == CSimCommandLine::TimedFault::Action::Unplug)
+            port.Unplug();
+        else if (fault.forMs > 0)
+            port.VanishFor(fault.forMs);
+        else
+            port.Vanish();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CSimCommandLine commandLine;
+    std::string error;
+    if (!commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc), &error)) {
+        std::cerr << "trqk-sensor-sim: " << error << "\n";
+        return 2;
+    }
+    if (commandLine.HelpRequested()) {
+        std::cout << CSimCommandLine::Usage();
+        return 0;
+    }
+
+    // The signals are taken synchronously below, so the I/O thread must not see them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    CSensorSim sim;
+    commandLine.Configure(sim);
+    if (!sim.Start(&error)) {
+        std::cerr << "trqk-sensor-sim: " << error << "\n";
+        return 1;
+    }
+    for (int i = 0; i < sim.PortCount(); ++i) {
+        auto& port = sim.Port(i);
+        std::cout << port.ComName() << '\t' << port.SlavePath() << '\t' << port.Description() << '\n';
+    }
+    std::cout.flush();
+
+    auto timed = commandLine.TimedFaults();
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.afterMs < b.afterMs; });
+    const auto started = sensorsim::NowNs();
+    std::size_t next = 0;
+    for (;;) {
+        timespec wait{3600, 0};
+        if (next < timed.size()) {
+            const auto due = started + static_cast<std::int64_t>(timed[next].afterMs) * 1'000'000;
+            const auto left = std::max<std::int64_t>(0, due - sensorsim::NowNs());
+            wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+        }
+        const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (signal > 0) break;
+        if (next < timed.size() && sensorsim::NowNs() >= started + timed[next].afterMs * 1'000'000LL)
+            CarryOut(sim, timed[next++]);
+    }
+    sim.Stop();
+    return 0;
+}
