@@ -14,7 +14,9 @@ namespace blockfield {
 constexpr std::size_t kBlockStart = 6;
 constexpr std::int64_t kMaxBlockDate = 0xFFFFFFFFLL;
 
-inline std::uint8_t Byte(std::string_view frame, int offset) { return wire::At(frame, kBlockStart + offset); }
+inline std::uint8_t Byte(std::string_view frame, int offset) {
+    return wire::At(frame, kBlockStart + offset);
+}
 
 inline unsigned U16(std::string_view frame, int offset) {
     return (unsigned{Byte(frame, offset)} << 8) | Byte(frame, offset + 1);

@@ -47,7 +47,7 @@ struct StatorSoftwareConfigWrite {
 // Rotor factory and user calibration blocks (IDs 0x41, 0x42).
 struct RotorCalibWrite {
     std::optional<std::int64_t> tDate;
-    std::optional<std::uint32_t> nGainA;  // unsigned fields: at most 65535
+    std::optional<std::uint32_t> nGainA;   // unsigned fields: at most 65535
     std::optional<std::int32_t> nOffsetA;  // -32767 to 32767
     std::optional<std::uint32_t> nGainB;
     std::optional<std::int32_t> nOffsetB;

@@ -61,8 +61,8 @@ void CFloat32::InitLimits() {
 }
 
 double CFloat32::Decode(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, bool raw) {
-    const std::uint32_t p = (std::uint32_t{b0} << 24) | (std::uint32_t{b1} << 16) |
-                            (std::uint32_t{b2} << 8) | std::uint32_t{b3};
+    const std::uint32_t p =
+        (std::uint32_t{b0} << 24) | (std::uint32_t{b1} << 16) | (std::uint32_t{b2} << 8) | std::uint32_t{b3};
     SetPattern(p);
     m_fSign = (p & 0x80000000u) ? -1.0f : 1.0f;
     const std::uint32_t field = (p >> m_nMantissaBits) & ExponentMask();

@@ -11,8 +11,8 @@ constexpr std::size_t kMaxAnswerLength = 41;
 constexpr std::size_t kNackBufferMin = 11;  // 7 bytes, and each of 4 may be doubled
 
 constexpr std::array<const char*, CTalvik_Send::BLOCK_COUNT> kBlockNames{
-    "Stator Header",  "Stator Hardware",     "Stator Operation", "Stator SoftwareConfig",
-    "Rotor  Header",  "Rotor  FactoryCalib", "Rotor  UserCalib", "Rotor  Operation"};
+    "Stator Header", "Stator Hardware",     "Stator Operation", "Stator SoftwareConfig",
+    "Rotor  Header", "Rotor  FactoryCalib", "Rotor  UserCalib", "Rotor  Operation"};
 
 // Frame check: s1 is the byte sum modulo 256, s2 the running sum of s1 with end-around carry.
 std::array<std::uint8_t, 2> FrameCheck(std::span<const std::uint8_t> bytes) {
@@ -81,7 +81,9 @@ void CTalvik_Send::ReadStatusLong(std::string* out) {
     BuildRequest(out, CMD_STATUS_LONG, {});
 }
 
-void CTalvik_Send::RestartSensor(std::string* out) { BuildRequest(out, CMD_RESTART, {}); }
+void CTalvik_Send::RestartSensor(std::string* out) {
+    BuildRequest(out, CMD_RESTART, {});
+}
 
 void CTalvik_Send::ReadConfig(std::string* out, std::uint8_t blockNumber) {
     m_nExpectedLength = LEN_BLOCK_FRAME;
@@ -101,14 +103,21 @@ void CTalvik_Send::SetControlOff(std::string* out) {
 }
 
 void CTalvik_Send::StartStream(std::string* out, std::uint8_t channel) {
-    const std::array<std::uint8_t, 5> data{0x03, m_byRateCode, static_cast<std::uint8_t>(m_nStreamParameter >> 8),
+    const std::array<std::uint8_t, 5> data{0x03, m_byRateCode,
+                                           static_cast<std::uint8_t>(m_nStreamParameter >> 8),
                                            static_cast<std::uint8_t>(m_nStreamParameter), channel};
     BuildRequest(out, CMD_STREAM, data);
 }
 
-void CTalvik_Send::StartStreamBoth(std::string* out) { StartStream(out, 'C'); }
-void CTalvik_Send::StartStreamA(std::string* out) { StartStream(out, 'A'); }
-void CTalvik_Send::StartStreamB(std::string* out) { StartStream(out, 'B'); }
+void CTalvik_Send::StartStreamBoth(std::string* out) {
+    StartStream(out, 'C');
+}
+void CTalvik_Send::StartStreamA(std::string* out) {
+    StartStream(out, 'A');
+}
+void CTalvik_Send::StartStreamB(std::string* out) {
+    StartStream(out, 'B');
+}
 
 void CTalvik_Send::SetRateCode(int rateIndex) {
     if (rateIndex < 0 || rateIndex >= static_cast<int>(RateCodeTable.size())) return;
@@ -134,7 +143,8 @@ int CTalvik_Send::BuildNack(std::span<std::uint8_t> buffer) {
     if (buffer.size() < kNackBufferMin) return 0;
     const std::array<std::uint8_t, 4> body{CMD_NACK, m_abyAddress[0], m_abyAddress[1], 0};
     const auto check = FrameCheck(body);
-    const std::array<std::uint8_t, 7> frame{STX, CMD_NACK, m_abyAddress[0], m_abyAddress[1], 0, check[0], check[1]};
+    const std::array<std::uint8_t, 7> frame{STX, CMD_NACK, m_abyAddress[0], m_abyAddress[1],
+                                            0,   check[0], check[1]};
     std::copy(frame.begin(), frame.end(), buffer.begin());
     return static_cast<int>(*StuffRaw(buffer, frame.size()));
 }
@@ -183,7 +193,9 @@ int CTalvik_Send::BytesToInt16(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
 }
 
-unsigned CTalvik_Send::BytesToUInt16(std::uint8_t high, std::uint8_t low) { return high * 256u + low; }
+unsigned CTalvik_Send::BytesToUInt16(std::uint8_t high, std::uint8_t low) {
+    return high * 256u + low;
+}
 
 bool CTalvik_Send::Int16ToBytes(int value, std::uint8_t* high, std::uint8_t* low) {
     if (value > 32767 || value < -32767) return false;
@@ -208,7 +220,8 @@ void CTalvik_Send::UInt32ToBytes(std::uint64_t value, std::uint8_t* b0, std::uin
     if (b3) *b3 = static_cast<std::uint8_t>(value);
 }
 
-bool CTalvik_Send::CopyBit(std::uint8_t* target, int targetBit, const std::uint8_t* source, int sourceBit) const {
+bool CTalvik_Send::CopyBit(std::uint8_t* target, int targetBit, const std::uint8_t* source,
+                           int sourceBit) const {
     if (!target || !source || targetBit < 0 || targetBit > 7 || sourceBit < 0 || sourceBit > 7) return false;
     if (*source & m_abyBitMask[sourceBit])
         *target |= m_abyBitMask[targetBit];

@@ -30,7 +30,8 @@ struct TalSendBlockEntry {
 };
 
 // Rate index of the measurement settings (0 to 12) -> rate code of the stream-start frame.
-inline constexpr std::array<std::uint8_t, 13> RateCodeTable{1, 2, 4, 5, 10, 20, 25, 27, 50, 100, 151, 200, 250};
+inline constexpr std::array<std::uint8_t, 13> RateCodeTable{1,  2,  4,   5,   10,  20, 25,
+                                                            27, 50, 100, 151, 200, 250};
 
 // Appends the two check bytes computed over characters 1 to the end of frame.
 void AppendFrameCheck(std::string& frame);
@@ -76,7 +77,8 @@ public:
     // Results of CheckAnswer and DecodeStatusLong (sums of these).
     static constexpr int CHECK_BYTE1_WRONG = 4;
     static constexpr int CHECK_BYTE2_WRONG = 8;
-    static constexpr int ANSWER_LENGTH_WRONG = 16;  // longer than 41 bytes, or shorter than its length byte says
+    static constexpr int ANSWER_LENGTH_WRONG =
+        16;  // longer than 41 bytes, or shorter than its length byte says
     static constexpr int ANSWER_NOT_EXPECTED = 32;  // start, command or length byte is not the expected one
 
     // Block validation results (sums of these, or BLOCK_EMPTY alone).
@@ -178,22 +180,27 @@ public:
     int TalSend_ReadBlockGetContentStatorHeader(std::string_view answer, StatorHeaderContent& out,
                                                 std::string* message = nullptr);
     int TalSend_ReadBlockGetContentStatorHardware(std::string_view answer, StatorHardwareContent& out,
-                                                  std::string* dateText = nullptr, std::string* message = nullptr);
+                                                  std::string* dateText = nullptr,
+                                                  std::string* message = nullptr);
     int TalSend_ReadBlockGetContentStatorOperation(std::string_view answer, StatorOperationContent& out,
-                                                   std::string* dateText = nullptr, std::string* message = nullptr);
+                                                   std::string* dateText = nullptr,
+                                                   std::string* message = nullptr);
     int TalSend_ReadBlockGetContentStatorSoftwareConfiguration(std::string_view answer,
                                                                StatorSoftwareConfigContent& out,
                                                                std::string* message = nullptr);
     int TalSend_ReadBlockGetContentRotorHeader(std::string_view answer, RotorHeaderContent& out,
                                                std::string* message = nullptr);
     int TalSend_ReadBlockGetContentRotorCalibFactory(std::string_view answer, RotorCalibContent& out,
-                                                     std::string* dateText = nullptr, std::string* message = nullptr,
+                                                     std::string* dateText = nullptr,
+                                                     std::string* message = nullptr,
                                                      unsigned* dateSeconds = nullptr);
     int TalSend_ReadBlockGetContentRotorCalibUser(std::string_view answer, RotorCalibContent& out,
-                                                  std::string* dateText = nullptr, std::string* message = nullptr,
+                                                  std::string* dateText = nullptr,
+                                                  std::string* message = nullptr,
                                                   unsigned* dateSeconds = nullptr);
     int TalSend_ReadBlockGetContentRotorOperation(std::string_view answer, RotorOperationContent& out,
-                                                  std::string* dateText = nullptr, std::string* message = nullptr);
+                                                  std::string* dateText = nullptr,
+                                                  std::string* message = nullptr);
 
     // --- Block encoders ----------------------------------------------------------------------
     // Each edits the given fields of frame (padded to 40 bytes first) and keeps the result as the
@@ -229,8 +236,9 @@ public:
     static std::string FormatForce(std::string_view valueText, int languageOffset,
                                    std::string* numberText = nullptr, std::string* unitText = nullptr,
                                    double* factor = nullptr);
-    static std::string FormatMass(std::string_view valueText, int languageOffset, std::string* numberText = nullptr,
-                                  std::string* unitText = nullptr, double* factor = nullptr);
+    static std::string FormatMass(std::string_view valueText, int languageOffset,
+                                  std::string* numberText = nullptr, std::string* unitText = nullptr,
+                                  double* factor = nullptr);
     static std::string FormatDigits(std::string_view valueText, int languageOffset,
                                     std::string* numberText = nullptr, std::string* unitText = nullptr,
                                     double* factor = nullptr);
@@ -238,10 +246,12 @@ public:
     static std::string LocalizeNumberText(int languageOffset, std::string_view number);
     static int QuantityIndex(std::uint8_t letter);
     static std::string AccuracyClassText(std::uint8_t code, int* index = nullptr, double* value = nullptr);
-    static std::string PulsesPerRevolutionText(std::uint8_t code, int* index = nullptr, int* pulses = nullptr);
+    static std::string PulsesPerRevolutionText(std::uint8_t code, int* index = nullptr,
+                                               int* pulses = nullptr);
     // The sensor's decimal code: the first hex digit places the decimal point of the other three.
     static std::string VersionText(unsigned version);
-    static std::string StatorTypeName(int type, int revision, bool amxUsb, bool noDigitalInput, int languageOffset);
+    static std::string StatorTypeName(int type, int revision, bool amxUsb, bool noDigitalInput,
+                                      int languageOffset);
     static std::string StatorTypeNameGerman(int type, int revision, bool amxUsb, bool noDigitalInput);
     static std::string StatorTypeNameEnglish(int type, int revision, bool amxUsb, bool noDigitalInput);
     static unsigned LowPassIndexToHz(unsigned index);

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kBlockStart = 6;       // frame byte of the block ID
-constexpr std::size_t kBlockSize = 32;       // ID, 27 content bytes, 4 check bytes
-constexpr std::size_t kBlockSumStart = 34;   // frame byte of s1 high
+constexpr std::size_t kBlockStart = 6;      // frame byte of the block ID
+constexpr std::size_t kBlockSize = 32;      // ID, 27 content bytes, 4 check bytes
+constexpr std::size_t kBlockSumStart = 34;  // frame byte of s1 high
 constexpr std::size_t kFrameCheckStart = 38;
 constexpr std::uint8_t kSpoil = 0xCD;
 
@@ -99,8 +99,8 @@ std::array<std::uint8_t, 4> CTalvik_Send::ComputeBlockCheck(std::span<const std:
         s2 += s1;
         if (s2 > 65535) s2 -= 65535;
     }
-    return {static_cast<std::uint8_t>(s1 >> 8), static_cast<std::uint8_t>(s1), static_cast<std::uint8_t>(s2 >> 8),
-            static_cast<std::uint8_t>(s2)};
+    return {static_cast<std::uint8_t>(s1 >> 8), static_cast<std::uint8_t>(s1),
+            static_cast<std::uint8_t>(s2 >> 8), static_cast<std::uint8_t>(s2)};
 }
 
 int CTalvik_Send::ValidateBlock(std::string_view answer, std::string* message) {
@@ -132,7 +132,8 @@ int CTalvik_Send::CheckBlockAnswer(std::string_view answer, int entry, std::uint
     if (result != BLOCK_EMPTY) {
         const std::uint8_t id = wire::At(padded, kBlockStart);
         const bool otherBlock = IsKnownId(id) && id != expectedId;
-        if (answer.size() != static_cast<std::size_t>(LEN_BLOCK_FRAME) || otherBlock) result |= BLOCK_NOT_THIS_BLOCK;
+        if (answer.size() != static_cast<std::size_t>(LEN_BLOCK_FRAME) || otherBlock)
+            result |= BLOCK_NOT_THIS_BLOCK;
     }
     e.nReadResult = result;
     if (message) *message = ValidationMessage(result);

@@ -145,10 +145,11 @@ int CTalvik_Send::DecodeRotorCalib(std::string_view answer, int entry, std::uint
     return 0;
 }
 
-int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibFactory(std::string_view answer, RotorCalibContent& out,
-                                                               std::string* dateText, std::string* message,
-                                                               unsigned* dateSeconds) {
-    return DecodeRotorCalib(answer, BLOCK_RT_FACTORYCALIB, kIdFactoryCalib, out, dateText, message, dateSeconds);
+int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibFactory(std::string_view answer,
+                                                               RotorCalibContent& out, std::string* dateText,
+                                                               std::string* message, unsigned* dateSeconds) {
+    return DecodeRotorCalib(answer, BLOCK_RT_FACTORYCALIB, kIdFactoryCalib, out, dateText, message,
+                            dateSeconds);
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibUser(std::string_view answer, RotorCalibContent& out,
@@ -157,8 +158,9 @@ int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibUser(std::string_view ans
     return DecodeRotorCalib(answer, BLOCK_RT_USERCALIB, kIdUserCalib, out, dateText, message, dateSeconds);
 }
 
-int CTalvik_Send::TalSend_ReadBlockGetContentRotorOperation(std::string_view answer, RotorOperationContent& out,
-                                                            std::string* dateText, std::string* message) {
+int CTalvik_Send::TalSend_ReadBlockGetContentRotorOperation(std::string_view answer,
+                                                            RotorOperationContent& out, std::string* dateText,
+                                                            std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_RT_OPERATION, kIdOperation, message);
     if (result != 0) return result;
     out.tmDate = {};
@@ -174,8 +176,8 @@ int CTalvik_Send::TalSend_ReadBlockGetContentRotorOperation(std::string_view ans
     return 0;
 }
 
-bool CTalvik_Send::TalSend_WriteBlockSetContentRotorCalibFactory(std::string& frame, const RotorCalibWrite& in,
-                                                                 bool userBlock) {
+bool CTalvik_Send::TalSend_WriteBlockSetContentRotorCalibFactory(std::string& frame,
+                                                                 const RotorCalibWrite& in, bool userBlock) {
     const bool fits = FitsDate(in.tDate) && Fits16(in.nGainA) && Fits16(in.nGainB) && Fits16(in.nControlA) &&
                       Fits16(in.nControlB) && Fits16(in.nNominalCountA) && Fits16(in.nNominalCountB) &&
                       Fits16(in.nUncertaintyA) && Fits16(in.nUncertaintyB) && FitsOffset(in.nOffsetA) &&
@@ -201,7 +203,8 @@ bool CTalvik_Send::TalSend_WriteBlockSetContentRotorCalibUser(std::string& frame
     return TalSend_WriteBlockSetContentRotorCalibFactory(frame, in, true);
 }
 
-bool CTalvik_Send::TalSend_WriteBlockSetContentRotorOperation(std::string& frame, const RotorOperationWrite& in) {
+bool CTalvik_Send::TalSend_WriteBlockSetContentRotorOperation(std::string& frame,
+                                                              const RotorOperationWrite& in) {
     if (!FitsDate(in.tDate)) return false;
     std::string edited = PadAnswer(frame);
     if (in.tDate) SetU32(edited, 1, static_cast<std::uint32_t>(*in.tDate));

@@ -53,8 +53,9 @@ int CTalvik_Send::TalSend_ReadBlockGetContentStatorHeader(std::string_view answe
     return 0;
 }
 
-int CTalvik_Send::TalSend_ReadBlockGetContentStatorHardware(std::string_view answer, StatorHardwareContent& out,
-                                                            std::string* dateText, std::string* message) {
+int CTalvik_Send::TalSend_ReadBlockGetContentStatorHardware(std::string_view answer,
+                                                            StatorHardwareContent& out, std::string* dateText,
+                                                            std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_ST_HARDWARE, kIdHardware, message);
     if (result != 0) return result;
     out.tmDate = {};
@@ -64,7 +65,8 @@ int CTalvik_Send::TalSend_ReadBlockGetContentStatorHardware(std::string_view ans
     return 0;
 }
 
-int CTalvik_Send::TalSend_ReadBlockGetContentStatorOperation(std::string_view answer, StatorOperationContent& out,
+int CTalvik_Send::TalSend_ReadBlockGetContentStatorOperation(std::string_view answer,
+                                                             StatorOperationContent& out,
                                                              std::string* dateText, std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_ST_OPERATION, kIdOperation, message);
     if (result != 0) return result;
@@ -112,7 +114,8 @@ int CTalvik_Send::TalSend_ReadBlockGetContentStatorSoftwareConfiguration(std::st
     return 0;
 }
 
-bool CTalvik_Send::TalSend_WriteBlockSetContentStatorOperation(std::string& frame, const StatorOperationWrite& in) {
+bool CTalvik_Send::TalSend_WriteBlockSetContentStatorOperation(std::string& frame,
+                                                               const StatorOperationWrite& in) {
     if (!FitsDate(in.tDate) || !Fits16(in.nLowPassA) || !Fits16(in.nLowPassB)) return false;
     std::string edited = PadAnswer(frame);
     WriteDate(edited, in.tDate);
@@ -128,8 +131,8 @@ bool CTalvik_Send::TalSend_WriteBlockSetContentStatorOperation(std::string& fram
     return true;
 }
 
-bool CTalvik_Send::TalSend_WriteBlockSetContentStatorSoftwareConfiguration(std::string& frame,
-                                                                           const StatorSoftwareConfigWrite& in) {
+bool CTalvik_Send::TalSend_WriteBlockSetContentStatorSoftwareConfiguration(
+    std::string& frame, const StatorSoftwareConfigWrite& in) {
     if (!Fits16(in.nReduceCount)) return false;
     std::optional<std::array<std::uint8_t, 4>> factorA;
     std::optional<std::array<std::uint8_t, 4>> factorB;

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr int kLanguageEnglish = 1000;
-constexpr std::string_view kSixBitTextCode = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ?";
+constexpr std::string_view kSixBitTextCode =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ?";
 constexpr const char* kNotAvailable = "n.a.";
 constexpr const char* kUnknownQuantity = "n.a. TypeClass Unkonwn";
 constexpr double kSmallestRange = 0.01;
@@ -73,10 +74,17 @@ UnitRow ScaledRow(int e, int m, const std::array<const char*, 4>& units) {
     return {units[3], 1e-6, -6, 0};
 }
 
-UnitRow ForceRow(int e, int m) { return ScaledRow(e, m, {"mN", "N", "kN", "MN"}); }
-UnitRow MassRow(int e, int m) { return ScaledRow(e, m, {"mg", "g", "kg", "t"}); }
+UnitRow ForceRow(int e, int m) {
+    return ScaledRow(e, m, {"mN", "N", "kN", "MN"});
+}
+UnitRow MassRow(int e, int m) {
+    return ScaledRow(e, m, {"mg", "g", "kg", "t"});
+}
 
-bool InRange(double v) { return v >= kSmallestRange && v <= kLargestRange; }  // false for NaN
+// False for NaN as well.
+bool InRange(double v) {
+    return v >= kSmallestRange && v <= kLargestRange;
+}
 
 void SetOutputs(const std::string& number, const char* unit, double factor, std::string* numberText,
                 std::string* unitText, double* factorOut) {
@@ -148,7 +156,10 @@ constexpr std::array<CodeText, 9> kPulseCodes{{{1, 6, "6"},
                                                {8, 720, "720"},
                                                {20, 1000, "1000"}}};
 
-int HexDigitValue(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }  // "%04x" digits
+// A digit of "%04x".
+int HexDigitValue(char c) {
+    return c <= '9' ? c - '0' : c - 'a' + 10;
+}
 
 std::string StatorTypeDefault(const char* format, int type, int revision) {
     char buf[96];
@@ -167,28 +178,28 @@ std::string CTalvik_Send::LocalizeNumberText(int languageOffset, std::string_vie
     return s;
 }
 
-std::string CTalvik_Send::FormatBridgeSignal(std::string_view valueText, int languageOffset, std::string* numberText,
-                                             std::string* unitText, double* factor) {
+std::string CTalvik_Send::FormatBridgeSignal(std::string_view valueText, int languageOffset,
+                                             std::string* numberText, std::string* unitText, double* factor) {
     return FormatFixedUnit(valueText, languageOffset, "mV/V", 3, numberText, unitText, factor);
 }
 
-std::string CTalvik_Send::FormatVoltage(std::string_view valueText, int languageOffset, std::string* numberText,
-                                        std::string* unitText, double* factor) {
+std::string CTalvik_Send::FormatVoltage(std::string_view valueText, int languageOffset,
+                                        std::string* numberText, std::string* unitText, double* factor) {
     return FormatFixedUnit(valueText, languageOffset, "V", 2, numberText, unitText, factor);
 }
 
-std::string CTalvik_Send::FormatCurrent(std::string_view valueText, int languageOffset, std::string* numberText,
-                                        std::string* unitText, double* factor) {
+std::string CTalvik_Send::FormatCurrent(std::string_view valueText, int languageOffset,
+                                        std::string* numberText, std::string* unitText, double* factor) {
     return FormatFixedUnit(valueText, languageOffset, "mA", 2, numberText, unitText, factor);
 }
 
-std::string CTalvik_Send::FormatDigits(std::string_view valueText, int languageOffset, std::string* numberText,
-                                       std::string* unitText, double* factor) {
+std::string CTalvik_Send::FormatDigits(std::string_view valueText, int languageOffset,
+                                       std::string* numberText, std::string* unitText, double* factor) {
     return FormatFixedUnit(valueText, languageOffset, "ADU", 0, numberText, unitText, factor);
 }
 
-std::string CTalvik_Send::FormatTorque(std::string_view valueText, int languageOffset, std::string* numberText,
-                                       std::string* unitText, double* factor) {
+std::string CTalvik_Send::FormatTorque(std::string_view valueText, int languageOffset,
+                                       std::string* numberText, std::string* unitText, double* factor) {
     return FormatScaledUnit(valueText, languageOffset, TorqueRow, numberText, unitText, factor);
 }
 
@@ -203,16 +214,25 @@ std::string CTalvik_Send::FormatMass(std::string_view valueText, int languageOff
 }
 
 std::string CTalvik_Send::FormatValueWithUnit(std::string_view valueText, char letter, int languageOffset,
-                                              std::string* numberText, std::string* unitText, double* factor) {
+                                              std::string* numberText, std::string* unitText,
+                                              double* factor) {
     switch (letter) {
-        case 'd': return FormatBridgeSignal(valueText, languageOffset, numberText, unitText, factor);
-        case 'A': return FormatVoltage(valueText, languageOffset, numberText, unitText, factor);
-        case 'S': return FormatCurrent(valueText, languageOffset, numberText, unitText, factor);
-        case 'D': return FormatTorque(valueText, languageOffset, numberText, unitText, factor);
-        case 'K': return FormatForce(valueText, languageOffset, numberText, unitText, factor);
-        case 'W': return FormatMass(valueText, languageOffset, numberText, unitText, factor);
-        case 'X': return FormatDigits(valueText, languageOffset, numberText, unitText, factor);
-        default: return kUnknownQuantity;
+        case 'd':
+            return FormatBridgeSignal(valueText, languageOffset, numberText, unitText, factor);
+        case 'A':
+            return FormatVoltage(valueText, languageOffset, numberText, unitText, factor);
+        case 'S':
+            return FormatCurrent(valueText, languageOffset, numberText, unitText, factor);
+        case 'D':
+            return FormatTorque(valueText, languageOffset, numberText, unitText, factor);
+        case 'K':
+            return FormatForce(valueText, languageOffset, numberText, unitText, factor);
+        case 'W':
+            return FormatMass(valueText, languageOffset, numberText, unitText, factor);
+        case 'X':
+            return FormatDigits(valueText, languageOffset, numberText, unitText, factor);
+        default:
+            return kUnknownQuantity;
     }
 }
 
@@ -268,34 +288,48 @@ std::string CTalvik_Send::VersionText(unsigned version) {
 std::string CTalvik_Send::StatorTypeNameGerman(int type, int revision, bool amxUsb, bool noDigitalInput) {
     switch (type) {
         case 1:
-        case 2: return "unbekannt";
-        case 3: return "NX-VESTA";
-        case 4: return "NX-RS485";
+        case 2:
+            return "unbekannt";
+        case 3:
+            return "NX-VESTA";
+        case 4:
+            return "NX-RS485";
         case 5:
             if (!amxUsb) return "IF-USB";
             return noDigitalInput ? "OB-USB" : "OB-USB mit Digitaleingang";
-        case 6: return "NXE-DSP";
-        case 7: return "NX-USB";
-        case 8: return "RS485 Speicher";
-        default: return StatorTypeDefault("n.a. [Stator Typ %d|Rev %d]322421234434", type, revision);
+        case 6:
+            return "NXE-DSP";
+        case 7:
+            return "NX-USB";
+        case 8:
+            return "RS485 Speicher";
+        default:
+            return StatorTypeDefault("n.a. [Stator Typ %d|Rev %d]322421234434", type, revision);
     }
 }
 
 std::string CTalvik_Send::StatorTypeNameEnglish(int type, int revision, bool amxUsb, bool noDigitalInput) {
     switch (type) {
         case 1:
-        case 2: return "unknown";
-        case 3: return "NX-VESTA";
-        case 4: return "NX-RS485";
+        case 2:
+            return "unknown";
+        case 3:
+            return "NX-VESTA";
+        case 4:
+            return "NX-RS485";
         case 5: {
             if (!amxUsb) return "IF-USB";
             const std::string name = revision < 6 ? "AMX-USB" : "AMX-USB2";
             return noDigitalInput ? name : name + " with digital input";
         }
-        case 6: return "NXE-DSP";
-        case 7: return "NX-USB";
-        case 8: return "RS485 memory";
-        default: return StatorTypeDefault("n.a. [Stator Typ %d|Rev %d]322421234435", type, revision);
+        case 6:
+            return "NXE-DSP";
+        case 7:
+            return "NX-USB";
+        case 8:
+            return "RS485 memory";
+        default:
+            return StatorTypeDefault("n.a. [Stator Typ %d|Rev %d]322421234435", type, revision);
     }
 }
 
@@ -308,10 +342,14 @@ std::string CTalvik_Send::StatorTypeName(int type, int revision, bool amxUsb, bo
 
 unsigned CTalvik_Send::LowPassIndexToHz(unsigned index) {
     switch (index) {
-        case 1: return 300;
-        case 2: return 1000;
-        case 3: return 3000;
-        default: return 30;
+        case 1:
+            return 300;
+        case 2:
+            return 1000;
+        case 3:
+            return 3000;
+        default:
+            return 30;
     }
 }
 
@@ -323,7 +361,9 @@ unsigned CTalvik_Send::LowPassHzToIndex(unsigned frequency) {
     return 0;
 }
 
-char CTalvik_Send::SixBitToChar(std::uint8_t code) { return code < kSixBitTextCode.size() ? kSixBitTextCode[code] : '?'; }
+char CTalvik_Send::SixBitToChar(std::uint8_t code) {
+    return code < kSixBitTextCode.size() ? kSixBitTextCode[code] : '?';
+}
 
 std::uint8_t CTalvik_Send::CharToSixBit(char character) {
     const auto pos = kSixBitTextCode.find(character);
@@ -340,7 +380,8 @@ void CTalvik_Send::BlockDateToText(std::string_view answer, std::int64_t* second
     }
     const std::uint32_t s = (std::uint32_t{wire::At(answer, kDateByte)} << 24) |
                             (std::uint32_t{wire::At(answer, kDateByte + 1)} << 16) |
-                            (std::uint32_t{wire::At(answer, kDateByte + 2)} << 8) | wire::At(answer, kDateByte + 3);
+                            (std::uint32_t{wire::At(answer, kDateByte + 2)} << 8) |
+                            wire::At(answer, kDateByte + 3);
     if (seconds) *seconds = s;
     if (seconds32) *seconds32 = s;
     const std::time_t t = static_cast<std::time_t>(s);
@@ -363,8 +404,10 @@ void CTalvik_Send::BlockDateToText(std::string_view answer, std::int64_t* second
                   local.tm_min, local.tm_sec);
     std::string out(buf);
     for (char& c : out) {
-        if (c == ' ') c = '0';
-        else if (c == '_') c = ' ';
+        if (c == ' ')
+            c = '0';
+        else if (c == '_')
+            c = ' ';
     }
     *text = out;
 }

@@ -8,15 +8,21 @@
 
 namespace wire {
 
-inline std::uint8_t At(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+inline std::uint8_t At(std::string_view s, std::size_t i) {
+    return static_cast<std::uint8_t>(s[i]);
+}
 
-inline void Put(std::string& s, std::size_t i, std::uint8_t value) { s[i] = static_cast<char>(value); }
+inline void Put(std::string& s, std::size_t i, std::uint8_t value) {
+    s[i] = static_cast<char>(value);
+}
 
 inline std::span<const std::uint8_t> AsBytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-inline bool IsSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsSpace(char32_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Block texts are single bytes, one character each, in Latin-1 (the program that configured a
 // sensor may have written a degree sign or a micro sign); the program's own texts are UTF-8.

@@ -15,8 +15,8 @@ namespace {
 // A stator operation block as a sensor at address 1 sends it: date 0x55000000, address 1, baud
 // code 9, operation bytes 1 and 2, low-pass 3000 Hz on both channels.
 std::string OperationAnswer() {
-    std::string f = Bytes({0x02, 0x44, 0xFF, 0x01, 0x21, 0x02, 0x13, 0x55, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-                           0x00, 0x00, 0x09, 0x01, 0x02, 0x0B, 0xB8, 0x0B, 0xB8});
+    std::string f = Bytes({0x02, 0x44, 0xFF, 0x01, 0x21, 0x02, 0x13, 0x55, 0x00, 0x00, 0x00, 0x00,
+                           0x00, 0x01, 0x00, 0x00, 0x09, 0x01, 0x02, 0x0B, 0xB8, 0x0B, 0xB8});
     f.append(11, '\0');
     f += Bytes({0x01, 0xFB, 0x1F, 0xD7, 0x54, 0x58});
     return f;
@@ -70,21 +70,20 @@ void WithId(std::string& f, std::uint8_t id) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, Validation,
-    ::testing::Values(
-        ValidationCase{"Valid", [](std::string&) {}, 0},
-        ValidationCase{"AllZero", [](std::string& f) { f.replace(6, 32, 32, '\0'); }, 0xFF},
-        ValidationCase{"AllFF", [](std::string& f) { f.replace(6, 32, 32, '\xFF'); }, 0xFF},
-        ValidationCase{"UnknownId", [](std::string& f) { WithId(f, 0x11); }, 2},
-        ValidationCase{"IdZero", [](std::string& f) { WithId(f, 0x00); }, 3},
-        ValidationCase{"IdFF", [](std::string& f) { WithId(f, 0xFF); }, 3},
-        ValidationCase{"Id15IsKnown", [](std::string& f) { WithId(f, 0x15); }, 0},
-        ValidationCase{"SumHigh", [](std::string& f) { f[34] ^= 1; }, 4},
-        ValidationCase{"SumLow", [](std::string& f) { f[35] ^= 1; }, 4},
-        ValidationCase{"WeightedSum", [](std::string& f) { f[37] ^= 1; }, 8},
-        // Swapping two content bytes keeps the plain sum but not the weighted one.
-        ValidationCase{"SwappedBytes", [](std::string& f) { std::swap(f[16], f[17]); }, 8},
-        ValidationCase{"ContentChanged", [](std::string& f) { f[20] ^= 0x40; }, 12},
-        ValidationCase{"Short", [](std::string& f) { f.resize(30); }, 12}),
+    ::testing::Values(ValidationCase{"Valid", [](std::string&) {}, 0},
+                      ValidationCase{"AllZero", [](std::string& f) { f.replace(6, 32, 32, '\0'); }, 0xFF},
+                      ValidationCase{"AllFF", [](std::string& f) { f.replace(6, 32, 32, '\xFF'); }, 0xFF},
+                      ValidationCase{"UnknownId", [](std::string& f) { WithId(f, 0x11); }, 2},
+                      ValidationCase{"IdZero", [](std::string& f) { WithId(f, 0x00); }, 3},
+                      ValidationCase{"IdFF", [](std::string& f) { WithId(f, 0xFF); }, 3},
+                      ValidationCase{"Id15IsKnown", [](std::string& f) { WithId(f, 0x15); }, 0},
+                      ValidationCase{"SumHigh", [](std::string& f) { f[34] ^= 1; }, 4},
+                      ValidationCase{"SumLow", [](std::string& f) { f[35] ^= 1; }, 4},
+                      ValidationCase{"WeightedSum", [](std::string& f) { f[37] ^= 1; }, 8},
+                      // Swapping two content bytes keeps the plain sum but not the weighted one.
+                      ValidationCase{"SwappedBytes", [](std::string& f) { std::swap(f[16], f[17]); }, 8},
+                      ValidationCase{"ContentChanged", [](std::string& f) { f[20] ^= 0x40; }, 12},
+                      ValidationCase{"Short", [](std::string& f) { f.resize(30); }, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidationMessages, AreFixedWidthAndOrderedFromTheHighBit) {
@@ -102,10 +101,9 @@ TEST(ValidationMessages, AreFixedWidthAndOrderedFromTheHighBit) {
     f[35] ^= 1;
     f[37] ^= 1;
     EXPECT_EQ(CTalvik_Send::ValidateBlock(f, &message), 15);
-    const std::string texts[] = {"GewichteteCheckSumme stimmt nicht!       ",
-                                 "          CheckSumme stimmt nicht!       ",
-                                 "Block ID ist nicht bekannt!              ",
-                                 "Block ID ist nicht gesetzt 0x00 or 0xFF  "};
+    const std::string texts[] = {
+        "GewichteteCheckSumme stimmt nicht!       ", "          CheckSumme stimmt nicht!       ",
+        "Block ID ist nicht bekannt!              ", "Block ID ist nicht gesetzt 0x00 or 0xFF  "};
     EXPECT_EQ(message, head + texts[0] + texts[1] + texts[2] + texts[3]);
     for (const auto& t : texts) EXPECT_EQ(t.size(), 41u);
 }
@@ -169,8 +167,8 @@ TEST(WriteFrame, ShortStoredFrameIsPaddedNotOverrun) {
 // --- Long-status answer ------------------------------------------------------------------------
 
 std::string StatusAnswer() {
-    return Bytes({0x02, 0x42, 0xFF, 0x01, 0x0E, 0x00, 0x23, 0x05, 0x07, 0x85, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
-                  0x00, 0x00, 0x0A, 0x0F, 0x0D});
+    return Bytes({0x02, 0x42, 0xFF, 0x01, 0x0E, 0x00, 0x23, 0x05, 0x07, 0x85, 0x01,
+                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x0F, 0x0D});
 }
 
 TEST(StatusLong, DecodesEveryField) {
@@ -194,8 +192,8 @@ TEST(StatusLong, DecodesEveryField) {
 }
 
 TEST(StatusLong, FlagBitsEachLandInTheirField) {
-    std::string a = Bytes({0x02, 0x42, 0xFF, 0x02, 0x0E, 0x5A, 0xCE, 0x04, 0x06, 0x7F, 0xFF, 0, 0, 0, 0, 0, 0, 0,
-                           0x00});
+    std::string a =
+        Bytes({0x02, 0x42, 0xFF, 0x02, 0x0E, 0x5A, 0xCE, 0x04, 0x06, 0x7F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x00});
     AppendFrameCheck(a);
     CTalvik_Send proto;
     SENSORRECORD r;

@@ -17,7 +17,9 @@ Pattern Encoded(CFloat32& f, double v, bool* ok = nullptr) {
     return f.GetWireBytes();
 }
 
-double Decoded(CFloat32& f, const Pattern& p) { return f.Decode(p[0], p[1], p[2], p[3]); }
+double Decoded(CFloat32& f, const Pattern& p) {
+    return f.Decode(p[0], p[1], p[2], p[3]);
+}
 
 TEST(Float32, EncodesTheGoldenValuesWithTruncation) {
     struct Case {

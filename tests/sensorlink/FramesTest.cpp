@@ -243,8 +243,9 @@ TEST(Bits, CopyBitSetsAndClearsOnlyItsTarget) {
 
 TEST(BlockBookkeeping, StartsNeverReadNorWritten) {
     CTalvik_Send proto;
-    const char* names[] = {"Stator Header", "Stator Hardware",     "Stator Operation", "Stator SoftwareConfig",
-                           "Rotor  Header", "Rotor  FactoryCalib", "Rotor  UserCalib", "Rotor  Operation"};
+    const char* names[] = {"Stator Header",         "Stator Hardware", "Stator Operation",
+                           "Stator SoftwareConfig", "Rotor  Header",   "Rotor  FactoryCalib",
+                           "Rotor  UserCalib",      "Rotor  Operation"};
     for (int i = 0; i < CTalvik_Send::BLOCK_COUNT; ++i) {
         const auto& e = proto.GetBlockEntry(i);
         EXPECT_EQ(e.strName, names[i]);

@@ -29,7 +29,9 @@ inline std::string Hex(std::string_view s) {
     return out;
 }
 
-inline std::uint8_t At(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+inline std::uint8_t At(std::string_view s, std::size_t i) {
+    return static_cast<std::uint8_t>(s[i]);
+}
 
 // Collapses every doubled 0x02 after the start byte, as the receive side does.
 inline std::string Unstuff(std::string_view wire) {

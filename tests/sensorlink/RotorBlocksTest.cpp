@@ -31,9 +31,22 @@ protected:
 
 TEST_F(RotorBlocks, HeaderChannelsRangeAndAccuracy) {
     RotorHeaderContent h;
-    const auto answer = MakeBlockFrame(0x80, {{1, 0x01}, {2, 0x02}, {3, 0x03}, {4, 0xDE}, {5, 0xAD}, {6, 0xBE},
-                                              {7, 0xEF}, {8, 0x42}, {9, 'D'}, {10, 0x21}, {11, 0x00}, {12, 100},
-                                              {13, 'K'}, {14, 0x15}, {15, 0x00}, {16, 90}});
+    const auto answer = MakeBlockFrame(0x80, {{1, 0x01},
+                                              {2, 0x02},
+                                              {3, 0x03},
+                                              {4, 0xDE},
+                                              {5, 0xAD},
+                                              {6, 0xBE},
+                                              {7, 0xEF},
+                                              {8, 0x42},
+                                              {9, 'D'},
+                                              {10, 0x21},
+                                              {11, 0x00},
+                                              {12, 100},
+                                              {13, 'K'},
+                                              {14, 0x15},
+                                              {15, 0x00},
+                                              {16, 90}});
     ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorHeader(answer, h), 0);
     EXPECT_EQ(h.nHeaderNumber, 0x010203u);
     EXPECT_EQ(h.nHeaderWord, 0xDEADBEEFu);
@@ -55,7 +68,8 @@ TEST_F(RotorBlocks, UpperRangeCodes) {
     for (const auto& c : {Case{0xFF, 0xFF, 0.0}, Case{0x01, 0x05, 1.05}, Case{0x00, 0x12, 0.12},
                           Case{0x32, 0x50, 2500.0}, Case{0x01, 0xA5, 1.0}, Case{0x40, 0x00, 0.0}}) {
         RotorHeaderContent h;
-        ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorHeader(MakeBlockFrame(0x80, {{10, c.high}, {11, c.low}}), h),
+        ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorHeader(
+                      MakeBlockFrame(0x80, {{10, c.high}, {11, c.low}}), h),
                   0);
         EXPECT_DOUBLE_EQ(h.dUpperRangeA, c.value) << std::hex << c.high << c.low;
     }
@@ -65,9 +79,9 @@ TEST_F(RotorBlocks, CalibrationFields) {
     RotorCalibContent cal;
     unsigned seconds = 0;
     const auto answer = MakeBlockFrame(
-        0x81, {{1, 0x55}, {5, 0x80}, {6, 0x00}, {7, 0xFF}, {8, 0x38}, {9, 0x40}, {10, 0x00}, {11, 0x00}, {12, 0x64},
-               {13, 0x80}, {14, 0x00}, {15, 0xC0}, {16, 0x00}, {17, 0x27}, {18, 0x10}, {19, 0x4E}, {20, 0x20},
-               {21, 0x01}, {22, 0xF4}, {23, 0xFF}, {24, 0xFF}});
+        0x81, {{1, 0x55},  {5, 0x80},  {6, 0x00},  {7, 0xFF},  {8, 0x38},  {9, 0x40},  {10, 0x00},
+               {11, 0x00}, {12, 0x64}, {13, 0x80}, {14, 0x00}, {15, 0xC0}, {16, 0x00}, {17, 0x27},
+               {18, 0x10}, {19, 0x4E}, {20, 0x20}, {21, 0x01}, {22, 0xF4}, {23, 0xFF}, {24, 0xFF}});
     ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibFactory(answer, cal, nullptr, nullptr, &seconds), 0);
     EXPECT_EQ(seconds, 0x55000000u);
     EXPECT_EQ(cal.tDate, 0x55000000);
@@ -101,7 +115,8 @@ TEST_F(RotorBlocks, UserDecoderKeepsToItsOwnEntry) {
     // A factory block is not a user block, and the other way round.
     RotorCalibContent other;
     EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibUser(MakeBlockFrame(0x81, {{5, 0x80}}), other), 16);
-    EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibFactory(MakeBlockFrame(0x82, {{5, 0x80}}), other), 16);
+    EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibFactory(MakeBlockFrame(0x82, {{5, 0x80}}), other),
+              16);
     EXPECT_EQ(other, RotorCalibContent{});
 }
 
@@ -155,14 +170,16 @@ TEST_F(RotorBlocks, CalibrationRoundTrip) {
 
     // Switching the user calibration on again changes only the date.
     std::string onlyDate = base;
-    ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorCalibUser(onlyDate, RotorCalibWrite{.tDate = 0x55000000}));
+    ASSERT_TRUE(
+        proto.TalSend_WriteBlockSetContentRotorCalibUser(onlyDate, RotorCalibWrite{.tDate = 0x55000000}));
     EXPECT_EQ(Hex(onlyDate.substr(7, 4)), "55 00 00 00");
     EXPECT_EQ(onlyDate.substr(11), base.substr(11));
 }
 
 TEST_F(RotorBlocks, FactoryEncoderRecordsInTheEntryItIsToldTo) {
     std::string frame = WriteBase(MakeBlockFrame(0x81), 0x81);
-    ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorCalibFactory(frame, RotorCalibWrite{.nGainA = 1}, false));
+    ASSERT_TRUE(
+        proto.TalSend_WriteBlockSetContentRotorCalibFactory(frame, RotorCalibWrite{.nGainA = 1}, false));
     EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_RT_FACTORYCALIB).strWriteTrace, frame);
     EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_RT_USERCALIB).strWriteTrace, "leer WRITE");
 }
@@ -203,7 +220,8 @@ const std::string kGoldenSerials = Bytes({0x1A, 0xDB, 0xF5, 0xF6, 0xB7, 0xF8, 0x
 TEST_F(RotorBlocks, SerialNumbersDecode) {
     RotorOperationContent op;
     std::string dateText;
-    ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorOperation(OperationFrame(kGoldenSerials), op, &dateText), 0);
+    ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorOperation(OperationFrame(kGoldenSerials), op, &dateText),
+              0);
     EXPECT_EQ(op.strSerialA, "AB1234");
     EXPECT_EQ(op.strSerialB, "XY9876");
     EXPECT_EQ(op.tDate, 0x55000000);
@@ -219,7 +237,8 @@ TEST_F(RotorBlocks, SerialNumbersEncodeIntoExactlyTheirBits) {
     std::string serialB = "XY9876";
     std::string frame = WriteBase(OperationFrame(std::string(9, '\0')), 0x83);
     const std::string before = frame;
-    ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorOperation(frame, {.pstrSerialA = &serialA, .pstrSerialB = &serialB}));
+    ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorOperation(
+        frame, {.pstrSerialA = &serialA, .pstrSerialB = &serialB}));
     EXPECT_EQ(Hex(SerialBytes(frame)), Hex(kGoldenSerials));
     EXPECT_EQ(frame.substr(0, 23), before.substr(0, 23));  // date and offsets 5 to 16 untouched
     EXPECT_EQ(frame.substr(32), before.substr(32));
@@ -240,7 +259,8 @@ TEST_F(RotorBlocks, UnsetSerialsBecomeAllOnesAndTheCallersTextQuestionMarks) {
     std::string a = "n.a.";
     std::string b = "n.a.";
     std::string frame = WriteBase(OperationFrame(kGoldenSerials), 0x83);
-    ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorOperation(frame, {.pstrSerialA = &a, .pstrSerialB = &b}));
+    ASSERT_TRUE(
+        proto.TalSend_WriteBlockSetContentRotorOperation(frame, {.pstrSerialA = &a, .pstrSerialB = &b}));
     EXPECT_EQ(Hex(SerialBytes(frame)), Hex(std::string(9, '\xFF')));
     EXPECT_EQ(a, "??????");
     EXPECT_EQ(b, "??????");
@@ -258,7 +278,8 @@ TEST_F(RotorBlocks, SerialTextsAreCutPaddedAndMapped) {
                           Case{"a#b", "a?b"}, Case{"Ä1", "?1"}, Case{"", ""}}) {
         std::string text = c.text;
         std::string frame = WriteBase(OperationFrame(std::string(9, '\0')), 0x83);
-        ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorOperation(frame, {.pstrSerialA = &text, .pstrSerialB = &text}));
+        ASSERT_TRUE(proto.TalSend_WriteBlockSetContentRotorOperation(
+            frame, {.pstrSerialA = &text, .pstrSerialB = &text}));
         RotorOperationContent op;
         ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorOperation(Sent(frame), op), 0);
         EXPECT_EQ(op.strSerialA, c.readBack) << c.text;

@@ -28,14 +28,16 @@ protected:
     }
 
     // What the sensor stores of a write: the unstuffed frame with its fresh sums.
-    std::string Sent(const std::string& frame) { return prototest::Unstuff(proto.BuildWriteFrame(frame, false)); }
+    std::string Sent(const std::string& frame) {
+        return prototest::Unstuff(proto.BuildWriteFrame(frame, false));
+    }
 
     CTalvik_Send proto;
 };
 
 TEST_F(StatorBlocks, HeaderGoldenAnswer) {
-    std::string answer = Bytes({0x02, 0x44, 0xFF, 0x01, 0x21, 0x00, 0x10, 0x00, 0x0B, 0xB8, 0x00, 0x01, 0xE2, 0x40,
-                                0x02, 0x03});
+    std::string answer = Bytes(
+        {0x02, 0x44, 0xFF, 0x01, 0x21, 0x00, 0x10, 0x00, 0x0B, 0xB8, 0x00, 0x01, 0xE2, 0x40, 0x02, 0x03});
     answer.append(18, '\0');
     answer += Bytes({0x01, 0xFB, 0x2D, 0xFA, 0x83, 0x71});
     ASSERT_EQ(CTalvik_Send::CheckAnswer(answer), 0);
@@ -67,8 +69,16 @@ TEST_F(StatorBlocks, HardwareDateOptionAndPulseCode) {
 
 TEST_F(StatorBlocks, OperationFields) {
     StatorOperationContent op;
-    const auto answer = MakeBlockFrame(
-        0x02, {{6, 0x03}, {7, 0x05}, {9, 0xFE}, {10, 16}, {11, 1}, {12, 2}, {13, 0x0B}, {14, 0xB8}, {15, 0x01}, {16, 0x2C}});
+    const auto answer = MakeBlockFrame(0x02, {{6, 0x03},
+                                              {7, 0x05},
+                                              {9, 0xFE},
+                                              {10, 16},
+                                              {11, 1},
+                                              {12, 2},
+                                              {13, 0x0B},
+                                              {14, 0xB8},
+                                              {15, 0x01},
+                                              {16, 0x2C}});
     ASSERT_EQ(proto.TalSend_ReadBlockGetContentStatorOperation(answer, op), 0);
     EXPECT_EQ(op.byOperation6, 3);
     EXPECT_TRUE(op.bOperation6Bit0);
@@ -84,10 +94,25 @@ TEST_F(StatorBlocks, OperationFields) {
 TEST_F(StatorBlocks, SoftwareConfigurationFields) {
     StatorSoftwareConfigContent sw;
     sw.bBlockRead = true;  // the read chain's flag stays
-    const auto answer = MakeBlockFrame(0x03, {{1, 1},     {2, 0x3F},    {3, 0x80},  {6, 0xC1},  {7, 0x20},
-                                              {10, ' '},  {11, ' '},    {12, 'k'},  {13, 'N'},  {14, ' '},
-                                              {15, 'N'},  {16, 'm'},    {20, 0xA3}, {21, 0x1F}, {22, 0xC5},
-                                              {23, 0x30}, {24, 0x27},   {25, 0x0F}, {26, 12}});
+    const auto answer = MakeBlockFrame(0x03, {{1, 1},
+                                              {2, 0x3F},
+                                              {3, 0x80},
+                                              {6, 0xC1},
+                                              {7, 0x20},
+                                              {10, ' '},
+                                              {11, ' '},
+                                              {12, 'k'},
+                                              {13, 'N'},
+                                              {14, ' '},
+                                              {15, 'N'},
+                                              {16, 'm'},
+                                              {20, 0xA3},
+                                              {21, 0x1F},
+                                              {22, 0xC5},
+                                              {23, 0x30},
+                                              {24, 0x27},
+                                              {25, 0x0F},
+                                              {26, 12}});
     ASSERT_EQ(proto.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(answer, sw), 0);
     EXPECT_EQ(sw.byConfigMarker, 1);
     EXPECT_EQ(sw.dScaleFactorA, 1.0);
@@ -116,8 +141,8 @@ TEST_F(StatorBlocks, ReduceCountOutsideItsRangeReadsAsOne) {
         int high, low;
         unsigned expected;
     };
-    for (const auto [high, low, expected] : {Case{0x27, 0x10, 1}, Case{0x00, 0x00, 1}, Case{0x00, 0x01, 1},
-                                             Case{0x00, 0x02, 2}}) {
+    for (const auto [high, low, expected] :
+         {Case{0x27, 0x10, 1}, Case{0x00, 0x00, 1}, Case{0x00, 0x01, 1}, Case{0x00, 0x02, 2}}) {
         StatorSoftwareConfigContent sw;
         ASSERT_EQ(proto.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(
                       MakeBlockFrame(0x03, {{24, high}, {25, low}}), sw),
@@ -169,11 +194,13 @@ TEST_F(StatorBlocks, InvalidBlocksAreRejectedAndKeepTheRecord) {
         sw.strUnitA = "keep";
         const StatorSoftwareConfigContent before = sw;
         std::string message;
-        EXPECT_EQ(proto.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(c.answer, sw, &message), c.result)
+        EXPECT_EQ(proto.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(c.answer, sw, &message),
+                  c.result)
             << c.name;
         EXPECT_EQ(sw, before) << c.name;
         EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG).nReadResult, c.result) << c.name;
-        EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG).strReadTrace, c.answer) << c.name;
+        EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG).strReadTrace, c.answer)
+            << c.name;
         EXPECT_FALSE(message.empty()) << c.name;
     }
 }
