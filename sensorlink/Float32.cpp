@@ -64,13 +64,12 @@ double CFloat32::Decode(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::
     const std::uint32_t p =
         (std::uint32_t{b0} << 24) | (std::uint32_t{b1} << 16) | (std::uint32_t{b2} << 8) | std::uint32_t{b3};
     SetPattern(p);
-    m_fSign = (p & 0x80000000u) ? -1.0f : 1.0f;
+    const double sign = (p & 0x80000000u) ? -1.0 : 1.0;
     const std::uint32_t field = (p >> m_nMantissaBits) & ExponentMask();
-    m_nExponent = static_cast<std::int32_t>(field) - (m_nExponentOffset - 1);
-    m_nMantissa = static_cast<std::int32_t>(p & MantissaMask());
+    const int exponent = static_cast<int>(field) - (m_nExponentOffset - 1);
     // Every exponent field, 0 included, carries the implied leading 1.
     const double mantissa = static_cast<double>((std::uint64_t{1} << m_nMantissaBits) | (p & MantissaMask()));
-    double value = std::ldexp(mantissa * m_fSign, m_nExponent - m_nMantissaBits);
+    double value = std::ldexp(mantissa * sign, exponent - m_nMantissaBits);
     if (!raw && value >= m_sMinNegative.dValue && value <= m_sMinPositive.dValue) value = 0.0;
     m_dLastValue = value;
     return value;
@@ -84,13 +83,9 @@ bool CFloat32::Encode(const double* value) {
         return false;
     }
     if (v >= m_sMinNegative.dValue && v <= m_sMinPositive.dValue) {
-        m_fSign = 1.0f;
-        m_nExponent = 0;
-        m_nMantissa = 0;
         SetPattern(0);
         return true;
     }
-    m_fSign = v > 0.0 ? 1.0f : -1.0f;
     const double a = std::fabs(v);
     const double e2 = std::log(a) / std::log(2.0);
     if (e2 >= static_cast<double>(m_nExponentOffset) + 1.0) {
@@ -99,12 +94,10 @@ bool CFloat32::Encode(const double* value) {
     }
     // Floor of e2, except that a value within 1e-11 of a negative integer keeps that integer.
     const int e = e2 >= 0.0 ? static_cast<int>(e2) : static_cast<int>(e2 - 0.99999999999);
-    m_nExponent = e;
     const std::int64_t field = static_cast<std::int64_t>(e) + m_nExponentOffset - 1;
     const std::uint32_t mantissa =
         TruncateMantissa(std::ldexp(std::ldexp(a, -e) - 1.0, m_nMantissaBits), MantissaMask());
-    m_nMantissa = static_cast<std::int32_t>(mantissa);
-    const std::uint32_t sign = m_fSign < 0.0f ? 0x80000000u : 0u;
+    const std::uint32_t sign = v < 0.0 ? 0x80000000u : 0u;
     const std::uint32_t exponent = (static_cast<std::uint32_t>(field) & ExponentMask()) << m_nMantissaBits;
     SetPattern(sign | exponent | mantissa);
     return true;

@@ -50,11 +50,8 @@ private:
     double m_dLastValue = 0.0;
     std::uint32_t m_uPattern = 0;
     std::array<std::uint8_t, 4> m_abyPattern{};
-    float m_fSign = 1.0f;
-    std::int32_t m_nExponent = 0;
     std::int32_t m_nExponentBits = 8;
     std::int32_t m_nExponentOffset = 128;
-    std::int32_t m_nMantissa = 0;
     std::int32_t m_nMantissaBits = 23;
     Limit m_sMaxPositive;
     Limit m_sMaxNegative;

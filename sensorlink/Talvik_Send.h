@@ -49,9 +49,9 @@ public:
         BLOCK_RT_HEADER = 4,
         BLOCK_RT_FACTORYCALIB = 5,
         BLOCK_RT_USERCALIB = 6,
-        BLOCK_RT_OPERATION = 7,
-        BLOCK_COUNT = 8
+        BLOCK_RT_OPERATION = 7
     };
+    static constexpr int BLOCK_COUNT = 8;
 
     // Command bytes.
     static constexpr std::uint8_t STX = 0x02;
@@ -124,7 +124,7 @@ public:
     std::uint8_t GetAckCheck1() const { return m_abyAckCheck[1]; }
     bool IsAddressSet() const { return m_bAddressSet; }
     std::uint8_t GetRateCode() const { return m_byRateCode; }
-    const TalSendBlockEntry& GetBlockEntry(int entry) const { return m_aBlock.at(entry); }
+    const TalSendBlockEntry& GetBlockEntry(BlockEntry entry) const { return m_aBlock[entry]; }
 
     // --- Check and stuffing ------------------------------------------------------------------
     // The two check bytes over the given bytes (command byte to the last data byte of a frame).

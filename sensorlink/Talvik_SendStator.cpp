@@ -20,7 +20,7 @@ constexpr unsigned kMaxReduceCount = 9999;
 std::string ReadUnitText(std::string_view frame, int offset) {
     std::string bytes(frame.substr(kBlockStart + offset, kUnitTextLength));
     bytes = bytes.substr(0, bytes.find('\0'));
-    return wire::EncodeUtf8(wire::Trim(wire::DecodeUtf8(wire::Latin1ToUtf8(bytes))));
+    return wire::EncodeUtf8(wire::Trim(wire::FromLatin1(bytes)));
 }
 
 // Trims the caller's text in place and writes its first five characters, blank-padded.

@@ -69,10 +69,10 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
-std::string Latin1ToUtf8(std::string_view bytes) {
+std::u32string FromLatin1(std::string_view bytes) {
     std::u32string chars;
     for (std::size_t i = 0; i < bytes.size(); ++i) chars += static_cast<char32_t>(At(bytes, i));
-    return EncodeUtf8(chars);
+    return chars;
 }
 
 std::string ToLatin1(std::u32string_view text) {

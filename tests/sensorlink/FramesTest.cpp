@@ -247,7 +247,7 @@ TEST(BlockBookkeeping, StartsNeverReadNorWritten) {
                            "Stator SoftwareConfig", "Rotor  Header",   "Rotor  FactoryCalib",
                            "Rotor  UserCalib",      "Rotor  Operation"};
     for (int i = 0; i < CTalvik_Send::BLOCK_COUNT; ++i) {
-        const auto& e = proto.GetBlockEntry(i);
+        const auto& e = proto.GetBlockEntry(static_cast<CTalvik_Send::BlockEntry>(i));
         EXPECT_EQ(e.strName, names[i]);
         EXPECT_EQ(e.strReadTrace, "leer READ");
         EXPECT_EQ(e.nReadResult, -2);
