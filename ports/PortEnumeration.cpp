@@ -36,8 +36,10 @@ bool AddComPorts(CPortDetailList& list) {
     std::set<std::string> seen;
     for (const plat::SerialDeviceInfo& d : plat::EnumerateSerialDevices()) {
         seen.insert(d.comName);
+        // A port listed before as the same device is left as it is; one whose device node or
+        // description changed is listed anew.
         const auto known = list.FindRecord(d.comName);
-        if (known && known->m_strOpenName == d.path) {
+        if (known && known->m_strOpenName == d.path && known->m_strDescription == d.description) {
             list.SetPresent(d.comName, true);
             continue;
         }

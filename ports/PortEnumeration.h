@@ -11,8 +11,8 @@ class CPortDetailList;
 bool EnumerateAllPorts();
 
 // Serial ports: the terminal devices a driver serves and the devices of the device map, each under
-// its "COMn" name. A port listed before under the same name and device node is left as it is;
-// serial ports that are no longer there are marked absent.
+// its "COMn" name. A port listed before as the same device is left as it is; serial ports that are
+// no longer there are marked absent.
 bool AddComPorts(CPortDetailList& list);
 // HID and USB bulk devices are listed once their port classes exist; until then none is.
 bool AddHidPorts(CPortDetailList& list);

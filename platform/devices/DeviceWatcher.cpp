@@ -246,7 +246,10 @@ void CDeviceWatcher::Unsubscribe(HWND target) {
     {
         std::lock_guard lock(s.mutex);
         std::erase(s.subscribers, target);
-        if (s.subscribers.empty()) stopping = std::move(s.monitor);
+        if (s.subscribers.empty()) {
+            stopping = std::move(s.monitor);
+            s.lastRemoval.clear();
+        }
     }
     // Joined outside the lock: the thread may be queueing a record right now.
 }
