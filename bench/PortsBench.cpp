@@ -85,7 +85,8 @@ double ThroughPortManager(PtyPair& pty, Sink& sink, const std::vector<std::uint8
 }
 
 // A bare loop: wait for input, read, nothing else.
-double BareReadLoop(PtyPair& pty, const std::vector<std::uint8_t>& data, std::size_t* received, std::size_t* wrong) {
+double BareReadLoop(PtyPair& pty, const std::vector<std::uint8_t>& data, std::size_t* received,
+                    std::size_t* wrong) {
     auto device = plat::CSerialDevice::Open(pty.SlavePath());
     DCB dcb;
     dcb.BaudRate = 230400;

@@ -56,7 +56,6 @@ public:
     ~MonitorThread();
     MonitorThread(const MonitorThread&) = delete;
     MonitorThread& operator=(const MonitorThread&) = delete;
-    bool HasHotPlug() const { return m_hasHotPlug; }
 
 private:
     void Run();
@@ -117,7 +116,8 @@ LRESULT DeliveryTarget::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (s.pending.empty()) return 0;
             p = std::move(s.pending.front());
             s.pending.pop_front();
-            targets = s.subscribers;
+            for (HWND h : s.subscribers)
+                if (std::find(targets.begin(), targets.end(), h) == targets.end()) targets.push_back(h);
         }
         // Handlers may subscribe or leave meanwhile: a target that is gone gets nothing.
         for (HWND h : targets)
@@ -234,8 +234,7 @@ void MonitorThread::OnMapFolderEvent() {
 void CDeviceWatcher::Subscribe(HWND target) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    if (std::find(s.subscribers.begin(), s.subscribers.end(), target) == s.subscribers.end())
-        s.subscribers.push_back(target);
+    s.subscribers.push_back(target);
     if (!s.delivery) s.delivery = std::make_unique<DeliveryTarget>();
     if (!s.monitor) s.monitor = std::make_unique<MonitorThread>();
 }
@@ -245,7 +244,9 @@ void CDeviceWatcher::Unsubscribe(HWND target) {
     std::unique_ptr<MonitorThread> stopping;
     {
         std::lock_guard lock(s.mutex);
-        std::erase(s.subscribers, target);
+        // Subscriptions are counted: a frame and a port manager may both subscribe the frame.
+        auto it = std::find(s.subscribers.begin(), s.subscribers.end(), target);
+        if (it != s.subscribers.end()) s.subscribers.erase(it);
         if (s.subscribers.empty()) {
             stopping = std::move(s.monitor);
             s.lastRemoval.clear();
@@ -256,12 +257,6 @@ void CDeviceWatcher::Unsubscribe(HWND target) {
 
 void CDeviceWatcher::ReportVanished(const std::string& path, const std::string& portName) {
     Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, portName.empty() ? path : portName, path});
-}
-
-bool CDeviceWatcher::HasHotPlugMonitor() {
-    State& s = S();
-    std::lock_guard lock(s.mutex);
-    return s.monitor && s.monitor->HasHotPlug();
 }
 
 }  // namespace plat

@@ -37,7 +37,8 @@ namespace plat {
 class CDeviceWatcher {
 public:
     // UI thread. The first subscriber starts watching; it returns once the watch is in place, so a
-    // change made right after is seen. The last one to leave stops it.
+    // change made right after is seen. The last one to leave stops it. Subscriptions are counted:
+    // a target subscribed twice gets each change once and stays subscribed until it left twice.
     static void Subscribe(HWND target);
     static void Unsubscribe(HWND target);
 
@@ -45,10 +46,6 @@ public:
     // path when no name is known); a second report of the same device within two seconds, from here
     // or from the monitor, is dropped.
     static void ReportVanished(const std::string& path, const std::string& portName);
-
-    // For tests: whether the hot-plug monitor of the device manager could be started (it cannot
-    // where no device manager runs); the device map is watched either way.
-    static bool HasHotPlugMonitor();
 };
 
 }  // namespace plat

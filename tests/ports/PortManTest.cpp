@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/StringTable.h"
@@ -110,6 +111,61 @@ TEST(PortMan, BytesMakeTheRoundTripThroughTheNotifyWindow) {
     EXPECT_TRUE(port.pm.Open(pty.SlavePath())) << "by its device node";
     ASSERT_TRUE(pty.Write(std::string("more")));
     ASSERT_TRUE(PumpUntil([&] { return window.received.size() == answer.size() + 4; }));
+    EXPECT_TRUE(window.events.empty());
+}
+
+namespace {
+
+// Callbacks of the caller's own, called on the receive thread.
+class OwnCallbacks {
+public:
+    bool OnData(const BYTE* bytes, unsigned int count) {
+        std::lock_guard lock(m_mutex);
+        m_data.append(reinterpret_cast<const char*>(bytes), count);
+        return true;
+    }
+    bool OnEvent(DWORD bits, DWORD) {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(bits);
+        return true;
+    }
+    std::string Data() {
+        std::lock_guard lock(m_mutex);
+        return m_data;
+    }
+    std::vector<DWORD> Events() {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    TSpecificPortFunctor2<OwnCallbacks, bool, const BYTE*, unsigned int> data{this, &OwnCallbacks::OnData};
+    TSpecificPortFunctor2<OwnCallbacks, bool, DWORD, DWORD> event{this, &OwnCallbacks::OnEvent};
+
+private:
+    std::mutex m_mutex;
+    std::string m_data;
+    std::vector<DWORD> m_events;
+};
+
+}  // namespace
+
+TEST(PortMan, CallersCallbacksAndANewEventMaskReachARunningLoop) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    OwnCallbacks own;
+    ASSERT_TRUE(port.pm.Open(pty.ComName(), &own.data, 16));
+    ASSERT_TRUE(pty.Write(Pattern(40)));
+    ASSERT_TRUE(PumpUntil([&] { return own.Data().size() == 40; }));
+    EXPECT_EQ(own.Data(), Pattern(40));
+    EXPECT_TRUE(window.received.empty()) << "the caller's callback replaces the window";
+
+    // Taken over by the running loop; the loop now also reports its device's end.
+    ASSERT_TRUE(port.pm.SetEventNotification(&own.event, EV_ERR | PMEV_REMOVAL));
+    pty.CloseMaster();
+    ASSERT_TRUE(PumpUntil([&] { return own.Events().size() == 2; }));
+    EXPECT_EQ(own.Events()[0], EV_ERR);
+    EXPECT_EQ(own.Events()[1], PMEV_REMOVAL);
     EXPECT_TRUE(window.events.empty());
 }
 

@@ -73,11 +73,17 @@ TEST(DeviceWatcher, AVanishedDeviceIsOneRemovalEvenWhenReportedTwice) {
     EXPECT_EQ(listener.seen[0].record.path, "/dev/pts/4242");
 }
 
-TEST(DeviceWatcher, NothingIsDeliveredToATargetThatLeft) {
+TEST(DeviceWatcher, SubscriptionsAreCounted) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    Listener stays;
+    Listener listener;
     { Listener leaves; }
+    plat::CDeviceWatcher::Subscribe(listener.GetSafeHwnd());  // a second subscriber of the same target
     ASSERT_TRUE(plat::AddMappedDevice(pty.SlavePath(), "Simulated sensor"));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return stays.seen.size() == 1; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return listener.seen.size() == 1; }));
+    testsupport::PumpFor(100);
+    EXPECT_EQ(listener.seen.size(), 1u) << "each change once";
+    plat::CDeviceWatcher::Unsubscribe(listener.GetSafeHwnd());
+    ASSERT_TRUE(plat::RemoveMappedDevice(pty.SlavePath()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return listener.seen.size() == 2; })) << "still subscribed once";
 }
