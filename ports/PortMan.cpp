@@ -158,6 +158,9 @@ bool CPortMan::CreatePortObject() {
     const bool keep =
         m_pPort && (m_nPortState == PMS_OPEN || m_nPortState == PMS_GRANTED) && IsSamePort(name);
     if (!keep) {
+        // Closed while still in place: a close serves the sends of its receive thread, and a
+        // handler served meanwhile may still write (which then fails) through this manager.
+        if (m_pPort) m_pPort->Close(false);
         m_pThreadMan->SetPort(nullptr);
         m_pPort.reset();
         CPortDetailList& list = DetectedPortList();

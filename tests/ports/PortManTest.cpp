@@ -246,6 +246,29 @@ TEST(PortMan, ClosingWhileTheReceiveThreadWaitsInASendDoesNotDeadlock) {
     EXPECT_EQ(window.received, "abc");
 }
 
+TEST(PortMan, OpeningAnotherPortWhileASendWaitsLetsTheHandlerWrite) {
+    MappedPty a, b;
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    Recorder window;
+    LinkPort port(window);
+    std::vector<bool> writes;
+    window.onData = [&](const std::string&) { writes.push_back(port.pm.WriteString("ack")); };
+    ASSERT_TRUE(port.pm.Open(a.ComName()));
+
+    ASSERT_TRUE(a.Write(std::string("abc")));
+    HoldUiThread(300);  // the receive thread is inside its send now
+    ASSERT_TRUE(port.pm.Open(b.ComName()));
+    EXPECT_EQ(window.received, "abc") << "served while the first port closed";
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FALSE(writes[0]) << "the port was closing";
+    EXPECT_EQ(port.pm.GetStatusText(), b.ListName());
+
+    ASSERT_TRUE(b.Write(std::string("x")));
+    ASSERT_TRUE(PumpUntil([&] { return writes.size() == 2; }));
+    EXPECT_TRUE(writes[1]);
+    EXPECT_EQ(b.Read(3), "ack");
+}
+
 TEST(PortMan, ACloseEndsAWriteStuckOnAFullDevice) {
     MappedPty pty;
     ASSERT_TRUE(pty.Ok());

@@ -2,6 +2,7 @@
 // pseudo-terminal entered in the device map so that it is a detected port with a COM name.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ public:
         if (message == m_dataMessage) {
             blocks.emplace_back(reinterpret_cast<const char*>(lParam), wParam);
             received += blocks.back();
+            if (onData) onData(blocks.back());
             return 0;
         }
         if (message == m_eventMessage) {
@@ -46,6 +48,8 @@ public:
         return CMsgWnd::WindowProc(message, wParam, lParam);
     }
 
+    // Runs in the data handler, as the link's handler does (it answers with the next request).
+    std::function<void(const std::string&)> onData;
     std::vector<std::string> blocks;
     std::string received;
     std::vector<std::pair<WPARAM, LPARAM>> events;
