@@ -1,0 +1,160 @@
+// Bytes per second from a pseudo-terminal to the notify window through the port manager (receive
+// thread, block reads of 256 bytes, a blocking send per block), against a bare read loop on the
+// same pseudo-terminal in the same run. Every byte is checked: "lost_bytes" and "wrong_bytes" must
+// stay 0. "x_230400_baud" is the manager's rate over the 23,040 bytes per second that 230400 baud
+// carries (8N1).
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DeviceMap.h"
+#include "platform/MessageLoop.h"
+#include "platform/MsgWnd.h"
+#include "platform/devices/SerialDevice.h"
+#include "ports/PortManGui.h"
+#include "tests/platform/devices/PtyPair.h"
+
+namespace {
+
+constexpr std::size_t kBytes = 8u << 20;
+constexpr double kBaud230400BytesPerSecond = 23040.0;
+
+std::vector<std::uint8_t> Pattern(std::size_t n) {
+    std::vector<std::uint8_t> p(n);
+    for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>((i * 131 + (i >> 8)) & 0xFF);
+    return p;
+}
+
+// Counts and checks what arrives.
+class Sink : public CMsgWnd {
+public:
+    explicit Sink(const std::vector<std::uint8_t>& expected) : m_expected(expected) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kPortDataMessage) return 0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
+        for (WPARAM i = 0; i < wParam; ++i, ++received)
+            if (received >= m_expected.size() || bytes[i] != m_expected[received]) ++wrong;
+        return 0;
+    }
+    void Reset() { received = wrong = 0; }
+    std::size_t received = 0;
+    std::size_t wrong = 0;
+
+private:
+    const std::vector<std::uint8_t>& m_expected;
+};
+
+// The settings folder of this run: the device map and the COM names live there.
+class ConfigScope {
+public:
+    ConfigScope() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "trqk-bench-XXXXXX").string();
+        m_dir = mkdtemp(tmpl.data());
+        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+    }
+    ~ConfigScope() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Through the port manager: the UI thread runs its event loop, as the program's does, until all
+// arrived.
+double ThroughPortManager(PtyPair& pty, Sink& sink, const std::vector<std::uint8_t>& data) {
+    sink.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] { pty.Write(data); });
+    while (sink.received < data.size() && Seconds(start) < 60) plat::ProcessEvents(1);
+    const double s = Seconds(start);
+    writer.join();
+    return s;
+}
+
+// A bare loop: wait for input, read, nothing else.
+double BareReadLoop(PtyPair& pty, const std::vector<std::uint8_t>& data, std::size_t* received,
+                    std::size_t* wrong) {
+    auto device = plat::CSerialDevice::Open(pty.SlavePath());
+    DCB dcb;
+    dcb.BaudRate = 230400;
+    dcb.ByteSize = 8;
+    if (!device || !device->Configure(dcb)) return 0;
+    *received = *wrong = 0;
+    std::vector<BYTE> buffer(256);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] { pty.Write(data); });
+    while (*received < data.size() && Seconds(start) < 60) {
+        if (device->WaitInput(true, 1000) != plat::CSerialDevice::Wake::Input) continue;
+        const long n = device->ReadAvailable(buffer);
+        for (long i = 0; i < n; ++i, ++*received)
+            if (buffer[static_cast<std::size_t>(i)] != data[*received]) ++*wrong;
+    }
+    const double s = Seconds(start);
+    writer.join();
+    return s;
+}
+
+void BM_PtyToWindow(benchmark::State& state) {
+    ConfigScope config;
+    PtyPair pty;
+    if (!pty.Ok()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const auto data = Pattern(kBytes);
+    plat::AddMappedDevice(pty.SlavePath(), "Benchmark");
+    const std::string com = plat::ComNameFor(pty.SlavePath());
+
+    double managerSeconds = 0, bareSeconds = 0;
+    std::size_t lost = 0, wrong = 0, bareLost = 0, bareWrong = 0;
+    for (auto _ : state) {
+        (void)_;
+        std::size_t received = 0, mismatched = 0;
+        bareSeconds += BareReadLoop(pty, data, &received, &mismatched);
+        bareLost += data.size() - received;
+        bareWrong += mismatched;
+
+        Sink sink(data);
+        CPortManGui pm(sink.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
+        pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+        pm.m_dcb.BaudRate = 230400;
+        pm.SetFlowControl(FLOW_NONE);
+        pm.Close(false);
+        if (!pm.Open(com)) {
+            state.SkipWithError("the port manager could not open the pseudo-terminal");
+            return;
+        }
+        managerSeconds += ThroughPortManager(pty, sink, data);
+        lost += data.size() - std::min(sink.received, data.size());
+        wrong += sink.wrong;
+        pm.Close(false);
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double managerRate = static_cast<double>(kBytes) * n / managerSeconds;
+    const double bareRate = static_cast<double>(kBytes) * n / bareSeconds;
+    state.counters["port_manager_Bps"] = managerRate;
+    state.counters["bare_read_Bps"] = bareRate;
+    state.counters["manager_vs_bare"] = managerRate / bareRate;
+    state.counters["x_230400_baud"] = managerRate / kBaud230400BytesPerSecond;
+    state.counters["lost_bytes"] = static_cast<double>(lost);
+    state.counters["wrong_bytes"] = static_cast<double>(wrong);
+    state.counters["bare_lost_bytes"] = static_cast<double>(bareLost);
+    state.counters["bare_wrong_bytes"] = static_cast<double>(bareWrong);
+    state.SetBytesProcessed(static_cast<std::int64_t>(kBytes) * state.iterations());
+}
+BENCHMARK(BM_PtyToWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,262 @@
+// One watcher thread for the process polls the hot-plug monitor, an inotify watch on the folder of
+// the device map and a stop descriptor. Changes become records in a queue; a message target on the
+// UI thread takes them out and hands each one to every subscriber in turn, so records never cross
+// threads by pointer.
+#include "platform/devices/DeviceWatcher.h"
+
+#include <libudev.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/DeviceMap.h"
+#include "platform/Folders.h"
+#include "platform/MsgWnd.h"
+#include "platform/Sync.h"
+#include "platform/devices/SerialEnumeration.h"
+#include "platform/devices/UdevDevice.h"
+
+namespace plat {
+
+namespace {
+
+constexpr UINT kDeliverMessage = WM_APP + 0x219;
+constexpr std::int64_t kDuplicateRemovalMs = 2000;
+constexpr DWORD kStartTimeoutMs = 5000;
+
+std::int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Pending {
+    WPARAM event;
+    DeviceChangeRecord record;
+};
+
+class DeliveryTarget : public CMsgWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+class MonitorThread {
+public:
+    MonitorThread();
+    ~MonitorThread();
+    MonitorThread(const MonitorThread&) = delete;
+    MonitorThread& operator=(const MonitorThread&) = delete;
+
+private:
+    void Run();
+    bool SetUp();
+    void OnUdevEvent();
+    void OnMapFolderEvent();
+
+    const int m_stopFd;
+    CEvent m_ready{true, false};
+    bool m_hasHotPlug = false;
+    udev* m_udev = nullptr;
+    udev_monitor* m_monitor = nullptr;
+    int m_inotifyFd = -1;
+    std::map<std::string, std::string> m_mapped;  // path -> description
+    std::map<std::string, std::string> m_known;   // device node -> COM name of hot-pluggable devices
+    std::thread m_thread;
+};
+
+struct State {
+    std::mutex mutex;
+    std::vector<HWND> subscribers;
+    std::deque<Pending> pending;
+    std::map<std::string, std::int64_t> lastRemoval;  // path -> when its removal went out
+    std::unique_ptr<DeliveryTarget> delivery;
+    std::unique_ptr<MonitorThread> monitor;
+};
+
+// Lives as long as the process: the watcher thread may still deliver while statics are destroyed.
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+void Queue(WPARAM event, DeviceChangeRecord record) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (!s.delivery) return;
+    if (event == DBT_DEVICEREMOVECOMPLETE) {
+        auto it = s.lastRemoval.find(record.path);
+        const std::int64_t now = SteadyMs();
+        if (it != s.lastRemoval.end() && now - it->second < kDuplicateRemovalMs) return;
+        s.lastRemoval[record.path] = now;
+    } else {
+        s.lastRemoval.erase(record.path);
+    }
+    s.pending.push_back({event, std::move(record)});
+    s.delivery->PostMessage(kDeliverMessage);
+}
+
+LRESULT DeliveryTarget::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kDeliverMessage) return CMsgWnd::WindowProc(message, wParam, lParam);
+    State& s = S();
+    for (;;) {
+        Pending p;
+        std::vector<HWND> targets;
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.pending.empty()) return 0;
+            p = std::move(s.pending.front());
+            s.pending.pop_front();
+            for (HWND h : s.subscribers)
+                if (std::find(targets.begin(), targets.end(), h) == targets.end()) targets.push_back(h);
+        }
+        // Handlers may subscribe or leave meanwhile: a target that is gone gets nothing.
+        for (HWND h : targets)
+            ::SendMessage(h, WM_DEVICECHANGE, p.event, reinterpret_cast<LPARAM>(&p.record));
+        for (HWND h : targets) ::SendMessage(h, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    }
+}
+
+MonitorThread::MonitorThread() : m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    m_thread = std::thread([this] { Run(); });
+    if (!m_ready.Wait(kStartTimeoutMs)) Warn("device watcher did not start in time");
+}
+
+MonitorThread::~MonitorThread() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(m_stopFd, &one, sizeof one);
+    m_thread.join();
+    if (m_monitor) udev_monitor_unref(m_monitor);
+    if (m_udev) udev_unref(m_udev);
+    if (m_inotifyFd >= 0) ::close(m_inotifyFd);
+    ::close(m_stopFd);
+}
+
+bool MonitorThread::SetUp() {
+    m_udev = udev_new();
+    if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) >= 0 &&
+        udev_monitor_enable_receiving(m_monitor) >= 0) {
+        m_hasHotPlug = true;
+    }
+    // The watch goes in before the first reading, so no change falls between the two.
+    const auto folder = DeviceMapFile().parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    m_inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotifyFd >= 0 &&
+        ::inotify_add_watch(m_inotifyFd, folder.c_str(),
+                            IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE) < 0) {
+        ::close(m_inotifyFd);
+        m_inotifyFd = -1;
+    }
+    for (const auto& m : ReadMappedDevices()) m_mapped[m.path] = m.description;
+    if (m_hasHotPlug)
+        for (const auto& d : EnumerateSerialDevices())
+            if (!d.mapped) m_known[d.path] = d.comName;
+    return true;
+}
+
+void MonitorThread::Run() {
+    SetUp();
+    m_ready.SetEvent();
+    for (;;) {
+        pollfd fds[3] = {{m_stopFd, POLLIN, 0},
+                         {m_monitor && m_hasHotPlug ? udev_monitor_get_fd(m_monitor) : -1, POLLIN, 0},
+                         {m_inotifyFd, POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            Warn("device watcher stopped: poll failed");
+            return;
+        }
+        if (fds[0].revents) return;
+        if (fds[1].revents & POLLIN) OnUdevEvent();
+        if (fds[2].revents & POLLIN) OnMapFolderEvent();
+    }
+}
+
+void MonitorThread::OnUdevEvent() {
+    udev_device* d = udev_monitor_receive_device(m_monitor);
+    if (!d) return;
+    const std::string action = udev_device_get_action(d) ? udev_device_get_action(d) : "";
+    const char* node = udev_device_get_devnode(d);
+    if (action == "add") {
+        if (auto s = detail::ReadUdevSerial(d)) {
+            const std::string name = ComNameFor(s->key);
+            m_known[s->path] = name;
+            Queue(DBT_DEVICEARRIVAL, {DBT_DEVTYP_PORT, name, s->path});
+        }
+    } else if (action == "remove" && node) {
+        // The device's sysfs entry is gone by now; only devices seen before are announced.
+        auto it = m_known.find(node);
+        if (it != m_known.end()) {
+            Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, it->second, it->first});
+            m_known.erase(it);
+        }
+    }
+    udev_device_unref(d);
+}
+
+void MonitorThread::OnMapFolderEvent() {
+    alignas(inotify_event) char buffer[4096];
+    bool mapChanged = false;
+    const std::string mapName = DeviceMapFile().filename().string();
+    for (;;) {
+        const ssize_t n = ::read(m_inotifyFd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t off = 0; off < n;) {
+            const auto* ev = reinterpret_cast<const inotify_event*>(buffer + off);
+            if (ev->len && mapName == ev->name) mapChanged = true;
+            off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+        }
+    }
+    if (!mapChanged) return;
+    std::map<std::string, std::string> now;
+    for (const auto& m : ReadMappedDevices()) now[m.path] = m.description;
+    for (const auto& [path, description] : m_mapped)
+        if (!now.count(path)) Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, ComNameFor(path), path});
+    for (const auto& [path, description] : now)
+        if (!m_mapped.count(path)) Queue(DBT_DEVICEARRIVAL, {DBT_DEVTYP_PORT, ComNameFor(path), path});
+    m_mapped = std::move(now);
+}
+
+}  // namespace
+
+void CDeviceWatcher::Subscribe(HWND target) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.subscribers.push_back(target);
+    if (!s.delivery) s.delivery = std::make_unique<DeliveryTarget>();
+    if (!s.monitor) s.monitor = std::make_unique<MonitorThread>();
+}
+
+void CDeviceWatcher::Unsubscribe(HWND target) {
+    State& s = S();
+    std::unique_ptr<MonitorThread> stopping;
+    {
+        std::lock_guard lock(s.mutex);
+        // Subscriptions are counted: a frame and a port manager may both subscribe the frame.
+        auto it = std::find(s.subscribers.begin(), s.subscribers.end(), target);
+        if (it != s.subscribers.end()) s.subscribers.erase(it);
+        if (s.subscribers.empty()) {
+            stopping = std::move(s.monitor);
+            s.lastRemoval.clear();
+        }
+    }
+    // Joined outside the lock: the thread may be queueing a record right now.
+}
+
+void CDeviceWatcher::ReportVanished(const std::string& path, const std::string& portName) {
+    Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, portName.empty() ? path : portName, path});
+}
+
+}  // namespace plat

@@ -1,0 +1,197 @@
+#include "platform/devices/SerialEnumeration.h"
+
+#include <libudev.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <sstream>
+
+#include "platform/DeviceMap.h"
+#include "platform/devices/UdevDevice.h"
+
+namespace plat {
+
+const char* const kMakerUsbDescription = "Marvex USB sensor interface port";
+
+namespace {
+
+struct UdevDeleter {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+
+std::string Text(const char* s) {
+    return s ? s : "";
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// udev's "_ENC" properties escape blanks and other bytes as \xNN.
+std::string DecodeEnc(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit((unsigned char)s[i + 2]) &&
+            std::isxdigit((unsigned char)s[i + 3])) {
+            out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    // Trim: USB strings often carry padding.
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string Property(udev_device* d, const char* name) {
+    return Text(udev_device_get_property_value(d, name));
+}
+
+// The first non-empty of: a database name, an encoded property, a plain property.
+std::string FirstOf(udev_device* d, const char* db, const char* enc, const char* plain) {
+    std::string s = Property(d, db);
+    if (s.empty()) s = DecodeEnc(Property(d, enc));
+    if (s.empty()) s = Property(d, plain);
+    return s;
+}
+
+std::string LinkWith(udev_device* d, const std::string& folder) {
+    std::istringstream links(Property(d, "DEVLINKS"));
+    std::string link;
+    while (links >> link)
+        if (link.rfind(folder, 0) == 0) return link;
+    return {};
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Titled(const std::string& title, const std::string& what) {
+    return title + " (" + what + ")";
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<UdevSerial> ReadUdevSerial(udev_device* d) {
+    const char* node = udev_device_get_devnode(d);
+    udev_device* parent = udev_device_get_parent(d);
+    const char* driver = parent ? udev_device_get_driver(parent) : nullptr;
+    if (!node || !driver) return std::nullopt;
+    // On-board UART slots without a chip report the unknown port type.
+    if (Text(udev_device_get_sysattr_value(d, "type")) == "0") return std::nullopt;
+
+    UdevSerial s;
+    s.path = node;
+    s.driver = driver;
+    s.vendor = FirstOf(d, "ID_VENDOR_FROM_DATABASE", "ID_VENDOR_ENC", "ID_VENDOR");
+    s.model = FirstOf(d, "ID_MODEL_FROM_DATABASE", "ID_MODEL_ENC", "ID_MODEL");
+    s.serial = Property(d, "ID_SERIAL_SHORT");
+    s.bus = Property(d, "ID_BUS");
+    // Without the udev database (no udev daemon) the USB device's own strings still tell.
+    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(d, "usb", "usb_device");
+    if (usb) {
+        if (s.bus.empty()) s.bus = "usb";
+        if (s.vendor.empty()) s.vendor = DecodeEnc(Text(udev_device_get_sysattr_value(usb, "manufacturer")));
+        if (s.model.empty()) s.model = DecodeEnc(Text(udev_device_get_sysattr_value(usb, "product")));
+        if (s.serial.empty()) s.serial = Text(udev_device_get_sysattr_value(usb, "serial"));
+    }
+    const std::string byId = LinkWith(d, "/dev/serial/by-id/");
+    const std::string byPath = LinkWith(d, "/dev/serial/by-path/");
+    s.interfacePath = !byId.empty() ? byId : !byPath.empty() ? byPath : s.path;
+    if (!byId.empty()) {
+        s.key = byId.substr(byId.rfind('/') + 1);
+    } else if (usb && !s.serial.empty()) {
+        udev_device* intf = udev_device_get_parent_with_subsystem_devtype(d, "usb", "usb_interface");
+        s.key = "usb-" + Text(udev_device_get_sysattr_value(usb, "idVendor")) + ":" +
+                Text(udev_device_get_sysattr_value(usb, "idProduct")) + "-" + s.serial + "-if" +
+                Text(intf ? udev_device_get_sysattr_value(intf, "bInterfaceNumber") : nullptr);
+    } else {
+        s.key = s.path;
+    }
+    return s;
+}
+
+}  // namespace detail
+
+std::string SerialDeviceTitle(const std::string& vendor, const std::string& model, const std::string& bus) {
+    if (Lower(vendor).find("marvex") != std::string::npos) return kMakerUsbDescription;
+    if (!model.empty()) {
+        if (vendor.empty() || Lower(model).rfind(Lower(vendor), 0) == 0) return model;
+        return vendor + " " + model;
+    }
+    if (!vendor.empty()) return vendor + " serial port";
+    return bus == "usb" ? "USB Serial Port" : "Communications Port";
+}
+
+int ComNumber(const std::string& name) {
+    const std::string first = name.substr(0, name.find_first_of(" \t"));
+    if (first.size() < 4 || Lower(first.substr(0, 3)) != "com") return -1;
+    int n = 0;
+    for (std::size_t i = 3; i < first.size(); ++i) {
+        if (!std::isdigit((unsigned char)first[i]) || n > 100000) return -1;
+        n = n * 10 + (first[i] - '0');
+    }
+    return n;
+}
+
+std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
+    std::vector<SerialDeviceInfo> devices;
+    std::unique_ptr<udev, UdevDeleter> u(udev_new());
+    std::unique_ptr<udev_enumerate, UdevDeleter> e(u ? udev_enumerate_new(u.get()) : nullptr);
+    if (e && udev_enumerate_add_match_subsystem(e.get(), "tty") >= 0 &&
+        udev_enumerate_scan_devices(e.get()) >= 0) {
+        udev_list_entry* entry = nullptr;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e.get())) {
+            std::unique_ptr<udev_device, UdevDeleter> d(
+                udev_device_new_from_syspath(u.get(), udev_list_entry_get_name(entry)));
+            if (!d) continue;
+            auto s = detail::ReadUdevSerial(d.get());
+            if (!s) continue;
+            SerialDeviceInfo info;
+            info.comName = ComNameFor(s->key);
+            info.path = s->path;
+            info.key = s->key;
+            info.interfacePath = s->interfacePath;
+            const std::string title = SerialDeviceTitle(s->vendor, s->model, s->bus);
+            info.description = Titled(title, s->path);
+            info.friendlyName = Titled(title, info.comName);
+            info.driver = s->driver;
+            info.vendor = s->vendor;
+            info.model = s->model;
+            info.serial = s->serial;
+            devices.push_back(std::move(info));
+        }
+    }
+    for (const MappedDevice& m : ReadMappedDevices()) {
+        const bool known =
+            std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.path == m.path; });
+        if (known || !Exists(m.path)) continue;
+        SerialDeviceInfo info;
+        info.comName = ComNameFor(m.path);
+        info.path = m.path;
+        info.key = m.path;
+        info.interfacePath = m.path;
+        const std::string title = m.description.empty() ? "Serial device" : m.description;
+        info.description = Titled(title, m.path);
+        info.friendlyName = Titled(title, info.comName);
+        info.mapped = true;
+        devices.push_back(std::move(info));
+    }
+    std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
+        return ComNumber(a.comName) < ComNumber(b.comName);
+    });
+    return devices;
+}
+
+}  // namespace plat

@@ -1,0 +1,303 @@
+#include "ports/Comm2.h"
+
+#include <cerrno>
+#include <span>
+
+#include "platform/devices/DeviceWatcher.h"
+#include "ports/PortDetailList.h"
+
+namespace {
+
+// While the caller asks for line events or for input events without reading, the device is
+// sampled this often (the terminal interface has no waitable notice of either).
+constexpr int kSampleMs = 20;
+constexpr DWORD kTxEmptyTimeoutMs = 5000;
+constexpr DWORD kLineEvents = EV_CTS | EV_DSR | EV_BREAK | EV_ERR | EV_RING;
+
+}  // namespace
+
+CComm2::CComm2(CPortMan* owner, bool flag) : CPort(owner, flag) {
+    m_dwInQueueSize = 65536;
+    m_dwOutQueueSize = 4096;
+    m_timeouts.ReadIntervalTimeout = MAXDWORD;
+    m_timeouts.WriteTotalTimeoutConstant = 5000;
+}
+
+CComm2::~CComm2() {
+    Close(false);
+    WaitReceiveEnded();
+}
+
+DWORD CComm2::BuildCommMask(DWORD baseMask, DWORD eventMask, bool hasDataCallback) {
+    baseMask = hasDataCallback ? (baseMask | EV_RXCHAR) : (baseMask & ~EV_RXCHAR);
+    return (baseMask | eventMask) & 0xFFFF;
+}
+
+bool CComm2::Open(const std::string& name, const DCB* dcb, CPortDataFunctor* dataCallback, DWORD blockSize,
+                  CPortEventFunctor* eventCallback, DWORD eventMask) {
+    Close(false);
+    if (dcb) m_dcbApplied = *dcb;
+    m_dwLastErrorFlags = 0;
+    plat::SerialOpenError error = plat::SerialOpenError::None;
+    int err = 0;
+    auto device = plat::CSerialDevice::Open(name, &error, &err);
+    if (!device) {
+        m_nLastErrno = err;
+        return false;
+    }
+    m_pDevice = std::move(device);
+    const auto record = DetectedPortList().FindRecord(name);
+    m_strPortName = record ? record->m_strPortName : std::string();
+    // Every failure from here on closes the device again, so it is never left held.
+    if (!ApplySettings() || !StartReceive(dataCallback, blockSize, eventCallback, eventMask)) {
+        m_pDevice.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CComm2::ApplySettings() {
+    if (!m_pDevice) return false;
+    m_dcbApplied.fDsrSensitivity = 0;
+    m_dcbApplied.fBinary = 1;
+    m_dcbApplied.XonLim = 100;
+    m_dcbApplied.XoffLim = 100;
+    m_dcbApplied.DCBlength = 28;
+    m_dcbApplied.XonChar = 0x11;
+    m_dcbApplied.XoffChar = 0x13;
+    WaitTxEmpty();
+    const bool ok = m_pDevice->Configure(m_dcbApplied);
+    if (!ok) {
+        m_nLastErrno = m_pDevice->LastErrno();
+        m_dwLastErrorFlags = m_pDevice->LastErrno() == EINVAL ? CE_MODE : CE_IOE;
+    }
+    RefreshModemStatus();
+    return ok;
+}
+
+bool CComm2::Close(bool) {
+    if (!m_pDevice) return true;
+    m_pDevice->Cancel();
+    StopReceive(true);
+    m_pDevice->PurgeTx();
+    m_pDevice->PurgeRx();
+    m_pDevice.reset();
+    return true;
+}
+
+void CComm2::CancelIo() {
+    if (auto device = m_pDevice) device->Cancel();
+}
+
+void CComm2::WakeReceiveLoop() {
+    if (auto device = m_pDevice) device->Interrupt();
+}
+
+DWORD CComm2::Read(BYTE* buffer, DWORD count) {
+    if (!m_pDevice || !buffer) return 0;
+    const long n = m_pDevice->ReadAvailable(std::span<BYTE>(buffer, count));
+    if (n < 0) {
+        m_nLastErrno = m_pDevice->LastErrno();
+        return 0;
+    }
+    return static_cast<DWORD>(n);
+}
+
+void CComm2::NoteLineErrors(DWORD flags) {
+    if (flags) m_dwLastErrorFlags = flags;
+}
+
+DWORD CComm2::ReadAvailable(BYTE* buffer, DWORD maximum) {
+    if (!m_pDevice) return 0;
+    DWORD flags = 0;
+    m_pDevice->TakeLineEvents(&flags, nullptr);
+    // Line errors are recorded but do not hold back what is queued: the bytes of an answer that
+    // arrived with an error would otherwise wait for the next byte, which may never come.
+    NoteLineErrors(flags);
+    const auto queued = m_pDevice->InQueue();
+    const DWORD want = queued ? std::min(maximum, *queued) : maximum;
+    return want ? Read(buffer, want) : 0;
+}
+
+int CComm2::ReadChar() {
+    BYTE b = 0;
+    return Read(&b, 1) == 1 ? b : -1;
+}
+
+int CComm2::ReadByte(DWORD* value) {
+    BYTE b = 0;
+    if (Read(&b, 1) != 1) return 0;
+    if (value) *value = b;
+    return 1;
+}
+
+bool CComm2::WriteByte(BYTE byte) {
+    return Write(&byte, 1);
+}
+
+DWORD CComm2::WriteTimeout(DWORD count) const {
+    return m_timeouts.WriteTotalTimeoutMultiplier * count + m_timeouts.WriteTotalTimeoutConstant;
+}
+
+bool CComm2::Write(const BYTE* buffer, DWORD count) {
+    auto device = m_pDevice;
+    if (!device || (!buffer && count)) return false;
+    const bool ok = device->Write(std::span<const BYTE>(buffer, count), WriteTimeout(count));
+    if (!ok) {
+        m_nLastErrno = device->LastErrno();
+        if (device->LastErrno() == ETIMEDOUT) m_dwLastErrorFlags = CE_PTO;
+    }
+    return ok;
+}
+
+// The terminal driver takes the bytes at once unless its buffer is full; then this waits like
+// Write, since there is no completion to come back for.
+bool CComm2::WriteAsync(const BYTE* buffer, DWORD count) {
+    return Write(buffer, count);
+}
+
+DWORD CComm2::GetOutQueueCount() {
+    if (!m_pDevice) return 0;
+    DWORD flags = 0;
+    m_pDevice->TakeLineEvents(&flags, nullptr);
+    NoteLineErrors(flags);
+    return m_pDevice->OutQueue().value_or(0);
+}
+
+// Waiting for the device's own drain needs no help from the receive thread, so nothing is
+// suspended; the wait is bounded.
+void CComm2::WaitTxEmpty() {
+    if (m_pDevice) m_pDevice->Drain(kTxEmptyTimeoutMs);
+}
+
+bool CComm2::PurgeRx() {
+    return m_pDevice && m_pDevice->PurgeRx();
+}
+
+bool CComm2::SetTimeouts(const COMMTIMEOUTS* timeouts) {
+    if (!timeouts) return false;
+    m_timeouts = *timeouts;
+    return m_pDevice != nullptr;
+}
+
+UINT CComm2::GetLastErrorId() {
+    const DWORD flags = m_dwLastErrorFlags;
+    if (flags == 0) {
+        const int err = m_nLastErrno;
+        return (err == EBUSY || err == EWOULDBLOCK) ? IDS_PORT_IN_USE : IDS_PORT_OPEN_FAILED;
+    }
+    if (flags & CE_MODE) return IDS_PORT_PARAMS_UNSUPPORTED;
+    if (flags & (CE_OVERRUN | CE_RXOVER)) return IDS_PORT_OVERRUN_ERROR;
+    if (flags & CE_FRAME) return IDS_PORT_FRAME_ERROR;
+    if (flags & CE_RXPARITY) return IDS_PORT_PARITY_ERROR;
+    if (flags & CE_IOE) return IDS_PORT_IO_ERROR;
+    if (flags & CE_TXFULL) return IDS_PORT_TX_FULL;
+    if (flags & CE_PTO) return IDS_PORT_TIMEOUT;
+    return IDS_PORT_UNKNOWN_ERROR;
+}
+
+void CComm2::RefreshModemStatus() {
+    DWORD status = 0;
+    if (m_pDevice && m_pDevice->GetModemStatus(&status)) m_dwModemStatus = status;
+}
+
+bool CComm2::GetModemStatus(DWORD* status) {
+    return m_pDevice && m_pDevice->GetModemStatus(status);
+}
+bool CComm2::SetRts() {
+    return m_pDevice && m_pDevice->SetRts(true);
+}
+bool CComm2::ClrRts() {
+    return m_pDevice && m_pDevice->SetRts(false);
+}
+bool CComm2::SetDtr() {
+    return m_pDevice && m_pDevice->SetDtr(true);
+}
+bool CComm2::ClrDtr() {
+    return m_pDevice && m_pDevice->SetDtr(false);
+}
+bool CComm2::SetBreak() {
+    return m_pDevice && m_pDevice->SetBreak(true);
+}
+bool CComm2::ClearBreak() {
+    return m_pDevice && m_pDevice->SetBreak(false);
+}
+
+bool CComm2::DrainInput(plat::CSerialDevice& device, std::vector<BYTE>& buffer, DWORD blockSize, bool* gone) {
+    for (;;) {
+        const long n = device.ReadAvailable(std::span<BYTE>(buffer.data(), blockSize));
+        if (n < 0) {
+            *gone = true;
+            return false;
+        }
+        if (n > 0)
+            if (CPortDataFunctor* callback = m_pDataCallback)
+                (*callback)(buffer.data(), static_cast<unsigned>(n));
+        if (m_stop.PollRequest()) return false;
+        if (n == 0) return true;
+    }
+}
+
+DWORD CComm2::ReceiveLoop() {
+    DWORD result = ERROR_INTERNAL_ERROR;
+    // The loop's own reference: a close from another thread cannot release the descriptor while
+    // the loop still reads it.
+    const std::shared_ptr<plat::CSerialDevice> device = m_pDevice;
+    if (!device) return result;
+    DWORD eventMask = m_dwEventMask;
+    DWORD blockSize = m_dwBlockSize;
+    DWORD commMask = BuildCommMask(kBaseMask, eventMask, m_pDataCallback != nullptr);
+    std::vector<BYTE> buffer(blockSize + 4);
+    std::optional<DWORD> lastInQueue;
+    bool proceed = true;
+    bool gone = false;
+    int errorCount = 0;
+    while (proceed) {
+        const bool reads = (commMask & EV_RXCHAR) && !(eventMask & EV_RXCHAR);
+        const bool samples = (eventMask & EV_RXCHAR) || (eventMask & commMask & kLineEvents);
+        const auto wake = device->WaitInput(reads, samples ? kSampleMs : -1);
+        if (m_stop.PollRequest()) return 0;
+        if (m_refresh.PollRequest()) {
+            eventMask = m_dwEventMask;
+            blockSize = m_dwBlockSize;
+            commMask = BuildCommMask(kBaseMask, eventMask, m_pDataCallback != nullptr);
+            if (blockSize + 4 > buffer.size()) buffer.resize(blockSize + 4);
+            proceed = DrainInput(*device, buffer, blockSize, &gone);
+            m_refresh.Acknowledge();
+            if (!gone) continue;
+        }
+        if (wake == plat::CSerialDevice::Wake::HangUp) gone = true;
+        DWORD events = 0;
+        DWORD errors = 0;
+        device->TakeLineEvents(&errors, &events);
+        if (!gone && wake == plat::CSerialDevice::Wake::Input && reads) {
+            events |= EV_RXCHAR;
+            proceed = DrainInput(*device, buffer, blockSize, &gone);
+        }
+        if (eventMask & EV_RXCHAR) {
+            // Reported, not read: an arrival is a growth of the input queue.
+            const auto inQueue = device->InQueue();
+            if (inQueue && *inQueue > lastInQueue.value_or(0)) events |= EV_RXCHAR;
+            lastInQueue = inQueue;
+        }
+        if (events & (EV_CTS | EV_DSR | EV_BREAK | EV_RING)) RefreshModemStatus();
+        CPortEventFunctor* eventCallback = m_pEventCallback;
+        if ((events & eventMask) && eventCallback) (*eventCallback)(events & commMask, 0);
+        if (events & EV_ERR) {
+            NoteLineErrors(errors);
+            if (++errorCount > 10) {
+                plat::Sleep(100);
+                errorCount = 0;
+            }
+        }
+        if (gone) {
+            // The device has ended under the open port: report it as a removal, which the port
+            // manager answers by closing the port until it comes back.
+            result = static_cast<DWORD>(device->LastErrno() ? device->LastErrno() : EIO);
+            if (eventCallback && (eventMask & EV_ERR)) (*eventCallback)(EV_ERR, result);
+            plat::CDeviceWatcher::ReportVanished(device->Path(), m_strPortName);
+            return result;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,36 @@
+#include "ports/DeviceChangeHandler.h"
+
+#include "platform/devices/DeviceWatcher.h"
+#include "ports/DeviceChangeReceiver.h"
+
+CDeviceChangeHandler::CDeviceChangeHandler(HWND window, CPortMan* owner) {
+    if (!window) {
+        m_pReceiver = std::make_unique<CDeviceChangeReceiver>(owner);
+        window = m_pReceiver->GetSafeHwnd();
+    }
+    RegisterWindow(window);
+}
+
+CDeviceChangeHandler::~CDeviceChangeHandler() {
+    UnregisterAll();
+    if (m_pReceiver) m_pReceiver->OnClose();
+}
+
+void CDeviceChangeHandler::RegisterWindow(HWND window) {
+    m_hWnd = window;
+    RegisterAll();
+}
+
+bool CDeviceChangeHandler::RegisterAll() {
+    UnregisterAll();
+    if (!m_hWnd) return false;
+    plat::CDeviceWatcher::Subscribe(m_hWnd);
+    m_bRegistered = true;
+    return true;
+}
+
+void CDeviceChangeHandler::UnregisterAll() {
+    if (!m_bRegistered) return;
+    plat::CDeviceWatcher::Unsubscribe(m_hWnd);
+    m_bRegistered = false;
+}

@@ -1,0 +1,25 @@
+// The port manager's own message target for device changes: it receives WM_DEVICECHANGE from the
+// device watcher and passes arrivals and removals on to its port manager.
+#pragma once
+
+#include "platform/MsgWnd.h"
+
+class CPortMan;
+
+class CDeviceChangeReceiver : public CMsgWnd {
+public:
+    explicit CDeviceChangeReceiver(CPortMan* owner);
+    ~CDeviceChangeReceiver() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // From here on nothing is passed on.
+    void OnClose() { m_bClosing = true; }
+
+    // Arrival and removals with a record, while not closing: the port manager's answer; else 0.
+    LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+
+private:
+    CPortMan* const m_pOwner;
+    bool m_bClosing = false;
+};

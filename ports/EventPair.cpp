@@ -1,0 +1,50 @@
+#include "ports/EventPair.h"
+
+#include <chrono>
+
+#include "platform/MessageLoop.h"
+
+void CEventPair::ResetBoth() {
+    m_request.ResetEvent();
+    m_acknowledge.ResetEvent();
+}
+
+void CEventPair::Request() {
+    m_acknowledge.ResetEvent();
+    m_request.SetEvent();
+}
+
+bool CEventPair::PollRequest() {
+    return m_request.Wait(0);
+}
+
+void CEventPair::Acknowledge() {
+    m_acknowledge.SetEvent();
+}
+
+bool CEventPair::TakeAcknowledge() {
+    return m_acknowledge.Wait(0);
+}
+
+bool CEventPair::WaitAcknowledge(DWORD timeoutMs) {
+    return WaitServingSends([this] { return TakeAcknowledge(); }, timeoutMs);
+}
+
+bool WaitServingSends(const std::function<bool()>& done, DWORD timeoutMs) {
+    constexpr int kSlice = 1 << 30;
+    if (plat::IsUiThread()) {
+        if (timeoutMs != INFINITE)
+            return plat::WaitServicingSends(done, static_cast<int>(std::min<DWORD>(timeoutMs, kSlice)));
+        while (!plat::WaitServicingSends(done, kSlice)) {
+        }
+        return true;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (timeoutMs != INFINITE &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+            return done();
+        plat::Sleep(1);
+    }
+    return true;
+}

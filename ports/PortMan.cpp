@@ -1,0 +1,286 @@
+#include "ports/PortMan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/devices/DeviceWatcher.h"
+#include "ports/DeviceChangeHandler.h"
+#include "ports/PortDetailList.h"
+#include "ports/PortEnumeration.h"
+#include "ports/ThreadMan.h"
+
+namespace {
+
+constexpr DWORD kOpenRetryPauseMs = 250;
+constexpr int kArrivalAttempts = 20;
+constexpr UINT_PTR kRetryTimer = 1;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+}  // namespace
+
+// After a device arrival the port is retried 20 times, 250 ms apart. The attempts run as a timer
+// chain on the UI thread, which stays responsive meanwhile.
+class CPortMan::CRetryTarget : public CMsgWnd {
+public:
+    explicit CRetryTarget(CPortMan* owner) : m_pOwner(owner) {}
+    ~CRetryTarget() override { ReleaseHandle(); }
+    void OnTimer(UINT_PTR) override { m_pOwner->ArrivalRetryTick(); }
+
+private:
+    CPortMan* const m_pOwner;
+};
+
+CPortMan::CPortMan(HWND notifyWindow, UINT eventMessage, UINT dataMessage, bool ownDeviceWindow,
+                   bool creationFlag)
+    : m_bCreationFlag(creationFlag),
+      m_defaultEventCallback(this, &CPortMan::PostEventToWindow),
+      m_defaultDataCallback(this, &CPortMan::SendDataToWindow),
+      m_bOwnDeviceWindow(ownDeviceWindow),
+      m_pThreadMan(std::make_unique<CThreadMan>()),
+      m_pRetryTarget(std::make_unique<CRetryTarget>(this)) {
+    m_pPort = CreatePlainPort(this, m_bCreationFlag);
+    m_pPort->SetThreadMan(m_pThreadMan.get());
+    m_pThreadMan->SetPort(m_pPort.get());
+    EnumerateAllPorts();
+    m_timeouts.ReadIntervalTimeout = MAXDWORD;
+    m_timeouts.WriteTotalTimeoutConstant = 5000;
+    SetNotification(notifyWindow, eventMessage, dataMessage);
+}
+
+CPortMan::~CPortMan() {
+    m_pDeviceChange.reset();
+    StopArrivalRetry();
+    SaveToProfile();
+    Close(false);
+    m_pThreadMan->SetPort(nullptr);
+    m_pThreadMan.reset();
+    m_pPort.reset();
+}
+
+void CPortMan::SetNotification(HWND notifyWindow, UINT eventMessage, UINT dataMessage) {
+    m_hNotifyWnd = notifyWindow;
+    m_nEventMessage = eventMessage;
+    m_nDataMessage = dataMessage;
+    m_pDeviceChange.reset();
+    m_pDeviceChange =
+        std::make_unique<CDeviceChangeHandler>(m_bOwnDeviceWindow ? nullptr : notifyWindow, this);
+    SelectDataCallback(nullptr);
+    SelectEventCallback(nullptr);
+}
+
+void CPortMan::SelectDataCallback(CPortDataFunctor* override) {
+    if (override)
+        m_pDataCallback = override;
+    else
+        m_pDataCallback = (m_nDataMessage && m_hNotifyWnd) ? &m_defaultDataCallback : nullptr;
+}
+
+void CPortMan::SelectEventCallback(CPortEventFunctor* override) {
+    if (override)
+        m_pEventCallback = override;
+    else
+        m_pEventCallback = (m_nEventMessage && m_hNotifyWnd) ? &m_defaultEventCallback : nullptr;
+}
+
+bool CPortMan::SendDataToWindow(const BYTE* bytes, unsigned int count) {
+    if (m_nDataMessage && m_hNotifyWnd)
+        ::SendMessage(m_hNotifyWnd, m_nDataMessage, count, reinterpret_cast<LPARAM>(bytes));
+    return true;
+}
+
+bool CPortMan::PostEventToWindow(DWORD bits, DWORD value) {
+    if (m_nEventMessage && m_hNotifyWnd) ::PostMessage(m_hNotifyWnd, m_nEventMessage, bits, value);
+    return true;
+}
+
+void CPortMan::RaiseEvent(DWORD bits) {
+    if ((bits & m_dwEventMask) && m_pEventCallback) (*m_pEventCallback)(bits, 0);
+}
+
+void CPortMan::EnsurePortListed(const std::string& name) {
+    if (!DetectedPortList().Contains(name)) EnumerateAllPorts();
+}
+
+bool CPortMan::IsSamePort(const std::string& name) {
+    return DetectedPortList().IsSamePort(m_strSymbolicLink, name);
+}
+
+bool CPortMan::Open(const std::string& name, CPortDataFunctor* dataCallback, DWORD blockSize) {
+    std::lock_guard lock(m_portLock);
+    m_dwBlockSize = blockSize;
+    SelectDataCallback(dataCallback);
+    if (name.empty()) return false;
+    EnsurePortListed(name);
+    if (m_nPortState == PMS_OPEN && IsSamePort(name)) return true;
+    StopArrivalRetry();
+    m_pendingSettings = *this;
+    m_pendingSettings.m_bConfigured = true;
+    m_pendingSettings.m_strPortName = DetectedPortList().GetCanonicalName(name);
+    return OpenPortObject(true);
+}
+
+bool CPortMan::OpenPortObject(bool open) {
+    std::lock_guard lock(m_portLock);
+    if (m_pendingSettings.m_bConfigured) {
+        static_cast<CDcb&>(*this) = m_pendingSettings;
+        m_pendingSettings.m_bConfigured = false;
+    }
+    if (!CreatePortObject()) return false;
+    m_bConfigured = false;
+    if (!open) return true;
+    if (OpenAttempt()) return true;
+    plat::Sleep(kOpenRetryPauseMs);
+    return false;
+}
+
+bool CPortMan::OpenAttempt() {
+    std::lock_guard lock(m_portLock);
+    if (!m_pPort->Open(m_strSymbolicLink, &m_dcb, m_pDataCallback, m_dwBlockSize, m_pEventCallback,
+                       m_dwEventMask))
+        return false;
+    m_nPortState = PMS_OPEN;
+    m_bConfigured = true;
+    m_pPort->SetTimeouts(&m_timeouts);
+    m_bRetry = false;
+    return true;
+}
+
+bool CPortMan::CreatePortObject() {
+    std::lock_guard lock(m_portLock);
+    const std::string name = m_strPortName;
+    if (name.empty()) return false;
+    EnsurePortListed(name);
+    const bool keep =
+        m_pPort && (m_nPortState == PMS_OPEN || m_nPortState == PMS_GRANTED) && IsSamePort(name);
+    if (!keep) {
+        // Closed while still in place: a close serves the sends of its receive thread, and a
+        // handler served meanwhile may still write (which then fails) through this manager.
+        if (m_pPort) m_pPort->Close(false);
+        m_pThreadMan->SetPort(nullptr);
+        m_pPort.reset();
+        CPortDetailList& list = DetectedPortList();
+        m_strPortName = list.GetCanonicalName(name);
+        m_strSymbolicLink = list.GetOpenName(name);
+        m_pPort = list.GetCreator(name)(this, m_bCreationFlag);
+    }
+    if (!m_pPort) return false;
+    m_pPort->SetThreadMan(m_pThreadMan.get());
+    m_pThreadMan->SetPort(m_pPort.get());
+    return true;
+}
+
+bool CPortMan::Close(bool keep) {
+    StopArrivalRetry();
+    // A write waiting on the device in another thread holds the lock; end it first.
+    if (m_pPort) m_pPort->CancelIo();
+    std::lock_guard lock(m_portLock);
+    m_nPortState = keep ? PMS_SUSPENDED : PMS_OFFLINE;
+    // A port borrowed from another program goes back here once lending exists.
+    return m_pPort->Close(keep);
+}
+
+bool CPortMan::Write(const BYTE* bytes, DWORD count) {
+    std::lock_guard lock(m_portLock);
+    return m_pPort->Write(bytes, count);
+}
+
+bool CPortMan::WriteString(std::string_view text) {
+    return Write(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+}
+
+bool CPortMan::WriteByte(BYTE byte) {
+    std::lock_guard lock(m_portLock);
+    return m_pPort->WriteByte(byte);
+}
+
+bool CPortMan::SetEventNotification(CPortEventFunctor* eventCallback, DWORD eventMask) {
+    std::lock_guard lock(m_portLock);
+    m_dwEventMask = eventMask;
+    SelectEventCallback(eventCallback);
+    if (m_nPortState != PMS_OPEN) return true;
+    return m_pPort->StartReceive(m_pDataCallback, m_dwBlockSize, m_pEventCallback, m_dwEventMask);
+}
+
+std::string CPortMan::GetStatusText() const {
+    switch (m_nPortState) {
+        case PMS_OPEN:
+        case PMS_INITIAL:
+            return m_bConfigured ? m_strPortName : "Bad Config";
+        case PMS_GRANTED:
+            return "Granted";
+        default:
+            return "OffLine";
+    }
+}
+
+std::string CPortMan::GetPortNameByIndex(int index) {
+    return UnfilledPortList().GetNameAt(index);
+}
+
+void CPortMan::UpdatePresence(const std::string& name, bool arrived) {
+    if (arrived) EnsurePortListed(name);
+    DetectedPortList().SetPresent(name, arrived);
+}
+
+bool CPortMan::IsOwnDevice(const std::string& name) {
+    const std::string open = DetectedPortList().GetOpenName(Lower(name));
+    return !m_strSymbolicLink.empty() && Lower(open) == Lower(m_strSymbolicLink);
+}
+
+LRESULT CPortMan::OnDeviceChange(WPARAM event, LPARAM record) {
+    if (m_nPortState == PMS_GRANTED || record == 0 || record == -1) return 0;
+    const bool arrival = event == DBT_DEVICEARRIVAL;
+    if (!arrival && event != DBT_DEVICEREMOVEPENDING && event != DBT_DEVICEREMOVECOMPLETE) return 0;
+    const auto* r = reinterpret_cast<const DeviceChangeRecord*>(record);
+    std::string name;
+    if (r->deviceType == DBT_DEVTYP_PORT)
+        name = r->name;
+    else if (r->deviceType == DBT_DEVTYP_DEVICEINTERFACE)
+        name = r->path;
+    else
+        return 0;
+    UpdatePresence(name, arrival);
+    if (!IsOwnDevice(name)) return 0;
+    if (arrival) {
+        if (m_nPortState != PMS_SUSPENDED && m_nPortState != PMS_INITIAL) return 0;
+        StartArrivalRetry();
+        return 1;
+    }
+    if (m_nPortState == PMS_OPEN) {
+        Close(true);
+        RaiseEvent(PMEV_REMOVAL);
+    }
+    return -1;
+}
+
+void CPortMan::StartArrivalRetry() {
+    m_bRetry = true;
+    m_nRetryAttempts = 0;
+    ArrivalRetryTick();
+}
+
+void CPortMan::ArrivalRetryTick() {
+    m_pRetryTarget->KillTimer(kRetryTimer);
+    if (!m_bRetry) return;
+    bool opened = false;
+    {
+        std::lock_guard lock(m_portLock);
+        opened = m_nRetryAttempts == 0 ? OpenPortObject(false) && OpenAttempt() : OpenAttempt();
+    }
+    if (!opened && ++m_nRetryAttempts < kArrivalAttempts) {
+        m_pRetryTarget->SetTimer(kRetryTimer, kOpenRetryPauseMs);
+        return;
+    }
+    m_bRetry = false;
+    RaiseEvent(PMEV_ARRIVAL);
+}
+
+void CPortMan::StopArrivalRetry() {
+    m_bRetry = false;
+    if (m_pRetryTarget) m_pRetryTarget->KillTimer(kRetryTimer);
+}

@@ -1,0 +1,440 @@
+// The port manager on pseudo-terminals, through the real serial code: opening, exclusive use,
+// the hand-over of received bytes to the notify window, closing while the receive thread waits in
+// a send, unplugging, and device-map changes.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/StringTable.h"
+#include "platform/devices/SerialDevice.h"
+#include "platform/devices/SerialEnumeration.h"
+#include "platform/ui/ComboBox.h"
+#include "ports/PortCom.h"
+#include "ports/PortDetailList.h"
+#include "ports/PortEnumeration.h"
+#include "ports/PortManGui.h"
+#include "tests/ports/PortTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+using porttest::MappedPty;
+using porttest::Recorder;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// Blocks the UI thread without serving anything, so the receive thread stays inside its send.
+void HoldUiThread(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A port manager set up as the sensor link sets it up, opened on the pseudo-terminal.
+struct LinkPort {
+    explicit LinkPort(Recorder& window, DWORD baud = 115200)
+        : pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false) {
+        pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+        pm.Close(false);
+        porttest::SetLinkSettings(pm, baud);
+    }
+    CPortManGui pm;
+};
+
+std::string Pattern(std::size_t n, unsigned seed = 0) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+TEST(PortMan, StatusTextFollowsTheManagersLife) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    CPortManGui pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
+    EXPECT_EQ(pm.GetStatusText(), "Bad Config");
+    EXPECT_TRUE(pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL));
+    EXPECT_FALSE(pm.Close(false)) << "the plain port object of no name closes nothing";
+    EXPECT_EQ(pm.GetStatusText(), "OffLine");
+
+    porttest::SetLinkSettings(pm, 230400);
+    ASSERT_TRUE(pm.Open(pty.ComName()));
+    EXPECT_EQ(pm.GetPortState(), PMS_OPEN);
+    EXPECT_EQ(pm.GetStatusText(), pty.ListName());
+    const termios t = pty.SlaveSettings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B230400)) << "the device side sees the rate";
+
+    EXPECT_TRUE(pm.Close(true));
+    EXPECT_EQ(pm.GetPortState(), PMS_SUSPENDED);
+    EXPECT_EQ(pm.GetStatusText(), "OffLine");
+
+    EXPECT_FALSE(pm.Open(""));
+    const auto start = Clock::now();
+    EXPECT_FALSE(pm.Open("COM9999"));
+    EXPECT_GE(MsSince(start), 240) << "one attempt, then the pause";
+    EXPECT_EQ(pm.GetPortState(), PMS_SUSPENDED) << "a failed open keeps the state";
+    EXPECT_EQ(pm.GetStatusText(), "OffLine");
+
+    CPortManGui fresh(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
+    EXPECT_FALSE(fresh.Open("COM9999"));
+    EXPECT_EQ(fresh.GetStatusText(), "Bad Config");
+}
+
+TEST(PortMan, BytesMakeTheRoundTripThroughTheNotifyWindow) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+
+    const std::string answer("\x02\x06\x00\x01\x00\xFF\x03", 7);
+    ASSERT_TRUE(pty.Write(answer));
+    ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= answer.size(); }));
+    EXPECT_EQ(window.received, answer) << "0x00 bytes are ordinary bytes";
+
+    const std::string request("\x02\x42\x00\x10\x03", 5);
+    EXPECT_TRUE(port.pm.WriteString(request));
+    EXPECT_TRUE(port.pm.WriteByte(0x02));
+    EXPECT_EQ(pty.Read(6), request + '\x02');
+
+    EXPECT_TRUE(port.pm.Open(pty.ComName())) << "already open";
+    EXPECT_TRUE(port.pm.Open(pty.SlavePath())) << "by its device node";
+    ASSERT_TRUE(pty.Write(std::string("more")));
+    ASSERT_TRUE(PumpUntil([&] { return window.received.size() == answer.size() + 4; }));
+    EXPECT_TRUE(window.events.empty());
+}
+
+namespace {
+
+// Callbacks of the caller's own, called on the receive thread.
+class OwnCallbacks {
+public:
+    bool OnData(const BYTE* bytes, unsigned int count) {
+        std::lock_guard lock(m_mutex);
+        m_data.append(reinterpret_cast<const char*>(bytes), count);
+        return true;
+    }
+    bool OnEvent(DWORD bits, DWORD) {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(bits);
+        return true;
+    }
+    std::string Data() {
+        std::lock_guard lock(m_mutex);
+        return m_data;
+    }
+    std::vector<DWORD> Events() {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    TSpecificPortFunctor2<OwnCallbacks, bool, const BYTE*, unsigned int> data{this, &OwnCallbacks::OnData};
+    TSpecificPortFunctor2<OwnCallbacks, bool, DWORD, DWORD> event{this, &OwnCallbacks::OnEvent};
+
+private:
+    std::mutex m_mutex;
+    std::string m_data;
+    std::vector<DWORD> m_events;
+};
+
+}  // namespace
+
+TEST(PortMan, CallersCallbacksAndANewEventMaskReachARunningLoop) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    OwnCallbacks own;
+    ASSERT_TRUE(port.pm.Open(pty.ComName(), &own.data, 16));
+    ASSERT_TRUE(pty.Write(Pattern(40)));
+    ASSERT_TRUE(PumpUntil([&] { return own.Data().size() == 40; }));
+    EXPECT_EQ(own.Data(), Pattern(40));
+    EXPECT_TRUE(window.received.empty()) << "the caller's callback replaces the window";
+
+    // Taken over by the running loop; the loop now also reports its device's end.
+    ASSERT_TRUE(port.pm.SetEventNotification(&own.event, EV_ERR | PMEV_REMOVAL));
+    pty.CloseMaster();
+    ASSERT_TRUE(PumpUntil([&] { return own.Events().size() == 2; }));
+    EXPECT_EQ(own.Events()[0], EV_ERR);
+    EXPECT_EQ(own.Events()[1], PMEV_REMOVAL);
+    EXPECT_TRUE(window.events.empty());
+}
+
+TEST(PortMan, ASecondOpenerIsRefusedWithThePortInUseText) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort first(window);
+    LinkPort second(window);
+    ASSERT_TRUE(first.pm.Open(pty.ComName()));
+    EXPECT_FALSE(second.pm.Open(pty.ComName()));
+    EXPECT_EQ(second.pm.GetStatusText(), "OffLine");
+
+    CPortCom direct(nullptr, false);
+    DCB dcb;
+    EXPECT_FALSE(direct.Open(pty.SlavePath(), &dcb, nullptr, 256, nullptr, 0));
+    EXPECT_EQ(plat::LoadStringOrEmpty(direct.GetLastErrorId()),
+              "Device could not be opend.\nIs Com Port already in use?");
+
+    first.pm.Close(false);
+    EXPECT_TRUE(second.pm.Open(pty.ComName())) << "free again once closed";
+}
+
+TEST(PortMan, ReceptionsAreSplitIntoBlocksAndJoinedWhileTheWindowIsBusy) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName(), nullptr, 256));
+
+    // The first byte holds the receive thread in its send while 600 more bytes queue up.
+    ASSERT_TRUE(pty.Write(std::string("A")));
+    HoldUiThread(150);
+    const std::string bulk = Pattern(600);
+    ASSERT_TRUE(pty.Write(bulk));
+    HoldUiThread(300);
+    ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 601; }));
+    EXPECT_EQ(window.received, "A" + bulk);
+    ASSERT_GE(window.blocks.size(), 4u);
+    EXPECT_EQ(window.blocks[0], "A");
+    EXPECT_EQ(window.blocks[1].size(), 256u);
+    EXPECT_EQ(window.blocks[2].size(), 256u);
+    for (const auto& b : window.blocks) EXPECT_LE(b.size(), 256u);
+
+    // Small pieces that arrive while the window is busy reach it as one block.
+    window.blocks.clear();
+    window.received.clear();
+    ASSERT_TRUE(pty.Write(std::string("x")));
+    HoldUiThread(150);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(pty.Write(std::string("0123456789")));
+        HoldUiThread(5);
+    }
+    HoldUiThread(300);
+    ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 101; }));
+    ASSERT_EQ(window.blocks.size(), 2u);
+    EXPECT_EQ(window.blocks[0], "x");
+    EXPECT_EQ(window.blocks[1].size(), 100u);
+}
+
+TEST(PortMan, ClosingWhileTheReceiveThreadWaitsInASendDoesNotDeadlock) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+
+    ASSERT_TRUE(pty.Write(std::string("abc")));
+    HoldUiThread(300);  // the receive thread is inside its send now
+    const auto start = Clock::now();
+    EXPECT_TRUE(port.pm.Close(false));
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_EQ(window.received, "abc") << "the pending send was served by the close";
+    EXPECT_EQ(port.pm.GetStatusText(), "OffLine");
+    EXPECT_FALSE(port.pm.WriteString("x"));
+    pty.Write(std::string("late"));
+    PumpFor(150);
+    EXPECT_EQ(window.received, "abc");
+}
+
+TEST(PortMan, OpeningAnotherPortWhileASendWaitsLetsTheHandlerWrite) {
+    MappedPty a, b;
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    Recorder window;
+    LinkPort port(window);
+    std::vector<bool> writes;
+    window.onData = [&](const std::string&) { writes.push_back(port.pm.WriteString("ack")); };
+    ASSERT_TRUE(port.pm.Open(a.ComName()));
+
+    ASSERT_TRUE(a.Write(std::string("abc")));
+    HoldUiThread(300);  // the receive thread is inside its send now
+    ASSERT_TRUE(port.pm.Open(b.ComName()));
+    EXPECT_EQ(window.received, "abc") << "served while the first port closed";
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FALSE(writes[0]) << "the port was closing";
+    EXPECT_EQ(port.pm.GetStatusText(), b.ListName());
+
+    ASSERT_TRUE(b.Write(std::string("x")));
+    ASSERT_TRUE(PumpUntil([&] { return writes.size() == 2; }));
+    EXPECT_TRUE(writes[1]);
+    EXPECT_EQ(b.Read(3), "ack");
+}
+
+TEST(PortMan, ACloseEndsAWriteStuckOnAFullDevice) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+
+    // Nobody reads the device side: the write waits for room until its 5 s deadline.
+    const std::string big(1 << 20, 'w');
+    bool written = true;
+    std::thread writer([&] { written = port.pm.WriteString(big); });
+    HoldUiThread(200);
+    const auto start = Clock::now();
+    EXPECT_TRUE(port.pm.Close(false));
+    writer.join();
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_FALSE(written);
+}
+
+TEST(PortMan, UnpluggingIsSeenAsRemoval) {
+    auto pty = std::make_unique<MappedPty>();
+    ASSERT_TRUE(pty->Ok());
+    const std::string com = pty->ComName();
+    Recorder window;
+    window.WatchDevices();
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(com));
+
+    pty->CloseMaster();
+    ASSERT_TRUE(PumpUntil([&] { return !window.events.empty(); }));
+    EXPECT_EQ(window.events[0], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
+    EXPECT_EQ(port.pm.GetPortState(), PMS_SUSPENDED);
+    EXPECT_EQ(port.pm.GetStatusText(), "OffLine");
+    ASSERT_TRUE(PumpUntil([&] { return !window.deviceChanges.empty(); }));
+    EXPECT_EQ(window.deviceChanges[0].first, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(window.deviceChanges[0].second.name, com);
+    PumpFor(100);
+    EXPECT_EQ(window.events.size(), 1u);
+}
+
+TEST(PortMan, ADeviceLeavingAndReturningThroughTheDeviceMapSuspendsAndReopensThePort) {
+    MappedPty pty;
+    MappedPty other;
+    ASSERT_TRUE(pty.Ok() && other.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+
+    ASSERT_TRUE(plat::RemoveMappedDevice(other.SlavePath()));
+    ASSERT_TRUE(plat::AddMappedDevice(other.SlavePath(), "Another sensor"));
+    PumpFor(300);
+    EXPECT_TRUE(window.events.empty()) << "another device's coming and going is not ours";
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OPEN);
+
+    ASSERT_TRUE(plat::RemoveMappedDevice(pty.SlavePath()));
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 1; }));
+    EXPECT_EQ(window.events[0].first, WPARAM{PMEV_REMOVAL});
+    EXPECT_EQ(port.pm.GetPortState(), PMS_SUSPENDED);
+
+    ASSERT_TRUE(plat::AddMappedDevice(pty.SlavePath(), "Simulated sensor"));
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }));
+    EXPECT_EQ(window.events[1].first, WPARAM{PMEV_ARRIVAL});
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OPEN);
+    ASSERT_TRUE(pty.Write(std::string("back")));
+    ASSERT_TRUE(PumpUntil([&] { return window.received == "back"; }));
+}
+
+TEST(PortMan, DeviceChangeAnswers) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+    const DeviceChangeRecord own{DBT_DEVTYP_PORT, pty.ComName(), pty.SlavePath()};
+    const DeviceChangeRecord byPath{DBT_DEVTYP_DEVICEINTERFACE, "", pty.SlavePath()};
+    const DeviceChangeRecord foreign{DBT_DEVTYP_PORT, "COM9998", "/dev/ttyUSB9"};
+    const DeviceChangeRecord odd{7, pty.ComName(), pty.SlavePath()};
+    auto lp = [](const DeviceChangeRecord& r) { return reinterpret_cast<LPARAM>(&r); };
+
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, 0), 0);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEQUERYREMOVE, lp(own)), 0);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, lp(odd)), 0);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, lp(foreign)), 0);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, lp(own)), 0) << "open already";
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OPEN);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEREMOVEPENDING, lp(byPath)), -1);
+    EXPECT_EQ(port.pm.GetPortState(), PMS_SUSPENDED);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, lp(own)), 1);
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OPEN) << "the first attempt succeeds at once";
+    port.pm.Close(false);
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, lp(own)), -1);
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OFFLINE) << "a closed port stays closed";
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, lp(own)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }));
+    EXPECT_EQ(window.events[0].first, WPARAM{PMEV_REMOVAL});
+    EXPECT_EQ(window.events[1].first, WPARAM{PMEV_ARRIVAL});
+}
+
+TEST(PortMan, AnArrivalRetriesTheDeviceTwentyTimesAndTellsEitherWay) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+    port.pm.Close(true);
+    // Another program holds the device, so every attempt fails.
+    auto blocker = plat::CSerialDevice::Open(pty.SlavePath());
+    ASSERT_NE(blocker, nullptr);
+
+    const DeviceChangeRecord own{DBT_DEVTYP_PORT, pty.ComName(), pty.SlavePath()};
+    auto start = Clock::now();
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&own)), 1);
+    EXPECT_LT(MsSince(start), 1000) << "the attempts do not hold up the UI thread";
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 1; }, 15000));
+    EXPECT_GE(MsSince(start), 19 * 250 - 100);
+    EXPECT_EQ(window.events[0].first, WPARAM{PMEV_ARRIVAL});
+    EXPECT_EQ(port.pm.GetPortState(), PMS_SUSPENDED);
+
+    // The device comes free during the attempts of the next arrival.
+    start = Clock::now();
+    EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&own)), 1);
+    PumpFor(600);
+    blocker.reset();
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }, 15000));
+    EXPECT_LT(MsSince(start), 19 * 250);
+    EXPECT_EQ(window.events[1].first, WPARAM{PMEV_ARRIVAL});
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OPEN);
+}
+
+TEST(PortMan, ComNamesAreStableAcrossEnumerations) {
+    MappedPty a("Simulated sensor A");
+    MappedPty b("Simulated sensor B");
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    EnumerateAllPorts();
+    const auto first = DetectedPortList().FindRecord(a.SlavePath());
+    ASSERT_TRUE(first.has_value());
+    EnumerateAllPorts();
+    const auto records = DetectedPortList().Snapshot();
+    const auto count = std::count_if(records.begin(), records.end(),
+                                     [&](const auto& r) { return r.m_strOpenName == a.SlavePath(); });
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(DetectedPortList().GetCanonicalName(a.SlavePath()), a.ListName());
+    EXPECT_EQ(first->m_strPortName, a.ComName());
+    EXPECT_EQ(DetectedPortList().GetOpenName(b.ComName()), b.SlavePath());
+    EXPECT_EQ(first->m_dwType, kMappedPortType);
+}
+
+TEST(PortManGui, FillsTheComboWithPresentPortsAndSelectsTheNamedOne) {
+    MappedPty a("Simulated sensor A");
+    MappedPty b("Simulated sensor B");
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    CComboBox combo;
+    combo.AddString("left over");
+    CPortManGui::FillPortCombo(&combo, b.ComName(), true);
+    const int ia = combo.FindStringExact(-1, a.ListName());
+    const int ib = combo.FindStringExact(-1, b.ListName());
+    ASSERT_NE(ia, CB_ERR);
+    ASSERT_NE(ib, CB_ERR);
+    EXPECT_EQ(combo.FindStringExact(-1, "left over"), CB_ERR);
+    EXPECT_EQ(ia < ib, plat::ComNumber(a.ComName()) < plat::ComNumber(b.ComName())) << "COM order";
+    EXPECT_EQ(combo.GetCurSel(), ib);
+
+    CPortManGui::FillPortCombo(&combo, "COM9999", true);
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+
+    ASSERT_TRUE(plat::RemoveMappedDevice(a.SlavePath()));
+    CPortManGui::FillPortCombo(&combo, a.ComName(), true);
+    EXPECT_EQ(combo.FindStringExact(-1, a.ListName()), CB_ERR) << "a port that left is not offered";
+}
