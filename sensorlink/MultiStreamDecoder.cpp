@@ -1,0 +1,201 @@
+#include "sensorlink/MultiStreamDecoder.h"
+
+#include <algorithm>
+
+#include "sensorlink/Talvik_Send.h"
+
+namespace {
+
+int Reading(std::uint8_t high, std::uint8_t low) {
+    return CTalvik_Send::BytesToInt16(high, low);
+}
+
+// A lost record lies between its neighbours: their mean, rounded towards zero.
+int Bridge(int before, int after) {
+    return (before + after) / 2;
+}
+
+}  // namespace
+
+void CRecentMaximum::Add(int value) {
+    m_anValues[m_nNext] = value;
+    m_nNext = (m_nNext + 1) % m_anValues.size();
+    m_nCount = std::min(m_nCount + 1, m_anValues.size());
+}
+
+int CRecentMaximum::Max() const {
+    if (m_nCount == 0) return 0;
+    return *std::max_element(m_anValues.begin(), m_anValues.begin() + static_cast<std::ptrdiff_t>(m_nCount));
+}
+
+void CMultiStreamDecoder::BeginRun(int activePorts, bool sequenceRecovery,
+                                   std::span<const std::uint8_t, 7> interfaceAck) {
+    m_nActivePorts = std::clamp(activePorts, 0, MAX_PORTS);
+    m_bSequenceRecovery = sequenceRecovery;
+    std::copy(interfaceAck.begin(), interfaceAck.end(), m_abyInterfaceAck.begin());
+    m_bStreaming = false;
+    NewCycle();
+}
+
+void CMultiStreamDecoder::NewCycle() {
+    for (MultiStreamPort& p : m_aPorts) p.bDelivered = false;
+    m_nDeliveredCount = 0;
+}
+
+void CMultiStreamDecoder::RestartCycleFromQueues() {
+    m_nDeliveredCount = 0;
+    for (int j = 0; j < MAX_PORTS; ++j) {
+        MultiStreamPort& p = m_aPorts[static_cast<std::size_t>(j)];
+        p.bDelivered = j < m_nActivePorts && !p.anQueue.empty();
+        if (p.bDelivered) ++m_nDeliveredCount;
+    }
+}
+
+void CMultiStreamDecoder::StartStream(std::span<CMultiPortBuffer> buffers) {
+    m_bStreaming = true;
+    m_nDeliveredCount = 0;
+    m_aPorts = {};
+    m_aStatistics = {};
+    // Whatever arrived behind the acknowledgement, on any port, came before the start.
+    for (CMultiPortBuffer& b : buffers) b.Clear();
+}
+
+MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers) {
+    MultiStreamResult result;
+    CMultiPortBuffer& buffer = buffers[static_cast<std::size_t>(slot)];
+    const auto bytes = buffer.Bytes();
+    const bool head = bytes.size() >= 2 && bytes[0] == CTalvik_Send::STX;
+    if (head && bytes[1] == CTalvik_Send::CMD_ACK) {
+        if (bytes.size() < static_cast<std::size_t>(CTalvik_Send::LEN_ACK)) return result;
+        if (slot == 0) {
+            StartStream(buffers);
+            result.event = MultiStreamEvent::STREAM_STARTED;
+            return result;
+        }
+        buffer.Clear();
+        result.event = MultiStreamEvent::SLAVE_ACK_FIRST;
+        return result;
+    }
+    if (head && bytes[1] == CTalvik_Send::CMD_NACK) {
+        if (bytes.size() < static_cast<std::size_t>(CTalvik_Send::LEN_NACK)) return result;
+        buffer.Clear();
+        result.event = MultiStreamEvent::START_REFUSED;
+        return result;
+    }
+    buffer.Clear();
+    return result;
+}
+
+bool CMultiStreamDecoder::IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const {
+    return bytes.size() - pos >= m_abyInterfaceAck.size() &&
+           std::equal(m_abyInterfaceAck.begin(), m_abyInterfaceAck.end(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+bool CMultiStreamDecoder::Enqueue(MultiStreamPort& port, int reading) {
+    if (port.anQueue.size() >= QUEUE_CAPACITY) return false;
+    port.anQueue.push_back(reading);
+    return true;
+}
+
+bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStreamResult& result) {
+    MultiStreamStatistics& stats = m_aStatistics[static_cast<std::size_t>(slot)];
+    stats.nQueueLength = static_cast<int>(m_aPorts[static_cast<std::size_t>(slot)].anQueue.size());
+    stats.queueLengths.Add(stats.nQueueLength);
+
+    const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
+    std::array<int, MAX_PORTS> vector{};
+    // As many vectors as the shortest queue allows: a port that streams faster keeps its surplus.
+    while (std::none_of(active.begin(), active.end(), [](const auto& p) { return p.anQueue.empty(); })) {
+        for (std::size_t j = 0; j < active.size(); ++j) {
+            vector[j] = active[j].anQueue.front();
+            active[j].anQueue.pop_front();
+        }
+        ++result.nVectors;
+        if (!sink.OnSampleVector(std::span(vector).first(active.size()))) return false;
+    }
+    return true;
+}
+
+MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuffer> buffers,
+                                              IMultiStreamSink& sink) {
+    MultiStreamResult result;
+    if (slot < 0 || slot >= m_nActivePorts || buffers.size() < static_cast<std::size_t>(m_nActivePorts))
+        return result;
+    if (AllDelivered()) NewCycle();
+    if (!m_bStreaming) return DecodeBeforeStream(slot, buffers);
+
+    CMultiPortBuffer& buffer = buffers[static_cast<std::size_t>(slot)];
+    MultiStreamPort& port = m_aPorts[static_cast<std::size_t>(slot)];
+    MultiStreamStatistics& stats = m_aStatistics[static_cast<std::size_t>(slot)];
+    const auto bytes = buffer.Bytes();
+    ++stats.nCalls;
+    stats.nMaxBufferLength = std::max(stats.nMaxBufferLength, static_cast<int>(bytes.size()));
+    stats.bufferLengths.Add(static_cast<int>(bytes.size()));
+
+    std::size_t pos = 0;
+    while (bytes.size() - pos >= RECORD_LENGTH) {
+        if (IsInterfaceAckAt(bytes, pos)) {
+            buffer.Consume(pos + m_abyInterfaceAck.size());
+            result.event = MultiStreamEvent::INTERFACE_ACK;
+            return result;
+        }
+        const std::uint8_t counter = bytes[pos];
+        if (counter == port.byExpected) {
+            port.bGap = false;
+        } else if (m_bSequenceRecovery && counter == static_cast<std::uint8_t>(port.byExpected + 1)) {
+            port.bGap = true;
+            sink.OnMissingValue(slot);
+        } else {
+            // The ports are out of step; the link stops them all, so what is held no longer matters.
+            result.event =
+                m_bSequenceRecovery ? MultiStreamEvent::SEQUENCE_LOST : MultiStreamEvent::SEQUENCE_ERROR;
+            return result;
+        }
+
+        const int reading = Reading(bytes[pos + 1], bytes[pos + 2]);
+        if (!port.bDelivered) {
+            port.bDelivered = true;
+            ++m_nDeliveredCount;
+        }
+        bool queued = true;
+        if (port.bGap) {
+            queued = Enqueue(port, Bridge(port.nLastValue, reading)) && Enqueue(port, reading);
+            port.byExpected = static_cast<std::uint8_t>(port.byExpected + 2);
+            port.bGap = false;
+            port.bBridged = true;
+        } else {
+            queued = Enqueue(port, reading);
+            ++port.byExpected;
+        }
+        port.nLastValue = reading;
+        if (!queued) {
+            result.event = MultiStreamEvent::QUEUE_OVERFLOW;
+            return result;
+        }
+
+        // Vectors are handed on when the reception ends on a record boundary, so a cycle's
+        // readings go on together.
+        const bool runGoesOn =
+            !(AllDelivered() && bytes.size() - pos == RECORD_LENGTH) || HandOver(slot, sink, result);
+        pos += RECORD_LENGTH;
+        if (AllDelivered() && bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
+        if (!runGoesOn) {
+            pos += (bytes.size() - pos) / RECORD_LENGTH * RECORD_LENGTH;
+            result.event = MultiStreamEvent::RUN_ENDED;
+            break;
+        }
+    }
+
+    buffer.Consume(pos);
+    const int remaining = static_cast<int>(buffer.Size());
+    if (port.bBridged) {
+        port.bBridged = false;
+        RestartCycleFromQueues();
+        result.nRemainingLength = 10 * remaining;
+    } else if (remaining > 0) {
+        result.bIncompleteLine = true;
+        result.nRemainingLength = remaining;
+    }
+    return result;
+}

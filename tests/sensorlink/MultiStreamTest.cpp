@@ -1,0 +1,365 @@
+// Port buffers of a multi-sensor interface, the cutting of answers out of them, and the decoding of
+// the synchronised measuring streams.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ProtocolTestHelpers.h"
+#include "sensorlink/MultiPortBuffer.h"
+#include "sensorlink/MultiStreamDecoder.h"
+#include "sensorlink/Talvik_Send.h"
+
+using prototest::Bytes;
+using prototest::Hex;
+
+namespace {
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// The acknowledgement of a sensor or interface at address 1.
+const std::string kAck = Bytes({0x02, 0x06, 0xFF, 0x01, 0x00, 0x06, 0x17});
+const std::array<std::uint8_t, 7> kAckBytes{0x02, 0x06, 0xFF, 0x01, 0x00, 0x06, 0x17};
+
+// An answer frame from address 1 with a good check, unstuffed.
+std::string Answer(std::uint8_t command, const std::string& data) {
+    std::string f = Bytes({0x02, command, 0xFF, 0x01, static_cast<int>(data.size())}) + data;
+    AppendFrameCheck(f);
+    return f;
+}
+
+std::string Stuffed(std::string frame) {
+    StuffFrameString(frame);
+    return frame;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Port buffer and frame cut
+
+TEST(MultiPortBuffer, IsBoundedAndIgnoresEmptyReceptions) {
+    CMultiPortBuffer b;
+    EXPECT_TRUE(b.Append({}));
+    EXPECT_TRUE(b.Empty());
+    const std::vector<std::uint8_t> block(CMultiPortBuffer::CAPACITY - 1, 0x55);
+    ASSERT_TRUE(b.Append(block));
+    const std::uint8_t one[] = {0x01};
+    ASSERT_TRUE(b.Append(one));
+    EXPECT_EQ(b.Size(), CMultiPortBuffer::CAPACITY);
+    // Full: the next reception cannot be held; the stale bytes go with it.
+    EXPECT_FALSE(b.Append(one));
+    EXPECT_TRUE(b.Empty());
+    ASSERT_TRUE(b.Append(one));
+    EXPECT_EQ(b.Size(), 1u);
+}
+
+struct CutStep {
+    std::string received;  // appended before the cut
+    MultiFrameCut::Result result;
+    std::string frame;  // expected frame for FRAME
+};
+
+struct CutCase {
+    const char* name;
+    std::uint8_t expected;  // command of the request
+    std::vector<CutStep> steps;
+    std::size_t left;  // bytes held at the end
+};
+
+class FrameCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(FrameCut, FindsCompleteAnswersAndResynchronises) {
+    const CutCase& c = GetParam();
+    CMultiPortBuffer b;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const CutStep& s = c.steps[i];
+        ASSERT_TRUE(b.Append(AsBytes(s.received)));
+        const MultiFrameCut cut = b.CutFrame(c.expected);
+        EXPECT_EQ(cut.result, s.result) << "step " << i;
+        EXPECT_EQ(Hex(cut.strFrame), Hex(s.frame)) << "step " << i;
+    }
+    EXPECT_EQ(b.Size(), c.left);
+}
+
+const std::string kReading = Answer('A', Bytes({0x80, 0x00, 0x80, 0x00, 0xFF, 0xFE, 0x00, 0x64, 0x00}));
+// A reading whose data and check hold 0x02 bytes, doubled on the wire.
+const std::string kReadingWithStx =
+    Answer('A', Bytes({0x80, 0x02, 0x80, 0x00, 0x02, 0x02, 0x00, 0x64, 0x00}));
+const std::string kNak = Answer(0x15, Bytes({'='}));
+const std::string kHello = Answer('@', Bytes({0x00}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameCut,
+    ::testing::Values(
+        CutCase{"GoldenReading", 'A', {{kReading, MultiFrameCut::FRAME, kReading}}, 0},
+        CutCase{"NoiseBeforeTheHeadIsDropped",
+                'A',
+                {{Bytes({0x11, 0x02, 0x02, 0x7F}) + kAck, MultiFrameCut::FRAME, kAck}},
+                0},
+        CutCase{"HeadOfAnotherCommandIsDropped",
+                'A',
+                {{Bytes({0x02, 'B', 0x00, 0x02}) + kReading, MultiFrameCut::FRAME, kReading}},
+                0},
+        CutCase{"NothingButNoise",
+                'A',
+                {{Bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}), MultiFrameCut::NO_HEAD, ""}},
+                0},
+        CutCase{"SplitAnswerWaitsForItsRest",
+                'A',
+                {{kReading.substr(0, 4), MultiFrameCut::INCOMPLETE, ""},
+                 {kReading.substr(4, 9), MultiFrameCut::INCOMPLETE, ""},
+                 {kReading.substr(13), MultiFrameCut::FRAME, kReading}},
+                0},
+        CutCase{"StuffedAnswerSplitInsideADoubledByte",
+                'A',
+                {{Stuffed(kReadingWithStx).substr(0, 8), MultiFrameCut::INCOMPLETE, ""},
+                 {Stuffed(kReadingWithStx).substr(8), MultiFrameCut::FRAME, kReadingWithStx}},
+                0},
+        // Two answers in one reception: the second stays for the next cut.
+        CutCase{"AnswersBackToBack",
+                'A',
+                {{kHello + kNak, MultiFrameCut::FRAME, kHello}, {"", MultiFrameCut::FRAME, kNak}},
+                0},
+        CutCase{"BadCheckThenGoodAnswer",
+                'A',
+                {{kReading.substr(0, 15) + "\x01" + kAck, MultiFrameCut::BAD_FRAME, ""},
+                 {"", MultiFrameCut::FRAME, kAck}},
+                0},
+        CutCase{
+            "AnswerBrokenOffByANewHead",
+            'A',
+            {{kReading.substr(0, 9) + kAck, MultiFrameCut::BAD_FRAME, ""}, {"", MultiFrameCut::FRAME, kAck}},
+            0},
+        // A length byte no answer has is not waited for.
+        CutCase{"ImpossibleLength",
+                'D',
+                {{Bytes({0x02, 'D', 0xFF, 0x01, 0x30, 0x00, 0x00}), MultiFrameCut::BAD_FRAME, ""},
+                 {"", MultiFrameCut::NO_HEAD, ""}},
+                0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------------------------------------
+// Stream decoding
+
+std::string Record(int counter, int value) {
+    const auto v = static_cast<std::uint16_t>(value);
+    return Bytes({counter & 0xFF, v >> 8, v & 0xFF});
+}
+
+class RecordingSink : public IMultiStreamSink {
+public:
+    bool OnSampleVector(std::span<const int> readings) override {
+        vectors.emplace_back(readings.begin(), readings.end());
+        return static_cast<int>(vectors.size()) < endAfter;
+    }
+    void OnMissingValue(int slot) override { missing.push_back(slot); }
+
+    std::vector<std::vector<int>> vectors;
+    std::vector<int> missing;
+    int endAfter = 1 << 30;
+};
+
+class MultiStream : public ::testing::Test {
+protected:
+    // A run on n ports, started by the master's acknowledgement.
+    void Start(int n, bool recovery = true) {
+        decoder.BeginRun(n, recovery, kAckBytes);
+        ASSERT_EQ(Feed(0, kAck).event, MultiStreamEvent::STREAM_STARTED);
+    }
+    // As the receive entry does: append, and decode once a record could be held.
+    MultiStreamResult Feed(int slot, const std::string& bytes) {
+        CMultiPortBuffer& b = buffers[static_cast<std::size_t>(slot)];
+        EXPECT_TRUE(b.Append(AsBytes(bytes)));
+        if (b.Size() < 3) return {};
+        return decoder.Decode(slot, buffers, sink);
+    }
+    const std::deque<int>& Queue(int slot) const { return decoder.GetPort(slot).anQueue; }
+
+    CMultiStreamDecoder decoder;
+    std::array<CMultiPortBuffer, 4> buffers;
+    RecordingSink sink;
+};
+
+TEST_F(MultiStream, MasterAcknowledgementStartsTheStreamAndDropsWhatCameBefore) {
+    decoder.BeginRun(3, true, kAckBytes);
+    EXPECT_EQ(Feed(1, Record(0, 5)).event, MultiStreamEvent::NONE);
+    EXPECT_TRUE(buffers[1].Empty());  // no stream yet: dropped
+    EXPECT_EQ(Feed(0, kAck.substr(0, 4)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(buffers[0].Size(), 4u);  // the beginning of an acknowledgement waits
+    ASSERT_TRUE(buffers[2].Append(AsBytes(Bytes({0x07}))));
+    const auto r = Feed(0, kAck.substr(4) + Record(0, 1));
+    EXPECT_EQ(r.event, MultiStreamEvent::STREAM_STARTED);
+    EXPECT_TRUE(decoder.IsStreaming());
+    for (const auto& b : buffers) EXPECT_TRUE(b.Empty());
+}
+
+TEST_F(MultiStream, AcknowledgementFromASlaveFirstIsAProtocolError) {
+    decoder.BeginRun(2, true, kAckBytes);
+    EXPECT_EQ(Feed(1, kAck).event, MultiStreamEvent::SLAVE_ACK_FIRST);
+    EXPECT_FALSE(decoder.IsStreaming());
+    EXPECT_TRUE(buffers[1].Empty());
+    EXPECT_EQ(Feed(0, kNak.substr(0, 5)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(Feed(0, kNak.substr(5)).event, MultiStreamEvent::START_REFUSED);
+    EXPECT_TRUE(buffers[0].Empty());
+}
+
+// Two sensors whose receptions alternate record by record: every reception completes a cycle once
+// both have delivered, and hands on one vector.
+TEST_F(MultiStream, AlternatingRecordsGiveOneVectorPerCycleInOrder) {
+    Start(2);
+    for (int k = 0; k < 300; ++k) {
+        const auto r0 = Feed(0, Record(k, 1000 + k));
+        EXPECT_FALSE(r0.bRearmWatchdog);
+        const auto r1 = Feed(1, Record(k, -k));
+        EXPECT_EQ(r1.nVectors, 1);
+        EXPECT_TRUE(r1.bRearmWatchdog);
+        EXPECT_EQ(r1.event, MultiStreamEvent::NONE);
+    }
+    ASSERT_EQ(sink.vectors.size(), 300u);
+    for (int k = 0; k < 300; ++k) EXPECT_EQ(sink.vectors[k], (std::vector<int>{1000 + k, -k})) << k;
+    EXPECT_TRUE(sink.missing.empty());
+}
+
+// A port that streams faster keeps its surplus; each cycle hands on as many vectors as the shortest
+// queue allows.
+TEST_F(MultiStream, FasterPortQueuesItsSurplus) {
+    Start(3);
+    Feed(0, Record(0, 10) + Record(1, 11) + Record(2, 12));
+    Feed(1, Record(0, 20));
+    const auto r = Feed(2, Record(0, 30));
+    EXPECT_EQ(r.nVectors, 1);
+    EXPECT_EQ(Queue(0).size(), 2u);
+    Feed(0, Record(3, 13));
+    Feed(1, Record(1, 21) + Record(2, 22));
+    EXPECT_EQ(Feed(2, Record(1, 31) + Record(2, 32)).nVectors, 2);
+    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{10, 20, 30}, {11, 21, 31}, {12, 22, 32}}));
+    EXPECT_EQ(Queue(0), (std::deque<int>{13}));
+}
+
+// A reception that ends inside a record hands nothing on in that call; the vectors follow once every
+// port has delivered again.
+TEST_F(MultiStream, ReceptionEndingInsideARecordWaits) {
+    Start(2);
+    Feed(0, Record(0, 1) + Record(1, 2));
+    const auto r = Feed(1, Record(0, 3) + Record(1, 4) + Record(2, 5).substr(0, 1));
+    EXPECT_EQ(r.nVectors, 0);
+    EXPECT_TRUE(r.bIncompleteLine);
+    EXPECT_EQ(r.nRemainingLength, 1);
+    EXPECT_EQ(Feed(1, Record(2, 5).substr(1)).nVectors, 0);
+    EXPECT_EQ(Feed(0, Record(2, 6)).nVectors, 3);
+    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{1, 3}, {2, 4}, {6, 5}}));
+}
+
+// One lost record is bridged with the plain mean of its neighbours, rounded towards zero; the next
+// gap of the same port takes the reading after the first gap as its left neighbour.
+TEST_F(MultiStream, OneLostRecordIsBridgedWithTheMean) {
+    Start(2);
+    Feed(0, Record(0, 0) + Record(1, 0) + Record(2, 0) + Record(3, 0) + Record(4, 0) + Record(5, 0) +
+                Record(6, 0));
+    Feed(1, Record(0, 7) + Record(1, 7) + Record(2, 7) + Record(3, 7) + Record(4, -3));
+    const auto r = Feed(1, Record(6, -6) + Record(8, 101) + Bytes({0x09}));
+    EXPECT_EQ(sink.missing, (std::vector<int>{1, 1}));
+    EXPECT_EQ(decoder.GetPort(1).byExpected, 9);
+    EXPECT_EQ(r.nRemainingLength, 10);  // the bridge marks the remainder for the pane
+    std::vector<int> port1;
+    for (const auto& v : sink.vectors) port1.push_back(v[1]);
+    for (int v : Queue(1)) port1.push_back(v);
+    EXPECT_EQ(port1, (std::vector<int>{7, 7, 7, 7, -3, -4, -6, 47, 101}));
+}
+
+TEST_F(MultiStream, CounterWrapsAt256) {
+    Start(2);
+    std::string a, b;
+    for (int k = 0; k < 600; ++k) {
+        a += Record(k, k % 300);
+        b += Record(k, -(k % 300));
+    }
+    Feed(0, a);
+    const auto r = Feed(1, b);
+    EXPECT_EQ(r.event, MultiStreamEvent::NONE);
+    EXPECT_EQ(r.nVectors, 600);
+    EXPECT_EQ(sink.vectors[599], (std::vector<int>{299, -299}));
+}
+
+struct CounterCase {
+    const char* name;
+    bool recovery;
+    int counter;  // after counters 0 to 4
+    MultiStreamEvent event;
+};
+
+class CounterCheck : public MultiStream, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(CounterCheck, OutOfStepPortsEndTheRun) {
+    const CounterCase& c = GetParam();
+    Start(2, c.recovery);
+    Feed(0, Record(0, 1) + Record(1, 1) + Record(2, 1) + Record(3, 1) + Record(4, 1));
+    const auto r = Feed(0, Record(c.counter, 1) + Record(c.counter + 1, 1));
+    EXPECT_EQ(r.event, c.event);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CounterCheck,
+    ::testing::Values(CounterCase{"TolerantInStep", true, 5, MultiStreamEvent::NONE},
+                      CounterCase{"TolerantOneLost", true, 6, MultiStreamEvent::NONE},
+                      CounterCase{"TolerantFourLost", true, 9, MultiStreamEvent::SEQUENCE_LOST},
+                      CounterCase{"TolerantRepeated", true, 4, MultiStreamEvent::SEQUENCE_LOST},
+                      CounterCase{"StrictInStep", false, 5, MultiStreamEvent::NONE},
+                      CounterCase{"StrictOneLost", false, 6, MultiStreamEvent::SEQUENCE_ERROR}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The interface's acknowledgement inside the stream is taken out whole; the records before it count.
+TEST_F(MultiStream, InterfaceAcknowledgementInTheStream) {
+    Start(2);
+    Feed(1, Record(0, 5) + Record(1, 6) + Record(2, 7));
+    const auto r = Feed(0, Record(0, 1) + Record(1, 2) + kAck + Record(2, 3));
+    EXPECT_EQ(r.event, MultiStreamEvent::INTERFACE_ACK);
+    EXPECT_EQ(Hex(std::string(buffers[0].Bytes().begin(), buffers[0].Bytes().end())), Hex(Record(2, 3)));
+    EXPECT_EQ(Queue(0), (std::deque<int>{1, 2}));
+}
+
+// One port stalls while the others go on: its queue partners fill up to their bound, and the run
+// ends as a protocol error instead of growing without end.
+TEST_F(MultiStream, StalledPortEndsTheRunWhenAQueueIsFull) {
+    Start(2);
+    Feed(1, Record(0, 0));
+    MultiStreamResult r;
+    int k = 0;
+    for (; k < 2000 && r.event == MultiStreamEvent::NONE; ++k) r = Feed(0, Record(k, k));
+    EXPECT_EQ(r.event, MultiStreamEvent::QUEUE_OVERFLOW);
+    EXPECT_EQ(Queue(0).size(), CMultiStreamDecoder::QUEUE_CAPACITY);
+    EXPECT_EQ(k, static_cast<int>(CMultiStreamDecoder::QUEUE_CAPACITY) + 2);
+}
+
+// The stop condition of the run reached during a hand-over: no further vector, and the event tells
+// the link to drop what follows.
+TEST_F(MultiStream, StopConditionEndsTheHandOver) {
+    Start(2);
+    sink.endAfter = 2;
+    Feed(0, Record(0, 1) + Record(1, 2) + Record(2, 3));
+    const auto r = Feed(1, Record(0, 1) + Record(1, 2) + Record(2, 3));
+    EXPECT_EQ(r.event, MultiStreamEvent::RUN_ENDED);
+    EXPECT_EQ(sink.vectors.size(), 2u);
+    EXPECT_TRUE(buffers[1].Empty());
+}
+
+TEST_F(MultiStream, StatisticsOfBufferAndQueueLengths) {
+    Start(2);
+    Feed(0, Record(0, 1) + Record(1, 1) + Record(2, 1));
+    Feed(0, Record(3, 1));
+    Feed(1, Record(0, 1));
+    const auto& s0 = decoder.GetStatistics(0);
+    EXPECT_EQ(s0.nCalls, 2);
+    EXPECT_EQ(s0.nMaxBufferLength, 9);
+    EXPECT_EQ(s0.bufferLengths.Max(), 9);
+    EXPECT_EQ(decoder.GetStatistics(1).nQueueLength, 1);
+    // A new start resets them.
+    decoder.BeginRun(2, true, kAckBytes);
+    Feed(0, kAck);
+    EXPECT_EQ(decoder.GetStatistics(0).nCalls, 0);
+    EXPECT_TRUE(Queue(0).empty());
+}
+
+}  // namespace
