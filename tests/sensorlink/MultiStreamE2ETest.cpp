@@ -1,0 +1,261 @@
+// The multi-sensor receive core against the simulated four-port interface, through the real port
+// managers and receive threads: slave set-up, a synchronised stream of four sensors, a stalled
+// port and an unplugged port.
+//
+// The window below plays the link's part for the multi-port data messages: it gathers each port's
+// receptions in its bounded buffer, counts the slaves' acknowledgements of the set-up, runs the
+// stream decoder while the run is on, and ends the run as the link does: the watchdog or an event
+// of the decoder stops every port.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MsgWnd.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/MultiPortBuffer.h"
+#include "sensorlink/MultiSensorSetup.h"
+#include "sensorlink/MultiStreamDecoder.h"
+#include "sensorlink/Talvik_Send.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr UINT_PTR kWatchdogTimer = 5;
+constexpr UINT kWatchdogMs = 800;
+constexpr int kRateIndex1000 = 3;  // rate code 5: 1000 records per second
+constexpr int kRateIndex5000 = 0;  // rate code 1: 5000 records per second
+
+class MultiPortLink : public CMsgWnd, public IMultiStreamSink {
+public:
+    explicit MultiPortLink(sensorsim::CSensorSim& sim, const std::vector<int>& ports) {
+        m_proto.SetAddress(0x01, 0xFF);
+        for (std::size_t n = 0; n < ports.size(); ++n) {
+            auto pm = std::make_unique<CPortManGui>(GetSafeHwnd(), MultiPortEventMessage(static_cast<int>(n)),
+                                                    MultiPortDataMessage(static_cast<int>(n)), true, false);
+            pm->SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+            pm->Close(false);
+            pm->m_dcb.BaudRate = 230400;
+            pm->m_dcb.ByteSize = 8;
+            pm->m_dcb.Parity = NOPARITY;
+            pm->m_dcb.StopBits = ONESTOPBIT;
+            pm->SetFlowControl(FLOW_NONE);
+            opened = pm->Open(sim.Port(ports[n]).ComName()) && opened;
+            m_ports.push_back(std::move(pm));
+        }
+    }
+    ~MultiPortLink() override {
+        ReleaseHandle();
+        for (auto& pm : m_ports) pm->Close(false);
+    }
+
+    int Count() const { return static_cast<int>(m_ports.size()); }
+
+    // The slave set-up: every slave must acknowledge before the master is started.
+    bool SetUpSlaves() {
+        m_setUp = true;
+        slaveAcks = 0;
+        for (auto& b : m_buffers) b.Clear();
+        const std::string frame = BuildSlaveSetupFrame(m_proto);
+        for (int n = 1; n < Count(); ++n)
+            if (!m_ports[static_cast<std::size_t>(n)]->WriteString(frame)) return false;
+        const bool all = PumpUntil([&] { return slaveAcks == Count() - 1; }, 1250);
+        m_setUp = false;
+        return all;
+    }
+
+    bool Start(int rateIndex) {
+        m_decoder.BeginRun(Count(), true, InterfaceAckFrame(m_proto));
+        for (auto& b : m_buffers) b.Clear();
+        running = true;
+        m_proto.SetRateCode(rateIndex);
+        std::string frame;
+        m_proto.StartStreamA(&frame);
+        SetTimer(kWatchdogTimer, kWatchdogMs);
+        return m_ports[0]->WriteString(frame);
+    }
+
+    // Ten 0x02 to every port, interleaved.
+    void StopAllPorts() {
+        KillTimer(kWatchdogTimer);
+        running = false;
+        for (int i = 0; i < 10; ++i)
+            for (auto& pm : m_ports) pm->WriteByte(CTalvik_Send::STX);
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        for (int n = 0; n < Count(); ++n) {
+            if (message == MultiPortDataMessage(n)) {
+                OnReceive(n, std::span(reinterpret_cast<const std::uint8_t*>(lParam), wParam));
+                return 0;
+            }
+            if (message == MultiPortEventMessage(n)) {
+                portEvents.push_back(static_cast<DWORD>(wParam));
+                return 0;
+            }
+        }
+        return CMsgWnd::WindowProc(message, wParam, lParam);
+    }
+
+    void OnTimer(UINT_PTR id) override {
+        KillTimer(id);
+        if (id != kWatchdogTimer || !running) return;
+        protocolError = true;
+        StopAllPorts();
+    }
+
+    bool OnSampleVector(std::span<const int> readings) override {
+        vectors.emplace_back(readings.begin(), readings.end());
+        return true;
+    }
+    void OnMissingValue(int) override { ++missing; }
+
+    std::size_t Queued(int slot) const { return m_decoder.GetPort(slot).anQueue.size(); }
+
+    bool opened = true;
+    bool running = false;
+    bool protocolError = false;
+    int slaveAcks = 0;
+    int missing = 0;
+    std::vector<MultiStreamEvent> events;
+    std::vector<std::vector<int>> vectors;
+    std::vector<DWORD> portEvents;
+
+private:
+    void OnReceive(int n, std::span<const std::uint8_t> bytes) {
+        if (bytes.empty()) return;
+        CMultiPortBuffer& buffer = m_buffers[static_cast<std::size_t>(n)];
+        if (!buffer.Append(bytes)) return;
+        if (m_setUp) {
+            for (auto cut = buffer.CutFrame(CTalvik_Send::CMD_STREAM); cut.result == MultiFrameCut::FRAME;
+                 cut = buffer.CutFrame(CTalvik_Send::CMD_STREAM))
+                if (static_cast<std::uint8_t>(cut.strFrame[1]) == CTalvik_Send::CMD_ACK) ++slaveAcks;
+            return;
+        }
+        if (!running) {
+            buffer.Clear();
+            return;
+        }
+        if (buffer.Size() < 3) return;
+        const MultiStreamResult r = m_decoder.Decode(n, m_buffers, *this);
+        if (r.bRearmWatchdog) SetTimer(kWatchdogTimer, kWatchdogMs);
+        if (r.event == MultiStreamEvent::NONE || r.event == MultiStreamEvent::STREAM_STARTED) return;
+        events.push_back(r.event);
+        StopAllPorts();
+    }
+
+    CTalvik_Send m_proto;
+    std::vector<std::unique_ptr<CPortManGui>> m_ports;
+    std::array<CMultiPortBuffer, 4> m_buffers;
+    CMultiStreamDecoder m_decoder;
+    bool m_setUp = false;
+};
+
+class MultiSensorInterface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ports = sim.AddMultiSensorInterface(4, {.baud = 230400});
+        ASSERT_TRUE(sim.Start());
+        link = std::make_unique<MultiPortLink>(sim, ports);
+        ASSERT_TRUE(link->opened);
+    }
+    void TearDown() override {
+        link.reset();
+        sim.Stop();
+    }
+    bool AllStreamsOff() {
+        for (int p : ports)
+            if (sim.Port(p).Stream().on) return false;
+        return true;
+    }
+    // Every port has received the stop sequence.
+    bool EveryPortStopped() {
+        for (int p : ports)
+            if (sim.Port(p).Counters().stopSequences == 0) return false;
+        return true;
+    }
+
+    sensorsim::CSensorSim sim;
+    std::vector<int> ports;
+    std::unique_ptr<MultiPortLink> link;
+};
+
+TEST_F(MultiSensorInterface, SlavesAreSetUpBeforeTheMasterStarts) {
+    ASSERT_TRUE(link->SetUpSlaves());
+    for (int slot = 1; slot < 4; ++slot) EXPECT_TRUE(sim.Port(ports[slot]).Stream().armedAsSlave) << slot;
+    EXPECT_FALSE(sim.Port(ports[0]).Stream().armedAsSlave);
+    EXPECT_TRUE(sim.Port(ports[0]).ReceivedFrames().empty()) << "the master gets no set-up";
+}
+
+// Four sensors for ten seconds: every record of every port reaches a vector, cycle by cycle, in
+// step (the simulated sensors read the same shaft at the same moments).
+TEST_F(MultiSensorInterface, FourSensorsStreamInStepForTenSeconds) {
+    ASSERT_TRUE(link->SetUpSlaves());
+    ASSERT_TRUE(link->Start(kRateIndex1000));
+    PumpFor(10000);
+    EXPECT_TRUE(link->running);
+    link->StopAllPorts();
+    ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
+    PumpFor(200);
+
+    EXPECT_TRUE(link->events.empty());
+    EXPECT_FALSE(link->protocolError);
+    EXPECT_EQ(link->missing, 0);
+    EXPECT_GT(link->vectors.size(), 9000u);
+    std::size_t unequal = 0;
+    for (const auto& v : link->vectors) {
+        ASSERT_EQ(v.size(), 4u);
+        if (v[1] != v[0] || v[2] != v[0] || v[3] != v[0]) ++unequal;
+    }
+    EXPECT_EQ(unequal, 0u);
+    for (int slot = 0; slot < 4; ++slot) {
+        const auto c = sim.Port(ports[slot]).Counters();
+        EXPECT_EQ(c.overrunRecords, 0u);
+        EXPECT_EQ(link->vectors.size() + link->Queued(slot), c.streamedRecords) << "slot " << slot;
+    }
+}
+
+// One port stalls: the others run ahead until the watchdog (at a moderate rate) or the bound of
+// their queues (at a fast one) ends the run, and every port is told to stop.
+TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
+    for (const int rateIndex : {kRateIndex1000, kRateIndex5000}) {
+        SCOPED_TRACE(rateIndex);
+        link->protocolError = false;
+        link->events.clear();
+        ASSERT_TRUE(link->SetUpSlaves());
+        ASSERT_TRUE(link->Start(rateIndex));
+        PumpFor(500);
+        ASSERT_TRUE(link->running);
+        sim.Port(ports[2]).SetStalled(true);
+        ASSERT_TRUE(PumpUntil([&] { return !link->running; }, 3000));
+        if (rateIndex == kRateIndex1000) {
+            EXPECT_TRUE(link->protocolError);
+        } else {
+            EXPECT_EQ(link->events, (std::vector<MultiStreamEvent>{MultiStreamEvent::QUEUE_OVERFLOW}));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortStopped(); }, 2000));
+        sim.Port(ports[2]).SetStalled(false);
+        for (int p : ports) sim.Port(p).ClearLogs();
+    }
+}
+
+TEST_F(MultiSensorInterface, UnpluggedPortEndsTheRun) {
+    ASSERT_TRUE(link->SetUpSlaves());
+    ASSERT_TRUE(link->Start(kRateIndex1000));
+    PumpFor(500);
+    ASSERT_TRUE(link->running);
+    const std::size_t before = link->vectors.size();
+    EXPECT_GT(before, 300u);
+    sim.Port(ports[3]).Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return !link->running; }, 3000));
+    EXPECT_TRUE(link->protocolError);
+    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 2000)) << "the others are stopped";
+    EXPECT_TRUE(link->events.empty());
+}
+
+}  // namespace
