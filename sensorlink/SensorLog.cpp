@@ -99,8 +99,7 @@ std::string CSensorLog::GermanTimeText(std::time_t t) {
     const auto tm = LocalTime(t);
     if (!tm) return "F:TIME654";
     char text[32];
-    std::snprintf(text, sizeof text, " %02d:%02d:%02d  Uhr", tm->tm_hour, tm->tm_min,
-                  std::min(tm->tm_sec, 59));
+    std::snprintf(text, sizeof text, " %02d:%02d:%02d  Uhr", tm->tm_hour, tm->tm_min, tm->tm_sec);
     return text;
 }
 
