@@ -10,8 +10,18 @@ namespace {
 
 constexpr std::size_t kMinFrame = 7;
 constexpr std::size_t kMaxFrame = 41;
-// More than this many bytes in answer to a probe means the sensor is already streaming.
+// More than two long-status answers' worth of bytes in answer to a probe means the sensor is already
+// streaming.
 constexpr std::size_t kStreamingProbeAnswer = 42;
+
+// The length of a text with its doubled 0x02 bytes counted once: two answers of sensors on one bus
+// may carry doubled bytes and still be no more than two answers.
+std::size_t UnstuffedLength(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++n)
+        if (text[i] == '\x02' && i + 1 < text.size() && text[i + 1] == '\x02') ++i;
+    return n;
+}
 
 }  // namespace
 
@@ -20,7 +30,7 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
 
     if (ZMNotesShortReception(m_iZMCOMConfgFlow) && m_strReceiveCOM.size() < 5) NoteShortReception();
     if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
-        m_strReceiveCOM.size() > kStreamingProbeAnswer) {
+        UnstuffedLength(m_strReceiveCOM) > kStreamingProbeAnswer) {
         KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
         m_iZMCOMConfgFlow = ZMX_STREAMING_SENSOR_FOUND;
         ArmFrameTimer(linktimer::FRAME_STREAMING_SENSOR, 500);
