@@ -79,9 +79,9 @@ bool CComPort::COM_StartMeasure(int iState, bool bClearChart) {
         const bool multi = m_nCountActivePorts >= 2;
         m_iZMCOMConfgFlow = iState != -1 ? iState : multi ? ZM_4xS_START_SSOSM : ZM_START_MEASURE_SOSM;
         if (multi) {
-            for (UINT_PTR id : {linktimer::FRAME_MOUSE_MOVED, linktimer::FRAME_PANE_SWITCH_GUARD,
-                                linktimer::FRAME_STATUS_DATE, linktimer::FRAME_STATUS_TIME,
-                                linktimer::FRAME_STATUS_CLOCK})
+            for (UINT_PTR id :
+                 {linktimer::FRAME_MOUSE_MOVED, linktimer::FRAME_PANE_SWITCH_GUARD,
+                  linktimer::FRAME_STATUS_DATE, linktimer::FRAME_STATUS_TIME, linktimer::FRAME_STATUS_CLOCK})
                 frame->KillFrameTimer(id);
             written = COM_StartStreamMulti();
         } else {
@@ -91,8 +91,8 @@ bool CComPort::COM_StartMeasure(int iState, bool bClearChart) {
         // A sensor that cannot stream is asked for one reading per period.
         written = COM_SingleShot();
         if (pane)
-            pane->MultimediaTimer().Start(static_cast<UINT>(m_nPollPeriodMs), &ILinkMeasurePane::MeasureTimerProc,
-                                          pane, plat::TIME_PERIODIC);
+            pane->MultimediaTimer().Start(static_cast<UINT>(m_nPollPeriodMs),
+                                          &ILinkMeasurePane::MeasureTimerProc, pane, plat::TIME_PERIODIC);
     }
     if (!written) AfxMessageBox(LoadText(TEXT_START_NOT_SENT), MB_OK | MB_ICONEXCLAMATION);
     return written;
@@ -251,7 +251,8 @@ bool CComPort::COM_ZMCOMConfgReadRawCalibInit(int nStep) {
     MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadRawInit;
     m_nCalibSamples = 0;
     if (ILinkMeasurePane* pane = m_services.pMeasurePane)
-        pane->MultimediaTimer().Start(kCalibPollMs, &ILinkMeasurePane::MeasureTimerProc, pane, plat::TIME_PERIODIC);
+        pane->MultimediaTimer().Start(kCalibPollMs, &ILinkMeasurePane::MeasureTimerProc, pane,
+                                      plat::TIME_PERIODIC);
     return true;
 }
 

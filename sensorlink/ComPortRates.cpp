@@ -86,7 +86,8 @@ void CComPort::COM_ResetMeasureValues() {
         v.adMin[c] = v.adMinShown[c] = 1e99;
         v.adMax[c] = v.adMaxShown[c] = v.adMaxCopy[c] = -1e99;
     }
-    for (int sensor = 0; sensor < std::min(m_nCountActivePorts, SENSORS); ++sensor) COM_CalcScaleFactors(sensor);
+    for (int sensor = 0; sensor < std::min(m_nCountActivePorts, SENSORS); ++sensor)
+        COM_CalcScaleFactors(sensor);
 }
 
 void CComPort::COM_InitChannelRecords() {
@@ -123,7 +124,8 @@ double CComPort::COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibS
     if (override) {
         value = *override;
     } else if (record.byCalibState == 2 || record.byCalibState == 3) {
-        const RotorCalibContent& calib = record.byCalibState == 2 ? record.sRotorFactoryCalib : record.sRotorUserCalib;
+        const RotorCalibContent& calib =
+            record.byCalibState == 2 ? record.sRotorFactoryCalib : record.sRotorUserCalib;
         value = channelSelector == 1 ? calib.dUncertaintyA : calib.dUncertaintyB;
     }
     if (calibState) *calibState = record.byCalibState;
@@ -136,9 +138,9 @@ bool CComPort::COM_IsUserCalibEqualFactory(int sensor) const {
     if (record.byCalibState != 3) return false;
     const RotorCalibContent& u = record.sRotorUserCalib;
     const RotorCalibContent& f = record.sRotorFactoryCalib;
-    return u.nGainA == f.nGainA && u.nOffsetA == f.nOffsetA && u.nGainB == f.nGainB && u.nOffsetB == f.nOffsetB &&
-           u.nControlA == f.nControlA && u.nControlB == f.nControlB && u.nNominalCountA == f.nNominalCountA &&
-           u.nNominalCountB == f.nNominalCountB;
+    return u.nGainA == f.nGainA && u.nOffsetA == f.nOffsetA && u.nGainB == f.nGainB &&
+           u.nOffsetB == f.nOffsetB && u.nControlA == f.nControlA && u.nControlB == f.nControlB &&
+           u.nNominalCountA == f.nNominalCountA && u.nNominalCountB == f.nNominalCountB;
 }
 
 void CComPort::COM_CalcScaleFactors(int sensor) {
@@ -149,7 +151,8 @@ void CComPort::COM_CalcScaleFactors(int sensor) {
     }
     sensor = std::clamp(sensor, 0, SENSORS - 1);
     const bool single = m_nCountActivePorts < 2 && m_iZMCOMConfgFlow != ZMX_REACTIVATE_SENSORS;
-    const int target = single ? 0 : std::clamp(m_anSensorChannel[sensor], 0, ChannelValueArrays::CHANNELS - 1);
+    const int target =
+        single ? 0 : std::clamp(m_anSensorChannel[sensor], 0, ChannelValueArrays::CHANNELS - 1);
     auto& factors = m_sValues.adScaleFactor;
     factors[target] = kFactorWithoutCount;
 
@@ -185,7 +188,8 @@ void CComPort::COM_CalcScaleFactors(int sensor) {
 
 int CComPort::COM_GetStandardUnitIndex(int channel) const {
     if (!m_services.pDisplays) return 1;
-    switch (m_services.pDisplays->ChannelDisplay(std::clamp(channel, 0, ChannelValueArrays::CHANNELS - 1)).byQuantity) {
+    switch (m_services.pDisplays->ChannelDisplay(std::clamp(channel, 0, ChannelValueArrays::CHANNELS - 1))
+                .byQuantity) {
         case 'A':
         case 'S':
         case 'd':

@@ -2,10 +2,12 @@
 // answer stored in the current sensor's record before the next request goes out.
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/DialogService.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/PortNames.h"
 
 namespace {
 
@@ -26,6 +28,22 @@ void CComPort::RequestBlock(std::uint8_t blockNumber) {
 }
 
 void CComPort::ZMCOMConfg_AnalyseStatusLong() {
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED) {
+        // The port search's connection check of its candidate: the answer stored for the sensor's
+        // address was decoded when it came; the candidate keeps its baud rate and address.
+        if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES) {
+            PORTENTRY& entry = m_aPortEntry[m_nSearchIndex];
+            entry.nBaudrate = m_nBaudrate;
+            const std::string number = ComNumberFromName(entry.strName);
+            const int n = number.empty() || number.size() > 3 ? -1 : std::stoi(number);
+            if (n >= 0 && n < 255) m_anComBaudrate[n] = m_nBaudrate;
+            entry.byAddress = CurrentSensor().byAddress;
+            SetAddress(entry.byAddress, 0xFF);
+        }
+        KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
+        // The port search's device check of the candidate takes over from here.
+        return;
+    }
     if (m_strReceiveCOM.size() < static_cast<std::size_t>(LEN_STATUS_LONG)) return;
     const std::string answer = m_strReceiveCOM.substr(0, LEN_STATUS_LONG);
     ConsumeFrame(LEN_STATUS_LONG);
@@ -51,25 +69,49 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong() {
     }
 }
 
-void CComPort::ZMCOMConfg_AnalyseReadConfigStHeader() { AnalyseBlock(BLOCK_ST_HEADER); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigStHardware() { AnalyseBlock(BLOCK_ST_HARDWARE); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigStOperation() { AnalyseBlock(BLOCK_ST_OPERATION); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration() { AnalyseBlock(BLOCK_ST_SOFTWARECONFIG); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigRtHeader() { AnalyseBlock(BLOCK_RT_HEADER); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigRtFactCalib() { AnalyseBlock(BLOCK_RT_FACTORYCALIB); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigRtUserCalib() { AnalyseBlock(BLOCK_RT_USERCALIB); }
-void CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation() { AnalyseBlock(BLOCK_RT_OPERATION); }
+void CComPort::ZMCOMConfg_AnalyseReadConfigStHeader() {
+    AnalyseBlock(BLOCK_ST_HEADER);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigStHardware() {
+    AnalyseBlock(BLOCK_ST_HARDWARE);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigStOperation() {
+    AnalyseBlock(BLOCK_ST_OPERATION);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration() {
+    AnalyseBlock(BLOCK_ST_SOFTWARECONFIG);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigRtHeader() {
+    AnalyseBlock(BLOCK_RT_HEADER);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigRtFactCalib() {
+    AnalyseBlock(BLOCK_RT_FACTORYCALIB);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigRtUserCalib() {
+    AnalyseBlock(BLOCK_RT_USERCALIB);
+}
+void CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation() {
+    AnalyseBlock(BLOCK_RT_OPERATION);
+}
 
 std::string& CComPort::BlockRaw(int entry) {
     switch (entry) {
-        case BLOCK_ST_HEADER: return m_strBlockStHeader;
-        case BLOCK_ST_HARDWARE: return m_strBlockStHardware;
-        case BLOCK_ST_OPERATION: return m_strBlockStOperation;
-        case BLOCK_ST_SOFTWARECONFIG: return m_strBlockStSoftwareConfig;
-        case BLOCK_RT_HEADER: return m_strBlockRtHeader;
-        case BLOCK_RT_FACTORYCALIB: return m_strBlockRtFactCalib;
-        case BLOCK_RT_USERCALIB: return m_strBlockRtUserCalib;
-        default: return m_strBlockRtOperation;
+        case BLOCK_ST_HEADER:
+            return m_strBlockStHeader;
+        case BLOCK_ST_HARDWARE:
+            return m_strBlockStHardware;
+        case BLOCK_ST_OPERATION:
+            return m_strBlockStOperation;
+        case BLOCK_ST_SOFTWARECONFIG:
+            return m_strBlockStSoftwareConfig;
+        case BLOCK_RT_HEADER:
+            return m_strBlockRtHeader;
+        case BLOCK_RT_FACTORYCALIB:
+            return m_strBlockRtFactCalib;
+        case BLOCK_RT_USERCALIB:
+            return m_strBlockRtUserCalib;
+        default:
+            return m_strBlockRtOperation;
     }
 }
 
@@ -92,7 +134,8 @@ int CComPort::DecodeBlockInto(int entry, std::string_view frame, SENSORRECORD& r
             record.sStatorOperation.nReadResult = result;
             break;
         case BLOCK_ST_SOFTWARECONFIG:
-            result = TalSend_ReadBlockGetContentStatorSoftwareConfiguration(frame, record.sStatorSoftwareConfig);
+            result =
+                TalSend_ReadBlockGetContentStatorSoftwareConfiguration(frame, record.sStatorSoftwareConfig);
             record.sStatorSoftwareConfig.nReadResult = result;
             break;
         case BLOCK_RT_HEADER:
@@ -162,7 +205,8 @@ void CComPort::BlockOwnStep(int entry, int result, SENSORRECORD& record) {
         case BLOCK_RT_OPERATION:
             if (state == ZM_START_INIT) {
                 // The whole description is known: channel tables, scale factors, one reading.
-                if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(m_nCurrentSensor, 1, &record);
+                if (m_services.pDisplays)
+                    m_services.pDisplays->UpdateChannelTables(m_nCurrentSensor, 1, &record);
                 COM_CalcScaleFactors(m_nCurrentSensor);
                 COM_SendSingleShot();
             } else if (state == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED) {
@@ -196,7 +240,8 @@ void CComPort::ZMCOMConfg_AnalyseReadRaw() {
             MAIN_FKTPTR = nullptr;
             ILinkSoftwareConfigDialog* dialog =
                 m_services.pMeasureSettings ? m_services.pMeasureSettings->SoftwareConfigDialog() : nullptr;
-            if (m_bShowReadingInSwConfig && dialog) dialog->ShowReadValue(m_sValues.anRaw[0], m_sValues.anRaw[1]);
+            if (m_bShowReadingInSwConfig && dialog)
+                dialog->ShowReadValue(m_sValues.anRaw[0], m_sValues.anRaw[1]);
         } else if (m_iZMCOMConfgFlow == ZM_READ_RAW_CALIB_INIT) {
             ++m_nCalibSamples;
             if (m_services.pCalibrationPane) m_services.pCalibrationPane->AdvanceProgress(0);
@@ -282,7 +327,8 @@ void CComPort::ZMCOMConfg_ReapplySoftwareConfiguration() {
     const StatorSoftwareConfigContent& config = record.sStatorSoftwareConfig;
     if (displays) {
         const bool single = m_nCountActivePorts < 2;
-        ChannelDisplayRecord& a = displays->ChannelDisplay(single ? 0 : std::clamp(m_nCurrentSensor, 0, SENSORS - 1));
+        ChannelDisplayRecord& a =
+            displays->ChannelDisplay(single ? 0 : std::clamp(m_nCurrentSensor, 0, SENSORS - 1));
         const int entry = std::clamp(a.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1);
         a.adUnitFactor[entry] = config.dScaleFactorA;
         a.astrUnitText[entry] = config.strUnitA;

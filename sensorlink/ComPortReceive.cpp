@@ -81,8 +81,8 @@ void CComPort::ProcessFrames() {
 void CComPort::NoteShortReception() {
     ILinkFrame* frame = m_services.pFrame;
     if (!frame || !frame->IsSensorLogOn()) return;
-    std::string body = "ZM steht auf: \t" + ZMCodeToText(m_iZMCOMConfgFlow) +
-                       "\n\n\tButton String:\n\t--------------\n";
+    std::string body =
+        "ZM steht auf: \t" + ZMCodeToText(m_iZMCOMConfgFlow) + "\n\n\tButton String:\n\t--------------\n";
     if (m_services.pMeasurePane) body += m_services.pMeasurePane->ButtonVisibilityText();
     frame->WriteSensorLog(0, std::to_string(m_strReceiveCOM.size()) + " Zeichen in Empfangskette", body);
 }
@@ -201,7 +201,8 @@ bool CComPort::ZMCOMConfg_Dispatch() {
             const int state = m_iZMCOMConfgFlow;
             const bool init = state == ZM_START_INIT || state == ZM_READ_RAW_CALIB_INIT ||
                               state == ZM_LIST_CTRL_CHANGE_READ_RAW;
-            MAIN_FKTPTR = init ? &CComPort::ZMCOMConfg_AnalyseReadRawInit : &CComPort::ZMCOMConfg_AnalyseReadRaw;
+            MAIN_FKTPTR =
+                init ? &CComPort::ZMCOMConfg_AnalyseReadRawInit : &CComPort::ZMCOMConfg_AnalyseReadRaw;
             ZMCOMC_PREV = MAIN_FKTPTR;
             return true;
         }
@@ -210,16 +211,35 @@ bool CComPort::ZMCOMConfg_Dispatch() {
             return true;
         case CMD_READ_CONFIG:
             switch (m_byBlockNumber) {
-                case 0x00: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStHeader; break;
-                case 0x01: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStHardware; break;
-                case 0x02: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStOperation; break;
-                case 0x03: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration; break;
-                case 0x04: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigNothing; break;
-                case 0x80: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtHeader; break;
-                case 0x81: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtFactCalib; break;
-                case 0x82: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtUserCalib; break;
-                case 0x83: MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation; break;
-                default: break;
+                case 0x00:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStHeader;
+                    break;
+                case 0x01:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStHardware;
+                    break;
+                case 0x02:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStOperation;
+                    break;
+                case 0x03:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration;
+                    break;
+                case 0x04:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigNothing;
+                    break;
+                case 0x80:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtHeader;
+                    break;
+                case 0x81:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtFactCalib;
+                    break;
+                case 0x82:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtUserCalib;
+                    break;
+                case 0x83:
+                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation;
+                    break;
+                default:
+                    break;
             }
             // An answer for another block than the one asked for (a late duplicate) is dropped.
             if (static_cast<std::uint8_t>(m_strReceiveCOM[5]) != m_byBlockNumber) {
@@ -409,7 +429,8 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
             m_strBlockStSoftwareConfig = m_strBlockStSoftwareConfigNew;
             ZMCOMConfg_ReapplySoftwareConfiguration();
             if (m_services.pMeasureSettings)
-                m_services.pMeasureSettings->RefreshChannelTexts(state == ZM_CNFG_SW_CONFIG_SET_SCALING_A ? 0 : 1);
+                m_services.pMeasureSettings->RefreshChannelTexts(
+                    state == ZM_CNFG_SW_CONFIG_SET_SCALING_A ? 0 : 1);
             if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
             break;
         case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
@@ -527,10 +548,18 @@ void CComPort::COM_OnAnswerTimeout() {
         // status again).
         std::string request;
         switch (m_byLastCommand) {
-            case CMD_STATUS_LONG: ReadStatusLong(&request); break;
-            case CMD_READ_CONFIG: ReadConfig(&request, m_byBlockNumber); break;
-            case CMD_SINGLE_SHOT: SingleShot(&request); break;
-            default: request = m_strAwaitedRequest; break;
+            case CMD_STATUS_LONG:
+                ReadStatusLong(&request);
+                break;
+            case CMD_READ_CONFIG:
+                ReadConfig(&request, m_byBlockNumber);
+                break;
+            case CMD_SINGLE_SHOT:
+                SingleShot(&request);
+                break;
+            default:
+                request = m_strAwaitedRequest;
+                break;
         }
         m_strAwaitedRequest = request;
         m_byAwaitedCommand = request.size() > 1 ? static_cast<std::uint8_t>(request[1]) : 0;

@@ -7,5 +7,5 @@
 class CDebugString : public std::string {
 public:
     CDebugString(const char* text) : std::string(text ? text : "") {}  // NOLINT: converts like a string
-    CDebugString(const std::string& text) : std::string(text) {}        // NOLINT
+    CDebugString(const std::string& text) : std::string(text) {}       // NOLINT
 };

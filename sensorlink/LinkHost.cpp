@@ -47,7 +47,8 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             return true;
         case linktimer::FRAME_CONNECTION_END:
             if (services.pFrame) services.pFrame->SetViewBarTitles();
-            if (services.pMeasureSettings) services.pMeasureSettings->Window().SetTimer(linktimer::SETTINGS_REFRESH, 20);
+            if (services.pMeasureSettings)
+                services.pMeasureSettings->Window().SetTimer(linktimer::SETTINGS_REFRESH, 20);
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             return true;
         case linktimer::FRAME_RESTART_SENSOR:

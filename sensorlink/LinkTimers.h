@@ -7,18 +7,18 @@
 namespace linktimer {
 
 // Timers of the frame window (the link host).
-constexpr UINT_PTR FRAME_END_PORT_SEARCH = 8;       // close the port, group the ports of an interface
-constexpr UINT_PTR FRAME_CONNECTION_END = 15;       // titles, settings refresh, idle state
-constexpr UINT_PTR FRAME_MOUSE_MOVED = 21;          // the frame's own
-constexpr UINT_PTR FRAME_PANE_SWITCH_GUARD = 22;    // the frame's own
-constexpr UINT_PTR FRAME_SEARCH_NO_ANSWER = 23;     // a probed port did not answer
-constexpr UINT_PTR FRAME_SEARCH_CHECK = 24;         // the probed sensor's connection check
-constexpr UINT_PTR FRAME_SEARCH_NEXT_PORT = 26;     // close the port, go on with the next one
-constexpr UINT_PTR FRAME_NEW_BAUDRATE_SET = 35;     // the sensor took a new baud rate
-constexpr UINT_PTR FRAME_RESTART_SENSOR = 41;       // restart after an uncertainty write
-constexpr UINT_PTR FRAME_NEW_LOW_PASS_SET = 42;     // the sensor took a new low-pass filter
-constexpr UINT_PTR FRAME_STREAMING_SENSOR = 47;     // a probed sensor streams: end the program
-constexpr UINT_PTR FRAME_STATUS_DATE = 0x800E;      // the frame's status-bar clock
+constexpr UINT_PTR FRAME_END_PORT_SEARCH = 8;     // close the port, group the ports of an interface
+constexpr UINT_PTR FRAME_CONNECTION_END = 15;     // titles, settings refresh, idle state
+constexpr UINT_PTR FRAME_MOUSE_MOVED = 21;        // the frame's own
+constexpr UINT_PTR FRAME_PANE_SWITCH_GUARD = 22;  // the frame's own
+constexpr UINT_PTR FRAME_SEARCH_NO_ANSWER = 23;   // a probed port did not answer
+constexpr UINT_PTR FRAME_SEARCH_CHECK = 24;       // the probed sensor's connection check
+constexpr UINT_PTR FRAME_SEARCH_NEXT_PORT = 26;   // close the port, go on with the next one
+constexpr UINT_PTR FRAME_NEW_BAUDRATE_SET = 35;   // the sensor took a new baud rate
+constexpr UINT_PTR FRAME_RESTART_SENSOR = 41;     // restart after an uncertainty write
+constexpr UINT_PTR FRAME_NEW_LOW_PASS_SET = 42;   // the sensor took a new low-pass filter
+constexpr UINT_PTR FRAME_STREAMING_SENSOR = 47;   // a probed sensor streams: end the program
+constexpr UINT_PTR FRAME_STATUS_DATE = 0x800E;    // the frame's status-bar clock
 constexpr UINT_PTR FRAME_STATUS_TIME = 0x800F;
 constexpr UINT_PTR FRAME_STATUS_CLOCK = 0x8010;
 // A request of the configuration read got no answer in time: ask once more, then give up.
@@ -33,8 +33,8 @@ constexpr UINT_PTR PANE_INIT_TIMEOUT = 9;
 constexpr UINT_PTR PANE_SLAVE_SETUP = 45;
 
 // Timers of other panes.
-constexpr UINT_PTR SETTINGS_REFRESH = 18;   // measurement settings pane
-constexpr UINT_PTR INFO_UPDATE_ALL = 53;    // sensor information pane
+constexpr UINT_PTR SETTINGS_REFRESH = 18;  // measurement settings pane
+constexpr UINT_PTR INFO_UPDATE_ALL = 53;   // sensor information pane
 
 // Delays in milliseconds.
 constexpr UINT INIT_TIMEOUT_MS = 100;

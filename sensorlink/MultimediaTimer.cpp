@@ -29,7 +29,8 @@ CMultimediaTimer::CMultimediaTimer(UINT resolution)
       m_pTarget(std::make_unique<CTickTarget>(*this)),
       m_pTickPending(std::make_shared<std::atomic<bool>>(false)) {
     if (plat::timeGetDevCaps(&m_caps) != plat::TIMERR_NOERROR) return;
-    m_nResolution = resolution == 0 ? m_caps.wPeriodMin : std::clamp(resolution, m_caps.wPeriodMin, m_caps.wPeriodMax);
+    m_nResolution =
+        resolution == 0 ? m_caps.wPeriodMin : std::clamp(resolution, m_caps.wPeriodMin, m_caps.wPeriodMax);
     m_bPeriodBegun = plat::timeBeginPeriod(m_nResolution) == plat::TIMERR_NOERROR;
 }
 

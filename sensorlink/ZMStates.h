@@ -65,11 +65,11 @@ constexpr int ZMX_4xS_SERIAL_NUMBER = 1006;
 
 // How the receive entry treats the bytes gathered in a state.
 enum class ZMReception {
-    Frames,          // frames are cut out and dispatched, and the current handler runs
-    FramesNoRun,     // frames are cut out and dispatched, but no handler runs
-    Stream,          // a stream decoder reads the raw bytes
-    RawHandler,      // the current handler (the stream decoder) reads the raw bytes
-    Discard,         // the bytes are thrown away
+    Frames,       // frames are cut out and dispatched, and the current handler runs
+    FramesNoRun,  // frames are cut out and dispatched, but no handler runs
+    Stream,       // a stream decoder reads the raw bytes
+    RawHandler,   // the current handler (the stream decoder) reads the raw bytes
+    Discard,      // the bytes are thrown away
 };
 
 ZMReception ZMReceptionOf(int state);

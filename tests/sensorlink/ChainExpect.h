@@ -20,21 +20,27 @@ inline SENSORRECORD ExpectedRecord(const sensorsim::SensorProfile& p) {
     codec.DecodeStatusLong(Text(sensorsim::StatusAnswerFrame(p)), r);
     auto block = [&](std::uint8_t n) { return Text(sensorsim::BlockAnswerFrame(p, n, p.BusAddress())); };
     r.sStatorHeader.nReadResult = codec.TalSend_ReadBlockGetContentStatorHeader(block(0x00), r.sStatorHeader);
-    r.sStatorHardware.nReadResult = codec.TalSend_ReadBlockGetContentStatorHardware(block(0x01), r.sStatorHardware);
+    r.sStatorHardware.nReadResult =
+        codec.TalSend_ReadBlockGetContentStatorHardware(block(0x01), r.sStatorHardware);
     r.sStatorOperation.nReadResult =
         codec.TalSend_ReadBlockGetContentStatorOperation(block(0x02), r.sStatorOperation);
     r.sRotorHeader.nReadResult = codec.TalSend_ReadBlockGetContentRotorHeader(block(0x80), r.sRotorHeader);
     r.sRotorFactoryCalib.nReadResult =
         codec.TalSend_ReadBlockGetContentRotorCalibFactory(block(0x81), r.sRotorFactoryCalib);
-    r.sRotorUserCalib.nReadResult = codec.TalSend_ReadBlockGetContentRotorCalibUser(block(0x82), r.sRotorUserCalib);
-    r.sRotorOperation.nReadResult = codec.TalSend_ReadBlockGetContentRotorOperation(block(0x83), r.sRotorOperation);
+    r.sRotorUserCalib.nReadResult =
+        codec.TalSend_ReadBlockGetContentRotorCalibUser(block(0x82), r.sRotorUserCalib);
+    r.sRotorOperation.nReadResult =
+        codec.TalSend_ReadBlockGetContentRotorOperation(block(0x83), r.sRotorOperation);
 
     StatorHardwareContent& hw = r.sStatorHardware;
-    hw.nHardwareOptionClass = hw.byHardwareOption == 0 || hw.byHardwareOption == 0xFF ? 0 : hw.byHardwareOption == 1 ? 1 : 2;
+    hw.nHardwareOptionClass = hw.byHardwareOption == 0 || hw.byHardwareOption == 0xFF ? 0
+                              : hw.byHardwareOption == 1                              ? 1
+                                                                                      : 2;
     int pulses = 0;
     CTalvik_Send::PulsesPerRevolutionText(hw.byPulseCode, nullptr, &pulses);
     hw.nPulsesPerRevolution = static_cast<std::uint32_t>(pulses);
-    if (r.sStatorOperation.byAddress == 0 || r.sStatorOperation.byAddress > 249) r.sStatorOperation.byAddress = 1;
+    if (r.sStatorOperation.byAddress == 0 || r.sStatorOperation.byAddress > 249)
+        r.sStatorOperation.byAddress = 1;
 
     StatorSoftwareConfigContent& sw = r.sStatorSoftwareConfig;
     if (p.hasSoftwareConfig) {

@@ -121,7 +121,8 @@ TEST_F(LinkE2E, SeveralAnswersInOneReception) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(PumpUntil([&] { return host->m_nPortAnswerCount[0] == 2; }, kLongWaitMs));
     EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES) << "not taken for a stream";
-    EXPECT_EQ(host->m_aPortEntry[0].aszStatusAnswer[1], linktest::Text(sensorsim::StatusAnswerFrame(Sensor().Profile())));
+    EXPECT_EQ(host->m_aPortEntry[0].aszStatusAnswer[1],
+              linktest::Text(sensorsim::StatusAnswerFrame(Sensor().Profile())));
     EXPECT_TRUE(host->m_strReceiveCOM.empty());
 }
 

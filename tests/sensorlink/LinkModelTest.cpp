@@ -9,6 +9,7 @@
 #include "platform/MessageLoop.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/MultimediaTimer.h"
+#include "sensorlink/PortNames.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,14 +52,25 @@ TEST(LinkObject, PlaceholderNamesMakeTheTableWalksRunOverEveryEntry) {
     EXPECT_TRUE(link.COM_IsLastUsedPortMissing());
 }
 
+TEST(LinkObject, ComNumberOfAPortText) {
+    for (const auto& [name, number] : {std::pair{"COM12", "12"},
+                                       {"USB Serial Port [COM7]", "7"},
+                                       {"com3", ""},
+                                       {"LPT1", ""},
+                                       {"[COM]", ""},
+                                       {"COMx1", ""},
+                                       {"COM3   Simulated sensor", "3"}})
+        EXPECT_EQ(ComNumberFromName(name), number) << name;
+}
+
 TEST(LinkObject, DeviceVersionTable) {
     struct Case {
         std::uint8_t id, rev;
         bool oem, supported;
     };
-    for (const Case c : {Case{4, 6, false, true}, Case{5, 6, false, true}, Case{5, 9, false, true},
-                         Case{5, 5, false, false}, Case{3, 6, false, false}, Case{6, 6, false, false},
-                         Case{5, 6, true, false}})
+    for (const Case c :
+         {Case{4, 6, false, true}, Case{5, 6, false, true}, Case{5, 9, false, true}, Case{5, 5, false, false},
+          Case{3, 6, false, false}, Case{6, 6, false, false}, Case{5, 6, true, false}})
         EXPECT_EQ(CComPort::COM_CheckDeviceVersion(c.id, c.rev, c.oem), c.supported)
             << int(c.id) << "/" << int(c.rev) << "/" << c.oem;
 }
@@ -66,7 +78,8 @@ TEST(LinkObject, DeviceVersionTable) {
 TEST(LinkObject, StatusAnswersAreKeptWholePerAddressSlot) {
     CComPort link;
     link.m_nSearchIndex = 3;
-    const std::string answer0("\x02\x42\xFF\x00\x0E\x00\x23\x05\x07\x05\x01\x00\x00\x00\x00\x00\x00\x00\x0A\x11\x22", 21);
+    const std::string answer0(
+        "\x02\x42\xFF\x00\x0E\x00\x23\x05\x07\x05\x01\x00\x00\x00\x00\x00\x00\x00\x0A\x11\x22", 21);
     link.m_aSensor[0].byAddress = 0;
     EXPECT_TRUE(link.COM_StoreStatusAnswer(answer0));
     EXPECT_FALSE(link.COM_HasBothStatusAnswers(3)) << "one answer alone";
@@ -135,11 +148,13 @@ TEST(WorkflowStates, ReceptionByState) {
         {{3, 12}, R::Stream},
         {{16, 17}, R::RawHandler},
         {{40, 47}, R::Discard},
-        {{-2, 4, 5, 9, 10, 11, 13, 15, 41, 48, 49, 50, 1000, 1001, 1002, 1003, 1004, 1005, 1006}, R::FramesNoRun},
+        {{-2, 4, 5, 9, 10, 11, 13, 15, 41, 48, 49, 50, 1000, 1001, 1002, 1003, 1004, 1005, 1006},
+         R::FramesNoRun},
     };
     for (const auto& [states, reception] : table)
         for (int state : states) EXPECT_EQ(ZMReceptionOf(state), reception) << state;
-    for (int state : {2, 18, 19, 20, 21, 23, 24, 33, 34, 43, 44, 45}) EXPECT_TRUE(ZMNotesShortReception(state));
+    for (int state : {2, 18, 19, 20, 21, 23, 24, 33, 34, 43, 44, 45})
+        EXPECT_TRUE(ZMNotesShortReception(state));
     for (int state : {1, 5, 22, 25, 46}) EXPECT_FALSE(ZMNotesShortReception(state));
 }
 
@@ -175,11 +190,11 @@ TEST(MeasuringRates, TableOfAllTwentyRates) {
         int divider, period;
         bool streamed;
     };
-    const Row rows[20] = {{250, 1, true},   {125, 1, true},    {62, 1, true},     {50, 1, true},
-                          {25, 2, true},    {12, 4, true},     {10, 5, true},     {10, 6, true},
-                          {5, 10, true},    {2, 20, true},     {1, 33, true},     {1, 40, true},
-                          {1, 50, true},    {1, 100, false},   {1, 1000, false},  {1, 1200, false},
-                          {1, 3000, false}, {1, 6000, false},  {1, 60000, false}, {1, 3600000, false}};
+    const Row rows[20] = {{250, 1, true},   {125, 1, true},   {62, 1, true},     {50, 1, true},
+                          {25, 2, true},    {12, 4, true},    {10, 5, true},     {10, 6, true},
+                          {5, 10, true},    {2, 20, true},    {1, 33, true},     {1, 40, true},
+                          {1, 50, true},    {1, 100, false},  {1, 1000, false},  {1, 1200, false},
+                          {1, 3000, false}, {1, 6000, false}, {1, 60000, false}, {1, 3600000, false}};
     CComPort link;
     CLinkTestServices services;
     services.Attach(link);
@@ -397,8 +412,15 @@ TEST(ScaleFactorsStandardUnit, IndexByQuantityLetter) {
     CComPort link;
     CLinkTestServices services;
     services.Attach(link);
-    for (const auto& [letter, index] : {std::pair{'A', 0}, {'D', 2}, {'K', 1}, {'S', 0}, {'W', 1}, {'X', 1},
-                                        {'d', 0}, {'N', 1}, {'a', 1}}) {
+    for (const auto& [letter, index] : {std::pair{'A', 0},
+                                        {'D', 2},
+                                        {'K', 1},
+                                        {'S', 0},
+                                        {'W', 1},
+                                        {'X', 1},
+                                        {'d', 0},
+                                        {'N', 1},
+                                        {'a', 1}}) {
         services.display[2].byQuantity = static_cast<std::uint8_t>(letter);
         EXPECT_EQ(link.COM_GetStandardUnitIndex(2), index) << letter;
     }

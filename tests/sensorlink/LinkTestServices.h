@@ -152,7 +152,9 @@ public:
     void EndProgress() override { calls.push_back("EndProgress"); }
     void ShowNoSensorFound() override { calls.push_back("ShowNoSensorFound"); }
     void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
-    void AdvanceProgress(int mode) override { calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")"); }
+    void AdvanceProgress(int mode) override {
+        calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
+    }
     void StartZeroPointCloseTimer() override { calls.push_back("StartZeroPointCloseTimer"); }
 
     int languageOffset = 1000;

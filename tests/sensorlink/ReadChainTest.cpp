@@ -33,8 +33,10 @@ protected:
     Bytes Block(std::uint8_t n) const {
         return wire::Stuff(sensorsim::BlockAnswerFrame(profile, n, profile.BusAddress()));
     }
-    Bytes Reading(std::uint8_t a9, std::uint8_t a10, std::uint8_t b11, std::uint8_t b12, std::uint8_t control) const {
-        return wire::Stuff(wire::BuildFrame('A', 0xFF, 1, Bytes{0x80, 0x10, 0x7F, 0xF0, a9, a10, b11, b12, control}));
+    Bytes Reading(std::uint8_t a9, std::uint8_t a10, std::uint8_t b11, std::uint8_t b12,
+                  std::uint8_t control) const {
+        return wire::Stuff(
+            wire::BuildFrame('A', 0xFF, 1, Bytes{0x80, 0x10, 0x7F, 0xF0, a9, a10, b11, b12, control}));
     }
     // Answers the chain up to (not including) the request it waits for when `stopBefore` is asked.
     void AnswerChain(int stopBefore = 99) {
@@ -96,8 +98,8 @@ TEST_F(ReadChainTest, StatusEightBlocksAndOneReadingFillTheRecordAndEndTheInitia
     EXPECT_EQ(host.m_nCountActivePorts, 1);
     EXPECT_TRUE(services.sensorInitialised);
     EXPECT_TRUE(host.m_bConfigDone);
-    for (const char* call : {"UpdateDisplays(2)", "SetRefreshOnShow", "OnSensorConnected(0)", "EndSearchProgress",
-                             "EndProgress", "ClearBaudChangeFlag"})
+    for (const char* call : {"UpdateDisplays(2)", "SetRefreshOnShow", "OnSensorConnected(0)",
+                             "EndSearchProgress", "EndProgress", "ClearBaudChangeFlag"})
         EXPECT_TRUE(services.Called(call)) << call;
     EXPECT_EQ(services.statesAtUpdate.back(), ZM_START_MEASURE_SOSM);
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::INFO_UPDATE_ALL));
@@ -130,8 +132,8 @@ TEST_F(ReadChainTest, DerivedFieldsOfTheStatorBlocks) {
         int optionClass;
         std::uint8_t storedAddress;
     };
-    for (const Case c : {Case{0xFF, 7, 0, 0, 1}, Case{7, 7, 250, 2, 1}, Case{1, 7, 249, 1, 249},
-                         Case{0, 7, 1, 0, 1}}) {
+    for (const Case c :
+         {Case{0xFF, 7, 0, 0, 1}, Case{7, 7, 250, 2, 1}, Case{1, 7, 249, 1, 249}, Case{0, 7, 1, 0, 1}}) {
         profile.blocks[1][10] = c.option;
         profile.blocks[1][11] = c.pulseCode;
         wire::SealBlock(profile.blocks[1]);
@@ -189,6 +191,28 @@ TEST_F(ReadChainTest, StatusAnswerOutsideTheChain) {
     EXPECT_EQ(host.m_aSensor[0].byStatorId, 5);
     EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_EQ(host.GetLastCommand(), 'B');
+}
+
+TEST_F(ReadChainTest, ConnectionCheckOfASearchCandidate) {
+    // The search's check takes the answer already decoded: the candidate keeps rate and address.
+    host.m_nSearchIndex = 2;
+    host.m_aPortEntry[2].strName = "COM17   Simulated";
+    host.m_nBaudrate = 230400;
+    host.m_aSensor[0].byAddress = 1;
+    host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
+    host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+    host.m_strReceiveCOM = "stored answer";
+    host.ZMCOMConfg_AnalyseStatusLong();
+    EXPECT_EQ(host.m_aPortEntry[2].nBaudrate, 230400);
+    EXPECT_EQ(host.m_anComBaudrate[17], 230400);
+    EXPECT_EQ(host.m_aPortEntry[2].byAddress, 1);
+    EXPECT_EQ(host.GetAddress0(), 1);
+    EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER));
+    EXPECT_EQ(host.m_strReceiveCOM, "stored answer") << "not read again";
+    // A COM number beyond the table writes nothing.
+    host.m_aPortEntry[2].strName = "COM300   Simulated";
+    host.ZMCOMConfg_AnalyseStatusLong();
+    EXPECT_EQ(host.m_anComBaudrate[254], -3);
 }
 
 TEST_F(ReadChainTest, SingleReadings) {

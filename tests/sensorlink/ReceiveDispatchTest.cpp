@@ -378,8 +378,8 @@ TEST_F(ReceiveTest, AcknowledgementByState) {
     struct Row {
         int state;
         int stateAfter;
-        const char* call;       // expected call, or ""
-        UINT_PTR frameTimer;    // frame timer armed, or 0
+        const char* call;     // expected call, or ""
+        UINT_PTR frameTimer;  // frame timer armed, or 0
         bool consumed;
     };
     const Row rows[] = {

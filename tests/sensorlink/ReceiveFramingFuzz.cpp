@@ -17,8 +17,9 @@ void Require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-constexpr std::array<int, 24> kStates{ZMX_STREAMING_SENSOR_FOUND, 0, 1, 2, 5, 6, 7, 8, 14, 16, 18, 20,
-                                      22, 23, 25, 26, 27, 35, 39, 40, 42, 45, 47, 1001};
+// -2 is the state of a probed sensor found streaming.
+constexpr std::array<int, 24> kStates = {-2, 0,  1,  2,  5,  6,  7,  8,  14, 16, 18, 20,
+                                         22, 23, 25, 26, 27, 35, 39, 40, 42, 45, 47, 1001};
 constexpr std::array<std::uint8_t, 8> kBlocks{0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83};
 
 }  // namespace
