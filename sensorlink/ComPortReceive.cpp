@@ -148,32 +148,43 @@ CComPort::CutResult CComPort::CutFrame(std::string_view text, std::size_t length
 }
 
 bool CComPort::ZMCOMConfg_ExtractFrame() {
+    // Bytes ahead of a head, and the start bytes of false heads, are passed over by position and
+    // cut off in one go: a long text of noise costs one pass, not one shift per byte.
+    std::size_t pos = 0;
+    auto dropPassed = [&] {
+        m_strReceiveCOM.erase(0, pos);
+        pos = 0;
+    };
     for (;;) {
-        while (m_strReceiveCOM.size() >= kMinFrame && !IsFrameHeadAt(0)) {
-            m_strReceiveCOM.erase(0, 1);
-            ++m_nDroppedBytes;
-        }
-        if (m_strReceiveCOM.size() < kMinFrame) {
+        const std::size_t stray = pos;
+        while (m_strReceiveCOM.size() - pos >= kMinFrame && !IsFrameHeadAt(pos)) ++pos;
+        m_nDroppedBytes += static_cast<unsigned>(pos - stray);
+        if (m_strReceiveCOM.size() - pos < kMinFrame) {
+            dropPassed();
             if (COM_IsSensorReady()) {
                 ZMCOMC_PREV = MAIN_FKTPTR;
                 ZMCOMConfgERRCmdNotFound();
             }
             return false;
         }
-        const auto command = static_cast<std::uint8_t>(m_strReceiveCOM[1]);
+        const auto command = static_cast<std::uint8_t>(m_strReceiveCOM[pos + 1]);
         const int length = HeadLength(command);
-        const CutResult cut = CutFrame(m_strReceiveCOM, static_cast<std::size_t>(length));
+        const CutResult cut =
+            CutFrame(std::string_view(m_strReceiveCOM).substr(pos), static_cast<std::size_t>(length));
         if (cut.status == FrameCut::Incomplete) {
+            dropPassed();
             ZMCOMC_PREV = MAIN_FKTPTR;
             ZMCOMConfgERRDataFrameToSmall();
             return false;
         }
         if (cut.status == FrameCut::Broken || static_cast<std::uint8_t>(cut.frame[4]) != length - 7 ||
             CheckAnswer(cut.frame) != 0) {
+            ++pos;  // not a frame after all: its start byte goes
             ZMCOMC_PREV = MAIN_FKTPTR;
             ZMCOMConfgERRCheckCmdFailed();
             continue;
         }
+        dropPassed();
         m_strReceiveCOM.replace(0, cut.stuffed, cut.frame);
         if (command == CMD_HELLO || command == CMD_ACK || command == CMD_NACK) {
             m_byLastCommand = command;
@@ -289,8 +300,7 @@ void CComPort::ZMCOMConfgERRDataFrameToSmall() {
 }
 
 void CComPort::ZMCOMConfgERRCheckCmdFailed() {
-    // Not a frame after all: its start byte goes, and the search for a head goes on behind it.
-    m_strReceiveCOM.erase(0, 1);
+    // Not a frame after all: the search for a head goes on behind its start byte.
     ++m_nDroppedFrames;
     ZMCOMConfgERRReaction();
 }
