@@ -68,11 +68,11 @@ void CComPort::ProcessFrames() {
     while (m_strReceiveCOM.size() > 2) {
         const ZMReception reception = ZMReceptionOf(m_iZMCOMConfgFlow);
         if (reception != ZMReception::Frames && reception != ZMReception::FramesNoRun) return;
-        const std::size_t before = m_strReceiveCOM.size();
         if (!ZMCOMConfg_ExtractFrame()) return;
         // In states that wait for no answer the frame stays at the head until a command empties
         // the text.
         if (ZMReceptionOf(m_iZMCOMConfgFlow) != ZMReception::Frames || !MAIN_FKTPTR) return;
+        const std::size_t before = m_strReceiveCOM.size();
         (this->*MAIN_FKTPTR)();
         if (m_strReceiveCOM.size() >= before) return;  // the handler left its frame where it was
     }
