@@ -5,6 +5,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DcImpl.h"
 
+CDC::CDC() = default;
 CDC::~CDC() = default;
 
 void CDC::Own(std::unique_ptr<CDcImpl> impl) {

@@ -21,7 +21,7 @@ using HDC = CDcImpl*;
 
 class CDC {
 public:
-    CDC() = default;
+    CDC();
     virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;

@@ -589,6 +589,8 @@ void CDcImpl::DrawTextLine(int x, int y, std::string_view text, const std::optio
     m_painter->save();
     if (clip) m_painter->setClipRect(ToQRect(*clip), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The cell is filled here; Qt's own opaque text background would use the pens' settings.
+    m_painter->setBackgroundMode(Qt::TransparentMode);
     m_painter->translate(x, y);
     if (lf.lfEscapement != 0) m_painter->rotate(-lf.lfEscapement / 10.0);
     if (m_state.bkMode == OPAQUE)
