@@ -140,14 +140,9 @@ void CChartAxis::CalcTimeStep(double* step, int n, double min, double max) {
 
 double CChartAxis::StepRemainder(double v, double step) {
     if (!(step > 0) || !std::isfinite(step) || !std::isfinite(v)) return 0;
-    // The whole steps below |v| at once, not one addition per step: a large value with a small
-    // step would otherwise take as many additions as there are steps.
-    const double av = std::fabs(v);
-    double n = std::floor(av / step);
-    double a = n * step;
-    for (int k = 0; k < 4 && a > av && n > 0; ++k) a = --n * step;
-    for (int k = 0; k < 4 && av >= a + step; ++k) a += step;
-    return v >= 0 ? v - a : v + a;
+    // The remainder after the whole steps in |v|, with the sign of v: found at once, not by one
+    // addition per step, which took as long as the value was large against the step.
+    return std::fmod(v, step);
 }
 
 void CChartAxis::AlignRange(double* min, double* max, double step) {

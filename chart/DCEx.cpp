@@ -82,8 +82,8 @@ BOOL CDCEx::Polygon(std::span<const CPoint> points) {
 
 int CDCEx::DrawText(std::string_view text, CRect* rect, UINT format) {
     if (!rect) return 0;
-    if (m_bScaling && (format & DT_CALCRECT)) {
-        ScaleRect(rect);
+    if (format & DT_CALCRECT) {
+        if (m_bScaling) ScaleRect(rect);
         return CDC::DrawText(text, rect, format);
     }
     CRect r = *rect;

@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -355,15 +356,26 @@ void CDcImpl::StrokeLine(CPoint a, CPoint b) {
     if (!endInside && m_state.pen.Width() <= 1) {
         m_painter->drawPoint(b.x, b.y);
     }
-    // The rasteriser leaves out the end with the larger coordinate on the line's major axis. A line
-    // that runs the other way is drawn one pixel step back along itself, so that it keeps its start
-    // and leaves out its end.
+    // The rasteriser leaves out the end with the larger coordinate on the line's major axis, which
+    // is the end pixel of a line running in the positive direction. A line running the other way
+    // is stepped here (solid pens), or drawn the other way round with its start added (styled pens,
+    // whose one extra end pixel at a grid line's end does not show).
     const int dx = b.x - a.x, dy = b.y - a.y;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     if (m_state.pen.Width() <= 1 && (xMajor ? dx < 0 : dy < 0)) {
-        const double n = xMajor ? -dx : -dy;
-        const QPointF step(dx / n, dy / n);
-        m_painter->drawLine(QLineF(QPointF(a.x, a.y) - step, QPointF(b.x, b.y) - step));
+        if (m_state.pen.Style() != PS_SOLID && m_state.pen.Style() != PS_INSIDEFRAME) {
+            m_painter->drawLine(QPoint(b.x, b.y), QPoint(a.x, a.y));
+            m_painter->drawPoint(a.x, a.y);
+            return;
+        }
+        const int n = std::max(std::abs(dx), std::abs(dy));
+        QVarLengthArray<QPoint, 256> pixels;
+        for (int i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            pixels.append(QPoint(a.x + static_cast<int>(std::lround(dx * t)),
+                                 a.y + static_cast<int>(std::lround(dy * t))));
+        }
+        m_painter->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
         return;
     }
     m_painter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
