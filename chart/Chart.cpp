@@ -255,16 +255,24 @@ void CChart::PaintTo(CDC& target, const CRect& clientRect) {
         return;
     }
     // With double buffering the picture is composed off screen and copied in one transfer.
-    std::unique_ptr<CMemDC_Talvik> memory;
-    if (m_bDoubleBuffer) memory = std::make_unique<CMemDC_Talvik>(&target, CRect(), client);
-    CDC& surface = memory ? static_cast<CDC&>(*memory) : target;
-    dc.Attach(surface.GetSafeHdc());
+    // The off-screen surface is kept from painting to painting and is itself the picture kept for
+    // export, so a painting neither allocates a surface nor copies the picture once more.
+    if (m_bDoubleBuffer) {
+        CMemDC_Talvik memory(&target, CRect(), client, m_lastPainting);
+        DrawOnScreen(memory, client);
+    } else {
+        DrawOnScreen(target, client);
+        KeepPainting(target, client);
+    }
+}
+
+void CChart::DrawOnScreen(CDC& surface, const CRect& client) {
+    CDCEx dc(surface.GetSafeHdc());
     const int saved = dc.SaveDC();
     dc.SetBlackWhite(false);
     dc.SetScaling(false);
     DrawChart(dc, client);
     dc.RestoreDC(saved);
-    KeepPainting(surface, client);
     dc.Detach();
 }
 

@@ -103,6 +103,7 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    void DrawOnScreen(CDC& surface, const CRect& client);
     void DrawChart(CDCEx& dc, const CRect& client);
     void DrawLegend(CDCEx* dc, CRect* plot);
     void LayoutAxes(CDCEx* dc, const CRect& axisArea);

@@ -16,27 +16,14 @@
 
 namespace {
 
-// Pixels are kept well inside the int range before conversion, so a deep zoom or a far pan never
-// converts an out-of-range double.
-constexpr double kPixelLimit = 1073741824.0;  // 2^30
-
-int ToPixel(double v) {
-    if (std::isnan(v)) return -static_cast<int>(kPixelLimit);
-    return static_cast<int>(std::clamp(v, -kPixelLimit, kPixelLimit));
-}
-
 bool IsLarge(double min, double max) {
     return std::fabs(min) > 1e6 || std::fabs(max) > 1e6;
 }
 
 }  // namespace
 
-int CAxisMapper::Pixel(double v) const {
-    if (log) {
-        const double r = (std::log10(v) - min) / logSpan;
-        return ToPixel(yAxis ? base - length * r : base + length * r);
-    }
-    return ToPixel(yAxis ? base - (v - min) * factor : base + (v - min) * factor);
+double CAxisMapper::Log10(double v) {
+    return std::log10(v);
 }
 
 CChartAxis::CChartAxis() {

@@ -3,6 +3,9 @@
 // labels, grid, reference markers, colour bands, curve markers).
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +26,29 @@ struct CAxisMapper {
     double factor = 0.0;   // length / span (linear)
     double logSpan = 1.0;  // log max - log min (logarithmic)
     double length = 1.0;
-    int Pixel(double v) const;
+    int Pixel(double v) const {
+        if (log)
+            return Clamp(yAxis ? base - length * ((Log10(v) - min) / logSpan)
+                               : base + length * ((Log10(v) - min) / logSpan));
+        return Clamp(yAxis ? base - (v - min) * factor : base + (v - min) * factor);
+    }
+    // Pixels are kept well inside the int range (2^30) before conversion, so a deep zoom or a far
+    // pan never converts an out-of-range double; not-a-number goes to the far negative end.
+    static int Clamp(double v) {
+        constexpr double kLimit = 1073741824.0;
+#if defined(__SSE2__)
+        // Branch-free: curves convert every point, and a branch per coordinate halves the speed.
+        const __m128d lo = _mm_set_sd(-kLimit), hi = _mm_set_sd(kLimit);
+        return _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), lo), hi));
+#else
+        v = v > -kLimit ? v : -kLimit;
+        v = v < kLimit ? v : kLimit;
+        return static_cast<int>(v);
+#endif
+    }
+
+private:
+    static double Log10(double v);
 };
 
 class CChartAxis : public CChartObject {

@@ -15,6 +15,61 @@
 #include "chart/DCEx.h"
 #include "chart/PenSelector.h"
 
+namespace {
+
+// The points that fall into one pixel column, and the first point after them.
+struct ColumnRun {
+    int column, low, high, lastY, nextX, nextY;
+};
+
+// Library code that ran before (image fills, copies) may leave the upper halves of the vector
+// registers in use; the scalar floating-point code below then pays a merge on every instruction,
+// which makes the walk over the points several times slower. Clearing them first is free.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx) __asm__ volatile("vzeroupper");
+#endif
+}
+
+// Walks on from point i while the points stay in the run's column, keeping its extremes; returns
+// the index of the first point in another column (n when there is none). Nearly every point of a
+// long curve passes through here, so it works on locals only.
+template <typename MapX, typename MapY>
+long ScanColumn(const TDataPoint* pts, long i, long n, MapX mapX, MapY mapY, ColumnRun& run) {
+    ClearUpperVectorState();
+    const int column = run.column;
+    int lo = run.low, hi = run.high, ly = run.lastY;
+    for (; i < n; ++i) {
+        const int px = mapX(pts[i].x);
+        const int py = mapY(pts[i].y);
+        if (px != column) {
+            run.nextX = px;
+            run.nextY = py;
+            break;
+        }
+        lo = std::min(lo, py);
+        hi = std::max(hi, py);
+        ly = py;
+    }
+    run.low = lo;
+    run.high = hi;
+    run.lastY = ly;
+    return i;
+}
+
+// The linear conversions of the X and Y axes, written out (the axes' own arithmetic).
+struct LinearX {
+    double base, min, factor;
+    int operator()(double v) const { return CAxisMapper::Clamp(base + (v - min) * factor); }
+};
+struct LinearY {
+    double base, min, factor;
+    int operator()(double v) const { return CAxisMapper::Clamp(base - (v - min) * factor); }
+};
+
+}  // namespace
+
 CChartDataSerie::CChartDataSerie() {
     m_colour = 0;
 }
@@ -157,25 +212,34 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     };
 
     const long n = m_lCount;
-    for (long i = 1; i < n; ++i) {
-        const int px = mx.Pixel(pts[i].x);
-        const int py = my.Pixel(pts[i].y);
-        if (px == entry.x) {
-            low = std::min(low, py);
-            high = std::max(high, py);
-            lastY = py;
-            continue;
+    auto walk = [&](auto mapX, auto mapY) {
+        long i = 1;
+        while (i < n) {
+            ColumnRun run{entry.x, low, high, lastY, entry.x, lastY};
+            i = ScanColumn(pts, i, n, mapX, mapY, run);
+            low = run.low;
+            high = run.high;
+            lastY = run.lastY;
+            if (i >= n) break;
+            closeColumn();
+            const CPoint from(entry.x, lastY), p(run.nextX, run.nextY);
+            segment(from, p);
+            if (dots)
+                dot(p);
+            else
+                dc->LineTo(p);
+            if (m_bFill) polygon.push_back(p);
+            entry = p;
+            low = high = lastY = p.y;
+            ++i;
         }
-        closeColumn();
-        const CPoint from(entry.x, lastY), p(px, py);
-        segment(from, p);
-        if (dots)
-            dot(p);
-        else
-            dc->LineTo(p);
-        if (m_bFill) polygon.push_back(p);
-        entry = p;
-        low = high = lastY = py;
+    };
+    // Every point is converted, so the usual linear case gets the conversion written out in the
+    // loop (the same arithmetic as the axes' own conversion).
+    if (!mx.log && !my.log && !mx.yAxis && my.yAxis) {
+        walk(LinearX{mx.base, mx.min, mx.factor}, LinearY{my.base, my.min, my.factor});
+    } else {
+        walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); });
     }
     closeColumn();
     if (m_bFill) FillArea(dc, polygon, p0, CPoint(entry.x, lastY));

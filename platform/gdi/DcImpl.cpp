@@ -4,7 +4,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -320,6 +319,10 @@ void CDcImpl::PrepareComposition() {
 
 void CDcImpl::PrepareStroke(bool withBrush) {
     ApplyClip();
+    const AppliedStroke wanted{m_state.pen,      m_state.brush, withBrush,       m_state.bkMode,
+                               m_state.bkColour, m_state.rop2,  m_state.brushOrg};
+    if (m_applied == wanted) return;
+    m_applied = wanted;
     PrepareComposition();
     // Where the target cannot mix (printer, PDF), a mixing pen becomes a translucent one, so what it
     // covers stays visible.
@@ -358,24 +361,20 @@ void CDcImpl::StrokeLine(CPoint a, CPoint b) {
     }
     // The rasteriser leaves out the end with the larger coordinate on the line's major axis, which
     // is the end pixel of a line running in the positive direction. A line running the other way
-    // is stepped here (solid pens), or drawn the other way round with its start added (styled pens,
-    // whose one extra end pixel at a grid line's end does not show).
+    // is moved one pixel step back along itself when that step is whole (horizontal, vertical and
+    // diagonal lines: axes, ticks, grids, arrows, the curves' column strokes), which gives exactly
+    // its start without its end. A sloped one is drawn the other way round with its start added;
+    // it keeps its end pixel, which on a curve is the next line's start anyway.
     const int dx = b.x - a.x, dy = b.y - a.y;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     if (m_state.pen.Width() <= 1 && (xMajor ? dx < 0 : dy < 0)) {
-        if (m_state.pen.Style() != PS_SOLID && m_state.pen.Style() != PS_INSIDEFRAME) {
-            m_painter->drawLine(QPoint(b.x, b.y), QPoint(a.x, a.y));
-            m_painter->drawPoint(a.x, a.y);
+        if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
+            const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+            m_painter->drawLine(QPoint(a.x - sx, a.y - sy), QPoint(b.x - sx, b.y - sy));
             return;
         }
-        const int n = std::max(std::abs(dx), std::abs(dy));
-        QVarLengthArray<QPoint, 256> pixels;
-        for (int i = 0; i < n; ++i) {
-            const double t = static_cast<double>(i) / n;
-            pixels.append(QPoint(a.x + static_cast<int>(std::lround(dx * t)),
-                                 a.y + static_cast<int>(std::lround(dy * t))));
-        }
-        m_painter->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+        m_painter->drawLine(QPoint(b.x, b.y), QPoint(a.x, a.y));
+        m_painter->fillRect(QRect(a.x, a.y, 1, 1), m_painter->pen().color());
         return;
     }
     m_painter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
@@ -436,6 +435,7 @@ void CDcImpl::Rectangle(CRect r) {
     }
     m_painter->setBrush(Qt::NoBrush);
     m_painter->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    m_applied.reset();
 }
 
 void CDcImpl::Ellipse(CRect r) {
@@ -451,6 +451,7 @@ void CDcImpl::FillRect(CRect r, const CBrush& brush) {
     r = ClampToGuard(ToDevice(r));
     if (r.IsRectEmpty()) return;
     ApplyClip();
+    m_applied.reset();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->setBackgroundMode(Qt::OpaqueMode);
     m_painter->setBackground(QBrush(ToQColor(m_state.bkColour)));
@@ -465,6 +466,7 @@ void CDcImpl::FillSolidRect(CRect r, COLORREF colour) {
     r = ClampToGuard(Normalized(ToDevice(r)));
     if (r.IsRectEmpty()) return;
     ApplyClip();
+    m_applied.reset();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->fillRect(ToQRect(r), ToQColor(colour));
 }
@@ -474,6 +476,7 @@ void CDcImpl::PatBlt(CRect r, DWORD rop) {
     r = ClampToGuard(Normalized(ToDevice(r)));
     if (r.IsRectEmpty()) return;
     ApplyClip();
+    m_applied.reset();
     QBrush brush = MakeQBrush(m_state.brush, 255);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
@@ -503,6 +506,7 @@ void CDcImpl::DrawFocusRect(CRect r) {
     r = ClampToGuard(Normalized(ToDevice(r)));
     if (r.Width() < 1 || r.Height() < 1) return;
     ApplyClip();
+    m_applied.reset();
     const bool raster = m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
     QPen pen(raster ? QColor(Qt::white) : QColor(Qt::black), 0);
     pen.setCosmetic(true);
@@ -520,6 +524,7 @@ void CDcImpl::SetPixel(int x, int y, COLORREF colour) {
     if (!m_painter) return;
     const CPoint p = ToDevice(CPoint(x, y));
     ApplyClip();
+    m_applied.reset();
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     m_painter->fillRect(QRect(p.x, p.y, 1, 1), ToQColor(colour));
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -536,6 +541,7 @@ void CDcImpl::BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop) 
     if (!m_painter) return;
     dst = ToDevice(dst);
     ApplyClip();
+    m_applied.reset();
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
         case SRCPAINT:
@@ -564,6 +570,7 @@ void CDcImpl::AlphaFill(CRect r, COLORREF colour, BYTE alpha) {
     if (!m_painter) return;
     r = ClampToGuard(Normalized(ToDevice(r)));
     ApplyClip();
+    m_applied.reset();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->fillRect(ToQRect(r), ToQColor(colour, alpha));
 }

@@ -112,4 +112,17 @@ private:
     std::vector<State> m_saved;
     std::optional<CRect> m_appliedClip;
     bool m_clipApplied = false;
+    // The drawing state last handed to the painter for lines and areas; primitives that set the
+    // painter otherwise clear it. Curves draw thousands of lines with one pen.
+    struct AppliedStroke {
+        CPen pen;
+        CBrush brush;
+        bool withBrush;
+        int bkMode;
+        COLORREF bkColour;
+        int rop2;
+        CPoint brushOrg;
+        bool operator==(const AppliedStroke&) const = default;
+    };
+    std::optional<AppliedStroke> m_applied;
 };

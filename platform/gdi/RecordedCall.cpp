@@ -7,8 +7,15 @@ std::string CRecordedCall::ToString() const {
     std::snprintf(buf, sizeof buf, "%s %d,%d,%d,%d", op.c_str(), rect.left, rect.top, rect.right,
                   rect.bottom);
     std::string s = buf;
-    for (const CPoint& p : points) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-    if (!text.empty()) s += " \"" + text + "\"";
+    for (const CPoint& p : points) {
+        std::snprintf(buf, sizeof buf, " %d,%d", p.x, p.y);
+        s += buf;
+    }
+    if (!text.empty()) {
+        s += " \"";
+        s += text;
+        s += '"';
+    }
     if (format) {
         std::snprintf(buf, sizeof buf, " fmt=0x%X", format);
         s += buf;
