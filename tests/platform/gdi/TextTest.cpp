@@ -135,4 +135,19 @@ TEST(Fonts, TextIsPlacedByItsCellAndTurnedByTheEscapement) {
     EXPECT_EQ(dc.GetPixel(98, 170), RGB(255, 255, 255));
 }
 
+TEST(Fonts, TransparentTextLeavesTheBackgroundAfterOpaqueLines) {
+    CImageDC dc(100, 40, RGB(255, 0, 0));
+    dc.SelectObject(CPen(PS_DOT, 1, RGB(0, 0, 0)));
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(0, 255, 0));
+    dc.MoveTo(0, 35);
+    dc.LineTo(100, 35);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(5, 5, "Wide text");
+    int green = 0;
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 80; ++x) green += dc.GetPixel(x, y) == RGB(0, 255, 0);
+    EXPECT_EQ(green, 0);
+}
+
 }  // namespace
