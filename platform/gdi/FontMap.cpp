@@ -18,11 +18,10 @@ struct FaceMapping {
     std::string_view to;
 };
 // Metric-compatible faces first; faces without such a twin go to a sans face of similar width.
-constexpr std::array<FaceMapping, 14> kFaces = {{
+constexpr std::array<FaceMapping, 13> kFaces = {{
     {"arial", "Liberation Sans"},
     {"helvetica", "Liberation Sans"},
     {"ms sans serif", "DejaVu Sans"},
-    {"microsoft sans serif", "Liberation Sans"},
     {"times new roman", "Liberation Serif"},
     {"times", "Liberation Serif"},
     {"courier new", "Liberation Mono"},
