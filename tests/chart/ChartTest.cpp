@@ -2,6 +2,8 @@
 // its kept picture.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
 
 #include "tests/chart/ChartTestSupport.h"
@@ -151,6 +153,15 @@ TEST_F(ChartFixture, EmptyChartPaintsItsAreasAndKeepsThePicture) {
     chart.PaintTo(page, CRect(0, 0, 400, 300));
     EXPECT_EQ(page.GetPixel(150, 150), RGB(1, 2, 3));
     EXPECT_EQ(chart.GetLastPainting()->GetPixel(150, 150), RGB(70, 80, 90));
+}
+
+TEST_F(ChartFixture, TheWindowPaintsThroughItsOffScreenPicture) {
+    chart.SetInnerColor(RGB(70, 80, 90));
+    chart.MoveWindow(0, 0, 320, 200);
+    const QImage shot = chart.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(150, 100), QColor(70, 80, 90));
+    ASSERT_NE(chart.GetLastPainting(), nullptr);
+    EXPECT_EQ(chart.GetLastPainting()->GetSize(), CSize(320, 200));
 }
 
 TEST_F(ChartFixture, PrintingScalesPensAndDrawsMonochromeDevicesInBlack) {
