@@ -2,14 +2,16 @@
 // in, and the port class to create for it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "ports/HidInfo.h"
 #include "ports/Port.h"
 
 class CPortDetailsEx {
 public:
-    // HID devices will carry what enumeration learnt of them here, with their port classes.
+    std::shared_ptr<const CHidInfo> m_pExtra;  // what enumeration learnt of a HID device
     std::string m_strName;           // canonical name: "COM3   Communications Port (/dev/ttyS0)"
     std::string m_strDescription;    // device description, the device's path in parentheses
     std::string m_strFriendlyName;   // "Communications Port (COM3)"
