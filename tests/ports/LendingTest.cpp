@@ -122,9 +122,9 @@ TEST(Lending, AnotherProgramBorrowsThePortUsesItAndGivesItBack) {
 
     Peer peer({"borrow", pty.SlavePath(), "10000"});
     ASSERT_TRUE(peer.Started());
-    ASSERT_TRUE(PumpUntil([&] { return holder.pm.GetPortState() == PMS_GRANTED; }, 15000));
+    // The event is posted after the state changed: both are waited for.
+    ASSERT_TRUE(PumpUntil([&] { return holder.pm.GetPortState() == PMS_GRANTED && holder.Lendings() == 1; }, 15000));
     EXPECT_EQ(holder.pm.GetStatusText(), "Granted");
-    EXPECT_EQ(holder.Lendings(), 1);
 
     Forger forger;
     ASSERT_TRUE(forger.Broadcast("Return_", pty.ComName(), 0));
@@ -133,8 +133,8 @@ TEST(Lending, AnotherProgramBorrowsThePortUsesItAndGivesItBack) {
 
     ASSERT_TRUE(pty.Write(std::string("go")));
     EXPECT_EQ(peer.Wait(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return holder.pm.GetPortState() == PMS_OPEN; }, 10000)) << "reopened";
-    EXPECT_EQ(holder.Lendings(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return holder.pm.GetPortState() == PMS_OPEN && holder.Lendings() == 2; }, 10000))
+        << "reopened";
     EXPECT_EQ(holder.pm.GetStatusText(), pty.ListName());
     ASSERT_TRUE(pty.Write(std::string("back")));
     ASSERT_TRUE(PumpUntil([&] { return holder.window.received.find("back") != std::string::npos; }));
@@ -208,8 +208,7 @@ TEST(Lending, OnlyTheManagerOfTheNamedPortLendsItAndNoneAnswersItsOwnQuestion) {
 
     borrower.pm.Close(false);
     EXPECT_FALSE(borrower.pm.HasBorrowedPort());
-    ASSERT_TRUE(PumpUntil([&] { return second.pm.GetPortState() == PMS_OPEN; }));
-    EXPECT_EQ(second.Lendings(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return second.pm.GetPortState() == PMS_OPEN && second.Lendings() == 2; }));
     EXPECT_EQ(first.Lendings(), 0);
 }
 
