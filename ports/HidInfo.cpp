@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-HIDP_CAPS CapsFromDescriptor(std::uint16_t usagePage, std::uint16_t usage, const plat::HidReportSummary& reports) {
+HIDP_CAPS CapsFromDescriptor(std::uint16_t usagePage, std::uint16_t usage,
+                             const plat::HidReportSummary& reports) {
     HIDP_CAPS caps;
     caps.UsagePage = usagePage;
     caps.Usage = usage;
     caps.InputReportByteLength = reports.inputLength;
     caps.OutputReportByteLength = reports.outputLength;
     caps.FeatureReportByteLength = reports.featureLength;
-    caps.NumberLinkCollectionNodes = static_cast<std::uint16_t>(std::min<std::size_t>(reports.collections.size(), 0xFFFF));
+    caps.NumberLinkCollectionNodes =
+        static_cast<std::uint16_t>(std::min<std::size_t>(reports.collections.size(), 0xFFFF));
     return caps;
 }
 
@@ -43,6 +45,7 @@ bool CHidInfo::Read(const plat::HidDeviceInfo& device) {
 bool CHidInfo::HasVendorCollection() const {
     if (!m_collections) return true;
     const std::size_t nodes = std::min<std::size_t>(m_caps.NumberLinkCollectionNodes, m_collections->size());
-    return std::any_of(m_collections->begin(), m_collections->begin() + static_cast<std::ptrdiff_t>(nodes),
-                       [](const plat::HidCollectionUsage& c) { return c.usagePage == 0xFF66 && c.usage == 1; });
+    return std::any_of(
+        m_collections->begin(), m_collections->begin() + static_cast<std::ptrdiff_t>(nodes),
+        [](const plat::HidCollectionUsage& c) { return c.usagePage == 0xFF66 && c.usage == 1; });
 }

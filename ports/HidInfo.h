@@ -26,7 +26,8 @@ struct HIDP_CAPS {
 };
 
 // The capabilities of a device as its report descriptor gives them.
-HIDP_CAPS CapsFromDescriptor(std::uint16_t usagePage, std::uint16_t usage, const plat::HidReportSummary& reports);
+HIDP_CAPS CapsFromDescriptor(std::uint16_t usagePage, std::uint16_t usage,
+                             const plat::HidReportSummary& reports);
 
 class CHidInfo {
 public:

@@ -121,7 +121,8 @@ std::string CInterProcCommPortBorrow::ReadPortName() {
 
 bool CInterProcCommPortBorrow::WritePortName(const std::string& name) {
     const auto bytes = EncodePortName(name, kBufferSize);
-    return !bytes.empty() && m_sharedBuffer.Write(std::span<const BYTE>(bytes.data(), bytes.size())) == bytes.size();
+    return !bytes.empty() &&
+           m_sharedBuffer.Write(std::span<const BYTE>(bytes.data(), bytes.size())) == bytes.size();
 }
 
 bool CInterProcCommPortBorrow::SendReturn(HWND window, const std::string& name) {

@@ -31,7 +31,8 @@ bool CInterProcMsg::ConnectWindow(HWND window) {
     // All lending windows of all programs meet in one channel named by the identifier.
     m_pMessenger = std::make_unique<plat::CProcessMessenger>(
         window, m_strIdentifier,
-        std::vector<std::string>{QueryName(m_strIdentifier), ReplyName(m_strIdentifier), ReturnName(m_strIdentifier)});
+        std::vector<std::string>{QueryName(m_strIdentifier), ReplyName(m_strIdentifier),
+                                 ReturnName(m_strIdentifier)});
     if (m_pMessenger->IsOpen()) return true;
     m_pMessenger.reset();
     return false;

@@ -8,12 +8,18 @@ namespace {
 
 DWORD ErrorNumber(plat::UsbStatus status) {
     switch (status) {
-        case plat::UsbStatus::NoDevice: return ENODEV;
-        case plat::UsbStatus::Stall: return EPIPE;
-        case plat::UsbStatus::Overflow: return EOVERFLOW;
-        case plat::UsbStatus::TimedOut: return ETIMEDOUT;
-        case plat::UsbStatus::Cancelled: return ECANCELED;
-        default: return EIO;
+        case plat::UsbStatus::NoDevice:
+            return ENODEV;
+        case plat::UsbStatus::Stall:
+            return EPIPE;
+        case plat::UsbStatus::Overflow:
+            return EOVERFLOW;
+        case plat::UsbStatus::TimedOut:
+            return ETIMEDOUT;
+        case plat::UsbStatus::Cancelled:
+            return ECANCELED;
+        default:
+            return EIO;
     }
 }
 

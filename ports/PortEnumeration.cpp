@@ -11,11 +11,11 @@
 #include "ports/HidInfo.h"
 #include "ports/PortBulk.h"
 #include "ports/PortCom.h"
+#include "ports/PortDetailList.h"
 #include "ports/PortHidCom.h"
 #include "ports/PortHidPos.h"
 #include "ports/PortHidSurePosFlash.h"
 #include "ports/PortHidSurePosSio.h"
-#include "ports/PortDetailList.h"
 
 namespace {
 
@@ -99,7 +99,8 @@ bool AddHidPorts(CPortDetailList& list) {
         if (!info->Read(device)) continue;
         info->m_strProduct = device.product.empty() ? kNoProduct : device.product;
         if (device.interfaceNumber >= 0 && device.interfaceNumber < 0x100)
-            info->m_strInterfaceNumber = {HexDigit(device.interfaceNumber >> 4), HexDigit(device.interfaceNumber)};
+            info->m_strInterfaceNumber = {HexDigit(device.interfaceNumber >> 4),
+                                          HexDigit(device.interfaceNumber)};
         // Devices without a serial number are told apart by their place in this listing, so that
         // two of one kind do not share a name.
         info->m_strSerial = device.serial;

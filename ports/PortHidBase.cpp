@@ -75,8 +75,8 @@ void CPortHidBase::CancelIo() {
     m_bWriteCancelled = true;
 }
 
-bool CPortHidBase::StartReceive(CPortDataFunctor* dataCallback, DWORD blockSize, CPortEventFunctor* eventCallback,
-                                DWORD eventMask) {
+bool CPortHidBase::StartReceive(CPortDataFunctor* dataCallback, DWORD blockSize,
+                                CPortEventFunctor* eventCallback, DWORD eventMask) {
     m_dwRequestedBlockSize = blockSize;
     return CPort::StartReceive(dataCallback, InLen(), eventCallback, eventMask);
 }

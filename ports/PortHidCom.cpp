@@ -34,6 +34,7 @@ bool CPortHidCom::WriteByte(BYTE byte) {
 void CPortHidCom::OnReceived(const BYTE* report, DWORD length) {
     if (length < kHeaderLength) return;
     // The count comes from the device: never past the report.
-    const int n = std::clamp<int>(static_cast<signed char>(report[2]), 0, static_cast<int>(length - kHeaderLength));
+    const int n =
+        std::clamp<int>(static_cast<signed char>(report[2]), 0, static_cast<int>(length - kHeaderLength));
     Deliver(report + kHeaderLength, static_cast<DWORD>(n));
 }

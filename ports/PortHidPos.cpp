@@ -24,7 +24,8 @@ PortCreator CPortHidPos::Detect(CHidInfo& info) {
     const bool known = a.VendorID == 0x0536 && (a.ProductID == 0x0107 || a.ProductID == 0x0127);
     const bool usage = info.m_caps.UsagePage == 0x8C && info.m_caps.Usage == 2;
     if (!info.HasVendorCollection() || !(known || usage)) return nullptr;
-    const bool indexed = info.m_strProduct.find("HID POS") != std::string::npos && !info.m_strIndexedString.empty();
+    const bool indexed =
+        info.m_strProduct.find("HID POS") != std::string::npos && !info.m_strIndexedString.empty();
     const std::string& label = indexed ? info.m_strIndexedString : info.m_strProduct;
     const std::string number = info.m_strInterfaceNumber.empty() ? "" : " " + info.m_strInterfaceNumber;
     info.m_strDisplayName = label + " HidPos" + number + " - " + info.m_strSerial;
@@ -33,8 +34,8 @@ PortCreator CPortHidPos::Detect(CHidInfo& info) {
     return &CPortHidPos::Create;
 }
 
-bool CPortHidPos::Open(const std::string& name, const DCB* dcb, CPortDataFunctor* dataCallback, DWORD blockSize,
-                       CPortEventFunctor* eventCallback, DWORD eventMask) {
+bool CPortHidPos::Open(const std::string& name, const DCB* dcb, CPortDataFunctor* dataCallback,
+                       DWORD blockSize, CPortEventFunctor* eventCallback, DWORD eventMask) {
     if (!CPortHidBase::Open(name, dcb, dataCallback, blockSize, eventCallback, eventMask)) return false;
     SetEnableFeature(true);
     return true;
@@ -73,6 +74,7 @@ bool CPortHidPos::WriteByte(BYTE byte) {
 void CPortHidPos::OnReceived(const BYTE* report, DWORD length) {
     if (length < kPayloadOffset) return;
     // The count comes from the device: never past the report.
-    const int n = std::clamp<int>(static_cast<signed char>(report[1]), 0, static_cast<int>(length - kPayloadOffset));
+    const int n =
+        std::clamp<int>(static_cast<signed char>(report[1]), 0, static_cast<int>(length - kPayloadOffset));
     Deliver(report + kPayloadOffset, static_cast<DWORD>(n));
 }

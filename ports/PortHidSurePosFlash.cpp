@@ -6,7 +6,8 @@ std::unique_ptr<CPort> CPortHidSurePosFlash::Create(CPortMan* owner, bool flag) 
 
 PortCreator CPortHidSurePosFlash::Detect(CHidInfo& info) {
     if (info.m_caps.UsagePage != 0xFF45 || info.m_caps.Usage != 0xA000) return nullptr;
-    const bool indexed = info.m_strProduct.find("Usage =") != std::string::npos && !info.m_strIndexedString.empty();
+    const bool indexed =
+        info.m_strProduct.find("Usage =") != std::string::npos && !info.m_strIndexedString.empty();
     const std::string& label = indexed ? info.m_strIndexedString : info.m_strProduct;
     info.m_strDisplayName = label + " SurePosFlash - " + info.m_strSerial;
     info.m_bNotYetClaimed = false;

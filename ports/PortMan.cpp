@@ -299,8 +299,8 @@ void CPortMan::AttachLendingWindow(HWND window) {
 bool CPortMan::IsLendingMatch(const std::string& name) {
     CPortDetailList& list = DetectedPortList();
     // Two names the list does not know would count as one port; here they match nothing.
-    return !name.empty() && !m_strSymbolicLink.empty() && list.Contains(name) && list.Contains(m_strSymbolicLink) &&
-           list.IsSamePort(m_strSymbolicLink, name);
+    return !name.empty() && !m_strSymbolicLink.empty() && list.Contains(name) &&
+           list.Contains(m_strSymbolicLink) && list.IsSamePort(m_strSymbolicLink, name);
 }
 
 void CPortMan::OnLendQuery(HWND asking, LPARAM value) {

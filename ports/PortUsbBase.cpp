@@ -81,9 +81,8 @@ DWORD CPortUsbBase::ReceiveLoop() {
         // A read that cannot even start ends reception without a word, unless the device has gone.
         if (result.kind == ReadResult::Failed && !result.gone) return result.error;
         while (result.kind == ReadResult::Pending) {
-            const DWORD hit =
-                WaitForMultipleEvents({&m_stop.RequestEvent(), &reader->Done(), &m_refresh.RequestEvent()}, false,
-                                      INFINITE);
+            const DWORD hit = WaitForMultipleEvents(
+                {&m_stop.RequestEvent(), &reader->Done(), &m_refresh.RequestEvent()}, false, INFINITE);
             if (hit == WAIT_OBJECT_0) {
                 reader->Cancel();
                 return 0;

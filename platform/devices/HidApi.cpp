@@ -45,7 +45,8 @@ std::optional<HidReportSummary> ReadReports(const std::string& path) {
     std::ifstream in(std::filesystem::path("/sys/class/hidraw") / node / "device" / "report_descriptor",
                      std::ios::binary);
     if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     return ParseHidReportDescriptor(bytes);
 }
 

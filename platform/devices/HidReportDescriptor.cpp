@@ -9,7 +9,14 @@ namespace {
 
 enum ItemType { kMain = 0, kGlobal = 1, kLocal = 2 };
 enum MainTag { kInput = 0x8, kOutput = 0x9, kCollection = 0xA, kFeature = 0xB, kEndCollection = 0xC };
-enum GlobalTag { kUsagePage = 0x0, kReportSize = 0x7, kReportId = 0x8, kReportCount = 0x9, kPush = 0xA, kPop = 0xB };
+enum GlobalTag {
+    kUsagePage = 0x0,
+    kReportSize = 0x7,
+    kReportId = 0x8,
+    kReportCount = 0x9,
+    kPush = 0xA,
+    kPop = 0xB
+};
 enum LocalTag { kUsage = 0x0 };
 constexpr std::uint8_t kLongItem = 0xFE;
 
@@ -57,21 +64,30 @@ HidReportSummary ParseHidReportDescriptor(std::span<const std::uint8_t> descript
         const int tag = prefix >> 4;
         if (type == kGlobal) {
             switch (tag) {
-                case kUsagePage: g.usagePage = value; break;
-                case kReportSize: g.reportSize = value; break;
-                case kReportCount: g.reportCount = value; break;
+                case kUsagePage:
+                    g.usagePage = value;
+                    break;
+                case kReportSize:
+                    g.reportSize = value;
+                    break;
+                case kReportCount:
+                    g.reportCount = value;
+                    break;
                 case kReportId:
                     g.reportId = value;
                     summary.numberedReports = true;
                     break;
-                case kPush: stack.push_back(g); break;
+                case kPush:
+                    stack.push_back(g);
+                    break;
                 case kPop:
                     if (!stack.empty()) {
                         g = stack.back();
                         stack.pop_back();
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         } else if (type == kLocal) {
             // A four-byte usage carries its own page in the upper half.

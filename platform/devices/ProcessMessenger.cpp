@@ -148,7 +148,7 @@ bool CProcessMessenger::Broadcast(std::string_view name, LPARAM value) {
     bool all = true;
     while (const dirent* e = ::readdir(dir)) {
         const std::string path = m_folder + "/" + e->d_name;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) continue;
         if (!SendTo(path, name, value) && errno != ECONNREFUSED) all = false;
     }
@@ -204,7 +204,8 @@ void CProcessMessenger::OnDatagram() {
         const std::string name(data + 6, nameLength);
         if (std::find(m_names.begin(), m_names.end(), name) == m_names.end()) continue;
         std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<BYTE>(data[6 + nameLength + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<BYTE>(data[6 + nameLength + i])) << (8 * i);
         const std::size_t pathRoom = msg.msg_namelen - offsetof(sockaddr_un, sun_path);
         const HWND sender = HandleFor(std::string(from.sun_path, ::strnlen(from.sun_path, pathRoom)));
         ::PostMessage(m_window, RegisterWindowMessage(name), reinterpret_cast<WPARAM>(sender),

@@ -40,7 +40,7 @@ std::string PrivateRuntimeFolder(const std::string& channel) {
     if (channel.empty() || channel.find('/') != std::string::npos) return {};
     const std::string folder = (RuntimeDir() / channel).string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st{};
+    struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !IsPrivate(st)) return {};
     return folder;
 }
@@ -52,7 +52,7 @@ std::unique_ptr<CSharedMemory> CSharedMemory::Open(const std::string& channel, c
     const std::string path = folder + "/" + name;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
-    struct stat st{};
+    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IsPrivate(st);
     if (ok && static_cast<std::size_t>(st.st_size) < size) {
         FileLock lock(fd);

@@ -30,13 +30,20 @@ constexpr int kEventSliceMs = 100;
 
 UsbStatus FromLibrary(int status) {
     switch (status) {
-        case LIBUSB_TRANSFER_COMPLETED: return UsbStatus::Completed;
-        case LIBUSB_TRANSFER_TIMED_OUT: return UsbStatus::TimedOut;
-        case LIBUSB_TRANSFER_CANCELLED: return UsbStatus::Cancelled;
-        case LIBUSB_TRANSFER_STALL: return UsbStatus::Stall;
-        case LIBUSB_TRANSFER_NO_DEVICE: return UsbStatus::NoDevice;
-        case LIBUSB_TRANSFER_OVERFLOW: return UsbStatus::Overflow;
-        default: return UsbStatus::Error;
+        case LIBUSB_TRANSFER_COMPLETED:
+            return UsbStatus::Completed;
+        case LIBUSB_TRANSFER_TIMED_OUT:
+            return UsbStatus::TimedOut;
+        case LIBUSB_TRANSFER_CANCELLED:
+            return UsbStatus::Cancelled;
+        case LIBUSB_TRANSFER_STALL:
+            return UsbStatus::Stall;
+        case LIBUSB_TRANSFER_NO_DEVICE:
+            return UsbStatus::NoDevice;
+        case LIBUSB_TRANSFER_OVERFLOW:
+            return UsbStatus::Overflow;
+        default:
+            return UsbStatus::Error;
     }
 }
 
@@ -129,7 +136,8 @@ public:
                 info.productId = desc.idProduct;
                 info.description = Text(handle, desc.iProduct);
                 info.serial = Text(handle, desc.iSerialNumber);
-                info.driver = Driver(location + ":" + std::to_string(b.configuration) + "." + std::to_string(b.number));
+                info.driver =
+                    Driver(location + ":" + std::to_string(b.configuration) + "." + std::to_string(b.number));
                 out.push_back(std::move(info));
             }
             if (handle) libusb_close(handle);

@@ -44,13 +44,15 @@ public:
     // Releases the interface and closes the device.
     virtual void Close(UsbHandle* handle) = 0;
     // A transfer for the endpoint, able to carry capacity bytes; done runs at each completion.
-    virtual UsbTransfer* Allocate(UsbHandle* handle, BYTE endpoint, std::size_t capacity, Completion done) = 0;
+    virtual UsbTransfer* Allocate(UsbHandle* handle, BYTE endpoint, std::size_t capacity,
+                                  Completion done) = 0;
     virtual void Free(UsbTransfer* transfer) = 0;
     // The transfer's buffer (capacity bytes): the data to send, or what was received.
     virtual BYTE* Buffer(UsbTransfer* transfer) = 0;
     // Starts the transfer with length bytes (timeoutMs 0: no limit). False when it cannot start,
     // with the reason in *failure; the completion then does not run.
-    virtual bool Submit(UsbTransfer* transfer, std::size_t length, unsigned timeoutMs, UsbStatus* failure) = 0;
+    virtual bool Submit(UsbTransfer* transfer, std::size_t length, unsigned timeoutMs,
+                        UsbStatus* failure) = 0;
     // Asks for a submitted transfer to end; its completion follows with Cancelled (or its result).
     virtual void Cancel(UsbTransfer* transfer) = 0;
 };

@@ -30,8 +30,9 @@ bool CUsbBulkDevice::Prepare(Slot& slot, BYTE endpoint, std::size_t capacity) {
     if (slot.transfer && slot.capacity >= capacity) return true;
     // Only a transfer that is back is replaced.
     m_api.Free(slot.transfer);
-    slot.transfer = m_api.Allocate(m_handle, endpoint, capacity,
-                                   [this, &slot](UsbStatus status, std::size_t length) { Completed(slot, status, length); });
+    slot.transfer = m_api.Allocate(
+        m_handle, endpoint, capacity,
+        [this, &slot](UsbStatus status, std::size_t length) { Completed(slot, status, length); });
     slot.capacity = slot.transfer ? capacity : 0;
     return slot.transfer != nullptr;
 }
@@ -98,7 +99,8 @@ UsbStatus CUsbBulkDevice::Write(std::span<const BYTE> bytes, DWORD timeoutMs, st
         if (!bytes.empty()) std::memcpy(m_api.Buffer(m_write.transfer), bytes.data(), bytes.size());
         if (!Submit(m_write, bytes.size(), &failure)) return failure;
     }
-    const DWORD hit = WaitForMultipleEvents({&m_cancel, &m_write.done}, false, timeoutMs ? timeoutMs : INFINITE);
+    const DWORD hit =
+        WaitForMultipleEvents({&m_cancel, &m_write.done}, false, timeoutMs ? timeoutMs : INFINITE);
     if (hit != WAIT_OBJECT_0 + 1) CancelAndWait(m_write);
     std::lock_guard lock(m_mutex);
     if (written) *written = m_write.length;

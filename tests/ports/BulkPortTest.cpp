@@ -26,8 +26,8 @@ namespace {
 
 const char* const kPath = "usb:1-2:1.0";
 
-plat::UsbBulkDeviceInfo Device(const std::string& path, const std::string& description, const std::string& serial,
-                               const std::string& driver = "") {
+plat::UsbBulkDeviceInfo Device(const std::string& path, const std::string& description,
+                               const std::string& serial, const std::string& driver = "") {
     plat::UsbBulkDeviceInfo d;
     d.path = path;
     d.description = description;

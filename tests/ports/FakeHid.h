@@ -23,7 +23,7 @@ public:
         std::deque<std::vector<BYTE>> input;  // as the library delivers them
         std::vector<std::vector<BYTE>> written;
         std::vector<std::vector<BYTE>> featuresSent;
-        std::vector<BYTE> featuresAsked;                 // report numbers asked for
+        std::vector<BYTE> featuresAsked;                   // report numbers asked for
         std::map<BYTE, std::vector<BYTE>> featureAnswers;  // with the number in front
         bool unplugged = false;
         bool failOpen = false;
@@ -35,7 +35,8 @@ public:
 
     // A device with reports of the given lengths (counting the number byte) and collections.
     Device& Add(const std::string& path, std::uint16_t usagePage, std::uint16_t usage, std::uint16_t inLen,
-                std::uint16_t outLen, bool numbered = false, std::vector<plat::HidCollectionUsage> collections = {}) {
+                std::uint16_t outLen, bool numbered = false,
+                std::vector<plat::HidCollectionUsage> collections = {}) {
         std::lock_guard lock(m_mutex);
         Device& d = m_devices[path];
         d.info.path = path;
@@ -46,7 +47,8 @@ public:
         r.outputLength = outLen;
         r.featureLength = 251;
         r.numberedReports = numbered;
-        r.collections = collections.empty() ? std::vector<plat::HidCollectionUsage>{{usagePage, usage}} : collections;
+        r.collections =
+            collections.empty() ? std::vector<plat::HidCollectionUsage>{{usagePage, usage}} : collections;
         d.info.reports = r;
         m_order.push_back(path);
         return d;
@@ -114,7 +116,8 @@ public:
     int Read(plat::HidHandle* h, std::span<BYTE> buffer, int timeoutMs) override {
         std::unique_lock lock(m_mutex);
         Device& d = DeviceOf(h);
-        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return d.unplugged || !d.input.empty(); });
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return d.unplugged || !d.input.empty(); });
         if (d.unplugged) {
             errno = EIO;
             return -1;
@@ -151,7 +154,9 @@ public:
     }
 
 private:
-    Device& DeviceOf(plat::HidHandle* h) { return m_devices.at(m_handles.at(reinterpret_cast<std::size_t>(h) - 1)); }
+    Device& DeviceOf(plat::HidHandle* h) {
+        return m_devices.at(m_handles.at(reinterpret_cast<std::size_t>(h) - 1));
+    }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -109,10 +109,12 @@ public:
     void Close(plat::UsbHandle* handle) override {
         std::lock_guard lock(m_mutex);
         for (auto& t : m_transfers)
-            if (t->handle == handle && !t->freed) m_violations.push_back("device closed with a transfer allocated");
+            if (t->handle == handle && !t->freed)
+                m_violations.push_back("device closed with a transfer allocated");
         --m_openHandles;
     }
-    plat::UsbTransfer* Allocate(plat::UsbHandle* handle, BYTE endpoint, std::size_t capacity, Completion done) override {
+    plat::UsbTransfer* Allocate(plat::UsbHandle* handle, BYTE endpoint, std::size_t capacity,
+                                Completion done) override {
         std::lock_guard lock(m_mutex);
         auto t = std::make_unique<Transfer>();
         t->handle = handle;
@@ -130,7 +132,8 @@ public:
         t->freed = true;
     }
     BYTE* Buffer(plat::UsbTransfer* transfer) override { return T(transfer)->buffer.data(); }
-    bool Submit(plat::UsbTransfer* transfer, std::size_t length, unsigned, plat::UsbStatus* failure) override {
+    bool Submit(plat::UsbTransfer* transfer, std::size_t length, unsigned,
+                plat::UsbStatus* failure) override {
         std::lock_guard lock(m_mutex);
         Transfer* t = T(transfer);
         if (t->pending) {
@@ -145,7 +148,8 @@ public:
         t->pending = true;
         t->completing = false;
         if (!(t->endpoint & 0x80)) {
-            m_written.emplace_back(t->buffer.begin(), t->buffer.begin() + static_cast<std::ptrdiff_t>(length));
+            m_written.emplace_back(t->buffer.begin(),
+                                   t->buffer.begin() + static_cast<std::ptrdiff_t>(length));
             if (!m_holdWrites) QueueLocked(t, plat::UsbStatus::Completed, length);
         }
         return true;

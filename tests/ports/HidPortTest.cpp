@@ -31,7 +31,8 @@ namespace {
 
 const char* const kCom = "/dev/hidraw-com";
 
-FakeHidApi::Device& AddCom(FakeHidApi& hid, std::uint16_t inLen = 65, std::uint16_t outLen = 65, bool numbered = false) {
+FakeHidApi::Device& AddCom(FakeHidApi& hid, std::uint16_t inLen = 65, std::uint16_t outLen = 65,
+                           bool numbered = false) {
     FakeHidApi::Device& d = hid.Add(kCom, 0xFFA0, 1, inLen, outLen, numbered);
     d.info.product = "Scanner";
     d.info.serial = "S1";
@@ -144,7 +145,8 @@ TEST(HidPort, OutputReportsOfEachClass) {
             }
             EXPECT_EQ(std::string(r.begin() + static_cast<long>(h), r.begin() + static_cast<long>(h + n)),
                       payload.substr(done, n));
-            EXPECT_TRUE(std::all_of(r.begin() + static_cast<long>(h + n), r.end(), [](BYTE b) { return b == 0; }));
+            EXPECT_TRUE(
+                std::all_of(r.begin() + static_cast<long>(h + n), r.end(), [](BYTE b) { return b == 0; }));
             done += n;
         }
         ASSERT_TRUE(p.port->WriteByte(0x7E));
@@ -185,11 +187,13 @@ TEST(HidPort, InputReportsReachTheWindowWithCountsKeptWithinTheReport) {
     const Case cases[] = {
         {&CPortHidCom::Create, false, Bytes({0x00, 0x99, 3, 'a', 'b', 'c', 'd'}, 65), "abc"},
         {&CPortHidCom::Create, true, Bytes({0x01, 0x99, 2, 'x', 'y'}, 65), "xy"},
-        {&CPortHidCom::Create, false, Bytes({0x00, 0x00, 0x7F, 'a'}, 65), std::string("a") + std::string(61, '\0')},
+        {&CPortHidCom::Create, false, Bytes({0x00, 0x00, 0x7F, 'a'}, 65),
+         std::string("a") + std::string(61, '\0')},
         {&CPortHidCom::Create, false, Bytes({0x00, 0x00, 0xFF, 'a'}, 65), ""},
         {&CPortHidPos::Create, false, Bytes({0x00, 3, 9, 9, 9, 'p', 'o', 's', 'x'}, 65), "pos"},
         {&CPortHidPos::Create, false, Bytes({0x00, 0x80, 9, 9, 9, 'p'}, 65), ""},
-        {&CPortHidSurePosFlash::Create, false, Bytes({0x00, 1, 2}, 65), std::string("\0\1\2", 3) + std::string(62, '\0')},
+        {&CPortHidSurePosFlash::Create, false, Bytes({0x00, 1, 2}, 65),
+         std::string("\0\1\2", 3) + std::string(62, '\0')},
     };
     for (const Case& c : cases) {
         FakeHidApi hid;
@@ -302,7 +306,8 @@ TEST(HidPort, ThroughThePortManagerAndAwayWithItsDevice) {
 
     hid.Unplug(kCom);
     ASSERT_TRUE(PumpUntil([&] { return pm.GetPortState() == PMS_SUSPENDED && window.events.size() >= 2; }));
-    EXPECT_EQ(window.events[0], std::make_pair(WPARAM{EV_ERR}, LPARAM{EIO})) << "the error reaches the window";
+    EXPECT_EQ(window.events[0], std::make_pair(WPARAM{EV_ERR}, LPARAM{EIO}))
+        << "the error reaches the window";
     EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
     EXPECT_EQ(hid.OpenHandles(), 0) << "the port is closed until the device comes back";
     EXPECT_FALSE(pm.WriteString("x"));

@@ -123,7 +123,8 @@ TEST(Lending, AnotherProgramBorrowsThePortUsesItAndGivesItBack) {
     Peer peer({"borrow", pty.SlavePath(), "10000"});
     ASSERT_TRUE(peer.Started());
     // The event is posted after the state changed: both are waited for.
-    ASSERT_TRUE(PumpUntil([&] { return holder.pm.GetPortState() == PMS_GRANTED && holder.Lendings() == 1; }, 15000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return holder.pm.GetPortState() == PMS_GRANTED && holder.Lendings() == 1; }, 15000));
     EXPECT_EQ(holder.pm.GetStatusText(), "Granted");
 
     Forger forger;
@@ -133,7 +134,8 @@ TEST(Lending, AnotherProgramBorrowsThePortUsesItAndGivesItBack) {
 
     ASSERT_TRUE(pty.Write(std::string("go")));
     EXPECT_EQ(peer.Wait(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return holder.pm.GetPortState() == PMS_OPEN && holder.Lendings() == 2; }, 10000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return holder.pm.GetPortState() == PMS_OPEN && holder.Lendings() == 2; }, 10000))
         << "reopened";
     EXPECT_EQ(holder.pm.GetStatusText(), pty.ListName());
     ASSERT_TRUE(pty.Write(std::string("back")));

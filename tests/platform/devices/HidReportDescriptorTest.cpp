@@ -15,14 +15,12 @@ bool operator==(const plat::HidCollectionUsage& a, const plat::HidCollectionUsag
 
 TEST(HidReportDescriptor, VendorDeviceWithUnnumberedReports) {
     const std::vector<std::uint8_t> d = {
-        0x06, 0xA0, 0xFF,        // usage page 0xFFA0
-        0x09, 0x01,              // usage 1
-        0xA1, 0x01,              // collection (application)
-        0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00,
-        0x75, 0x08, 0x95, 0x40,  // 64 bytes
-        0x81, 0x02,              // input
-        0x09, 0x03, 0x95, 0x40,
-        0x91, 0x02,              // output
+        0x06, 0xA0, 0xFF,                                                  // usage page 0xFFA0
+        0x09, 0x01,                                                        // usage 1
+        0xA1, 0x01,                                                        // collection (application)
+        0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40,  // 64 bytes
+        0x81, 0x02,                                                        // input
+        0x09, 0x03, 0x95, 0x40, 0x91, 0x02,                                // output
         0xC0,
     };
     const auto s = plat::ParseHidReportDescriptor(d);
@@ -55,14 +53,15 @@ TEST(HidReportDescriptor, NumberedReportsNestedCollectionsAndPushedState) {
     EXPECT_EQ(s.inputLength, 1 + 64) << "63 bytes and 5 bits are 64 bytes";
     EXPECT_EQ(s.outputLength, 0);
     EXPECT_EQ(s.featureLength, 3);
-    const std::vector<plat::HidCollectionUsage> expected = {{0x8C, 2}, {0xFF66, 1}, {0x8C, 5}, {0xFF45, 0xA000}};
+    const std::vector<plat::HidCollectionUsage> expected = {
+        {0x8C, 2}, {0xFF66, 1}, {0x8C, 5}, {0xFF45, 0xA000}};
     ASSERT_EQ(s.collections.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(s.collections[i] == expected[i]) << i;
 }
 
 TEST(HidReportDescriptor, ADescriptorCutShortGivesWhatCameBeforeTheCut) {
-    const std::vector<std::uint8_t> d = {0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08,
-                                         0x95, 0x08, 0x81, 0x02, 0x95};
+    const std::vector<std::uint8_t> d = {0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01,
+                                         0x75, 0x08, 0x95, 0x08, 0x81, 0x02, 0x95};
     const auto s = plat::ParseHidReportDescriptor(d);
     EXPECT_EQ(s.inputLength, 9);
     EXPECT_EQ(s.collections.size(), 1u);

@@ -97,7 +97,8 @@ TEST(ProcessMessenger, BroadcastsReachEveryEndpointAndAnswersGoToTheSender) {
     ASSERT_TRUE(ma.Broadcast("Ping", 7));
     ASSERT_TRUE(PumpUntil([&] { return a.got.size() == 1 && b.got.size() == 1; }));
     EXPECT_EQ(a.got[0], std::make_tuple(ping, a.GetSafeHwnd(), LPARAM{7})) << "the sender's own, from itself";
-    EXPECT_EQ(b.got[0], std::make_tuple(ping, a.GetSafeHwnd(), LPARAM{7})) << "names not asked for are dropped";
+    EXPECT_EQ(b.got[0], std::make_tuple(ping, a.GetSafeHwnd(), LPARAM{7}))
+        << "names not asked for are dropped";
 
     ASSERT_TRUE(mb.Send(std::get<1>(b.got[0]), "Pong", -5));
     ASSERT_TRUE(PumpUntil([&] { return a.got.size() == 2; }));
@@ -166,7 +167,7 @@ TEST(ProcessMessenger, FolderAndBufferMustBeTheUsersOwnAndPrivate) {
     EXPECT_TRUE(std::equal(text.begin(), text.end(), back.begin()));
     std::vector<BYTE> big(2000, 'x');
     EXPECT_EQ(first->Write(big), 1024u) << "never past the buffer";
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((plat::PrivateRuntimeFolder(kChannel) + "/Buffer").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
