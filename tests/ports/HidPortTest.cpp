@@ -106,6 +106,15 @@ TEST(HidEnumeration, EachDeviceGoesToTheFirstClassThatTakesItUnderItsName) {
     EXPECT_EQ(list.Snapshot().size(), count) << "devices met again get no second record";
     EXPECT_TRUE(list.FindRecord(kCom)->m_bPresent);
     EXPECT_TRUE(list.Contains("Device SurePosSio - NoSerNum1")) << "numbering starts again with each listing";
+
+    auto& moved = hid.Add("/dev/hidraw-com-again", 0xFFA0, 1, 65, 65);
+    moved.info.product = "Scanner";
+    moved.info.serial = "S1";
+    hid.Unplug(kCom);
+    ASSERT_TRUE(AddHidPorts(list));
+    EXPECT_EQ(list.GetOpenName("Scanner HidCom - S1"), "/dev/hidraw-com-again")
+        << "plugged in again under another device node";
+    EXPECT_FALSE(list.Contains(kCom));
 }
 
 TEST(HidPort, OutputReportsOfEachClass) {
