@@ -12,6 +12,8 @@ CPortUsbBase::CPortUsbBase(CPortMan* owner, bool flag)
 CPortUsbBase::~CPortUsbBase() = default;
 
 bool CPortUsbBase::SetBufferSizes(DWORD inputSize, DWORD) {
+    // The receive thread writes into the ring while reception runs; it is replaced only between.
+    if (IsReceiving()) return false;
     m_pRxBuffer = std::make_unique<CUsbRxBuffer>(inputSize);
     m_pRxBuffer->SetTimeouts(m_timeouts);
     return true;
