@@ -1,53 +1,12 @@
 #include "ports/InterProcCommPortBorrow.h"
 
+#include "platform/Utf8.h"
+
 #include <atomic>
 #include <chrono>
 #include <vector>
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-std::u32string FromUtf8(const std::string& s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        char32_t v = extra == 0 ? c : (c & (0x3F >> extra));
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            ok = ok && (cc >> 6) == 2;
-            v = (v << 6) | (cc & 0x3F);
-        }
-        out += ok ? v : kReplacement;
-        i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
-    }
-    return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // A value no earlier question of any program is likely to have carried.
 LPARAM NextQueryValue() {
@@ -61,7 +20,7 @@ LPARAM NextQueryValue() {
 
 std::basic_string<BYTE> EncodePortName(const std::string& utf8, std::size_t size) {
     std::vector<std::uint16_t> units;
-    for (char32_t c : FromUtf8(utf8)) {
+    for (char32_t c : plat::DecodeUtf8(utf8)) {
         if (c >= 0x10000) {
             units.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
             units.push_back(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -90,12 +49,12 @@ std::string DecodePortName(const BYTE* bytes, std::size_t size) {
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < size) {
             const char32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                plat::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? kReplacement : u);
+        plat::AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? plat::kReplacementChar : u);
     }
     return out;
 }

@@ -12,31 +12,16 @@
 #include <mutex>
 #include <set>
 
+#include "platform/Utf8.h"
+
 namespace plat {
 
 namespace {
 
 std::string Utf8(const wchar_t* text) {
+    // wchar_t holds UTF-32 here.
     std::string out;
-    if (!text) return out;
-    for (; *text; ++text) {
-        const auto c = static_cast<std::uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (; text && *text; ++text) AppendUtf8(out, static_cast<char32_t>(*text));
     return out;
 }
 
