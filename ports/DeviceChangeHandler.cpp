@@ -2,11 +2,14 @@
 
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/DeviceChangeReceiver.h"
+#include "ports/PortMan.h"
 
 CDeviceChangeHandler::CDeviceChangeHandler(HWND window, CPortMan* owner) {
     if (!window) {
         m_pReceiver = std::make_unique<CDeviceChangeReceiver>(owner);
         window = m_pReceiver->GetSafeHwnd();
+        // Programs that lend each other ports reach the manager through its own window only.
+        owner->AttachLendingWindow(window);
     }
     RegisterWindow(window);
 }

@@ -1,5 +1,6 @@
 // The port manager's own message target for device changes: it receives WM_DEVICECHANGE from the
-// device watcher and passes arrivals and removals on to its port manager.
+// device watcher and passes arrivals and removals on to its port manager, and it receives the
+// lending messages of other programs (and of the other managers of this one).
 #pragma once
 
 #include "platform/MsgWnd.h"
@@ -18,6 +19,11 @@ public:
 
     // Arrival and removals with a record, while not closing: the port manager's answer; else 0.
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+    // Query and Return: passed on unless closing or sent by this window itself; Reply: unless
+    // closing.
+    LRESULT OnQueryMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReturnMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReplyMessage(WPARAM wParam, LPARAM lParam);
 
 private:
     CPortMan* const m_pOwner;

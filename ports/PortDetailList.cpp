@@ -33,8 +33,13 @@ void CPortDetailList::Add(std::unique_ptr<CPortDetailsEx> record) {
     if (r.m_strName.empty()) r.m_strName = r.m_strPortName + "   " + r.m_strDescription;
     std::lock_guard lock(m_mutex);
     if (auto it = m_index.find(r.m_strName); it != m_index.end()) {
-        it->second->m_bPresent = true;
-        return;
+        // The same device under a new device node (plugged in again, or elsewhere) is listed anew.
+        CPortDetailsEx* known = it->second;
+        if (r.m_strOpenName.empty() || known->m_strOpenName == r.m_strOpenName) {
+            known->m_bPresent = true;
+            return;
+        }
+        RetireLocked(known);
     }
     for (auto& other : m_records) {
         const bool sameNode = !r.m_strOpenName.empty() && other->m_strOpenName == r.m_strOpenName;

@@ -22,7 +22,8 @@
 
 class CPortDetailList {
 public:
-    // Takes the record. A record whose name is known already only marks the known one present.
+    // Takes the record. A record whose name is known already only marks the known one present,
+    // unless it comes with another open name: then the known one is retired as below.
     // A device node or port name belongs to one record at a time: a record that had the new
     // record's open name or port name (the node or the name now belongs to another device) is
     // retired: its keys and open name are dropped and it is marked absent.

@@ -5,9 +5,17 @@
 #include <memory>
 #include <set>
 
+#include "platform/devices/HidApi.h"
 #include "platform/devices/SerialEnumeration.h"
+#include "platform/devices/UsbApi.h"
+#include "ports/HidInfo.h"
+#include "ports/PortBulk.h"
 #include "ports/PortCom.h"
 #include "ports/PortDetailList.h"
+#include "ports/PortHidCom.h"
+#include "ports/PortHidPos.h"
+#include "ports/PortHidSurePosFlash.h"
+#include "ports/PortHidSurePosSio.h"
 
 namespace {
 
@@ -61,11 +69,72 @@ bool AddComPorts(CPortDetailList& list) {
     return true;
 }
 
-bool AddHidPorts(CPortDetailList&) {
+PortCreator SelectHidPortClass(CHidInfo& info) {
+    for (auto detect : {&CPortHidCom::Detect, &CPortHidPos::Detect, &CPortHidSurePosSio::Detect,
+                        &CPortHidSurePosFlash::Detect})
+        if (PortCreator creator = detect(info)) return creator;
+    return nullptr;
+}
+
+namespace {
+
+constexpr DWORD kHidType = 6;
+constexpr DWORD kClaimedHidType = 0x400000;
+constexpr DWORD kBulkType = 0xA;
+
+// What stands in the device's place when a text cannot be had.
+constexpr const char* kNoProduct = "Device";
+constexpr const char* kNoBulkDescription = "Unknown Bulk Device";
+
+char HexDigit(int v) {
+    return "0123456789abcdef"[v & 0xF];
+}
+
+}  // namespace
+
+bool AddHidPorts(CPortDetailList& list) {
+    int unnamed = 0;
+    for (const plat::HidDeviceInfo& device : plat::HidApi().Enumerate()) {
+        auto info = std::make_shared<CHidInfo>();
+        if (!info->Read(device)) continue;
+        info->m_strProduct = device.product.empty() ? kNoProduct : device.product;
+        if (device.interfaceNumber >= 0 && device.interfaceNumber < 0x100)
+            info->m_strInterfaceNumber = {HexDigit(device.interfaceNumber >> 4),
+                                          HexDigit(device.interfaceNumber)};
+        // Devices without a serial number are told apart by their place in this listing, so that
+        // two of one kind do not share a name.
+        info->m_strSerial = device.serial;
+        if (info->m_strSerial.empty() || info->m_strSerial == "?")
+            info->m_strSerial = "NoSerNum" + std::to_string(unnamed++);
+        const PortCreator creator = SelectHidPortClass(*info);
+        if (!creator) continue;
+        info->FreePreparsedData();
+        auto r = std::make_unique<CPortDetailsEx>();
+        r->m_strName = info->m_strDisplayName;
+        r->m_strOpenName = device.path;
+        r->m_dwType = info->m_dwTypeCode | kHidType | (info->m_bNotYetClaimed ? 0 : kClaimedHidType);
+        r->m_pfnCreator = creator;
+        r->m_pExtra = std::move(info);
+        list.Add(std::move(r));
+    }
     return true;
 }
 
-bool AddBulkPorts(CPortDetailList&) {
+bool AddBulkPorts(CPortDetailList& list) {
+    int index = 0;
+    for (const plat::UsbBulkDeviceInfo& device : plat::UsbApi().Enumerate()) {
+        // An interface that a kernel driver serves is that driver's (a serial adapter shows up as
+        // a serial port); one that a program holds through the USB library is still listed.
+        if (!device.driver.empty() && device.driver != "usbfs") continue;
+        auto r = std::make_unique<CPortDetailsEx>();
+        r->m_strOpenName = device.path;
+        r->m_dwType = kBulkType;
+        r->m_strDescription = device.description.empty() ? kNoBulkDescription : device.description;
+        r->m_strPortName = "Bulk" + std::to_string(++index);
+        if (!device.serial.empty()) r->m_strName = r->m_strDescription + "  " + device.serial;
+        r->m_pfnCreator = &CPortBulk::Create;
+        list.Add(std::move(r));
+    }
     return true;
 }
 

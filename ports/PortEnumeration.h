@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "ports/Port.h"
 
 class CPortDetailList;
 
@@ -14,9 +15,16 @@ bool EnumerateAllPorts();
 // its "COMn" name. A port listed before as the same device is left as it is; serial ports that are
 // no longer there are marked absent.
 bool AddComPorts(CPortDetailList& list);
-// HID and USB bulk devices are listed once their port classes exist; until then none is.
+// HID devices that one of the HID port classes takes, named by what it makes of them. A device met
+// again only marks its record present.
 bool AddHidPorts(CPortDetailList& list);
+// USB bulk interfaces that no kernel driver serves, as "Bulk1", "Bulk2", ... A device met again only
+// marks its record present.
 bool AddBulkPorts(CPortDetailList& list);
+
+class CHidInfo;
+// The creator of the first HID port class that takes the device (which then names it), or null.
+PortCreator SelectHidPortClass(CHidInfo& info);
 
 // The port type of a serial port by its driver's name (0xA0 for drivers the table does not name).
 DWORD SerialPortType(const std::string& driver);

@@ -6,6 +6,7 @@
 
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/DeviceChangeHandler.h"
+#include "ports/InterProcCommPortBorrow.h"
 #include "ports/PortDetailList.h"
 #include "ports/PortEnumeration.h"
 #include "ports/ThreadMan.h"
@@ -46,6 +47,7 @@ CPortMan::CPortMan(HWND notifyWindow, UINT eventMessage, UINT dataMessage, bool 
     m_pPort = CreatePlainPort(this, m_bCreationFlag);
     m_pPort->SetThreadMan(m_pThreadMan.get());
     m_pThreadMan->SetPort(m_pPort.get());
+    m_pLending = std::make_unique<CInterProcCommPortBorrow>();
     EnumerateAllPorts();
     m_timeouts.ReadIntervalTimeout = MAXDWORD;
     m_timeouts.WriteTotalTimeoutConstant = 5000;
@@ -180,8 +182,9 @@ bool CPortMan::Close(bool keep) {
     if (m_pPort) m_pPort->CancelIo();
     std::lock_guard lock(m_portLock);
     m_nPortState = keep ? PMS_SUSPENDED : PMS_OFFLINE;
-    // A port borrowed from another program goes back here once lending exists.
-    return m_pPort->Close(keep);
+    const bool closed = m_pPort->Close(keep);
+    if (!keep && m_pLending) m_pLending->ReturnBorrowed();
+    return closed;
 }
 
 bool CPortMan::Write(const BYTE* bytes, DWORD count) {
@@ -283,4 +286,59 @@ void CPortMan::ArrivalRetryTick() {
 void CPortMan::StopArrivalRetry() {
     m_bRetry = false;
     if (m_pRetryTarget) m_pRetryTarget->KillTimer(kRetryTimer);
+}
+
+void CPortMan::SetLendingAllowed(std::function<bool()> allowed) {
+    m_lendingAllowed = std::move(allowed);
+}
+
+void CPortMan::AttachLendingWindow(HWND window) {
+    if (m_pLending) m_pLending->AttachWindow(window);
+}
+
+bool CPortMan::IsLendingMatch(const std::string& name) {
+    CPortDetailList& list = DetectedPortList();
+    // Two names the list does not know would count as one port; here they match nothing.
+    return !name.empty() && !m_strSymbolicLink.empty() && list.Contains(name) &&
+           list.Contains(m_strSymbolicLink) && list.IsSamePort(m_strSymbolicLink, name);
+}
+
+void CPortMan::OnLendQuery(HWND asking, LPARAM value) {
+    if (!m_pLending || !asking) return;
+    if (!IsLendingMatch(m_pLending->ReadPortName())) return;
+    if (m_lendingAllowed && !m_lendingAllowed()) return;
+    Close(false);
+    m_nPortState = PMS_GRANTED;
+    m_hLentTo = asking;
+    m_pLending->Reply(asking, value);
+    RaiseEvent(PMEV_LENDING);
+}
+
+void CPortMan::OnLendReturn(HWND sender) {
+    // Only the program the port went to gives it back.
+    if (!m_pLending || m_nPortState != PMS_GRANTED || !sender || sender != m_hLentTo) return;
+    if (!IsLendingMatch(m_pLending->ReadPortName())) return;
+    m_hLentTo = nullptr;
+    m_nPortState = PMS_INITIAL;
+    OpenPortObject(true);
+    RaiseEvent(PMEV_LENDING);
+}
+
+void CPortMan::OnLendReply(HWND, LPARAM value) {
+    // A Reply to a question this manager did not ask changes nothing.
+    if (!m_pLending || !m_pLending->TakeReply(value)) return;
+    const std::string name = m_pLending->ReadPortName();
+    m_nPortState = PMS_INITIAL;
+    if (IsLendingMatch(name))
+        m_pLending->OnReplyReceived(name);
+    else
+        OpenPortObject(true);
+}
+
+bool CPortMan::AskForPort(const std::string& name) {
+    return m_pLending && m_pLending->AskForPort(name);
+}
+
+bool CPortMan::HasBorrowedPort() const {
+    return m_pLending && !m_pLending->BorrowedName().empty();
 }

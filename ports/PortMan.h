@@ -21,12 +21,17 @@
 // "OffLine" when closed (state 1) or suspended after its device was removed (state 3), "Granted"
 // while lent (state 2).
 //
-// Threads: construction, Open, Close, device changes, status text and destruction belong to the UI
-// thread. Write, WriteString and WriteByte may come from any thread. One lock covers every use of
+// Lending: another program may ask for the open port (by any name the detected-port list knows
+// it by); the manager then closes it (status "Granted", event PMEV_LENDING), and reopens it when
+// that program gives it back (PMEV_LENDING again). Set SetLendingAllowed to refuse while busy.
+//
+// Threads: construction, Open, Close, device changes, lending, status text and destruction belong
+// to the UI thread. Write, WriteString and WriteByte may come from any thread. One lock covers every use of
 // the port object, so a port object is never replaced or closed under a writer; a close first
 // cancels a write that waits on the device, so it does not wait for the writer's time-out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +44,7 @@
 
 class CThreadMan;
 class CDeviceChangeHandler;
+class CInterProcCommPortBorrow;
 
 // Messages for the single sensor port, and for port n (0 to 3) of a multi-sensor interface.
 constexpr UINT kPortDataMessage = 2000;   // WM_USER + 976
@@ -91,6 +97,22 @@ public:
     LRESULT OnDeviceChange(WPARAM event, LPARAM record);
     static std::string GetPortNameByIndex(int index);
 
+    // Lending the port to another program (a manager with a device window of its own only). The
+    // manager grants its port when a program asks for it by a name that resolves to the port, and
+    // reopens it when that program gives it back; allowed() (none: always) says whether it may be
+    // lent right now, and the owner refuses while it measures or sets up its sensor. The lending
+    // window calls the handlers: asking is the window that asked, sender the one that sent.
+    void SetLendingAllowed(std::function<bool()> allowed);
+    void AttachLendingWindow(HWND window);
+    void OnLendQuery(HWND asking, LPARAM value);
+    void OnLendReturn(HWND sender);
+    void OnLendReply(HWND sender, LPARAM value);
+    // Borrowing from another program: asks for the named port, which should be the one this manager
+    // is configured for (its last Open). Once the holder has granted it, HasBorrowedPort() holds and
+    // Open takes it; Close(false) gives it back. False when the question could not be sent.
+    bool AskForPort(const std::string& name);
+    bool HasBorrowedPort() const;
+
 protected:
     bool SendDataToWindow(const BYTE* bytes, unsigned int count);
     bool PostEventToWindow(DWORD bits, DWORD value);
@@ -104,6 +126,8 @@ private:
     void SelectEventCallback(CPortEventFunctor* override);
     void EnsurePortListed(const std::string& name);
     bool IsSamePort(const std::string& name);
+    // Lending matches only a name that leads to this manager's own detected port.
+    bool IsLendingMatch(const std::string& name);
     bool IsOwnDevice(const std::string& name);
     void UpdatePresence(const std::string& name, bool arrived);
     bool OpenPortObject(bool open);
@@ -130,6 +154,9 @@ private:
     HWND m_hNotifyWnd = nullptr;
     bool m_bOwnDeviceWindow;
     mutable CCriticalSection m_portLock;
+    std::unique_ptr<CInterProcCommPortBorrow> m_pLending;
+    std::function<bool()> m_lendingAllowed;
+    HWND m_hLentTo = nullptr;  // the window that borrowed the port
     std::unique_ptr<CDeviceChangeHandler> m_pDeviceChange;
     std::unique_ptr<CThreadMan> m_pThreadMan;
     std::unique_ptr<CRetryTarget> m_pRetryTarget;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/Utf8.h"
 #include "sensorlink/BlockFields.h"
 #include "sensorlink/Talvik_Send.h"
 
@@ -73,7 +74,7 @@ std::string SerialText(const std::array<std::uint8_t, kSerialLength>& codes) {
 // text into "??????", whose codes set every bit.
 std::array<std::uint8_t, kSerialLength> SerialCodesOf(std::string& text) {
     if (text == kSerialUnset) text = "??????";
-    std::u32string chars = wire::Trim(wire::DecodeUtf8(text));
+    std::u32string chars = wire::Trim(plat::DecodeUtf8(text));
     chars.resize(std::max<std::size_t>(chars.size(), kSerialLength), U' ');
     std::array<std::uint8_t, kSerialLength> codes{};
     for (int i = 0; i < kSerialLength; ++i)

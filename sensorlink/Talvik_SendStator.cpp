@@ -1,5 +1,6 @@
 // The four stator configuration blocks: header (0x10), hardware (0x12), operation (0x13) and
 // software configuration (0x14).
+#include "platform/Utf8.h"
 #include "sensorlink/BlockFields.h"
 #include "sensorlink/Talvik_Send.h"
 
@@ -20,13 +21,13 @@ constexpr unsigned kMaxReduceCount = 9999;
 std::string ReadUnitText(std::string_view frame, int offset) {
     std::string bytes(frame.substr(kBlockStart + offset, kUnitTextLength));
     bytes = bytes.substr(0, bytes.find('\0'));
-    return wire::EncodeUtf8(wire::Trim(wire::FromLatin1(bytes)));
+    return plat::EncodeUtf8(wire::Trim(wire::FromLatin1(bytes)));
 }
 
 // Trims the caller's text in place and writes its first five characters, blank-padded.
 void WriteUnitText(std::string& frame, int offset, std::string& text) {
-    const std::u32string trimmed = wire::Trim(wire::DecodeUtf8(text));
-    text = wire::EncodeUtf8(trimmed);
+    const std::u32string trimmed = wire::Trim(plat::DecodeUtf8(text));
+    text = plat::EncodeUtf8(trimmed);
     std::string bytes = wire::ToLatin1(std::u32string_view(trimmed).substr(0, kUnitTextLength));
     bytes.resize(kUnitTextLength, ' ');
     for (int i = 0; i < kUnitTextLength; ++i) SetByte(frame, offset + i, static_cast<std::uint8_t>(bytes[i]));

@@ -26,8 +26,6 @@ inline bool IsSpace(char32_t c) {
 
 // Block texts are single bytes, one character each, in Latin-1 (the program that configured a
 // sensor may have written a degree sign or a micro sign); the program's own texts are UTF-8.
-std::u32string DecodeUtf8(std::string_view text);  // an invalid sequence gives U+FFFD per byte
-std::string EncodeUtf8(std::u32string_view text);
 std::u32string FromLatin1(std::string_view bytes);
 // One byte per character; a character outside Latin-1 becomes '?'.
 std::string ToLatin1(std::u32string_view text);

@@ -1,0 +1,304 @@
+// A curve: its points and how it draws them.
+//
+// Where several points fall into one pixel column, the column's lowest and highest point are drawn
+// as a vertical stroke between the line that enters the column (to its first point) and the line
+// that leaves it (from its last point). A spike inside a column thus always shows, and the drawing
+// costs a few strokes per pixel column however many points the curve has.
+#include "chart/ChartDataSerie.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "chart/BrushSelector.h"
+#include "chart/Chart.h"
+#include "chart/ChartVector.h"
+#include "chart/DCEx.h"
+#include "chart/PenSelector.h"
+
+namespace {
+
+// The points that fall into one pixel column, and the first point after them.
+struct ColumnRun {
+    int column, low, high, lastY, nextX, nextY;
+};
+
+// Library code that ran before (image fills, copies) may leave the upper halves of the vector
+// registers in use; the scalar floating-point code below then pays a merge on every instruction,
+// which makes the walk over the points several times slower. Clearing them first is free.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx) __asm__ volatile("vzeroupper");
+#endif
+}
+
+// Walks on from point i while the points stay in the run's column, keeping its extremes; returns
+// the index of the first point in another column (n when there is none). Nearly every point of a
+// long curve passes through here, so it works on locals only.
+template <typename MapX, typename MapY>
+long ScanColumn(const TDataPoint* pts, long i, long n, MapX mapX, MapY mapY, ColumnRun& run) {
+    ClearUpperVectorState();
+    const int column = run.column;
+    int lo = run.low, hi = run.high, ly = run.lastY;
+    for (; i < n; ++i) {
+        const int px = mapX(pts[i].x);
+        const int py = mapY(pts[i].y);
+        if (px != column) {
+            run.nextX = px;
+            run.nextY = py;
+            break;
+        }
+        lo = std::min(lo, py);
+        hi = std::max(hi, py);
+        ly = py;
+    }
+    run.low = lo;
+    run.high = hi;
+    run.lastY = ly;
+    return i;
+}
+
+// The linear conversions of the X and Y axes, written out (the axes' own arithmetic).
+struct LinearX {
+    double base, min, factor;
+    int operator()(double v) const { return CAxisMapper::Clamp(base + (v - min) * factor); }
+};
+struct LinearY {
+    double base, min, factor;
+    int operator()(double v) const { return CAxisMapper::Clamp(base - (v - min) * factor); }
+};
+
+}  // namespace
+
+CChartDataSerie::CChartDataSerie() {
+    m_colour = 0;
+}
+
+CChartDataSerie::CChartDataSerie(const CChartDataSerie& other) : CChartObject() {
+    *this = other;
+}
+
+CChartDataSerie& CChartDataSerie::operator=(const CChartDataSerie& o) {
+    if (this == &o) return *this;
+    CopyFields(o);
+    AdoptStorage(o);
+    return *this;
+}
+
+CChartDataSerie::CChartDataSerie(CChartDataSerie&& other) noexcept : CChartObject() {
+    *this = std::move(other);
+}
+
+CChartDataSerie& CChartDataSerie::operator=(CChartDataSerie&& o) noexcept {
+    if (this == &o) return *this;
+    CopyFields(o);
+    m_bOwnsPoints = o.m_bOwnsPoints;
+    m_lCount = o.m_lCount;
+    m_owned = std::move(o.m_owned);
+    m_pPoints = m_bOwnsPoints ? m_owned.data() : o.m_pPoints;
+    o.m_owned.clear();
+    o.m_pPoints = nullptr;
+    o.m_lCount = 0;
+    o.m_bOwnsPoints = false;
+    return *this;
+}
+
+void CChartDataSerie::CopyFields(const CChartDataSerie& o) {
+    // Of the object part only visibility, colour and owner follow the source.
+    m_bVisible = o.m_bVisible;
+    m_colour = o.m_colour;
+    m_pOwner = o.m_pOwner;
+    m_iFirstIndex = o.m_iFirstIndex;
+    m_iLastIndex = o.m_iLastIndex;
+    m_iXAxis = o.m_iXAxis;
+    m_iYAxis = o.m_iYAxis;
+    m_iCurveIndex = o.m_iCurveIndex;
+    m_iLineSize = o.m_iLineSize;
+    m_iFillStyle = o.m_iFillStyle;
+    m_iMarkerType = o.m_iMarkerType;
+    m_iMarkerSymbol = o.m_iMarkerSymbol;
+    m_iMarkerSize = o.m_iMarkerSize;
+    m_iLineStyle = o.m_iLineStyle;
+    m_bShowMarker = o.m_bShowMarker;
+    m_bFill = o.m_bFill;
+    m_bFillTransparent = o.m_bFillTransparent;
+    m_crFillColor = o.m_crFillColor;
+    m_strName = o.m_strName;
+    m_iDrawKind = o.m_iDrawKind;
+    m_sFillCurve = o.m_sFillCurve;
+    m_segments = o.m_segments;
+}
+
+void CChartDataSerie::AdoptStorage(const CChartDataSerie& o) {
+    m_bOwnsPoints = o.m_bOwnsPoints;
+    m_lCount = o.m_lCount;
+    if (o.m_bOwnsPoints && o.m_pPoints) {
+        m_owned = o.m_owned;
+        m_pPoints = m_owned.data();
+    } else {
+        m_owned.clear();
+        m_pPoints = o.m_pPoints;
+    }
+}
+
+void CChartDataSerie::SetPoints(const TDataPoint* points, long count, bool copy) {
+    if (copy) {
+        m_owned.assign(points, points + count);
+        m_pPoints = m_owned.data();
+    } else {
+        m_owned.clear();
+        m_owned.shrink_to_fit();
+        m_pPoints = points;
+    }
+    m_lCount = count;
+    m_bOwnsPoints = copy;
+}
+
+bool CChartDataSerie::HitTestSegment(int x1, int y1, int x2, int y2, int px, int py, int width) {
+    if (x1 == x2 && y1 == y2) return false;
+    const int tolerance = std::max(1, width / 2);
+    return PointLineDistance(x1, y1, x2, y2, px, py) <= tolerance;
+}
+
+void CChartDataSerie::Draw(CDCEx* dc) {
+    m_segments.clear();
+    if (!m_pOwner || m_lCount <= 0 || !m_pPoints) return;
+    if (m_iXAxis < 0 || m_iXAxis >= m_pOwner->GetXAxisCount() || m_iYAxis < 0 ||
+        m_iYAxis >= m_pOwner->GetYAxisCount())
+        return;
+    const bool bw = dc->IsBlackWhite();
+    COLORREF colour = m_colour;
+    if (bw)
+        colour = 0;
+    else if (m_bSelected)
+        colour = RGB(255 - GetRValue(colour), 255 - GetGValue(colour), 255 - GetBValue(colour));
+    CPenSelector pen(colour, m_iLineSize, dc, m_iLineStyle);
+    const CAxisMapper mx = m_pOwner->GetXAxis(m_iXAxis).GetMapper();
+    const CAxisMapper my = m_pOwner->GetYAxis(m_iYAxis).GetMapper();
+    const CRect plot = m_pOwner->GetPlotRect();
+    const int w = m_iLineSize;
+    const bool dots = m_iDrawKind == 1;
+
+    std::vector<CPoint> polygon;
+    const TDataPoint* pts = m_pPoints;
+    const CPoint p0(mx.Pixel(pts[0].x), my.Pixel(pts[0].y));
+    if (m_bFill) polygon.push_back(p0);
+    auto dot = [&](CPoint p) { dc->Ellipse(p.x - w, p.y - w, p.x + w, p.y + w); };
+    auto segment = [&](CPoint a, CPoint b) {
+        if (plot.PtInRect(b) || plot.PtInRect(a)) AddSegment(a.x, a.y, b.x, b.y);
+    };
+    if (dots)
+        dot(p0);
+    else
+        dc->MoveTo(p0);
+
+    // The column being drawn: its first point (where the line entered), its extremes, its last y.
+    CPoint entry = p0;
+    int low = p0.y, high = p0.y, lastY = p0.y;
+    auto closeColumn = [&]() {
+        if (low != high) {
+            const CPoint top(entry.x, low), bottom(entry.x, high);
+            segment(top, bottom);
+            if (dots) {
+                if (top != entry) dot(top);
+                if (bottom != entry) dot(bottom);
+            } else {
+                dc->MoveTo(top);
+                dc->LineTo(bottom.x, bottom.y + 1);
+                dc->MoveTo(entry.x, lastY);
+            }
+        }
+        if (m_bFill && lastY != entry.y) polygon.emplace_back(entry.x, lastY);
+    };
+
+    const long n = m_lCount;
+    auto walk = [&](auto mapX, auto mapY) {
+        long i = 1;
+        while (i < n) {
+            ColumnRun run{entry.x, low, high, lastY, entry.x, lastY};
+            i = ScanColumn(pts, i, n, mapX, mapY, run);
+            low = run.low;
+            high = run.high;
+            lastY = run.lastY;
+            if (i >= n) break;
+            closeColumn();
+            const CPoint from(entry.x, lastY), p(run.nextX, run.nextY);
+            segment(from, p);
+            if (dots)
+                dot(p);
+            else
+                dc->LineTo(p);
+            if (m_bFill) polygon.push_back(p);
+            entry = p;
+            low = high = lastY = p.y;
+            ++i;
+        }
+    };
+    // Every point is converted, so the usual linear case gets the conversion written out in the
+    // loop (the same arithmetic as the axes' own conversion).
+    if (!mx.log && !my.log && !mx.yAxis && my.yAxis) {
+        walk(LinearX{mx.base, mx.min, mx.factor}, LinearY{my.base, my.min, my.factor});
+    } else {
+        walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); });
+    }
+    closeColumn();
+    if (m_bFill) FillArea(dc, polygon, p0, CPoint(entry.x, lastY));
+}
+
+void CChartDataSerie::FillArea(CDCEx* dc, std::vector<CPoint>& polygon, CPoint first, CPoint last) {
+    const CRect plot = m_pOwner->GetPlotRect();
+    const int other = m_sFillCurve;
+    // A fill-to curve that does not exist (the default index 1 on a chart of one curve) fills down to
+    // the bottom of the plot, as -1 does.
+    const bool toCurve = other >= 0 && other < m_pOwner->GetCurveCount();
+    if (toCurve) {
+        CChartDataSerie& c = m_pOwner->GetCurve(other);
+        const int xi = c.GetXAxisIndex(), yi = c.GetYAxisIndex();
+        if (xi >= 0 && xi < m_pOwner->GetXAxisCount() && yi >= 0 && yi < m_pOwner->GetYAxisCount()) {
+            const CAxisMapper mx = m_pOwner->GetXAxis(xi).GetMapper();
+            const CAxisMapper my = m_pOwner->GetYAxis(yi).GetMapper();
+            polygon.reserve(polygon.size() + static_cast<std::size_t>(c.GetCount()));
+            for (long i = c.GetCount() - 1; i >= 0; --i)
+                polygon.emplace_back(mx.Pixel(c.GetPoints()[i].x), my.Pixel(c.GetPoints()[i].y));
+        }
+    } else {
+        polygon.emplace_back(last.x, plot.bottom);
+        polygon.emplace_back(first.x, plot.bottom);
+    }
+    const bool bw = dc->IsBlackWhite();
+    const int oldMode = dc->SetBkMode(m_bFillTransparent ? TRANSPARENT : OPAQUE);
+    const int oldRop = m_bFillTransparent ? dc->SetROP2(R2_NOTXORPEN) : dc->GetROP2();
+    const CPen oldPen = dc->SelectObject(CPen(PS_NULL, 0, 0));
+    const COLORREF fill = bw ? RGB(0, 0, 0) : m_crFillColor;
+    {
+        std::unique_ptr<CBrushSelector> brush =
+            m_iFillStyle == 6 ? std::make_unique<CBrushSelector>(fill, dc)
+                              : std::make_unique<CBrushSelector>(fill, m_iFillStyle, dc);
+        dc->Polygon(polygon);
+    }
+    dc->SelectObject(oldPen);
+    dc->SetBkMode(oldMode);
+    dc->SetROP2(m_bFillTransparent ? oldRop : R2_COPYPEN);
+}
+
+void CChartDataSerie::DrawMarkers(CDCEx* dc) {
+    if (!m_pOwner || m_lCount <= 0 || m_iXAxis < 0 || m_iXAxis >= m_pOwner->GetXAxisCount() || m_iYAxis < 0 ||
+        m_iYAxis >= m_pOwner->GetYAxisCount())
+        return;
+    const int size = std::max(1, m_iMarkerSize);
+    const int room = (m_pOwner->GetPlotRect().Width() / size) / 4;
+    long step = 2;
+    if (room > 0) step = m_lCount / room;
+    if (step < 1) step = 2;
+    if (m_pOwner->GetMode() == 7) step = 1;
+    CChartAxis& xAxis = m_pOwner->GetXAxis(m_iXAxis);
+    CChartAxis& yAxis = m_pOwner->GetYAxis(m_iYAxis);
+    const bool symbol = m_iMarkerType == 1;
+    const int shown = symbol ? m_iMarkerSymbol : m_pOwner->GetCurveIndex(this);
+    const COLORREF colour = dc->IsBlackWhite() ? RGB(0, 0, 0) : m_colour;
+    for (long i = 0; i < m_lCount; i += step) {
+        const int x = xAxis.ValueToPoint(&m_pPoints[i]).x - m_iMarkerSize / 2;
+        const int y = yAxis.ValueToPoint(&m_pPoints[i]).y - m_iMarkerSize / 2;
+        yAxis.DrawCurveMarker(dc, x, y, shown, m_iMarkerSize, colour, symbol);
+    }
+}

@@ -1,0 +1,111 @@
+// One curve: an array of (x, y) points, owned or borrowed, drawn through one X and one Y axis of
+// its chart as a line or as dots, with optional fill and markers, and the list of screen segments it
+// drew last for hit testing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/ChartObject.h"
+#include "chart/ChartTypes.h"
+
+class CDCEx;
+
+class CChartDataSerie : public CChartObject {
+public:
+    CChartDataSerie();
+    CChartDataSerie(const CChartDataSerie& other);
+    CChartDataSerie& operator=(const CChartDataSerie& other);
+    CChartDataSerie(CChartDataSerie&& other) noexcept;
+    CChartDataSerie& operator=(CChartDataSerie&& other) noexcept;
+    ~CChartDataSerie() override = default;
+
+    void Draw(CDCEx* dc) override;
+    void DrawMarkers(CDCEx* dc);
+
+    // Points: a private copy (copy true) or the caller's array, which must outlive its use.
+    void SetPoints(const TDataPoint* points, long count, bool copy);
+    const TDataPoint* GetPoints() const { return m_pPoints; }
+    long GetCount() const { return m_lCount; }
+    bool OwnsPoints() const { return m_bOwnsPoints; }
+    double GetX(int i) const { return (i < 0 || i >= m_lCount) ? 0.0 : m_pPoints[i].x; }
+    double GetY(int i) const { return (i < 0 || i >= m_lCount) ? 0.0 : m_pPoints[i].y; }
+
+    void SetAxes(int xAxis, int yAxis) {
+        m_iXAxis = xAxis;
+        m_iYAxis = yAxis;
+    }
+    int GetXAxisIndex() const { return m_iXAxis; }
+    int GetYAxisIndex() const { return m_iYAxis; }
+    int GetCurveIndex() const { return m_iCurveIndex; }
+    void SetCurveIndex(int index) { m_iCurveIndex = index; }
+    void ResetIndexRange() {
+        m_iFirstIndex = 0;
+        m_iLastIndex = static_cast<int>(m_lCount) - 1;
+    }
+
+    void SetLineSize(int width) { m_iLineSize = width; }
+    int GetLineSize() const { return m_iLineSize; }
+    void SetLineStyle(int style) { m_iLineStyle = style; }
+    int GetLineStyle() const { return m_iLineStyle; }
+    void SetMarkerType(int type) { m_iMarkerType = type; }
+    int GetMarkerType() const { return m_iMarkerType; }
+    void SetMarkerSymbol(int symbol) { m_iMarkerSymbol = symbol; }
+    int GetMarkerSymbol() const { return m_iMarkerSymbol; }
+    void SetMarkerSize(int size) { m_iMarkerSize = size; }
+    int GetMarkerSize() const { return m_iMarkerSize; }
+    void SetShowMarker(bool on) { m_bShowMarker = on; }
+    bool GetShowMarker() const { return m_bShowMarker; }
+    void SetLabel(std::string_view name) { m_strName = name; }
+    std::string GetLabel() const { return m_strName; }
+    void SetFillStyle(int style) { m_iFillStyle = style; }
+    int GetFillStyle() const { return m_iFillStyle; }
+    void SetFillTransparent(bool on) { m_bFillTransparent = on; }
+    bool GetFillTransparent() const { return m_bFillTransparent; }
+    void SetFillColor(COLORREF colour) { m_crFillColor = colour; }
+    COLORREF GetFillColor() const { return m_crFillColor; }
+    void SetDrawKind(int kind) { m_iDrawKind = kind; }
+    int GetDrawKind() const { return m_iDrawKind; }
+    bool GetFillCurve() const { return m_bFill; }
+    short GetFillCurveIndex() const { return m_sFillCurve; }
+    void SetFillCurveIndex(short index) { m_sFillCurve = index; }
+    void SetFillCurve(bool fill, short index) {
+        m_bFill = fill;
+        m_sFillCurve = index;
+    }
+
+    // Segments drawn by the last Draw, as (x1, y1, x2, y2).
+    const std::vector<CRect>& GetSegments() const { return m_segments; }
+    void AddSegment(int x1, int y1, int x2, int y2) { m_segments.emplace_back(x1, y1, x2, y2); }
+    static bool HitTestSegment(int x1, int y1, int x2, int y2, int px, int py, int width);
+
+private:
+    void CopyFields(const CChartDataSerie& other);
+    void AdoptStorage(const CChartDataSerie& other);
+    void FillArea(CDCEx* dc, std::vector<CPoint>& polygon, CPoint first, CPoint last);
+
+    std::vector<TDataPoint> m_owned;  // the points when the curve owns them
+    const TDataPoint* m_pPoints = nullptr;
+    long m_lCount = 0;
+    int m_iFirstIndex = 0;
+    int m_iLastIndex = 0;
+    int m_iXAxis = 0;
+    int m_iYAxis = 0;
+    int m_iCurveIndex = 0;
+    int m_iLineSize = 1;
+    int m_iFillStyle = 6;
+    int m_iMarkerType = 0;
+    int m_iMarkerSymbol = 0;
+    int m_iMarkerSize = 10;
+    int m_iLineStyle = PS_SOLID;
+    bool m_bOwnsPoints = false;
+    bool m_bShowMarker = false;
+    bool m_bFill = false;
+    bool m_bFillTransparent = true;
+    COLORREF m_crFillColor = RGB(255, 255, 255);
+    std::string m_strName = " ";
+    int m_iDrawKind = 0;
+    short m_sFillCurve = 1;
+    std::vector<CRect> m_segments;
+};

@@ -1,0 +1,92 @@
+#include "platform/devices/SharedMemory.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Folders.h"
+
+namespace plat {
+
+namespace {
+
+bool IsPrivate(const struct stat& st) {
+    return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Holds the file lock shared by every program for as long as it lives.
+class FileLock {
+public:
+    explicit FileLock(int fd) : m_fd(fd) {
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock() { ::flock(m_fd, LOCK_UN); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+std::string PrivateRuntimeFolder(const std::string& channel) {
+    if (channel.empty() || channel.find('/') != std::string::npos) return {};
+    const std::string folder = (RuntimeDir() / channel).string();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !IsPrivate(st)) return {};
+    return folder;
+}
+
+std::unique_ptr<CSharedMemory> CSharedMemory::Open(const std::string& channel, const std::string& name,
+                                                   std::size_t size) {
+    const std::string folder = PrivateRuntimeFolder(channel);
+    if (folder.empty() || name.empty() || name.find('/') != std::string::npos || size == 0) return nullptr;
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IsPrivate(st);
+    if (ok && static_cast<std::size_t>(st.st_size) < size) {
+        FileLock lock(fd);
+        ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    }
+    void* view = ok ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (view == MAP_FAILED) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<CSharedMemory>(new CSharedMemory(fd, view, size));
+}
+
+CSharedMemory::CSharedMemory(int fd, void* view, std::size_t size) : m_fd(fd), m_view(view), m_size(size) {}
+
+CSharedMemory::~CSharedMemory() {
+    ::munmap(m_view, m_size);
+    ::close(m_fd);
+}
+
+std::size_t CSharedMemory::Write(std::span<const BYTE> bytes) {
+    const std::size_t n = std::min(bytes.size(), m_size);
+    std::lock_guard guard(m_mutex);
+    FileLock lock(m_fd);
+    if (n) std::memcpy(m_view, bytes.data(), n);
+    return n;
+}
+
+std::size_t CSharedMemory::Read(std::span<BYTE> bytes) {
+    const std::size_t n = std::min(bytes.size(), m_size);
+    std::lock_guard guard(m_mutex);
+    FileLock lock(m_fd);
+    if (n) std::memcpy(bytes.data(), m_view, n);
+    return n;
+}
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+// A printing context: a PDF file, or a printer the platform layer was given. Coordinates are device
+// pixels of the page at the device's resolution. The mixing pens of raster targets are drawn
+// translucent here, since a printer cannot combine with what is already on the page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/DC.h"
+
+class QPagedPaintDevice;
+class QPainter;
+
+class CPrintDC : public CDC {
+public:
+    // A PDF file at the given resolution (A4 portrait).
+    explicit CPrintDC(const std::string& pdfPath, int dotsPerInch = 600);
+    // A device someone else set up (a printer from the print dialog); it must outlive the context.
+    explicit CPrintDC(QPagedPaintDevice& device);
+    ~CPrintDC() override;
+
+    // Report fewer than 256 colours, so drawing code draws in black and white.
+    void SetMonochrome(bool monochrome);
+
+    int StartDoc(std::string_view documentName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    bool IsDocStarted() const;
+
+private:
+    void Init();
+
+    std::unique_ptr<QPagedPaintDevice> m_ownDevice;
+    QPagedPaintDevice* m_device = nullptr;
+    std::unique_ptr<QPainter> m_painter;
+    bool m_pageOpen = false;
+    int m_pages = 0;
+};

@@ -1,0 +1,30 @@
+// A context menu that returns the chosen command instead of sending it (0: nothing chosen). Tests
+// put a script in place of the user.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+#include "platform/gdi/Point.h"
+
+class CWnd;
+
+struct CPopupMenuItem {
+    UINT id = 0;
+    std::string text;  // "&" marks the mnemonic
+};
+
+class CPopupMenu {
+public:
+    void AppendMenu(UINT id, std::string text) { m_items.push_back({id, std::move(text)}); }
+    const std::vector<CPopupMenuItem>& Items() const { return m_items; }
+    UINT TrackPopupMenu(CPoint screenPoint, CWnd* owner) const;
+
+    using Script = std::function<UINT(const std::vector<CPopupMenuItem>&)>;
+    static void SetScript(Script script);
+
+private:
+    std::vector<CPopupMenuItem> m_items;
+};

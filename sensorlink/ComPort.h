@@ -1,0 +1,343 @@
+#pragma once
+// The sensor link: everything the program knows about the serial ports, the sensors found on them
+// and the conversation with the connected sensor, and the one workflow state machine
+// (m_iZMCOMConfgFlow) that decides what each answer means.
+//
+// The link runs on the UI thread only. The port's receive thread hands received bytes over with a
+// sent message (the host calls COM_OnReceive) and waits meanwhile; every further step of a sequence
+// is a one-shot window timer. So no member needs a lock.
+//
+// Received bytes are cut into frames only when a frame is complete: the doubled 0x02 bytes are made
+// single, the length and the check must hold, and only then does a handler see it. A frame that
+// fails is dropped and counted; bytes received behind a frame stay for the next one.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/MsgWnd.h"
+#include "sensorlink/CalibChannelRecord.h"
+#include "sensorlink/ChannelValueArrays.h"
+#include "sensorlink/LinkServices.h"
+#include "sensorlink/PortEntry.h"
+#include "sensorlink/Talvik_Send.h"
+#include "sensorlink/ZMStates.h"
+
+class CPortManGui;
+
+class CComPort : public CTalvik_Send {
+public:
+    using ResponseHandler = void (CComPort::*)();
+
+    static constexpr int SENSORS = 4;
+    static constexpr int PORT_ENTRIES = 256;
+    static constexpr int MULTI_BUFFER = 10000;
+    // Received bytes kept at most; older ones are dropped (a peer that floods the port while the
+    // link waits for a command cannot make the text grow without bound).
+    static constexpr std::size_t RECEIVE_TEXT_MAX = 65536;
+
+    CComPort();
+    ~CComPort();
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    // --- The windows above the link ---------------------------------------------------------
+    // The frame, panes and displays register here; the link asks only those that are set.
+    void COM_SetServices(const CLinkServices& services) { m_services = services; }
+    const CLinkServices& COM_GetServices() const { return m_services; }
+    // The window whose timers carry the link's own steps (the frame, or the link host).
+    void COM_SetFrameWindow(CMsgWnd* window) { m_pFrameWnd = window; }
+    CMsgWnd* COM_GetFrameWindow() const { return m_pFrameWnd; }
+
+    // --- Port manager, port table, queries ---------------------------------------------------
+    // A new port manager for the window, closed, with the link's baud rate; the old one is deleted.
+    void COM_CreatePortMan(HWND window);
+    void COM_SavePortList();
+    void COM_SavePortListAlias() { COM_SavePortList(); }
+    static PORTENTRY& COM_CopyPortEntry(PORTENTRY& destination, const PORTENTRY& source);
+    static SENSORRECORD& COM_CopySensorRecord(SENSORRECORD& destination, const SENSORRECORD& source);
+    // Gives the first count entries their enabling flags from the saved (name, flag) pairs; only
+    // once per process unless force re-arms it.
+    void COM_RestorePortEnabling(int count, bool force);
+    // The text (trimmed, lower case) names the maker's USB sensor interface.
+    static bool COM_IsMakerUsbDevice(std::string_view text);
+    static bool COM_CheckDeviceVersion(std::uint8_t statorId, std::uint8_t statorRev, bool oem);
+    // Keeps a long-status answer in the entry at m_nSearchIndex under the current sensor's address
+    // byte. Only addresses 0 and 1 have a slot: false (nothing kept) for any other.
+    bool COM_StoreStatusAnswer(std::string_view answer);
+    bool COM_HasBothStatusAnswers(int entry) const;
+    bool COM_HasMultiSensorEntry() const;
+    bool COM_IsLastUsedPortMissing() const;
+    void COM_EnableSequenceRecovery(bool on) { m_bSequenceRecovery = on; }
+    void COM_CalcWatchdogInterval();
+
+    // --- Commands ----------------------------------------------------------------------------
+    bool COM_StartInit();
+    void COM_BeginInit();
+    // Run when the long-status answer of an initialisation does not come: the request goes out once
+    // more, and only when that is not answered either is the connection closed as unstable.
+    void COM_CloseUnstableConnection();
+    bool COM_StartMeasure(int iState, bool bClearChart);
+    bool COM_StartStream();
+    bool COM_StartStreamMulti();
+    bool COM_StopMeasure();
+    bool COM_RestartSensor();
+    bool COM_SingleShot();
+    bool COM_SendSingleShot();
+    void COM_SingleShotAll(bool bForSwConfig, int nSensor);
+    bool COM_SetControlOn();
+    bool COM_SetControlOff();
+    bool COM_SetControlOnSOSM();
+    bool COM_SetControlOffSOSM();
+    bool COM_ZMCOMConfgReadRawCalibInit(int nStep);
+    int COM_GetZMCOMConfgFlow() const { return m_iZMCOMConfgFlow; }
+    void COM_SetZMCOMConfgFlow(int state) { m_iZMCOMConfgFlow = state; }
+    bool COM_IsSensorReady() const;
+    int COM_GetSensorIndex(int nChannel) const;
+
+    // --- Receive entry and dispatch ----------------------------------------------------------
+    LRESULT COM_OnReceive(std::size_t count, const std::uint8_t* bytes);
+    LRESULT COM_OnPortEvent(WPARAM bits, LPARAM value);
+    // True when a complete, checked frame stands at the head of the text and its handler has been
+    // chosen. Bytes ahead of it, and frames that fail, are dropped on the way.
+    bool ZMCOMConfg_ExtractFrame();
+    // Chooses MAIN_FKTPTR for the frame at the head; false when the frame is not wanted (it is then
+    // dropped).
+    bool ZMCOMConfg_Dispatch();
+    // The text with each doubled 0x02 after byte 0 made single, at most as long as the expected
+    // answer.
+    std::string ZMCOMConfg_RemoveDoubledStx(std::string_view text) const;
+
+    // Error reactions of the framing.
+    void ZMCOMConfgERRCmdNotFound();
+    void ZMCOMConfgERRDataFrameToSmall();
+    void ZMCOMConfgERRCheckCmdFailed();
+    void ZMCOMConfgERRCmdMissingAtSwitch();
+    void ZMCOMConfgERRReaction();
+
+    // Generic answer handlers.
+    void ZMCOMConfg_AnalyseHello();
+    void ZMCOMConfg_AnalyseAck();
+    void ZMCOMConfg_AnalyseNack();
+
+    // --- Configuration read chain ------------------------------------------------------------
+    void ZMCOMConfg_AnalyseStatusLong();
+    void ZMCOMConfg_AnalyseReadConfigStHeader();
+    void ZMCOMConfg_AnalyseReadConfigStHardware();
+    void ZMCOMConfg_AnalyseReadConfigStOperation();
+    void ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration();
+    void ZMCOMConfg_AnalyseReadConfigRtHeader();
+    void ZMCOMConfg_AnalyseReadConfigRtFactCalib();
+    void ZMCOMConfg_AnalyseReadConfigRtUserCalib();
+    void ZMCOMConfg_AnalyseReadConfigRtOperation();
+    void ZMCOMConfg_AnalyseReadConfigNothing() {}
+    void ZMCOMConfg_AnalyseReadRaw();
+    // Single readings in states 1, 22 and 27: decoded, then the initialisation ends (state 1) or the
+    // reading is shown (state 27).
+    void ZMCOMConfg_AnalyseReadRawInit();
+    void ZMCOMConfg_InitializeSensorConfigurationDone();
+    void ZMCOMConfg_ScheduleConnectionEnd();
+    void ZMCOMConfg_ReapplySoftwareConfiguration();
+
+    // --- Rates, records, scale factors, calibration values -----------------------------------
+    void COM_SetMeasureRate();
+    void COM_ResetSensorRecords();
+    void COM_ResetMeasureValues();
+    void COM_InitChannelRecords();
+    void COM_ClearControlFlags();
+    void COM_SetControlFlags();
+    bool COM_IsControlOn() const;
+    // Uncertainty in percent of channel A (channelSelector 1) or B (anything else) under the
+    // sensor's active calibration; override replaces the lookup when given.
+    double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState, const double* override,
+                             int channelSelector) const;
+    bool COM_IsUserCalibEqualFactory(int sensor) const;
+    void COM_CalcScaleFactors(int sensor);
+    int COM_GetStandardUnitIndex(int channel) const;
+
+    // --- Steps of the link's own timers (run by the host) --------------------------------------
+    // A guarded request was not answered in time.
+    void COM_OnAnswerTimeout();
+
+    // --- Receive statistics --------------------------------------------------------------------
+    // Frames that were complete but failed their check or were not wanted, and stray bytes dropped
+    // while looking for a frame head.
+    unsigned COM_GetDroppedFrames() const { return m_nDroppedFrames; }
+    unsigned COM_GetDroppedBytes() const { return m_nDroppedBytes; }
+
+    // Texts of the link (string 5000 + n in the current language).
+    static constexpr int TEXT_UNSTABLE_CONNECTION = 292;
+    static constexpr int TEXT_ONE_SENSOR_PER_BUS = 359;
+    static constexpr int TEXT_DISCONNECT_ODD_SENSORS = 360;
+    static constexpr int TEXT_SENSOR_NO_ANSWER = 950;
+    static constexpr int TEXT_START_NOT_SENT = 951;
+
+    // The rate tables, by measuring-rate index 0 to 19.
+    static constexpr int RATE_COUNT = 20;
+    static constexpr int FIRST_POLLED_RATE = 13;
+    static const std::array<int, RATE_COUNT> kDisplayDivider;
+    static const std::array<int, RATE_COUNT> kPollPeriodMs;
+
+    // =========================================================================================
+    // The link's data. Panes and the frame read and set much of it directly, as it is the state
+    // they share with the link.
+
+    std::string m_strLastUsedComPort;
+
+    // Last 40-byte 'D' answer of each block as received (unstuffed), or the frame being written.
+    std::string m_strBlockRtUserCalib;
+    std::string m_strBlockRtFactCalib;
+    std::string m_strBlockStHeader;
+    std::string m_strBlockRtHeader;
+    std::string m_strBlockStHardware;
+    std::string m_strBlockStOperation;
+    std::string m_strBlockStSoftwareConfig;
+    std::string m_strBlockStSoftwareConfigNew;
+    std::string m_strBlockRtOperation;
+
+    std::unique_ptr<CPortManGui> m_pPort;
+    // Port n of a multi-sensor interface; entry 0 may be the same object as m_pPort.
+    std::array<CPortManGui*, SENSORS> m_pPortOfSensor{};
+    std::string m_strPortStatus;
+    std::string m_strReceiveCOM;
+    std::array<std::array<std::uint8_t, MULTI_BUFFER>, SENSORS> m_abyReceiveMulti{};
+    std::array<int, SENSORS> m_anReceiveMultiCount{};
+    std::string m_strActivePort;
+    std::string m_strLastActivatedPort;
+    std::string m_strPortBeforeSearch;
+
+    std::array<SENSORRECORD, SENSORS> m_aSensor;
+    std::array<PORTENTRY, PORT_ENTRIES> m_aPortEntry;
+    PORTENTRY m_PortEntrySpare;
+    std::array<PORTENTRY, PORT_ENTRIES> m_aPortEntryPrev;
+
+    int m_nBaudrate = -1;
+    int m_nNewBaudrate = -1;
+    int m_nBaudrateMulti = 115200;
+    int m_nNewBaudrateEntry = -1;
+    int m_nActiveEntry = 0;
+    int m_nSearchIndex = 0;
+    std::array<int, SENSORS> m_anGroupOfSensor{-1, -1, -1, -1};
+    int m_nPortCount = 0;
+    int m_nCountActivePorts = -1;
+    int m_nSensorsInUse = 1;
+    int m_nCurrentSensor = 0;
+    int m_nSensorsFound = 0;
+    bool m_bFirstSearch = true;
+    int m_nReselectEntry = -1;
+    int m_nLastFoundEntry = -1;
+    int m_nLastReactivatedEntry = -1;
+    int m_nEntryBeforeSearch = -1;
+    bool m_bUpdateRequested = false;
+    bool m_bPortManRecreated = false;
+    bool m_bPortDeviceArrived = false;
+    bool m_bConfigDone = false;
+    std::array<int, PORT_ENTRIES> m_anComBaudrate{};
+    std::string m_strMakerUsbPortLower;
+    ResponseHandler m_pfnSearchStep = nullptr;
+    bool m_bSearchDelayed = false;
+    std::string m_strMakerUsbPort;
+    std::array<int, PORT_ENTRIES> m_nPortAnswerCount{};
+    bool m_bForceNextPort = false;
+    int m_nMultiportDetectionOff = 0;
+
+    // Workflow.
+    int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    ResponseHandler MAIN_FKTPTR = nullptr;
+    ResponseHandler ZMCOMC_PREV = nullptr;
+
+    // Commands and configuration writes.
+    bool m_bConfigBusy = false;
+    bool m_bShowReadingInSwConfig = false;
+    bool m_bRawAnswered = true;
+    std::array<bool, SENSORS> m_abAckMulti{};
+    std::array<int, SENSORS> m_anChannelSensor{0, 1, 2, 3};
+
+    // Single readings.
+    std::array<int, 2> m_anRawWord{};
+    bool m_bControlReported = false;
+
+    // Measuring stream.
+    int m_iZMCOMConfgFlowOnAck = -1;
+    bool m_bStreamMode = true;
+    bool m_bStreaming = false;
+    bool m_bMeasureRunning = true;
+    std::uint8_t m_byExpectedCounter = 0;
+    bool m_bSequenceRecovery = false;
+    bool m_bGapPending = false;
+    int m_nWatchdogMs = 500;
+    bool m_bStreamEndedBySensor = false;
+    int m_nDisplayDivider = 1;
+    int m_nDisplayCountdown = 1;
+    int m_nPollPeriodMs = 100;
+
+    // Channel values and calibration read-in.
+    ChannelValueArrays m_sValues;
+    std::array<CalibChannelRecord, SENSORS> m_sCalib{};
+    int m_nCalibStep = 0;
+    int m_nCalibSamples = 0;
+    bool m_bAdjustRunning = false;
+
+    // Multi-sensor interface.
+    int m_nRestartIndex = 0;
+    std::array<int, SENSORS> m_anSensorChannel{0, 1, 2, 3};
+    bool m_bTestRamp = false;
+    int m_nSlaveAckCount = 0;
+
+protected:
+    // The port write every request goes through; false without a port or when the port refuses.
+    bool COM_WritePort(std::string_view request);
+    // A request of the configuration read (states 1 and 25): guarded by the answer time-out.
+    bool COM_WriteChainRequest(const std::string& request);
+
+private:
+    enum class FrameCut { Ready, Incomplete, Broken };
+    struct CutResult {
+        FrameCut status = FrameCut::Incomplete;
+        std::string frame;        // unstuffed
+        std::size_t stuffed = 0;  // bytes of the text it took
+    };
+    static CutResult CutFrame(std::string_view text, std::size_t length);
+    bool IsFrameHeadAt(std::size_t position) const;
+    int HeadLength(std::uint8_t command) const;
+    void ConsumeFrame(std::size_t length);
+    void ProcessFrames();
+    void NoteShortReception();
+    void LimitReceiveText();
+    void EndAnswerTimeout(std::uint8_t answeredCommand);
+    void AnswerTimedOut();
+    void DetachAndClose(int textNumber);
+
+    // The current sensor's record (index kept within the four slots).
+    SENSORRECORD& CurrentSensor();
+    const SENSORRECORD& CurrentSensor() const;
+    void AnalyseBlock(int entry);
+    int DecodeBlockInto(int entry, std::string_view frame, SENSORRECORD& record);
+    void BlockOwnStep(int entry, int result, SENSORRECORD& record);
+    void RequestBlock(std::uint8_t blockNumber);
+    std::string& BlockRaw(int entry);
+
+    void ShowControlState(int state);
+    void EmptyMultiBuffers();
+    bool IsDigitalInputSensor(int sensor) const;
+    std::string LoadText(int number) const;
+    int LanguageOffset() const;
+    void ArmFrameTimer(UINT_PTR id, UINT ms);
+    void KillFrameTimer(UINT_PTR id);
+    void ArmPaneTimer(UINT_PTR id, UINT ms);
+    void KillPaneTimer(UINT_PTR id);
+
+    CLinkServices m_services;
+    CMsgWnd* m_pFrameWnd = nullptr;
+    bool m_bEnablingRestoreArmed = true;
+    bool m_bRawReadingsReset = false;
+    int m_nInitRetries = 0;
+    // The request that waits for its answer under the answer time-out.
+    std::string m_strAwaitedRequest;
+    std::uint8_t m_byAwaitedCommand = 0;
+    int m_nAnswerRetries = 0;
+    unsigned m_nDroppedFrames = 0;
+    unsigned m_nDroppedBytes = 0;
+};

@@ -1,0 +1,167 @@
+#pragma once
+// What the sensor link needs of the windows above it: the frame, the value displays, the measuring
+// and measurement-settings panes and the set-up pages. Each of them implements its interface and
+// registers itself with the link (CComPort::COM_SetServices); a pointer left null means that window
+// does not exist (yet), and the link then leaves out what it would have asked of it.
+//
+// Everything here is called on the UI thread.
+
+#include <string>
+
+#include "platform/MsgWnd.h"
+#include "platform/WinTypes.h"
+#include "sensorlink/ChannelDisplayRecord.h"
+#include "sensorlink/MeasureRunState.h"
+#include "sensorlink/SensorRecord.h"
+
+class CMultimediaTimer;
+
+// The main frame.
+class ILinkFrame {
+public:
+    virtual ~ILinkFrame() = default;
+    // 0 German, 1000 English, 2000 French: added to a string number 5000 + n.
+    virtual int GetLanguageOffset() const = 0;
+    virtual void BeginWaitCursorOnce() = 0;
+    virtual void EndWaitCursorOnce() = 0;
+    // The measuring-rate index 0 to 19 chosen in the measurement settings.
+    virtual int GetMeasureRateIndex() const = 0;
+    virtual void SetTriggerMode(bool on) = 0;
+    virtual void SetTriggerStarted(bool on) = 0;
+    virtual void SetProtocolError(bool on) = 0;
+    // Set when a sensor's initialisation has ended; gates the new-baud-rate step.
+    virtual void SetSensorInitialised(bool on) = 0;
+    // Re-sizes the channels' averaging rings: 0 from the rate and the reduction, 1 to one value,
+    // 2 from the rate.
+    virtual void InitAveraging(int mode) = 0;
+    virtual void ResetCalibrationFifos() = 0;
+    // The titles of the view bars in the current language, for the number of sensors.
+    virtual void SetViewBarTitles() = 0;
+    // The frame's own timers (status-bar clock, mouse movement, pane switch guard).
+    virtual void KillFrameTimer(UINT_PTR id) = 0;
+    // The sensor log (only written while it is switched on).
+    virtual bool IsSensorLogOn() const = 0;
+    virtual void WriteSensorLog(int sensor, const std::string& title, const std::string& body) = 0;
+    // Ends the application through its exit command.
+    virtual void PostAppExit() = 0;
+};
+
+// The frame's value distribution and the channel displays.
+class ILinkDisplays {
+public:
+    virtual ~ILinkDisplays() = default;
+    // event: 0 stream values, 1 single raw reading, 2 calibration read-in, 3 redisplay,
+    // 4 minimum/maximum reset, 5 tare change.
+    virtual void UpdateDisplays(int event) = 0;
+    // mode 0 resets the four channel display records; mode 1 fills record `sensor` from `record`.
+    virtual void UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) = 0;
+    // Puts the sensor's software-scaling unit and factor into its channel display records.
+    virtual void ApplySoftwareScalingUnit(int sensor) = 0;
+    virtual ChannelDisplayRecord& ChannelDisplay(int channel) = 0;
+    // The diagram form prepares its chart for a measurement (and empties its curves with clear).
+    virtual void InitChartForMeasurement(bool clear) = 0;
+};
+
+// The measuring pane.
+class ILinkMeasurePane {
+public:
+    virtual ~ILinkMeasurePane() = default;
+    // The pane's window, on which the link arms and kills the pane's timers.
+    virtual CMsgWnd& Window() = 0;
+    virtual MeasureRunState& RunState() = 0;
+    virtual void ClearWatchdogFlags() = 0;
+    virtual void SetSlavesReady(bool ready) = 0;
+    // The pane's multimedia timer and what it does on each tick (on the UI thread).
+    virtual CMultimediaTimer& MultimediaTimer() = 0;
+    virtual void AcquisitionTick() = 0;
+    // code 0: a sensor whose description is known is connected; 1006: the rotor serial number was
+    // written to every sensor of a multi-sensor interface.
+    virtual void OnSensorConnected(int code) = 0;
+    virtual void OnSensorDetached() = 0;
+    virtual void UpdateControlLed() = 0;
+    virtual void SetControlSignalState(bool on) = 0;
+    virtual void SetRefreshOnShow() = 0;
+    virtual std::string ButtonVisibilityText() const = 0;
+
+    // The multimedia-timer callback: hands each tick to the pane given as user value.
+    static void MeasureTimerProc(UINT /*timerId*/, void* user) {
+        static_cast<ILinkMeasurePane*>(user)->AcquisitionTick();
+    }
+};
+
+// The software-configuration dialog of the measurement settings.
+class ILinkSoftwareConfigDialog {
+public:
+    virtual ~ILinkSoftwareConfigDialog() = default;
+    virtual void ShowReadValue(int readingA, int readingB) = 0;
+};
+
+// The measurement settings pane and its settings record.
+class ILinkMeasureSettings {
+public:
+    virtual ~ILinkMeasureSettings() = default;
+    virtual CMsgWnd& Window() = 0;
+    // channel 0 (A) or 1 (B) is switched on for measuring.
+    virtual bool IsChannelActive(int channel) const = 0;
+    // Seconds between two values of the chosen rate.
+    virtual double GetMeasuringPeriod() const = 0;
+    virtual void RefreshChannelTexts(int channel) = 0;
+    virtual void RefreshAfterSensorChange(int languageOffset) = 0;
+    // The open software-configuration dialog, or null.
+    virtual ILinkSoftwareConfigDialog* SoftwareConfigDialog() = 0;
+};
+
+// The sensor connection pane.
+class ILinkConnectionPane {
+public:
+    virtual ~ILinkConnectionPane() = default;
+    virtual void EndSearchProgress() = 0;
+    // The number of port entries whose name is a known sensor interface.
+    virtual int CountSensorInterfacePorts() = 0;
+    virtual void ClearBaudChangeFlag() = 0;
+};
+
+// The start-up search dialog.
+class ILinkStartUpDialog {
+public:
+    virtual ~ILinkStartUpDialog() = default;
+    virtual void StepProgress(int mode) = 0;
+    virtual void EndProgress() = 0;
+    virtual void ShowNoSensorFound() = 0;
+};
+
+// The sensor information pane.
+class ILinkInfoPane {
+public:
+    virtual ~ILinkInfoPane() = default;
+    virtual CMsgWnd& Window() = 0;
+    virtual void SetRefreshOnShow() = 0;
+};
+
+// The diagnosis pane.
+class ILinkDiagnosisPane {
+public:
+    virtual ~ILinkDiagnosisPane() = default;
+    virtual void DetectMultiportDevices() = 0;
+};
+
+// The sensor adjustment pane and its step dialogs.
+class ILinkCalibrationPane {
+public:
+    virtual ~ILinkCalibrationPane() = default;
+    virtual void AdvanceProgress(int mode) = 0;
+    // The zero-point dialog closes itself shortly.
+    virtual void StartZeroPointCloseTimer() = 0;
+};
+
+struct CLinkServices {
+    ILinkFrame* pFrame = nullptr;
+    ILinkDisplays* pDisplays = nullptr;
+    ILinkMeasurePane* pMeasurePane = nullptr;
+    ILinkMeasureSettings* pMeasureSettings = nullptr;
+    ILinkConnectionPane* pConnectionPane = nullptr;
+    ILinkStartUpDialog* pStartUpDialog = nullptr;
+    ILinkInfoPane* pInfoPane = nullptr;
+    ILinkDiagnosisPane* pDiagnosisPane = nullptr;
+    ILinkCalibrationPane* pCalibrationPane = nullptr;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Timer ids of the link's sequences. Every step of a sequence arms a one-shot timer; the handler of
+// the window it belongs to kills the timer first and then runs the step.
+
+#include "platform/WinTypes.h"
+
+namespace linktimer {
+
+// Timers of the frame window (the link host).
+constexpr UINT_PTR FRAME_END_PORT_SEARCH = 8;     // close the port, group the ports of an interface
+constexpr UINT_PTR FRAME_CONNECTION_END = 15;     // titles, settings refresh, idle state
+constexpr UINT_PTR FRAME_MOUSE_MOVED = 21;        // the frame's own
+constexpr UINT_PTR FRAME_PANE_SWITCH_GUARD = 22;  // the frame's own
+constexpr UINT_PTR FRAME_SEARCH_NO_ANSWER = 23;   // a probed port did not answer
+constexpr UINT_PTR FRAME_SEARCH_CHECK = 24;       // the probed sensor's connection check
+constexpr UINT_PTR FRAME_SEARCH_NEXT_PORT = 26;   // close the port, go on with the next one
+constexpr UINT_PTR FRAME_NEW_BAUDRATE_SET = 35;   // the sensor took a new baud rate
+constexpr UINT_PTR FRAME_RESTART_SENSOR = 41;     // restart after an uncertainty write
+constexpr UINT_PTR FRAME_NEW_LOW_PASS_SET = 42;   // the sensor took a new low-pass filter
+constexpr UINT_PTR FRAME_STREAMING_SENSOR = 47;   // a probed sensor streams: end the program
+constexpr UINT_PTR FRAME_STATUS_DATE = 0x800E;    // the frame's status-bar clock
+constexpr UINT_PTR FRAME_STATUS_TIME = 0x800F;
+constexpr UINT_PTR FRAME_STATUS_CLOCK = 0x8010;
+// A request of the configuration read got no answer in time: ask once more, then give up.
+constexpr UINT_PTR FRAME_ANSWER_TIMEOUT = 70;
+// The single reading that follows a control-signal acknowledgement outside an adjustment.
+constexpr UINT_PTR FRAME_CONTROL_SINGLE_SHOT = 71;
+
+// Timers of the measuring pane.
+constexpr UINT_PTR PANE_RUN_LIGHT = 0;
+constexpr UINT_PTR PANE_WATCHDOG = 5;
+constexpr UINT_PTR PANE_INIT_TIMEOUT = 9;
+constexpr UINT_PTR PANE_SLAVE_SETUP = 45;
+
+// Timers of other panes.
+constexpr UINT_PTR SETTINGS_REFRESH = 18;  // measurement settings pane
+constexpr UINT_PTR INFO_UPDATE_ALL = 53;   // sensor information pane
+
+// Delays in milliseconds.
+constexpr UINT INIT_TIMEOUT_MS = 100;
+constexpr UINT ANSWER_TIMEOUT_MS = 1000;
+constexpr UINT STREAM_START_WATCHDOG_MS = 800;
+constexpr UINT CONTROL_SINGLE_SHOT_MS = 150;
+
+}  // namespace linktimer

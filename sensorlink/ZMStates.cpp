@@ -1,0 +1,105 @@
+#include "sensorlink/ZMStates.h"
+
+#include <utility>
+
+ZMReception ZMReceptionOf(int state) {
+    switch (state) {
+        case ZM_START_MEASURE_SOSM:
+        case ZM_TRIGGER_ACTIV:
+            return ZMReception::Stream;
+        case ZM_SET_CTRL_ON_SOSM:
+        case ZM_SET_CTRL_OFF_SOSM:
+            return ZMReception::RawHandler;
+        case ZM_CNFG_NEW_BAUDRATE_IS_SETTED:
+        case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
+            return ZMReception::Discard;
+        case ZM_DEL_BUF:
+        case ZM_START_INIT:
+        case ZM_RESTART_SENSOR:
+        case ZM_SINGLE_SHOT:
+        case ZM_SET_CTRL_ON:
+        case ZM_SET_CTRL_OFF:
+        case ZM_GET_STATUS_LONG:
+            return ZMReception::Frames;
+        default:
+            break;
+    }
+    if ((state >= ZM_USERCALIB_DEACTIVATE && state <= ZM_CNFG_SET_NEW_BAUDRATE) ||
+        (state >= ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION && state <= ZM_CNFG_SET_NEW_LOW_PASS_FILTER))
+        return ZMReception::Frames;
+    return ZMReception::FramesNoRun;
+}
+
+bool ZMNotesShortReception(int state) {
+    switch (state) {
+        case ZM_RESTART_SENSOR:
+        case ZM_USERCALIB_DEACTIVATE:
+        case ZM_USERCALIB_ACTIVATE:
+        case ZM_SET_NEW_USERCALIB:
+        case ZM_SET_NEW_FACCALIB:
+        case ZM_SET_INACCURACY_USERCALIB:
+        case ZM_SET_INACCURACY_FACTORYCALIB:
+        case ZM_CNFG_ST_OPERATION_BLOCK:
+        case ZM_CNFG_RT_FACTORY_CALIB_NEW:
+        case ZM_FACTORYCALIB_ACTIVATE:
+        case ZM_FACTORYCALIB_DEACTIVATE:
+        case ZM_RESTART_SENSOR_AFTER_INIT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ZMCodeToText(int state) {
+    static constexpr std::pair<int, const char*> kNames[] = {
+        {ZM_DEL_BUF, "ZM_DEL_BUF"},
+        {ZM_START_INIT, "ZM_START_INIT"},
+        {ZM_RESTART_SENSOR, "ZM_RESTART_SENSOR"},
+        {ZM_START_MEASURE_SOSM, "ZM_START_MEASURE_SOSM"},
+        {ZM_START_MEASURE_NO_SOSM, "ZM_START_MEASURE_NO_SOSM"},
+        {ZM_STOP_MEASURE, "ZM_STOP_MEASURE"},
+        {ZM_SINGLE_SHOT, "ZM_SINGLE_SHOT"},
+        {ZM_SET_CTRL_ON, "ZM_SET_CTRL_ON"},
+        {ZM_SET_CTRL_OFF, "ZM_SET_CTRL_OFF"},
+        {ZM_TRIGGER_ACTIV, "ZM_TRIGGER_ACTIV"},
+        {ZM_GET_STATUS_LONG, "ZM_GET_STATUS_LONG"},
+        {ZM_SET_CTRL_ON_SOSM, "ZM_SET_CTRL_ON_SOSM"},
+        {ZM_SET_CTRL_OFF_SOSM, "ZM_SET_CTRL_OFF_SOSM"},
+        {ZM_USERCALIB_DEACTIVATE, "ZM_USERCALIB_DEACTIVATE"},
+        {ZM_USERCALIB_ACTIVATE, "ZM_USERCALIB_ACTIVATE"},
+        {ZM_SET_NEW_USERCALIB, "ZM_SET_NEW_USERCALIB"},
+        {ZM_SET_NEW_FACCALIB, "ZM_SET_NEW_FACCALIB"},
+        {ZM_READ_RAW_CALIB_INIT, "ZM_READ_RAW_CALIB_INIT"},
+        {ZM_SET_INACCURACY_USERCALIB, "ZM_SET_INACCURACY_USERCALIB"},
+        {ZM_SET_INACCURACY_FACTORYCALIB, "ZM_SET_INACCURACY_FACTORYCALIB"},
+        {ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED, "ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED"},
+        {ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES, "ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES"},
+        {ZM_LIST_CTRL_CHANGE_READ_RAW, "ZM_LIST_CTRL_CHANGE_READ_RAW"},
+        {ZM_CONFIGURE_SENSOR, "ZM_CONFIGURE_SENSOR"},
+        {ZM_CNFG_ST_HEADER_BLOCK, "ZM_CNFG_ST_HEADER_BLOCK"},
+        {ZM_CNFG_RT_HEADER_BLOCK, "ZM_CNFG_RT_HEADER_BLOCK"},
+        {ZM_CNFG_ST_HARDWARE_BLOCK, "ZM_CNFG_ST_HARDWARE_BLOCK"},
+        {ZM_CNFG_RT_OPERATION_BLOCK, "ZM_CNFG_RT_OPERATION_BLOCK"},
+        {ZM_CNFG_ST_OPERATION_BLOCK, "ZM_CNFG_ST_OPERATION_BLOCK"},
+        {ZM_CNFG_RT_FACTORY_CALIB_NEW, "ZM_CNFG_RT_FACTORY_CALIB_NEW"},
+        {ZM_CNFG_SW_CONFIG_SET_SCALING_A, "ZM_CNFG_SW_CONFIG_SET_SCALING_A"},
+        {ZM_CNFG_SW_CONFIG_SET_SCALING_B, "ZM_CNFG_SW_CONFIG_SET_SCALING_B"},
+        {ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS, "ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS"},
+        {ZM_CNFG_SW_CONFIG_DELETE_BLOCK, "ZM_CNFG_SW_CONFIG_DELETE_BLOCK"},
+        {ZM_CNFG_SET_NEW_BAUDRATE, "ZM_CNFG_SET_NEW_BAUDRATE"},
+        {ZM_CNFG_NEW_BAUDRATE_IS_SETTED, "ZM_CNFG_NEW_BAUDRATE_IS_SETTED"},
+        {ZM_SET_OTHER_ADDRESS_OF_INTERFACE, "ZM_SET_OTHER_ADDRESS_OF_INTERFACE"},
+        {ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION, "ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION"},
+        {ZM_FACTORYCALIB_ACTIVATE, "ZM_FACTORYCALIB_ACTIVATE"},
+        {ZM_FACTORYCALIB_DEACTIVATE, "ZM_FACTORYCALIB_DEACTIVATE"},
+        {ZM_RESTART_SENSOR_AFTER_INIT, "ZM_RESTART_SENSOR_AFTER_INIT"},
+        {ZM_CNFG_SET_NEW_LOW_PASS_FILTER, "ZM_CNFG_SET_NEW_LOW_PASS_FILTER"},
+        {ZM_CNFG_NEW_LOW_PASS_IS_SETTED, "ZM_CNFG_NEW_LOW_PASS_IS_SETTED"},
+        {ZM_4xS_SET_234_TO_SLAVE, "ZM_4xS_SET_234_TO_SLAVE"},
+        {ZM_4xS_START_SSOSM, "ZM_4xS_START_SSOSM"},
+        {ZM_4xS_SINGLE_SHOT, "ZM_4xS_SINGLE_SHOT"},
+    };
+    for (const auto& [value, name] : kNames)
+        if (value == state) return name;
+    return "default-Zweig here unkown ZM_.... == " + std::to_string(state);
+}

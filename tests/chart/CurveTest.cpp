@@ -1,0 +1,177 @@
+// Curves: where their pixels go, the pixel-column rule that keeps spikes, segments for hit testing,
+// fills, markers, ownership of the points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart/ChartDataSerie.h"
+#include "tests/chart/ChartTestSupport.h"
+
+namespace {
+
+class CurveFixture : public ChartFixture {
+protected:
+    // A fixed scale: x 0..100 and y 0..100 with automatic rounding off.
+    void Fixed() {
+        for (CChartAxis* a : {&chart.GetXAxis(0), &chart.GetYAxis(0)}) {
+            a->SetAutoScale(false);
+            a->SetRange(0, 100);
+            a->SetCurrentRange(0, 100, 10);
+        }
+        chart.SetShowLegend(false);
+    }
+    CPoint Pixel(double x, double y) {
+        TDataPoint p{x, y};
+        return CPoint(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
+    }
+};
+
+TEST_F(CurveFixture, ASpikeInsideOnePixelColumnStaysVisible) {
+    // 100000 points over x 0..100: about a thousand in every pixel column, one of them a spike.
+    std::vector<TDataPoint> pts(100000);
+    for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = {i * 0.001, 20.0};
+    pts[50123].y = 90.0;
+    chart.SetData(pts.data(), static_cast<long>(pts.size()), 0, 0, 0, false, false, false);
+    Fixed();
+    Paint();
+    const CBitmap picture = Paint();  // the second painting uses the layout of the first
+    const CPoint spike = Pixel(pts[50123].x, 90.0);
+    const CPoint base = Pixel(pts[50123].x, 20.0);
+    const COLORREF blue = RGB(0, 0, 255);
+    EXPECT_EQ(picture.GetPixel(spike.x, spike.y), blue);
+    EXPECT_EQ(picture.GetPixel(spike.x, (spike.y + base.y) / 2), blue);
+    EXPECT_EQ(picture.GetPixel(base.x - 20, base.y), blue);
+    EXPECT_EQ(picture.GetPixel(base.x - 20, spike.y), RGB(255, 255, 255));
+
+    // The work is a few strokes per pixel column, not one per point.
+    const auto lines = Record("LineTo");
+    EXPECT_LT(lines.size(), 3u * static_cast<std::size_t>(chart.GetPlotRect().Width()) + 50u);
+    EXPECT_LT(chart.GetCurve(0).GetSegments().size(),
+              3u * static_cast<std::size_t>(chart.GetPlotRect().Width()));
+}
+
+TEST_F(CurveFixture, CurvePixelsLieWhereThePointsMap) {
+    const TDataPoint pts[] = {{10, 10}, {50, 80}, {90, 30}};
+    chart.SetData(pts, 3, 0, 0, 0, false, true, false);
+    Fixed();
+    Paint();
+    const CBitmap picture = Paint();
+    for (const TDataPoint& p : {pts[0], pts[1]}) {
+        const CPoint px = Pixel(p.x, p.y);
+        EXPECT_EQ(picture.GetPixel(px.x, px.y), RGB(0, 0, 255)) << p.x;
+    }
+    // The segments are the lines between the mapped points.
+    const auto& seg = chart.GetCurve(0).GetSegments();
+    ASSERT_EQ(seg.size(), 2u);
+    EXPECT_EQ(seg[0], CRect(Pixel(10, 10).x, Pixel(10, 10).y, Pixel(50, 80).x, Pixel(50, 80).y));
+}
+
+TEST_F(CurveFixture, OnePointAndColumnsOfSeveralPoints) {
+    const TDataPoint one[] = {{50, 50}};
+    chart.SetData(one, 1, 0, 0, 0, false, true, false);
+    Fixed();
+    Record();
+    EXPECT_TRUE(chart.GetCurve(0).GetSegments().empty());
+
+    // Points 1 to 3 share point 0's column: the column becomes one vertical stroke from its lowest
+    // to its highest point, and the line to the next column leaves from the column's last point.
+    const TDataPoint column[] = {{10, 10}, {10.01, 60}, {10.02, 5}, {10.03, 30}, {50, 30}};
+    chart.SetData(column, 5, 0, 0, 0, false, true, false);
+    Record();
+    const auto& seg = chart.GetCurve(0).GetSegments();
+    ASSERT_EQ(seg.size(), 2u);
+    const CPoint p0 = Pixel(10, 10);
+    EXPECT_EQ(seg[0], CRect(p0.x, Pixel(10, 60).y, p0.x, Pixel(10, 5).y));
+    EXPECT_EQ(seg[1], CRect(p0.x, Pixel(10, 30).y, Pixel(50, 30).x, Pixel(50, 30).y));
+}
+
+TEST_F(CurveFixture, SelectedCurvesDrawInTheInverseColour) {
+    const TDataPoint pts[] = {{10, 10}, {50, 80}};
+    chart.SetData(pts, 2, 0, 0, 0, false, true, false)->SetColor(RGB(255, 0, 0));
+    Fixed();
+    chart.SelectCurve(0);
+    const auto lines = Record("LineTo");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const CRecordedCall& c) { return c.pen.Colour() == RGB(0, 255, 255); }));
+}
+
+TEST_F(CurveFixture, FillsCloseAlongThePlotBottomOrAnotherCurve) {
+    const TDataPoint a[] = {{10, 50}, {50, 60}, {90, 40}};
+    const TDataPoint b[] = {{10, 20}, {90, 30}};
+    chart.SetData(a, 3, 0, 0, 0, false, true, false);
+    Fixed();
+    // The default fill-to curve (1) does not exist yet: the fill goes down to the plot bottom.
+    chart.GetCurve(0).SetFillCurve(true, 1);
+    auto polygons = Record("Polygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    const auto& pts = polygons[0].points;
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_EQ(pts[3], CPoint(Pixel(90, 0).x, chart.GetPlotRect().bottom));
+    EXPECT_EQ(pts[4], CPoint(Pixel(10, 0).x, chart.GetPlotRect().bottom));
+    EXPECT_EQ(polygons[0].rop2, R2_NOTXORPEN);
+    EXPECT_EQ(polygons[0].pen.Style(), PS_NULL);
+
+    chart.SetData(b, 2, 1, 0, 0, false, true, false);
+    polygons = Record("Polygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(polygons[0].points.size(), 5u);
+    EXPECT_EQ(polygons[0].points[3], Pixel(90, 30));  // the other curve, from its last point back
+    EXPECT_EQ(polygons[0].points[4], Pixel(10, 20));
+}
+
+TEST_F(CurveFixture, MarkersAreThinnedToTheirRoom) {
+    auto markersDrawn = [&](int count) {
+        std::vector<TDataPoint> pts(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) pts[static_cast<std::size_t>(i)] = {i * 100.0 / count, 50};
+        chart.ResetAll();
+        chart.SetData(pts.data(), count, 0, 0, 0, false, true, false)->SetShowMarker(true);
+        Fixed();
+        chart.SetMargins(5, 5, 5, 5);
+        chart.GetYAxis(0).SetShowMarker(false);
+        chart.GetXAxis(0).SetShowMarker(false);
+        Record();
+        // Fix the plot at 400 pixels wide by the margins, then count marker boxes (10 x 10).
+        chart.SetMargins(5, 5, 5 + chart.GetPlotRect().Width() - 400, 5);
+        const auto boxes = Record("FillSolidRect");
+        EXPECT_EQ(chart.GetPlotRect().Width(), 400);
+        return std::count_if(boxes.begin(), boxes.end(), [](const CRecordedCall& c) {
+            return c.rect.Width() == 10 && c.rect.Height() == 10;
+        });
+    };
+    EXPECT_EQ(markersDrawn(100), 10);  // room 10: points 0, 10, ..., 90
+    EXPECT_EQ(markersDrawn(5), 3);     // a step below 1 becomes 2: points 0, 2, 4
+}
+
+TEST(Curve, PointsOwnershipAndBounds) {
+    std::vector<TDataPoint> mine = {{1, 2}, {3, 4}};
+    CChartDataSerie borrowed;
+    borrowed.SetPoints(mine.data(), 2, false);
+    CChartDataSerie owned;
+    owned.SetPoints(mine.data(), 2, true);
+    mine[0].y = 99;
+    EXPECT_EQ(borrowed.GetY(0), 99);
+    EXPECT_EQ(owned.GetY(0), 2);
+    EXPECT_EQ(owned.GetY(-1), 0.0);
+    EXPECT_EQ(owned.GetY(2), 0.0);
+
+    CChartDataSerie target;
+    const std::vector<TDataPoint> other = {{5, 6}};
+    target.SetPoints(other.data(), 1, true);
+    target = owned;  // the target's own array goes, it gets a copy of the source's
+    EXPECT_TRUE(target.OwnsPoints());
+    EXPECT_NE(target.GetPoints(), owned.GetPoints());
+    EXPECT_EQ(target.GetY(1), 4);
+    CChartDataSerie share = borrowed;
+    EXPECT_EQ(share.GetPoints(), mine.data());
+}
+
+TEST(Curve, SegmentHitTestTolerance) {
+    EXPECT_TRUE(CChartDataSerie::HitTestSegment(0, 0, 100, 0, 50, 2, 4));
+    EXPECT_FALSE(CChartDataSerie::HitTestSegment(0, 0, 100, 0, 50, 3, 4));
+    EXPECT_TRUE(CChartDataSerie::HitTestSegment(0, 0, 100, 100, 51, 49, 4));
+    EXPECT_FALSE(CChartDataSerie::HitTestSegment(5, 5, 5, 5, 5, 5, 4));
+    EXPECT_TRUE(CChartDataSerie::HitTestSegment(0, 0, 0, 100, 1, 50, 0));  // tolerance at least 1
+}
+
+}  // namespace

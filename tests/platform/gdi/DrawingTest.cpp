@@ -1,0 +1,210 @@
+// Lines, areas, pens and mixes on a bitmap, checked pixel by pixel where the drawing code relies on
+// the exact pixels.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/ImageDC.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+int CountInRow(const CImageDC& dc, int y, int x0, int x1, COLORREF c) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += dc.GetPixel(x, y) == c;
+    return n;
+}
+
+TEST(Drawing, LinesLeaveOutTheirEndPixel) {
+    CImageDC dc(40, 40);
+    dc.MoveTo(5, 5);
+    dc.LineTo(15, 5);  // right
+    dc.MoveTo(5, 10);
+    dc.LineTo(5, 20);  // down
+    dc.MoveTo(30, 30);
+    dc.LineTo(20, 30);  // left
+    EXPECT_EQ(dc.GetPixel(5, 5), kBlack);
+    EXPECT_EQ(dc.GetPixel(14, 5), kBlack);
+    EXPECT_EQ(dc.GetPixel(15, 5), kWhite);
+    EXPECT_EQ(CountInRow(dc, 5, 0, 40, kBlack), 10);
+    EXPECT_EQ(dc.GetPixel(5, 19), kBlack);
+    EXPECT_EQ(dc.GetPixel(5, 20), kWhite);
+    EXPECT_EQ(dc.GetPixel(30, 30), kBlack);
+    EXPECT_EQ(dc.GetPixel(21, 30), kBlack);
+    EXPECT_EQ(dc.GetPixel(20, 30), kWhite);
+    EXPECT_EQ(dc.GetCurrentPosition(), CPoint(20, 30));
+
+    // Diagonals both ways.
+    CImageDC diag(20, 20);
+    diag.MoveTo(2, 2);
+    diag.LineTo(7, 7);
+    diag.MoveTo(17, 12);
+    diag.LineTo(12, 7);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(diag.GetPixel(2 + i, 2 + i), kBlack) << i;
+        EXPECT_EQ(diag.GetPixel(17 - i, 12 - i), kBlack) << i;
+    }
+    EXPECT_EQ(diag.GetPixel(7, 7), kWhite);
+    EXPECT_EQ(diag.GetPixel(12, 7), kWhite);
+
+    // A one-pixel line draws its start pixel only; a zero-length one nothing.
+    dc.MoveTo(2, 35);
+    dc.LineTo(3, 35);
+    dc.MoveTo(8, 35);
+    dc.LineTo(8, 35);
+    EXPECT_EQ(dc.GetPixel(2, 35), kBlack);
+    EXPECT_EQ(dc.GetPixel(3, 35), kWhite);
+    EXPECT_EQ(dc.GetPixel(8, 35), kWhite);
+}
+
+TEST(Drawing, RectanglesAreRightAndBottomExclusive) {
+    CImageDC dc(30, 30);
+    dc.SelectObject(CPen(PS_SOLID, 1, kBlack));
+    dc.SelectObject(CBrush(kRed));
+    dc.Rectangle(2, 2, 8, 6);
+    EXPECT_EQ(dc.GetPixel(2, 2), kBlack);
+    EXPECT_EQ(dc.GetPixel(7, 5), kBlack);
+    EXPECT_EQ(dc.GetPixel(8, 5), kWhite);
+    EXPECT_EQ(dc.GetPixel(7, 6), kWhite);
+    EXPECT_EQ(dc.GetPixel(3, 3), kRed);
+    EXPECT_EQ(dc.GetPixel(6, 4), kRed);
+
+    dc.FillRect(CRect(10, 10, 14, 12), CBrush(kRed));
+    EXPECT_EQ(dc.GetPixel(10, 10), kRed);
+    EXPECT_EQ(dc.GetPixel(13, 11), kRed);
+    EXPECT_EQ(dc.GetPixel(14, 11), kWhite);
+    EXPECT_EQ(dc.GetPixel(13, 12), kWhite);
+
+    // Without a pen the interior alone is one smaller to the right and bottom.
+    dc.SelectStockObject(NULL_PEN);
+    dc.Rectangle(20, 20, 25, 25);
+    EXPECT_EQ(dc.GetPixel(20, 20), kRed);
+    EXPECT_EQ(dc.GetPixel(23, 23), kRed);
+    EXPECT_EQ(dc.GetPixel(24, 23), kWhite);
+
+    // FillSolidRect leaves its colour as the background colour.
+    dc.FillSolidRect(0, 28, 3, 2, RGB(1, 2, 3));
+    EXPECT_EQ(dc.GetBkColor(), RGB(1, 2, 3));
+    EXPECT_EQ(dc.GetPixel(2, 29), RGB(1, 2, 3));
+}
+
+TEST(Drawing, WideStyledPensDrawSolidAndThinOnesDash) {
+    CImageDC dc(100, 20);
+    dc.SelectObject(CPen(PS_DASH, 3, kRed));
+    dc.MoveTo(10, 5);
+    dc.LineTo(90, 5);
+    EXPECT_EQ(CountInRow(dc, 5, 12, 88, kRed), 76);
+
+    dc.SelectObject(CPen(PS_DOT, 1, kRed));
+    dc.SetBkMode(TRANSPARENT);
+    dc.MoveTo(10, 10);
+    dc.LineTo(90, 10);
+    const int dots = CountInRow(dc, 10, 10, 90, kRed);
+    EXPECT_GT(dots, 20);
+    EXPECT_LT(dots, 60);
+    EXPECT_EQ(CountInRow(dc, 10, 10, 90, kWhite), 80 - dots);
+
+    // In opaque mode the gaps take the background colour.
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(0, 0, 255));
+    dc.MoveTo(10, 15);
+    dc.LineTo(90, 15);
+    EXPECT_EQ(CountInRow(dc, 15, 10, 90, kRed) + CountInRow(dc, 15, 10, 90, RGB(0, 0, 255)), 80);
+    EXPECT_GT(CountInRow(dc, 15, 10, 90, RGB(0, 0, 255)), 20);
+}
+
+TEST(Drawing, NotXorMixDrawnTwiceRestoresThePicture) {
+    CImageDC dc(20, 20);
+    dc.FillSolidRect(0, 0, 10, 20, kBlack);
+    dc.SetROP2(R2_NOTXORPEN);
+    dc.SelectStockObject(NULL_PEN);
+    dc.SelectObject(CBrush(kRed));
+    const CPoint square[] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}};
+    dc.Polygon(square);
+    EXPECT_EQ(dc.GetPixel(12, 10), kRed);             // not (red xor white) = red
+    EXPECT_EQ(dc.GetPixel(5, 10), RGB(0, 255, 255));  // not (red xor black) = cyan
+    EXPECT_EQ(dc.GetPixel(1, 1), kBlack);
+    dc.Polygon(square);
+    EXPECT_EQ(dc.GetPixel(12, 10), kWhite);
+    EXPECT_EQ(dc.GetPixel(5, 10), kBlack);
+}
+
+TEST(Drawing, FocusRectangleInvertsAndASecondOneUndoesIt) {
+    CImageDC dc(20, 20);
+    dc.DrawFocusRect(CRect(2, 2, 12, 12));
+    int inverted = 0;
+    for (int x = 2; x < 12; ++x) inverted += dc.GetPixel(x, 2) == kBlack;
+    EXPECT_GE(inverted, 4);
+    EXPECT_EQ(dc.GetPixel(12, 2), kWhite);
+    EXPECT_EQ(dc.GetPixel(6, 6), kWhite);
+    dc.DrawFocusRect(CRect(2, 2, 12, 12));
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(dc.GetPixel(x, 2), kWhite);
+}
+
+TEST(Drawing, HatchDirectionsFollowTheirNames) {
+    auto slope = [](int hatch) {
+        CImageDC dc(32, 32);
+        dc.SetBkMode(TRANSPARENT);
+        dc.FillRect(CRect(0, 0, 32, 32), CBrush(hatch, kBlack));
+        int down = 0, up = 0;
+        for (int y = 1; y < 31; ++y)
+            for (int x = 1; x < 31; ++x) {
+                if (dc.GetPixel(x, y) != kBlack) continue;
+                down += dc.GetPixel(x + 1, y + 1) == kBlack;
+                up += dc.GetPixel(x + 1, y - 1) == kBlack;
+            }
+        return down - up;
+    };
+    EXPECT_GT(slope(HS_FDIAGONAL), 0);  // \\\ runs down to the right
+    EXPECT_LT(slope(HS_BDIAGONAL), 0);  // /// runs up to the right
+}
+
+TEST(Drawing, StateSavesClipsAndWindowOrigin) {
+    CImageDC dc(20, 20);
+    const int saved = dc.SaveDC();
+    dc.SetTextColor(kRed);
+    dc.SetWindowOrg(5, 5);
+    dc.IntersectClipRect(CRect(5, 5, 10, 10));  // logical: device 0..5
+    dc.FillSolidRect(0, 0, 20, 20, kBlack);
+    EXPECT_EQ(dc.GetPixel(5, 5), kBlack);  // logical (5,5) is device (0,0)
+    EXPECT_EQ(dc.GetPixel(9, 9), kBlack);
+    EXPECT_EQ(dc.GetPixel(10, 10), kWhite);
+    CRect box;
+    dc.GetClipBox(&box);
+    EXPECT_EQ(box, CRect(5, 5, 10, 10));
+    EXPECT_TRUE(dc.RestoreDC(saved));
+    EXPECT_EQ(dc.GetTextColor(), kBlack);
+    EXPECT_EQ(dc.GetWindowOrg(), CPoint(0, 0));
+    dc.FillSolidRect(15, 15, 2, 2, kBlack);
+    EXPECT_EQ(dc.GetPixel(16, 16), kBlack);
+    EXPECT_FALSE(dc.RestoreDC(-1));
+}
+
+TEST(Drawing, FarCoordinatesAreCutNotWrapped) {
+    CImageDC dc(50, 50);
+    dc.MoveTo(-2000000000, 25);
+    dc.LineTo(2000000000, 25);
+    EXPECT_EQ(CountInRow(dc, 25, 0, 50, kBlack), 50);
+    dc.SelectObject(CBrush(kRed));
+    dc.SelectStockObject(NULL_PEN);
+    const CPoint tri[] = {{0, 0}, {1000000000, 0}, {0, 40}};
+    dc.Polygon(tri);
+    EXPECT_EQ(dc.GetPixel(10, 5), kRed);
+    EXPECT_EQ(dc.GetPixel(10, 45), kWhite);
+}
+
+TEST(Drawing, BlockTransferCopiesBetweenContexts) {
+    CImageDC src(10, 10, kRed);
+    src.SetPixel(0, 0, kBlack);
+    CImageDC dst(20, 20);
+    EXPECT_TRUE(dst.BitBlt(5, 5, 10, 10, &src, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.GetPixel(5, 5), kBlack);
+    EXPECT_EQ(dst.GetPixel(14, 14), kRed);
+    EXPECT_EQ(dst.GetPixel(15, 15), kWhite);
+    CBitmap copy = dst.GetBitmap();
+    dst.FillSolidRect(0, 0, 20, 20, kBlack);
+    EXPECT_EQ(copy.GetPixel(14, 14), kRed);  // copies are deep
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Text layout (alignment, breaking, measuring, ellipsis, prefixes) with a fixed-pitch measurer, and
+// the real fonts' mapping, heights, placement and turning.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/FixedPitchTextMeasurer.h"
+#include "platform/gdi/FontMap.h"
+#include "platform/gdi/ImageDC.h"
+#include "platform/gdi/RecordingDC.h"
+
+namespace {
+
+struct Layout {
+    int result;
+    CRect rect;
+    std::vector<CRecordedCall> lines;
+};
+
+Layout Draw(std::string_view text, CRect rect, UINT format) {
+    CFixedPitchTextMeasurer fixed(7, 13, 10);
+    CTextMeasurerScope scope(fixed);
+    CRecordingDC dc;
+    Layout l;
+    l.result = dc.DrawText(text, &rect, format);
+    l.rect = rect;
+    l.lines = dc.Calls("TextLine");
+    return l;
+}
+
+TEST(TextLayout, AlignmentInTheRectangle) {
+    struct Case {
+        UINT format;
+        CRect line;
+    };
+    // "abcd" is 28 x 13 in a 100 x 40 rectangle at (10, 20).
+    const Case cases[] = {
+        {DT_LEFT, {10, 20, 38, 33}},
+        {DT_CENTER, {46, 20, 74, 33}},
+        {DT_RIGHT, {82, 20, 110, 33}},
+        {DT_SINGLELINE | DT_VCENTER, {10, 33, 38, 46}},
+        {DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, {82, 47, 110, 60}},
+    };
+    for (const Case& c : cases) {
+        const Layout l = Draw("abcd", CRect(10, 20, 110, 60), c.format);
+        ASSERT_EQ(l.lines.size(), 1u) << c.format;
+        EXPECT_EQ(l.lines[0].rect, c.line) << c.format;
+    }
+    EXPECT_EQ(Draw("abcd", CRect(10, 20, 110, 60), DT_SINGLELINE | DT_VCENTER).result, 13 + 13);
+}
+
+TEST(TextLayout, LinesBreaksAndMeasuring) {
+    Layout l = Draw("one\ntwo lines", CRect(0, 0, 200, 100), DT_LEFT);
+    ASSERT_EQ(l.lines.size(), 2u);
+    EXPECT_EQ(l.lines[1].text, "two lines");
+    EXPECT_EQ(l.lines[1].rect.top, 13);
+    EXPECT_EQ(l.result, 26);
+
+    // Word break at blanks only; a word wider than the line overflows on a line of its own.
+    l = Draw("aaa bbb cccccccccccc d", CRect(0, 0, 50, 100), DT_WORDBREAK);
+    ASSERT_EQ(l.lines.size(), 3u);
+    EXPECT_EQ(l.lines[0].text, "aaa bbb");
+    EXPECT_EQ(l.lines[1].text, "cccccccccccc");
+    EXPECT_EQ(l.lines[2].text, "d");
+
+    // Measuring draws nothing and returns the bounding rectangle and its height.
+    l = Draw("ab\nabcdef", CRect(5, 5, 6, 6), DT_CALCRECT | DT_CENTER);
+    EXPECT_TRUE(l.lines.empty());
+    EXPECT_EQ(l.rect, CRect(5, 5, 5 + 42, 5 + 26));
+    EXPECT_EQ(l.result, 26);
+
+    // A single line ignores line feeds.
+    l = Draw("a\nb", CRect(0, 0, 100, 20), DT_SINGLELINE);
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_EQ(l.lines[0].text, "ab");
+}
+
+TEST(TextLayout, EllipsisAndPrefixes) {
+    Layout l = Draw("abcdefghij", CRect(0, 0, 50, 20), DT_END_ELLIPSIS | DT_SINGLELINE);
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_EQ(l.lines[0].text, "abcd...");
+    l = Draw("&File && more", CRect(0, 0, 200, 20), DT_SINGLELINE);
+    EXPECT_EQ(l.lines[0].text, "File & more");
+    l = Draw("&File", CRect(0, 0, 200, 20), DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(l.lines[0].text, "&File");
+}
+
+TEST(Fonts, FacesMapToMetricCompatibleOnes) {
+    EXPECT_EQ(plat::MapFontFace("Arial"), "Liberation Sans");
+    EXPECT_EQ(plat::MapFontFace("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(plat::MapFontFace("tahoma"), "DejaVu Sans");
+    EXPECT_EQ(plat::MapFontFace("Some Face"), "Some Face");
+}
+
+TEST(Fonts, HeightSignSelectsCellOrCharacterHeight) {
+    CImageDC dc(10, 10);
+    CFont cell, character;
+    cell.CreateFont(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    character.CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    TEXTMETRIC tm;
+    dc.SelectObject(cell);
+    dc.GetTextMetrics(&tm);
+    EXPECT_NEAR(tm.tmHeight, 20, 1);
+    dc.SelectObject(character);
+    dc.GetTextMetrics(&tm);
+    EXPECT_GT(tm.tmHeight, 21);
+    EXPECT_GT(tm.tmInternalLeading, 0);
+    EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+    EXPECT_GT(dc.GetTextExtent("WWWW").cx, dc.GetTextExtent("iiii").cx);
+}
+
+TEST(Fonts, TextIsPlacedByItsCellAndTurnedByTheEscapement) {
+    const COLORREF bk = RGB(0, 0, 255);
+    CImageDC dc(200, 200);
+    CFont font;
+    font.CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    dc.SelectObject(font);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(bk);
+    const CSize size = dc.GetTextExtent("Hello");
+    dc.TextOut(20, 30, "Hello");
+    EXPECT_EQ(dc.GetPixel(20, 30), bk);
+    EXPECT_EQ(dc.GetPixel(19, 30), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(20, 29), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(20 + size.cx, 30 + size.cy), RGB(255, 255, 255));
+
+    // Turned by 90 degrees the text reads upward from its point.
+    LOGFONT lf = font.LogFont();
+    lf.lfEscapement = 900;
+    CFont turned;
+    turned.CreateFontIndirect(&lf);
+    dc.SelectObject(turned);
+    dc.TextOut(100, 180, "Hello");
+    EXPECT_EQ(dc.GetPixel(101, 179), bk);
+    EXPECT_EQ(dc.GetPixel(100 + size.cy - 2, 180 - size.cx + 2), bk);
+    EXPECT_EQ(dc.GetPixel(101, 182), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(98, 170), RGB(255, 255, 255));
+}
+
+TEST(Fonts, TransparentTextLeavesTheBackgroundAfterOpaqueLines) {
+    CImageDC dc(100, 40, RGB(255, 0, 0));
+    dc.SelectObject(CPen(PS_DOT, 1, RGB(0, 0, 0)));
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(0, 255, 0));
+    dc.MoveTo(0, 35);
+    dc.LineTo(100, 35);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(5, 5, "Wide text");
+    int green = 0;
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 80; ++x) green += dc.GetPixel(x, y) == RGB(0, 255, 0);
+    EXPECT_EQ(green, 0);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Small stand-ins for the frame, the panes and the displays around the link: they record what the
+// link asks of them, keep the state the link reads, and run the pane timers the link arms the way
+// the real panes will (timer 9 closes an unstable connection, timer 5 ends the run).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/MsgWnd.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/LinkServices.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/MultimediaTimer.h"
+
+namespace linktest {
+
+// A pane window: kills each timer first, records it, and runs the pane's step for it.
+class CTestWindow : public CMsgWnd {
+public:
+    ~CTestWindow() override { ReleaseHandle(); }
+    void OnTimer(UINT_PTR id) override {
+        KillTimer(id);
+        fired.push_back(id);
+        if (onTimer) onTimer(id);
+    }
+    std::function<void(UINT_PTR)> onTimer;
+    std::vector<UINT_PTR> fired;
+};
+
+class CLinkTestServices : public ILinkFrame,
+                          public ILinkDisplays,
+                          public ILinkMeasurePane,
+                          public ILinkMeasureSettings,
+                          public ILinkSoftwareConfigDialog,
+                          public ILinkConnectionPane,
+                          public ILinkStartUpDialog,
+                          public ILinkInfoPane,
+                          public ILinkDiagnosisPane,
+                          public ILinkCalibrationPane {
+public:
+    // Registers with the link; the measuring pane's timers 9 and 5 then act on it.
+    void Attach(CComPort& link) {
+        m_link = &link;
+        link.COM_SetServices(Services());
+        paneWindow.onTimer = [this](UINT_PTR id) {
+            if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
+            if (id == linktimer::PANE_WATCHDOG) m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        };
+    }
+    CLinkServices Services() {
+        CLinkServices s;
+        s.pFrame = this;
+        s.pDisplays = this;
+        s.pMeasurePane = this;
+        s.pMeasureSettings = this;
+        s.pConnectionPane = this;
+        s.pStartUpDialog = this;
+        s.pInfoPane = this;
+        s.pDiagnosisPane = this;
+        s.pCalibrationPane = this;
+        return s;
+    }
+    bool Called(const std::string& call) const {
+        for (const auto& c : calls)
+            if (c == call) return true;
+        return false;
+    }
+    int CountOf(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : calls) n += c == call;
+        return n;
+    }
+
+    // --- frame
+    int GetLanguageOffset() const override { return languageOffset; }
+    void BeginWaitCursorOnce() override { waitCursor = true; }
+    void EndWaitCursorOnce() override { waitCursor = false; }
+    int GetMeasureRateIndex() const override { return rateIndex; }
+    void SetTriggerMode(bool on) override { triggerMode = on; }
+    void SetTriggerStarted(bool on) override { triggerStarted = on; }
+    void SetProtocolError(bool on) override { protocolError = on; }
+    void SetSensorInitialised(bool on) override { sensorInitialised = on; }
+    void InitAveraging(int mode) override { calls.push_back("InitAveraging(" + std::to_string(mode) + ")"); }
+    void ResetCalibrationFifos() override { calls.push_back("ResetCalibrationFifos"); }
+    void SetViewBarTitles() override { calls.push_back("SetViewBarTitles"); }
+    void KillFrameTimer(UINT_PTR id) override { killedFrameTimers.push_back(id); }
+    bool IsSensorLogOn() const override { return logOn; }
+    void WriteSensorLog(int sensor, const std::string& title, const std::string& body) override {
+        logEntries.push_back(std::to_string(sensor) + "|" + title + "|" + body);
+    }
+    void PostAppExit() override { calls.push_back("PostAppExit"); }
+
+    // --- displays
+    void UpdateDisplays(int event) override {
+        calls.push_back("UpdateDisplays(" + std::to_string(event) + ")");
+        if (m_link) statesAtUpdate.push_back(m_link->COM_GetZMCOMConfgFlow());
+    }
+    void UpdateChannelTables(int sensor, int mode, const SENSORRECORD*) override {
+        calls.push_back("UpdateChannelTables(" + std::to_string(sensor) + "," + std::to_string(mode) + ")");
+    }
+    void ApplySoftwareScalingUnit(int sensor) override {
+        calls.push_back("ApplySoftwareScalingUnit(" + std::to_string(sensor) + ")");
+    }
+    ChannelDisplayRecord& ChannelDisplay(int channel) override { return display[channel]; }
+    void InitChartForMeasurement(bool clear) override {
+        calls.push_back(std::string("InitChartForMeasurement(") + (clear ? "1" : "0") + ")");
+    }
+
+    // --- measuring pane (the settings and information panes share its window here: their timer
+    // ids differ from the measuring pane's)
+    CMsgWnd& Window() override { return paneWindow; }
+    MeasureRunState& RunState() override { return runState; }
+    void ClearWatchdogFlags() override { calls.push_back("ClearWatchdogFlags"); }
+    void SetSlavesReady(bool ready) override { slavesReady = ready; }
+    CMultimediaTimer& MultimediaTimer() override { return mmTimer; }
+    void AcquisitionTick() override {
+        ++ticks;
+        if (onTick) onTick();
+    }
+    void OnSensorConnected(int code) override {
+        calls.push_back("OnSensorConnected(" + std::to_string(code) + ")");
+        if (m_link) m_link->m_bConfigBusy = false;
+        waitCursor = false;
+    }
+    void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
+    void UpdateControlLed() override { calls.push_back("UpdateControlLed"); }
+    void SetControlSignalState(bool on) override { controlReported = on; }
+    void SetRefreshOnShow() override { calls.push_back("SetRefreshOnShow"); }
+    std::string ButtonVisibilityText() const override { return "buttons"; }
+
+    // --- measurement settings (its window is a window of its own)
+    bool IsChannelActive(int channel) const override { return channelActive[channel]; }
+    double GetMeasuringPeriod() const override { return measuringPeriod; }
+    void RefreshChannelTexts(int channel) override {
+        calls.push_back("RefreshChannelTexts(" + std::to_string(channel) + ")");
+    }
+    void RefreshAfterSensorChange(int offset) override {
+        calls.push_back("RefreshAfterSensorChange(" + std::to_string(offset) + ")");
+    }
+    ILinkSoftwareConfigDialog* SoftwareConfigDialog() override { return swConfigOpen ? this : nullptr; }
+    void ShowReadValue(int a, int b) override {
+        calls.push_back("ShowReadValue(" + std::to_string(a) + "," + std::to_string(b) + ")");
+    }
+
+    // --- set-up pages
+    void EndSearchProgress() override { calls.push_back("EndSearchProgress"); }
+    int CountSensorInterfacePorts() override { return interfacePorts; }
+    void ClearBaudChangeFlag() override { calls.push_back("ClearBaudChangeFlag"); }
+    void StepProgress(int mode) override { calls.push_back("StepProgress(" + std::to_string(mode) + ")"); }
+    void EndProgress() override { calls.push_back("EndProgress"); }
+    void ShowNoSensorFound() override { calls.push_back("ShowNoSensorFound"); }
+    void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
+    void AdvanceProgress(int mode) override {
+        calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
+    }
+    void StartZeroPointCloseTimer() override { calls.push_back("StartZeroPointCloseTimer"); }
+
+    int languageOffset = 1000;
+    int rateIndex = 6;
+    bool waitCursor = false;
+    bool triggerMode = true;
+    bool triggerStarted = true;
+    bool protocolError = true;
+    bool sensorInitialised = false;
+    bool logOn = false;
+    bool slavesReady = true;
+    bool controlReported = false;
+    bool swConfigOpen = false;
+    std::array<bool, 2> channelActive{true, true};
+    double measuringPeriod = 0.005;
+    int interfacePorts = 1;
+    int ticks = 0;
+    std::function<void()> onTick;
+    std::vector<std::string> calls;
+    std::vector<std::string> logEntries;
+    std::vector<UINT_PTR> killedFrameTimers;
+    std::vector<int> statesAtUpdate;
+    std::array<ChannelDisplayRecord, 4> display{};
+    MeasureRunState runState;
+    CTestWindow paneWindow;
+    CMultimediaTimer mmTimer{0};
+
+private:
+    CComPort* m_link = nullptr;
+};
+
+}  // namespace linktest
