@@ -193,8 +193,5 @@ void CComPort::KillPaneTimer(UINT_PTR id) {
 }
 
 void CComPort::EmptyMultiBuffers() {
-    for (int n = 0; n < SENSORS; ++n) {
-        m_abyReceiveMulti[n][0] = 0;
-        m_anReceiveMultiCount[n] = 0;
-    }
+    for (CMultiPortBuffer& buffer : m_aReceiveMulti) buffer.Clear();
 }

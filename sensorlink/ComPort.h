@@ -21,6 +21,8 @@
 #include "sensorlink/CalibChannelRecord.h"
 #include "sensorlink/ChannelValueArrays.h"
 #include "sensorlink/LinkServices.h"
+#include "sensorlink/MultiPortBuffer.h"
+#include "sensorlink/MultiStreamDecoder.h"
 #include "sensorlink/PortEntry.h"
 #include "sensorlink/Talvik_Send.h"
 #include "sensorlink/ZMStates.h"
@@ -33,7 +35,6 @@ public:
 
     static constexpr int SENSORS = 4;
     static constexpr int PORT_ENTRIES = 256;
-    static constexpr int MULTI_BUFFER = 10000;
     // Received bytes kept at most; older ones are dropped (a peer that floods the port while the
     // link waits for a command cannot make the text grow without bound).
     static constexpr std::size_t RECEIVE_TEXT_MAX = 65536;
@@ -157,6 +158,27 @@ public:
     void COM_CalcScaleFactors(int sensor);
     int COM_GetStandardUnitIndex(int channel) const;
 
+    // --- Multi-sensor interface ------------------------------------------------------------------
+    // The entry for the data message of port slot n (2101 + n).
+    LRESULT COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* bytes, int n);
+    // Cuts the next complete answer out of slot n's buffer into m_strFrameMulti and chooses its
+    // handler; false when none is complete.
+    bool COM_ExtractFrameMulti(int n);
+    void COM_SelectHandlerMulti();
+    void ZMCOMConfg_AnalyseAckMulti();
+    void ZMCOMConfg_AnalyseReadRawMulti();
+    // Prepares every slave to start its stream on the master's signal; timer 61 watches the
+    // acknowledgements.
+    void COM_Set234ToSlave();
+    // One reading of every sensor, or only of slot nSensor when the software configuration asks.
+    bool COM_SingleShotMulti(int nSensor);
+    void COM_ShowNotAllSensorsReady();
+    bool COM_AllSensorsAcked() const;
+    // Every available entry carries the same stator serial number (or none is available).
+    bool COM_AllAvailablePortsShareSerial() const;
+    void COM_DecodeMeasureStreamMulti(int n);
+    const CMultiStreamDecoder& COM_GetMultiStream() const { return m_MultiStream; }
+
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
     void COM_OnAnswerTimeout();
@@ -202,8 +224,7 @@ public:
     std::array<CPortManGui*, SENSORS> m_pPortOfSensor{};
     std::string m_strPortStatus;
     std::string m_strReceiveCOM;
-    std::array<std::array<std::uint8_t, MULTI_BUFFER>, SENSORS> m_abyReceiveMulti{};
-    std::array<int, SENSORS> m_anReceiveMultiCount{};
+    std::array<CMultiPortBuffer, SENSORS> m_aReceiveMulti;
     std::string m_strActivePort;
     std::string m_strLastActivatedPort;
     std::string m_strPortBeforeSearch;
@@ -285,6 +306,17 @@ public:
     std::array<int, SENSORS> m_anSensorChannel{0, 1, 2, 3};
     bool m_bTestRamp = false;
     int m_nSlaveAckCount = 0;
+    // The answer the multi-port handlers work on, cut out of the buffer of m_nCurrentSensor.
+    std::string m_strFrameMulti;
+    // Raw converter value and control state each sensor reported in its last single reading, by
+    // display channel.
+    std::array<int, SENSORS> m_anRawWordMulti{};
+    std::array<bool, SENSORS> m_abControlReportedMulti{};
+    // The run's stop condition was reached during a multi-sensor stream: receptions are dropped
+    // until the next run.
+    bool m_bMultiRunEnded = false;
+    // Test switch: readings replaced by a count per port.
+    std::array<int, SENSORS> m_anRampCounter{};
 
 protected:
     // The port write every request goes through; false without a port or when the port refuses.
@@ -340,4 +372,20 @@ private:
     int m_nAnswerRetries = 0;
     unsigned m_nDroppedFrames = 0;
     unsigned m_nDroppedBytes = 0;
+
+    // Hands the multi-sensor stream's sample vectors to the displays.
+    class CMultiStreamHandOver : public IMultiStreamSink {
+    public:
+        explicit CMultiStreamHandOver(CComPort& link) : m_link(link) {}
+        bool OnSampleVector(std::span<const int> readings) override;
+        void OnMissingValue(int slot) override;
+
+    private:
+        CComPort& m_link;
+    };
+    void ApplyTestRamp(int n);
+    void StopAllMultiPorts();
+    void EndMultiStream(MultiStreamEvent event);
+    CMultiStreamDecoder m_MultiStream;
+    CMultiStreamHandOver m_MultiHandOver{*this};
 };

@@ -7,6 +7,7 @@
 #include "ports/PortManGui.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/MultiSensorSetup.h"
 #include "sensorlink/MultimediaTimer.h"
 
 namespace {
@@ -121,6 +122,8 @@ bool CComPort::COM_StartStreamMulti() {
     StartStreamA(&request);
     EmptyMultiBuffers();
     m_bStreaming = false;
+    m_bMultiRunEnded = false;
+    m_MultiStream.BeginRun(m_nCountActivePorts, m_bSequenceRecovery, InterfaceAckFrame(*this));
     ArmPaneTimer(linktimer::PANE_WATCHDOG, linktimer::STREAM_START_WATCHDOG_MS);
     return m_pPortOfSensor[0] && m_pPortOfSensor[0]->WriteString(request);
 }
@@ -181,9 +184,12 @@ bool CComPort::COM_SendSingleShot() {
     return COM_WriteChainRequest(request);
 }
 
-void CComPort::COM_SingleShotAll(bool bForSwConfig, int /*nSensor: the multi-sensor reading's choice*/) {
+void CComPort::COM_SingleShotAll(bool bForSwConfig, int nSensor) {
     m_bShowReadingInSwConfig = bForSwConfig;
-    if (m_nCountActivePorts < 2) COM_SingleShot();
+    if (m_nCountActivePorts < 2)
+        COM_SingleShot();
+    else
+        COM_SingleShotMulti(nSensor);
 }
 
 namespace {

@@ -29,6 +29,14 @@ LRESULT CLinkHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return COM_OnReceive(static_cast<std::size_t>(wParam), reinterpret_cast<const std::uint8_t*>(lParam));
     }
     if (message == kPortEventMessage) return COM_OnPortEvent(wParam, lParam);
+    for (int n = 0; n < SENSORS; ++n) {
+        if (message == MultiPortDataMessage(n)) {
+            m_bDataReceived = true;
+            return COM_OnReceiveMultiPort(static_cast<std::size_t>(wParam),
+                                          reinterpret_cast<const std::uint8_t*>(lParam), n);
+        }
+        if (message == MultiPortEventMessage(n)) return COM_OnPortEvent(wParam, lParam);
+    }
     return CMsgWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -63,6 +71,9 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             return true;
         case linktimer::FRAME_CONTROL_SINGLE_SHOT:
             COM_SingleShot();
+            return true;
+        case linktimer::FRAME_SLAVES_NOT_READY:
+            COM_ShowNotAllSensorsReady();
             return true;
         default:
             return false;

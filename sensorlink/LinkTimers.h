@@ -17,6 +17,7 @@ constexpr UINT_PTR FRAME_SEARCH_NEXT_PORT = 26;   // close the port, go on with 
 constexpr UINT_PTR FRAME_NEW_BAUDRATE_SET = 35;   // the sensor took a new baud rate
 constexpr UINT_PTR FRAME_RESTART_SENSOR = 41;     // restart after an uncertainty write
 constexpr UINT_PTR FRAME_NEW_LOW_PASS_SET = 42;   // the sensor took a new low-pass filter
+constexpr UINT_PTR FRAME_SLAVES_NOT_READY = 61;   // not every slave acknowledged its set-up
 constexpr UINT_PTR FRAME_STREAMING_SENSOR = 47;   // a probed sensor streams: end the program
 constexpr UINT_PTR FRAME_STATUS_DATE = 0x800E;    // the frame's status-bar clock
 constexpr UINT_PTR FRAME_STATUS_TIME = 0x800F;

@@ -36,6 +36,7 @@ public:
     // is then emptied, the reception included.
     bool Append(std::span<const std::uint8_t> bytes);
     std::span<const std::uint8_t> Bytes() const { return m_abyData; }
+    std::span<std::uint8_t> MutableBytes() { return m_abyData; }
     std::size_t Size() const { return m_abyData.size(); }
     bool Empty() const { return m_abyData.empty(); }
     // Removes count bytes from the head (all of them when fewer are held).

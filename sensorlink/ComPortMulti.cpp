@@ -1,0 +1,311 @@
+// The multi-sensor interface: up to four sensors, each on a port of its own. Slot 0 is the master;
+// the slaves start and stop their streams on its signal. Each port's bytes gather in a bounded
+// buffer of their own; answers are cut out of it whole and checked, and the measuring streams go
+// through the synchronising decoder.
+#include <algorithm>
+
+#include "platform/DialogService.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/MultiSensorSetup.h"
+
+namespace {
+
+constexpr UINT kSlaveSetupTimeoutMs = 1250;
+constexpr UINT kLowPassRestartMs = 100;
+constexpr int kStopBytes = 10;
+constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source for the beginn of Measure";
+
+bool IsStreamState(int state) {
+    return state == ZM_4xS_START_SSOSM || state == ZM_TRIGGER_ACTIV;
+}
+
+// States whose answers are cut out of the port buffers and handed to the current handler.
+bool CutsFrames(int state) {
+    switch (state) {
+        case ZM_CNFG_SW_CONFIG_SET_SCALING_A:
+        case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
+        case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
+        case ZM_4xS_SINGLE_SHOT:
+        case ZMX_4xS_CTRL_OFF:
+        case ZMX_4xS_CTRL_ON:
+        case ZMX_4xS_SERIAL_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* bytes, int n) {
+    if (m_nCountActivePorts < 2) return COM_OnReceive(count, bytes);
+    if (n < 0 || n >= SENSORS) return 0;
+    if (m_bTestRamp && !m_bStreaming) m_anRampCounter.fill(0);
+    // A port may hand over an empty transfer; there is nothing in it to act on.
+    if (!bytes || count == 0) return 0;
+    const int state = m_iZMCOMConfgFlow;
+    if (state == ZMX_RUN_END_REACHED || m_bMultiRunEnded) return 0;
+    CMultiPortBuffer& buffer = m_aReceiveMulti[static_cast<std::size_t>(n)];
+    if (IsStreamState(state) && !m_bMeasureRunning) {
+        // The run was stopped: nothing decodes what the streams still deliver.
+        buffer.Clear();
+        return 0;
+    }
+    // A buffer that would overflow is not being consumed; it is emptied and starts again.
+    if (!buffer.Append({bytes, count})) return 0;
+    ILinkMeasurePane* pane = m_services.pMeasurePane;
+    if (m_bTestRamp && m_bStreaming && pane && pane->RunState().bRunning) ApplyTestRamp(n);
+    if (buffer.Size() <= 2) return 0;
+
+    switch (state) {
+        case ZM_TRIGGER_ACTIV:
+        case ZM_4xS_START_SSOSM:
+            COM_DecodeMeasureStreamMulti(n);
+            return 0;
+        case ZM_4xS_SET_234_TO_SLAVE:
+            for (MultiFrameCut cut = buffer.CutFrame(GetLastCommand());
+                 cut.result != MultiFrameCut::NO_HEAD && cut.result != MultiFrameCut::INCOMPLETE;
+                 cut = buffer.CutFrame(GetLastCommand())) {
+                if (cut.result == MultiFrameCut::FRAME &&
+                    static_cast<std::uint8_t>(cut.strFrame[1]) == CMD_ACK && n > 0)
+                    m_abAckMulti[static_cast<std::size_t>(n)] = true;
+            }
+            buffer.Clear();
+            // A slave counts once, however often it acknowledges.
+            m_nSlaveAckCount =
+                static_cast<int>(std::count(m_abAckMulti.begin() + 1, m_abAckMulti.end(), true));
+            if (m_nSlaveAckCount >= m_nCountActivePorts - 1) {
+                KillFrameTimer(linktimer::FRAME_SLAVES_NOT_READY);
+                if (pane) pane->SetSlavesReady(true);
+            }
+            return 0;
+        case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
+            m_bConfigBusy = false;
+            buffer.Clear();
+            return 0;
+        default:
+            while (CutsFrames(m_iZMCOMConfgFlow) && COM_ExtractFrameMulti(n))
+                if (MAIN_FKTPTR) (this->*MAIN_FKTPTR)();
+            return 0;
+    }
+}
+
+bool CComPort::COM_ExtractFrameMulti(int n) {
+    CMultiPortBuffer& buffer = m_aReceiveMulti[static_cast<std::size_t>(n)];
+    for (;;) {
+        MultiFrameCut cut = buffer.CutFrame(GetLastCommand());
+        if (cut.result == MultiFrameCut::BAD_FRAME) {
+            ++m_nDroppedFrames;
+            continue;
+        }
+        if (cut.result != MultiFrameCut::FRAME) return false;
+        m_strFrameMulti = std::move(cut.strFrame);
+        m_nCurrentSensor = n;
+        COM_SelectHandlerMulti();
+        return true;
+    }
+}
+
+void CComPort::COM_SelectHandlerMulti() {
+    const std::uint8_t command =
+        m_strFrameMulti.size() > 1 ? static_cast<std::uint8_t>(m_strFrameMulti[1]) : 0;
+    if (command == CMD_ACK)
+        MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseAckMulti;
+    else if (command == CMD_SINGLE_SHOT)
+        MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadRawMulti;
+    else
+        MAIN_FKTPTR = nullptr;  // a hello or a refusal ends no request of these states
+}
+
+void CComPort::ZMCOMConfg_AnalyseAckMulti() {
+    const int slot = std::clamp(m_nCurrentSensor, 0, SENSORS - 1);
+    m_strFrameMulti.clear();
+    ILinkFrame* frame = m_services.pFrame;
+    ILinkMeasurePane* pane = m_services.pMeasurePane;
+    switch (m_iZMCOMConfgFlow) {
+        case ZM_CNFG_SW_CONFIG_SET_SCALING_A:
+            MAIN_FKTPTR = nullptr;
+            m_strBlockStSoftwareConfig = m_strBlockStSoftwareConfigNew;
+            ZMCOMConfg_ReapplySoftwareConfiguration();
+            if (m_services.pMeasureSettings)
+                m_services.pMeasureSettings->RefreshChannelTexts(
+                    m_anSensorChannel[static_cast<std::size_t>(slot)]);
+            if (frame) frame->EndWaitCursorOnce();
+            break;
+        case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
+            if (frame) frame->EndWaitCursorOnce();
+            break;
+        case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
+            MAIN_FKTPTR = nullptr;
+            ArmFrameTimer(linktimer::FRAME_NEW_LOW_PASS_SET, kLowPassRestartMs);
+            break;
+        case ZMX_4xS_CTRL_OFF:
+        case ZMX_4xS_CTRL_ON:
+            if (slot == 0 && pane) {
+                pane->SetControlSignalState(m_iZMCOMConfgFlow == ZMX_4xS_CTRL_ON);
+                pane->UpdateControlLed();
+            }
+            m_abAckMulti[static_cast<std::size_t>(slot)] = true;
+            if (COM_AllSensorsAcked()) {
+                MAIN_FKTPTR = nullptr;
+                COM_SingleShotMulti(-1);
+            }
+            break;
+        case ZMX_4xS_SERIAL_NUMBER:
+            MAIN_FKTPTR = nullptr;
+            m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+            if (pane) pane->OnSensorConnected(ZMX_4xS_SERIAL_NUMBER);
+            break;
+        default:
+            break;
+    }
+}
+
+void CComPort::ZMCOMConfg_AnalyseReadRawMulti() {
+    if (m_strFrameMulti.size() >= static_cast<std::size_t>(LEN_SINGLE_SHOT)) {
+        const int slot = std::clamp(m_nCurrentSensor, 0, SENSORS - 1);
+        const auto channel = static_cast<std::size_t>(std::clamp(m_anSensorChannel[slot], 0, SENSORS - 1));
+        auto at = [this](std::size_t i) { return static_cast<std::uint8_t>(m_strFrameMulti[i]); };
+        m_anRawWordMulti[channel] = static_cast<int>(BytesToUInt16(at(5), at(6)));
+        m_sValues.anRaw[channel] = BytesToInt16(at(9), at(10));
+        m_abControlReportedMulti[channel] = at(13) != 0;
+        m_strFrameMulti.clear();
+        if (m_iZMCOMConfgFlow == ZM_4xS_SINGLE_SHOT) {
+            m_abAckMulti[static_cast<std::size_t>(slot)] = true;
+            // The readings are shown together, once every sensor has answered.
+            if (COM_AllSensorsAcked() || m_bShowReadingInSwConfig) {
+                m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+                if (m_services.pDisplays) m_services.pDisplays->UpdateDisplays(1);
+                m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+                MAIN_FKTPTR = nullptr;
+                ILinkSoftwareConfigDialog* dialog = m_services.pMeasureSettings
+                                                        ? m_services.pMeasureSettings->SoftwareConfigDialog()
+                                                        : nullptr;
+                if (m_bShowReadingInSwConfig && dialog) dialog->ShowReadValue(m_sValues.anRaw[channel], 0);
+            }
+        }
+    }
+    m_bShowReadingInSwConfig = false;
+}
+
+void CComPort::COM_Set234ToSlave() {
+    if (m_iZMCOMConfgFlow == ZM_TRIGGER_ACTIV || m_nCountActivePorts < 2) return;
+    const std::string frame = BuildSlaveSetupFrame(*this);
+    SetLastCommand(CMD_STREAM);
+    m_nSlaveAckCount = 0;
+    m_abAckMulti.fill(false);
+    m_iZMCOMConfgFlow = ZM_4xS_SET_234_TO_SLAVE;
+    EmptyMultiBuffers();
+    for (int n = 1; n < std::min(m_nCountActivePorts, SENSORS); ++n)
+        if (m_pPortOfSensor[n]) m_pPortOfSensor[n]->WriteString(frame);
+    ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, kSlaveSetupTimeoutMs);
+}
+
+bool CComPort::COM_SingleShotMulti(int nSensor) {
+    std::string request;
+    CTalvik_Send::SingleShot(&request);
+    m_iZMCOMConfgFlow = ZM_4xS_SINGLE_SHOT;
+    EmptyMultiBuffers();
+    m_abAckMulti.fill(false);
+    const int count = std::min(m_nCountActivePorts, SENSORS);
+    const bool onlyOne = m_bShowReadingInSwConfig && nSensor >= 0 && nSensor < count;
+    bool all = true;
+    for (int n = 0; n < count; ++n) {
+        if (onlyOne && n != nSensor) continue;
+        all = m_pPortOfSensor[n] && m_pPortOfSensor[n]->WriteString(request) && all;
+    }
+    return all;
+}
+
+void CComPort::COM_ShowNotAllSensorsReady() {
+    AfxMessageBox(NotAllSensorsReadyText(m_nCountActivePorts, LanguageOffset()), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CComPort::COM_AllSensorsAcked() const {
+    const auto count = static_cast<std::size_t>(std::clamp(m_nCountActivePorts, 0, SENSORS));
+    return std::all_of(m_abAckMulti.begin(), m_abAckMulti.begin() + static_cast<std::ptrdiff_t>(count),
+                       [](bool acked) { return acked; });
+}
+
+bool CComPort::COM_AllAvailablePortsShareSerial() const {
+    const PORTENTRY* first = nullptr;
+    for (const PORTENTRY& e : m_aPortEntry) {
+        if (e.nState != PORT_STATE_AVAILABLE) continue;
+        if (!first)
+            first = &e;
+        else if (e.sSensor.sStatorHeader.nSerialNumber != first->sSensor.sStatorHeader.nSerialNumber)
+            return false;
+    }
+    return true;
+}
+
+void CComPort::COM_DecodeMeasureStreamMulti(int n) {
+    const MultiStreamResult r = m_MultiStream.Decode(n, m_aReceiveMulti, m_MultiHandOver);
+    m_bStreaming = m_MultiStream.IsStreaming();
+    if (r.bRearmWatchdog) ArmPaneTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_nWatchdogMs));
+    switch (r.event) {
+        case MultiStreamEvent::NONE:
+            break;
+        case MultiStreamEvent::STREAM_STARTED:
+            ArmPaneTimer(linktimer::PANE_WATCHDOG, linktimer::STREAM_START_WATCHDOG_MS);
+            break;
+        case MultiStreamEvent::SLAVE_ACK_FIRST:
+            m_bMeasureRunning = false;
+            AfxMessageBox(kSlaveAckFirstText, MB_OK | MB_ICONERROR);
+            break;
+        case MultiStreamEvent::RUN_ENDED:
+            m_bMultiRunEnded = true;
+            break;
+        default:
+            EndMultiStream(r.event);
+            break;
+    }
+}
+
+// The sensors are out of step, or a port ran too far ahead: every port is told to stop. The run
+// itself ends through the watchdog, as a protocol error.
+void CComPort::EndMultiStream(MultiStreamEvent event) {
+    m_bMeasureRunning = false;
+    if (event != MultiStreamEvent::SEQUENCE_LOST) {
+        StopAllMultiPorts();
+        return;
+    }
+    // Counters more than one record apart: the run stops and the link falls back to its first port
+    // until the interface is set up again.
+    m_bStreamMode = true;
+    m_bStreamEndedBySensor = false;
+    COM_StopMeasure();
+    m_nCountActivePorts = 1;
+}
+
+void CComPort::StopAllMultiPorts() {
+    for (int pass = 0; pass < kStopBytes; ++pass)
+        for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n)
+            if (m_pPortOfSensor[n]) m_pPortOfSensor[n]->WriteByte(STX);
+}
+
+void CComPort::ApplyTestRamp(int n) {
+    const auto slot = static_cast<std::size_t>(n);
+    auto bytes = m_aReceiveMulti[slot].MutableBytes();
+    for (std::size_t i = 0; i + CMultiStreamDecoder::RECORD_LENGTH <= bytes.size();
+         i += CMultiStreamDecoder::RECORD_LENGTH) {
+        const auto value = static_cast<std::uint16_t>(m_anRampCounter[slot]++);
+        bytes[i + 1] = static_cast<std::uint8_t>(value >> 8);
+        bytes[i + 2] = static_cast<std::uint8_t>(value);
+    }
+}
+
+bool CComPort::CMultiStreamHandOver::OnSampleVector(std::span<const int> readings) {
+    for (std::size_t j = 0; j < readings.size(); ++j) {
+        const int channel = std::clamp(m_link.m_anSensorChannel[j], 0, SENSORS - 1);
+        m_link.m_sValues.anRaw[static_cast<std::size_t>(channel)] = readings[j];
+    }
+    --m_link.m_nDisplayCountdown;
+    if (m_link.m_services.pDisplays) m_link.m_services.pDisplays->UpdateDisplays(0);
+    if (m_link.m_nDisplayCountdown <= 0) m_link.m_nDisplayCountdown = m_link.m_nDisplayDivider;
+    return true;
+}
+
+void CComPort::CMultiStreamHandOver::OnMissingValue(int /*slot*/) {}

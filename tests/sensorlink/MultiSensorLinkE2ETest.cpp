@@ -1,0 +1,206 @@
+// The link with a multi-sensor interface of four simulated sensors, through the real port managers:
+// the slave set-up and its time-out, single readings and the control signal for all sensors, a
+// synchronised stream, and the ways a stream breaks (a sensor out of step, a stalled or unplugged
+// port), each of which stops every port.
+//
+// The ports are opened here as the activation will open them: one port manager per slot, each
+// sending its receptions to the link with the slot's data message.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/DialogService.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/LinkTestServices.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+
+constexpr int kSensors = 4;
+constexpr int kRateIndex1000 = 3;  // rate code 5: 1000 records per second
+
+// Keeps every stream sample the link hands to the displays; the measuring pane's watchdog ends the
+// run the way the pane does, by stopping it.
+class CRecordingServices : public linktest::CLinkTestServices {
+public:
+    void Attach(CLinkHost& host) {
+        m_host = &host;
+        linktest::CLinkTestServices::Attach(host);
+        paneWindow.onTimer = [this](UINT_PTR id) {
+            if (id != linktimer::PANE_WATCHDOG) return;
+            ++watchdogExpiries;
+            m_host->COM_StopMeasure();
+            m_host->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        };
+    }
+    void UpdateDisplays(int event) override {
+        if (event == 0) {
+            samples.push_back(m_host->m_sValues.anRaw);
+            return;
+        }
+        linktest::CLinkTestServices::UpdateDisplays(event);
+    }
+
+    std::vector<std::array<int, 4>> samples;
+    int watchdogExpiries = 0;
+
+private:
+    CLinkHost* m_host = nullptr;
+};
+
+class MultiSensorLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400});
+        ASSERT_TRUE(sim.Start());
+        host = std::make_unique<CLinkHost>();
+        services.Attach(*host);
+        services.rateIndex = kRateIndex1000;
+        host->SetAddress(0x01, 0xFF);
+        host->COM_EnableSequenceRecovery(true);
+        host->m_nWatchdogMs = 800;
+        host->m_nCountActivePorts = kSensors;
+        for (int n = 0; n < kSensors; ++n) {
+            auto pm = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(n),
+                                                    MultiPortDataMessage(n), true, false);
+            pm->SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+            pm->Close(false);
+            pm->m_dcb.BaudRate = 230400;
+            pm->m_dcb.ByteSize = 8;
+            pm->m_dcb.Parity = NOPARITY;
+            pm->m_dcb.StopBits = ONESTOPBIT;
+            pm->SetFlowControl(FLOW_NONE);
+            ASSERT_TRUE(pm->Open(sim.Port(ports[n]).ComName()));
+            host->m_pPortOfSensor[n] = pm.get();
+            portMans.push_back(std::move(pm));
+        }
+    }
+    void TearDown() override {
+        portMans.clear();
+        host.reset();
+    }
+
+    void SetUpSlaves() {
+        services.slavesReady = false;
+        host->COM_Set234ToSlave();
+        ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, 3000));
+    }
+    bool AllStreamsOff() {
+        for (int p : ports)
+            if (sim.Port(p).Stream().on) return false;
+        return true;
+    }
+    bool EveryPortGotTheStop() {
+        for (int p : ports)
+            if (sim.Port(p).Counters().stopSequences == 0) return false;
+        return true;
+    }
+    // Starts a run and waits until the first samples come.
+    void StartRun() {
+        SetUpSlaves();
+        ASSERT_TRUE(host->COM_StartMeasure(-1, true));
+        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
+        ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, 3000));
+    }
+
+    sensorsim::CSensorSim sim;
+    std::vector<int> ports;
+    CRecordingServices services;
+    std::unique_ptr<CLinkHost> host;
+    std::vector<std::unique_ptr<CPortManGui>> portMans;
+};
+
+TEST_F(MultiSensorLink, SlavesAcknowledgeTheirSetUpInTime) {
+    SetUpSlaves();
+    EXPECT_EQ(host->m_nSlaveAckCount, kSensors - 1);
+    EXPECT_FALSE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY));
+    for (int slot = 1; slot < kSensors; ++slot) EXPECT_TRUE(sim.Port(ports[slot]).Stream().armedAsSlave);
+    EXPECT_TRUE(sim.Port(ports[0]).ReceivedFrames().empty());
+    PumpFor(1400);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
+TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
+    sim.Port(ports[2]).Vanish();
+    services.slavesReady = false;
+    host->COM_Set234ToSlave();
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, 3000));
+    EXPECT_FALSE(services.slavesReady);
+    EXPECT_EQ(host->m_nSlaveAckCount, 2);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
+              "Not all four sensors could be prepared for ");
+}
+
+// One reading of every sensor; the displays get them together once the last has answered. With
+// the control signal switched on for all, every sensor reports it in that reading.
+TEST_F(MultiSensorLink, SingleReadingAndControlSignalForAllSensors) {
+    host->COM_SingleShotAll(false, -1);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 3000));
+    EXPECT_EQ(services.CountOf("UpdateDisplays(1)"), 1);
+    for (int slot = 0; slot < kSensors; ++slot) EXPECT_EQ(sim.Port(ports[slot]).ReceivedFrames().size(), 1u);
+
+    ASSERT_TRUE(host->COM_SetControlOn());
+    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("UpdateDisplays(1)") == 2; }, 3000));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_TRUE(services.controlReported);
+    for (int channel = 0; channel < kSensors; ++channel) EXPECT_TRUE(host->m_abControlReportedMulti[channel]);
+}
+
+// Four sensors for ten seconds: every sample carries a reading of each, taken at the same moment
+// (the simulated sensors read one shaft), and none is lost.
+TEST_F(MultiSensorLink, FourSensorsStreamInStepForTenSeconds) {
+    StartRun();
+    PumpFor(10000);
+    EXPECT_TRUE(host->m_bMeasureRunning);
+    EXPECT_EQ(services.watchdogExpiries, 0);
+    host->COM_StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
+    EXPECT_TRUE(EveryPortGotTheStop());
+
+    EXPECT_GT(services.samples.size(), 9500u);
+    std::size_t unequal = 0;
+    for (const auto& s : services.samples)
+        if (s[1] != s[0] || s[2] != s[0] || s[3] != s[0]) ++unequal;
+    EXPECT_EQ(unequal, 0u);
+    for (int slot = 0; slot < kSensors; ++slot) {
+        const auto c = sim.Port(ports[slot]).Counters();
+        EXPECT_EQ(c.overrunRecords, 0u);
+        EXPECT_LE(services.samples.size(), c.streamedRecords);
+    }
+}
+
+// A counter far off: the run stops on every port, and the link falls back to one port until the
+// interface is set up again.
+TEST_F(MultiSensorLink, SensorOutOfStepStopsEveryPort) {
+    StartRun();
+    sim.Port(ports[2]).CorruptNextRecordCounter();
+    ASSERT_TRUE(PumpUntil([&] { return host->m_nCountActivePorts == 1; }, 3000));
+    EXPECT_FALSE(host->m_bMeasureRunning);
+    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, 2000));
+}
+
+TEST_F(MultiSensorLink, StalledPortEndsTheRunThroughTheWatchdog) {
+    StartRun();
+    sim.Port(ports[1]).SetStalled(true);
+    ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, 2000));
+    const std::size_t samples = services.samples.size();
+    PumpFor(300);
+    EXPECT_EQ(services.samples.size(), samples);
+}
+
+TEST_F(MultiSensorLink, UnpluggedPortEndsTheRunThroughTheWatchdog) {
+    StartRun();
+    sim.Port(ports[3]).Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 2000));
+    EXPECT_EQ(sim.Port(ports[1]).Counters().stopSequences, 1u);
+}
+
+}  // namespace
