@@ -1,0 +1,103 @@
+// The link's multi-sensor receive entry fed directly: what it ignores, what it reports, the test
+// ramp, and the serial-number check of the available ports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/DialogService.h"
+#include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/LinkTestServices.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const std::string kAck("\x02\x06\xFF\x01\x00\x06\x17", 7);
+
+std::string Record(int counter, int value) {
+    return {static_cast<char>(counter), static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+}
+
+class MultiSensorReceive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services.Attach(link);
+        link.SetAddress(0x01, 0xFF);
+        link.COM_EnableSequenceRecovery(true);
+        link.m_nCountActivePorts = 2;
+    }
+    void Receive(int slot, const std::string& bytes) {
+        link.COM_OnReceiveMultiPort(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), slot);
+    }
+    // A run started without ports: the request cannot go out (and says so), but the link waits
+    // for the stream.
+    void Start() {
+        services.runState.bRunning = true;
+        link.COM_StartMeasure(-1, true);
+        testsupport::ScriptedDialogs().Clear();
+    }
+    // ... and the master has acknowledged the start.
+    void Streaming() {
+        Start();
+        ASSERT_EQ(link.m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
+        Receive(0, kAck);
+        ASSERT_TRUE(link.m_bStreaming);
+    }
+    const std::deque<int>& Queue(int slot) { return link.COM_GetMultiStream().GetPort(slot).anQueue; }
+
+    linktest::CLinkTestServices services;
+    CLinkHost link;
+};
+
+TEST_F(MultiSensorReceive, EmptyReceptionsAndStrayBytesDoNotDisturb) {
+    Receive(0, "");
+    link.COM_OnReceiveMultiPort(5, nullptr, 1);
+    Streaming();
+    Receive(1, "");
+    // Far more than a record's leftover while streaming: decoded as far as it goes, never fatal.
+    Receive(1, Record(0, 1) + Record(1, 2) + Record(2, 3) + "\x03\x00");
+    EXPECT_EQ(Queue(1).size(), 3u);
+    EXPECT_TRUE(link.m_bMeasureRunning);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
+TEST_F(MultiSensorReceive, SlaveAcknowledgingFirstIsAProtocolError) {
+    Start();
+    Receive(1, kAck);
+    EXPECT_FALSE(link.m_bMeasureRunning);
+    EXPECT_FALSE(link.m_bStreaming);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text,
+              "Protocol error: can't find a source for the beginn of Measure");
+    // What the ports deliver afterwards is dropped.
+    Receive(0, Record(0, 1) + Record(1, 1));
+    EXPECT_TRUE(Queue(0).empty());
+}
+
+// With the test ramp on, the readings are replaced by a count per port.
+TEST_F(MultiSensorReceive, TestRampCountsThroughTheRecords) {
+    link.m_bTestRamp = true;
+    Streaming();
+    Receive(1, Record(0, 500) + Record(1, 500) + Record(2, 500) + Record(3, 500) + Record(4, 500) +
+                   Record(5, 500) + Record(6, 500));
+    Receive(1, Record(7, 500) + Record(8, 500) + Record(9, 500));
+    const auto& q = Queue(1);
+    ASSERT_EQ(q.size(), 10u);
+    EXPECT_EQ(q[7], 7);
+    EXPECT_EQ(q[8], 8);
+    EXPECT_EQ(q[9], 9);
+}
+
+TEST_F(MultiSensorReceive, AvailablePortsShareOneSerialNumber) {
+    EXPECT_TRUE(link.COM_AllAvailablePortsShareSerial());
+    for (int i : {3, 5, 9}) {
+        link.m_aPortEntry[i].nState = PORT_STATE_AVAILABLE;
+        link.m_aPortEntry[i].sSensor.sStatorHeader.nSerialNumber = 777001;
+    }
+    link.m_aPortEntry[4].nState = PORT_STATE_NO_ANSWER;
+    link.m_aPortEntry[4].sSensor.sStatorHeader.nSerialNumber = 5;
+    EXPECT_TRUE(link.COM_AllAvailablePortsShareSerial());
+    link.m_aPortEntry[9].sSensor.sStatorHeader.nSerialNumber = 777002;
+    EXPECT_FALSE(link.COM_AllAvailablePortsShareSerial());
+}
+
+}  // namespace
