@@ -377,6 +377,98 @@ TEST_F(ConfigWritesE2E, SerialNumbersAndSoftwareConfiguration) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(ConfigWritesE2E, DeletingAnUncertaintySpoilsTheBlockOnlyWhenNothingValidIsLeft) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    const SENSORRECORD connected = host->m_aSensor[0];
+    struct Case {
+        const char* name;
+        int action;
+        double otherUncertainty;  // of the channel not deleted
+        bool userEqualsFactory;
+        bool spoiled;
+    };
+    const Case cases[] = {
+        {"delete A, B valid", 2, 0.1, true, false},
+        {"delete A, B invalid, user equals factory", 2, 0.0, true, true},
+        {"delete A, B invalid, user differs", 2, 0.0, false, false},
+        {"delete B, A valid", 3, 4.9, true, false},
+        {"delete B, A invalid, user equals factory", 3, 7.0, true, true},
+        {"change A", 0, 0.0, true, false},
+    };
+    // Refused by the sensor, so that every case starts from the same sensor.
+    Sensor().NakNextWrites(static_cast<int>(std::size(cases)), '?');
+    std::size_t boxes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SENSORRECORD& r = host->m_aSensor[0];
+        r = connected;
+        r.byCalibState = 3;
+        if (c.userEqualsFactory) r.sRotorUserCalib = r.sRotorFactoryCalib;
+        r.sRotorUserCalib.nGainA =
+            c.userEqualsFactory ? r.sRotorFactoryCalib.nGainA : r.sRotorFactoryCalib.nGainA + 1;
+        (c.action == 2 ? r.sRotorUserCalib.dUncertaintyB : r.sRotorUserCalib.dUncertaintyA) =
+            c.otherUncertainty;
+        services.inaccuracyAction = c.action;
+        ASSERT_TRUE(host->COM_ZMCOMConfgSetInaccuracyUserCalib(0, c.action == 0 ? 2.5 : 0.0));
+        ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes; }, kLongWaitMs));
+        boxes = Boxes().size();
+        const auto written = Sensor().WrittenBlocks().back();
+        EXPECT_EQ(written.sumsValid, !c.spoiled);
+        const std::size_t at = c.action == 2 || c.action == 0 ? 27 : 29;
+        const unsigned value = written.frame[at] * 256u + written.frame[at + 1];
+        EXPECT_EQ(value, c.action == 0 ? 25000u : 0u);
+    }
+}
+
+TEST_F(ConfigWritesE2E, ABaudRateWriteOverAnInvalidStoredBlockFillsInTheDefaults) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    host->m_strBlockStOperation.clear();
+    StatorOperationContent& op = host->m_aSensor[0].sStatorOperation;
+    op.byOperation6 = 9;
+    op.byAddress = 9;
+    op.bOperation9Bit0 = true;
+    op.byOperation11 = 9;
+    op.byOperation12 = 9;
+    op.nLowPassA = op.nLowPassB = 9;
+    const StatorOperationContent before = op;
+    Sensor().NakNextWrites(1, '?');
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrate(host->m_nActiveEntry, 16));
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kLongWaitMs));
+    const std::string frame = LastWritten();
+    ASSERT_EQ(frame.size(), 40u);
+    EXPECT_EQ(frame[0], 0x02);
+    EXPECT_EQ(frame[4], 33);
+    EXPECT_EQ(frame[6], 0x13);
+    const std::uint8_t expected[] = {0, 1, 0, 16, 1, 2, 0x0B, 0xB8, 0x0B, 0xB8};
+    EXPECT_EQ(static_cast<std::uint8_t>(frame[12]), expected[0]);
+    EXPECT_EQ(static_cast<std::uint8_t>(frame[13]), expected[1]);
+    EXPECT_EQ(static_cast<std::uint8_t>(frame[15]) & 1, expected[2]);
+    for (int i = 3; i < 10; ++i)
+        EXPECT_EQ(static_cast<std::uint8_t>(frame[static_cast<std::size_t>(13 + i)]), expected[i]) << i;
+    EXPECT_TRUE(Sensor().WrittenBlocks().back().sumsValid);
+    EXPECT_EQ(host->m_aSensor[0].sStatorOperation, before) << "refused: the record keeps its values";
+    EXPECT_TRUE(services.Called("EndProgress"));
+    EXPECT_TRUE(services.Called("ClearBaudChangeFlag"));
+}
+
+TEST_F(ConfigWritesE2E, ASoftwareConfigurationWriteWaitsForTheRunToEnd) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    services.runState.bRunning = true;
+    EXPECT_FALSE(host->COM_ZMCOMConfgSetSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_B));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    testsupport::PumpFor(1200);
+    EXPECT_EQ(WriteCount(), 0u) << "nothing goes out during the run";
+    services.runState.bRunning = false;
+    ASSERT_TRUE(PumpUntil([&] { return WriteCount() == 1; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return host->m_strBlockStSoftwareConfig == LastWritten(); }, kLongWaitMs));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS) << "written with state 37";
+    EXPECT_EQ(Sensor().WrittenBlocks().back().blockNumber, 0x03);
+    EXPECT_FALSE(host->m_aSensor[0].sStatorSoftwareConfig.bScalingOnB);
+}
+
 // --- Calibration read-in ------------------------------------------------------------------------
 
 struct Sample {
