@@ -178,6 +178,8 @@ public:
     void COM_AdoptConfigWrite();
     // The sensor refused it: nothing changes, the user is told and the link goes idle.
     void COM_ConfigWriteRefused();
+    // The sensor did not answer the pending write at all: as refused, with its own message.
+    void COM_OnConfigWriteTimeout();
     // After the re-read that follows a write's restart: the block must hold what was written.
     void COM_VerifyConfigWrite();
     bool COM_HasPendingConfigWrite() const { return m_pendingWrite.has_value(); }
@@ -217,6 +219,7 @@ public:
     static constexpr int TEXT_BAUD_ONLY_ACTIVE_ROW = 963;
     static constexpr int TEXT_CALIB_NO_ANSWER = 964;
     static constexpr int TEXT_BAUD_CODE_UNKNOWN = 965;
+    static constexpr int TEXT_WRITE_NOT_CONFIRMED = 966;
 
     // The rate tables, by measuring-rate index 0 to 19.
     static constexpr int RATE_COUNT = 20;
@@ -347,6 +350,7 @@ private:
     };
     bool SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui* port);
     bool RefuseConfigWrite(int textNumber);
+    void DropConfigWrite(int textNumber);
     void EndCalibStep();
     void AddCalibAnswer();
     void RunAdjustment();

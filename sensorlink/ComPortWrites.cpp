@@ -128,13 +128,19 @@ bool CComPort::SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui
     write.frame = Unstuffed(stuffed);
     m_pendingWrite = std::move(write);
     m_strReceiveCOM.clear();
-    if (port && port->WriteString(stuffed)) return true;
+    if (port && port->WriteString(stuffed)) {
+        // The ports of a multi-sensor interface answer on their own receive path.
+        if (port == m_pPort.get())
+            ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
+        return true;
+    }
     m_pendingWrite.reset();  // never sent: no acknowledgement may adopt it
     return false;
 }
 
 void CComPort::COM_AdoptConfigWrite() {
     if (!m_pendingWrite) return;
+    KillFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT);
     PendingConfigWrite write = std::move(*m_pendingWrite);
     m_pendingWrite.reset();
     if (write.copy) *write.copy = write.frame;
@@ -146,14 +152,24 @@ void CComPort::COM_AdoptConfigWrite() {
 }
 
 void CComPort::COM_ConfigWriteRefused() {
+    DropConfigWrite(TEXT_WRITE_REFUSED);
+}
+
+void CComPort::COM_OnConfigWriteTimeout() {
+    DropConfigWrite(TEXT_WRITE_NOT_CONFIRMED);
+}
+
+// The sequence ends here with nothing changed; the link goes idle so that the user can go on.
+void CComPort::DropConfigWrite(int textNumber) {
     if (!m_pendingWrite) return;
+    KillFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT);
     m_pendingWrite.reset();
     m_bConfigBusy = false;
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     MAIN_FKTPTR = nullptr;
     if (m_services.pCalibrationPane) m_services.pCalibrationPane->EnableButtons(true);
     if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
-    AfxMessageBox(LoadText(TEXT_WRITE_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(LoadText(textNumber), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CComPort::COM_VerifyConfigWrite() {

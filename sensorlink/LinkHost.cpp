@@ -113,6 +113,9 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
         case linktimer::FRAME_CALIB_ANSWER_TIMEOUT:
             COM_OnCalibAnswerTimeout();
             return true;
+        case linktimer::FRAME_WRITE_ACK_TIMEOUT:
+            COM_OnConfigWriteTimeout();
+            return true;
         default:
             return false;
     }

@@ -33,6 +33,8 @@ constexpr UINT_PTR FRAME_ANSWER_TIMEOUT = 70;
 constexpr UINT_PTR FRAME_CONTROL_SINGLE_SHOT = 71;
 // A calibration read-in got no answer in time.
 constexpr UINT_PTR FRAME_CALIB_ANSWER_TIMEOUT = 72;
+// A configuration write got no acknowledgement in time.
+constexpr UINT_PTR FRAME_WRITE_ACK_TIMEOUT = 73;
 
 // Timers of the measuring pane.
 constexpr UINT_PTR PANE_RUN_LIGHT = 0;
@@ -50,6 +52,7 @@ constexpr UINT ANSWER_TIMEOUT_MS = 1000;
 constexpr UINT STREAM_START_WATCHDOG_MS = 800;
 constexpr UINT CONTROL_SINGLE_SHOT_MS = 150;
 constexpr UINT CALIB_ANSWER_TIMEOUT_MS = 1500;
+constexpr UINT WRITE_ACK_TIMEOUT_MS = 1500;
 constexpr UINT SW_CONFIG_RETRY_MS = 500;
 
 }  // namespace linktimer

@@ -279,6 +279,23 @@ TEST_F(ConfigWritesE2E, ARefusedWriteLeavesTheLinkAndTheSensorAsTheyWere) {
     EXPECT_EQ(StoredAnswer(0x82), stored);
 }
 
+TEST_F(ConfigWritesE2E, AWriteTheSensorNeverAcknowledgesEndsIdleWithAMessage) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    const SENSORRECORD record = host->m_aSensor[0];
+    const std::string copy = host->m_strBlockRtUserCalib;
+    Sensor().Vanish();
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetInaccuracyUserCalib(0, 1.0));
+    EXPECT_TRUE(host->m_bConfigBusy);
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kLongWaitMs));
+    EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_WRITE_NOT_CONFIRMED));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_FALSE(host->m_bConfigBusy);
+    EXPECT_TRUE(services.calibButtonsEnabled);
+    EXPECT_EQ(host->m_strBlockRtUserCalib, copy);
+    EXPECT_EQ(host->m_aSensor[0], record);
+}
+
 TEST_F(ConfigWritesE2E, BaudRateTo230400AndBack) {
     auto profile = *sensorsim::MakeProfile("pair");
     profile.SetBaud(115200);
