@@ -302,7 +302,6 @@ bool CComPort::COM_ZMCOMConfgSetSoftwareConfigBlock(int nSensor, int state) {
         return false;
     }
     KillFrameTimer(linktimer::FRAME_SW_CONFIG_RETRY);
-    m_iZMCOMConfgFlow = state;
 
     // The record is edited on a copy too: it takes the new settings with the acknowledgement.
     StatorSoftwareConfigContent config = m_aSensor[nSensor].sStatorSoftwareConfig;
@@ -346,7 +345,13 @@ bool CComPort::COM_ZMCOMConfgSetSoftwareConfigBlock(int nSensor, int state) {
     PrepareWriteFrame(&frame, kBlockStSoftwareConfig);
     if (!TalSend_WriteBlockSetContentStatorSoftwareConfiguration(frame, fields))
         return RefuseConfigWrite(TEXT_WRITE_VALUE_OUT_OF_RANGE);
-    if (!config.bBlockRead) return false;  // the sensor keeps no software configuration
+    m_iZMCOMConfgFlow = state;
+    if (!config.bBlockRead) {
+        // The sensor keeps no software configuration: the settings hold for this session only.
+        m_aSensor[nSensor].sStatorSoftwareConfig = config;
+        m_strBlockStSoftwareConfigNew = frame;
+        return false;
+    }
 
     config.strUnitA = unitA;
     config.strUnitB = unitB;

@@ -230,6 +230,23 @@ TEST_F(ConfigWritesE2E, AValueAFieldCannotHoldIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(host->m_strBlockRtUserCalib, copy);
 }
 
+TEST_F(ConfigWritesE2E, AScaleFactorTheSensorFloatCannotHoldIsRefused) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    const StatorSoftwareConfigContent config = host->m_aSensor[0].sStatorSoftwareConfig;
+    const std::string copy = host->m_strBlockStSoftwareConfig;
+    host->m_aSensor[0].sStatorSoftwareConfig.dScaleFactorA = 1e300;
+    EXPECT_FALSE(host->COM_ZMCOMConfgSetSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_A));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_WRITE_VALUE_OUT_OF_RANGE));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    host->m_aSensor[0].sStatorSoftwareConfig.dScaleFactorA = config.dScaleFactorA;
+    EXPECT_EQ(host->m_aSensor[0].sStatorSoftwareConfig, config) << "the scaling flag was not set";
+    EXPECT_EQ(host->m_strBlockStSoftwareConfig, copy);
+    testsupport::PumpFor(300);
+    EXPECT_EQ(WriteCount(), 0u);
+}
+
 TEST_F(ConfigWritesE2E, UncertaintyIsWrittenInTenThousandthsOfAPercent) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
