@@ -343,8 +343,8 @@ private:
     // A block write waiting for the sensor's acknowledgement.
     struct PendingConfigWrite {
         std::uint8_t blockNumber = 0;
-        std::string frame;                 // unstuffed, as sent
-        std::string* copy = nullptr;       // the link's copy of the block that takes it
+        std::string frame;                  // unstuffed, as sent
+        std::string* copy = nullptr;        // the link's copy of the block that takes it
         std::function<void()> adoptRecord;  // puts the written values into the sensor record
         bool verifyAfterRestart = false;
     };

@@ -14,13 +14,7 @@ constexpr UINT_PTR FRAME_PANE_SWITCH_GUARD = 22;  // the frame's own
 constexpr UINT_PTR FRAME_SEARCH_NO_ANSWER = 23;   // a probed port did not answer
 constexpr UINT_PTR FRAME_SEARCH_CHECK = 24;       // the probed sensor's connection check
 constexpr UINT_PTR FRAME_SEARCH_NEXT_PORT = 26;   // close the port, go on with the next one
-constexpr UINT_PTR FRAME_BAUD_CLOSE_PORT = 32;    // after the restart at a new rate: close the port
-constexpr UINT_PTR FRAME_BAUD_SEARCH = 33;        // ... and search the sensor at its new rate
 constexpr UINT_PTR FRAME_NEW_BAUDRATE_SET = 35;   // the sensor took a new baud rate
-constexpr UINT_PTR FRAME_NEW_BAUDRATE_CHOSEN = 36;  // a new baud rate chosen on the connection pane
-constexpr UINT_PTR FRAME_SW_CONFIG_WRITE = 37;    // write the display settings to the sensor
-constexpr UINT_PTR FRAME_SERIAL_NUMBER_WRITE = 38;  // write the rotor serial numbers
-constexpr UINT_PTR FRAME_SW_CONFIG_RETRY = 39;    // software configuration waits for the run's end
 constexpr UINT_PTR FRAME_RESTART_SENSOR = 41;     // restart after an uncertainty write
 constexpr UINT_PTR FRAME_NEW_LOW_PASS_SET = 42;   // the sensor took a new low-pass filter
 constexpr UINT_PTR FRAME_STREAMING_SENSOR = 47;   // a probed sensor streams: end the program
@@ -31,6 +25,14 @@ constexpr UINT_PTR FRAME_STATUS_CLOCK = 0x8010;
 constexpr UINT_PTR FRAME_ANSWER_TIMEOUT = 70;
 // The single reading that follows a control-signal acknowledgement outside an adjustment.
 constexpr UINT_PTR FRAME_CONTROL_SINGLE_SHOT = 71;
+
+// Steps of the configuration writes.
+constexpr UINT_PTR FRAME_BAUD_CLOSE_PORT = 32;      // after the restart at a new rate: close the port
+constexpr UINT_PTR FRAME_BAUD_SEARCH = 33;          // ... and search the sensor at its new rate
+constexpr UINT_PTR FRAME_NEW_BAUDRATE_CHOSEN = 36;  // a new baud rate chosen on the connection pane
+constexpr UINT_PTR FRAME_SW_CONFIG_WRITE = 37;      // write the display settings to the sensor
+constexpr UINT_PTR FRAME_SERIAL_NUMBER_WRITE = 38;  // write the rotor serial numbers
+constexpr UINT_PTR FRAME_SW_CONFIG_RETRY = 39;      // software configuration waits for the run's end
 // A calibration read-in got no answer in time.
 constexpr UINT_PTR FRAME_CALIB_ANSWER_TIMEOUT = 72;
 // A configuration write got no acknowledgement in time.

@@ -168,7 +168,8 @@ public:
     int GetInaccuracyAction() const override { return inaccuracyAction; }
     std::uint32_t GetNominalCount(int channel) const override { return nominalCount[channel]; }
     bool CalcualteCalibValues(bool ask, int kind, unsigned* flags) override {
-        calls.push_back(std::string("CalcualteCalibValues(") + (ask ? "1," : "0,") + std::to_string(kind) + ")");
+        calls.push_back(std::string("CalcualteCalibValues(") + (ask ? "1," : "0,") + std::to_string(kind) +
+                        ")");
         return calculate ? calculate(ask, kind, flags) : false;
     }
     void CloseScalingDialogWithOk() override { calls.push_back("CloseScalingDialogWithOk"); }
