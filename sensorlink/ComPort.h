@@ -188,6 +188,8 @@ public:
     // Baud-rate codes of the stator operation block (0 for a rate without one).
     static std::uint8_t COM_BaudrateToCode(int baudrate);
     static int COM_BaudCodeToBaudrate(std::uint8_t code);
+    // The code of a baud-rate text of the port list ("230400", or the short form "230.4k").
+    static std::uint8_t COM_BaudTextToCode(std::string_view text);
 
     // --- Calibration read-in ---------------------------------------------------------------------
     // One tick of the 25 ms polling: the next single reading once the last one was answered.

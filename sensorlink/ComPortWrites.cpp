@@ -9,6 +9,7 @@
 // is read again and must hold what was written.
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
@@ -106,6 +107,15 @@ bool CComPort::COM_IsConfigWriteState(int state) {
         default:
             return false;
     }
+}
+
+std::uint8_t CComPort::COM_BaudTextToCode(std::string_view text) {
+    const std::string number(text);
+    char* end = nullptr;
+    double rate = std::strtod(number.c_str(), &end);
+    if (end == number.c_str()) return 0;
+    if (*end == 'k' || *end == 'K') rate *= 1000.0;
+    return COM_BaudrateToCode(static_cast<int>(std::lround(rate)));
 }
 
 void CComPort::COM_BeginConfigWrite(int state) {

@@ -1,7 +1,5 @@
 #include "sensorlink/LinkHost.h"
 
-#include <cstdlib>
-
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
@@ -42,8 +40,7 @@ void CLinkHost::OnNewBaudrateChosen() {
     ILinkConnectionPane* pane = services.pConnectionPane;
     if (!pane) return;
     const int row = pane->GetSelectedRow();
-    const std::string text = pane->GetRowBaudText(row);
-    const std::uint8_t code = COM_BaudrateToCode(std::atoi(text.c_str()));
+    const std::uint8_t code = COM_BaudTextToCode(pane->GetRowBaudText(row));
     m_nNewBaudrateEntry = row;
     COM_ZMCOMConfgSetNewBaudrate(row, code);
 }

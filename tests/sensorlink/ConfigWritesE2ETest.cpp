@@ -247,6 +247,61 @@ TEST_F(ConfigWritesE2E, AScaleFactorTheSensorFloatCannotHoldIsRefused) {
     EXPECT_EQ(WriteCount(), 0u);
 }
 
+TEST_F(ConfigWritesE2E, AnUncertaintyOnTheFactoryCalibrationWritesTheFactoryContentAsUserBlock) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    ASSERT_TRUE(host->COM_ZMCOMConfgUserCalibDeactivate(0));
+    AwaitConnection(2);
+    ASSERT_EQ(host->m_aSensor[0].byCalibState, 2);
+    const std::string factory = StoredAnswer(0x81);
+    services.inaccuracyAction = 0;
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetInaccuracyUserCalib(0, 4.9));
+    AwaitConnection(3);
+    const std::string frame = LastWritten();
+    auto content = DateBytes(frame);
+    content[0] = 0x42;
+    content[21] = 0xBF;  // 49000
+    content[22] = 0x68;
+    EXPECT_EQ(frame, ExpectedWrite(factory, 0x82, host->GetAddress0(), content, false));
+    EXPECT_EQ(host->m_aSensor[0].byCalibState, 3);
+    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nUncertaintyA, 49000u);
+    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nGainA, host->m_aSensor[0].sRotorFactoryCalib.nGainA);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConfigWritesE2E, LowPassForASensorOfAMultiSensorInterfaceGoesToItsOwnPort) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    const int second = sim.AddSensor(profile);
+    Start(profile);
+    Connect();
+    // Its answers arrive on the multi-sensor receive path, which is not looked at here.
+    auto other = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(2),
+                                               MultiPortDataMessage(2), true, false);
+    other->m_dcb.BaudRate = static_cast<DWORD>(sim.Port(second).OwnBaud());
+    other->m_dcb.ByteSize = 8;
+    ASSERT_TRUE(other->Open(sim.Port(second).ComName(), nullptr, 256));
+    const std::string operation = Text(sim.Port(second).BlockAnswer(0x02));
+    host->m_nCountActivePorts = 2;
+    host->m_pPortOfSensor[0] = host->m_pPort.get();
+    host->m_pPortOfSensor[2] = other.get();
+    host->m_aSensor[2] = host->m_aSensor[0];
+    services.lowPassHz[2] = {400, 65535};
+    services.lowPassHz[0] = {1, 1};
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetNewLowPassFilter(2));
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(second).WrittenBlocks().empty(); }, kLongWaitMs));
+    EXPECT_TRUE(Sensor().WrittenBlocks().empty());
+    const std::string frame = Text(sim.Port(second).WrittenBlocks().back().frame);
+    auto content = DateBytes(frame);
+    content[13] = 0x01;
+    content[14] = 0x90;
+    content[15] = 0xFF;
+    content[16] = 0xFF;
+    EXPECT_EQ(frame, ExpectedWrite(operation, 0x02, host->GetAddress0(), content, false));
+    host->m_nCountActivePorts = 1;
+    host->m_pPortOfSensor.fill(nullptr);
+    other->Close(false);
+}
+
 TEST_F(ConfigWritesE2E, UncertaintyIsWrittenInTenThousandthsOfAPercent) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
@@ -334,7 +389,7 @@ TEST_F(ConfigWritesE2E, BaudRateTo230400AndBack) {
         SCOPED_TRACE(baud);
         const std::string operation = StoredAnswer(0x02);
         services.selectedRow = host->m_nActiveEntry;
-        services.rowBaudText = std::to_string(baud);
+        services.rowBaudText = baud == 230400 ? "230.4k" : "115200";
         host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
         AwaitConnection(++connections);
         EXPECT_EQ(Sensor().OwnBaud(), baud);
