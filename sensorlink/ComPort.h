@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -178,6 +180,44 @@ public:
     bool COM_AllAvailablePortsShareSerial() const;
     void COM_DecodeMeasureStreamMulti(int n);
     const CMultiStreamDecoder& COM_GetMultiStream() const { return m_MultiStream; }
+    // --- Configuration writes -----------------------------------------------------------------
+    // Each builds its block from a copy and sends it; the link's copies and records take the new
+    // content only when the sensor acknowledges it. A value a field cannot hold, or a write that
+    // does not concern the connected sensor, is refused with a message before anything is sent.
+    void COM_BeginConfigWrite(int state);
+    bool COM_ZMCOMConfgUserCalibDeactivate(int nSensor);
+    bool COM_ZMCOMConfgUserCalibActivate(int nSensor);
+    bool COM_ZMCOMConfgSetNewUserCalib();
+    bool COM_ZMCOMConfgSetInaccuracyUserCalib(int nSensor, double dUncertainty);
+    bool COM_ZMCOMConfgSetSoftwareConfigBlock(int nSensor, int state);
+    bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich);
+    bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode);
+    bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+    bool COM_ZMCOMConfgSetNewLowPassFilter(int nSensor);
+    bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
+    // The sensor acknowledged the pending write: the link's copy and record take its content.
+    void COM_AdoptConfigWrite();
+    // The sensor refused it: nothing changes, the user is told and the link goes idle.
+    void COM_ConfigWriteRefused();
+    // The sensor did not answer the pending write at all: as refused, with its own message.
+    void COM_OnConfigWriteTimeout();
+    // After the re-read that follows a write's restart: the block must hold what was written.
+    void COM_VerifyConfigWrite();
+    bool COM_HasPendingConfigWrite() const { return m_pendingWrite.has_value(); }
+    // The states in which the link waits for the acknowledgement of a block write.
+    static bool COM_IsConfigWriteState(int state);
+    // Baud-rate codes of the stator operation block (0 for a rate without one).
+    static std::uint8_t COM_BaudrateToCode(int baudrate);
+    static int COM_BaudCodeToBaudrate(std::uint8_t code);
+    // The code of a baud-rate text of the port list ("230400", or the short form "230.4k").
+    static std::uint8_t COM_BaudTextToCode(std::string_view text);
+
+    // --- Calibration read-in ---------------------------------------------------------------------
+    // One tick of the 25 ms polling: the next single reading once the last one was answered.
+    void COM_CalibPollTick();
+    // The sensor stopped answering during a read-in.
+    void COM_OnCalibAnswerTimeout();
+    static constexpr int CALIB_SAMPLES = 300;
 
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
@@ -195,6 +235,14 @@ public:
     static constexpr int TEXT_DISCONNECT_ODD_SENSORS = 360;
     static constexpr int TEXT_SENSOR_NO_ANSWER = 950;
     static constexpr int TEXT_START_NOT_SENT = 951;
+    static constexpr int TEXT_ADJUSTMENT_FAILED = 269;
+    static constexpr int TEXT_WRITE_VALUE_OUT_OF_RANGE = 960;
+    static constexpr int TEXT_WRITE_REFUSED = 961;
+    static constexpr int TEXT_WRITE_NOT_HELD = 962;
+    static constexpr int TEXT_BAUD_ONLY_ACTIVE_ROW = 963;
+    static constexpr int TEXT_CALIB_NO_ANSWER = 964;
+    static constexpr int TEXT_BAUD_CODE_UNKNOWN = 965;
+    static constexpr int TEXT_WRITE_NOT_CONFIRMED = 966;
 
     // The rate tables, by measuring-rate index 0 to 19.
     static constexpr int RATE_COUNT = 20;
@@ -325,6 +373,22 @@ protected:
     bool COM_WriteChainRequest(const std::string& request);
 
 private:
+    // A block write waiting for the sensor's acknowledgement.
+    struct PendingConfigWrite {
+        std::uint8_t blockNumber = 0;
+        std::string frame;                  // unstuffed, as sent
+        std::string* copy = nullptr;        // the link's copy of the block that takes it
+        std::function<void()> adoptRecord;  // puts the written values into the sensor record
+        bool verifyAfterRestart = false;
+    };
+    bool SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui* port);
+    bool RefuseConfigWrite(int textNumber);
+    void DropConfigWrite(int textNumber);
+    void EndCalibStep();
+    void AddCalibAnswer();
+    void RunAdjustment();
+    void StopCalibPolling();
+
     enum class FrameCut { Ready, Incomplete, Broken };
     struct CutResult {
         FrameCut status = FrameCut::Incomplete;
@@ -388,4 +452,8 @@ private:
     void EndMultiStream(MultiStreamEvent event);
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};
+    std::optional<PendingConfigWrite> m_pendingWrite;
+    // The block a write's restart re-reads, and the ID and content bytes it must then hold.
+    std::uint8_t m_byVerifyBlock = 0;
+    std::string m_strVerifyContent;
 };

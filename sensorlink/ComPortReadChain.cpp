@@ -272,6 +272,9 @@ void CComPort::ZMCOMConfg_AnalyseReadRawInit() {
                 m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             }
             break;
+        case ZM_READ_RAW_CALIB_INIT:
+            AddCalibAnswer();
+            break;
         default:
             break;
     }
@@ -279,6 +282,7 @@ void CComPort::ZMCOMConfg_AnalyseReadRawInit() {
 
 void CComPort::ZMCOMConfg_InitializeSensorConfigurationDone() {
     m_nCountActivePorts = 1;
+    COM_VerifyConfigWrite();
     if (m_services.pFrame) m_services.pFrame->SetSensorInitialised(true);
     if (m_iZMCOMConfgFlow == ZM_START_INIT) {
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;

@@ -374,6 +374,7 @@ void CComPort::ShowControlState(int state) {
 
 void CComPort::ZMCOMConfg_AnalyseAck() {
     const int state = m_iZMCOMConfgFlow;
+    if (COM_IsConfigWriteState(state)) COM_AdoptConfigWrite();
     auto consume = [this] { ConsumeFrame(LEN_ACK); };
     auto clear = [this] { MAIN_FKTPTR = nullptr; };
     switch (state) {
@@ -482,6 +483,7 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
 void CComPort::ZMCOMConfg_AnalyseNack() {
     if (m_strReceiveCOM.size() <= 5) return;
     CurrentSensor().byNakCode = static_cast<std::uint8_t>(m_strReceiveCOM[5]);
+    const bool refusedWrite = COM_IsConfigWriteState(m_iZMCOMConfgFlow);
     auto consume = [this] { ConsumeFrame(LEN_NACK); };
     switch (m_iZMCOMConfgFlow) {
         case ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED:
@@ -524,6 +526,7 @@ void CComPort::ZMCOMConfg_AnalyseNack() {
             MAIN_FKTPTR = nullptr;
             break;
     }
+    if (refusedWrite) COM_ConfigWriteRefused();
 }
 
 // --- The answer time-out of the configuration read ------------------------------------------------

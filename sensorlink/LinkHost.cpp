@@ -40,6 +40,19 @@ LRESULT CLinkHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CMsgWnd::WindowProc(message, wParam, lParam);
 }
 
+// A new baud rate chosen on the connection pane goes to the sensor of the row chosen.
+void CLinkHost::OnNewBaudrateChosen() {
+    m_strReceiveCOM.clear();
+    const CLinkServices& services = COM_GetServices();
+    if (services.pFrame && !services.pFrame->IsSensorInitialised()) return;
+    ILinkConnectionPane* pane = services.pConnectionPane;
+    if (!pane) return;
+    const int row = pane->GetSelectedRow();
+    const std::uint8_t code = COM_BaudTextToCode(pane->GetRowBaudText(row));
+    m_nNewBaudrateEntry = row;
+    COM_ZMCOMConfgSetNewBaudrate(row, code);
+}
+
 void CLinkHost::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(nIDEvent);
     OnLinkTimer(nIDEvent);
@@ -74,6 +87,42 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             return true;
         case linktimer::FRAME_SLAVES_NOT_READY:
             COM_ShowNotAllSensorsReady();
+            return true;
+        case linktimer::FRAME_BAUD_CLOSE_PORT:
+            m_strReceiveCOM.clear();
+            if (m_pPort) m_pPort->Close(false);
+            SetTimer(linktimer::FRAME_BAUD_SEARCH, 100);
+            return true;
+        case linktimer::FRAME_NEW_BAUDRATE_SET:
+            m_strReceiveCOM.clear();
+            COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+            return true;
+        case linktimer::FRAME_NEW_BAUDRATE_CHOSEN:
+            OnNewBaudrateChosen();
+            return true;
+        case linktimer::FRAME_SW_CONFIG_WRITE:
+            if (services.pFrame) services.pFrame->PrepareSoftwareConfigBlock(m_nCurrentSensor);
+            COM_ZMCOMConfgSetSoftwareConfigBlock(m_nCurrentSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+            return true;
+        case linktimer::FRAME_SERIAL_NUMBER_WRITE:
+            COM_ZMCOMConfgSetSerialNumberRotorOperation(m_nCurrentSensor, -1);
+            return true;
+        case linktimer::FRAME_SW_CONFIG_RETRY:
+            if (services.pMeasurePane && services.pMeasurePane->RunState().bRunning) {
+                SetTimer(linktimer::FRAME_SW_CONFIG_RETRY, linktimer::SW_CONFIG_RETRY_MS);
+                return true;
+            }
+            COM_ZMCOMConfgSetSoftwareConfigBlock(m_nCurrentSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+            return true;
+        case linktimer::FRAME_NEW_LOW_PASS_SET:
+            m_strReceiveCOM.clear();
+            COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
+            return true;
+        case linktimer::FRAME_CALIB_ANSWER_TIMEOUT:
+            COM_OnCalibAnswerTimeout();
+            return true;
+        case linktimer::FRAME_WRITE_ACK_TIMEOUT:
+            COM_OnConfigWriteTimeout();
             return true;
         default:
             return false;

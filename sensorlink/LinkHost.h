@@ -26,5 +26,7 @@ public:
     void SetDataReceived(bool received) { m_bDataReceived = received; }
 
 private:
+    void OnNewBaudrateChosen();
+
     bool m_bDataReceived = false;
 };

@@ -6,6 +6,7 @@
 //
 // Everything here is called on the UI thread.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/MsgWnd.h"
@@ -14,6 +15,7 @@
 #include "sensorlink/MeasureRunState.h"
 #include "sensorlink/SensorRecord.h"
 
+class CMovingAverage;
 class CMultimediaTimer;
 
 // The main frame.
@@ -44,6 +46,14 @@ public:
     virtual void WriteSensorLog(int sensor, const std::string& title, const std::string& body) = 0;
     // Ends the application through its exit command.
     virtual void PostAppExit() = 0;
+    // Ring 0 to 3 of the calibration read-in (converter value A and B, reading A and B); null when
+    // the frame keeps none.
+    virtual CMovingAverage* CalibrationRing(int /*ring*/) { return nullptr; }
+    // Copies the display settings of the sensor into its record before a software-configuration
+    // write.
+    virtual void PrepareSoftwareConfigBlock(int /*sensor*/) {}
+    // Set once a sensor's initialisation has ended (the new-baud-rate step waits for it).
+    virtual bool IsSensorInitialised() const { return true; }
 };
 
 // The frame's value distribution and the channel displays.
@@ -109,6 +119,10 @@ public:
     virtual void RefreshAfterSensorChange(int languageOffset) = 0;
     // The open software-configuration dialog, or null.
     virtual ILinkSoftwareConfigDialog* SoftwareConfigDialog() = 0;
+    // Cut-off frequency in Hz of channel 0 (A) or 1 (B) of the sensor.
+    virtual std::uint32_t GetLowPassHz(int /*sensor*/, int /*channel*/) const { return 0; }
+    // The software scaling of display channel n was changed.
+    virtual bool IsSwScalingChanged(int /*channel*/) const { return false; }
 };
 
 // The sensor connection pane.
@@ -119,6 +133,9 @@ public:
     // The number of port entries whose name is a known sensor interface.
     virtual int CountSensorInterfacePorts() = 0;
     virtual void ClearBaudChangeFlag() = 0;
+    // The row the user chose (the port entry index), -1 for none, and the baud-rate text of a row.
+    virtual int GetSelectedRow() const { return -1; }
+    virtual std::string GetRowBaudText(int /*row*/) const { return {}; }
 };
 
 // The start-up search dialog.
@@ -152,6 +169,18 @@ public:
     virtual void AdvanceProgress(int mode) = 0;
     // The zero-point dialog closes itself shortly.
     virtual void StartZeroPointCloseTimer() = 0;
+    virtual void EnableButtons(bool /*enable*/) {}
+    // The running adjustment, and the open uncertainty dialog, concern the user calibration.
+    virtual bool IsAdjustUserCalib() const { return false; }
+    virtual bool IsInaccuracyUserCalib() const { return false; }
+    // 0 change A, 1 change B, 2 delete A, 3 delete B.
+    virtual int GetInaccuracyAction() const { return 0; }
+    virtual std::uint32_t GetNominalCount(int /*channel*/) const { return 0; }
+    // The adjustment computation from the channel calibration records: readings kind 0 the
+    // unsigned converter means, 1 the signed means; *flags receives its result bits.
+    virtual bool CalcualteCalibValues(bool /*ask*/, int /*kind*/, unsigned* /*flags*/) { return false; }
+    // Closes the scaling dialog as if OK had been pressed.
+    virtual void CloseScalingDialogWithOk() {}
 };
 
 struct CLinkServices {

@@ -27,6 +27,18 @@ constexpr UINT_PTR FRAME_ANSWER_TIMEOUT = 70;
 // The single reading that follows a control-signal acknowledgement outside an adjustment.
 constexpr UINT_PTR FRAME_CONTROL_SINGLE_SHOT = 71;
 
+// Steps of the configuration writes.
+constexpr UINT_PTR FRAME_BAUD_CLOSE_PORT = 32;      // after the restart at a new rate: close the port
+constexpr UINT_PTR FRAME_BAUD_SEARCH = 33;          // ... and search the sensor at its new rate
+constexpr UINT_PTR FRAME_NEW_BAUDRATE_CHOSEN = 36;  // a new baud rate chosen on the connection pane
+constexpr UINT_PTR FRAME_SW_CONFIG_WRITE = 37;      // write the display settings to the sensor
+constexpr UINT_PTR FRAME_SERIAL_NUMBER_WRITE = 38;  // write the rotor serial numbers
+constexpr UINT_PTR FRAME_SW_CONFIG_RETRY = 39;      // software configuration waits for the run's end
+// A calibration read-in got no answer in time.
+constexpr UINT_PTR FRAME_CALIB_ANSWER_TIMEOUT = 72;
+// A configuration write got no acknowledgement in time.
+constexpr UINT_PTR FRAME_WRITE_ACK_TIMEOUT = 73;
+
 // Timers of the measuring pane.
 constexpr UINT_PTR PANE_RUN_LIGHT = 0;
 constexpr UINT_PTR PANE_WATCHDOG = 5;
@@ -42,5 +54,8 @@ constexpr UINT INIT_TIMEOUT_MS = 100;
 constexpr UINT ANSWER_TIMEOUT_MS = 1000;
 constexpr UINT STREAM_START_WATCHDOG_MS = 800;
 constexpr UINT CONTROL_SINGLE_SHOT_MS = 150;
+constexpr UINT CALIB_ANSWER_TIMEOUT_MS = 1500;
+constexpr UINT WRITE_ACK_TIMEOUT_MS = 1500;
+constexpr UINT SW_CONFIG_RETRY_MS = 500;
 
 }  // namespace linktimer

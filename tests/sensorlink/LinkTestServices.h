@@ -12,6 +12,7 @@
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/MovingAverage.h"
 #include "sensorlink/MultimediaTimer.h"
 
 namespace linktest {
@@ -83,7 +84,10 @@ public:
     void SetProtocolError(bool on) override { protocolError = on; }
     void SetSensorInitialised(bool on) override { sensorInitialised = on; }
     void InitAveraging(int mode) override { calls.push_back("InitAveraging(" + std::to_string(mode) + ")"); }
-    void ResetCalibrationFifos() override { calls.push_back("ResetCalibrationFifos"); }
+    void ResetCalibrationFifos() override {
+        calls.push_back("ResetCalibrationFifos");
+        for (auto& ring : calibRings) ring.SetSize(300);
+    }
     void SetViewBarTitles() override { calls.push_back("SetViewBarTitles"); }
     void KillFrameTimer(UINT_PTR id) override { killedFrameTimers.push_back(id); }
     bool IsSensorLogOn() const override { return logOn; }
@@ -91,6 +95,7 @@ public:
         logEntries.push_back(std::to_string(sensor) + "|" + title + "|" + body);
     }
     void PostAppExit() override { calls.push_back("PostAppExit"); }
+    CMovingAverage* CalibrationRing(int ring) override { return &calibRings[ring]; }
 
     // --- displays
     void UpdateDisplays(int event) override {
@@ -154,8 +159,24 @@ public:
     void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
     void AdvanceProgress(int mode) override {
         calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
+        if (onAdvanceProgress) onAdvanceProgress(mode);
     }
     void StartZeroPointCloseTimer() override { calls.push_back("StartZeroPointCloseTimer"); }
+    void EnableButtons(bool enable) override { calibButtonsEnabled = enable; }
+    bool IsAdjustUserCalib() const override { return adjustUserCalib; }
+    bool IsInaccuracyUserCalib() const override { return inaccuracyUserCalib; }
+    int GetInaccuracyAction() const override { return inaccuracyAction; }
+    std::uint32_t GetNominalCount(int channel) const override { return nominalCount[channel]; }
+    bool CalcualteCalibValues(bool ask, int kind, unsigned* flags) override {
+        calls.push_back(std::string("CalcualteCalibValues(") + (ask ? "1," : "0,") + std::to_string(kind) +
+                        ")");
+        return calculate ? calculate(ask, kind, flags) : false;
+    }
+    void CloseScalingDialogWithOk() override { calls.push_back("CloseScalingDialogWithOk"); }
+    int GetSelectedRow() const override { return selectedRow; }
+    std::string GetRowBaudText(int) const override { return rowBaudText; }
+    std::uint32_t GetLowPassHz(int sensor, int channel) const override { return lowPassHz[sensor][channel]; }
+    bool IsSwScalingChanged(int channel) const override { return swScalingChanged[channel]; }
 
     int languageOffset = 1000;
     int rateIndex = 6;
@@ -173,6 +194,7 @@ public:
     int interfacePorts = 1;
     int ticks = 0;
     std::function<void()> onTick;
+    std::function<void(int)> onAdvanceProgress;
     std::vector<std::string> calls;
     std::vector<std::string> logEntries;
     std::vector<UINT_PTR> killedFrameTimers;
@@ -181,6 +203,17 @@ public:
     MeasureRunState runState;
     CTestWindow paneWindow;
     CMultimediaTimer mmTimer{0};
+    std::array<CMovingAverage, 4> calibRings{};
+    bool calibButtonsEnabled = true;
+    bool adjustUserCalib = true;
+    bool inaccuracyUserCalib = true;
+    int inaccuracyAction = 0;
+    std::array<std::uint32_t, 2> nominalCount{};
+    std::function<bool(bool, int, unsigned*)> calculate;
+    int selectedRow = 0;
+    std::string rowBaudText;
+    std::array<std::array<std::uint32_t, 2>, 4> lowPassHz{};
+    std::array<bool, 4> swScalingChanged{};
 
 private:
     CComPort* m_link = nullptr;
