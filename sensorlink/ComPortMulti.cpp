@@ -116,12 +116,18 @@ void CComPort::COM_SelectHandlerMulti() {
     else if (command == CMD_SINGLE_SHOT)
         MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadRawMulti;
     else
-        MAIN_FKTPTR = nullptr;  // a hello or a refusal ends no request of these states
+        MAIN_FKTPTR = nullptr;  // a hello or a refusal ends no other request of these states
+    // A block write sent on a sensor's own port is refused there: nothing changes.
+    if (command == CMD_NACK && COM_HasPendingConfigWrite()) {
+        m_strFrameMulti.clear();
+        COM_ConfigWriteRefused();
+    }
 }
 
 void CComPort::ZMCOMConfg_AnalyseAckMulti() {
     const int slot = std::clamp(m_nCurrentSensor, 0, SENSORS - 1);
     m_strFrameMulti.clear();
+    if (COM_IsConfigWriteState(m_iZMCOMConfgFlow)) COM_AdoptConfigWrite();
     ILinkFrame* frame = m_services.pFrame;
     ILinkMeasurePane* pane = m_services.pMeasurePane;
     switch (m_iZMCOMConfgFlow) {
