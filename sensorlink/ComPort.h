@@ -157,6 +157,17 @@ public:
     void COM_CalcScaleFactors(int sensor);
     int COM_GetStandardUnitIndex(int channel) const;
 
+    // --- Measuring stream ----------------------------------------------------------------------
+    // Chooses the decoder for the active channels, makes it the current handler and runs it.
+    void COM_RunStreamDecoder();
+    void COM_DecodeMeasureStream();
+    void COM_DecodeMeasureStreamOneChannel();
+    bool COM_IsSensorAckAtHead(std::string text) const;
+    // Records decoded and handed on, samples made up for a lost record, broken sequences.
+    unsigned COM_GetStreamRecords() const { return m_nStreamRecords; }
+    unsigned COM_GetBridgedSamples() const { return m_nBridgedSamples; }
+    unsigned COM_GetStreamProtocolErrors() const { return m_nStreamProtocolErrors; }
+
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
     void COM_OnAnswerTimeout();
@@ -319,6 +330,13 @@ private:
     void RequestBlock(std::uint8_t blockNumber);
     std::string& BlockRaw(int entry);
 
+    void AwaitStreamStart(bool twoChannels);
+    void DecodeStreamRecords(std::size_t width);
+    bool CheckStreamCounter(std::uint8_t counter);
+    bool IsAwaitedStreamAck(std::string_view record) const;
+    void StreamProtocolError();
+    void HandOnRecord(std::string_view record, bool oneChannel);
+    void HandOnSample();
     void ShowControlState(int state);
     void EmptyMultiBuffers();
     bool IsDigitalInputSensor(int sensor) const;
@@ -340,4 +358,7 @@ private:
     int m_nAnswerRetries = 0;
     unsigned m_nDroppedFrames = 0;
     unsigned m_nDroppedBytes = 0;
+    unsigned m_nStreamRecords = 0;
+    unsigned m_nBridgedSamples = 0;
+    unsigned m_nStreamProtocolErrors = 0;
 };

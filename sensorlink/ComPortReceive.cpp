@@ -38,7 +38,7 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
 
     switch (ZMReceptionOf(m_iZMCOMConfgFlow)) {
         case ZMReception::Stream:
-            // Stream records are decoded raw; nothing is cut into frames here.
+            COM_RunStreamDecoder();
             break;
         case ZMReception::RawHandler:
             if (MAIN_FKTPTR) (this->*MAIN_FKTPTR)();

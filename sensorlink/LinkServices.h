@@ -6,6 +6,7 @@
 //
 // Everything here is called on the UI thread.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/MsgWnd.h"
@@ -44,6 +45,8 @@ public:
     virtual void WriteSensorLog(int sensor, const std::string& title, const std::string& body) = 0;
     // Ends the application through its exit command.
     virtual void PostAppExit() = 0;
+    // The run has reached its stop condition (recording or trigger).
+    virtual bool IsRunEnded() const = 0;
 };
 
 // The frame's value distribution and the channel displays.
@@ -80,6 +83,8 @@ public:
     virtual void OnSensorDetached() = 0;
     virtual void UpdateControlLed() = 0;
     virtual void SetControlSignalState(bool on) = 0;
+    // Sends the control-signal change: mode 1 during a measurement, 0 when idle.
+    virtual void ToggleControlSignal(int mode) = 0;
     virtual void SetRefreshOnShow() = 0;
     virtual std::string ButtonVisibilityText() const = 0;
 
@@ -154,6 +159,14 @@ public:
     virtual void StartZeroPointCloseTimer() = 0;
 };
 
+// The documentation settings of a run.
+class ILinkDocumentation {
+public:
+    virtual ~ILinkDocumentation() = default;
+    // Seconds since 1970 at which the run stopped.
+    virtual void SetRunStopTime(std::int64_t seconds) = 0;
+};
+
 struct CLinkServices {
     ILinkFrame* pFrame = nullptr;
     ILinkDisplays* pDisplays = nullptr;
@@ -164,4 +177,5 @@ struct CLinkServices {
     ILinkInfoPane* pInfoPane = nullptr;
     ILinkDiagnosisPane* pDiagnosisPane = nullptr;
     ILinkCalibrationPane* pCalibrationPane = nullptr;
+    ILinkDocumentation* pDocumentation = nullptr;
 };

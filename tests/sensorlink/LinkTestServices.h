@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/DialogService.h"
 #include "platform/MsgWnd.h"
+#include "platform/StringTable.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/LinkTimers.h"
@@ -38,7 +40,8 @@ class CLinkTestServices : public ILinkFrame,
                           public ILinkStartUpDialog,
                           public ILinkInfoPane,
                           public ILinkDiagnosisPane,
-                          public ILinkCalibrationPane {
+                          public ILinkCalibrationPane,
+                          public ILinkDocumentation {
 public:
     // Registers with the link; the measuring pane's timers 9 and 5 then act on it.
     void Attach(CComPort& link) {
@@ -46,7 +49,7 @@ public:
         link.COM_SetServices(Services());
         paneWindow.onTimer = [this](UINT_PTR id) {
             if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
-            if (id == linktimer::PANE_WATCHDOG) m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+            if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
         };
     }
     CLinkServices Services() {
@@ -60,6 +63,7 @@ public:
         s.pInfoPane = this;
         s.pDiagnosisPane = this;
         s.pCalibrationPane = this;
+        s.pDocumentation = this;
         return s;
     }
     bool Called(const std::string& call) const {
@@ -91,9 +95,18 @@ public:
         logEntries.push_back(std::to_string(sensor) + "|" + title + "|" + body);
     }
     void PostAppExit() override { calls.push_back("PostAppExit"); }
+    bool IsRunEnded() const override { return runEnded; }
 
     // --- displays
     void UpdateDisplays(int event) override {
+        if (event == 0 && m_link) {
+            // Stream samples are many: kept as values, and the previous copy follows as the
+            // frame's value distribution keeps it.
+            ChannelValueArrays& values = m_link->m_sValues;
+            samples.push_back({values.anRaw[0], values.anRaw[1], m_link->m_nDisplayCountdown});
+            values.anRawPrev = values.anRaw;
+            return;
+        }
         calls.push_back("UpdateDisplays(" + std::to_string(event) + ")");
         if (m_link) statesAtUpdate.push_back(m_link->COM_GetZMCOMConfgFlow());
     }
@@ -112,7 +125,10 @@ public:
     // ids differ from the measuring pane's)
     CMsgWnd& Window() override { return paneWindow; }
     MeasureRunState& RunState() override { return runState; }
-    void ClearWatchdogFlags() override { calls.push_back("ClearWatchdogFlags"); }
+    void ClearWatchdogFlags() override {
+        calls.push_back("ClearWatchdogFlags");
+        watchdogWarned = false;
+    }
     void SetSlavesReady(bool ready) override { slavesReady = ready; }
     CMultimediaTimer& MultimediaTimer() override { return mmTimer; }
     void AcquisitionTick() override {
@@ -127,6 +143,18 @@ public:
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
     void UpdateControlLed() override { calls.push_back("UpdateControlLed"); }
     void SetControlSignalState(bool on) override { controlReported = on; }
+    void ToggleControlSignal(int mode) override {
+        calls.push_back("ToggleControlSignal(" + std::to_string(mode) + ")");
+        if (!m_link || mode != 1) return;
+        if (runState.nControlSignal == 0)
+            m_link->COM_SetControlOnSOSM();
+        else if (runState.nControlSignal == 1)
+            m_link->COM_SetControlOffSOSM();
+        else
+            runState.nControlSignal = 0;
+    }
+    // --- documentation
+    void SetRunStopTime(std::int64_t seconds) override { runStopTime = seconds; }
     void SetRefreshOnShow() override { calls.push_back("SetRefreshOnShow"); }
     std::string ButtonVisibilityText() const override { return "buttons"; }
 
@@ -157,6 +185,29 @@ public:
     }
     void StartZeroPointCloseTimer() override { calls.push_back("StartZeroPointCloseTimer"); }
 
+    // The stream watchdog of the measuring pane: a warning at the first expiry of a run, the
+    // protocol-error end at the next; then the link rests.
+    void OnWatchdog() {
+        if (runState.bRunning) {
+            if (!watchdogWarned && !runEnded) {
+                paneWindow.SetTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_link->m_nWatchdogMs));
+                watchdogWarned = true;
+                calls.push_back("WatchdogWarning");
+                return;
+            }
+            AfxMessageBox(plat::LoadStringOrEmpty(static_cast<UINT>(5267 + languageOffset)), MB_OK);
+            m_link->COM_StopMeasure();
+        }
+        m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        calls.push_back("RunEnded");
+    }
+
+    struct Sample {
+        int a = 0;
+        int b = 0;
+        int countdown = 0;
+    };
+
     int languageOffset = 1000;
     int rateIndex = 6;
     bool waitCursor = false;
@@ -168,6 +219,10 @@ public:
     bool slavesReady = true;
     bool controlReported = false;
     bool swConfigOpen = false;
+    bool runEnded = false;
+    bool watchdogWarned = false;
+    std::int64_t runStopTime = 0;
+    std::vector<Sample> samples;
     std::array<bool, 2> channelActive{true, true};
     double measuringPeriod = 0.005;
     int interfacePorts = 1;

@@ -72,14 +72,17 @@ protected:
 
 // --- Routing by state ---------------------------------------------------------------------------
 
-TEST_F(ReceiveTest, StreamStatesLeaveTheTextRaw) {
+TEST_F(ReceiveTest, StreamStatesHandTheRawTextToTheStreamDecoder) {
     for (int state : {3, 12}) {
         host.m_strReceiveCOM.clear();
         host.m_iZMCOMConfgFlow = state;
         host.MAIN_FKTPTR = CProbeHost::ProbeHandler();
+        // Before the start acknowledgement anything else at the head is thrown away, frames too.
         Feed(kHello + kAck);
-        EXPECT_EQ(host.m_strReceiveCOM, Text(kHello + kAck)) << state;
+        EXPECT_TRUE(host.m_strReceiveCOM.empty()) << state;
         EXPECT_TRUE(host.probed.empty()) << state;
+        EXPECT_TRUE(host.MAIN_FKTPTR == &CComPort::COM_DecodeMeasureStream) << state;
+        EXPECT_TRUE(host.ZMCOMC_PREV == &CComPort::COM_DecodeMeasureStream) << state;
     }
 }
 
