@@ -13,9 +13,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/MsgWnd.h"
 #include "sensorlink/CalibChannelRecord.h"
@@ -156,6 +158,31 @@ public:
     bool COM_IsUserCalibEqualFactory(int sensor) const;
     void COM_CalcScaleFactors(int sensor);
     int COM_GetStandardUnitIndex(int channel) const;
+
+    // --- Port search ---------------------------------------------------------------------------
+    // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
+    void COM_SearchPorts(int mode);
+    void COM_SearchNextPort();
+    void COM_SearchNoPort();
+    void COM_SearchProbePort(int phase);
+    void COM_SearchSendStatusRequest(const std::string& name, bool quiet);
+    void COM_SearchCheckDevice(int sensor);
+    bool COM_ActivatePort(int entry);
+    // A probed device floods the port (a sensor left streaming, or no sensor at all): it is told to
+    // stop, marked as not supported, the user hears of it once, and the search goes on.
+    void COM_SearchStreamingDevice();
+    // Runs the search step a frame timer stands for; false for a timer that is none.
+    bool COM_OnSearchTimer(UINT_PTR id);
+
+    // --- Activation and re-selection --------------------------------------------------------------
+    int COM_ActivateSelectedPort(int sensor, const std::string& name, int entry, int state);
+    void COM_ReselectPort(int sensor, int mode);
+    std::string COM_MakePortDisplayName(std::string_view name);
+    std::string COM_SplitPortDisplayName(std::string_view displayName) const;
+
+    // --- Port-list rows --------------------------------------------------------------------------
+    bool COM_FillPortListTexts(int row, std::string name, int mode);
+    static bool COM_TakeKnownBaudrate(int baud, int* target);
 
     // --- Measuring stream ----------------------------------------------------------------------
     // Chooses the decoder for the active channels, makes it the current handler and runs it.
@@ -330,6 +357,11 @@ private:
     void RequestBlock(std::uint8_t blockNumber);
     std::string& BlockRaw(int entry);
 
+    void BuildSearchBaudList(int idx, int comNumber, bool fixed, bool cpr);
+    void CloseProbePort();
+    void OpenEntryPort(const PORTENTRY& entry, int baud);
+    int ChooseReselectCase(int& row);
+    void RebuildPortListRows(int sensor, int row);
     void AwaitStreamStart(bool twoChannels);
     void DecodeStreamRecords(std::size_t width);
     bool CheckStreamCounter(std::uint8_t counter);
@@ -358,6 +390,17 @@ private:
     int m_nAnswerRetries = 0;
     unsigned m_nDroppedFrames = 0;
     unsigned m_nDroppedBytes = 0;
+    // The rates still to try on the current candidate, and the last-attempt marker (-2: the
+    // candidate is done, -1: a fresh list, else the entry's rate when a retry was considered).
+    std::vector<int> m_anSearchBaudList;
+    int m_nSearchAttempt = -2;
+    bool m_bStreamingDeviceReported = false;
+    // Bytes (doubled 0x02 counted once) received since the last probe request.
+    std::size_t m_nProbeAnswerBytes = 0;
+    // The exact description of each maker's USB interface shown as "Marvex USB", by port.
+    std::map<std::string, std::string> m_mapMakerUsbPort;
+    // The sensor record the next activation fills.
+    int m_nActivationSlot = 0;
     unsigned m_nStreamRecords = 0;
     unsigned m_nBridgedSamples = 0;
     unsigned m_nStreamProtocolErrors = 0;

@@ -31,6 +31,26 @@ public:
     std::vector<UINT_PTR> fired;
 };
 
+// The connection pane's port list: rows of eight cells.
+class CTestPortList : public ILinkPortList {
+public:
+    int GetItemCount() const override { return static_cast<int>(rows.size()); }
+    std::string GetItemText(int row, int column) const override {
+        if (row < 0 || row >= GetItemCount() || column < 0 || column >= 8) return {};
+        return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    void SetItemText(int row, int column, const std::string& text) override {
+        if (row < 0 || column < 0 || column >= 8) return;
+        if (row >= GetItemCount()) rows.resize(static_cast<std::size_t>(row) + 1);
+        rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    }
+    void DeleteAllItems() override { rows.clear(); }
+    void SetRedraw(bool on) override { redraw = on; }
+
+    std::vector<std::array<std::string, 8>> rows;
+    bool redraw = true;
+};
+
 class CLinkTestServices : public ILinkFrame,
                           public ILinkDisplays,
                           public ILinkMeasurePane,
@@ -50,6 +70,9 @@ public:
         paneWindow.onTimer = [this](UINT_PTR id) {
             if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
             if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
+            // The connection pane's search guard starts a new search a second later.
+            if (id == linktimer::CONNECTION_SEARCH_GUARD && m_link->COM_GetFrameWindow())
+                m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_START_SEARCH, 1000);
         };
     }
     CLinkServices Services() {
@@ -96,6 +119,19 @@ public:
     }
     void PostAppExit() override { calls.push_back("PostAppExit"); }
     bool IsRunEnded() const override { return runEnded; }
+    void SetIgnoreDeviceChange(bool on) override {
+        calls.push_back(std::string("SetIgnoreDeviceChange(") + (on ? "1" : "0") + ")");
+        ignoreDeviceChange = on;
+        if (!on || !m_link) return;
+        m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        if (m_link->COM_GetFrameWindow())
+            m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_DEVICE_CHANGE_GUARD, 2500);
+    }
+    bool IsIgnoringDeviceChange() const override { return ignoreDeviceChange; }
+    void RestoreWindowAndBarState() override {
+        calls.push_back("RestoreWindowAndBarState");
+        waitCursor = false;
+    }
 
     // --- displays
     void UpdateDisplays(int event) override {
@@ -141,6 +177,7 @@ public:
         waitCursor = false;
     }
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
+    void DisconnectSensor() override { calls.push_back("DisconnectSensor"); }
     void UpdateControlLed() override { calls.push_back("UpdateControlLed"); }
     void SetControlSignalState(bool on) override { controlReported = on; }
     void ToggleControlSignal(int mode) override {
@@ -173,12 +210,29 @@ public:
     }
 
     // --- set-up pages
+    ILinkPortList& PortList() override { return portList; }
+    bool IsOnlyPreviousPortsChecked() const override { return onlyPreviousPorts; }
+    void FillPortList() override { calls.push_back("FillPortList"); }
+    void UpdateRow(const std::string& displayName, int row, int state, std::uint32_t serial) override {
+        portList.SetItemText(row, 0, displayName);
+        portList.SetItemText(row, 4, serial ? std::to_string(serial) : "n.a.");
+        const int text = state == 8 ? 125 : state == 5 ? 126 : state == 7 ? 133 : -1;
+        portList.SetItemText(row, 6,
+                             text < 0
+                                 ? std::to_string(state)
+                                 : plat::LoadStringOrEmpty(static_cast<UINT>(5000 + text + languageOffset)));
+    }
+    void OnPortListUpdated() override { calls.push_back("OnPortListUpdated"); }
     void EndSearchProgress() override { calls.push_back("EndSearchProgress"); }
     int CountSensorInterfacePorts() override { return interfacePorts; }
     void ClearBaudChangeFlag() override { calls.push_back("ClearBaudChangeFlag"); }
     void StepProgress(int mode) override { calls.push_back("StepProgress(" + std::to_string(mode) + ")"); }
     void EndProgress() override { calls.push_back("EndProgress"); }
     void ShowNoSensorFound() override { calls.push_back("ShowNoSensorFound"); }
+    void InitProgress(int ports) override { calls.push_back("InitProgress(" + std::to_string(ports) + ")"); }
+    void BeginPort(int port) override { progressPort = port; }
+    bool IsUsbOnly() const override { return usbOnly; }
+    void Hide() override { calls.push_back("HideStartUp"); }
     void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
     void AdvanceProgress(int mode) override {
         calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
@@ -220,6 +274,11 @@ public:
     bool controlReported = false;
     bool swConfigOpen = false;
     bool runEnded = false;
+    bool ignoreDeviceChange = false;
+    bool onlyPreviousPorts = false;
+    bool usbOnly = false;
+    int progressPort = -1;
+    CTestPortList portList;
     bool watchdogWarned = false;
     std::int64_t runStopTime = 0;
     std::vector<Sample> samples;

@@ -103,7 +103,7 @@ TEST_F(StreamE2E, AStalledStreamIsWarnedOfThenEndedByTheWatchdog) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{plat::LoadStringOrEmpty(6267)});
     EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_FALSE(services.runState.bRunning);
-    EXPECT_GE(Sensor().Counters().stopSequences, 1u);
+    EXPECT_TRUE(PumpUntil([&] { return Sensor().Counters().stopSequences >= 1; }, kLongWaitMs));
 }
 
 TEST_F(StreamE2E, UnpluggingThePortMidStreamEndsTheRunCleanly) {
