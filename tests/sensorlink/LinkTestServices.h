@@ -230,7 +230,10 @@ public:
     void EndProgress() override { calls.push_back("EndProgress"); }
     void ShowNoSensorFound() override { calls.push_back("ShowNoSensorFound"); }
     void InitProgress(int ports) override { calls.push_back("InitProgress(" + std::to_string(ports) + ")"); }
-    void BeginPort(int port) override { progressPort = port; }
+    void BeginPort(int port) override {
+        progressPort = port;
+        beganPorts.push_back(port);
+    }
     bool IsUsbOnly() const override { return usbOnly; }
     void Hide() override { calls.push_back("HideStartUp"); }
     void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
@@ -278,6 +281,7 @@ public:
     bool onlyPreviousPorts = false;
     bool usbOnly = false;
     int progressPort = -1;
+    std::vector<int> beganPorts;
     CTestPortList portList;
     bool watchdogWarned = false;
     std::int64_t runStopTime = 0;

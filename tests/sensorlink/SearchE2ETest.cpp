@@ -169,4 +169,32 @@ TEST_F(SearchE2E, ASensorThatComesBackIsActivatedAgain) {
     EXPECT_EQ(frames.back().frame[1], 'A');
 }
 
+TEST_F(SearchE2E, TheTableIsSortedByTextAndProbedFromItsEnd) {
+    std::vector<int> ports;
+    for (int i = 0; i < 10; ++i) ports.push_back(sim.AddDevice({.kind = sensorsim::PortKind::Silent}));
+    Start();
+    host->COM_SearchPorts(4);
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("ShowNoSensorFound"); }, kSearchWaitMs));
+    // COM1, COM10, COM2, ...: the order of the texts.
+    const int com1 = EntryOf(ports[0]), com10 = EntryOf(ports[9]), com2 = EntryOf(ports[1]);
+    ASSERT_EQ(sim.Port(ports[9]).ComName(), "COM10");
+    EXPECT_EQ(com10, com1 + 1);
+    EXPECT_LT(com10, com2);
+    for (int i = 1; i < host->m_nPortCount; ++i)
+        EXPECT_LT(host->m_aPortEntry[i - 1].strName, host->m_aPortEntry[i].strName);
+    // Probed from the last entry down, each at both rates, none answering.
+    std::vector<int> probed;
+    for (int port : services.beganPorts)
+        if (probed.empty() || probed.back() != port) probed.push_back(port);
+    std::vector<int> expected;
+    for (int i = host->m_nPortCount - 1; i >= 0; --i) expected.push_back(i);
+    EXPECT_EQ(std::vector<int>(probed.begin(), probed.begin() + std::min(probed.size(), expected.size())),
+              expected);
+    for (int port : ports) EXPECT_EQ(Entry(port).nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(host->m_nSensorsFound, 0);
+    EXPECT_TRUE(host->m_bFirstSearch) << "the start-up dialog stays with its no-sensor text";
+    EXPECT_FALSE(services.waitCursor);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
