@@ -177,6 +177,11 @@ public:
     // --- Activation and re-selection --------------------------------------------------------------
     int COM_ActivateSelectedPort(int sensor, const std::string& name, int entry, int state);
     void COM_ReselectPort(int sensor, int mode);
+    // Re-opens the port whose row shows "active" on a new port manager for the window.
+    void COM_ReopenPorts(HWND window);
+    // The connection after the search when no port belongs to a multi-sensor device; false when
+    // one does (the multi-sensor set-up opens the ports then).
+    bool COM_ConnectAfterSearch();
     std::string COM_MakePortDisplayName(std::string_view name);
     std::string COM_SplitPortDisplayName(std::string_view displayName) const;
 

@@ -91,6 +91,61 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
     m_bPortManRecreated = false;
 }
 
+bool CComPort::COM_ConnectAfterSearch() {
+    if (m_services.pDiagnosisPane && m_services.pDiagnosisPane->HasMultiportGroups()) return false;
+    m_nCurrentSensor = 0;
+    m_nLastReactivatedEntry = -1;
+    m_anGroupOfSensor.fill(-1);
+    if (COM_IsLastUsedPortMissing()) {
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+        return true;
+    }
+    m_nCountActivePorts = 1;
+    COM_ReopenPorts(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+    ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
+    if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();
+    return true;
+}
+
+void CComPort::COM_ReopenPorts(HWND window) {
+    m_pPortOfSensor[0] = nullptr;
+    ILinkConnectionPane* pane = m_services.pConnectionPane;
+    if (!pane) return;
+    const std::string active = LoadText(125);
+    const std::string available = LoadText(126);
+    const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
+    for (int i = 0; i < count; ++i) {
+        PORTENTRY& entry = m_aPortEntry[i];
+        const std::string state = pane->PortList().GetItemText(i, 6);
+        if (state == available) {
+            entry.nState = PORT_STATE_AVAILABLE;
+            continue;
+        }
+        if (state != active) continue;
+        m_pPort = std::make_unique<CPortManGui>(window, kPortEventMessage, kPortDataMessage, true, false);
+        m_pPort->Close(false);
+        m_pPort->m_dcb.BaudRate = static_cast<DWORD>(entry.nBaudrate);
+        m_pPort->m_dcb.ByteSize = 8;
+        m_pPort->m_dcb.Parity = NOPARITY;
+        m_pPort->m_dcb.StopBits = ONESTOPBIT;
+        m_pPort->SetFlowControl(FLOW_NONE);
+        if (!m_pPort->Open(entry.strName, nullptr, 256)) {
+            // Not shown as active when it did not open.
+            entry.nState = PORT_STATE_NO_ANSWER;
+            pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
+                            entry.sSensor.sStatorHeader.nSerialNumber);
+            continue;
+        }
+        entry.nState = PORT_STATE_ACTIVE;
+        COM_CopySensorRecord(m_aSensor[0], entry.sSensor);
+        const int slot = std::clamp(m_nCurrentSensor, 0, SENSORS - 1);
+        if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(slot, 1, &m_aSensor[slot]);
+        COM_CalcScaleFactors(slot);
+        if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+    }
+}
+
 // The case of the re-selection and the entry it names (-1 for none).
 int CComPort::ChooseReselectCase(int& row) {
     const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);

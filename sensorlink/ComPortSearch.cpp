@@ -391,6 +391,8 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
         case linktimer::FRAME_START_SEARCH:
             COM_SearchPorts(4);
             return true;
+        case linktimer::FRAME_CONNECT_AFTER_SEARCH:
+            return COM_ConnectAfterSearch();
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
             if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
             m_nCountActivePorts = 0;

@@ -185,6 +185,8 @@ class ILinkDiagnosisPane {
 public:
     virtual ~ILinkDiagnosisPane() = default;
     virtual void DetectMultiportDevices() = 0;
+    // The last detection found ports that belong to one multi-sensor device.
+    virtual bool HasMultiportGroups() const = 0;
 };
 
 // The sensor adjustment pane and its step dialogs.

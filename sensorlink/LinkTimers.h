@@ -26,12 +26,13 @@ constexpr UINT_PTR FRAME_ANSWER_TIMEOUT = 70;
 constexpr UINT_PTR FRAME_CONTROL_SINGLE_SHOT = 71;
 
 // Frame timers of the port search and the connection after it.
-constexpr UINT_PTR FRAME_SEARCH_PROBE_OPEN = 13;    // open the candidate and send the probe
-constexpr UINT_PTR FRAME_SEARCH_END_CLOSE = 27;     // close the port before the re-selection
-constexpr UINT_PTR FRAME_RESELECT_PORT = 28;        // choose and activate the port to connect to
-constexpr UINT_PTR FRAME_SEARCH_NEXT_RATE = 30;     // probe the candidate at its next baud rate
-constexpr UINT_PTR FRAME_START_SEARCH = 31;         // a new search
-constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;  // the device-change guard has run out
+constexpr UINT_PTR FRAME_SEARCH_PROBE_OPEN = 13;     // open the candidate and send the probe
+constexpr UINT_PTR FRAME_SEARCH_END_CLOSE = 27;      // close the port before the re-selection
+constexpr UINT_PTR FRAME_RESELECT_PORT = 28;         // choose and activate the port to connect to
+constexpr UINT_PTR FRAME_SEARCH_NEXT_RATE = 30;      // probe the candidate at its next baud rate
+constexpr UINT_PTR FRAME_START_SEARCH = 31;          // a new search
+constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard has run out
+constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
 
 // Timers of the connection pane.
 constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;  // a search step did not come back: search anew

@@ -236,7 +236,13 @@ public:
     }
     bool IsUsbOnly() const override { return usbOnly; }
     void Hide() override { calls.push_back("HideStartUp"); }
-    void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
+    // The detection finds no multi-sensor device here; the frame goes on a moment later.
+    void DetectMultiportDevices() override {
+        calls.push_back("DetectMultiportDevices");
+        if (armConnectAfterSearch && m_link && m_link->COM_GetFrameWindow())
+            m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    }
+    bool HasMultiportGroups() const override { return false; }
     void AdvanceProgress(int mode) override {
         calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
     }
@@ -281,6 +287,7 @@ public:
     bool onlyPreviousPorts = false;
     bool usbOnly = false;
     int progressPort = -1;
+    bool armConnectAfterSearch = false;
     std::vector<int> beganPorts;
     CTestPortList portList;
     bool watchdogWarned = false;

@@ -197,4 +197,31 @@ TEST_F(SearchE2E, TheTableIsSortedByTextAndProbedFromItsEnd) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAgain) {
+    const std::vector<int> ports = sim.AddSearchScenario();
+    Start();
+    Search(4);
+    WaitConnected();
+    const int active = host->m_nActiveEntry;
+    const std::string name = host->m_aPortEntry[active].strName;
+    const int activeSim = active == EntryOf(ports[0]) ? ports[0] : ports[1];
+    const std::uint32_t serial = host->m_aSensor[0].sStatorHeader.nSerialNumber;
+
+    services.armConnectAfterSearch = true;
+    sim.Port(activeSim).ClearLogs();
+    Search(0);
+    EXPECT_EQ(host->m_strPortBeforeSearch, name);
+    // Two sensors and a new port manager: the grouping runs, then the active row is re-opened.
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs));
+    EXPECT_TRUE(services.Called("DetectMultiportDevices"));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(host->m_nActiveEntry, active);
+    EXPECT_EQ(host->m_aPortEntry[active].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(host->m_pPort->GetStatusText(), name);
+    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, serial);
+    for (const auto& frame : sim.Port(activeSim).ReceivedFrames())
+        EXPECT_NE(frame.frame[1], 'A') << "probed by the search, but not initialised again";
+    EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
+}
+
 }  // namespace
