@@ -285,6 +285,10 @@ public:
     std::array<int, PORT_ENTRIES> m_nPortAnswerCount{};
     bool m_bForceNextPort = false;
     int m_nMultiportDetectionOff = 0;
+    // The rates still to try on the current candidate, and the last-attempt marker (-2: the
+    // candidate is done, -1: a fresh list, else the entry's rate when a retry was considered).
+    std::vector<int> m_anSearchBaudList;
+    int m_nSearchAttempt = -2;
 
     // Workflow.
     int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
@@ -395,10 +399,6 @@ private:
     int m_nAnswerRetries = 0;
     unsigned m_nDroppedFrames = 0;
     unsigned m_nDroppedBytes = 0;
-    // The rates still to try on the current candidate, and the last-attempt marker (-2: the
-    // candidate is done, -1: a fresh list, else the entry's rate when a retry was considered).
-    std::vector<int> m_anSearchBaudList;
-    int m_nSearchAttempt = -2;
     bool m_bStreamingDeviceReported = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
