@@ -14,10 +14,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/MsgWnd.h"
 #include "sensorlink/CalibChannelRecord.h"
@@ -218,6 +220,46 @@ public:
     // The sensor stopped answering during a read-in.
     void COM_OnCalibAnswerTimeout();
     static constexpr int CALIB_SAMPLES = 300;
+    // --- Port search ---------------------------------------------------------------------------
+    // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
+    void COM_SearchPorts(int mode);
+    void COM_SearchNextPort();
+    void COM_SearchNoPort();
+    void COM_SearchProbePort(int phase);
+    void COM_SearchSendStatusRequest(const std::string& name, bool quiet);
+    void COM_SearchCheckDevice(int sensor);
+    bool COM_ActivatePort(int entry);
+    // A probed device floods the port (a sensor left streaming, or no sensor at all): it is told to
+    // stop, marked as not supported, the user hears of it once, and the search goes on.
+    void COM_SearchStreamingDevice();
+    // Runs the search step a frame timer stands for; false for a timer that is none.
+    bool COM_OnSearchTimer(UINT_PTR id);
+
+    // --- Activation and re-selection --------------------------------------------------------------
+    int COM_ActivateSelectedPort(int sensor, const std::string& name, int entry, int state);
+    void COM_ReselectPort(int sensor, int mode);
+    // Re-opens the port whose row shows "active" on a new port manager for the window.
+    void COM_ReopenPorts(HWND window);
+    // The connection after the search when no port belongs to a multi-sensor device; false when
+    // one does (the multi-sensor set-up opens the ports then).
+    bool COM_ConnectAfterSearch();
+    std::string COM_MakePortDisplayName(std::string_view name);
+    std::string COM_SplitPortDisplayName(std::string_view displayName) const;
+
+    // --- Port-list rows --------------------------------------------------------------------------
+    bool COM_FillPortListTexts(int row, std::string name, int mode);
+    static bool COM_TakeKnownBaudrate(int baud, int* target);
+
+    // --- Measuring stream ----------------------------------------------------------------------
+    // Chooses the decoder for the active channels, makes it the current handler and runs it.
+    void COM_RunStreamDecoder();
+    void COM_DecodeMeasureStream();
+    void COM_DecodeMeasureStreamOneChannel();
+    bool COM_IsSensorAckAtHead(std::string text) const;
+    // Records decoded and handed on, samples made up for a lost record, broken sequences.
+    unsigned COM_GetStreamRecords() const { return m_nStreamRecords; }
+    unsigned COM_GetBridgedSamples() const { return m_nBridgedSamples; }
+    unsigned COM_GetStreamProtocolErrors() const { return m_nStreamProtocolErrors; }
 
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
@@ -311,6 +353,10 @@ public:
     std::array<int, PORT_ENTRIES> m_nPortAnswerCount{};
     bool m_bForceNextPort = false;
     int m_nMultiportDetectionOff = 0;
+    // The rates still to try on the current candidate, and the last-attempt marker (-2: the
+    // candidate is done, -1: a fresh list, else the entry's rate when a retry was considered).
+    std::vector<int> m_anSearchBaudList;
+    int m_nSearchAttempt = -2;
 
     // Workflow.
     int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
@@ -415,6 +461,18 @@ private:
     void RequestBlock(std::uint8_t blockNumber);
     std::string& BlockRaw(int entry);
 
+    void BuildSearchBaudList(int idx, int comNumber, bool fixed, bool cpr);
+    void CloseProbePort();
+    void OpenEntryPort(const PORTENTRY& entry, int baud);
+    int ChooseReselectCase(int& row);
+    void RebuildPortListRows(int sensor, int row);
+    void AwaitStreamStart(bool twoChannels);
+    void DecodeStreamRecords(std::size_t width);
+    bool CheckStreamCounter(std::uint8_t counter);
+    bool IsAwaitedStreamAck(std::string_view record) const;
+    void StreamProtocolError();
+    void HandOnRecord(std::string_view record, bool oneChannel);
+    void HandOnSample();
     void ShowControlState(int state);
     void EmptyMultiBuffers();
     bool IsDigitalInputSensor(int sensor) const;
@@ -456,4 +514,14 @@ private:
     // The block a write's restart re-reads, and the ID and content bytes it must then hold.
     std::uint8_t m_byVerifyBlock = 0;
     std::string m_strVerifyContent;
+    bool m_bStreamingDeviceReported = false;
+    // Bytes (doubled 0x02 counted once) received since the last probe request.
+    std::size_t m_nProbeAnswerBytes = 0;
+    // The exact description of each maker's USB interface shown as "Marvex USB", by port.
+    std::map<std::string, std::string> m_mapMakerUsbPort;
+    // The sensor record the next activation fills.
+    int m_nActivationSlot = 0;
+    unsigned m_nStreamRecords = 0;
+    unsigned m_nBridgedSamples = 0;
+    unsigned m_nStreamProtocolErrors = 0;
 };

@@ -55,6 +55,7 @@ void CComPort::DetachAndClose(int textNumber) {
     m_bConfigBusy = false;
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorDetached();
+    COM_FillPortListTexts(-1, m_strActivePort, 2);
     m_strActivePort = m_strPortStatus;
     if (m_pPort) m_pPort->Close(false);
     if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();

@@ -41,7 +41,7 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong() {
             SetAddress(entry.byAddress, 0xFF);
         }
         KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
-        // The port search's device check of the candidate takes over from here.
+        COM_SearchCheckDevice(m_nCurrentSensor);
         return;
     }
     if (m_strReceiveCOM.size() < static_cast<std::size_t>(LEN_STATUS_LONG)) return;
@@ -167,6 +167,10 @@ void CComPort::AnalyseBlock(int entry) {
     BlockOwnStep(entry, result, record);
     ConsumeFrame(LEN_BLOCK_FRAME);
     MAIN_FKTPTR = nullptr;
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED && entry == BLOCK_RT_OPERATION) {
+        COM_SearchNextPort();  // the candidate is read: on to the next
+        return;
+    }
     if (!ReadsBlocks(m_iZMCOMConfgFlow) || entry == BLOCK_RT_OPERATION) return;
     if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED && m_services.pStartUpDialog)
         m_services.pStartUpDialog->StepProgress(0);

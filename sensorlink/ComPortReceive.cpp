@@ -27,18 +27,19 @@ std::size_t UnstuffedLength(std::string_view text) {
 
 LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
     if (bytes && count) m_strReceiveCOM.append(reinterpret_cast<const char*>(bytes), count);
+    if (bytes && m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES)
+        m_nProbeAnswerBytes += UnstuffedLength(std::string_view(reinterpret_cast<const char*>(bytes), count));
 
     if (ZMNotesShortReception(m_iZMCOMConfgFlow) && m_strReceiveCOM.size() < 5) NoteShortReception();
-    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
-        UnstuffedLength(m_strReceiveCOM) > kStreamingProbeAnswer) {
-        KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
-        m_iZMCOMConfgFlow = ZMX_STREAMING_SENSOR_FOUND;
-        ArmFrameTimer(linktimer::FRAME_STREAMING_SENSOR, 500);
+    // Counted over the whole probe: stray bytes leave the text between receptions, so a flood that
+    // comes in small pieces would never show in it.
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES && m_nProbeAnswerBytes > kStreamingProbeAnswer) {
+        COM_SearchStreamingDevice();
     }
 
     switch (ZMReceptionOf(m_iZMCOMConfgFlow)) {
         case ZMReception::Stream:
-            // Stream records are decoded raw; nothing is cut into frames here.
+            COM_RunStreamDecoder();
             break;
         case ZMReception::RawHandler:
             if (MAIN_FKTPTR) (this->*MAIN_FKTPTR)();

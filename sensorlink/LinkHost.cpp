@@ -4,15 +4,6 @@
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
 
-namespace {
-
-// Shown, in every language, when the port search met a sensor that already streams.
-constexpr const char* kStreamingSensorText =
-    "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TRQ kompatiblen Sensoren sich sehr "
-    "wahrscheinlich in dem kontinuierlichen Messmodus befinden. Anwendung wird beendet.";
-
-}  // namespace
-
 CLinkHost::CLinkHost() {
     COM_SetFrameWindow(this);
 }
@@ -75,10 +66,6 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
         case linktimer::FRAME_RESTART_SENSOR:
             COM_RestartSensor();
             return true;
-        case linktimer::FRAME_STREAMING_SENSOR:
-            AfxMessageBox(kStreamingSensorText, MB_OK);
-            if (services.pFrame) services.pFrame->PostAppExit();
-            return true;
         case linktimer::FRAME_ANSWER_TIMEOUT:
             COM_OnAnswerTimeout();
             return true;
@@ -125,6 +112,6 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             COM_OnConfigWriteTimeout();
             return true;
         default:
-            return false;
+            return COM_OnSearchTimer(nIDEvent);
     }
 }

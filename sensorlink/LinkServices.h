@@ -54,6 +54,14 @@ public:
     virtual void PrepareSoftwareConfigBlock(int /*sensor*/) {}
     // Set once a sensor's initialisation has ended (the new-baud-rate step waits for it).
     virtual bool IsSensorInitialised() const { return true; }
+    // The run has reached its stop condition (recording or trigger).
+    virtual bool IsRunEnded() const = 0;
+    // The guard that makes the frame pass over device changes; setting it also puts the link into
+    // the idle state and arms frame timer 46.
+    virtual void SetIgnoreDeviceChange(bool on) = 0;
+    virtual bool IsIgnoringDeviceChange() const = 0;
+    // Placement and bar state from the settings, once the first search has found a sensor.
+    virtual void RestoreWindowAndBarState() = 0;
 };
 
 // The frame's value distribution and the channel displays.
@@ -88,8 +96,12 @@ public:
     // written to every sensor of a multi-sensor interface.
     virtual void OnSensorConnected(int code) = 0;
     virtual void OnSensorDetached() = 0;
+    // No port is open any more: the pane lets the sensor go.
+    virtual void DisconnectSensor() = 0;
     virtual void UpdateControlLed() = 0;
     virtual void SetControlSignalState(bool on) = 0;
+    // Sends the control-signal change: mode 1 during a measurement, 0 when idle.
+    virtual void ToggleControlSignal(int mode) = 0;
     virtual void SetRefreshOnShow() = 0;
     virtual std::string ButtonVisibilityText() const = 0;
 
@@ -125,10 +137,34 @@ public:
     virtual bool IsSwScalingChanged(int /*channel*/) const { return false; }
 };
 
+// The connection pane's list of ports: one row per port-table entry, cells addressed by row and
+// column (0 display name, 2 baud rate, 4 serial number, 6 state text).
+class ILinkPortList {
+public:
+    virtual ~ILinkPortList() = default;
+    virtual int GetItemCount() const = 0;
+    virtual std::string GetItemText(int row, int column) const = 0;
+    virtual void SetItemText(int row, int column, const std::string& text) = 0;
+    virtual void DeleteAllItems() = 0;
+    virtual void SetRedraw(bool on) = 0;
+};
+
 // The sensor connection pane.
 class ILinkConnectionPane {
 public:
     virtual ~ILinkConnectionPane() = default;
+    // The pane's window, on which the search arms its 80-second guard (timer 8).
+    virtual CMsgWnd& Window() = 0;
+    virtual ILinkPortList& PortList() = 0;
+    // Check box "only the ports that were available before".
+    virtual bool IsOnlyPreviousPortsChecked() const = 0;
+    // Rebuilds every row from the link's port table.
+    virtual void FillPortList() = 0;
+    // Writes one row from an entry.
+    virtual void UpdateRow(const std::string& displayName, int row, int state,
+                           std::uint32_t serialNumber) = 0;
+    // After a re-selection: the pane's options and buttons again.
+    virtual void OnPortListUpdated() = 0;
     virtual void EndSearchProgress() = 0;
     // The number of port entries whose name is a known sensor interface.
     virtual int CountSensorInterfacePorts() = 0;
@@ -145,6 +181,11 @@ public:
     virtual void StepProgress(int mode) = 0;
     virtual void EndProgress() = 0;
     virtual void ShowNoSensorFound() = 0;
+    virtual void InitProgress(int portCount) = 0;
+    virtual void BeginPort(int portIndex) = 0;
+    // Only the maker's USB interfaces are searched.
+    virtual bool IsUsbOnly() const = 0;
+    virtual void Hide() = 0;
 };
 
 // The sensor information pane.
@@ -160,6 +201,8 @@ class ILinkDiagnosisPane {
 public:
     virtual ~ILinkDiagnosisPane() = default;
     virtual void DetectMultiportDevices() = 0;
+    // The last detection found ports that belong to one multi-sensor device.
+    virtual bool HasMultiportGroups() const = 0;
 };
 
 // The sensor adjustment pane and its step dialogs.
@@ -183,6 +226,14 @@ public:
     virtual void CloseScalingDialogWithOk() {}
 };
 
+// The documentation settings of a run.
+class ILinkDocumentation {
+public:
+    virtual ~ILinkDocumentation() = default;
+    // Seconds since 1970 at which the run stopped.
+    virtual void SetRunStopTime(std::int64_t seconds) = 0;
+};
+
 struct CLinkServices {
     ILinkFrame* pFrame = nullptr;
     ILinkDisplays* pDisplays = nullptr;
@@ -193,4 +244,5 @@ struct CLinkServices {
     ILinkInfoPane* pInfoPane = nullptr;
     ILinkDiagnosisPane* pDiagnosisPane = nullptr;
     ILinkCalibrationPane* pCalibrationPane = nullptr;
+    ILinkDocumentation* pDocumentation = nullptr;
 };

@@ -18,7 +18,6 @@ constexpr UINT_PTR FRAME_NEW_BAUDRATE_SET = 35;   // the sensor took a new baud 
 constexpr UINT_PTR FRAME_RESTART_SENSOR = 41;     // restart after an uncertainty write
 constexpr UINT_PTR FRAME_NEW_LOW_PASS_SET = 42;   // the sensor took a new low-pass filter
 constexpr UINT_PTR FRAME_SLAVES_NOT_READY = 61;   // not every slave acknowledged its set-up
-constexpr UINT_PTR FRAME_STREAMING_SENSOR = 47;   // a probed sensor streams: end the program
 constexpr UINT_PTR FRAME_STATUS_DATE = 0x800E;    // the frame's status-bar clock
 constexpr UINT_PTR FRAME_STATUS_TIME = 0x800F;
 constexpr UINT_PTR FRAME_STATUS_CLOCK = 0x8010;
@@ -38,12 +37,25 @@ constexpr UINT_PTR FRAME_SW_CONFIG_RETRY = 39;      // software configuration wa
 constexpr UINT_PTR FRAME_CALIB_ANSWER_TIMEOUT = 72;
 // A configuration write got no acknowledgement in time.
 constexpr UINT_PTR FRAME_WRITE_ACK_TIMEOUT = 73;
+// Frame timers of the port search and the connection after it.
+constexpr UINT_PTR FRAME_SEARCH_PROBE_OPEN = 13;     // open the candidate and send the probe
+constexpr UINT_PTR FRAME_SEARCH_END_CLOSE = 27;      // close the port before the re-selection
+constexpr UINT_PTR FRAME_RESELECT_PORT = 28;         // choose and activate the port to connect to
+constexpr UINT_PTR FRAME_SEARCH_NEXT_RATE = 30;      // probe the candidate at its next baud rate
+constexpr UINT_PTR FRAME_START_SEARCH = 31;          // a new search
+constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard has run out
+constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
+
+// Timers of the connection pane.
+constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;  // a search step did not come back: search anew
+constexpr UINT SEARCH_GUARD_MS = 80000;
 
 // Timers of the measuring pane.
 constexpr UINT_PTR PANE_RUN_LIGHT = 0;
 constexpr UINT_PTR PANE_WATCHDOG = 5;
 constexpr UINT_PTR PANE_INIT_TIMEOUT = 9;
 constexpr UINT_PTR PANE_SLAVE_SETUP = 45;
+constexpr UINT_PTR PANE_DELAYED_SEARCH = 1;  // a search delayed after a device change
 
 // Timers of other panes.
 constexpr UINT_PTR SETTINGS_REFRESH = 18;  // measurement settings pane

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/DialogService.h"
 #include "platform/MsgWnd.h"
+#include "platform/StringTable.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/LinkTimers.h"
@@ -30,6 +32,26 @@ public:
     std::vector<UINT_PTR> fired;
 };
 
+// The connection pane's port list: rows of eight cells.
+class CTestPortList : public ILinkPortList {
+public:
+    int GetItemCount() const override { return static_cast<int>(rows.size()); }
+    std::string GetItemText(int row, int column) const override {
+        if (row < 0 || row >= GetItemCount() || column < 0 || column >= 8) return {};
+        return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    void SetItemText(int row, int column, const std::string& text) override {
+        if (row < 0 || column < 0 || column >= 8) return;
+        if (row >= GetItemCount()) rows.resize(static_cast<std::size_t>(row) + 1);
+        rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    }
+    void DeleteAllItems() override { rows.clear(); }
+    void SetRedraw(bool on) override { redraw = on; }
+
+    std::vector<std::array<std::string, 8>> rows;
+    bool redraw = true;
+};
+
 class CLinkTestServices : public ILinkFrame,
                           public ILinkDisplays,
                           public ILinkMeasurePane,
@@ -39,7 +61,8 @@ class CLinkTestServices : public ILinkFrame,
                           public ILinkStartUpDialog,
                           public ILinkInfoPane,
                           public ILinkDiagnosisPane,
-                          public ILinkCalibrationPane {
+                          public ILinkCalibrationPane,
+                          public ILinkDocumentation {
 public:
     // Registers with the link; the measuring pane's timers 9 and 5 then act on it.
     void Attach(CComPort& link) {
@@ -47,7 +70,10 @@ public:
         link.COM_SetServices(Services());
         paneWindow.onTimer = [this](UINT_PTR id) {
             if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
-            if (id == linktimer::PANE_WATCHDOG) m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+            if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
+            // The connection pane's search guard starts a new search a second later.
+            if (id == linktimer::CONNECTION_SEARCH_GUARD && m_link->COM_GetFrameWindow())
+                m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_START_SEARCH, 1000);
         };
     }
     CLinkServices Services() {
@@ -61,6 +87,7 @@ public:
         s.pInfoPane = this;
         s.pDiagnosisPane = this;
         s.pCalibrationPane = this;
+        s.pDocumentation = this;
         return s;
     }
     bool Called(const std::string& call) const {
@@ -96,9 +123,31 @@ public:
     }
     void PostAppExit() override { calls.push_back("PostAppExit"); }
     CMovingAverage* CalibrationRing(int ring) override { return &calibRings[ring]; }
+    bool IsRunEnded() const override { return runEnded; }
+    void SetIgnoreDeviceChange(bool on) override {
+        calls.push_back(std::string("SetIgnoreDeviceChange(") + (on ? "1" : "0") + ")");
+        ignoreDeviceChange = on;
+        if (!on || !m_link) return;
+        m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        if (m_link->COM_GetFrameWindow())
+            m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_DEVICE_CHANGE_GUARD, 2500);
+    }
+    bool IsIgnoringDeviceChange() const override { return ignoreDeviceChange; }
+    void RestoreWindowAndBarState() override {
+        calls.push_back("RestoreWindowAndBarState");
+        waitCursor = false;
+    }
 
     // --- displays
     void UpdateDisplays(int event) override {
+        if (event == 0 && m_link) {
+            // Stream samples are many: kept as values, and the previous copy follows as the
+            // frame's value distribution keeps it.
+            ChannelValueArrays& values = m_link->m_sValues;
+            samples.push_back({values.anRaw[0], values.anRaw[1], m_link->m_nDisplayCountdown});
+            values.anRawPrev = values.anRaw;
+            return;
+        }
         calls.push_back("UpdateDisplays(" + std::to_string(event) + ")");
         if (m_link) statesAtUpdate.push_back(m_link->COM_GetZMCOMConfgFlow());
     }
@@ -117,7 +166,10 @@ public:
     // ids differ from the measuring pane's)
     CMsgWnd& Window() override { return paneWindow; }
     MeasureRunState& RunState() override { return runState; }
-    void ClearWatchdogFlags() override { calls.push_back("ClearWatchdogFlags"); }
+    void ClearWatchdogFlags() override {
+        calls.push_back("ClearWatchdogFlags");
+        watchdogWarned = false;
+    }
     void SetSlavesReady(bool ready) override { slavesReady = ready; }
     CMultimediaTimer& MultimediaTimer() override { return mmTimer; }
     void AcquisitionTick() override {
@@ -130,8 +182,21 @@ public:
         waitCursor = false;
     }
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
+    void DisconnectSensor() override { calls.push_back("DisconnectSensor"); }
     void UpdateControlLed() override { calls.push_back("UpdateControlLed"); }
     void SetControlSignalState(bool on) override { controlReported = on; }
+    void ToggleControlSignal(int mode) override {
+        calls.push_back("ToggleControlSignal(" + std::to_string(mode) + ")");
+        if (!m_link || mode != 1) return;
+        if (runState.nControlSignal == 0)
+            m_link->COM_SetControlOnSOSM();
+        else if (runState.nControlSignal == 1)
+            m_link->COM_SetControlOffSOSM();
+        else
+            runState.nControlSignal = 0;
+    }
+    // --- documentation
+    void SetRunStopTime(std::int64_t seconds) override { runStopTime = seconds; }
     void SetRefreshOnShow() override { calls.push_back("SetRefreshOnShow"); }
     std::string ButtonVisibilityText() const override { return "buttons"; }
 
@@ -150,13 +215,39 @@ public:
     }
 
     // --- set-up pages
+    ILinkPortList& PortList() override { return portList; }
+    bool IsOnlyPreviousPortsChecked() const override { return onlyPreviousPorts; }
+    void FillPortList() override { calls.push_back("FillPortList"); }
+    void UpdateRow(const std::string& displayName, int row, int state, std::uint32_t serial) override {
+        portList.SetItemText(row, 0, displayName);
+        portList.SetItemText(row, 4, serial ? std::to_string(serial) : "n.a.");
+        const int text = state == 8 ? 125 : state == 5 ? 126 : state == 7 ? 133 : -1;
+        portList.SetItemText(row, 6,
+                             text < 0
+                                 ? std::to_string(state)
+                                 : plat::LoadStringOrEmpty(static_cast<UINT>(5000 + text + languageOffset)));
+    }
+    void OnPortListUpdated() override { calls.push_back("OnPortListUpdated"); }
     void EndSearchProgress() override { calls.push_back("EndSearchProgress"); }
     int CountSensorInterfacePorts() override { return interfacePorts; }
     void ClearBaudChangeFlag() override { calls.push_back("ClearBaudChangeFlag"); }
     void StepProgress(int mode) override { calls.push_back("StepProgress(" + std::to_string(mode) + ")"); }
     void EndProgress() override { calls.push_back("EndProgress"); }
     void ShowNoSensorFound() override { calls.push_back("ShowNoSensorFound"); }
-    void DetectMultiportDevices() override { calls.push_back("DetectMultiportDevices"); }
+    void InitProgress(int ports) override { calls.push_back("InitProgress(" + std::to_string(ports) + ")"); }
+    void BeginPort(int port) override {
+        progressPort = port;
+        beganPorts.push_back(port);
+    }
+    bool IsUsbOnly() const override { return usbOnly; }
+    void Hide() override { calls.push_back("HideStartUp"); }
+    // The detection finds no multi-sensor device here; the frame goes on a moment later.
+    void DetectMultiportDevices() override {
+        calls.push_back("DetectMultiportDevices");
+        if (armConnectAfterSearch && m_link && m_link->COM_GetFrameWindow())
+            m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    }
+    bool HasMultiportGroups() const override { return false; }
     void AdvanceProgress(int mode) override {
         calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
         if (onAdvanceProgress) onAdvanceProgress(mode);
@@ -178,6 +269,29 @@ public:
     std::uint32_t GetLowPassHz(int sensor, int channel) const override { return lowPassHz[sensor][channel]; }
     bool IsSwScalingChanged(int channel) const override { return swScalingChanged[channel]; }
 
+    // The stream watchdog of the measuring pane: a warning at the first expiry of a run, the
+    // protocol-error end at the next; then the link rests.
+    void OnWatchdog() {
+        if (runState.bRunning) {
+            if (!watchdogWarned && !runEnded) {
+                paneWindow.SetTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_link->m_nWatchdogMs));
+                watchdogWarned = true;
+                calls.push_back("WatchdogWarning");
+                return;
+            }
+            AfxMessageBox(plat::LoadStringOrEmpty(static_cast<UINT>(5267 + languageOffset)), MB_OK);
+            m_link->COM_StopMeasure();
+        }
+        m_link->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        calls.push_back("RunEnded");
+    }
+
+    struct Sample {
+        int a = 0;
+        int b = 0;
+        int countdown = 0;
+    };
+
     int languageOffset = 1000;
     int rateIndex = 6;
     bool waitCursor = false;
@@ -189,6 +303,17 @@ public:
     bool slavesReady = true;
     bool controlReported = false;
     bool swConfigOpen = false;
+    bool runEnded = false;
+    bool ignoreDeviceChange = false;
+    bool onlyPreviousPorts = false;
+    bool usbOnly = false;
+    int progressPort = -1;
+    bool armConnectAfterSearch = false;
+    std::vector<int> beganPorts;
+    CTestPortList portList;
+    bool watchdogWarned = false;
+    std::int64_t runStopTime = 0;
+    std::vector<Sample> samples;
     std::array<bool, 2> channelActive{true, true};
     double measuringPeriod = 0.005;
     int interfacePorts = 1;

@@ -72,14 +72,17 @@ protected:
 
 // --- Routing by state ---------------------------------------------------------------------------
 
-TEST_F(ReceiveTest, StreamStatesLeaveTheTextRaw) {
+TEST_F(ReceiveTest, StreamStatesHandTheRawTextToTheStreamDecoder) {
     for (int state : {3, 12}) {
         host.m_strReceiveCOM.clear();
         host.m_iZMCOMConfgFlow = state;
         host.MAIN_FKTPTR = CProbeHost::ProbeHandler();
+        // Before the start acknowledgement anything else at the head is thrown away, frames too.
         Feed(kHello + kAck);
-        EXPECT_EQ(host.m_strReceiveCOM, Text(kHello + kAck)) << state;
+        EXPECT_TRUE(host.m_strReceiveCOM.empty()) << state;
         EXPECT_TRUE(host.probed.empty()) << state;
+        EXPECT_TRUE(host.MAIN_FKTPTR == &CComPort::COM_DecodeMeasureStream) << state;
+        EXPECT_TRUE(host.ZMCOMC_PREV == &CComPort::COM_DecodeMeasureStream) << state;
     }
 }
 
@@ -132,20 +135,24 @@ TEST_F(ReceiveTest, ShortReceptionsWhileWaitingForARestartAreLoggedNotSleptOn) {
     EXPECT_EQ(services.CountOf("AdvanceProgress(1)"), 1) << "the acknowledgement completed and ran";
 }
 
-TEST_F(ReceiveTest, AStreamingSensorAnsweringAProbeEndsTheProgram) {
-    host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
-    host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
-    Feed(Bytes(42, 0x11));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES);
-    EXPECT_EQ(host.m_strReceiveCOM.size(), 6u) << "stray bytes are dropped between receptions";
-    Feed(Bytes(37, 0x11));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZMX_STREAMING_SENSOR_FOUND);
-    EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER));
-    ASSERT_TRUE(host.IsTimerArmed(linktimer::FRAME_STREAMING_SENSOR));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return services.Called("PostAppExit"); }, 3000));
-    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
-    EXPECT_NE(testsupport::ScriptedDialogs().ShownBoxes()[0].text.find("kontinuierlichen Messmodus"),
-              std::string::npos);
+TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
+    for (int entry : {2, 1}) {
+        host.m_nSearchIndex = entry;
+        host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
+        host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
+        Feed(Bytes(42, 0x11));
+        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES);
+        EXPECT_EQ(host.m_strReceiveCOM.size(), 6u) << "stray bytes are dropped between receptions";
+        Feed(Bytes(37, 0x11));
+        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_TRUE(host.m_strReceiveCOM.empty());
+        EXPECT_EQ(host.m_aPortEntry[entry].nState, PORT_STATE_NOT_SUPPORTED);
+        EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER));
+        EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_PORT)) << "the search goes on";
+        host.KillTimer(linktimer::FRAME_SEARCH_NEXT_PORT);
+    }
+    EXPECT_FALSE(services.Called("PostAppExit"));
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u) << "told once per search";
 }
 
 // --- Dispatcher ---------------------------------------------------------------------------------

@@ -1,0 +1,260 @@
+// After a search: the choice of the port to connect to, its opening, and the display names of the
+// connection pane's port list.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "ports/PortManGui.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/LinkTimers.h"
+
+namespace {
+
+constexpr std::string_view kMakerUsbShown = "Marvex USB";
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+}  // namespace
+
+int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int index, int state) {
+    m_nActiveEntry = index;
+    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED) return state;
+    if (index < 0 || index >= PORT_ENTRIES || !m_pPort) return PORT_STATE_NO_ANSWER;
+    const PORTENTRY& entry = m_aPortEntry[index];
+    COM_TakeKnownBaudrate(entry.nBaudrate, &m_nBaudrate);
+    SetAddress(entry.byAddress, 0xFF);
+    m_pPort->m_dcb.BaudRate = static_cast<DWORD>(m_nBaudrate);
+    m_pPort->m_dcb.ByteSize = 8;
+    m_pPort->m_dcb.Parity = NOPARITY;
+    m_pPort->m_dcb.StopBits = ONESTOPBIT;
+    if (!m_pPort->Open(name, nullptr, 256)) return PORT_STATE_NO_ANSWER;
+    m_strActivePort = name;
+    const int slot = std::clamp(sensor, 0, SENSORS - 1);
+    if (m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 &&
+        m_nReselectEntry < PORT_ENTRIES) {
+        // The sensor that was connected before the search is still there: its record stands.
+        COM_CopySensorRecord(m_aSensor[slot], m_aPortEntry[m_nReselectEntry].sSensor);
+        if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(slot, 1, &m_aSensor[slot]);
+        if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+    } else {
+        COM_BeginInit();
+    }
+    m_nCurrentSensor = 0;
+    m_strLastActivatedPort = entry.strName;
+    return PORT_STATE_ACTIVE;
+}
+
+void CComPort::COM_ReselectPort(int sensor, int mode) {
+    if (mode != 3) {
+        if (!m_bFirstSearch) COM_SearchPorts(0);
+        return;
+    }
+    COM_SavePortList();
+    if (m_bFirstSearch || m_iZMCOMConfgFlow == ZM_START_INIT) return;
+    int row = -1;
+    if (m_services.pFrame) {
+        const int choice = ChooseReselectCase(row);
+        const bool activate =
+            choice == 1 || choice == 2 || choice == 10 || (choice == 4 && !COM_IsLastUsedPortMissing());
+        if (activate && row >= 0 && row < PORT_ENTRIES) {
+            m_nReselectEntry = row;
+            PORTENTRY& entry = m_aPortEntry[row];
+            entry.nState = COM_ActivateSelectedPort(sensor, entry.strName, row, entry.nState);
+        } else if (choice == 6) {
+            m_nCountActivePorts = 0;
+            if (m_services.pInfoPane) m_services.pInfoPane->Window().SetTimer(linktimer::INFO_UPDATE_ALL, 10);
+            m_services.pFrame->EndWaitCursorOnce();
+        } else if (choice == 7) {
+            m_services.pFrame->EndWaitCursorOnce();
+        } else if (choice == 8) {
+            ZMCOMConfg_ScheduleConnectionEnd();
+        }
+        RebuildPortListRows(sensor, row);
+    }
+    if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+    const bool portOpen = m_pPort && m_pPort->GetStatusText() != m_strPortStatus;
+    if (m_nSensorsFound > 1 && m_nMultiportDetectionOff == 0 &&
+        (m_bUpdateRequested || (m_bPortManRecreated && (portOpen || COM_HasMultiSensorEntry()))))
+        ArmFrameTimer(linktimer::FRAME_END_PORT_SEARCH, 20);
+    m_bUpdateRequested = false;
+    m_bPortManRecreated = false;
+}
+
+bool CComPort::COM_ConnectAfterSearch() {
+    if (m_services.pDiagnosisPane && m_services.pDiagnosisPane->HasMultiportGroups()) return false;
+    m_nCurrentSensor = 0;
+    m_nLastReactivatedEntry = -1;
+    m_anGroupOfSensor.fill(-1);
+    if (COM_IsLastUsedPortMissing()) {
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+        return true;
+    }
+    m_nCountActivePorts = 1;
+    COM_ReopenPorts(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+    ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
+    if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();
+    return true;
+}
+
+void CComPort::COM_ReopenPorts(HWND window) {
+    m_pPortOfSensor[0] = nullptr;
+    ILinkConnectionPane* pane = m_services.pConnectionPane;
+    if (!pane) return;
+    const std::string active = LoadText(125);
+    const std::string available = LoadText(126);
+    const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
+    for (int i = 0; i < count; ++i) {
+        PORTENTRY& entry = m_aPortEntry[i];
+        const std::string state = pane->PortList().GetItemText(i, 6);
+        if (state == available) {
+            entry.nState = PORT_STATE_AVAILABLE;
+            continue;
+        }
+        if (state != active) continue;
+        m_pPort = std::make_unique<CPortManGui>(window, kPortEventMessage, kPortDataMessage, true, false);
+        m_pPort->Close(false);
+        m_pPort->m_dcb.BaudRate = static_cast<DWORD>(entry.nBaudrate);
+        m_pPort->m_dcb.ByteSize = 8;
+        m_pPort->m_dcb.Parity = NOPARITY;
+        m_pPort->m_dcb.StopBits = ONESTOPBIT;
+        m_pPort->SetFlowControl(FLOW_NONE);
+        if (!m_pPort->Open(entry.strName, nullptr, 256)) {
+            // Not shown as active when it did not open.
+            entry.nState = PORT_STATE_NO_ANSWER;
+            pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
+                            entry.sSensor.sStatorHeader.nSerialNumber);
+            continue;
+        }
+        entry.nState = PORT_STATE_ACTIVE;
+        COM_CopySensorRecord(m_aSensor[0], entry.sSensor);
+        const int slot = std::clamp(m_nCurrentSensor, 0, SENSORS - 1);
+        if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(slot, 1, &m_aSensor[slot]);
+        COM_CalcScaleFactors(slot);
+        if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+    }
+}
+
+// The case of the re-selection and the entry it names (-1 for none).
+int CComPort::ChooseReselectCase(int& row) {
+    const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
+    auto firstAvailable = [&] {
+        for (int i = 0; i < count; ++i)
+            if (m_aPortEntry[i].nState == PORT_STATE_AVAILABLE) return i;
+        return -1;
+    };
+    bool oneSerial = true;
+    std::optional<std::uint32_t> serial;
+    for (int i = 0; i < count; ++i) {
+        if (m_aPortEntry[i].nState != PORT_STATE_AVAILABLE) continue;
+        const std::uint32_t s = m_aPortEntry[i].sSensor.sStatorHeader.nSerialNumber;
+        if (serial && *serial != s) oneSerial = false;
+        serial = s;
+    }
+    if (m_nSensorsFound == 1 || oneSerial) {
+        row = firstAvailable();
+        return 4;
+    }
+    const bool activeSet = !m_strActivePort.empty() && m_strActivePort != m_strPortStatus;
+    if (m_strLastUsedComPort.empty() && !activeSet) {
+        if (m_nSensorsFound < 1) return 0;
+        row = firstAvailable();
+        return 10;
+    }
+    if (activeSet) {
+        if (!m_strPortBeforeSearch.empty() && m_strPortBeforeSearch != m_strPortStatus) {
+            row = m_nEntryBeforeSearch;
+            return 2;
+        }
+        for (int i = 0; i < PORT_ENTRIES; ++i) {
+            if (m_aPortEntry[i].strName.empty()) {
+                m_strActivePort = m_strPortStatus;  // the active port has gone
+                return 6;
+            }
+            if (m_aPortEntry[i].strName == m_strActivePort) {
+                row = i;
+                return 2;
+            }
+        }
+        return 0;
+    }
+    if (m_strLastUsedComPort != m_strPortStatus) {
+        for (int i = 0; i < PORT_ENTRIES; ++i) {
+            const PORTENTRY& entry = m_aPortEntry[i];
+            if (entry.strName.empty()) {
+                m_strActivePort = m_strPortStatus;
+                m_strLastUsedComPort = m_strPortStatus;
+                return 7;
+            }
+            if (entry.strName == m_strLastUsedComPort && entry.nState == PORT_STATE_AVAILABLE) {
+                row = i;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    return 8;
+}
+
+void CComPort::RebuildPortListRows(int sensor, int row) {
+    const int slot = std::clamp(sensor, 0, SENSORS - 1);
+    int last = -1;
+    if (ILinkConnectionPane* pane = m_services.pConnectionPane) {
+        ILinkPortList& list = pane->PortList();
+        list.SetRedraw(false);
+        list.DeleteAllItems();
+        for (int i = 0; i < PORT_ENTRIES && !m_aPortEntry[i].strName.empty(); ++i) {
+            const PORTENTRY& entry = m_aPortEntry[i];
+            pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
+                            entry.sSensor.sStatorHeader.nSerialNumber);
+            last = i;
+        }
+        list.SetRedraw(true);
+    }
+    const int from = row >= 0 && row < PORT_ENTRIES ? row : last;
+    if (from >= 0) m_aSensor[slot].byStatorId = m_aPortEntry[from].sSensor.byStatorId;
+    const bool portClosed = !m_pPort || m_pPort->GetStatusText() == m_strPortStatus;
+    if (portClosed && m_nSensorsFound <= 1 && m_services.pMeasurePane)
+        m_services.pMeasurePane->DisconnectSensor();
+    m_bPortDeviceArrived = false;
+}
+
+std::string CComPort::COM_MakePortDisplayName(std::string_view name) {
+    const auto blank = name.find(' ');
+    const std::string port = blank == std::string_view::npos ? std::string() : Trimmed(name.substr(0, blank));
+    std::string description = Trimmed(blank == std::string_view::npos ? name : name.substr(blank + 1));
+    if (Lower(description).find(m_strMakerUsbPortLower) != std::string::npos) {
+        // Several such interfaces may be listed: each port keeps its own description.
+        m_strMakerUsbPort = description;
+        m_mapMakerUsbPort[port] = description;
+        description = kMakerUsbShown;
+    }
+    return port + "   [" + description + "]";
+}
+
+std::string CComPort::COM_SplitPortDisplayName(std::string_view displayName) const {
+    std::string text;
+    for (char c : displayName)
+        if (c != '[' && c != ']') text.push_back(c);
+    const auto blank = text.find(' ');
+    const std::string port =
+        blank == std::string::npos ? text : Trimmed(std::string_view(text).substr(0, blank));
+    std::string description =
+        blank == std::string::npos ? std::string() : Trimmed(std::string_view(text).substr(blank + 1));
+    if (description == kMakerUsbShown) {
+        const auto known = m_mapMakerUsbPort.find(port);
+        description = known != m_mapMakerUsbPort.end() ? known->second : m_strMakerUsbPort;
+    }
+    return port + "   " + description;
+}

@@ -1,0 +1,403 @@
+// The port search: every detected COM port is probed with the long-status request at the baud rates
+// a sensor may run at; each supported sensor that answers is read into its port entry. The steps
+// follow one another through one-shot timers of the frame, so the window stays responsive.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/DialogService.h"
+#include "platform/ui/ComboBox.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/PortNames.h"
+
+namespace {
+
+constexpr int kBaudLow = 115200;
+constexpr int kBaudHigh = 230400;
+constexpr int kProgressStepsPerPort = 9;
+constexpr int kStopBytes = 10;
+// Shown once per search when a probed port floods the line instead of answering.
+constexpr int TEXT_STREAMING_DEVICE = 952;
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool IsCprPort(std::string_view name) {
+    return Lower(name).find("lantronix cpr port") != std::string::npos;
+}
+
+// The COM number of a port text, or -1.
+int ComNumberOf(std::string_view name) {
+    const std::string digits = ComNumberFromName(name);
+    if (digits.empty() || digits.size() > 6) return -1;
+    return std::stoi(digits);
+}
+
+bool IsComText(std::string_view text) {
+    return text.size() > 3 && text.substr(0, 3) == "COM" && std::isdigit(static_cast<unsigned char>(text[3]));
+}
+
+}  // namespace
+
+// --- Start ----------------------------------------------------------------------------------------
+
+void CComPort::COM_SearchPorts(int mode) {
+    if (mode == 4) {
+        for (auto* table : {&m_aPortEntry, &m_aPortEntryPrev})
+            for (auto& entry : *table) entry.nEnabled = 1;
+    }
+    ILinkFrame* frame = m_services.pFrame;
+    if (!frame) return;
+    frame->BeginWaitCursorOnce();
+    if (m_bSearchDelayed) {
+        if (m_services.pMeasurePane)
+            m_services.pMeasurePane->Window().SetTimer(linktimer::PANE_DELAYED_SEARCH, 2500);
+        m_bSearchDelayed = false;
+        return;
+    }
+    // The detected ports in the sorted order of their texts.
+    CComboBox combo;
+    CPortManGui::FillPortCombo(&combo, std::string(), true);
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo.GetCount(); ++i) texts.push_back(combo.GetLBText(i));
+    std::sort(texts.begin(), texts.end());
+
+    m_nSearchIndex = 0;
+    m_nSensorsFound = 0;
+    m_bStreamingDeviceReported = false;
+    for (auto& entry : m_aPortEntry) {
+        entry.nPrevState = entry.nState;
+        entry.strName.clear();
+        entry.nState = PORT_STATE_RESET;
+        entry.nBaudrate = -1;
+        entry.byAddress = 0;
+        entry.abyAnswerValid = {0, 0};
+        entry.aszStatusAnswer = {};
+    }
+    m_nEntryBeforeSearch = -1;
+    m_strPortBeforeSearch = m_pPort ? m_pPort->GetStatusText() : m_strPortStatus;
+    if (m_strPortBeforeSearch != m_strPortStatus || (m_pPort && m_pPort.get() == m_pPortOfSensor[0])) {
+        if (m_pPort) m_pPort->Close(false);
+        if (m_pPortOfSensor[0] && m_pPortOfSensor[0] != m_pPort.get()) delete m_pPortOfSensor[0];
+        m_pPortOfSensor[0] = nullptr;
+        COM_CreatePortMan(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+        m_bPortManRecreated = true;
+    }
+    const bool onlyPrevious =
+        m_services.pConnectionPane && m_services.pConnectionPane->IsOnlyPreviousPortsChecked();
+    const bool usbOnly = m_services.pStartUpDialog && m_services.pStartUpDialog->IsUsbOnly();
+    for (const std::string& text : texts) {
+        if (m_nSearchIndex >= PORT_ENTRIES) break;
+        PORTENTRY& entry = m_aPortEntry[m_nSearchIndex];
+        entry.strName = text;
+        if (!IsComText(text)) {
+            entry.strName.clear();  // the next text takes its place
+            continue;
+        }
+        // The entry's own previous state decides, whatever texts came before it.
+        if (onlyPrevious && entry.nPrevState != PORT_STATE_AVAILABLE &&
+            entry.nPrevState != PORT_STATE_ACTIVE) {
+            ++m_nSearchIndex;
+            continue;
+        }
+        if (usbOnly && !COM_IsMakerUsbDevice(Lower(Trimmed(text)))) {
+            ++m_nSearchIndex;
+            continue;
+        }
+        entry.nState = PORT_STATE_TO_CHECK;
+        ++m_nSearchIndex;
+    }
+    if (m_services.pConnectionPane) m_services.pConnectionPane->FillPortList();
+    if (m_strPortBeforeSearch != m_strPortStatus)
+        for (int i = 0; i < m_nSearchIndex; ++i)
+            if (m_aPortEntry[i].strName == m_strPortBeforeSearch) m_nEntryBeforeSearch = i;
+    m_nCurrentSensor = 0;
+    m_nPortCount = m_nSearchIndex;
+    if (m_nPortCount > 0) {
+        COM_RestorePortEnabling(m_nPortCount, false);
+        if (m_services.pStartUpDialog) m_services.pStartUpDialog->InitProgress(m_nPortCount);
+        m_pfnSearchStep = &CComPort::COM_SearchNextPort;
+        m_nPortAnswerCount.fill(0);
+    } else {
+        m_pfnSearchStep = &CComPort::COM_SearchNoPort;
+    }
+    (this->*m_pfnSearchStep)();
+}
+
+// --- One step -------------------------------------------------------------------------------------
+
+void CComPort::COM_SearchNextPort() {
+    ILinkFrame* frame = m_services.pFrame;
+    if (frame) frame->BeginWaitCursorOnce();
+    const bool portClosed = !m_pPort || m_pPort->GetStatusText() == m_strPortStatus;
+    const bool guard = frame && frame->IsIgnoringDeviceChange();
+    bool moveOn = portClosed && (m_anSearchBaudList.empty() || m_nSearchAttempt == -2 || guard);
+    if (guard && moveOn) frame->SetIgnoreDeviceChange(false);
+    if (m_bForceNextPort) {
+        moveOn = true;
+        m_bForceNextPort = false;
+    }
+    const int idx =
+        std::clamp(moveOn && m_nSearchIndex > 0 ? m_nSearchIndex - 1 : m_nSearchIndex, 0, PORT_ENTRIES - 1);
+    PORTENTRY& entry = m_aPortEntry[idx];
+    const bool onlyPrevious =
+        m_services.pConnectionPane && m_services.pConnectionPane->IsOnlyPreviousPortsChecked();
+    const bool skip =
+        onlyPrevious && entry.nPrevState != PORT_STATE_AVAILABLE && entry.nPrevState != PORT_STATE_ACTIVE;
+    const bool cpr = !skip && IsCprPort(entry.strName);
+    const bool fixed = m_nNewBaudrate > 0 && m_nNewBaudrateEntry == idx;
+
+    const int comNumber = ComNumberOf(entry.strName);
+    if (comNumber < 0) {
+        // The port has vanished while the search ran: the device change takes over.
+        if (frame) frame->SetIgnoreDeviceChange(true);
+        return;
+    }
+    if (!moveOn) {
+        // A probe of this candidate has ended without a supported sensor: the next rate, if any.
+        m_nSearchAttempt = entry.nBaudrate;
+        if ((m_nSearchAttempt < 0 || m_nSearchAttempt == 44444) && !m_anSearchBaudList.empty()) {
+            m_nBaudrate = m_anSearchBaudList.front();
+            CloseProbePort();
+            m_anSearchBaudList.erase(m_anSearchBaudList.begin());
+            ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_RATE, 200);
+            return;
+        }
+        if (m_services.pStartUpDialog)
+            for (int i = 0; i < kProgressStepsPerPort; ++i) m_services.pStartUpDialog->StepProgress(0);
+        ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_PORT, 200);
+        m_nSearchAttempt = -2;
+        return;
+    }
+
+    if (m_services.pConnectionPane)
+        m_services.pConnectionPane->Window().SetTimer(linktimer::CONNECTION_SEARCH_GUARD,
+                                                      linktimer::SEARCH_GUARD_MS);
+    bool progressMoved = false;
+    if (!skip && m_nSearchIndex > 0) {
+        m_anSearchBaudList.clear();
+        if (fixed) {
+            m_anSearchBaudList.push_back(m_nNewBaudrate);
+        } else if (comNumber >= 0 && comNumber < PORT_ENTRIES && m_anComBaudrate[comNumber] > 0) {
+            m_anSearchBaudList.push_back(m_anComBaudrate[comNumber]);
+        } else if (cpr) {
+            if (!m_bUpdateRequested && m_services.pStartUpDialog) {
+                m_services.pStartUpDialog->BeginPort(m_nSearchIndex - 1);
+                progressMoved = true;
+            }
+            m_anSearchBaudList.push_back(onlyPrevious ? -1 : kBaudLow);
+        }
+        if (!fixed && (m_anSearchBaudList.empty() || m_anSearchBaudList.front() > 0)) {
+            for (int rate : {kBaudLow, kBaudHigh})
+                if (std::find(m_anSearchBaudList.begin(), m_anSearchBaudList.end(), rate) ==
+                    m_anSearchBaudList.end())
+                    m_anSearchBaudList.push_back(rate);
+        }
+        m_nBaudrate = m_anSearchBaudList.front();
+        m_anSearchBaudList.erase(m_anSearchBaudList.begin());
+        m_nSearchAttempt = -1;
+    } else {
+        if (entry.nState < 0) entry.nState = entry.nPrevState;
+        m_nBaudrate = -1;
+    }
+    if (m_nSearchIndex < 1) {
+        COM_SearchNoPort();
+        if (m_services.pConnectionPane)
+            m_services.pConnectionPane->Window().KillTimer(linktimer::CONNECTION_SEARCH_GUARD);
+        m_nSearchAttempt = -2;
+        return;
+    }
+    --m_nSearchIndex;
+    if (m_nBaudrate < 0) {
+        ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_PORT, 200);
+        m_nSearchAttempt = -2;
+        return;
+    }
+    if (!progressMoved && m_services.pStartUpDialog) m_services.pStartUpDialog->BeginPort(m_nSearchIndex);
+    COM_SearchProbePort(1);
+    if (fixed) m_nNewBaudrate = -1;
+}
+
+// --- Probe ----------------------------------------------------------------------------------------
+
+void CComPort::COM_SearchProbePort(int phase) {
+    if (m_nSearchIndex < 0 || m_nSearchIndex >= PORT_ENTRIES) return;
+    PORTENTRY& entry = m_aPortEntry[m_nSearchIndex];
+    std::string name = entry.strName.empty() ? m_aPortEntryPrev[m_nSearchIndex].strName : entry.strName;
+    if (name.empty()) {
+        if (m_services.pFrame) m_services.pFrame->SetIgnoreDeviceChange(true);
+        return;
+    }
+    const bool cpr = IsCprPort(name);
+    if (phase == 1) {
+        if (entry.nState == PORT_STATE_DISABLED) entry.nEnabled = 1;
+        ArmFrameTimer(linktimer::FRAME_SEARCH_PROBE_OPEN, cpr ? 100 : 5);
+        return;
+    }
+    if (entry.nState != PORT_STATE_DISABLED || entry.nEnabled == 1) {
+        if (COM_ActivatePort(m_nSearchIndex)) COM_SearchSendStatusRequest(name, false);
+    }
+    ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, cpr ? 500 : 200);
+    if (cpr) m_aPortEntryPrev[m_nSearchIndex].nState = PORT_STATE_AVAILABLE;
+}
+
+void CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool quiet) {
+    if (quiet) return;
+    m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
+    m_strReceiveCOM.clear();
+    m_nProbeAnswerBytes = 0;
+    SetAddress(1, 0xFF);
+    std::string request;
+    ReadStatusLong(&request);
+    if (!COM_WritePort(request)) {
+        if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES)
+            m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;
+        KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
+        COM_SearchNextPort();
+    }
+    // The pause after the request is left to the no-answer timer: the window keeps running.
+}
+
+bool CComPort::COM_ActivatePort(int index) {
+    if (index < 0 || index >= PORT_ENTRIES || !m_pPort) return false;
+    m_nActiveEntry = index;
+    const PORTENTRY& entry = m_aPortEntry[index];
+    COM_TakeKnownBaudrate(entry.nBaudrate, &m_nBaudrate);
+    SetAddress(entry.byAddress, 0xFF);
+    const std::string& name = entry.strName.empty() ? m_aPortEntryPrev[index].strName : entry.strName;
+    m_pPort->m_dcb.BaudRate = static_cast<DWORD>(m_nBaudrate);
+    m_pPort->m_dcb.ByteSize = 8;
+    m_pPort->m_dcb.Parity = NOPARITY;
+    m_pPort->m_dcb.StopBits = ONESTOPBIT;
+    m_pPort->SetFlowControl(FLOW_NONE);
+    m_pPort->Close(false);
+    if (m_pPort->Open(name, nullptr, 256)) return true;
+    return m_pPort->Open(name, nullptr, 256);
+}
+
+// --- Answers --------------------------------------------------------------------------------------
+
+void CComPort::COM_SearchCheckDevice(int sensor) {
+    if (m_nSearchIndex < 0 || m_nSearchIndex >= PORT_ENTRIES) return;
+    PORTENTRY& entry = m_aPortEntry[m_nSearchIndex];
+    SENSORRECORD& record = m_aSensor[std::clamp(sensor, 0, SENSORS - 1)];
+    if (!COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem)) {
+        entry.nState = PORT_STATE_NOT_SUPPORTED;
+        COM_CopySensorRecord(entry.sSensor, record);
+        if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(sensor, 0, nullptr);
+        if (m_nSearchIndex < 1)
+            COM_SearchNoPort();
+        else
+            COM_SearchNextPort();
+        return;
+    }
+    if (m_services.pStartUpDialog) m_services.pStartUpDialog->StepProgress(0);
+    entry.nState = PORT_STATE_AVAILABLE;
+    ++m_nSensorsFound;
+    m_nLastFoundEntry = m_nSearchIndex;
+    m_strReceiveCOM.clear();
+    RequestBlock(0x00);
+}
+
+void CComPort::COM_SearchStreamingDevice() {
+    KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
+    for (int i = 0; i < kStopBytes; ++i)
+        if (m_pPort) m_pPort->WriteByte(STX);
+    m_strReceiveCOM.clear();
+    m_nProbeAnswerBytes = 0;
+    MAIN_FKTPTR = nullptr;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    std::string name;
+    if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES) {
+        m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NOT_SUPPORTED;
+        name = m_aPortEntry[m_nSearchIndex].strName;
+    }
+    // No other rate is tried on this port: the next candidate follows.
+    m_anSearchBaudList.clear();
+    m_nSearchAttempt = -2;
+    ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_PORT, 200);
+    if (m_bStreamingDeviceReported) return;
+    m_bStreamingDeviceReported = true;
+    AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + name, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// --- End ------------------------------------------------------------------------------------------
+
+void CComPort::COM_SearchNoPort() {
+    if (m_services.pStartUpDialog) m_services.pStartUpDialog->BeginPort(m_nSearchIndex);
+    if (m_services.pConnectionPane)
+        m_services.pConnectionPane->Window().KillTimer(linktimer::CONNECTION_SEARCH_GUARD);
+    if (m_nSensorsFound < 1) {
+        if (m_services.pStartUpDialog) m_services.pStartUpDialog->ShowNoSensorFound();
+        if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+    } else if (m_bFirstSearch) {
+        m_bFirstSearch = false;
+        if (m_services.pStartUpDialog) m_services.pStartUpDialog->Hide();
+        if (m_services.pFrame) m_services.pFrame->RestoreWindowAndBarState();
+    }
+    ArmFrameTimer(linktimer::FRAME_SEARCH_END_CLOSE, 200);
+}
+
+void CComPort::CloseProbePort() {
+    if (m_pPort) m_pPort->Close(false);
+}
+
+// --- Frame timers of the search --------------------------------------------------------------------
+
+bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
+    switch (id) {
+        case linktimer::FRAME_SEARCH_PROBE_OPEN:
+            COM_SearchProbePort(2);
+            return true;
+        case linktimer::FRAME_SEARCH_NO_ANSWER:
+            if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES)
+                m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;
+            COM_SearchNextPort();
+            return true;
+        case linktimer::FRAME_SEARCH_CHECK:
+            if (m_nSearchIndex < 0 || m_nSearchIndex >= PORT_ENTRIES) return true;
+            m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+            {
+                const PORTENTRY& entry = m_aPortEntry[m_nSearchIndex];
+                m_strReceiveCOM = entry.aszStatusAnswer[std::min<std::size_t>(entry.byAddress, 1)];
+            }
+            ZMCOMConfg_AnalyseStatusLong();
+            return true;
+        case linktimer::FRAME_SEARCH_NEXT_PORT:
+            CloseProbePort();
+            COM_SearchNextPort();
+            return true;
+        case linktimer::FRAME_SEARCH_END_CLOSE:
+            CloseProbePort();
+            ArmFrameTimer(linktimer::FRAME_RESELECT_PORT, 200);
+            return true;
+        case linktimer::FRAME_RESELECT_PORT:
+            COM_ReselectPort(0, 3);
+            return true;
+        case linktimer::FRAME_SEARCH_NEXT_RATE:
+            COM_SearchProbePort(1);
+            return true;
+        case linktimer::FRAME_START_SEARCH:
+            COM_SearchPorts(4);
+            return true;
+        case linktimer::FRAME_CONNECT_AFTER_SEARCH:
+            return COM_ConnectAfterSearch();
+        case linktimer::FRAME_DEVICE_CHANGE_GUARD:
+            if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+            m_nCountActivePorts = 0;
+            return true;
+        default:
+            return false;
+    }
+}

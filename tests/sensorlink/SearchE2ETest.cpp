@@ -1,0 +1,227 @@
+// The port search against simulated devices through the real port enumeration and port manager:
+// which ports hold sensors and at what rate, the devices that are passed over, the activation of
+// the chosen port, the choice of another row, and a sensor that comes back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/DialogService.h"
+#include "platform/StringTable.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/LinkTestServices.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+
+constexpr int kSearchWaitMs = 60000;
+
+class SearchE2E : public testing::Test {
+protected:
+    void Start() {
+        ASSERT_TRUE(sim.Start());
+        host = std::make_unique<CLinkHost>();
+        services.Attach(*host);
+        host->COM_CreatePortMan(host->GetSafeHwnd());
+        ASSERT_EQ(host->m_strPortStatus, "OffLine");
+    }
+    // Runs a search through its end: the re-selection has run and the link rests.
+    void Search(int mode) {
+        services.calls.clear();
+        host->COM_SearchPorts(mode);
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs))
+            << "search index " << host->m_nSearchIndex << ", state " << host->m_iZMCOMConfgFlow;
+    }
+    void WaitConnected() {
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs))
+            << "state " << host->m_iZMCOMConfgFlow;
+        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    }
+    // The table entry of a simulated port.
+    int EntryOf(int simPort) {
+        const std::string com = sim.Port(simPort).ComName();
+        for (int i = 0; i < host->m_nPortCount; ++i)
+            if (host->m_aPortEntry[i].strName.rfind(com + " ", 0) == 0) return i;
+        return -1;
+    }
+    const PORTENTRY& Entry(int simPort) {
+        const int i = EntryOf(simPort);
+        EXPECT_GE(i, 0) << sim.Port(simPort).ComName();
+        return host->m_aPortEntry[std::max(i, 0)];
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
+        return texts;
+    }
+    std::string Text(int n) { return plat::LoadStringOrEmpty(static_cast<UINT>(6000 + n)); }
+
+    sensorsim::CSensorSim sim;
+    linktest::CLinkTestServices services;
+    std::unique_ptr<CLinkHost> host;
+};
+
+TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated) {
+    const std::vector<int> ports = sim.AddSearchScenario();
+    const int fast = ports[0], slow = ports[1], silent = ports[2], noise = ports[3], streaming = ports[4];
+    Start();
+    Search(4);
+    WaitConnected();
+
+    EXPECT_EQ(host->m_nSensorsFound, 2);
+    for (const auto& [port, baud, serial] :
+         {std::tuple{fast, 230400, 230400u}, std::tuple{slow, 115200, 115200u}}) {
+        SCOPED_TRACE(baud);
+        const PORTENTRY& entry = Entry(port);
+        EXPECT_EQ(entry.nBaudrate, baud);
+        EXPECT_EQ(entry.sSensor.sStatorHeader.nSerialNumber, serial);
+        EXPECT_TRUE(entry.nState == PORT_STATE_AVAILABLE || entry.nState == PORT_STATE_ACTIVE)
+            << entry.nState;
+    }
+    EXPECT_EQ(Entry(silent).nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(Entry(noise).nState, PORT_STATE_NOT_SUPPORTED);
+    EXPECT_EQ(Entry(streaming).nState, PORT_STATE_NOT_SUPPORTED);
+    // The sensor left streaming was told to stop, and the program goes on.
+    EXPECT_GE(sim.Port(streaming).Counters().stopSequences, 1u);
+    EXPECT_FALSE(sim.Port(streaming).Stream().on);
+    EXPECT_FALSE(services.Called("PostAppExit"));
+    ASSERT_EQ(Boxes().size(), 1u) << "the flooding ports are reported once";
+    EXPECT_EQ(Boxes()[0].rfind(Text(952), 0), 0u);
+
+    // The first available entry of the table is activated, opened at its rate and read anew.
+    const int active = host->m_nActiveEntry;
+    const PORTENTRY& chosen = host->m_aPortEntry[active];
+    EXPECT_EQ(chosen.nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(host->m_strActivePort, chosen.strName);
+    EXPECT_EQ(host->m_pPort->GetStatusText(), chosen.strName);
+    const int chosenSim = active == EntryOf(fast) ? fast : slow;
+    EXPECT_EQ(sim.Port(chosenSim).SeenBaud(), chosen.nBaudrate);
+    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, chosen.sSensor.sStatorHeader.nSerialNumber);
+    EXPECT_FALSE(host->m_bFirstSearch);
+    EXPECT_TRUE(services.Called("HideStartUp"));
+    EXPECT_FALSE(services.Called("ShowNoSensorFound"));
+    // The connection pane's rows show every entry with its state and serial number.
+    EXPECT_EQ(services.portList.GetItemText(active, 6), Text(125));
+    EXPECT_EQ(services.portList.GetItemText(EntryOf(silent), 4), "n.a.");
+    EXPECT_EQ(host->COM_SplitPortDisplayName(services.portList.GetItemText(active, 0)), chosen.strName);
+}
+
+TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
+    const std::vector<int> ports = sim.AddSearchScenario();
+    Start();
+    Search(4);
+    WaitConnected();
+    const int first = host->m_nActiveEntry;
+    const int other = first == EntryOf(ports[0]) ? EntryOf(ports[1]) : EntryOf(ports[0]);
+    const int otherSim = other == EntryOf(ports[0]) ? ports[0] : ports[1];
+    ASSERT_GE(other, 0);
+
+    // What the connection pane does when the user picks the other row.
+    services.calls.clear();
+    EXPECT_TRUE(host->COM_FillPortListTexts(first, "", 0));
+    EXPECT_EQ(host->m_aPortEntry[first].nState, PORT_STATE_AVAILABLE);
+    EXPECT_EQ(services.portList.GetItemText(first, 6), Text(126));
+    host->m_pPort->Close(false);
+    PORTENTRY& entry = host->m_aPortEntry[other];
+    entry.nState = host->COM_ActivateSelectedPort(0, entry.strName, other, entry.nState);
+    EXPECT_EQ(entry.nState, PORT_STATE_ACTIVE);
+    WaitConnected();
+    EXPECT_TRUE(host->COM_FillPortListTexts(other, "", 1));
+    EXPECT_EQ(services.portList.GetItemText(other, 6), Text(125));
+    EXPECT_EQ(services.portList.GetItemText(other, 4),
+              std::to_string(entry.sSensor.sStatorHeader.nSerialNumber));
+    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, entry.sSensor.sStatorHeader.nSerialNumber);
+    EXPECT_EQ(sim.Port(otherSim).SeenBaud(), entry.nBaudrate);
+    EXPECT_EQ(sim.Port(otherSim).ReceivedFrames().back().frame[1], 'A')
+        << "read through to its first reading";
+}
+
+TEST_F(SearchE2E, ASensorThatComesBackIsActivatedAgain) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 230400});
+    Start();
+    Search(4);
+    WaitConnected();
+    const int entry = EntryOf(port);
+    EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+
+    // Gone: the search finds nothing and lets the sensor go.
+    sim.Port(port).Vanish();
+    Search(0);
+    EXPECT_EQ(host->m_nSensorsFound, 0);
+    EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_TRUE(services.Called("ShowNoSensorFound"));
+    EXPECT_TRUE(services.Called("DisconnectSensor"));
+    EXPECT_NE(host->m_pPort->GetStatusText(), host->m_aPortEntry[entry].strName);
+
+    // Back: found at the rate it answered at before, activated and read again.
+    sim.Port(port).Return();
+    sim.Port(port).ClearLogs();
+    Search(0);
+    WaitConnected();
+    EXPECT_EQ(host->m_nSensorsFound, 1);
+    EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(host->m_pPort->GetStatusText(), host->m_aPortEntry[entry].strName);
+    const auto frames = sim.Port(port).ReceivedFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().frame[1], 'A');
+}
+
+TEST_F(SearchE2E, TheTableIsSortedByTextAndProbedFromItsEnd) {
+    std::vector<int> ports;
+    for (int i = 0; i < 10; ++i) ports.push_back(sim.AddDevice({.kind = sensorsim::PortKind::Silent}));
+    Start();
+    host->COM_SearchPorts(4);
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("ShowNoSensorFound"); }, kSearchWaitMs));
+    // COM1, COM10, COM2, ...: the order of the texts.
+    const int com1 = EntryOf(ports[0]), com10 = EntryOf(ports[9]), com2 = EntryOf(ports[1]);
+    ASSERT_EQ(sim.Port(ports[9]).ComName(), "COM10");
+    EXPECT_EQ(com10, com1 + 1);
+    EXPECT_LT(com10, com2);
+    for (int i = 1; i < host->m_nPortCount; ++i)
+        EXPECT_LT(host->m_aPortEntry[i - 1].strName, host->m_aPortEntry[i].strName);
+    // Probed from the last entry down, each at both rates, none answering.
+    std::vector<int> probed;
+    for (int port : services.beganPorts)
+        if (probed.empty() || probed.back() != port) probed.push_back(port);
+    std::vector<int> expected;
+    for (int i = host->m_nPortCount - 1; i >= 0; --i) expected.push_back(i);
+    EXPECT_EQ(std::vector<int>(probed.begin(), probed.begin() + std::min(probed.size(), expected.size())),
+              expected);
+    for (int port : ports) EXPECT_EQ(Entry(port).nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(host->m_nSensorsFound, 0);
+    EXPECT_TRUE(host->m_bFirstSearch) << "the start-up dialog stays with its no-sensor text";
+    EXPECT_FALSE(services.waitCursor);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAgain) {
+    const std::vector<int> ports = sim.AddSearchScenario();
+    Start();
+    Search(4);
+    WaitConnected();
+    const int active = host->m_nActiveEntry;
+    const std::string name = host->m_aPortEntry[active].strName;
+    const int activeSim = active == EntryOf(ports[0]) ? ports[0] : ports[1];
+    const std::uint32_t serial = host->m_aSensor[0].sStatorHeader.nSerialNumber;
+
+    services.armConnectAfterSearch = true;
+    sim.Port(activeSim).ClearLogs();
+    Search(0);
+    EXPECT_EQ(host->m_strPortBeforeSearch, name);
+    // Two sensors and a new port manager: the grouping runs, then the active row is re-opened.
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs));
+    EXPECT_TRUE(services.Called("DetectMultiportDevices"));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(host->m_nActiveEntry, active);
+    EXPECT_EQ(host->m_aPortEntry[active].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(host->m_pPort->GetStatusText(), name);
+    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, serial);
+    for (const auto& frame : sim.Port(activeSim).ReceivedFrames())
+        EXPECT_NE(frame.frame[1], 'A') << "probed by the search, but not initialised again";
+    EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
+}
+
+}  // namespace

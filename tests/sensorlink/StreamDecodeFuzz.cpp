@@ -1,0 +1,48 @@
+// Fuzz target for the measuring-stream decoders: arbitrary bytes in receptions of arbitrary size,
+// before and after the start acknowledgement, with the tolerant counter check on or off, a
+// control-signal request waiting or not, and the run healthy or already broken.
+//
+// Input: byte 0 holds the flags (bit 0 streaming, 1 tolerant check, 2 run healthy, 3 a control
+// request waits, 4 one channel), byte 1 the expected counter, byte 2 the reception size (1 to 64);
+// the rest is what the port delivers. Besides not crashing or hanging, every whole record of a
+// reception is consumed while the stream runs.
+#include <cstddef>
+#include <cstdint>
+
+#include "sensorlink/ComPort.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    CComPort link;
+    link.SetAddress(1, 0xFF);
+    link.m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+    link.m_bStreaming = data[0] & 0x01;
+    link.m_bSequenceRecovery = data[0] & 0x02;
+    link.m_bMeasureRunning = data[0] & 0x04;
+    link.m_iZMCOMConfgFlowOnAck = data[0] & 0x08 ? ZM_SET_CTRL_ON_SOSM : -1;
+    const bool oneChannel = data[0] & 0x10;
+    const std::size_t width = oneChannel ? 3 : 5;
+    link.m_byExpectedCounter = data[1];
+    const std::size_t chunk = 1 + data[2] % 64;
+    for (std::size_t at = 3; at < size; at += chunk) {
+        const std::size_t n = std::min(chunk, size - at);
+        link.m_strReceiveCOM.append(reinterpret_cast<const char*>(data + at), n);
+        if (link.m_iZMCOMConfgFlow != ZM_START_MEASURE_SOSM) break;  // an acknowledgement ended the stream
+        const bool streaming = link.m_bStreaming;
+        if (oneChannel)
+            link.COM_DecodeMeasureStreamOneChannel();
+        else
+            link.COM_DecodeMeasureStream();
+        if (streaming && link.m_bStreaming) Require(link.m_strReceiveCOM.size() < width);
+        Require(link.m_strReceiveCOM.size() <= size);
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+// The measuring-stream decoders on byte strings: record widths, counter check with and without the
+// tolerant mode, the bridged sample, reading formats, the start acknowledgement, protocol errors and
+// acknowledgements inside the stream.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "sensorlink/ComPort.h"
+#include "tests/sensorlink/LinkTestServices.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using linktest::CLinkTestServices;
+
+class StreamDecode : public testing::Test {
+protected:
+    void SetUp() override {
+        services.Attach(link);
+        link.SetAddress(1, 0xFF);
+        link.m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+        link.m_bStreaming = true;
+        link.m_bMeasureRunning = true;
+        link.m_nDisplayDivider = 3;
+        link.m_nDisplayCountdown = 3;
+    }
+    void Feed(const Bytes& bytes) { link.COM_OnReceive(bytes.size(), bytes.data()); }
+    // A two-channel record.
+    static Bytes Rec(std::uint8_t counter, int a, int b) {
+        return {counter, static_cast<std::uint8_t>((a >> 8) & 0xFF), static_cast<std::uint8_t>(a & 0xFF),
+                static_cast<std::uint8_t>((b >> 8) & 0xFF), static_cast<std::uint8_t>(b & 0xFF)};
+    }
+    static Bytes Join(std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    }
+    // The acknowledgement as the sensor sends it.
+    Bytes SensorAck() const {
+        return {
+            0x02, 0x06, link.GetAddress1(), link.GetAddress0(), 0, link.GetAckCheck0(), link.GetAckCheck1()};
+    }
+    std::vector<std::pair<int, int>> Values() const {
+        std::vector<std::pair<int, int>> v;
+        for (const auto& s : services.samples) v.emplace_back(s.a, s.b);
+        return v;
+    }
+
+    CLinkTestServices services;
+    CComPort link;
+};
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+TEST_F(StreamDecode, TwelveBytesGiveTwoSamplesAndKeepTheRest) {
+    Feed(Join({Rec(0, 100, -100), Rec(1, 200, -200), {2, 0}}));
+    EXPECT_EQ(Values(), (Pairs{{100, -100}, {200, -200}}));
+    EXPECT_EQ(link.m_strReceiveCOM.size(), 2u);
+    Feed({7, 0, 8});  // the rest of record 2 completes it
+    EXPECT_EQ(Values().back(), (std::pair{7, 8}));
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
+}
+
+TEST_F(StreamDecode, CountdownMarksEveryDividerthSample) {
+    Bytes bytes;
+    for (std::uint8_t c = 0; c < 7; ++c) bytes = Join({bytes, Rec(c, c, 0)});
+    Feed(bytes);
+    std::vector<int> countdowns;
+    for (const auto& s : services.samples) countdowns.push_back(s.countdown);
+    EXPECT_EQ(countdowns, (std::vector<int>{2, 1, 0, 2, 1, 0, 2}));
+}
+
+TEST_F(StreamDecode, CounterWrapsWithoutComplaint) {
+    link.m_byExpectedCounter = 254;
+    Feed(Join({Rec(254, 1, 1), Rec(255, 2, 2), Rec(0, 3, 3), Rec(1, 4, 4)}));
+    EXPECT_EQ(Values().size(), 4u);
+    EXPECT_TRUE(link.m_bMeasureRunning);
+}
+
+TEST_F(StreamDecode, OneLostRecordIsBridgedWithTheTruncatedMean) {
+    struct Case {
+        std::uint8_t expected;
+        std::uint8_t first;
+        int prevA, a;
+        int meanA;
+    };
+    for (const Case& c : {Case{7, 8, 10, 20, 15}, Case{255, 0, 10, 20, 15}, Case{7, 8, -3, 0, -1}}) {
+        SCOPED_TRACE(static_cast<int>(c.expected));
+        services.samples.clear();
+        link.m_bSequenceRecovery = true;
+        link.m_bMeasureRunning = true;
+        link.m_byExpectedCounter = c.expected;
+        link.m_sValues.anRawPrev = {c.prevA, 0, 0, 0};
+        Feed(Join({Rec(c.first, c.a, 4), Rec(static_cast<std::uint8_t>(c.first + 1), 30, 6)}));
+        EXPECT_EQ(Values(), (Pairs{{c.meanA, 2}, {c.a, 4}, {30, 6}}));
+        EXPECT_TRUE(link.m_bMeasureRunning);
+        EXPECT_FALSE(link.m_bGapPending);
+    }
+    EXPECT_EQ(link.COM_GetBridgedSamples(), 3u);
+}
+
+TEST_F(StreamDecode, ABrokenSequenceIsAProtocolErrorOnce) {
+    struct Case {
+        bool recovery;
+        std::uint8_t received;
+    };
+    for (const Case& c : {Case{true, 9}, Case{false, 8}}) {
+        services.samples.clear();
+        link.m_bSequenceRecovery = c.recovery;
+        link.m_bMeasureRunning = true;
+        link.m_byExpectedCounter = 7;
+        Feed(Join({Rec(c.received, 1, 1), Rec(static_cast<std::uint8_t>(c.received + 1), 2, 2)}));
+        EXPECT_TRUE(services.samples.empty());
+        EXPECT_FALSE(link.m_bMeasureRunning);
+        EXPECT_NE(services.runStopTime, 0);
+        EXPECT_TRUE(link.m_strReceiveCOM.empty()) << "bad records are consumed";
+    }
+    EXPECT_EQ(link.COM_GetStreamProtocolErrors(), 2u) << "one per run, not one per record";
+}
+
+TEST_F(StreamDecode, ReadingsAreSignedHighByteFirst) {
+    Feed({0, 0xFF, 0xFE, 0x7F, 0xFF, 1, 0x80, 0x00, 0x00, 0x00});
+    EXPECT_EQ(Values(), (Pairs{{-2, 32767}, {-32768, 0}}));
+}
+
+TEST_F(StreamDecode, DigitalInputFormOfReadingB) {
+    SENSORRECORD& sensor = link.m_aSensor[0];
+    sensor.bAmxUsb = true;
+    sensor.bNoDigitalInput = false;
+    sensor.byStatorId = 5;
+    Feed(Join({Rec(0, 5, 0x0000), Rec(1, 5, -32768)}));
+    EXPECT_EQ(Values(), (Pairs{{5, 1}, {5, 0}}));
+    // One channel: only while channel A is off.
+    services.samples.clear();
+    services.channelActive = {false, true};
+    Feed({2, 0x80, 0x00});
+    EXPECT_EQ(Values().back().second, 0);
+    services.channelActive = {true, false};
+    Feed({3, 0x80, 0x00});
+    EXPECT_EQ(Values().back().first, -32768);
+}
+
+TEST_F(StreamDecode, StartAcknowledgementAndWhatComesBeforeIt) {
+    link.m_bStreaming = false;
+    Feed({0x02});
+    EXPECT_TRUE(link.m_strReceiveCOM.empty()) << "a single byte before streaming is discarded";
+    EXPECT_FALSE(link.m_bStreaming);
+    Feed({0x02, 0x06, 0xFF});  // a start acknowledgement of which three bytes came
+    EXPECT_TRUE(link.m_bStreaming);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
+
+    // A negative acknowledgement '+' ends the stream from the sensor's side (two channels only).
+    link.m_bStreaming = false;
+    Feed({0x02, 0x15, 0xFF, 0x01, 0x00, '+', 0, 0});
+    EXPECT_TRUE(link.m_bStreamEndedBySensor);
+    EXPECT_EQ(link.m_aSensor[0].byNakCode, '+');
+}
+
+TEST_F(StreamDecode, OneChannelDropsTheRestOnceTheRunHasEnded) {
+    services.channelActive = {true, false};
+    services.runEnded = true;
+    Feed({0, 0, 1, 1, 0, 2, 2, 0, 3, 4});
+    EXPECT_EQ(Values().size(), 1u);
+    EXPECT_EQ(link.m_strReceiveCOM.size(), 1u) << "the incomplete record stays";
+    // The two-channel decoder goes on; the frame ignores those samples.
+    services.channelActive = {true, true};
+    link.m_strReceiveCOM.clear();
+    services.samples.clear();
+    link.m_byExpectedCounter = 0;
+    Feed(Join({Rec(0, 1, 1), Rec(1, 2, 2)}));
+    EXPECT_EQ(Values().size(), 2u);
+}
+
+TEST_F(StreamDecode, AnAcknowledgementCountsOnlyWhileAControlRequestWaits) {
+    // Nothing asked: an acknowledgement in the stream breaks the sequence.
+    link.m_byExpectedCounter = 5;
+    Feed(Join({SensorAck(), {0, 0, 0}}));
+    EXPECT_FALSE(link.m_bMeasureRunning);
+    EXPECT_EQ(link.m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM) << "stays in the stream";
+
+    // The control signal was asked to go on: the acknowledgement switches it and restarts the stream.
+    link.m_bMeasureRunning = true;
+    link.m_iZMCOMConfgFlowOnAck = ZM_SET_CTRL_ON_SOSM;
+    link.m_byExpectedCounter = 5;
+    Feed(Join({Rec(5, 1, 1), SensorAck(), Rec(0, 9, 9)}));
+    EXPECT_EQ(Values().size(), 1u);
+    EXPECT_EQ(services.runState.nControlSignal, 1);
+    EXPECT_EQ(link.m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
+    EXPECT_FALSE(link.m_bStreaming) << "waits for the restarted stream's acknowledgement";
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.m_iZMCOMConfgFlowOnAck, -1);
+    EXPECT_TRUE(link.m_bMeasureRunning);
+}
+
+TEST_F(StreamDecode, APendingControlChangeIsSentFromTheStream) {
+    services.runState.bControlChangePending = true;
+    Feed(Rec(0, 1, 1));
+    EXPECT_TRUE(services.Called("ToggleControlSignal(1)"));
+    EXPECT_FALSE(services.runState.bControlChangePending);
+}
+
+}  // namespace
