@@ -80,6 +80,11 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             if (m_pPort) m_pPort->Close(false);
             SetTimer(linktimer::FRAME_BAUD_SEARCH, 100);
             return true;
+        case linktimer::FRAME_BAUD_SEARCH:
+            // The sensor now answers at its new rate only: find it again.
+            m_strReceiveCOM.clear();
+            COM_SearchPorts(2);
+            return true;
         case linktimer::FRAME_NEW_BAUDRATE_SET:
             m_strReceiveCOM.clear();
             COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();

@@ -224,4 +224,28 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
 }
 
+TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    const int port = sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    ASSERT_EQ(sim.Port(port).SeenBaud(), 115200);
+
+    services.calls.clear();
+    services.selectedRow = host->m_nActiveEntry;
+    services.rowBaudText = "230.4k";
+    host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
+    // Write, restart at the new rate, close, search, activate and read the sensor anew.
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs))
+        << "state " << host->m_iZMCOMConfgFlow;
+    WaitConnected();
+    EXPECT_EQ(sim.Port(port).OwnBaud(), 230400);
+    EXPECT_EQ(sim.Port(port).SeenBaud(), 230400) << "the link is connected at the new rate";
+    EXPECT_EQ(host->m_aPortEntry[host->m_nActiveEntry].nBaudrate, 230400);
+    EXPECT_EQ(host->m_aPortEntry[host->m_nActiveEntry].nState, PORT_STATE_ACTIVE);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
