@@ -395,6 +395,7 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
             return COM_ConnectAfterSearch();
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
             if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+            if (m_services.pConnectionPane) m_services.pConnectionPane->EnableSearchControl();
             m_nCountActivePorts = 0;
             return true;
         default:

@@ -172,6 +172,8 @@ public:
     // The row the user chose (the port entry index), -1 for none, and the baud-rate text of a row.
     virtual int GetSelectedRow() const { return -1; }
     virtual std::string GetRowBaudText(int /*row*/) const { return {}; }
+    // The search ended on a vanished port: the pane's search control may be used again.
+    virtual void EnableSearchControl() {}
 };
 
 // The start-up search dialog.

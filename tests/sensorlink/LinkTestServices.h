@@ -266,6 +266,7 @@ public:
     void CloseScalingDialogWithOk() override { calls.push_back("CloseScalingDialogWithOk"); }
     int GetSelectedRow() const override { return selectedRow; }
     std::string GetRowBaudText(int) const override { return rowBaudText; }
+    void EnableSearchControl() override { calls.push_back("EnableSearchControl"); }
     std::uint32_t GetLowPassHz(int sensor, int channel) const override { return lowPassHz[sensor][channel]; }
     bool IsSwScalingChanged(int channel) const override { return swScalingChanged[channel]; }
 

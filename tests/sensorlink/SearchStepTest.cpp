@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ports/PortManGui.h"
+#include "platform/Clock.h"
 #include "sensorlink/ComPort.h"
+#include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
 namespace {
@@ -92,6 +94,36 @@ TEST_F(SearchStep, AnUnansweredProbeTriesTheNextRateThenMovesOn) {
     // No answer at 230400 either: no rate is left and no candidate either, so the search ends.
     link.COM_SearchNextPort();
     EXPECT_TRUE(services.Called("ShowNoSensorFound"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SearchGuard, AVanishedCandidateGuardsDeviceChangesForTwoAndAHalfSeconds) {
+    plat::CManualClockScope clock;
+    linktest::CLinkTestServices services;
+    CLinkHost host;
+    services.Attach(host);
+    host.COM_CreatePortMan(host.GetSafeHwnd());
+    host.m_nCountActivePorts = 1;
+    services.waitCursor = true;
+    // A candidate without a COM number has vanished: the search stops behind the guard.
+    PORTENTRY& entry = host.m_aPortEntry[0];
+    entry.strName = "   gone";
+    entry.nState = PORT_STATE_TO_CHECK;
+    host.m_nPortCount = 1;
+    host.m_nSearchIndex = 1;
+    host.m_nSearchAttempt = -2;
+    host.COM_SearchNextPort();
+    EXPECT_TRUE(services.ignoreDeviceChange);
+    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    clock.Advance(2499);
+    EXPECT_FALSE(services.Called("EnableSearchControl"));
+    clock.Advance(1);
+    EXPECT_TRUE(services.Called("EnableSearchControl"));
+    EXPECT_FALSE(services.waitCursor);
+    EXPECT_EQ(host.m_nCountActivePorts, 0);
 }
 
 }  // namespace
