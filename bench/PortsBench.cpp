@@ -3,6 +3,7 @@
 // same pseudo-terminal in the same run. Every byte is checked: "lost_bytes" and "wrong_bytes" must
 // stay 0. "x_230400_baud" is the manager's rate over the 23,040 bytes per second that 230400 baud
 // carries (8N1).
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -51,22 +52,7 @@ private:
     const std::vector<std::uint8_t>& m_expected;
 };
 
-// The settings folder of this run: the device map and the COM names live there.
-class ConfigScope {
-public:
-    ConfigScope() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "trqk-bench-XXXXXX").string();
-        m_dir = mkdtemp(tmpl.data());
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-    }
-    ~ConfigScope() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
-private:
-    std::filesystem::path m_dir;
-};
+using benchsupport::ConfigScope;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

@@ -11,6 +11,7 @@
 // one-channel records a second, for 30 seconds through the real port managers. "lost_records" must
 // be 0; "ui_core_share_pct" is the time the UI thread spends in the data messages of the four links
 // (append, decode, hand-over to the displays, watchdog) over the wall time.
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -107,22 +108,7 @@ void BM_StreamDecoder(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamDecoder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The settings folder of this run: the simulator's ports are listed in its device map.
-class ConfigScope {
-public:
-    ConfigScope() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "trqk-bench-XXXXXX").string();
-        m_dir = mkdtemp(tmpl.data());
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-    }
-    ~ConfigScope() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
-private:
-    std::filesystem::path m_dir;
-};
+using benchsupport::ConfigScope;
 
 // The link host, timing its data messages: the UI thread's share of each reception, from the
 // bytes' arrival at the window to the channel values.

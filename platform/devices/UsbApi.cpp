@@ -52,7 +52,10 @@ std::string Location(libusb_device* device) {
     const int n = libusb_get_port_numbers(device, ports, sizeof ports);
     if (n <= 0) return {};
     std::string text = std::to_string(libusb_get_bus_number(device)) + "-";
-    for (int i = 0; i < n; ++i) text += (i ? "." : "") + std::to_string(ports[i]);
+    for (int i = 0; i < n; ++i) {
+        if (i) text += '.';
+        text += std::to_string(ports[i]);
+    }
     return text;
 }
 
