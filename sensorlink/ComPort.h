@@ -501,12 +501,15 @@ private:
         explicit CMultiStreamHandOver(CComPort& link) : m_link(link) {}
         bool OnSampleVector(std::span<const int> readings) override;
         void OnMissingValue(int slot) override;
+        void BeforeRecord() override;
+        bool IsRunEnded() const override;
 
     private:
         CComPort& m_link;
     };
     void ApplyTestRamp(int n);
     void StopAllMultiPorts();
+    void StoreRunStopTime();
     void EndMultiStream(MultiStreamEvent event);
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};

@@ -273,11 +273,13 @@ void CComPort::COM_DecodeMeasureStreamMulti(int n) {
 // The sensors are out of step, or a port ran too far ahead: every port is told to stop. The run
 // itself ends through the watchdog, as a protocol error.
 void CComPort::EndMultiStream(MultiStreamEvent event) {
-    m_bMeasureRunning = false;
     if (event != MultiStreamEvent::SEQUENCE_LOST) {
+        if (m_bMeasureRunning) StoreRunStopTime();
+        m_bMeasureRunning = false;
         StopAllMultiPorts();
         return;
     }
+    m_bMeasureRunning = false;
     // Counters more than one record apart: the run stops and the link falls back to its first port
     // until the interface is set up again.
     m_bStreamMode = true;
@@ -315,3 +317,14 @@ bool CComPort::CMultiStreamHandOver::OnSampleVector(std::span<const int> reading
 }
 
 void CComPort::CMultiStreamHandOver::OnMissingValue(int /*slot*/) {}
+
+void CComPort::CMultiStreamHandOver::BeforeRecord() {
+    ILinkMeasurePane* pane = m_link.m_services.pMeasurePane;
+    if (!pane || !pane->RunState().bControlChangePending) return;
+    pane->ToggleControlSignal(1);
+    pane->RunState().bControlChangePending = false;
+}
+
+bool CComPort::CMultiStreamHandOver::IsRunEnded() const {
+    return m_link.m_services.pFrame && m_link.m_services.pFrame->IsRunEnded();
+}
