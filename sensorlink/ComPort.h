@@ -180,6 +180,9 @@ public:
     bool COM_AllSensorsAcked() const;
     // Every available entry carries the same stator serial number (or none is available).
     bool COM_AllAvailablePortsShareSerial() const;
+    // Puts the sensors of the active, coloured rows of the port list on the display channels in
+    // the order of the index each sensor reports.
+    void COM_BuildSensorIndexMap();
     void COM_DecodeMeasureStreamMulti(int n);
     const CMultiStreamDecoder& COM_GetMultiStream() const { return m_MultiStream; }
     // --- Configuration writes -----------------------------------------------------------------

@@ -15,6 +15,9 @@ namespace {
 constexpr UINT kSlaveSetupTimeoutMs = 1250;
 constexpr UINT kLowPassRestartMs = 100;
 constexpr int kStopBytes = 10;
+constexpr const char* kBadSensorIndexText =
+    "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the sensors in der "
+    "Application may differ from these on device";
 constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source for the beginn of Measure";
 
 bool IsStreamState(int state) {
@@ -245,6 +248,28 @@ bool CComPort::COM_AllAvailablePortsShareSerial() const {
             return false;
     }
     return true;
+}
+
+void CComPort::COM_BuildSensorIndexMap() {
+    ILinkPortList* list = m_services.pConnectionPane ? &m_services.pConnectionPane->PortList() : nullptr;
+    std::array<SensorIndexCandidate, PORT_ENTRIES> candidates{};
+    for (std::size_t i = 0; i < m_aPortEntry.size(); ++i) {
+        LinkRgb text;
+        LinkRgb background;
+        const bool coloured =
+            list && list->GetItemColors(static_cast<int>(i), 0, text, background) && !background.IsWhite();
+        candidates[i] = {m_aPortEntry[i].nState == PORT_STATE_ACTIVE, coloured,
+                         m_aPortEntry[i].sSensor.sStatorHeader.bySensorIndex};
+    }
+    SensorChannelMap map;
+    const SensorIndexMapResult result = BuildSensorIndexMap(candidates, m_nCountActivePorts, map);
+    m_anSensorChannel = map.anSensorChannel;
+    m_anChannelSensor = map.anChannelSensor;
+    if (result == SensorIndexMapResult::BAD_INDEX) {
+        AfxMessageBox(kBadSensorIndexText, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_nCurrentSensor = 0;
 }
 
 void CComPort::COM_DecodeMeasureStreamMulti(int n) {

@@ -137,10 +137,24 @@ public:
     virtual bool IsSwScalingChanged(int /*channel*/) const { return false; }
 };
 
+// A colour of the port list: red, green and blue.
+struct LinkRgb {
+    std::uint8_t r = 255;
+    std::uint8_t g = 255;
+    std::uint8_t b = 255;
+    bool IsWhite() const { return r == 255 && g == 255 && b == 255; }
+};
+
 // The connection pane's list of ports: one row per port-table entry, cells addressed by row and
 // column (0 display name, 2 baud rate, 4 serial number, 6 state text).
 class ILinkPortList {
 public:
+    // The colours of a cell; false for a cell outside the list. A list that keeps no colours
+    // answers false, and its rows count as white.
+    virtual bool GetItemColors(int /*row*/, int /*column*/, LinkRgb& /*text*/,
+                               LinkRgb& /*background*/) const {
+        return false;
+    }
     virtual ~ILinkPortList() = default;
     virtual int GetItemCount() const = 0;
     virtual std::string GetItemText(int row, int column) const = 0;

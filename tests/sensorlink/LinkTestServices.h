@@ -45,10 +45,18 @@ public:
         if (row >= GetItemCount()) rows.resize(static_cast<std::size_t>(row) + 1);
         rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
     }
+    bool GetItemColors(int row, int column, LinkRgb& text, LinkRgb& background) const override {
+        if (row < 0 || row >= GetItemCount() || column < 0 || column >= 8) return false;
+        text = LinkRgb{0, 0, 0};
+        const auto r = static_cast<std::size_t>(row);
+        background = r < backgrounds.size() ? backgrounds[r] : LinkRgb{};
+        return true;
+    }
     void DeleteAllItems() override { rows.clear(); }
     void SetRedraw(bool on) override { redraw = on; }
 
     std::vector<std::array<std::string, 8>> rows;
+    std::vector<LinkRgb> backgrounds;  // by row; white where none is given
     bool redraw = true;
 };
 

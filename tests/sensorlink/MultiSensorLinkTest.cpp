@@ -155,4 +155,46 @@ TEST_F(MultiSensorReceive, StrictCounterFailureStoresTheStopTime) {
     EXPECT_EQ(services.runStopTime, 0);
 }
 
+// The sensors of the coloured rows of active ports are ordered by the index each one reports.
+TEST_F(MultiSensorReceive, SensorIndexMapFollowsTheColouredRowsOfTheActivePorts) {
+    services.portList.rows.resize(8);
+    const LinkRgb green{0, 200, 0};
+    services.portList.backgrounds.assign(8, green);
+    auto activate = [this](int entry, int index) {
+        link.m_aPortEntry[static_cast<std::size_t>(entry)].nState = PORT_STATE_ACTIVE;
+        link.m_aPortEntry[static_cast<std::size_t>(entry)].sSensor.sStatorHeader.bySensorIndex =
+            static_cast<std::uint8_t>(index);
+    };
+    activate(2, 3);
+    activate(5, 1);
+    activate(7, 2);
+    link.m_aPortEntry[4].nState = PORT_STATE_AVAILABLE;  // not active: no slot
+    link.m_nCountActivePorts = 3;
+    link.m_nCurrentSensor = 2;
+    link.COM_BuildSensorIndexMap();
+    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{2, 0, 1, 3}));
+    EXPECT_EQ(link.m_anChannelSensor, (std::array<int, 4>{1, 2, 0, 3}));
+    EXPECT_EQ(link.m_nCurrentSensor, 0);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // White rows take no part: too few sensors remain to be ordered, and the map stays the identity.
+    services.portList.backgrounds[5] = LinkRgb{};
+    link.COM_BuildSensorIndexMap();
+    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // An index outside 1 to 4 is reported, and the map is the identity.
+    services.portList.backgrounds[5] = green;
+    activate(7, 5);
+    link.m_nCurrentSensor = 2;
+    link.COM_BuildSensorIndexMap();
+    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(link.m_anChannelSensor, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(link.m_nCurrentSensor, 2);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text,
+              "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the "
+              "sensors in der Application may differ from these on device");
+}
+
 }  // namespace
