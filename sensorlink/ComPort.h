@@ -198,6 +198,10 @@ public:
     bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich);
     bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode);
     bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+    // The baud-rate code into every sensor of a multi-sensor interface; once each has acknowledged,
+    // all of them restart.
+    bool COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode);
+    bool COM_RestartAllSensors();
     bool COM_ZMCOMConfgSetNewLowPassFilter(int nSensor);
     bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
     // The sensor acknowledged the pending write: the link's copy and record take its content.
@@ -485,6 +489,8 @@ private:
     void KillFrameTimer(UINT_PTR id);
     void ArmPaneTimer(UINT_PTR id, UINT ms);
     void KillPaneTimer(UINT_PTR id);
+    void ArmConnectionTimer(UINT_PTR id, UINT ms);
+    void KillConnectionTimer(UINT_PTR id);
 
     CLinkServices m_services;
     CMsgWnd* m_pFrameWnd = nullptr;
@@ -513,6 +519,7 @@ private:
     void ApplyTestRamp(int n);
     void StopAllMultiPorts();
     void StoreRunStopTime();
+    void CountAnswerOfSlot(int n);
     void EndMultiStream(MultiStreamEvent event);
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};

@@ -31,6 +31,7 @@ bool CutsFrames(int state) {
         case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
         case ZM_4xS_SINGLE_SHOT:
+        case ZMX_NEW_BAUDRATE_ALL:
         case ZMX_4xS_CTRL_OFF:
         case ZMX_4xS_CTRL_ON:
         case ZMX_4xS_SERIAL_NUMBER:
@@ -87,6 +88,15 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
         case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
             m_bConfigBusy = false;
             buffer.Clear();
+            return 0;
+        case ZMX_RESTART_ALL_SENSORS:
+            // A restarted sensor announces itself; each port counts once, however its bytes arrive.
+            buffer.Clear();
+            CountAnswerOfSlot(n);
+            if (m_nRestartIndex >= m_nCountActivePorts) {
+                m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+                ArmConnectionTimer(linktimer::CONNECTION_REFRESH_LIST, linktimer::CONNECTION_STEP_MS);
+            }
             return 0;
         default:
             while (CutsFrames(m_iZMCOMConfgFlow) && COM_ExtractFrameMulti(n))
@@ -145,6 +155,17 @@ void CComPort::ZMCOMConfg_AnalyseAckMulti() {
             break;
         case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
             if (frame) frame->EndWaitCursorOnce();
+            break;
+        case ZMX_NEW_BAUDRATE_ALL:
+            MAIN_FKTPTR = nullptr;
+            CountAnswerOfSlot(slot);
+            if (m_nRestartIndex < m_nCountActivePorts) {
+                ArmConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT, linktimer::CONNECTION_STEP_MS);
+                break;
+            }
+            // The restart follows here; the waiting timer must not start a second one.
+            KillConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT);
+            COM_RestartAllSensors();
             break;
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
             MAIN_FKTPTR = nullptr;
@@ -226,6 +247,31 @@ bool CComPort::COM_SingleShotMulti(int nSensor) {
         all = m_pPortOfSensor[n] && m_pPortOfSensor[n]->WriteString(request) && all;
     }
     return all;
+}
+
+bool CComPort::COM_RestartAllSensors() {
+    m_iZMCOMConfgFlow = ZMX_RESTART_ALL_SENSORS;
+    std::string request;
+    CTalvik_Send::RestartSensor(&request);
+    m_nRestartIndex = 0;
+    m_abAckMulti.fill(false);
+    EmptyMultiBuffers();
+    for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n) {
+        if (m_pPortOfSensor[n] && m_pPortOfSensor[n]->WriteString(request)) continue;
+        if (m_services.pStartUpDialog) m_services.pStartUpDialog->EndProgress();
+        return false;
+    }
+    m_bStreaming = false;
+    return true;
+}
+
+// Requests for all sensors count each port's answer once: a port that answers twice must not stand
+// in for one that has not answered yet.
+void CComPort::CountAnswerOfSlot(int n) {
+    const auto slot = static_cast<std::size_t>(std::clamp(n, 0, SENSORS - 1));
+    if (m_abAckMulti[slot]) return;
+    m_abAckMulti[slot] = true;
+    ++m_nRestartIndex;
 }
 
 void CComPort::COM_ShowNotAllSensorsReady() {

@@ -47,7 +47,10 @@ constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard 
 constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
 
 // Timers of the connection pane.
-constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;  // a search step did not come back: search anew
+constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;   // a search step did not come back: search anew
+constexpr UINT_PTR CONNECTION_REFRESH_LIST = 3;   // every sensor has restarted: refresh the port list
+constexpr UINT_PTR CONNECTION_BAUD_ALL_WAIT = 7;  // waits for the baud-rate acknowledgements of all sensors
+constexpr UINT CONNECTION_STEP_MS = 500;
 constexpr UINT SEARCH_GUARD_MS = 80000;
 
 // Timers of the measuring pane.

@@ -79,6 +79,13 @@ public:
         paneWindow.onTimer = [this](UINT_PTR id) {
             if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
             if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
+            // The connection pane waits for every sensor's baud-rate acknowledgement, then restarts them.
+            if (id == linktimer::CONNECTION_BAUD_ALL_WAIT) {
+                if (m_link->m_nRestartIndex < m_link->m_nCountActivePorts)
+                    paneWindow.SetTimer(id, linktimer::CONNECTION_STEP_MS);
+                else
+                    m_link->COM_RestartAllSensors();
+            }
             // The connection pane's search guard starts a new search a second later.
             if (id == linktimer::CONNECTION_SEARCH_GUARD && m_link->COM_GetFrameWindow())
                 m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_START_SEARCH, 1000);

@@ -7,6 +7,7 @@
 // sending its receptions to the link with the slot's data message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,10 @@ protected:
         services.slavesReady = false;
         host->COM_Set234ToSlave();
         ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, 3000));
+    }
+    bool Fired(UINT_PTR id) const {
+        return std::find(services.paneWindow.fired.begin(), services.paneWindow.fired.end(), id) !=
+               services.paneWindow.fired.end();
     }
     bool AllStreamsOff() {
         for (int p : ports)
@@ -201,6 +206,48 @@ TEST_F(MultiSensorLink, UnpluggedPortEndsTheRunThroughTheWatchdog) {
     ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, 3000));
     EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 2000));
     EXPECT_EQ(sim.Port(ports[1]).Counters().stopSequences, 1u);
+}
+
+// Every sensor restarts on request; once each has announced itself the link rests and the connection
+// pane refreshes its list.
+TEST_F(MultiSensorLink, RestartOfAllSensors) {
+    ASSERT_TRUE(host->COM_RestartAllSensors());
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZMX_RESTART_ALL_SENSORS);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_EQ(host->m_nRestartIndex, kSensors);
+    for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 1u);
+    EXPECT_TRUE(PumpUntil([&] { return Fired(linktimer::CONNECTION_REFRESH_LIST); }, 3000));
+}
+
+// A new baud rate goes into every sensor's operation block; after the last acknowledgement all of
+// them restart, once.
+TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
+    host->m_nCountActivePorts = 3;
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrateAll(16));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZMX_NEW_BAUDRATE_ALL);
+    EXPECT_TRUE(services.waitCursor);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 8000));
+    for (int n = 0; n < 3; ++n) {
+        const auto blocks = sim.Port(ports[n]).WrittenBlocks();
+        ASSERT_EQ(blocks.size(), 1u) << n;
+        EXPECT_EQ(blocks[0].blockNumber, 2);
+        EXPECT_TRUE(blocks[0].sumsValid);
+        EXPECT_TRUE(blocks[0].accepted);
+        EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
+        EXPECT_EQ(host->m_aSensor[n].sStatorOperation.byBaudCode, 16);
+    }
+    EXPECT_TRUE(sim.Port(ports[3]).WrittenBlocks().empty());
+    // The pane's waiting timer does not start a second restart.
+    PumpFor(1500);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
+}
+
+// A code the sensors do not know is refused before anything is sent.
+TEST_F(MultiSensorLink, UnknownBaudCodeIsRefused) {
+    EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrateAll(3));
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    PumpFor(300);
+    for (int p : ports) EXPECT_TRUE(sim.Port(p).WrittenBlocks().empty());
 }
 
 }  // namespace
