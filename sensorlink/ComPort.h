@@ -183,6 +183,11 @@ public:
     // Puts the sensors of the active, coloured rows of the port list on the display channels in
     // the order of the index each sensor reports.
     void COM_BuildSensorIndexMap();
+    // Opens the next port of a multi-sensor interface (after the last one opened) for sensor slot n.
+    void COM_ReactivateInMode4xS(int nSensor, HWND window);
+    // One step of the frame's timer that opens the interface's ports one a second; false once the
+    // last slot is done.
+    bool COM_ReactivateStep();
     void COM_DecodeMeasureStreamMulti(int n);
     const CMultiStreamDecoder& COM_GetMultiStream() const { return m_MultiStream; }
     // --- Configuration writes -----------------------------------------------------------------
@@ -317,6 +322,9 @@ public:
     std::string m_strBlockRtOperation;
 
     std::unique_ptr<CPortManGui> m_pPort;
+    // The port managers opened for the slots of a multi-sensor interface; slot 0's becomes m_pPort
+    // once all are open.
+    std::array<std::unique_ptr<CPortManGui>, SENSORS> m_apPortOfSensorOwned;
     // Port n of a multi-sensor interface; entry 0 may be the same object as m_pPort.
     std::array<CPortManGui*, SENSORS> m_pPortOfSensor{};
     std::string m_strPortStatus;
@@ -520,6 +528,7 @@ private:
     void StopAllMultiPorts();
     void StoreRunStopTime();
     void CountAnswerOfSlot(int n);
+    void FinishReactivation();
     void EndMultiStream(MultiStreamEvent event);
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};
