@@ -529,6 +529,8 @@ private:
     void StoreRunStopTime();
     void CountAnswerOfSlot(int n);
     void FinishReactivation();
+    bool ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis);
+    int CountFoundSensors() const;
     void EndMultiStream(MultiStreamEvent event);
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};

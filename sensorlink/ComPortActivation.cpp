@@ -93,10 +93,11 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
 }
 
 bool CComPort::COM_ConnectAfterSearch() {
-    if (m_services.pDiagnosisPane && m_services.pDiagnosisPane->HasMultiportGroups()) return false;
     m_nCurrentSensor = 0;
     m_nLastReactivatedEntry = -1;
     m_anGroupOfSensor.fill(-1);
+    ILinkDiagnosisPane* diagnosis = m_services.pDiagnosisPane;
+    if (diagnosis && diagnosis->HasMultiportGroups()) return ConnectGroupsAfterSearch(*diagnosis);
     if (COM_IsLastUsedPortMissing()) {
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
@@ -107,6 +108,45 @@ bool CComPort::COM_ConnectAfterSearch() {
     ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
     if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();
     return true;
+}
+
+// The search found ports that belong to a multi-sensor device: its ports are opened one by one,
+// unless the chosen port stands alone.
+bool CComPort::ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis) {
+    const int groups = std::clamp(diagnosis.MultiportGroupCount(), 0, SENSORS);
+    for (int n = 0; n < groups; ++n) m_anGroupOfSensor[static_cast<std::size_t>(n)] = 1;
+    if (m_services.pConnectionPane) m_services.pConnectionPane->ShowMultiportAssignment(-1, 0);
+    ILinkFrame* frame = m_services.pFrame;
+    if (COM_IsLastUsedPortMissing()) {
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        if (frame) frame->EndWaitCursorOnce();
+        return true;
+    }
+    if (m_nReselectEntry > -1) {
+        if (diagnosis.IsPortGrouped(m_nReselectEntry)) {
+            m_nCountActivePorts = 0;
+            ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+        } else {
+            m_nCountActivePorts = 1;
+            m_nSensorsInUse = 1;
+            COM_ReopenPorts(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+            ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
+        }
+    } else if (CountFoundSensors() <= SENSORS) {
+        m_nCountActivePorts = 0;
+        m_nReselectEntry = m_nLastFoundEntry;
+        // Marks that the available rows, not only the active one, are to be opened.
+        m_nLastFoundEntry += 256;
+        ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+    }
+    if (frame) frame->BeginWaitCursorOnce();
+    return true;
+}
+
+int CComPort::CountFoundSensors() const {
+    return static_cast<int>(std::count_if(m_aPortEntry.begin(), m_aPortEntry.end(), [](const PORTENTRY& e) {
+        return e.nState == PORT_STATE_AVAILABLE || e.nState == PORT_STATE_ACTIVE;
+    }));
 }
 
 void CComPort::COM_ReopenPorts(HWND window) {

@@ -185,6 +185,8 @@ public:
     virtual void ClearBaudChangeFlag() = 0;
     // The row the user chose (the port entry index), -1 for none, and the baud-rate text of a row.
     virtual int GetSelectedRow() const { return -1; }
+    // Writes the multi-sensor assignment texts into the rows (row -1: every row).
+    virtual void ShowMultiportAssignment(int /*row*/, int /*flag*/) {}
     virtual std::string GetRowBaudText(int /*row*/) const { return {}; }
 };
 
@@ -217,6 +219,10 @@ public:
     virtual void DetectMultiportDevices() = 0;
     // The last detection found ports that belong to one multi-sensor device.
     virtual bool HasMultiportGroups() const = 0;
+    // The number of multi-sensor devices the last detection found.
+    virtual int MultiportGroupCount() const { return HasMultiportGroups() ? 1 : 0; }
+    // The port of the entry belongs to one of them.
+    virtual bool IsPortGrouped(int /*entry*/) const { return false; }
 };
 
 // The sensor adjustment pane and its step dialogs.

@@ -3,6 +3,7 @@
 // the real panes will (timer 9 closes an unstable connection, timer 5 ends the run).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -262,7 +263,14 @@ public:
         if (armConnectAfterSearch && m_link && m_link->COM_GetFrameWindow())
             m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
     }
-    bool HasMultiportGroups() const override { return false; }
+    bool HasMultiportGroups() const override { return multiportGroups > 0; }
+    int MultiportGroupCount() const override { return multiportGroups; }
+    bool IsPortGrouped(int entry) const override {
+        return std::find(groupedEntries.begin(), groupedEntries.end(), entry) != groupedEntries.end();
+    }
+    void ShowMultiportAssignment(int row, int flag) override {
+        calls.push_back("ShowMultiportAssignment(" + std::to_string(row) + "," + std::to_string(flag) + ")");
+    }
     void AdvanceProgress(int mode) override {
         calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
         if (onAdvanceProgress) onAdvanceProgress(mode);
@@ -324,6 +332,8 @@ public:
     bool usbOnly = false;
     int progressPort = -1;
     bool armConnectAfterSearch = false;
+    int multiportGroups = 0;          // found by the multi-sensor detection
+    std::vector<int> groupedEntries;  // entries whose ports belong to one of them
     std::vector<int> beganPorts;
     CTestPortList portList;
     bool watchdogWarned = false;

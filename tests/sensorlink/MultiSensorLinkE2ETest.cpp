@@ -349,4 +349,44 @@ TEST_F(MultiSensorReactivation, OnlyOnePortOpenedIsReported) {
     EXPECT_FALSE(services.waitCursor);
 }
 
+// After a search that found one multi-sensor device and no chosen entry, every available port of it
+// is opened, and its row shows it as active.
+TEST_F(MultiSensorReactivation, GroupedPortsAfterTheSearchAreAllOpened) {
+    for (int n = 0; n < kSensors; ++n) {
+        ShowRow(n, 126);
+        host->m_aPortEntry[static_cast<std::size_t>(n)].nState = PORT_STATE_AVAILABLE;
+    }
+    services.multiportGroups = 1;
+    host->m_nReselectEntry = -1;
+    host->m_nLastFoundEntry = 0;
+    host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_nLastFoundEntry == -1; }, 10000));
+    EXPECT_TRUE(services.Called("ShowMultiportAssignment(-1,0)"));
+    EXPECT_EQ(host->m_anGroupOfSensor, (std::array<int, 4>{1, -1, -1, -1}));
+    EXPECT_EQ(host->m_nReselectEntry, 0);
+    EXPECT_EQ(host->m_nCountActivePorts, kSensors);
+    const std::string active = plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset));
+    for (int n = 0; n < kSensors; ++n) {
+        EXPECT_NE(host->m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_EQ(services.portList.GetItemText(n, 6), active) << n;
+    }
+}
+
+// A chosen port outside the device is opened on its own.
+TEST_F(MultiSensorReactivation, ChosenPortOutsideTheGroupOpensAlone) {
+    ShowRow(0, 125);
+    for (int n = 1; n < kSensors; ++n) ShowRow(n, 126);
+    services.multiportGroups = 1;
+    services.groupedEntries = {1, 2, 3};
+    host->m_nReselectEntry = 0;
+    host->m_iZMCOMConfgFlow = ZM_4xS_SINGLE_SHOT;
+    host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_EQ(host->m_nCountActivePorts, 1);
+    EXPECT_EQ(host->m_nSensorsInUse, 1);
+    ASSERT_TRUE(host->m_pPort);
+    EXPECT_EQ(host->m_aPortEntry[0].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(host->m_pPortOfSensor[1], nullptr);
+}
+
 }  // namespace
