@@ -192,6 +192,14 @@ void CComPort::KillPaneTimer(UINT_PTR id) {
     if (m_services.pMeasurePane) m_services.pMeasurePane->Window().KillTimer(id);
 }
 
+void CComPort::ArmConnectionTimer(UINT_PTR id, UINT ms) {
+    if (m_services.pConnectionPane) m_services.pConnectionPane->Window().SetTimer(id, ms);
+}
+
+void CComPort::KillConnectionTimer(UINT_PTR id) {
+    if (m_services.pConnectionPane) m_services.pConnectionPane->Window().KillTimer(id);
+}
+
 void CComPort::EmptyMultiBuffers() {
     for (CMultiPortBuffer& buffer : m_aReceiveMulti) buffer.Clear();
 }

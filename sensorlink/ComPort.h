@@ -180,6 +180,14 @@ public:
     bool COM_AllSensorsAcked() const;
     // Every available entry carries the same stator serial number (or none is available).
     bool COM_AllAvailablePortsShareSerial() const;
+    // Puts the sensors of the active, coloured rows of the port list on the display channels in
+    // the order of the index each sensor reports.
+    void COM_BuildSensorIndexMap();
+    // Opens the next port of a multi-sensor interface (after the last one opened) for sensor slot n.
+    void COM_ReactivateInMode4xS(int nSensor, HWND window);
+    // One step of the frame's timer that opens the interface's ports one a second; false once the
+    // last slot is done.
+    bool COM_ReactivateStep();
     void COM_DecodeMeasureStreamMulti(int n);
     const CMultiStreamDecoder& COM_GetMultiStream() const { return m_MultiStream; }
     // --- Configuration writes -----------------------------------------------------------------
@@ -195,6 +203,10 @@ public:
     bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich);
     bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode);
     bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+    // The baud-rate code into every sensor of a multi-sensor interface; once each has acknowledged,
+    // all of them restart.
+    bool COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode);
+    bool COM_RestartAllSensors();
     bool COM_ZMCOMConfgSetNewLowPassFilter(int nSensor);
     bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
     // The sensor acknowledged the pending write: the link's copy and record take its content.
@@ -310,6 +322,9 @@ public:
     std::string m_strBlockRtOperation;
 
     std::unique_ptr<CPortManGui> m_pPort;
+    // The port managers opened for the slots of a multi-sensor interface; slot 0's becomes m_pPort
+    // once all are open.
+    std::array<std::unique_ptr<CPortManGui>, SENSORS> m_apPortOfSensorOwned;
     // Port n of a multi-sensor interface; entry 0 may be the same object as m_pPort.
     std::array<CPortManGui*, SENSORS> m_pPortOfSensor{};
     std::string m_strPortStatus;
@@ -482,6 +497,8 @@ private:
     void KillFrameTimer(UINT_PTR id);
     void ArmPaneTimer(UINT_PTR id, UINT ms);
     void KillPaneTimer(UINT_PTR id);
+    void ArmConnectionTimer(UINT_PTR id, UINT ms);
+    void KillConnectionTimer(UINT_PTR id);
 
     CLinkServices m_services;
     CMsgWnd* m_pFrameWnd = nullptr;
@@ -501,12 +518,19 @@ private:
         explicit CMultiStreamHandOver(CComPort& link) : m_link(link) {}
         bool OnSampleVector(std::span<const int> readings) override;
         void OnMissingValue(int slot) override;
+        void BeforeRecord() override;
+        bool IsRunEnded() const override;
 
     private:
         CComPort& m_link;
     };
     void ApplyTestRamp(int n);
     void StopAllMultiPorts();
+    void StoreRunStopTime();
+    void CountAnswerOfSlot(int n);
+    void FinishReactivation();
+    bool ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis);
+    int CountFoundSensors() const;
     void EndMultiStream(MultiStreamEvent event);
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/DialogService.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
@@ -92,10 +93,11 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
 }
 
 bool CComPort::COM_ConnectAfterSearch() {
-    if (m_services.pDiagnosisPane && m_services.pDiagnosisPane->HasMultiportGroups()) return false;
     m_nCurrentSensor = 0;
     m_nLastReactivatedEntry = -1;
     m_anGroupOfSensor.fill(-1);
+    ILinkDiagnosisPane* diagnosis = m_services.pDiagnosisPane;
+    if (diagnosis && diagnosis->HasMultiportGroups()) return ConnectGroupsAfterSearch(*diagnosis);
     if (COM_IsLastUsedPortMissing()) {
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
@@ -106,6 +108,45 @@ bool CComPort::COM_ConnectAfterSearch() {
     ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
     if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();
     return true;
+}
+
+// The search found ports that belong to a multi-sensor device: its ports are opened one by one,
+// unless the chosen port stands alone.
+bool CComPort::ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis) {
+    const int groups = std::clamp(diagnosis.MultiportGroupCount(), 0, SENSORS);
+    for (int n = 0; n < groups; ++n) m_anGroupOfSensor[static_cast<std::size_t>(n)] = 1;
+    if (m_services.pConnectionPane) m_services.pConnectionPane->ShowMultiportAssignment(-1, 0);
+    ILinkFrame* frame = m_services.pFrame;
+    if (COM_IsLastUsedPortMissing()) {
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        if (frame) frame->EndWaitCursorOnce();
+        return true;
+    }
+    if (m_nReselectEntry > -1) {
+        if (diagnosis.IsPortGrouped(m_nReselectEntry)) {
+            m_nCountActivePorts = 0;
+            ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+        } else {
+            m_nCountActivePorts = 1;
+            m_nSensorsInUse = 1;
+            COM_ReopenPorts(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+            ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
+        }
+    } else if (CountFoundSensors() <= SENSORS) {
+        m_nCountActivePorts = 0;
+        m_nReselectEntry = m_nLastFoundEntry;
+        // Marks that the available rows, not only the active one, are to be opened.
+        m_nLastFoundEntry += 256;
+        ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+    }
+    if (frame) frame->BeginWaitCursorOnce();
+    return true;
+}
+
+int CComPort::CountFoundSensors() const {
+    return static_cast<int>(std::count_if(m_aPortEntry.begin(), m_aPortEntry.end(), [](const PORTENTRY& e) {
+        return e.nState == PORT_STATE_AVAILABLE || e.nState == PORT_STATE_ACTIVE;
+    }));
 }
 
 void CComPort::COM_ReopenPorts(HWND window) {
@@ -257,4 +298,107 @@ std::string CComPort::COM_SplitPortDisplayName(std::string_view displayName) con
         description = known != m_mapMakerUsbPort.end() ? known->second : m_strMakerUsbPort;
     }
     return port + "   " + description;
+}
+
+namespace {
+
+constexpr const char* kReactivateNoPortText =
+    "COM_ReactivateInMode4xS( int nSensor, HWND hWnd )  ++++++   m_pPort == NULL";
+constexpr const char* kOnlyOneSensorText =
+    "TRQ has detected a device IF-USB3. Activation was only successful with one sensor. Try to fix this "
+    "error condition. There are some possibilities to do it:\n\n  - the 'update' in the dialogue sensor "
+    "connection\n  - the restarting the application\n  - unplugging and reinserting the USB cable\n  - "
+    "switching the device off and on again.";
+constexpr const char* kOnlyOneSensorTextGerman =
+    "TRQ hat ein Gerät IF-USB3 erkannt. Die Aktivierung war nur mit einem Sensor erfolgreich. Versuchen Sie, "
+    "diesen Fehlerzustand zu beheben. Dazu gibt es einige Möglichkeiten:\n\n  - die 'Aktualisierung' im "
+    "Dialog Sensorverbindung\n  - der Neustart der Anwendung\n  - das Abziehen und erneute Einstecken des "
+    "USB-Kabels\n  - das Aus- und Wiedereinschalten des Geräts.";
+
+}  // namespace
+
+void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
+    ILinkConnectionPane* pane = m_services.pConnectionPane;
+    const int slot = m_nCountActivePorts;
+    if (pane && slot >= 0 && slot < SENSORS && nSensor >= 0 && nSensor < SENSORS) {
+        const std::string active = LoadText(125);
+        const std::string available = LoadText(126);
+        const bool takeAvailable = m_nLastFoundEntry > 255;
+        const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
+        for (int i = std::max(m_nLastReactivatedEntry + 1, 0); i < count; ++i) {
+            PORTENTRY& entry = m_aPortEntry[i];
+            const std::string state = pane->PortList().GetItemText(i, 6);
+            if (state == available && !takeAvailable) {
+                entry.nState = PORT_STATE_AVAILABLE;
+                continue;
+            }
+            if (state != active && state != available) continue;
+            auto port = std::make_unique<CPortManGui>(window, MultiPortEventMessage(slot),
+                                                      MultiPortDataMessage(slot), true, false);
+            if (takeAvailable) pane->PortList().SetItemText(i, 6, active);
+            port->Close(false);
+            port->m_dcb.BaudRate = static_cast<DWORD>(entry.nBaudrate);
+            port->m_dcb.ByteSize = 8;
+            port->m_dcb.Parity = NOPARITY;
+            port->m_dcb.StopBits = ONESTOPBIT;
+            port->SetFlowControl(FLOW_NONE);
+            port->Open(entry.strName, nullptr, 256);
+            m_pPortOfSensor[slot] = port.get();
+            m_apPortOfSensorOwned[static_cast<std::size_t>(slot)] = std::move(port);
+            entry.nState = PORT_STATE_ACTIVE;
+            COM_CopySensorRecord(m_aSensor[nSensor], entry.sSensor);
+            if (m_services.pDisplays)
+                m_services.pDisplays->UpdateChannelTables(nSensor, 1, &m_aSensor[nSensor]);
+            if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+            m_nLastReactivatedEntry = i;
+            m_nCountActivePorts = slot + 1;
+            if (slot == 0) {
+                m_strActivePort = entry.strName;
+                m_nActiveEntry = i;
+                m_nBaudrateMulti = entry.nBaudrate;
+            } else {
+                m_nBaudrateMulti = std::min(m_nBaudrateMulti, entry.nBaudrate);
+            }
+            break;
+        }
+    }
+    if (!m_pPort && !m_apPortOfSensorOwned[0]) AfxMessageBox(kReactivateNoPortText, MB_OK);
+}
+
+bool CComPort::COM_ReactivateStep() {
+    const bool more = m_nCurrentSensor + 1 < SENSORS;
+    if (more) ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, linktimer::REACTIVATE_4XS_STEP_MS);
+    m_iZMCOMConfgFlow = ZMX_REACTIVATE_SENSORS;
+    COM_ReactivateInMode4xS(m_nCurrentSensor, m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+    ++m_nCurrentSensor;
+    if (!more) FinishReactivation();
+    return more;
+}
+
+// Every slot has had its turn: slot 0's port becomes the link's port, and the sensors are put on
+// their display channels.
+void CComPort::FinishReactivation() {
+    if (m_apPortOfSensorOwned[0]) m_pPort = std::move(m_apPortOfSensorOwned[0]);
+    m_pPortOfSensor[0] = m_pPort.get();
+    m_nLastFoundEntry = -1;
+    m_nSensorsInUse = m_nCountActivePorts;
+    ILinkFrame* frame = m_services.pFrame;
+    if (m_nCountActivePorts > 1) {
+        COM_BuildSensorIndexMap();
+        for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n) COM_CalcScaleFactors(n);
+        if (frame) frame->SetViewBarTitles();
+        if (m_services.pMeasureSettings)
+            m_services.pMeasureSettings->Window().SetTimer(linktimer::SETTINGS_REFRESH, 20);
+        ArmPaneTimer(linktimer::PANE_SENSORS_CHANGED, 120);
+        if (m_services.pInfoPane) m_services.pInfoPane->Window().SetTimer(linktimer::INFO_UPDATE_ALL, 220);
+    }
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    SetAddress(1, 0xFF);
+    if (m_nCountActivePorts <= 1)
+        AfxMessageBox(LanguageOffset() == 0 ? kOnlyOneSensorTextGerman : kOnlyOneSensorText, MB_OK);
+    if (!frame) return;
+    if (m_nCountActivePorts < SENSORS)
+        frame->EndWaitCursorOnce();
+    else
+        frame->BeginWaitCursorOnce();
 }

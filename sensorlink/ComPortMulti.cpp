@@ -15,6 +15,9 @@ namespace {
 constexpr UINT kSlaveSetupTimeoutMs = 1250;
 constexpr UINT kLowPassRestartMs = 100;
 constexpr int kStopBytes = 10;
+constexpr const char* kBadSensorIndexText =
+    "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the sensors in der "
+    "Application may differ from these on device";
 constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source for the beginn of Measure";
 
 bool IsStreamState(int state) {
@@ -28,6 +31,7 @@ bool CutsFrames(int state) {
         case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
         case ZM_4xS_SINGLE_SHOT:
+        case ZMX_NEW_BAUDRATE_ALL:
         case ZMX_4xS_CTRL_OFF:
         case ZMX_4xS_CTRL_ON:
         case ZMX_4xS_SERIAL_NUMBER:
@@ -84,6 +88,15 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
         case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
             m_bConfigBusy = false;
             buffer.Clear();
+            return 0;
+        case ZMX_RESTART_ALL_SENSORS:
+            // A restarted sensor announces itself; each port counts once, however its bytes arrive.
+            buffer.Clear();
+            CountAnswerOfSlot(n);
+            if (m_nRestartIndex >= m_nCountActivePorts) {
+                m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+                ArmConnectionTimer(linktimer::CONNECTION_REFRESH_LIST, linktimer::CONNECTION_STEP_MS);
+            }
             return 0;
         default:
             while (CutsFrames(m_iZMCOMConfgFlow) && COM_ExtractFrameMulti(n))
@@ -142,6 +155,17 @@ void CComPort::ZMCOMConfg_AnalyseAckMulti() {
             break;
         case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
             if (frame) frame->EndWaitCursorOnce();
+            break;
+        case ZMX_NEW_BAUDRATE_ALL:
+            MAIN_FKTPTR = nullptr;
+            CountAnswerOfSlot(slot);
+            if (m_nRestartIndex < m_nCountActivePorts) {
+                ArmConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT, linktimer::CONNECTION_STEP_MS);
+                break;
+            }
+            // The restart follows here; the waiting timer must not start a second one.
+            KillConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT);
+            COM_RestartAllSensors();
             break;
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
             MAIN_FKTPTR = nullptr;
@@ -225,6 +249,31 @@ bool CComPort::COM_SingleShotMulti(int nSensor) {
     return all;
 }
 
+bool CComPort::COM_RestartAllSensors() {
+    m_iZMCOMConfgFlow = ZMX_RESTART_ALL_SENSORS;
+    std::string request;
+    CTalvik_Send::RestartSensor(&request);
+    m_nRestartIndex = 0;
+    m_abAckMulti.fill(false);
+    EmptyMultiBuffers();
+    for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n) {
+        if (m_pPortOfSensor[n] && m_pPortOfSensor[n]->WriteString(request)) continue;
+        if (m_services.pStartUpDialog) m_services.pStartUpDialog->EndProgress();
+        return false;
+    }
+    m_bStreaming = false;
+    return true;
+}
+
+// Requests for all sensors count each port's answer once: a port that answers twice must not stand
+// in for one that has not answered yet.
+void CComPort::CountAnswerOfSlot(int n) {
+    const auto slot = static_cast<std::size_t>(std::clamp(n, 0, SENSORS - 1));
+    if (m_abAckMulti[slot]) return;
+    m_abAckMulti[slot] = true;
+    ++m_nRestartIndex;
+}
+
 void CComPort::COM_ShowNotAllSensorsReady() {
     AfxMessageBox(NotAllSensorsReadyText(m_nCountActivePorts, LanguageOffset()), MB_OK | MB_ICONEXCLAMATION);
 }
@@ -245,6 +294,28 @@ bool CComPort::COM_AllAvailablePortsShareSerial() const {
             return false;
     }
     return true;
+}
+
+void CComPort::COM_BuildSensorIndexMap() {
+    ILinkPortList* list = m_services.pConnectionPane ? &m_services.pConnectionPane->PortList() : nullptr;
+    std::array<SensorIndexCandidate, PORT_ENTRIES> candidates{};
+    for (std::size_t i = 0; i < m_aPortEntry.size(); ++i) {
+        LinkRgb text;
+        LinkRgb background;
+        const bool coloured =
+            list && list->GetItemColors(static_cast<int>(i), 0, text, background) && !background.IsWhite();
+        candidates[i] = {m_aPortEntry[i].nState == PORT_STATE_ACTIVE, coloured,
+                         m_aPortEntry[i].sSensor.sStatorHeader.bySensorIndex};
+    }
+    SensorChannelMap map;
+    const SensorIndexMapResult result = BuildSensorIndexMap(candidates, m_nCountActivePorts, map);
+    m_anSensorChannel = map.anSensorChannel;
+    m_anChannelSensor = map.anChannelSensor;
+    if (result == SensorIndexMapResult::BAD_INDEX) {
+        AfxMessageBox(kBadSensorIndexText, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_nCurrentSensor = 0;
 }
 
 void CComPort::COM_DecodeMeasureStreamMulti(int n) {
@@ -273,11 +344,13 @@ void CComPort::COM_DecodeMeasureStreamMulti(int n) {
 // The sensors are out of step, or a port ran too far ahead: every port is told to stop. The run
 // itself ends through the watchdog, as a protocol error.
 void CComPort::EndMultiStream(MultiStreamEvent event) {
-    m_bMeasureRunning = false;
     if (event != MultiStreamEvent::SEQUENCE_LOST) {
+        if (m_bMeasureRunning) StoreRunStopTime();
+        m_bMeasureRunning = false;
         StopAllMultiPorts();
         return;
     }
+    m_bMeasureRunning = false;
     // Counters more than one record apart: the run stops and the link falls back to its first port
     // until the interface is set up again.
     m_bStreamMode = true;
@@ -315,3 +388,14 @@ bool CComPort::CMultiStreamHandOver::OnSampleVector(std::span<const int> reading
 }
 
 void CComPort::CMultiStreamHandOver::OnMissingValue(int /*slot*/) {}
+
+void CComPort::CMultiStreamHandOver::BeforeRecord() {
+    ILinkMeasurePane* pane = m_link.m_services.pMeasurePane;
+    if (!pane || !pane->RunState().bControlChangePending) return;
+    pane->ToggleControlSignal(1);
+    pane->RunState().bControlChangePending = false;
+}
+
+bool CComPort::CMultiStreamHandOver::IsRunEnded() const {
+    return m_link.m_services.pFrame && m_link.m_services.pFrame->IsRunEnded();
+}

@@ -139,13 +139,16 @@ void CComPort::StreamProtocolError() {
     if (!m_bMeasureRunning) return;
     for (int i = 0; i < kStopBytes; ++i)
         if (m_pPort) m_pPort->WriteByte(STX);
-    if (m_services.pDocumentation) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        m_services.pDocumentation->SetRunStopTime(
-            std::chrono::duration_cast<std::chrono::seconds>(now).count());
-    }
+    StoreRunStopTime();
     m_bMeasureRunning = false;
     ++m_nStreamProtocolErrors;
+}
+
+// The documentation of the run names the moment a protocol error ended it.
+void CComPort::StoreRunStopTime() {
+    if (!m_services.pDocumentation) return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    m_services.pDocumentation->SetRunStopTime(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
 void CComPort::HandOnRecord(std::string_view record, bool oneChannel) {

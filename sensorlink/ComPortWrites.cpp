@@ -437,6 +437,39 @@ bool CComPort::COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode) {
     return false;
 }
 
+bool CComPort::COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode) {
+    auto fail = [this] {
+        if (m_services.pStartUpDialog) m_services.pStartUpDialog->EndProgress();
+        if (m_services.pConnectionPane) m_services.pConnectionPane->ClearBaudChangeFlag();
+        return false;
+    };
+    if (COM_BaudCodeToBaudrate(byBaudCode) == 0) {
+        fail();
+        return RefuseConfigWrite(TEXT_BAUD_CODE_UNKNOWN);
+    }
+    m_iZMCOMConfgFlow = ZMX_NEW_BAUDRATE_ALL;
+    if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();
+    const std::int64_t now = NowSeconds();
+    m_nRestartIndex = 0;
+    m_abAckMulti.fill(false);
+    EmptyMultiBuffers();
+    for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n) {
+        // Each sensor keeps its own operation settings; only its baud rate changes.
+        StatorOperationContent& operation = m_aSensor[n].sStatorOperation;
+        operation.byBaudCode = byBaudCode;
+        std::string frame = m_strBlockStOperation;
+        PrepareWriteFrame(&frame, kBlockStOperation);
+        if (!TalSend_WriteBlockSetContentStatorOperation(frame, OperationWriteOf(operation, now)))
+            return fail();
+        frame[0] = static_cast<char>(STX);
+        frame[4] = static_cast<char>(kDataLength);
+        if (!m_pPortOfSensor[n] || !m_pPortOfSensor[n]->WriteString(BuildWriteFrame(frame, false)))
+            return fail();
+    }
+    ArmConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT, linktimer::CONNECTION_STEP_MS);
+    return true;
+}
+
 bool CComPort::COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice() {
     std::string request;
     CTalvik_Send::RestartSensor(&request);

@@ -57,6 +57,9 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             if (m_pPort) m_pPort->Close(false);
             if (services.pDiagnosisPane) services.pDiagnosisPane->DetectMultiportDevices();
             return true;
+        case linktimer::FRAME_REACTIVATE_4XS:
+            COM_ReactivateStep();
+            return true;
         case linktimer::FRAME_CONNECTION_END:
             if (services.pFrame) services.pFrame->SetViewBarTitles();
             if (services.pMeasureSettings)

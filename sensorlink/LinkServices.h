@@ -137,10 +137,24 @@ public:
     virtual bool IsSwScalingChanged(int /*channel*/) const { return false; }
 };
 
+// A colour of the port list: red, green and blue.
+struct LinkRgb {
+    std::uint8_t r = 255;
+    std::uint8_t g = 255;
+    std::uint8_t b = 255;
+    bool IsWhite() const { return r == 255 && g == 255 && b == 255; }
+};
+
 // The connection pane's list of ports: one row per port-table entry, cells addressed by row and
 // column (0 display name, 2 baud rate, 4 serial number, 6 state text).
 class ILinkPortList {
 public:
+    // The colours of a cell; false for a cell outside the list. A list that keeps no colours
+    // answers false, and its rows count as white.
+    virtual bool GetItemColors(int /*row*/, int /*column*/, LinkRgb& /*text*/,
+                               LinkRgb& /*background*/) const {
+        return false;
+    }
     virtual ~ILinkPortList() = default;
     virtual int GetItemCount() const = 0;
     virtual std::string GetItemText(int row, int column) const = 0;
@@ -171,6 +185,8 @@ public:
     virtual void ClearBaudChangeFlag() = 0;
     // The row the user chose (the port entry index), -1 for none, and the baud-rate text of a row.
     virtual int GetSelectedRow() const { return -1; }
+    // Writes the multi-sensor assignment texts into the rows (row -1: every row).
+    virtual void ShowMultiportAssignment(int /*row*/, int /*flag*/) {}
     virtual std::string GetRowBaudText(int /*row*/) const { return {}; }
     // The search ended on a vanished port: the pane's search control may be used again.
     virtual void EnableSearchControl() {}
@@ -205,6 +221,10 @@ public:
     virtual void DetectMultiportDevices() = 0;
     // The last detection found ports that belong to one multi-sensor device.
     virtual bool HasMultiportGroups() const = 0;
+    // The number of multi-sensor devices the last detection found.
+    virtual int MultiportGroupCount() const { return HasMultiportGroups() ? 1 : 0; }
+    // The port of the entry belongs to one of them.
+    virtual bool IsPortGrouped(int /*entry*/) const { return false; }
 };
 
 // The sensor adjustment pane and its step dialogs.

@@ -45,9 +45,14 @@ constexpr UINT_PTR FRAME_SEARCH_NEXT_RATE = 30;      // probe the candidate at i
 constexpr UINT_PTR FRAME_START_SEARCH = 31;          // a new search
 constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard has run out
 constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
+constexpr UINT_PTR FRAME_REACTIVATE_4XS = 44;        // opens the next port of a multi-sensor interface
+constexpr UINT REACTIVATE_4XS_STEP_MS = 1000;
 
 // Timers of the connection pane.
-constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;  // a search step did not come back: search anew
+constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;   // a search step did not come back: search anew
+constexpr UINT_PTR CONNECTION_REFRESH_LIST = 3;   // every sensor has restarted: refresh the port list
+constexpr UINT_PTR CONNECTION_BAUD_ALL_WAIT = 7;  // waits for the baud-rate acknowledgements of all sensors
+constexpr UINT CONNECTION_STEP_MS = 500;
 constexpr UINT SEARCH_GUARD_MS = 80000;
 
 // Timers of the measuring pane.
@@ -55,7 +60,8 @@ constexpr UINT_PTR PANE_RUN_LIGHT = 0;
 constexpr UINT_PTR PANE_WATCHDOG = 5;
 constexpr UINT_PTR PANE_INIT_TIMEOUT = 9;
 constexpr UINT_PTR PANE_SLAVE_SETUP = 45;
-constexpr UINT_PTR PANE_DELAYED_SEARCH = 1;  // a search delayed after a device change
+constexpr UINT_PTR PANE_SENSORS_CHANGED = 19;  // the sensors of a multi-sensor interface are open
+constexpr UINT_PTR PANE_DELAYED_SEARCH = 1;    // a search delayed after a device change
 
 // Timers of other panes.
 constexpr UINT_PTR SETTINGS_REFRESH = 18;  // measurement settings pane

@@ -135,6 +135,7 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
 
     std::size_t pos = 0;
     while (bytes.size() - pos >= RECORD_LENGTH) {
+        sink.BeforeRecord();
         if (IsInterfaceAckAt(bytes, pos)) {
             buffer.Consume(pos + m_abyInterfaceAck.size());
             result.event = MultiStreamEvent::INTERFACE_ACK;
@@ -180,8 +181,11 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
             !(AllDelivered() && bytes.size() - pos == RECORD_LENGTH) || HandOver(slot, sink, result);
         pos += RECORD_LENGTH;
         if (AllDelivered() && bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
-        if (!runGoesOn) {
+        if (!runGoesOn || sink.IsRunEnded()) {
+            // The rest of this reception is not wanted; the counter moves on as if it had been read.
             pos += (bytes.size() - pos) / RECORD_LENGTH * RECORD_LENGTH;
+            const auto wholeRecords = bytes.size() / RECORD_LENGTH;
+            port.byExpected = static_cast<std::uint8_t>(port.byExpected + wholeRecords - 1);
             result.event = MultiStreamEvent::RUN_ENDED;
             break;
         }

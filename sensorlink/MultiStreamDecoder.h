@@ -27,6 +27,11 @@ public:
     virtual bool OnSampleVector(std::span<const int> readings) = 0;
     // A lost record of the slot was bridged.
     virtual void OnMissingValue(int slot) = 0;
+    // Called before each record while streaming: a control-signal change asked for during the run
+    // goes out between two records.
+    virtual void BeforeRecord() {}
+    // The run's stop condition (recording or trigger) has been reached.
+    virtual bool IsRunEnded() const { return false; }
 };
 
 // What a call found that the link must act on.

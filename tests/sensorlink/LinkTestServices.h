@@ -3,6 +3,7 @@
 // the real panes will (timer 9 closes an unstable connection, timer 5 ends the run).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -45,10 +46,18 @@ public:
         if (row >= GetItemCount()) rows.resize(static_cast<std::size_t>(row) + 1);
         rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
     }
+    bool GetItemColors(int row, int column, LinkRgb& text, LinkRgb& background) const override {
+        if (row < 0 || row >= GetItemCount() || column < 0 || column >= 8) return false;
+        text = LinkRgb{0, 0, 0};
+        const auto r = static_cast<std::size_t>(row);
+        background = r < backgrounds.size() ? backgrounds[r] : LinkRgb{};
+        return true;
+    }
     void DeleteAllItems() override { rows.clear(); }
     void SetRedraw(bool on) override { redraw = on; }
 
     std::vector<std::array<std::string, 8>> rows;
+    std::vector<LinkRgb> backgrounds;  // by row; white where none is given
     bool redraw = true;
 };
 
@@ -71,6 +80,13 @@ public:
         paneWindow.onTimer = [this](UINT_PTR id) {
             if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
             if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
+            // The connection pane waits for every sensor's baud-rate acknowledgement, then restarts them.
+            if (id == linktimer::CONNECTION_BAUD_ALL_WAIT) {
+                if (m_link->m_nRestartIndex < m_link->m_nCountActivePorts)
+                    paneWindow.SetTimer(id, linktimer::CONNECTION_STEP_MS);
+                else
+                    m_link->COM_RestartAllSensors();
+            }
             // The connection pane's search guard starts a new search a second later.
             if (id == linktimer::CONNECTION_SEARCH_GUARD && m_link->COM_GetFrameWindow())
                 m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_START_SEARCH, 1000);
@@ -247,7 +263,14 @@ public:
         if (armConnectAfterSearch && m_link && m_link->COM_GetFrameWindow())
             m_link->COM_GetFrameWindow()->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
     }
-    bool HasMultiportGroups() const override { return false; }
+    bool HasMultiportGroups() const override { return multiportGroups > 0; }
+    int MultiportGroupCount() const override { return multiportGroups; }
+    bool IsPortGrouped(int entry) const override {
+        return std::find(groupedEntries.begin(), groupedEntries.end(), entry) != groupedEntries.end();
+    }
+    void ShowMultiportAssignment(int row, int flag) override {
+        calls.push_back("ShowMultiportAssignment(" + std::to_string(row) + "," + std::to_string(flag) + ")");
+    }
     void AdvanceProgress(int mode) override {
         calls.push_back("AdvanceProgress(" + std::to_string(mode) + ")");
         if (onAdvanceProgress) onAdvanceProgress(mode);
@@ -310,6 +333,8 @@ public:
     bool usbOnly = false;
     int progressPort = -1;
     bool armConnectAfterSearch = false;
+    int multiportGroups = 0;          // found by the multi-sensor detection
+    std::vector<int> groupedEntries;  // entries whose ports belong to one of them
     std::vector<int> beganPorts;
     CTestPortList portList;
     bool watchdogWarned = false;

@@ -7,10 +7,12 @@
 // sending its receptions to the link with the slot's data message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/DialogService.h"
+#include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/LinkTestServices.h"
@@ -90,6 +92,10 @@ protected:
         services.slavesReady = false;
         host->COM_Set234ToSlave();
         ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, 3000));
+    }
+    bool Fired(UINT_PTR id) const {
+        return std::find(services.paneWindow.fired.begin(), services.paneWindow.fired.end(), id) !=
+               services.paneWindow.fired.end();
     }
     bool AllStreamsOff() {
         for (int p : ports)
@@ -201,6 +207,186 @@ TEST_F(MultiSensorLink, UnpluggedPortEndsTheRunThroughTheWatchdog) {
     ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, 3000));
     EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 2000));
     EXPECT_EQ(sim.Port(ports[1]).Counters().stopSequences, 1u);
+}
+
+// Every sensor restarts on request; once each has announced itself the link rests and the connection
+// pane refreshes its list.
+TEST_F(MultiSensorLink, RestartOfAllSensors) {
+    ASSERT_TRUE(host->COM_RestartAllSensors());
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZMX_RESTART_ALL_SENSORS);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_EQ(host->m_nRestartIndex, kSensors);
+    for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 1u);
+    EXPECT_TRUE(PumpUntil([&] { return Fired(linktimer::CONNECTION_REFRESH_LIST); }, 3000));
+}
+
+// A new baud rate goes into every sensor's operation block; after the last acknowledgement all of
+// them restart, once.
+TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
+    host->m_nCountActivePorts = 3;
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrateAll(16));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZMX_NEW_BAUDRATE_ALL);
+    EXPECT_TRUE(services.waitCursor);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 8000));
+    for (int n = 0; n < 3; ++n) {
+        const auto blocks = sim.Port(ports[n]).WrittenBlocks();
+        ASSERT_EQ(blocks.size(), 1u) << n;
+        EXPECT_EQ(blocks[0].blockNumber, 2);
+        EXPECT_TRUE(blocks[0].sumsValid);
+        EXPECT_TRUE(blocks[0].accepted);
+        EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
+        EXPECT_EQ(host->m_aSensor[n].sStatorOperation.byBaudCode, 16);
+    }
+    EXPECT_TRUE(sim.Port(ports[3]).WrittenBlocks().empty());
+    // The pane's waiting timer does not start a second restart.
+    PumpFor(1500);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
+}
+
+// A code the sensors do not know is refused before anything is sent.
+TEST_F(MultiSensorLink, UnknownBaudCodeIsRefused) {
+    EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrateAll(3));
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    PumpFor(300);
+    for (int p : ports) EXPECT_TRUE(sim.Port(p).WrittenBlocks().empty());
+}
+
+// The ports of a multi-sensor interface are opened one a second after the search, each for the next
+// sensor slot; the sensors then go on the display channels by the index each reports, and the
+// interface streams in step.
+class MultiSensorReactivation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400});
+        ASSERT_TRUE(sim.Start());
+        host = std::make_unique<CLinkHost>();
+        services.Attach(*host);
+        services.rateIndex = kRateIndex1000;
+        host->SetAddress(0x01, 0xFF);
+        host->COM_EnableSequenceRecovery(true);
+        host->m_nWatchdogMs = 800;
+        // The search found the interface's four ports, the grouping coloured their rows.
+        host->m_nPortCount = kSensors + 1;
+        services.portList.rows.resize(kSensors + 1);
+        services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
+        const std::array<int, kSensors> index{2, 1, 4, 3};
+        for (int n = 0; n < kSensors; ++n) {
+            PORTENTRY& entry = host->m_aPortEntry[static_cast<std::size_t>(n)];
+            entry.strName = sim.Port(ports[n]).ComName();
+            entry.nBaudrate = 230400;
+            entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(index[n]);
+        }
+        services.portList.rows[kSensors][6] = "-";
+    }
+    void TearDown() override { host.reset(); }
+    void ShowRow(int row, int text) {
+        services.portList.rows[static_cast<std::size_t>(row)][6] =
+            plat::LoadStringOrEmpty(static_cast<UINT>(5000 + text + services.languageOffset));
+    }
+    void Reactivate() {
+        host->m_nCountActivePorts = 0;
+        host->m_nCurrentSensor = 0;
+        host->m_nLastReactivatedEntry = -1;
+        host->m_nLastFoundEntry = 3;  // the entry the search found last; cleared once all slots are done
+        host->SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+        ASSERT_TRUE(PumpUntil([&] { return host->m_nLastFoundEntry == -1; }, 10000));
+        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    }
+
+    sensorsim::CSensorSim sim;
+    std::vector<int> ports;
+    CRecordingServices services;
+    std::unique_ptr<CLinkHost> host;
+};
+
+TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    Reactivate();
+    EXPECT_EQ(host->m_nCountActivePorts, kSensors);
+    EXPECT_EQ(host->m_nSensorsInUse, kSensors);
+    ASSERT_TRUE(host->m_pPort);
+    EXPECT_EQ(host->m_pPort.get(), host->m_pPortOfSensor[0]);
+    for (int n = 0; n < kSensors; ++n) {
+        ASSERT_NE(host->m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_EQ(host->m_aPortEntry[static_cast<std::size_t>(n)].nState, PORT_STATE_ACTIVE);
+    }
+    EXPECT_EQ(host->m_strActivePort, sim.Port(ports[0]).ComName());
+    EXPECT_EQ(host->m_anSensorChannel, (std::array<int, 4>{1, 0, 3, 2}));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const auto& f = services.paneWindow.fired;
+            return std::count(f.begin(), f.end(), linktimer::PANE_SENSORS_CHANGED) == 1 &&
+                   std::count(f.begin(), f.end(), linktimer::SETTINGS_REFRESH) == 1;
+        },
+        3000));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // Slot n's sensor streams into channel m_anSensorChannel[n].
+    services.slavesReady = false;
+    host->COM_Set234ToSlave();
+    ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, 3000));
+    ASSERT_TRUE(host->COM_StartMeasure(-1, true));
+    ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, 5000));
+    // Each channel carries its own sensor's stream: none of them stands still.
+    for (int k = 0; k < kSensors; ++k) {
+        const bool moves = std::any_of(services.samples.begin(), services.samples.end(),
+                                       [&](const auto& v) { return v[k] != services.samples.front()[k]; });
+        EXPECT_TRUE(moves) << k;
+    }
+    host->COM_StopMeasure();
+}
+
+// Only one of the interface's ports could be opened: the user learns what to try.
+TEST_F(MultiSensorReactivation, OnlyOnePortOpenedIsReported) {
+    ShowRow(0, 125);
+    for (int n = 1; n < kSensors; ++n) services.portList.rows[static_cast<std::size_t>(n)][6] = "-";
+    Reactivate();
+    EXPECT_EQ(host->m_nCountActivePorts, 1);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(
+        testsupport::ScriptedDialogs().ShownBoxes()[0].text.rfind("TRQ has detected a device IF-USB3.", 0),
+        0u);
+    EXPECT_FALSE(services.waitCursor);
+}
+
+// After a search that found one multi-sensor device and no chosen entry, every available port of it
+// is opened, and its row shows it as active.
+TEST_F(MultiSensorReactivation, GroupedPortsAfterTheSearchAreAllOpened) {
+    for (int n = 0; n < kSensors; ++n) {
+        ShowRow(n, 126);
+        host->m_aPortEntry[static_cast<std::size_t>(n)].nState = PORT_STATE_AVAILABLE;
+    }
+    services.multiportGroups = 1;
+    host->m_nReselectEntry = -1;
+    host->m_nLastFoundEntry = 0;
+    host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_nLastFoundEntry == -1; }, 10000));
+    EXPECT_TRUE(services.Called("ShowMultiportAssignment(-1,0)"));
+    EXPECT_EQ(host->m_anGroupOfSensor, (std::array<int, 4>{1, -1, -1, -1}));
+    EXPECT_EQ(host->m_nReselectEntry, 0);
+    EXPECT_EQ(host->m_nCountActivePorts, kSensors);
+    const std::string active = plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset));
+    for (int n = 0; n < kSensors; ++n) {
+        EXPECT_NE(host->m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_EQ(services.portList.GetItemText(n, 6), active) << n;
+    }
+}
+
+// A chosen port outside the device is opened on its own.
+TEST_F(MultiSensorReactivation, ChosenPortOutsideTheGroupOpensAlone) {
+    ShowRow(0, 125);
+    for (int n = 1; n < kSensors; ++n) ShowRow(n, 126);
+    services.multiportGroups = 1;
+    services.groupedEntries = {1, 2, 3};
+    host->m_nReselectEntry = 0;
+    host->m_iZMCOMConfgFlow = ZM_4xS_SINGLE_SHOT;
+    host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_EQ(host->m_nCountActivePorts, 1);
+    EXPECT_EQ(host->m_nSensorsInUse, 1);
+    ASSERT_TRUE(host->m_pPort);
+    EXPECT_EQ(host->m_aPortEntry[0].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(host->m_pPortOfSensor[1], nullptr);
 }
 
 }  // namespace

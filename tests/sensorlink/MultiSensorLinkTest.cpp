@@ -2,6 +2,7 @@
 // ramp, and the serial-number check of the available ports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/DialogService.h"
@@ -98,6 +99,102 @@ TEST_F(MultiSensorReceive, AvailablePortsShareOneSerialNumber) {
     EXPECT_TRUE(link.COM_AllAvailablePortsShareSerial());
     link.m_aPortEntry[9].sSensor.sStatorHeader.nSerialNumber = 777002;
     EXPECT_FALSE(link.COM_AllAvailablePortsShareSerial());
+}
+
+// The stop condition of the run, reached while a port still delivers: that reception's remaining
+// records are dropped, and so is everything any port delivers afterwards.
+TEST_F(MultiSensorReceive, RunEndedStopsTheHandOverAndDropsLaterReceptions) {
+    Streaming();
+    Receive(0, Record(0, 10) + Record(1, 11));
+    Receive(1, Record(0, 20));
+    ASSERT_EQ(services.samples.size(), 1u);
+    EXPECT_EQ(services.samples[0].a, 10);
+    EXPECT_EQ(services.samples[0].b, 20);
+
+    services.runEnded = true;
+    Receive(1, Record(1, 21) + Record(2, 22) + Record(3, 23));
+    EXPECT_TRUE(link.m_bMultiRunEnded);
+    EXPECT_EQ(Queue(1).size(), 1u);
+    EXPECT_EQ(link.COM_GetMultiStream().GetPort(1).byExpected, 4);
+    Receive(0, Record(2, 12));
+    EXPECT_EQ(Queue(0).size(), 1u);
+    EXPECT_EQ(services.samples.size(), 1u);
+}
+
+// A control-signal change asked for during the run goes out once, between two records.
+TEST_F(MultiSensorReceive, PendingControlChangeIsSentDuringTheStream) {
+    Streaming();
+    services.runState.bControlChangePending = true;
+    Receive(0, Record(0, 1) + Record(1, 2));
+    EXPECT_EQ(services.CountOf("ToggleControlSignal(1)"), 1);
+    EXPECT_FALSE(services.runState.bControlChangePending);
+    Receive(1, Record(0, 1));
+    EXPECT_EQ(services.CountOf("ToggleControlSignal(1)"), 1);
+}
+
+// Under the strict counter check a wrong counter ends the run: the documentation learns when.
+TEST_F(MultiSensorReceive, StrictCounterFailureStoresTheStopTime) {
+    link.COM_EnableSequenceRecovery(false);
+    Streaming();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    Receive(0, Record(0, 1));
+    EXPECT_EQ(services.runStopTime, 0);
+    Receive(1, Record(5, 1));
+    EXPECT_FALSE(link.m_bMeasureRunning);
+    EXPECT_GE(services.runStopTime, before);
+    EXPECT_LE(services.runStopTime, before + 60);
+    // A tolerant check that loses the sequence falls back to one port without a stop time.
+    services.runStopTime = 0;
+    link.COM_EnableSequenceRecovery(true);
+    link.m_nCountActivePorts = 2;
+    Streaming();
+    Receive(1, Record(9, 1));
+    EXPECT_EQ(link.m_nCountActivePorts, 1);
+    EXPECT_EQ(services.runStopTime, 0);
+}
+
+// The sensors of the coloured rows of active ports are ordered by the index each one reports.
+TEST_F(MultiSensorReceive, SensorIndexMapFollowsTheColouredRowsOfTheActivePorts) {
+    services.portList.rows.resize(8);
+    const LinkRgb green{0, 200, 0};
+    services.portList.backgrounds.assign(8, green);
+    auto activate = [this](int entry, int index) {
+        link.m_aPortEntry[static_cast<std::size_t>(entry)].nState = PORT_STATE_ACTIVE;
+        link.m_aPortEntry[static_cast<std::size_t>(entry)].sSensor.sStatorHeader.bySensorIndex =
+            static_cast<std::uint8_t>(index);
+    };
+    activate(2, 3);
+    activate(5, 1);
+    activate(7, 2);
+    link.m_aPortEntry[4].nState = PORT_STATE_AVAILABLE;  // not active: no slot
+    link.m_nCountActivePorts = 3;
+    link.m_nCurrentSensor = 2;
+    link.COM_BuildSensorIndexMap();
+    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{2, 0, 1, 3}));
+    EXPECT_EQ(link.m_anChannelSensor, (std::array<int, 4>{1, 2, 0, 3}));
+    EXPECT_EQ(link.m_nCurrentSensor, 0);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // White rows take no part: too few sensors remain to be ordered, and the map stays the identity.
+    services.portList.backgrounds[5] = LinkRgb{};
+    link.COM_BuildSensorIndexMap();
+    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // An index outside 1 to 4 is reported, and the map is the identity.
+    services.portList.backgrounds[5] = green;
+    activate(7, 5);
+    link.m_nCurrentSensor = 2;
+    link.COM_BuildSensorIndexMap();
+    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(link.m_anChannelSensor, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(link.m_nCurrentSensor, 2);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text,
+              "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the "
+              "sensors in der Application may differ from these on device");
 }
 
 }  // namespace
