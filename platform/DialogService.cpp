@@ -29,6 +29,12 @@ int CScriptedDialogs::MessageBox(HWND, const std::string& text, const std::strin
     return answer;
 }
 
+std::vector<std::string> CScriptedDialogs::ShownTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : m_shown) texts.push_back(box.text);
+    return texts;
+}
+
 namespace {
 
 class QtDialogs : public IDialogService {

@@ -57,6 +57,8 @@ public:
 
     void Answer(int id) { m_answers.push_back(id); }
     const std::vector<Shown>& ShownBoxes() const { return m_shown; }
+    // Only the texts of the boxes shown, in order.
+    std::vector<std::string> ShownTexts() const;
     void Clear() { m_shown.clear(); }
 
 private:

@@ -53,11 +53,7 @@ protected:
         link.m_strReceiveCOM = Answer(r);
         link.ZMCOMConfg_AnalyseReadRawInit();
     }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
 
     CComPort link;
     CLinkTestServices services;

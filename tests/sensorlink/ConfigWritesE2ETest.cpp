@@ -120,11 +120,7 @@ protected:
         return blocks.empty() ? std::string{} : Text(blocks.back().frame);
     }
     std::size_t WriteCount() { return Sensor().WrittenBlocks().size(); }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
     static std::string English(int n) { return plat::LoadStringOrEmpty(static_cast<UINT>(6000 + n)); }
 
     sensorsim::CSensorSim sim;

@@ -56,11 +56,7 @@ protected:
         }
         return s;
     }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
 
     // The simulator outlives the link: it is declared first.
     sensorsim::CSensorSim sim;

@@ -47,11 +47,7 @@ protected:
             Feed(kBlocks[i] == 0x03 && !profile.hasSoftwareConfig ? kNakUnknown : Block(kBlocks[i]));
         }
     }
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> texts;
-        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() const { return testsupport::ScriptedDialogs().ShownTexts(); }
 
     const Bytes kNakUnknown = {0x02, 0x15, 0xFF, 0x01, 0x01, 0x3F, 0x55, 0xA9};
     plat::CManualClockScope clock;

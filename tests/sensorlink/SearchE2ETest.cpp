@@ -52,11 +52,7 @@ protected:
         EXPECT_GE(i, 0) << sim.Port(simPort).ComName();
         return host->m_aPortEntry[std::max(i, 0)];
     }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
     std::string Text(int n) { return plat::LoadStringOrEmpty(static_cast<UINT>(6000 + n)); }
 
     sensorsim::CSensorSim sim;

@@ -42,11 +42,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamRecords() > 100; }, kLongWaitMs));
     }
     sensorsim::CSimPort& Sensor() { return sim.Port(port); }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : testsupport::ScriptedDialogs().ShownBoxes()) texts.push_back(b.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
 
     sensorsim::CSensorSim sim;
     int port = -1;
