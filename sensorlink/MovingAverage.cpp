@@ -4,8 +4,16 @@
 #include <numeric>
 
 void CMovingAverage::SetSize(std::size_t size) {
-    m_adValues.assign(std::max<std::size_t>(size, 1), 0.0);
-    Reset();
+    size = std::max<std::size_t>(size, 1);
+    if (size == m_adValues.size()) return;
+    // The newest values, oldest first, at the start of the new ring.
+    const std::size_t keep = std::min(m_nCount, size);
+    std::vector<double> values(size, 0.0);
+    const std::size_t n = m_adValues.size();
+    for (std::size_t k = 0; k < keep; ++k) values[keep - 1 - k] = m_adValues[(m_nNext + n - 1 - k) % n];
+    m_adValues = std::move(values);
+    m_nCount = keep;
+    m_nNext = keep % size;
 }
 
 void CMovingAverage::Reset() {

@@ -1,17 +1,21 @@
 #pragma once
-// A ring of the last n values and their mean: the channel averaging of the displays and the
-// averaging rings of the calibration read-in.
+// A ring of the last n values and their mean: the channel averaging and the chart's rate reduction
+// of the displays, and the averaging rings of the calibration read-in. Adding is one store and one
+// step; the size can change at run time without losing the newest values.
 
 #include <cstddef>
 #include <vector>
 
 class CMovingAverage {
 public:
-    CMovingAverage() { SetSize(1); }
-    explicit CMovingAverage(std::size_t size) { SetSize(size); }
+    CMovingAverage() : CMovingAverage(1) {}
+    // A ring for size values (at least one), empty.
+    explicit CMovingAverage(std::size_t size) : m_adValues(size > 0 ? size : 1, 0.0) {}
 
-    // Empties the ring and gives it room for size values (at least one).
+    // Changes the number of values the ring holds; the newest ones stay (a size of 0 counts as 1).
+    // A larger ring fills its new places before it overwrites the oldest value.
     void SetSize(std::size_t size);
+    // Forgets the values; the size stays.
     void Reset();
     // Stores the value, replacing the oldest one once the ring is full.
     void AddValue(double value);
@@ -21,6 +25,7 @@ public:
     std::size_t GetSize() const { return m_adValues.size(); }
 
 private:
+    // While the ring is not full its values lie at [0, count); m_nNext is where the next one goes.
     std::vector<double> m_adValues;
     std::size_t m_nNext = 0;
     std::size_t m_nCount = 0;

@@ -1,0 +1,164 @@
+#include "displays/DataManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "app/TextFormat.h"
+#include "platform/DialogService.h"
+
+namespace {
+
+constexpr int kPointsOfOtherCurves = 2;
+// A refused request smaller than this leaves no room to go on halving.
+constexpr std::int64_t kSmallestHalvedRequest = 10000;
+
+bool IsCurve(int curve) {
+    return curve >= 0 && curve < CDataManager::CURVES;
+}
+
+}  // namespace
+
+CDataManager::CDataManager() {
+    SetAllocator({});
+}
+
+void CDataManager::SetAllocator(Allocator allocator) {
+    if (!allocator.allocate || !allocator.release)
+        allocator = {[](std::size_t bytes) { return std::malloc(bytes); }, [](void* p) { std::free(p); }};
+    m_allocator = std::move(allocator);
+}
+
+CDataManager::Array CDataManager::Allocate(std::int64_t points, bool zeroed) const {
+    // A size that does not fit is refused like an exhausted heap.
+    if (points <= 0 || points > std::numeric_limits<int>::max() ||
+        static_cast<std::uint64_t>(points) > std::numeric_limits<std::size_t>::max() / sizeof(TDataPoint))
+        return nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(points) * sizeof(TDataPoint);
+    Array array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
+    if (array && zeroed) std::memset(static_cast<void*>(array.get()), 0, bytes);
+    return array;
+}
+
+void CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
+    const auto i = static_cast<std::size_t>(curve);
+    if (owner && owner->IsCurveShown(curve)) owner->ShowCurve(curve, array.get(), m_nCount[i]);
+    m_pData[i] = std::move(array);  // frees the old array, which the chart no longer draws from
+    m_nAllocated[i] = size;
+}
+
+bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner) {
+    if (nCountOfCurves < 1 || nPoints < 1) {
+        AfxMessageBox(
+            "CDataManager::ReallocateMemory( ... - wrong parameter \u00b4nCountOfCurves\u00b4.\nAction "
+            "ailed.",
+            MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (nPoints == m_nPointsPerCurve && nCountOfCurves == m_nCountOfCurves) return true;
+    m_nPointsPerCurve = nPoints;
+    m_nCountOfCurves = nCountOfCurves;
+
+    bool reduced = false;
+    for (int curve = 0; curve < CURVES; ++curve) {
+        const std::int64_t n = curve < m_nCountOfCurves ? m_nPointsPerCurve : kPointsOfOtherCurves;
+        Array array = Allocate(n, true);
+        if (!array) {
+            // The curve keeps its old array and points; the request shrinks and starts again.
+            const std::int64_t bytes = n * static_cast<std::int64_t>(sizeof(TDataPoint));
+            AfxMessageBox(
+                StrPrintf("The Curve No. %d. Allocation for %s Bytes faled.\n(%d Curves, %s Points on each.)",
+                          curve + 1, formatThousands(static_cast<std::uint64_t>(bytes), '.').c_str(),
+                          nCountOfCurves, formatThousands(static_cast<std::uint64_t>(n), '.').c_str()),
+                MB_OK | MB_ICONERROR);
+            if (bytes < kSmallestHalvedRequest) {
+                // Nothing is ended here: the arrays that exist keep their points for saving.
+                AfxMessageBox("Out of memory", MB_OK | MB_ICONERROR);
+                m_nCountOfCurves = -1;  // so that the same request is made again next time
+                return false;
+            }
+            m_nPointsPerCurve = static_cast<int>(static_cast<unsigned>(m_nPointsPerCurve) >> 1);
+            reduced = true;
+            curve = -1;
+            continue;
+        }
+        m_nCount[curve] = 0;
+        Replace(curve, std::move(array), static_cast<int>(n), owner);
+    }
+    if (reduced)
+        AfxMessageBox(
+            StrPrintf("Due to the lack of memory, the maximum number of measurements is reduced to %s.",
+                      formatThousands(static_cast<std::uint64_t>(m_nPointsPerCurve), '.').c_str()),
+            MB_OK);
+    return true;
+}
+
+int CDataManager::addPoint(int curve, double x, double y, ICurveStoreOwner* owner) {
+    if (!IsCurve(curve)) return BAD_CURVE;
+    const auto i = static_cast<std::size_t>(curve);
+    if (!m_pData[i]) {
+        Array array = Allocate(m_nPointsPerCurve, false);
+        if (!array) return OUT_OF_MEMORY;
+        m_nCount[i] = 0;
+        Replace(curve, std::move(array), m_nPointsPerCurve, owner);
+    }
+    if (m_nCount[i] == m_nAllocated[i]) {
+        const std::int64_t size = 2 * static_cast<std::int64_t>(m_nAllocated[i]);
+        Array array = Allocate(size, true);
+        if (!array) return OUT_OF_MEMORY;
+        std::memcpy(static_cast<void*>(array.get()), m_pData[i].get(),
+                    static_cast<std::size_t>(m_nCount[i]) * sizeof(TDataPoint));
+        Replace(curve, std::move(array), static_cast<int>(size), owner);
+    }
+    m_pData[i].get()[m_nCount[i]] = {x, y};
+    return ++m_nCount[i];
+}
+
+bool CDataManager::resetCurve(int curve) {
+    if (!IsCurve(curve)) return false;
+    m_nCount[curve] = 0;
+    return true;
+}
+
+int CDataManager::getCount(int curve) const {
+    if (!IsCurve(curve) || m_nCount[curve] == 0) return 0;
+    return m_bLastIndexMode ? m_nCount[curve] - 1 : m_nCount[curve];
+}
+
+double CDataManager::getAbsoluteXMin() const {
+    double result = std::numeric_limits<double>::max();
+    for (int curve = 0; curve < std::min(m_nCountOfCurves, CURVES); ++curve)
+        if (m_pData[curve] && m_nCount[curve] > 0) result = std::min(result, m_pData[curve].get()[0].x);
+    return result;
+}
+
+double CDataManager::getAbsoluteXMax() const {
+    // The newest point of each curve that holds any: an emptied curve has no x to offer.
+    double result = std::numeric_limits<double>::lowest();
+    for (int curve = 0; curve < std::min(m_nCountOfCurves, CURVES); ++curve)
+        if (m_pData[curve] && m_nCount[curve] > 0)
+            result = std::max(result, m_pData[curve].get()[m_nCount[curve] - 1].x);
+    return result;
+}
+
+std::string CDataManager::formatThousands(std::uint64_t value, char separator) {
+    std::string text = std::to_string(value);
+    for (int pos = static_cast<int>(text.size()) - 3; pos > 0; pos -= 3)
+        text.insert(static_cast<std::size_t>(pos), 1, separator);
+    return text;
+}
+
+const TDataPoint* CDataManager::Data(int curve) const {
+    return IsCurve(curve) ? m_pData[curve].get() : nullptr;
+}
+
+int CDataManager::Allocated(int curve) const {
+    return IsCurve(curve) ? m_nAllocated[curve] : 0;
+}
+
+std::size_t CDataManager::AllocatedBytes() const {
+    std::size_t bytes = 0;
+    for (int size : m_nAllocated) bytes += static_cast<std::size_t>(size) * sizeof(TDataPoint);
+    return bytes;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The points of the live chart: up to ten curves, each one contiguous array of (x, y) points that
+// the chart draws from without copying. It is the record of a measuring run. A full array is
+// replaced by one of twice the size: the new array is obtained and filled first, the chart is
+// pointed at it, and only then is the old one freed, so the chart never draws from freed memory and
+// a refused allocation loses no point. Used on the UI thread only, like the chart itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "chart/ChartTypes.h"
+
+// The window that hands the store's arrays to its chart.
+class ICurveStoreOwner {
+public:
+    virtual ~ICurveStoreOwner() = default;
+    // The chart has been given this curve and draws from the store's array.
+    virtual bool IsCurveShown(int curve) const = 0;
+    // Hands the curve's (new) array to the chart and records it as the one the chart draws from.
+    virtual void ShowCurve(int curve, const TDataPoint* points, int count) = 0;
+};
+
+class CDataManager {
+public:
+    static constexpr int CURVES = 10;
+    static constexpr int DEFAULT_POINTS_PER_CURVE = 10000;
+    // addPoint: the curve index is outside 0 to 9, or its array could not grow (the point is not
+    // stored; every point stored before stays).
+    static constexpr int BAD_CURVE = -1;
+    static constexpr int OUT_OF_MEMORY = -2;
+
+    // How the arrays' memory is obtained and given back: allocate answers null when memory is
+    // refused.
+    struct Allocator {
+        std::function<void*(std::size_t bytes)> allocate;
+        std::function<void(void*)> release;
+    };
+
+    CDataManager();
+    CDataManager(const CDataManager&) = delete;
+    CDataManager& operator=(const CDataManager&) = delete;
+
+    // New, empty arrays for a run: nPoints for each of the first nCountOfCurves curves and two for
+    // the others. When memory runs out the points per curve are halved until the arrays fit. The
+    // same numbers again keep every stored point. False when nothing usable could be made.
+    bool ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner);
+    // The curve's new count, BAD_CURVE or OUT_OF_MEMORY.
+    int addPoint(int curve, double x, double y, ICurveStoreOwner* owner);
+    bool resetCurve(int curve);
+    // The count, or the index of the newest point while m_bLastIndexMode is set; 0 for a bad index.
+    int getCount(int curve) const;
+    // The smallest first x and the largest newest x of the requested curves that hold points.
+    double getAbsoluteXMin() const;
+    double getAbsoluteXMax() const;
+    static std::string formatThousands(std::uint64_t value, char separator);
+
+    const TDataPoint* Data(int curve) const;
+    int Allocated(int curve) const;
+    int PointsPerCurve() const { return m_nPointsPerCurve; }
+    int CountOfCurves() const { return m_nCountOfCurves; }
+    // Bytes held by all arrays.
+    std::size_t AllocatedBytes() const;
+
+    // For tests: replaces how memory is obtained and given back (an empty one restores std::malloc
+    // and std::free). Only while the store holds no array.
+    void SetAllocator(Allocator allocator);
+
+    bool m_bLastIndexMode = false;
+
+private:
+    struct Release {
+        const CDataManager* store;
+        void operator()(TDataPoint* p) const { store->m_allocator.release(p); }
+    };
+    using Array = std::unique_ptr<TDataPoint, Release>;
+
+    Array Allocate(std::int64_t points, bool zeroed) const;
+    // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first.
+    void Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
+
+    Array m_pData[CURVES];
+    int m_nCount[CURVES] = {};
+    int m_nAllocated[CURVES] = {};
+    int m_nPointsPerCurve = DEFAULT_POINTS_PER_CURVE;
+    int m_nCountOfCurves = -1;
+    Allocator m_allocator;
+};

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <set>
+
+#include "displays/DataManager.h"
+#include "platform/DialogService.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Memory that keeps count of its live blocks and refuses requests from a given size on.
+struct TrackedMemory {
+    std::set<void*> live;
+    std::size_t refuseFrom = std::numeric_limits<std::size_t>::max();
+    int refusals = 0;
+
+    CDataManager::Allocator Allocator() {
+        return {[this](std::size_t bytes) -> void* {
+                    if (bytes >= refuseFrom) {
+                        ++refusals;
+                        return nullptr;
+                    }
+                    void* p = std::malloc(bytes);
+                    live.insert(p);
+                    return p;
+                },
+                [this](void* p) {
+                    EXPECT_EQ(live.erase(p), 1u) << "freed twice or never allocated";
+                    std::free(p);
+                }};
+    }
+};
+
+// The live chart window: what its chart draws from, checked on every hand-over.
+struct ChartOwner : ICurveStoreOwner {
+    explicit ChartOwner(TrackedMemory& memory) : memory(memory) {}
+    bool IsCurveShown(int curve) const override { return shown[curve] != nullptr; }
+    void ShowCurve(int curve, const TDataPoint* points, int count) override {
+        // The array the chart drew from so far is still there while it is handed the new one.
+        EXPECT_TRUE(memory.live.count(const_cast<TDataPoint*>(shown[curve])));
+        EXPECT_TRUE(memory.live.count(const_cast<TDataPoint*>(points)));
+        shown[curve] = points;
+        counts[curve] = count;
+        ++handOvers;
+    }
+    // The chart's array of the curve is live memory.
+    bool Drawable(int curve) const { return memory.live.count(const_cast<TDataPoint*>(shown[curve])) == 1; }
+
+    TrackedMemory& memory;
+    const TDataPoint* shown[CDataManager::CURVES] = {};
+    int counts[CDataManager::CURVES] = {};
+    int handOvers = 0;
+};
+
+class DataManager : public testing::Test {
+protected:
+    DataManager() { store.SetAllocator(memory.Allocator()); }
+    void Show(int curve) { owner.shown[curve] = store.Data(curve); }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
+
+    TrackedMemory memory;
+    ChartOwner owner{memory};
+    CDataManager store;
+};
+
+TEST_F(DataManager, FreshStore) {
+    EXPECT_EQ(store.getAbsoluteXMin(), std::numeric_limits<double>::max());
+    EXPECT_EQ(store.getAbsoluteXMax(), std::numeric_limits<double>::lowest());
+    EXPECT_EQ(store.addPoint(10, 1, 1, &owner), CDataManager::BAD_CURVE);
+    EXPECT_EQ(store.addPoint(-1, 1, 1, &owner), CDataManager::BAD_CURVE);
+    EXPECT_FALSE(store.resetCurve(10));
+    EXPECT_EQ(store.getCount(-1), 0);
+    EXPECT_TRUE(memory.live.empty());
+}
+
+TEST_F(DataManager, GrowthDoublesKeepsThePointsAndRePointsTheChartFirst) {
+    ASSERT_EQ(store.addPoint(0, 0.0, 0.5, &owner), 1);
+    Show(0);
+    for (int i = 1; i < 10000; ++i) ASSERT_EQ(store.addPoint(0, i, i + 0.5, &owner), i + 1);
+    EXPECT_EQ(store.Allocated(0), 10000);
+    EXPECT_EQ(owner.handOvers, 0);
+
+    EXPECT_EQ(store.addPoint(0, 10000, 10000.5, &owner), 10001);
+    EXPECT_EQ(store.Allocated(0), 20000);
+    EXPECT_EQ(owner.handOvers, 1);
+    EXPECT_EQ(owner.shown[0], store.Data(0));
+    EXPECT_EQ(owner.counts[0], 10000);
+    EXPECT_TRUE(owner.Drawable(0));
+    EXPECT_EQ(memory.live.size(), 1u) << "the old array is freed";
+    for (int i = 0; i <= 10000; ++i) ASSERT_EQ(store.Data(0)[i].y, i + 0.5) << i;
+    EXPECT_EQ(store.Data(0)[10001].x, 0.0) << "the new half is zeroed";
+    EXPECT_EQ(store.Data(0)[19999].y, 0.0);
+}
+
+TEST_F(DataManager, RefusedGrowthLosesNothingRecorded) {
+    for (int i = 0; i < 10000; ++i) store.addPoint(2, i, -i, &owner);
+    Show(2);
+    memory.refuseFrom = 20000 * sizeof(TDataPoint);
+    EXPECT_EQ(store.addPoint(2, 1e6, 1e6, &owner), CDataManager::OUT_OF_MEMORY);
+    EXPECT_EQ(store.getCount(2), 10000);
+    EXPECT_EQ(store.Allocated(2), 10000);
+    EXPECT_TRUE(owner.Drawable(2));
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ(store.Data(2)[i].y, -i);
+
+    memory.refuseFrom = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(store.addPoint(2, 10000, -10000, &owner), 10001);
+    EXPECT_TRUE(owner.Drawable(2));
+}
+
+TEST_F(DataManager, ReallocationForARun) {
+    for (int c = 0; c < CDataManager::CURVES; ++c) {
+        store.addPoint(c, 7, 7, &owner);
+        Show(c);
+    }
+    EXPECT_TRUE(store.ReallocateMemory(5000, 4, &owner));
+    for (int c = 0; c < CDataManager::CURVES; ++c) {
+        EXPECT_EQ(store.Allocated(c), c < 4 ? 5000 : 2) << c;
+        EXPECT_EQ(store.getCount(c), 0) << "a run starts without points";
+        EXPECT_EQ(owner.shown[c], store.Data(c));
+        EXPECT_EQ(owner.counts[c], 0);
+        EXPECT_EQ(store.Data(c)[0].x, 0.0);
+    }
+    EXPECT_EQ(memory.live.size(), 10u);
+    EXPECT_EQ(store.AllocatedBytes(), (4 * 5000 + 6 * 2) * sizeof(TDataPoint));
+
+    // The same numbers again keep every point.
+    store.addPoint(1, 3, 4, &owner);
+    EXPECT_TRUE(store.ReallocateMemory(5000, 4, &owner));
+    EXPECT_EQ(store.getCount(1), 1);
+    EXPECT_EQ(store.Data(1)[0].y, 4.0);
+
+    EXPECT_FALSE(store.ReallocateMemory(5000, 0, &owner));
+    EXPECT_EQ(store.getCount(1), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("wrong parameter"), std::string::npos);
+}
+
+TEST_F(DataManager, RefusedReallocationHalvesTheRequestAndKeepsTheOldArraysMeanwhile) {
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i < 3; ++i) store.addPoint(c, i, c, &owner);
+        Show(c);
+    }
+    memory.refuseFrom = 20000 * sizeof(TDataPoint);
+    EXPECT_TRUE(store.ReallocateMemory(20000, 4, &owner));
+    EXPECT_EQ(store.PointsPerCurve(), 10000);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(store.Allocated(c), 10000);
+        EXPECT_TRUE(owner.Drawable(c));
+    }
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0],
+              "The Curve No. 1. Allocation for 320.000 Bytes faled.\n(4 Curves, 20.000 Points on each.)");
+    EXPECT_EQ(boxes[1],
+              "Due to the lack of memory, the maximum number of measurements is reduced to 10.000.");
+}
+
+TEST_F(DataManager, ASmallRefusedRequestGivesUpWithoutEndingTheProgram) {
+    for (int i = 0; i < 5; ++i) store.addPoint(0, i, i, &owner);
+    Show(0);
+    memory.refuseFrom = 1;
+    EXPECT_FALSE(store.ReallocateMemory(600, 1, &owner));
+    EXPECT_EQ(Boxes().back(), "Out of memory");
+    EXPECT_EQ(store.getCount(0), 5) << "the points stay";
+    EXPECT_TRUE(owner.Drawable(0));
+
+    // Asked again once memory is back, the request is made.
+    memory.refuseFrom = std::numeric_limits<std::size_t>::max();
+    EXPECT_TRUE(store.ReallocateMemory(600, 1, &owner));
+    EXPECT_EQ(store.Allocated(0), 600);
+}
+
+TEST_F(DataManager, CountsAndXRange) {
+    store.ReallocateMemory(100, 3, &owner);
+    store.addPoint(0, 2.0, 0, &owner);
+    store.addPoint(0, 5.0, 0, &owner);
+    store.addPoint(1, 1.0, 0, &owner);
+    store.addPoint(5, -9.0, 0, &owner);  // beyond the requested curves
+    EXPECT_EQ(store.getCount(0), 2);
+    store.m_bLastIndexMode = true;
+    EXPECT_EQ(store.getCount(0), 1);
+    EXPECT_EQ(store.getCount(2), 0);
+    store.m_bLastIndexMode = false;
+    EXPECT_EQ(store.getAbsoluteXMin(), 1.0);
+    EXPECT_EQ(store.getAbsoluteXMax(), 5.0);
+    // An emptied curve offers no x.
+    store.resetCurve(0);
+    EXPECT_EQ(store.getAbsoluteXMax(), 1.0);
+    EXPECT_EQ(store.getAbsoluteXMin(), 1.0);
+}
+
+TEST_F(DataManager, ThousandsSeparator) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"},          {999, "999"},           {1000, "1.000"},
+        {10000, "10.000"}, {1000000, "1.000.000"}, {123456, "123.456"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(CDataManager::formatThousands(value, '.'), text);
+}
+
+}  // namespace
