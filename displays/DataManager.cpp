@@ -1,12 +1,14 @@
 #include "displays/DataManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "app/TextFormat.h"
 #include "platform/DialogService.h"
+#include "platform/MessageLoop.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ void CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* o
 }
 
 bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner) {
+    assert(plat::IsUiThread() && "the chart draws from these arrays on the UI thread");
     if (nCountOfCurves < 1 || nPoints < 1) {
         AfxMessageBox(
             "CDataManager::ReallocateMemory( ... - wrong parameter \u00b4nCountOfCurves\u00b4.\nAction "
@@ -94,7 +97,8 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
     return true;
 }
 
-int CDataManager::addPoint(int curve, double x, double y, ICurveStoreOwner* owner) {
+int CDataManager::AddPointGrowing(int curve, double x, double y, ICurveStoreOwner* owner) {
+    assert(plat::IsUiThread() && "the chart draws from these arrays on the UI thread");
     if (!IsCurve(curve)) return BAD_CURVE;
     const auto i = static_cast<std::size_t>(curve);
     if (!m_pData[i]) {
@@ -105,10 +109,13 @@ int CDataManager::addPoint(int curve, double x, double y, ICurveStoreOwner* owne
     }
     if (m_nCount[i] == m_nAllocated[i]) {
         const std::int64_t size = 2 * static_cast<std::int64_t>(m_nAllocated[i]);
-        Array array = Allocate(size, true);
+        Array array = Allocate(size, false);
         if (!array) return OUT_OF_MEMORY;
-        std::memcpy(static_cast<void*>(array.get()), m_pData[i].get(),
-                    static_cast<std::size_t>(m_nCount[i]) * sizeof(TDataPoint));
+        // The old points, then zeros up to the new end.
+        const auto count = static_cast<std::size_t>(m_nCount[i]);
+        std::memcpy(static_cast<void*>(array.get()), m_pData[i].get(), count * sizeof(TDataPoint));
+        std::memset(static_cast<void*>(array.get() + count), 0,
+                    (static_cast<std::size_t>(size) - count) * sizeof(TDataPoint));
         Replace(curve, std::move(array), static_cast<int>(size), owner);
     }
     m_pData[i].get()[m_nCount[i]] = {x, y};

@@ -48,7 +48,14 @@ public:
     // same numbers again keep every stored point. False when nothing usable could be made.
     bool ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner);
     // The curve's new count, BAD_CURVE or OUT_OF_MEMORY.
-    int addPoint(int curve, double x, double y, ICurveStoreOwner* owner);
+    int addPoint(int curve, double x, double y, ICurveStoreOwner* owner) {
+        // The common case inline: a curve with room left.
+        if (curve >= 0 && curve < CURVES && m_nCount[curve] < m_nAllocated[curve]) {
+            m_pData[curve].get()[m_nCount[curve]] = {x, y};
+            return ++m_nCount[curve];
+        }
+        return AddPointGrowing(curve, x, y, owner);
+    }
     bool resetCurve(int curve);
     // The count, or the index of the newest point while m_bLastIndexMode is set; 0 for a bad index.
     int getCount(int curve) const;
@@ -77,6 +84,8 @@ private:
     };
     using Array = std::unique_ptr<TDataPoint, Release>;
 
+    // addPoint for a bad index, a curve without an array, or a full one.
+    int AddPointGrowing(int curve, double x, double y, ICurveStoreOwner* owner);
     Array Allocate(std::int64_t points, bool zeroed) const;
     // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first.
     void Replace(int curve, Array array, int size, ICurveStoreOwner* owner);

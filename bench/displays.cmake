@@ -1,0 +1,3 @@
+# The curve store: appending a sample of four channels against a bare append of the same values to
+# vectors, and the memory a curve of 2,000,000 points takes.
+bench_add(bench_displays SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CurveStoreBench.cpp LIBS trqk_displays)
