@@ -44,15 +44,6 @@ std::string PortKindFromName(std::string_view description) {
     return std::string(kKindUnknown);
 }
 
-std::string ComNumberFromName(std::string_view name) {
-    std::string text(name);
-    if (const std::size_t bracket = text.find('['); bracket != std::string::npos) text.erase(0, bracket + 1);
-    if (text.compare(0, 3, "COM") != 0) return {};
-    text.erase(0, 3);
-    const std::size_t end = text.find_first_not_of("0123456789");
-    return end == std::string::npos ? text : text.substr(0, end);
-}
-
 void InterfaceTypeName(std::string_view description, int languageOffset, std::string& interfaceText) {
     const bool knownLanguage =
         languageOffset == 0 || languageOffset == 1000 || languageOffset == 2000 || languageOffset == 3000;

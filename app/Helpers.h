@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "platform/WinTypes.h"
+#include "sensorlink/PortNames.h"  // ComNumberFromName, shared with the link
 
 // "marvex usb", "lantronix cpr port" or the impossible-port text; callers lower-case first.
 std::string PortKindFromName(std::string_view description);
-// The COM number of "COM12" or "USB Serial Port [COM7]"; empty when the name is no COM port.
-std::string ComNumberFromName(std::string_view name);
 // A sensor behind a plain serial port shows the RS485 interface, one behind a CPR port Ethernet.
 void InterfaceTypeName(std::string_view description, int languageOffset, std::string& interfaceText);
 // Deletes the file; a file that is not there is no error, any other failure is reported in a box.
