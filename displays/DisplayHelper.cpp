@@ -80,51 +80,7 @@ double Scaled(double x, int power) {
     return x;
 }
 
-}  // namespace
-
-struct CDisplayHelper::Outputs {
-    std::string* pNumberText;
-    std::string* pUnitText;
-    int* pUnitStringId;
-    int* pUnitIndex;
-    int* pDecimals;
-    double* pUnitFactor;
-};
-
-namespace {
-
-// The normalised mantissa of the number and the row its decade selects.
-CDisplayHelper::Choice AutoRange(double number, const std::array<Row, 15>& byK,
-                                 const std::array<Row, 4>& byJ);
-
-}  // namespace
-
-std::string CDisplayHelper::Finish(char letter, const std::string& strValue, const Outputs& out,
-                                   Choice (*choose)(double number)) {
-    const double number = ReadDecimal(strValue);
-    if (!(number >= kSmallestRange && number <= kLargestRange)) return kNotAvailable;
-    const Choice choice = choose(number);
-    const int offset = m_pMainFrame ? m_pMainFrame->GetLanguageOffset() : 1000;
-
-    std::string numberText = FixedText(choice.dShown, choice.nDecimals);
-    std::string unitText = plat::LoadStringOrEmpty(static_cast<UINT>(choice.nStringId + offset));
-    const std::string text = numberText + " " + unitText;
-
-    if (out.pUnitStringId) *out.pUnitStringId = choice.nStringId;
-    double factor = 1.0;
-    const int index = UnitTable::IndexByLetter(letter, choice.nStringId, &factor);
-    if (out.pUnitIndex) *out.pUnitIndex = index;
-    if (out.pUnitFactor) *out.pUnitFactor = factor;
-    if (out.pDecimals) *out.pDecimals = choice.nDecimals;
-    if (out.pNumberText && out.pUnitText) {
-        *out.pNumberText = LocalizeDecimalSeparator(offset, numberText);
-        *out.pUnitText = LocalizeDecimalSeparator(offset, unitText);
-    }
-    return LocalizeDecimalSeparator(offset, text);
-}
-
-namespace {
-
+// Auto-ranging: the decade of the number selects the row; the row scales the normalised mantissa.
 CDisplayHelper::Choice AutoRange(double number, const std::array<Row, 15>& byK,
                                  const std::array<Row, 4>& byJ) {
     double x = number;
@@ -152,6 +108,39 @@ CDisplayHelper::Choice Fixed(double number) {
 }
 
 }  // namespace
+
+struct CDisplayHelper::Outputs {
+    std::string* pNumberText;
+    std::string* pUnitText;
+    int* pUnitStringId;
+    int* pUnitIndex;
+    int* pDecimals;
+    double* pUnitFactor;
+};
+
+std::string CDisplayHelper::Finish(char letter, const std::string& strValue, const Outputs& out,
+                                   Choice (*choose)(double number)) {
+    const double number = ReadDecimal(strValue);
+    if (!(number >= kSmallestRange && number <= kLargestRange)) return kNotAvailable;
+    const Choice choice = choose(number);
+    const int offset = m_pMainFrame ? m_pMainFrame->GetLanguageOffset() : 1000;
+
+    std::string numberText = FixedText(choice.dShown, choice.nDecimals);
+    std::string unitText = plat::LoadStringOrEmpty(static_cast<UINT>(choice.nStringId + offset));
+    const std::string text = numberText + " " + unitText;
+
+    if (out.pUnitStringId) *out.pUnitStringId = choice.nStringId;
+    double factor = 1.0;
+    const int index = UnitTable::IndexByLetter(letter, choice.nStringId, &factor);
+    if (out.pUnitIndex) *out.pUnitIndex = index;
+    if (out.pUnitFactor) *out.pUnitFactor = factor;
+    if (out.pDecimals) *out.pDecimals = choice.nDecimals;
+    if (out.pNumberText && out.pUnitText) {
+        *out.pNumberText = LocalizeDecimalSeparator(offset, numberText);
+        *out.pUnitText = LocalizeDecimalSeparator(offset, unitText);
+    }
+    return LocalizeDecimalSeparator(offset, text);
+}
 
 std::string CDisplayHelper::FormatTorque(const std::string& strValue, std::string* pNumberText,
                                          std::string* pUnitText, int* pUnitStringId, int* pUnitIndex,
