@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "app/TextFormat.h"
+#include "tests/app/GermanLocale.h"
 
 namespace {
 
@@ -34,13 +35,13 @@ TEST(TextFormat, ReadDecimal) {
 
 // A process locale with a decimal comma changes nothing.
 TEST(TextFormat, IndependentOfTheProcessLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale on this machine";
-    const std::string fixed = FixedText(12.5, 2);
-    const double read = ReadDecimal("12.5");
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_EQ(fixed, "12.50");
-    EXPECT_DOUBLE_EQ(read, 12.5);
+    CGermanNumericLocale german;
+    if (!german.IsActive()) GTEST_SKIP() << "no German locale on this machine";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
+    ASSERT_STREQ(printed, "2,5") << "the locale is in effect";
+    EXPECT_EQ(FixedText(12.5, 2), "12.50");
+    EXPECT_DOUBLE_EQ(ReadDecimal("12.5"), 12.5);
 }
 
 }  // namespace

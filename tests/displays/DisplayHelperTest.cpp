@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include "displays/DisplayHelper.h"
+#include "tests/app/GermanLocale.h"
 #include "tests/displays/FakeDisplayFrame.h"
 
 namespace {
@@ -152,15 +151,12 @@ TEST_F(DisplayHelper, MeasuredValueWithTheChannelsUnit) {
 }
 
 TEST_F(DisplayHelper, IndependentOfTheProcessLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale on this machine";
+    CGermanNumericLocale german;
+    if (!german.IsActive()) GTEST_SKIP() << "no German locale on this machine";
     frame.nLanguage = 1000;
-    const std::string english = Format('D', "5000");
+    EXPECT_EQ(Format('D', "5000"), "50.0 N·m");
     frame.nLanguage = 0;
-    const std::string german = Format('D', "5000");
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_EQ(english, "50.0 N·m");
-    EXPECT_EQ(german, "50,0 N·m");
+    EXPECT_EQ(Format('D', "5000"), "50,0 N·m");
 }
 
 }  // namespace
