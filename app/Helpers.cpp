@@ -56,7 +56,9 @@ void InterfaceTypeName(std::string_view description, int languageOffset, std::st
 
 void TryRemoveFile(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::remove(path, error) || !error) return;  // removed, or there was none
+    // Only files: a folder of that name is not removed but reported.
+    const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+    if (!folder && (std::filesystem::remove(path, error) || !error)) return;  // removed, or there was none
     AfxMessageBox(StrPrintf("File %20s cannot be removed\n", path.c_str()), MB_OK | MB_ICONERROR);
 }
 

@@ -51,12 +51,13 @@ TEST(Helpers, TryRemoveFileIsSilentForAMissingFileAndReportsAFailure) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
 
-    // A folder that is not empty cannot be removed as a file.
+    // A folder is no file to remove.
     const auto busy = dir / "busy";
-    std::filesystem::create_directories(busy / "inner");
+    std::filesystem::create_directories(busy);
     TryRemoveFile(busy.string());
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u);
     EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts()[0].find("cannot be removed"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(busy));
 }
 
 TEST(Helpers, ChannelNotActiveMessageNamesTheChannelOrSensor) {
