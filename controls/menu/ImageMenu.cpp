@@ -126,28 +126,29 @@ BOOL CImageMenu::ModifyOwnerDrawItemA(const char* text, UINT id, const CImageLis
 }
 
 BOOL CImageMenu::ModifyOwnerDrawItemW(const char* text, UINT id, const CImageList* images, int index) {
-    int position = -1;
-    CImageMenu* menu = FindItemById(id, position);
-    Visited visited;
-    CImageMenuData* last = nullptr;
-    for (;;) {
-        CImageMenuData* record = nullptr;
-        if (menu && position >= 0 && position < static_cast<int>(menu->m_records.size())) {
-            record = menu->m_records[static_cast<std::size_t>(position)].get();
-        } else {
-            menu = nullptr;
-            m_records.push_back(std::make_unique<CImageMenuData>());
-            record = m_records.back().get();
-        }
+    auto apply = [&](CImageMenuData* record) {
         if (text) record->SetText(text);
         if (images) record->m_imageIndex = RegisterSharedImage(*images, index, id);
         record->m_flags = (record->m_flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
         record->m_id = id;
-        last = record;
-        if (!menu) break;
-        visited.menus.push_back(menu);
-        visited.positions.push_back(position);
-        menu = FindNextItemById(id, position, visited);
+    };
+    int position = -1;
+    CImageMenu* menu = FindItemById(id, position);
+    CImageMenuData* last = nullptr;
+    if (!menu || position < 0 || position >= static_cast<int>(menu->m_records.size())) {
+        // No item carries the command: the record waits in this menu's list.
+        m_records.push_back(std::make_unique<CImageMenuData>());
+        last = m_records.back().get();
+        apply(last);
+    } else {
+        Visited visited;
+        while (menu && position >= 0 && position < static_cast<int>(menu->m_records.size())) {
+            last = menu->m_records[static_cast<std::size_t>(position)].get();
+            apply(last);
+            visited.menus.push_back(menu);
+            visited.positions.push_back(position);
+            menu = FindNextItemById(id, position, visited);
+        }
     }
     return ModifyMenu(id, last->m_flags, id, Data(last));
 }

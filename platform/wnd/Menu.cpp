@@ -529,6 +529,9 @@ BOOL SetMenu(QWidget* window, HMENU menu, HWND notify) {
     if (!m || m->popup) return FALSE;
     auto* bar = new QMenuBar(window);
     bar->setObjectName("trqkMenuBar");
+    m->notify = notify;
+    m->bars.push_back(bar);
+    Sync(m);
     if (auto* main = dynamic_cast<QMainWindow*>(window)) {
         main->setMenuBar(bar);
     } else {
@@ -536,9 +539,6 @@ BOOL SetMenu(QWidget* window, HMENU menu, HWND notify) {
         bar->setGeometry(0, 0, window->width(), bar->sizeHint().height());
         bar->show();
     }
-    m->notify = notify;
-    m->bars.push_back(bar);
-    Sync(m);
     return TRUE;
 }
 
