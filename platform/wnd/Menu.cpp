@@ -597,6 +597,11 @@ BOOL OpenMenuBarPopup(HMENU bar, int position) {
     return TRUE;
 }
 
+BOOL IsMenuPopupVisible(HMENU popup) {
+    MenuImpl* m = Impl(popup);
+    return m && m->widget && m->widget->isVisible();
+}
+
 BOOL TypeIntoMenu(HMENU popup, char character) {
     MenuImpl* m = Impl(popup);
     if (!m || !m->widget) return FALSE;

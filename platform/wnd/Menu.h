@@ -124,6 +124,7 @@ namespace plat {
 BOOL RenderMenuPopup(HMENU menu, int hotPosition, CBitmap* picture);
 // Opens a popup of an installed menu bar (at its title) as the user would, and returns at once.
 BOOL OpenMenuBarPopup(HMENU bar, int position);
+BOOL IsMenuPopupVisible(HMENU popup);
 // Types a character into an open popup, as the keyboard would.
 BOOL TypeIntoMenu(HMENU popup, char character);
 }  // namespace plat
