@@ -101,17 +101,12 @@ void CEdit::SetSel(int start, int end, BOOL) {
 
 void CEdit::ReplaceSel(std::string_view text, BOOL) {
     if (!m_edit) return;
-    // Replacing goes past the length limit and the read-only state, as for the program's own edits.
-    QString all = m_edit->text();
-    int start = 0, end = 0;
-    GetSel(start, end);
-    const QString insert = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    all.replace(start, end - start, insert);
-    const int max = m_edit->maxLength();
-    m_edit->setMaxLength(std::max<int>(max, static_cast<int>(all.size())));
-    m_edit->setText(all);
-    m_edit->setMaxLength(max);
-    m_edit->setCursorPosition(start + static_cast<int>(insert.size()));
+    // As typing does: the selection goes, the text comes in at the caret, the caret follows it,
+    // and the change is reported with the caret already in place.
+    const bool readOnly = m_edit->isReadOnly();
+    m_edit->setReadOnly(false);
+    m_edit->insert(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    m_edit->setReadOnly(readOnly);
 }
 
 void CEdit::LimitText(UINT chars) {
