@@ -53,6 +53,26 @@ bool CImageList::IsOpaque(int index, int x, int y) const {
     return m_images[static_cast<std::size_t>(index)].opaque[static_cast<std::size_t>(y * m_cx + x)] != 0;
 }
 
+BOOL CImageList::LoadResourceImage(UINT resourceId, int cx, int cy) {
+    QImage image(QString(":/images/%1.png").arg(resourceId));
+    if (image.isNull()) return FALSE;
+    if (cx > 0 && cy > 0) image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    Create(image.width(), image.height());
+    Image one;
+    one.colours.CreateBitmap(m_cx, m_cy);
+    one.opaque.assign(static_cast<std::size_t>(m_cx * m_cy), 0);
+    for (int y = 0; y < m_cy; ++y)
+        for (int x = 0; x < m_cx; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) < 128) continue;
+            one.opaque[static_cast<std::size_t>(y * m_cx + x)] = 1;
+            one.colours.Image().setPixel(x, y, qRgb(qRed(p), qGreen(p), qBlue(p)));
+        }
+    m_images.push_back(std::move(one));
+    return TRUE;
+}
+
 BOOL CImageList::Draw(CDC* dc, int index, CPoint point, UINT style) const {
     if (!dc || !dc->GetSafeHdc() || !HasImage(index)) return FALSE;
     const Image& image = m_images[static_cast<std::size_t>(index)];

@@ -30,6 +30,10 @@ public:
     int Replace(int index, const CImageList& src, int srcIndex);
     bool HasImage(int index) const { return index >= 0 && index < GetImageCount(); }
 
+    // An image of the program's resources by ID (its own size for cx, cy 0) as a list of one image;
+    // false when the program has no such image.
+    BOOL LoadResourceImage(UINT resourceId, int cx, int cy);
+
     // Draws the image with its top-left corner at point; transparent pixels leave the target.
     BOOL Draw(CDC* dc, int index, CPoint point, UINT style = ILD_TRANSPARENT) const;
     // The image on a background colour as a plain bitmap; a null bitmap for a bad index.
