@@ -88,13 +88,14 @@ TEST_F(MyEditTest, AGivenSeparatorReplacesTheLanguagesOne) {
 }
 
 TEST_F(MyEditTest, ParsingIgnoresTheProcessLocale) {
+    // Under a German number locale the runtime's conversion would stop at the point. Where no such
+    // locale is installed the test still pins the parse.
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "de_DE");
     Numeric(1000);
     Type("12.5");
     EXPECT_DOUBLE_EQ(page.edit.GetValue(), 12.5);
     std::setlocale(LC_NUMERIC, before.c_str());
-    if (!german) GTEST_SKIP() << "no German locale installed; the parse is locale-free all the same";
 }
 
 TEST(ParseLeadingNumber, ReadsTheLeadingNumberLikeTheRuntimeButLocaleFree) {
