@@ -12,6 +12,9 @@ public:
         connect(this, &QLineEdit::textChanged, [this] {
             if (m_owner) m_owner->Notify(EN_CHANGE);
         });
+        connect(this, &QLineEdit::returnPressed, [this] {
+            if (m_owner) m_owner->OnReturnKey();
+        });
     }
     ~Widget() override {
         if (m_owner) m_owner->m_edit = nullptr;

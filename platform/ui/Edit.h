@@ -64,6 +64,8 @@ public:
 protected:
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
+    // The Enter key in the field.
+    virtual void OnReturnKey() {}
 
 private:
     class Widget;
