@@ -602,6 +602,15 @@ BOOL IsMenuPopupVisible(HMENU popup) {
     return m && m->widget && m->widget->isVisible();
 }
 
+BOOL HiliteMenuPopupItem(HMENU popup, int position) {
+    MenuImpl* m = Impl(popup);
+    if (!m || !m->widget) return FALSE;
+    const auto list = m->widget->actions();
+    if (position < 0 || position >= list.size()) return FALSE;
+    m->widget->setActiveAction(list[position]);
+    return TRUE;
+}
+
 BOOL TypeIntoMenu(HMENU popup, char character) {
     MenuImpl* m = Impl(popup);
     if (!m || !m->widget) return FALSE;

@@ -125,6 +125,8 @@ BOOL RenderMenuPopup(HMENU menu, int hotPosition, CBitmap* picture);
 // Opens a popup of an installed menu bar (at its title) as the user would, and returns at once.
 BOOL OpenMenuBarPopup(HMENU bar, int position);
 BOOL IsMenuPopupVisible(HMENU popup);
+// Puts the item at a position of an open popup under the pointer, as the mouse would.
+BOOL HiliteMenuPopupItem(HMENU popup, int position);
 // Types a character into an open popup, as the keyboard would.
 BOOL TypeIntoMenu(HMENU popup, char character);
 }  // namespace plat
