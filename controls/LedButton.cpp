@@ -15,12 +15,15 @@ void DrawDisabledIcon(CDC* dc, const CImageList& icon, CPoint at) {
     for (const auto& [offset, colour] : {std::pair{1, COLOR_3DHILIGHT}, std::pair{0, COLOR_3DSHADOW}})
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (icon.IsOpaque(0, x, y)) dc->SetPixel(at.x + x + offset, at.y + y + offset, GetSysColor(colour));
+                if (icon.IsOpaque(0, x, y))
+                    dc->SetPixel(at.x + x + offset, at.y + y + offset, GetSysColor(colour));
 }
 
 }  // namespace
 
-CLedButton::CLedButton() { SetStateCount(2, FALSE); }
+CLedButton::CLedButton() {
+    SetStateCount(2, FALSE);
+}
 
 CLedButton::~CLedButton() {
     ReleaseHandle();
@@ -97,7 +100,8 @@ void CLedButton::ResetStateColours(BOOL redraw) {
 }
 
 COLORREF CLedButton::GetStateBackColour(UINT state) const {
-    return state < m_stateCount && state < m_states.size() ? m_states[state].backColour : GetSysColor(COLOR_BTNFACE);
+    return state < m_stateCount && state < m_states.size() ? m_states[state].backColour
+                                                           : GetSysColor(COLOR_BTNFACE);
 }
 
 void CLedButton::DrawBackground(CDC* dc, const CRect* rect) {
@@ -194,11 +198,14 @@ void CLedButton::OnTimer(UINT_PTR id) {
     if (id == m_flashTimerId && m_flashTimerId != 0) SetState(m_restState, FALSE);
 }
 
-void CLedButton::OnDestroy() { StopFlash(); }
+void CLedButton::OnDestroy() {
+    StopFlash();
+}
 
 void CLedButton::OnLButtonUp(UINT, CPoint point) {
     if (GetClientRect().PtInRect(point) && GetParent())
-        GetParent()->PostMessage(WM_COMMAND, (static_cast<WPARAM>(BN_CLICKED) << 16) | (GetDlgCtrlID() & 0xFFFF), 0);
+        GetParent()->PostMessage(WM_COMMAND,
+                                 (static_cast<WPARAM>(BN_CLICKED) << 16) | (GetDlgCtrlID() & 0xFFFF), 0);
 }
 
 LRESULT CLedButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -53,7 +53,9 @@ public:
     void ClearStateIcon(UINT state);
     void ResetStateColours(BOOL redraw);
     COLORREF GetStateBackColour(UINT state) const;
-    const LedData* GetStateData(UINT state) const { return state < m_states.size() ? &m_states[state] : nullptr; }
+    const LedData* GetStateData(UINT state) const {
+        return state < m_states.size() ? &m_states[state] : nullptr;
+    }
 
     virtual void DrawBackground(CDC* dc, const CRect* rect);
     void DrawItem(DRAWITEMSTRUCT* dis);

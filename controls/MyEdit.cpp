@@ -9,8 +9,12 @@ namespace {
 
 constexpr char32_t kPlusMinus = U'\u00B1';
 
-bool IsSeparator(char32_t c) { return c == U',' || c == U'.'; }
-bool IsSign(char32_t c) { return c == U'+' || c == U'-'; }
+bool IsSeparator(char32_t c) {
+    return c == U',' || c == U'.';
+}
+bool IsSign(char32_t c) {
+    return c == U'+' || c == U'-';
+}
 
 }  // namespace
 
@@ -26,8 +30,8 @@ double ParseLeadingNumber(std::string_view text) {
 CMyEdit::CMyEdit() = default;
 CMyEdit::~CMyEdit() = default;
 
-int CMyEdit::Init(std::string_view allowed, int offset0, int offset1, int offset2, int offset3, const int* language,
-                  bool numeric, const char* separator, bool signPair) {
+int CMyEdit::Init(std::string_view allowed, int offset0, int offset1, int offset2, int offset3,
+                  const int* language, bool numeric, const char* separator, bool signPair) {
     m_allowed = plat::DecodeUtf8(allowed);
     m_offsets = {offset0, offset1, offset2, offset3};
     m_language = language;

@@ -18,8 +18,8 @@ public:
 
     // separator: a character that replaces the language's decimal separator, or nullptr. The
     // language pointer must stay valid while the edit is used (nullptr counts as offset 0).
-    int Init(std::string_view allowed, int offset0, int offset1, int offset2, int offset3, const int* language,
-             bool numeric, const char* separator, bool signPair);
+    int Init(std::string_view allowed, int offset0, int offset1, int offset2, int offset3,
+             const int* language, bool numeric, const char* separator, bool signPair);
     void SetLimitText(UINT limit);
     void SetText(std::string_view text);
     void SetTextKeepSelection(std::string_view text, const int* start, const int* end);

@@ -9,12 +9,11 @@ constexpr int kNone = -4;
 
 // Navigation item string ID -> status prompt string ID.
 constexpr std::pair<UINT, int> kHelpStrings[] = {
-    {5014, 10000}, {5015, 10001}, {5016, 10002}, {5017, 10003}, {5018, 10004}, {5019, 10000},
-    {5020, 10000}, {5021, 10005}, {5022, 10006}, {5023, 10007}, {5024, 10008}, {5025, 10009},
-    {5026, 10010}, {5027, kNone}, {5029, 10000}, {5034, 10016}, {5035, 10017}, {5036, 10018},
-    {5037, 10000}, {5038, 10019}, {5039, 10020}, {5040, 10021}, {5041, 10022}, {5042, 10000},
-    {5043, 10023}, {5044, 10024}, {5140, 10025}, {5323, 10026}, {5324, 10027}, {5431, 10030},
-    {5501, kNone},
+    {5014, 10000}, {5015, 10001}, {5016, 10002}, {5017, 10003}, {5018, 10004}, {5019, 10000}, {5020, 10000},
+    {5021, 10005}, {5022, 10006}, {5023, 10007}, {5024, 10008}, {5025, 10009}, {5026, 10010}, {5027, kNone},
+    {5029, 10000}, {5034, 10016}, {5035, 10017}, {5036, 10018}, {5037, 10000}, {5038, 10019}, {5039, 10020},
+    {5040, 10021}, {5041, 10022}, {5042, 10000}, {5043, 10023}, {5044, 10024}, {5140, 10025}, {5323, 10026},
+    {5324, 10027}, {5431, 10030}, {5501, kNone},
 };
 
 }  // namespace
@@ -28,11 +27,17 @@ void CMyTreeCtrl::SetNotifyCallback(NotifyCallback fn, void* context) {
     m_callback->context = context;
 }
 
-void CMyTreeCtrl::SetItemBold(HTREEITEM item, BOOL bold) { SetItemState(item, bold ? TVIS_BOLD : 0, TVIS_BOLD); }
+void CMyTreeCtrl::SetItemBold(HTREEITEM item, BOOL bold) {
+    SetItemState(item, bold ? TVIS_BOLD : 0, TVIS_BOLD);
+}
 
-BOOL CMyTreeCtrl::IsItemBold(HTREEITEM item) const { return (GetItemState(item, TVIS_BOLD) & TVIS_BOLD) != 0; }
+BOOL CMyTreeCtrl::IsItemBold(HTREEITEM item) const {
+    return (GetItemState(item, TVIS_BOLD) & TVIS_BOLD) != 0;
+}
 
-CMyTreeCtrl::ColorFont& CMyTreeCtrl::RecordOf(HTREEITEM item) { return m_looks[item]; }
+CMyTreeCtrl::ColorFont& CMyTreeCtrl::RecordOf(HTREEITEM item) {
+    return m_looks[item];
+}
 
 void CMyTreeCtrl::ApplyLook(HTREEITEM item, const ColorFont& record) {
     SetItemLook(item, record.text != 0xFFFFFFFFu ? std::optional<COLORREF>(record.text) : std::nullopt,
@@ -82,7 +87,8 @@ void CMyTreeCtrl::OnItemExpanded(HTREEITEM item) {
     if (!m_bNotifyExpand) return;
     // The owner may change the tree from inside the callback without hearing of it again.
     m_bNotifyExpand = FALSE;
-    if (item && m_callback) m_callback->fn(m_callback->context, kExpandedText, GetItemText(item), GetItemData(item));
+    if (item && m_callback)
+        m_callback->fn(m_callback->context, kExpandedText, GetItemText(item), GetItemData(item));
     m_bNotifyExpand = TRUE;
 }
 

@@ -12,7 +12,8 @@
 
 class CMyTreeCtrl : public CTreeCtrl {
 public:
-    using NotifyCallback = void (*)(void* context, std::string text, std::string itemText, DWORD_PTR itemData);
+    using NotifyCallback = void (*)(void* context, std::string text, std::string itemText,
+                                    DWORD_PTR itemData);
 
     // The text a callback gets for an expansion.
     static constexpr const char* kExpandedText = "TXT_ON_TVN_ITEMEXPANDED";

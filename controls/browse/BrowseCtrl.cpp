@@ -53,10 +53,12 @@ struct GlyphColours {
 
 GlyphColours Colours(bool enabled) {
     if (enabled)
-        return {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 255, 0), RGB(128, 128, 0), RGB(128, 128, 128),
-                RGB(192, 192, 192), RGB(0, 255, 255), RGB(0, 0, 255),   RGB(0, 0, 128)};
-    return {RGB(128, 128, 128), RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128),
-            RGB(192, 192, 192), RGB(255, 255, 255), RGB(128, 128, 129), RGB(128, 128, 128)};
+        return {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 255, 0),
+                RGB(128, 128, 0), RGB(128, 128, 128), RGB(192, 192, 192),
+                RGB(0, 255, 255), RGB(0, 0, 255),     RGB(0, 0, 128)};
+    return {RGB(128, 128, 128), RGB(255, 255, 255), RGB(192, 192, 192),
+            RGB(128, 128, 128), RGB(128, 128, 128), RGB(192, 192, 192),
+            RGB(255, 255, 255), RGB(128, 128, 129), RGB(128, 128, 128)};
 }
 
 // A closed folder: tab on the upper left, yellow body with a white edge and a grey shade.
@@ -256,7 +258,9 @@ void CBrowseCtrl::LayoutParts(BOOL moveEdit) {
     if (moveEdit && m_edit.IsCreated()) m_edit.MoveWindow(m_editRect);
 }
 
-void CBrowseCtrl::OnSize(UINT, int, int) { LayoutParts(TRUE); }
+void CBrowseCtrl::OnSize(UINT, int, int) {
+    LayoutParts(TRUE);
+}
 
 void CBrowseCtrl::DrawButtonFrame(CDC& dc) {
     CRect r = m_buttonRect;
@@ -386,7 +390,9 @@ BOOL CBrowseCtrl::EnableWindow(BOOL enable) {
     return result;
 }
 
-void CBrowseCtrl::OnDestroy() { m_edit.DestroyWindow(); }
+void CBrowseCtrl::OnDestroy() {
+    m_edit.DestroyWindow();
+}
 
 void CBrowseCtrl::SetPathName(const char* path) {
     if (!path) return;
@@ -471,11 +477,22 @@ void CBrowseCtrl::ForwardEditChange() {
     IMeasurementPages* pages = GetMeasurementPages();
     if (!pages) return;
     switch (m_ownerId) {
-        case kMwTargetDirectory: pages->OnChangeMwTargetDirectory(&m_edit); break;
-        case kDmTargetDirectory: pages->OnChangeDmTargetDirectory(&m_edit); break;
-        case kIoNioTargetDirectory: pages->OnChangeIoNioTargetDirectory(&m_edit); break;
-        case kStartAddProg: pages->OnChangeStartAddProg(&m_edit); break;
-        case kStopAddProg: pages->OnChangeStopAddProg(&m_edit); break;
-        default: break;
+        case kMwTargetDirectory:
+            pages->OnChangeMwTargetDirectory(&m_edit);
+            break;
+        case kDmTargetDirectory:
+            pages->OnChangeDmTargetDirectory(&m_edit);
+            break;
+        case kIoNioTargetDirectory:
+            pages->OnChangeIoNioTargetDirectory(&m_edit);
+            break;
+        case kStartAddProg:
+            pages->OnChangeStartAddProg(&m_edit);
+            break;
+        case kStopAddProg:
+            pages->OnChangeStopAddProg(&m_edit);
+            break;
+        default:
+            break;
     }
 }

@@ -4,5 +4,9 @@ namespace {
 IMeasurementPages* g_pages = nullptr;
 }
 
-void SetMeasurementPages(IMeasurementPages* pages) { g_pages = pages; }
-IMeasurementPages* GetMeasurementPages() { return g_pages; }
+void SetMeasurementPages(IMeasurementPages* pages) {
+    g_pages = pages;
+}
+IMeasurementPages* GetMeasurementPages() {
+    return g_pages;
+}

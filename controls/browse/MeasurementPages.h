@@ -8,11 +8,11 @@ class CEdit;
 
 enum BrowseOwnerId : UINT {
     kBrowseNone = 0,
-    kMwTargetDirectory = 180,    // documentation page: target directory of measured values
-    kDmTargetDirectory = 181,    // documentation page: target directory of diagrams
-    kIoNioTargetDirectory = 220, // documentation page: target directory of IO/NIO results
-    kStartAddProg = 311,         // measurement settings: program started with a measurement
-    kStopAddProg = 312,          // measurement settings: program started when it stops
+    kMwTargetDirectory = 180,     // documentation page: target directory of measured values
+    kDmTargetDirectory = 181,     // documentation page: target directory of diagrams
+    kIoNioTargetDirectory = 220,  // documentation page: target directory of IO/NIO results
+    kStartAddProg = 311,          // measurement settings: program started with a measurement
+    kStopAddProg = 312,           // measurement settings: program started when it stops
 };
 
 class IMeasurementPages {

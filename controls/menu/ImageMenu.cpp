@@ -28,7 +28,9 @@ std::string Lower(std::string s) {
 
 CImageMenu::CImageMenu() = default;
 
-CImageMenu::~CImageMenu() { CImageMenu::DestroyMenu(); }
+CImageMenu::~CImageMenu() {
+    CImageMenu::DestroyMenu();
+}
 
 BOOL CImageMenu::LoadMenu(UINT resourceId) {
     const MenuTemplate* menu = FindMenuTemplate(resourceId);
@@ -63,7 +65,8 @@ BOOL CImageMenu::LoadMenu(const MenuTemplate& menu) {
             sub->CreatePopupMenu();
             CImageMenu* raw = sub.get();
             parent->m_subObjects.push_back(std::move(sub));
-            parent->AppendOwnerDrawItem(item.text, flags, reinterpret_cast<UINT_PTR>(raw->GetSafeHmenu()), -1);
+            parent->AppendOwnerDrawItem(item.text, flags, reinterpret_cast<UINT_PTR>(raw->GetSafeHmenu()),
+                                        -1);
             open.push({raw, false});
         }
     }
@@ -89,7 +92,8 @@ BOOL CImageMenu::DestroyMenu() {
         Forget(*it);
         auto* sub = dynamic_cast<CImageMenu*>(CMenu::FromHandle(*it));
         if (!sub) continue;
-        auto owned = std::find_if(m_subObjects.begin(), m_subObjects.end(), [sub](const auto& p) { return p.get() == sub; });
+        auto owned = std::find_if(m_subObjects.begin(), m_subObjects.end(),
+                                  [sub](const auto& p) { return p.get() == sub; });
         if (owned != m_subObjects.end()) owned->reset();
     }
     m_subMenus.clear();
@@ -173,7 +177,9 @@ CImageMenu* CImageMenu::Search(UINT_PTR id, int& position, const Visited* visite
     return nullptr;
 }
 
-CImageMenu* CImageMenu::FindItemById(UINT_PTR id, int& position) { return Search(id, position, nullptr); }
+CImageMenu* CImageMenu::FindItemById(UINT_PTR id, int& position) {
+    return Search(id, position, nullptr);
+}
 
 CImageMenu* CImageMenu::FindNextItemById(UINT_PTR id, int& position, const Visited& visited) {
     return Search(id, position, &visited);
@@ -190,7 +196,9 @@ BOOL CImageMenu::GetItemTextA(UINT item, std::string& text, UINT flags) {
     return menu ? menu->GetItemTextA(static_cast<UINT>(position), text, MF_BYPOSITION) : FALSE;
 }
 
-CMenu* CImageMenu::GetSubMenuAt(int position) const { return GetSubMenu(position); }
+CMenu* CImageMenu::GetSubMenuAt(int position) const {
+    return GetSubMenu(position);
+}
 
 void CImageMenu::ResyncRecords() {
     MarkAllRecords(0);
@@ -238,7 +246,8 @@ void CImageMenu::ResyncRecords() {
     std::vector<std::unique_ptr<CImageMenuData>> records;
     for (CImageMenuData* record : order) {
         for (auto* list : {&m_records, &made}) {
-            auto it = std::find_if(list->begin(), list->end(), [record](const auto& p) { return p.get() == record; });
+            auto it = std::find_if(list->begin(), list->end(),
+                                   [record](const auto& p) { return p.get() == record; });
             if (it != list->end()) {
                 records.push_back(std::move(*it));
                 list->erase(it);
@@ -327,7 +336,8 @@ void CImageMenu::RestoreMenuBarItems() {
         HMENU sub = GetSubMenuHandle(static_cast<int>(p));
         if (j < m_records.size() && sub) {
             m_records[j]->m_flags = MF_BYPOSITION | MF_POPUP;
-            ModifyMenu(p, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), m_records[j]->GetTextA());
+            ModifyMenu(p, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                       m_records[j]->GetTextA());
         }
     }
 }
@@ -337,7 +347,9 @@ BOOL CImageMenu::IsOwnerDrawMenu(HMENU menu) {
     return menu && std::find(list.begin(), list.end(), menu) != list.end();
 }
 
-BOOL CImageMenu::IsOwnerDrawMenu(const CMenu* menu) { return menu && IsOwnerDrawMenu(menu->GetSafeHmenu()); }
+BOOL CImageMenu::IsOwnerDrawMenu(const CMenu* menu) {
+    return menu && IsOwnerDrawMenu(menu->GetSafeHmenu());
+}
 
 void CImageMenu::UpdatePopupMenu(CMenu* menu) {
     if (auto* image = dynamic_cast<CImageMenu*>(menu)) image->ResyncRecords();
@@ -346,7 +358,8 @@ void CImageMenu::UpdatePopupMenu(CMenu* menu) {
 LRESULT CImageMenu::FindMnemonic(UINT character, UINT flags, CMenu* menu) {
     auto* image = dynamic_cast<CImageMenu*>(menu);
     if (!image || !(flags & MF_POPUP)) return 0;
-    const std::string key = std::string("&") + static_cast<char>(std::tolower(static_cast<int>(character & 0xFF)));
+    const std::string key =
+        std::string("&") + static_cast<char>(std::tolower(static_cast<int>(character & 0xFF)));
     if (image->GetMenuItemCount() != image->m_records.size()) image->ResyncRecords();
     const UINT count = image->GetMenuItemCount();
     for (UINT i = 0; i < count; ++i) {

@@ -89,8 +89,8 @@ public:
     static void MakeLightenedImage(CBitmap& bitmap);
     static void MakeShadowImage(CBitmap& bitmap);
     static void MakeDisabledImage(CBitmap& bitmap, COLORREF background);
-    static void DrawEmbossedImage(CDC* dc, int x, int y, int width, int height, CBitmap& bitmap, int sx, int sy,
-                                  COLORREF background);
+    static void DrawEmbossedImage(CDC* dc, int x, int y, int width, int height, CBitmap& bitmap, int sx,
+                                  int sy, COLORREF background);
 
     // Record of an item, for the owner of the menu and for tests.
     const std::vector<std::unique_ptr<CImageMenuData>>& Records() const { return m_records; }

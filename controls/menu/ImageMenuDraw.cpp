@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;    // 0x24
-constexpr UINT kAccelFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;   // 0x26
+constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;   // 0x24
+constexpr UINT kAccelFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;  // 0x26
 constexpr int kImage = CImageMenu::kImageSize;
 constexpr int kBar = CImageMenu::kImageBar;
 
@@ -23,7 +23,9 @@ CFont MenuFont() {
     return font;
 }
 
-void Frame(CDC& dc, const CRect& r, COLORREF c) { dc.Draw3dRect(r, c, c); }
+void Frame(CDC& dc, const CRect& r, COLORREF c) {
+    dc.Draw3dRect(r, c, c);
+}
 
 // An etched line along the top of the rectangle: shadow, with highlight below it.
 void EtchedTop(CDC& dc, const CRect& r) {
@@ -282,7 +284,8 @@ void CImageMenu::DrawItemClassic(DRAWITEMSTRUCT* dis) {
             DrawItemText(*dc, text, textRect);
         } else if (!selected) {
             dc->SetTextColor(GetSysColor(COLOR_3DHILIGHT));
-            DrawItemText(*dc, text, CRect(textRect.left + 1, textRect.top + 1, textRect.right + 1, textRect.bottom + 1));
+            DrawItemText(*dc, text,
+                         CRect(textRect.left + 1, textRect.top + 1, textRect.right + 1, textRect.bottom + 1));
             dc->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
             DrawItemText(*dc, text, textRect);
         } else {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr bool kFlatStyle = true;    // both with and without the XP look
+constexpr bool kFlatStyle = true;     // both with and without the XP look
 constexpr bool kImageEffects = true;  // lightened, shadow and disabled variants
 
 CImageList& Shared() {
@@ -51,10 +51,18 @@ int DetectShellType() {
     return 1;
 }
 
-BOOL CImageMenu::IsShell95() { return g_shellType >= 2; }
-BOOL CImageMenu::IsClassicThemeSelected() { return FALSE; }
-BOOL CImageMenu::IsXpVisualStyle() { return g_shellType == 7 && !IsClassicThemeSelected(); }
-BOOL CImageMenu::IsFlatStyle() { return kFlatStyle; }
+BOOL CImageMenu::IsShell95() {
+    return g_shellType >= 2;
+}
+BOOL CImageMenu::IsClassicThemeSelected() {
+    return FALSE;
+}
+BOOL CImageMenu::IsXpVisualStyle() {
+    return g_shellType == 7 && !IsClassicThemeSelected();
+}
+BOOL CImageMenu::IsFlatStyle() {
+    return kFlatStyle;
+}
 
 COLORREF CImageMenu::TintColor(COLORREF colour, double factor) {
     if (!(factor > 0.0 && factor <= 1.0)) return colour;
@@ -82,11 +90,14 @@ BOOL CImageMenu::HasImageVariants(int index) {
     return ids[k + 1] == ids[k] && ids[k + 2] == ids[k];
 }
 
-const CImageList& CImageMenu::SharedImages() { return Shared(); }
+const CImageList& CImageMenu::SharedImages() {
+    return Shared();
+}
 
 UINT_PTR CImageMenu::SharedImageId(int index) {
     const auto& ids = SharedIds();
-    return index >= 0 && static_cast<std::size_t>(index) < ids.size() ? ids[static_cast<std::size_t>(index)] : 0;
+    return index >= 0 && static_cast<std::size_t>(index) < ids.size() ? ids[static_cast<std::size_t>(index)]
+                                                                      : 0;
 }
 
 int CImageMenu::RegisterSharedImage(const CImageList& images, int index, UINT_PTR id) {
@@ -161,8 +172,8 @@ void CImageMenu::MakeDisabledImage(CBitmap& bitmap, COLORREF background) {
     });
 }
 
-void CImageMenu::DrawEmbossedImage(CDC* dc, int x, int y, int width, int height, CBitmap& bitmap, int sx, int sy,
-                                   COLORREF background) {
+void CImageMenu::DrawEmbossedImage(CDC* dc, int x, int y, int width, int height, CBitmap& bitmap, int sx,
+                                   int sy, COLORREF background) {
     if (!dc || width < 1 || height < 1) return;
     const COLORREF face = GetSysColor(COLOR_3DFACE);
     const COLORREF hilight = GetSysColor(COLOR_3DHILIGHT);
@@ -170,7 +181,8 @@ void CImageMenu::DrawEmbossedImage(CDC* dc, int x, int y, int width, int height,
     // The shape: every pixel that is neither face nor highlight.
     std::vector<BYTE> shape(static_cast<std::size_t>(width * height), 0);
     auto inShape = [&](int px, int py) {
-        return px >= 0 && py >= 0 && px < width && py < height && shape[static_cast<std::size_t>(py * width + px)];
+        return px >= 0 && py >= 0 && px < width && py < height &&
+               shape[static_cast<std::size_t>(py * width + px)];
     };
     for (int py = 0; py < height; ++py) {
         for (int px = 0; px < width; ++px) {

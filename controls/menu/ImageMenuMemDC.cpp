@@ -8,6 +8,5 @@ CImageMenuMemDC::CImageMenuMemDC(CDC* target, const CRect& rect)
 }
 
 CImageMenuMemDC::~CImageMenuMemDC() {
-    if (m_target)
-        m_target->DrawBitmap(m_rect, GetBitmap(), CRect(0, 0, m_rect.Width(), m_rect.Height()));
+    if (m_target) m_target->DrawBitmap(m_rect, GetBitmap(), CRect(0, 0, m_rect.Width(), m_rect.Height()));
 }

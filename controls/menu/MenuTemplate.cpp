@@ -9,7 +9,9 @@ std::map<UINT, MenuTemplate>& Templates() {
 }
 }  // namespace
 
-void RegisterMenuTemplate(UINT resourceId, MenuTemplate menu) { Templates()[resourceId] = std::move(menu); }
+void RegisterMenuTemplate(UINT resourceId, MenuTemplate menu) {
+    Templates()[resourceId] = std::move(menu);
+}
 
 const MenuTemplate* FindMenuTemplate(UINT resourceId) {
     auto it = Templates().find(resourceId);

@@ -95,6 +95,9 @@ CBitmap CImageList::GetImageOn(int index, COLORREF background) const {
     const QRgb bg = qRgb(GetRValue(background), GetGValue(background), GetBValue(background));
     for (int y = 0; y < m_cy; ++y)
         for (int x = 0; x < m_cx; ++x)
-            dst.setPixel(x, y, image.opaque[static_cast<std::size_t>(y * m_cx + x)] ? image.colours.Image().pixel(x, y) : bg);
+            dst.setPixel(x, y,
+                         image.opaque[static_cast<std::size_t>(y * m_cx + x)]
+                             ? image.colours.Image().pixel(x, y)
+                             : bg);
     return out;
 }

@@ -7,7 +7,9 @@
 
 CButton::CButton() = default;
 
-CButton::~CButton() { DestroyWindow(); }
+CButton::~CButton() {
+    DestroyWindow();
+}
 
 BOOL CButton::Create(std::string_view text, DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     if (m_button || !parent || !parent->GetWidget()) return FALSE;
@@ -25,7 +27,8 @@ BOOL CButton::Create(std::string_view text, DWORD style, const CRect& rect, CWnd
     m_button->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     m_button->setEnabled(!(style & WS_DISABLED));
     QObject::connect(m_button, &QAbstractButton::clicked, [this] {
-        if (m_parent) m_parent->PostMessage(WM_COMMAND, (static_cast<WPARAM>(BN_CLICKED) << 16) | (m_id & 0xFFFF), 0);
+        if (m_parent)
+            m_parent->PostMessage(WM_COMMAND, (static_cast<WPARAM>(BN_CLICKED) << 16) | (m_id & 0xFFFF), 0);
     });
     if (style & WS_VISIBLE) m_button->show();
     return TRUE;
@@ -36,15 +39,20 @@ void CButton::DestroyWindow() {
     m_button = nullptr;
 }
 
-QWidget* CButton::GetWidget() const { return m_button; }
+QWidget* CButton::GetWidget() const {
+    return m_button;
+}
 
 int CButton::GetCheck() const {
     auto* box = qobject_cast<QCheckBox*>(m_button);
     if (!box) return BST_UNCHECKED;
     switch (box->checkState()) {
-        case Qt::Checked: return BST_CHECKED;
-        case Qt::PartiallyChecked: return BST_INDETERMINATE;
-        default: return BST_UNCHECKED;
+        case Qt::Checked:
+            return BST_CHECKED;
+        case Qt::PartiallyChecked:
+            return BST_INDETERMINATE;
+        default:
+            return BST_UNCHECKED;
     }
 }
 
@@ -60,7 +68,9 @@ void CButton::SetCheck(int check) {
 void CButton::SetWindowText(std::string_view text) {
     if (m_button) m_button->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
-std::string CButton::GetWindowText() const { return m_button ? m_button->text().toStdString() : std::string(); }
+std::string CButton::GetWindowText() const {
+    return m_button ? m_button->text().toStdString() : std::string();
+}
 
 BOOL CButton::EnableWindow(BOOL enable) {
     if (!m_button) return FALSE;
@@ -68,7 +78,9 @@ BOOL CButton::EnableWindow(BOOL enable) {
     m_button->setEnabled(enable);
     return wasDisabled;
 }
-BOOL CButton::IsWindowEnabled() const { return m_button && m_button->isEnabled(); }
+BOOL CButton::IsWindowEnabled() const {
+    return m_button && m_button->isEnabled();
+}
 
 BOOL CButton::ShowWindow(int showCommand) {
     if (!m_button) return FALSE;
@@ -76,8 +88,11 @@ BOOL CButton::ShowWindow(int showCommand) {
     m_button->setVisible(showCommand != 0);
     return was;
 }
-BOOL CButton::IsWindowVisible() const { return m_button && m_button->isVisible(); }
+BOOL CButton::IsWindowVisible() const {
+    return m_button && m_button->isVisible();
+}
 
 void CButton::MoveWindow(const CRect& rect, BOOL) {
-    if (m_button) m_button->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    if (m_button)
+        m_button->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
 }

@@ -43,7 +43,9 @@ private:
 
 CEdit::CEdit() = default;
 
-CEdit::~CEdit() { DestroyWindow(); }
+CEdit::~CEdit() {
+    DestroyWindow();
+}
 
 BOOL CEdit::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     if (m_edit || !parent || !parent->GetWidget()) return FALSE;
@@ -65,7 +67,9 @@ void CEdit::DestroyWindow() {
     m_edit = nullptr;
 }
 
-QWidget* CEdit::GetWidget() const { return m_edit; }
+QWidget* CEdit::GetWidget() const {
+    return m_edit;
+}
 
 void CEdit::Notify(WORD code) {
     if (m_parent) m_parent->SendMessage(WM_COMMAND, (static_cast<WPARAM>(code) << 16) | (m_id & 0xFFFF), 0);
@@ -75,9 +79,13 @@ void CEdit::SetWindowText(std::string_view text) {
     if (m_edit) m_edit->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-std::string CEdit::GetWindowText() const { return m_edit ? m_edit->text().toStdString() : std::string(); }
+std::string CEdit::GetWindowText() const {
+    return m_edit ? m_edit->text().toStdString() : std::string();
+}
 
-int CEdit::GetWindowTextLength() const { return m_edit ? static_cast<int>(m_edit->text().size()) : 0; }
+int CEdit::GetWindowTextLength() const {
+    return m_edit ? static_cast<int>(m_edit->text().size()) : 0;
+}
 
 void CEdit::GetSel(int& start, int& end) const {
     start = end = 0;
@@ -119,7 +127,9 @@ void CEdit::LimitText(UINT chars) {
 void CEdit::SetReadOnly(BOOL readOnly) {
     if (m_edit) m_edit->setReadOnly(readOnly);
 }
-BOOL CEdit::IsReadOnly() const { return m_edit && m_edit->isReadOnly(); }
+BOOL CEdit::IsReadOnly() const {
+    return m_edit && m_edit->isReadOnly();
+}
 
 void CEdit::SetMargins(int left, int right) {
     if (m_edit) m_edit->setTextMargins(left, 0, right, 0);
@@ -130,7 +140,8 @@ void CEdit::SetFont(const LOGFONT& font) {
 }
 
 void CEdit::MoveWindow(const CRect& rect, BOOL) {
-    if (m_edit) m_edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    if (m_edit)
+        m_edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
 }
 
 BOOL CEdit::ShowWindow(int showCommand) {
@@ -139,7 +150,9 @@ BOOL CEdit::ShowWindow(int showCommand) {
     m_edit->setVisible(showCommand != 0);
     return was;
 }
-BOOL CEdit::IsWindowVisible() const { return m_edit && m_edit->isVisible(); }
+BOOL CEdit::IsWindowVisible() const {
+    return m_edit && m_edit->isVisible();
+}
 
 BOOL CEdit::EnableWindow(BOOL enable) {
     if (!m_edit) return FALSE;
@@ -147,9 +160,13 @@ BOOL CEdit::EnableWindow(BOOL enable) {
     m_edit->setEnabled(enable);
     return wasDisabled;
 }
-BOOL CEdit::IsWindowEnabled() const { return m_edit && m_edit->isEnabled(); }
+BOOL CEdit::IsWindowEnabled() const {
+    return m_edit && m_edit->isEnabled();
+}
 
 void CEdit::SetFocus() {
     if (m_edit) m_edit->setFocus(Qt::OtherFocusReason);
 }
-BOOL CEdit::HasFocus() const { return m_edit && m_edit->hasFocus(); }
+BOOL CEdit::HasFocus() const {
+    return m_edit && m_edit->hasFocus();
+}

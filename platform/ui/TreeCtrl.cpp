@@ -14,10 +14,18 @@ constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kBoldRole = Qt::UserRole + 2;
 constexpr int kOwnFontRole = Qt::UserRole + 3;
 
-QTreeWidgetItem* Q(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
-HTREEITEM H(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
-QString S(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
-QColor C(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QTreeWidgetItem* Q(HTREEITEM h) {
+    return reinterpret_cast<QTreeWidgetItem*>(h);
+}
+HTREEITEM H(QTreeWidgetItem* i) {
+    return reinterpret_cast<HTREEITEM>(i);
+}
+QString S(std::string_view t) {
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+QColor C(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 }  // namespace
 
@@ -53,7 +61,9 @@ private:
 
 CTreeCtrl::CTreeCtrl() = default;
 
-CTreeCtrl::~CTreeCtrl() { delete m_tree; }
+CTreeCtrl::~CTreeCtrl() {
+    delete m_tree;
+}
 
 BOOL CTreeCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     if (m_tree || !parent || !parent->GetWidget()) return FALSE;
@@ -66,7 +76,9 @@ BOOL CTreeCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     return TRUE;
 }
 
-QWidget* CTreeCtrl::GetWidget() const { return m_tree; }
+QWidget* CTreeCtrl::GetWidget() const {
+    return m_tree;
+}
 
 HTREEITEM CTreeCtrl::InsertItem(std::string_view text, HTREEITEM parent, HTREEITEM after) {
     if (!m_tree) return nullptr;
@@ -97,7 +109,9 @@ BOOL CTreeCtrl::DeleteAllItems() {
     return TRUE;
 }
 
-std::string CTreeCtrl::GetItemText(HTREEITEM item) const { return item ? Q(item)->text(0).toStdString() : std::string(); }
+std::string CTreeCtrl::GetItemText(HTREEITEM item) const {
+    return item ? Q(item)->text(0).toStdString() : std::string();
+}
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, std::string_view text) {
     if (!item) return FALSE;
@@ -133,7 +147,7 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
     if (mask & TVIS_BOLD) {
         i->setData(0, kBoldRole, bool(state & TVIS_BOLD));
         QFont font = i->data(0, kOwnFontRole).isValid() ? i->data(0, kOwnFontRole).value<QFont>()
-                                                         : (m_tree ? m_tree->font() : QFont());
+                                                        : (m_tree ? m_tree->font() : QFont());
         font.setBold(state & TVIS_BOLD);
         i->setFont(0, font);
     }
@@ -152,8 +166,12 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
     return TRUE;
 }
 
-HTREEITEM CTreeCtrl::GetSelectedItem() const { return m_tree ? H(m_tree->currentItem()) : nullptr; }
-HTREEITEM CTreeCtrl::GetRootItem() const { return m_tree ? H(m_tree->topLevelItem(0)) : nullptr; }
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+    return m_tree ? H(m_tree->currentItem()) : nullptr;
+}
+HTREEITEM CTreeCtrl::GetRootItem() const {
+    return m_tree ? H(m_tree->topLevelItem(0)) : nullptr;
+}
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
     if (!item) return nullptr;
     return Q(item)->childCount() ? H(Q(item)->child(0)) : nullptr;
@@ -170,9 +188,13 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
     return k < m_tree->topLevelItemCount() ? H(m_tree->topLevelItem(k)) : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const { return item ? H(Q(item)->parent()) : nullptr; }
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
+    return item ? H(Q(item)->parent()) : nullptr;
+}
 
-HTREEITEM CTreeCtrl::GetFirstVisibleItem() const { return m_tree ? H(m_tree->itemAt(QPoint(1, 1))) : nullptr; }
+HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
+    return m_tree ? H(m_tree->itemAt(QPoint(1, 1))) : nullptr;
+}
 
 HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
     if (!item || !m_tree) return nullptr;
@@ -222,7 +244,8 @@ LOGFONT CTreeCtrl::GetFont() const {
 }
 
 void CTreeCtrl::MoveWindow(const CRect& rect, BOOL) {
-    if (m_tree) m_tree->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    if (m_tree)
+        m_tree->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
 }
 
 BOOL CTreeCtrl::ShowWindow(int showCommand) {

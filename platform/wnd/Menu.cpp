@@ -94,7 +94,8 @@ class PopupWidget : public QMenu {
 public:
     explicit PopupWidget(MenuImpl* menu) : m_menu(menu) {
         connect(this, &QMenu::aboutToShow, [this] {
-            if (m_menu->notify) SendMessage(m_menu->notify, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_menu->handle), 0);
+            if (m_menu->notify)
+                SendMessage(m_menu->notify, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_menu->handle), 0);
         });
     }
     MenuImpl* Menu() const { return m_menu; }
@@ -110,7 +111,8 @@ protected:
         const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && text.size() == 1 && text[0].isPrint() && !text[0].isSpace() && HasOwnerDrawn()) {
             const char16_t ch = text[0].unicode();
-            const LRESULT r = m_menu->notify ? SendMessage(m_menu->notify, WM_MENUCHAR, MAKEWPARAM(static_cast<WORD>(ch), MF_POPUP),
+            const LRESULT r = m_menu->notify ? SendMessage(m_menu->notify, WM_MENUCHAR,
+                                                           MAKEWPARAM(static_cast<WORD>(ch), MF_POPUP),
                                                            reinterpret_cast<LPARAM>(m_menu->handle))
                                              : 0;
             if (HIWORD(static_cast<std::uintptr_t>(r)) == MNC_EXECUTE) {
@@ -160,7 +162,8 @@ public:
                 mis.itemData = item->data;
                 Owner(widget)->object->MeasureItem(&mis);
                 // A zero width would hide the item; the menu stretches every item to its width.
-                return QSize(std::max<int>(1, static_cast<int>(mis.itemWidth)), static_cast<int>(mis.itemHeight));
+                return QSize(std::max<int>(1, static_cast<int>(mis.itemWidth)),
+                             static_cast<int>(mis.itemHeight));
             }
         }
         return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -219,7 +222,9 @@ private:
         const int pos = popup->m_styled->property("trqkPos").toInt(&ok);
         const auto& items = popup->Menu()->items;
         if (!ok || pos < 0 || pos >= static_cast<int>(items.size())) return nullptr;
-        return (items[static_cast<std::size_t>(pos)].flags & MF_OWNERDRAW) ? &items[static_cast<std::size_t>(pos)] : nullptr;
+        return (items[static_cast<std::size_t>(pos)].flags & MF_OWNERDRAW)
+                   ? &items[static_cast<std::size_t>(pos)]
+                   : nullptr;
     }
 };
 
@@ -324,7 +329,9 @@ CMenu* CMenu::FromHandle(HMENU menu) {
     return m ? m->object : nullptr;
 }
 
-BOOL CMenu::IsMenu(HMENU menu) { return Impl(menu) != nullptr; }
+BOOL CMenu::IsMenu(HMENU menu) {
+    return Impl(menu) != nullptr;
+}
 
 BOOL CMenu::Attach(HMENU menu) {
     MenuImpl* m = Impl(menu);
@@ -341,8 +348,12 @@ HMENU CMenu::Detach() {
     return h;
 }
 
-BOOL CMenu::CreateMenu() { return Attach(NewMenu(false)); }
-BOOL CMenu::CreatePopupMenu() { return Attach(NewMenu(true)); }
+BOOL CMenu::CreateMenu() {
+    return Attach(NewMenu(false));
+}
+BOOL CMenu::CreatePopupMenu() {
+    return Attach(NewMenu(true));
+}
 
 BOOL CMenu::DestroyMenu() {
     if (!m_hMenu) return FALSE;
@@ -447,7 +458,9 @@ HMENU CMenu::GetSubMenuHandle(int position) const {
     return (item.flags & MF_POPUP) ? reinterpret_cast<HMENU>(item.id) : nullptr;
 }
 
-CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(GetSubMenuHandle(position)); }
+CMenu* CMenu::GetSubMenu(int position) const {
+    return FromHandle(GetSubMenuHandle(position));
+}
 
 ULONG_PTR CMenu::GetItemData(UINT item, UINT flags) const {
     MenuImpl* m = Impl(m_hMenu);
@@ -479,7 +492,8 @@ UINT CMenu::CheckMenuItem(UINT item, UINT flags) {
 UINT CMenu::EnableMenuItem(UINT item, UINT flags) {
     const UINT before = SetStateBit(m_hMenu, item, flags & MF_BYPOSITION, MF_GRAYED | MF_DISABLED, false);
     if (before == kNoItem) return before;
-    if (flags & (MF_GRAYED | MF_DISABLED)) SetStateBit(m_hMenu, item, flags & MF_BYPOSITION, flags & (MF_GRAYED | MF_DISABLED), true);
+    if (flags & (MF_GRAYED | MF_DISABLED))
+        SetStateBit(m_hMenu, item, flags & MF_BYPOSITION, flags & (MF_GRAYED | MF_DISABLED), true);
     return before;
 }
 
@@ -523,7 +537,8 @@ BOOL SetMenu(QWidget* window, HMENU menu, HWND notify) {
             return TRUE;
         }
     }
-    for (QMenuBar* old : window->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
+    for (QMenuBar* old : window->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
     if (!menu) return TRUE;
     MenuImpl* m = Impl(menu);
     if (!m || m->popup) return FALSE;

@@ -45,7 +45,9 @@ constexpr WORD MNC_EXECUTE = 2;
 
 constexpr int SM_CYMENU = 15;
 
-inline WPARAM MAKEWPARAM(WORD low, WORD high) { return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16); }
+inline WPARAM MAKEWPARAM(WORD low, WORD high) {
+    return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
+}
 inline LRESULT MAKELRESULT(WORD low, WORD high) {
     return static_cast<LRESULT>(static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16));
 }

@@ -73,7 +73,8 @@ TEST_F(BrowseCtrlTest, ButtonTakesItsContentPlusElevenAtLeastTwentySeven) {
 
 TEST_F(BrowseCtrlTest, FolderChoiceFillsTheEditAndNotifiesTheParentEvenWhenCancelled) {
     ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId,
-                              BC_BTN_ICON | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT | BC_CTL_FOLDERSONLY, kMwTargetDirectory));
+                              BC_BTN_ICON | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT | BC_CTL_FOLDERSONLY,
+                              kMwTargetDirectory));
     browse.SetDialogCaption("Target directory");
     browse.SetPathName("/old");
     dialogs().AnswerFolder("/data/runs");
@@ -95,7 +96,8 @@ TEST_F(BrowseCtrlTest, FolderChoiceFillsTheEditAndNotifiesTheParentEvenWhenCance
 }
 
 TEST_F(BrowseCtrlTest, SeveralChosenFilesAreAllKeptAndTheFirstIsShown) {
-    ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON | BC_ICO_FOLDER, kStartAddProg));
+    ASSERT_TRUE(
+        browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON | BC_ICO_FOLDER, kStartAddProg));
     browse.SetFilter("Programs|*.sh;*.py|All Files (*.*)|*.*||");
     dialogs().AnswerFiles({"/bin/a.sh", "/bin/b.sh", "/bin/c.py"});
     EXPECT_EQ(browse.DoBrowse(), IDOK);
@@ -108,7 +110,8 @@ TEST_F(BrowseCtrlTest, SeveralChosenFilesAreAllKeptAndTheFirstIsShown) {
 }
 
 TEST_F(BrowseCtrlTest, TypedTextCountsAsChangedOnlyWhenItDiffersFromTheStoredPath) {
-    ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON | BC_CTL_ALLOWEDIT, kStopAddProg));
+    ASSERT_TRUE(
+        browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON | BC_CTL_ALLOWEDIT, kStopAddProg));
     browse.SetPathName("/usr/bin/stop");
     EXPECT_FALSE(browse.IsTextChanged());
     browse.GetEdit().SetWindowText("/usr/bin/other");
@@ -148,7 +151,8 @@ TEST_F(BrowseCtrlTest, LongStoredPathsAreTakenWithoutEndingTheProgram) {
 }
 
 TEST_F(BrowseCtrlTest, ReleasingOutsideTheButtonDoesNotBrowse) {
-    ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON | BC_BTN_FLAT | BC_CTL_FOLDERSONLY, 0));
+    ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId,
+                              BC_BTN_ICON | BC_BTN_FLAT | BC_CTL_FOLDERSONLY, 0));
     const CRect button = browse.GetButtonRect();
     const CPoint in(button.left + 5, 10), out(100, 10);
     browse.OnMouseMove(0, in);

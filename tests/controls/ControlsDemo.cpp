@@ -95,14 +95,17 @@ TEST(ControlsDemo, DISABLED_Show) {
     unit.SetCurSel(unit.IndexOfData(1));
 
     CCheckBox trigger, tara;
-    trigger.Create("Activate trigger", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(x, top + 36, x + 180, top + 60), &window, 103);
+    trigger.Create("Activate trigger", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(x, top + 36, x + 180, top + 60),
+                   &window, 103);
     trigger.SetChecked(1);
-    tara.Create("Tare at start", BS_AUTO3STATE | WS_VISIBLE, CRect(x + 190, top + 36, x + 380, top + 60), &window, 104);
+    tara.Create("Tare at start", BS_AUTO3STATE | WS_VISIBLE, CRect(x + 190, top + 36, x + 380, top + 60),
+                &window, 104);
     tara.SetCheck(BST_INDETERMINATE);
 
     CBrowseCtrl folder, program;
     folder.Create(CRect(x, top + 72, x + 380, top + 98), &window, 105,
-                  BC_BTN_ICON | BC_BTN_FLAT | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT | BC_CTL_FOLDERSONLY, kMwTargetDirectory);
+                  BC_BTN_ICON | BC_BTN_FLAT | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT | BC_CTL_FOLDERSONLY,
+                  kMwTargetDirectory);
     folder.SetPathName("/home/user/Documents/TRQ-K/Measured values");
     program.SetWindowText("...");
     program.Create(CRect(x, top + 108, x + 380, top + 134), &window, 106, BC_CTL_ALLOWEDIT, kStartAddProg);
@@ -111,7 +114,8 @@ TEST(ControlsDemo, DISABLED_Show) {
     arrow.Create(CRect(x, top + 144, x + 185, top + 170), &window, 107, BC_BTN_ICON | BC_ICO_ARROWFOLDER, 0);
     arrow.SetPathName("/tmp");
     CBrowseCtrl closed;
-    closed.Create(CRect(x + 195, top + 144, x + 380, top + 170), &window, 108, BC_BTN_ICON | BC_ICO_FOLDER | BC_BTN_LEFT, 0);
+    closed.Create(CRect(x + 195, top + 144, x + 380, top + 170), &window, 108,
+                  BC_BTN_ICON | BC_ICO_FOLDER | BC_BTN_LEFT, 0);
     closed.SetPathName("/var/log");
     closed.EnableWindow(FALSE);
 
@@ -120,7 +124,8 @@ TEST(ControlsDemo, DISABLED_Show) {
     run.SetStateIconHandle(0, Lamp(RGB(128, 128, 128)));
     run.SetStateIconHandle(1, Lamp(RGB(0, 200, 0)));
     run.SetState(1, FALSE);
-    fault.Create("Fault", WS_VISIBLE | BS_LEFTTEXT | BS_CENTER, CRect(x + 130, top + 184, x + 250, top + 210), &window, 110);
+    fault.Create("Fault", WS_VISIBLE | BS_LEFTTEXT | BS_CENTER, CRect(x + 130, top + 184, x + 250, top + 210),
+                 &window, 110);
     fault.SetStateIconHandle(0, Lamp(RGB(220, 0, 0)));
     idle.Create(" - ", WS_VISIBLE | WS_DISABLED, CRect(x + 260, top + 184, x + 380, top + 210), &window, 111);
     idle.SetStateIconHandle(0, Lamp(RGB(0, 120, 255)));

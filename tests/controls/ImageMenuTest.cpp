@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/MsgWnd.h"
-#include "platform/wnd/Wnd.h"
 #include "platform/gdi/FixedPitchTextMeasurer.h"
 #include "platform/gdi/ImageDC.h"
+#include "platform/wnd/Wnd.h"
 #include "tests/controls/MenuFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -178,7 +178,10 @@ TEST_F(ImageMenuTree, MnemonicsFindTheFirstItemWithTheMarkedCharacter) {
 
 TEST_F(ImageMenuTree, TextAndImageReachEveryItemOfTheCommand) {
     CImageMenu twice;
-    twice.LoadMenu({{MF_POPUP, 0, "&A"}, {MF_END, kSave, "Save"}, {MF_POPUP | MF_END, 0, "&B"}, {MF_END, kSave, "Save too"}});
+    twice.LoadMenu({{MF_POPUP, 0, "&A"},
+                    {MF_END, kSave, "Save"},
+                    {MF_POPUP | MF_END, 0, "&B"},
+                    {MF_END, kSave, "Save too"}});
     const CImageList images = DemoImages();
     EXPECT_TRUE(twice.ModifyOwnerDrawItemA("Store", kSave, &images, 1));
     auto* a = dynamic_cast<CImageMenu*>(twice.GetSubMenu(0));
@@ -210,7 +213,8 @@ TEST_F(ImageMenuTree, ResyncTakesNewTextsMakesItemsOwnerDrawnAgainAndFreesOrphan
 }
 
 // Draws one item of a popup into a picture and returns it.
-CBitmap DrawOne(CImageMenu& popup, int position, UINT state, int width = 160, int height = 23, bool classic = false) {
+CBitmap DrawOne(CImageMenu& popup, int position, UINT state, int width = 160, int height = 23,
+                bool classic = false) {
     CImageDC dc(width, height, RGB(1, 2, 3));
     DRAWITEMSTRUCT dis;
     dis.hDC = dc.GetSafeHdc();
@@ -274,7 +278,8 @@ TEST_F(ImageMenuTree, GrayedItemIgnoresThePointerAndShowsTheDisabledVariant) {
     const CBitmap grayed = DrawOne(*file, 2, ODS_GRAYED);
     const CBitmap grayedHot = DrawOne(*file, 2, ODS_GRAYED | ODS_SELECTED);
     for (int x = 0; x < 160; x += 7)
-        for (int y = 0; y < 23; y += 3) ASSERT_EQ(grayed.GetPixel(x, y), grayedHot.GetPixel(x, y)) << x << "," << y;
+        for (int y = 0; y < 23; y += 3)
+            ASSERT_EQ(grayed.GetPixel(x, y), grayedHot.GetPixel(x, y)) << x << "," << y;
     const int grey = (220 + 40 + 40) / 3;
     EXPECT_EQ(grayed.GetPixel(8, 8), CImageMenu::TintColor(GetSysColor(COLOR_3DSHADOW), grey / 255.0));
     // Classic style: a grayed item under the pointer is highlighted from left + 21.
@@ -340,7 +345,9 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_MENUCHAR) {
             auto* menu = CMenu::FromHandle(reinterpret_cast<HMENU>(lParam));
-            return CImageMenu::IsOwnerDrawMenu(menu) ? CImageMenu::FindMnemonic(LOWORD(wParam), HIWORD(wParam), menu) : 0;
+            return CImageMenu::IsOwnerDrawMenu(menu)
+                       ? CImageMenu::FindMnemonic(LOWORD(wParam), HIWORD(wParam), menu)
+                       : 0;
         }
         if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
         return CMsgWnd::WindowProc(message, wParam, lParam);

@@ -55,12 +55,10 @@ TEST_F(MyEditTest, NumericTypingFollowsTheLanguageSeparatorAndItsRules) {
     const TypingCase cases[] = {
         {0, "12.5", "12,5", 12.5},     // comma language: a typed point becomes the comma
         {1000, "12,5", "12.5", 12.5},  // point language: a typed comma becomes the point
-        {2000, "3.25", "3,25", 3.25},
-        {0, "1,2,", "1,2", 1.2},       // a second separator goes
-        {0, ",5", "5", 5.0},           // no separator in front
-        {0, "1-2", "12", 12.0},        // signs only in front
-        {0, "-7,5", "-7,5", -7.5},
-        {0, "4a2", "42", 42.0},        // not an allowed character
+        {2000, "3.25", "3,25", 3.25}, {0, "1,2,", "1,2", 1.2},  // a second separator goes
+        {0, ",5", "5", 5.0},                                    // no separator in front
+        {0, "1-2", "12", 12.0},                                 // signs only in front
+        {0, "-7,5", "-7,5", -7.5},    {0, "4a2", "42", 42.0},   // not an allowed character
     };
     for (const auto& c : cases) {
         Numeric(c.language);
@@ -100,7 +98,7 @@ TEST_F(MyEditTest, ParsingIgnoresTheProcessLocale) {
 
 TEST(ParseLeadingNumber, ReadsTheLeadingNumberLikeTheRuntimeButLocaleFree) {
     const std::pair<const char*, double> cases[] = {{"12.5", 12.5}, {"  -3.25x", -3.25}, {"+4", 4.0},
-                                                    {"abc", 0.0},   {"", 0.0},          {"1e3", 1000.0}};
+                                                    {"abc", 0.0},   {"", 0.0},           {"1e3", 1000.0}};
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(ParseLeadingNumber(text), value) << text;
 }
 

@@ -63,8 +63,8 @@ protected:
 
 TEST(MyTreeCtrlHelp, TheTableMapsNavigationItemsToPrompts) {
     CMyTreeCtrl tree;
-    const std::pair<UINT, bool> known[] = {{5015, true}, {5014, true}, {5431, true}, {5027, false}, {5501, false},
-                                           {5325, false}, {0, false}};
+    const std::pair<UINT, bool> known[] = {{5015, true},  {5014, true},  {5431, true}, {5027, false},
+                                           {5501, false}, {5325, false}, {0, false}};
     for (const auto& [id, has] : known) EXPECT_EQ(tree.HasHelpString(id), has) << id;
     EXPECT_EQ(tree.GetHelpStringId(), -3);
     EXPECT_TRUE(tree.LookupHelpString(5043, 1));
