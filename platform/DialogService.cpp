@@ -54,7 +54,7 @@ int CScriptedDialogs::FileDialog(HWND, const FileDialogRequest& request, std::ve
     return IDOK;
 }
 
-// "All Files (*.*)|*.*|Text (*.txt)|*.txt||" -> "All Files (*.*) (*)" ";;" "Text (*.txt) (*.txt)"
+// "All Files (*.*)|*.*|Programs|*.sh;*.py||" -> "All Files (*);;Programs (*.sh *.py)"
 static QString QtFilter(const std::string& filter) {
     QStringList parts = QString::fromStdString(filter).split('|');
     QStringList out;
@@ -63,7 +63,10 @@ static QString QtFilter(const std::string& filter) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
         patterns.replace("*.*", "*");
-        out << parts[i] + " (" + patterns + ")";
+        // "All Files (*.*)" names its patterns already; they are shown once, as Linux reads them.
+        QString text = parts[i];
+        if (text.endsWith(')') && text.lastIndexOf('(') > 0) text = text.left(text.lastIndexOf('(')).trimmed();
+        out << text + " (" + patterns + ")";
     }
     return out.join(";;");
 }

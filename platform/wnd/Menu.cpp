@@ -45,9 +45,11 @@ struct MenuImpl {
     std::vector<QPointer<QMenuBar>> bars;
 };
 
+// Never destroyed: a menu still alive at exit must not take its Qt popup down after the
+// application object is gone.
 std::map<HMENU, std::unique_ptr<MenuImpl>>& Menus() {
-    static std::map<HMENU, std::unique_ptr<MenuImpl>> menus;
-    return menus;
+    static auto* menus = new std::map<HMENU, std::unique_ptr<MenuImpl>>;
+    return *menus;
 }
 
 MenuImpl* Impl(HMENU h) {

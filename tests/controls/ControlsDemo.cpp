@@ -12,6 +12,7 @@
 #include "controls/MyTreeCtrl.h"
 #include "controls/browse/BrowseCtrl.h"
 #include "controls/browse/MeasurementPages.h"
+#include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Wnd.h"
@@ -137,6 +138,12 @@ TEST(ControlsDemo, DISABLED_Show) {
         plat::ProcessEvents(300);
         const int hot = EnvInt("TRQK_DEMO_HOT", -1);
         if (hot >= 0) plat::HiliteMenuPopupItem(menu.GetSubMenuHandle(popup), hot);
+    }
+    // The real choosers (the demo then waits in them until it is ended).
+    const int browse = EnvInt("TRQK_DEMO_BROWSE", 0);
+    if (browse) {
+        plat::SetDialogService(nullptr);
+        (browse == 1 ? folder : program).DoBrowse();
     }
     const int seconds = EnvInt("TRQK_DEMO_SECONDS", 5);
     for (int i = 0; i < seconds * 20; ++i) plat::ProcessEvents(50);

@@ -140,6 +140,25 @@ TEST_F(ImageMenuTree, LoadBuildsStringBarOverOwnerDrawnPopups) {
     EXPECT_TRUE(CImageMenu::IsOwnerDrawMenu(file));
     EXPECT_TRUE(CImageMenu::IsOwnerDrawMenu(recent));
     EXPECT_FALSE(CImageMenu::IsOwnerDrawMenu(&menu));
+
+    // A separator right in the menu bar becomes an empty string item.
+    CImageMenu bar;
+    bar.LoadMenu({{0, 0, ""}, {MF_POPUP | MF_END, 0, "&Go"}, {MF_END, 1, "&Now"}});
+    EXPECT_EQ(bar.GetMenuState(0, MF_BYPOSITION), MF_STRING);
+    EXPECT_EQ(bar.Records()[0]->m_flags, MF_BYPOSITION);
+}
+
+TEST_F(ImageMenuTree, PopupsAppendedToALoadedMenuShowAsStringsInTheBar) {
+    auto help = std::make_unique<CImageMenu>();
+    ASSERT_TRUE(help->CreatePopupMenu());
+    ASSERT_TRUE(menu.AppendOwnerDrawItem("&Help", MF_POPUP, reinterpret_cast<UINT_PTR>(help->GetSafeHmenu()), -1));
+    std::string text;
+    EXPECT_EQ(menu.GetMenuString(2, text, MF_BYPOSITION), 5);
+    EXPECT_EQ(text, "&Help");
+    EXPECT_EQ(menu.GetMenuBarOffset(), 0);
+    EXPECT_TRUE(CImageMenu::IsOwnerDrawMenu(help.get()));
+    menu.DestroyMenu();
+    EXPECT_FALSE(CImageMenu::IsOwnerDrawMenu(help.get()));
 }
 
 TEST_F(ImageMenuTree, AcceleratorsLineUpBehindTheWidestLabelPlusOneBlank) {
@@ -349,10 +368,16 @@ public:
                        ? CImageMenu::FindMnemonic(LOWORD(wParam), HIWORD(wParam), menu)
                        : 0;
         }
+        if (message == WM_INITMENUPOPUP) {
+            auto* menu = CMenu::FromHandle(reinterpret_cast<HMENU>(wParam));
+            if (CImageMenu::IsOwnerDrawMenu(menu)) CImageMenu::UpdatePopupMenu(menu);
+            ++opened;
+        }
         if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
         return CMsgWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<UINT> commands;
+    int opened = 0;
 };
 
 TEST_F(ImageMenuTree, TypingAMnemonicInAnOpenPopupRunsItsCommand) {
@@ -365,6 +390,7 @@ TEST_F(ImageMenuTree, TypingAMnemonicInAnOpenPopupRunsItsCommand) {
     ASSERT_TRUE(plat::TypeIntoMenu(file->GetSafeHmenu(), 'm'));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !owner.commands.empty(); }));
     EXPECT_EQ(owner.commands, std::vector<UINT>{kSave});
+    EXPECT_EQ(owner.opened, 1);
 }
 
 }  // namespace
