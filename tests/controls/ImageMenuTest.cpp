@@ -305,6 +305,11 @@ TEST_F(ImageMenuTree, GrayedItemIgnoresThePointerAndShowsTheDisabledVariant) {
     const CBitmap classic = DrawOne(*file, 2, ODS_GRAYED | ODS_SELECTED, 160, 23, true);
     EXPECT_EQ(classic.GetPixel(21, 10), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_NE(classic.GetPixel(20, 1), GetSysColor(COLOR_HIGHLIGHT));
+    // ... and its image embossed at (2, 3): the shape in shadow, a highlight copy one pixel down
+    // and right of it.
+    EXPECT_EQ(classic.GetPixel(2 + 7, 3 + 7), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(classic.GetPixel(2 + 14, 3 + 14), GetSysColor(COLOR_3DHILIGHT));
+    EXPECT_EQ(classic.GetPixel(2 + 1, 3 + 1), GetSysColor(COLOR_MENU));
 }
 
 TEST_F(ImageMenuTree, TickRadioDotAndSeparatorLandWhereTheyBelong) {
