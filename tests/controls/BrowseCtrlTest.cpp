@@ -37,6 +37,7 @@ public:
     using CBrowseCtrl::OnLButtonDown;
     using CBrowseCtrl::OnLButtonUp;
     using CBrowseCtrl::OnMouseMove;
+    using CBrowseCtrl::OnSetFocus;
 };
 
 class BrowseCtrlTest : public testing::Test {
@@ -182,6 +183,21 @@ TEST_F(BrowseCtrlTest, EnterBrowsesAndSpaceBrowsesOnRelease) {
     browse.OnKeyUp(VK_SPACE, 1, 0);
     EXPECT_FALSE(browse.IsPressed());
     EXPECT_EQ(dialogs().ShownFolderDialogs().size(), 2u);
+}
+
+TEST_F(BrowseCtrlTest, FocusOnTheControlGoesToThePathWithAllOfItSelected) {
+    ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON | BC_CTL_ALLOWEDIT, 0));
+    browse.SetPathName("/srv/data");
+    browse.GetEdit().SetSel(2, 2);
+    browse.OnSetFocus(nullptr);
+    int start = -1, end = -1;
+    browse.GetEdit().GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 9);
+    // Pressing the button takes the selection away.
+    browse.OnLButtonDown(MK_LBUTTON, CPoint(browse.GetButtonRect().left + 3, 5));
+    browse.GetEdit().GetSel(start, end);
+    EXPECT_EQ(start, end);
 }
 
 // A chooser that is still open when the control is asked to browse again.

@@ -151,7 +151,8 @@ TEST_F(ImageMenuTree, LoadBuildsStringBarOverOwnerDrawnPopups) {
 TEST_F(ImageMenuTree, PopupsAppendedToALoadedMenuShowAsStringsInTheBar) {
     auto help = std::make_unique<CImageMenu>();
     ASSERT_TRUE(help->CreatePopupMenu());
-    ASSERT_TRUE(menu.AppendOwnerDrawItem("&Help", MF_POPUP, reinterpret_cast<UINT_PTR>(help->GetSafeHmenu()), -1));
+    ASSERT_TRUE(
+        menu.AppendOwnerDrawItem("&Help", MF_POPUP, reinterpret_cast<UINT_PTR>(help->GetSafeHmenu()), -1));
     std::string text;
     EXPECT_EQ(menu.GetMenuString(2, text, MF_BYPOSITION), 5);
     EXPECT_EQ(text, "&Help");
