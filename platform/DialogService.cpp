@@ -1,6 +1,9 @@
 #include "platform/DialogService.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QStringList>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -27,6 +30,45 @@ int CScriptedDialogs::MessageBox(HWND, const std::string& text, const std::strin
     int answer = m_answers.front();
     m_answers.pop_front();
     return answer;
+}
+
+int IDialogService::FolderDialog(HWND, const FolderDialogRequest&, std::string*) { return IDCANCEL; }
+int IDialogService::FileDialog(HWND, const FileDialogRequest&, std::vector<std::string>*) { return IDCANCEL; }
+
+int CScriptedDialogs::FolderDialog(HWND, const FolderDialogRequest& request, std::string* path) {
+    m_folderShown.push_back(request);
+    if (m_folderAnswers.empty()) return IDCANCEL;
+    std::string answer = std::move(m_folderAnswers.front());
+    m_folderAnswers.pop_front();
+    if (path) *path = std::move(answer);
+    return IDOK;
+}
+
+int CScriptedDialogs::FileDialog(HWND, const FileDialogRequest& request, std::vector<std::string>* paths) {
+    m_fileShown.push_back(request);
+    if (m_fileAnswers.empty()) return IDCANCEL;
+    std::vector<std::string> answer = std::move(m_fileAnswers.front());
+    m_fileAnswers.pop_front();
+    if (answer.empty()) return IDCANCEL;
+    if (paths) *paths = std::move(answer);
+    return IDOK;
+}
+
+// "All Files (*.*)|*.*|Programs|*.sh;*.py||" -> "All Files (*);;Programs (*.sh *.py)"
+static QString QtFilter(const std::string& filter) {
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        patterns.replace("*.*", "*");
+        // "All Files (*.*)" names its patterns already; they are shown once, as Linux reads them.
+        QString text = parts[i];
+        if (text.endsWith(')') && text.lastIndexOf('(') > 0) text = text.left(text.lastIndexOf('(')).trimmed();
+        out << text + " (" + patterns + ")";
+    }
+    return out.join(";;");
 }
 
 std::vector<std::string> CScriptedDialogs::ShownTexts() const {
@@ -75,6 +117,34 @@ public:
             if (b.button == chosen) return b.id;
         // Closed with Escape or the window's close box.
         return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+
+    int FolderDialog(HWND, const FolderDialogRequest& request, std::string* path) override {
+        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.caption),
+                           QString::fromStdString(request.initialPath));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!request.prompt.empty()) dialog.setLabelText(QFileDialog::LookIn, QString::fromStdString(request.prompt));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+        if (path) *path = dialog.selectedFiles().front().toStdString();
+        return IDOK;
+    }
+
+    int FileDialog(HWND, const FileDialogRequest& request, std::vector<std::string>* paths) override {
+        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.caption),
+                           QString::fromStdString(request.initialPath), QtFilter(request.filter));
+        dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(!request.open          ? QFileDialog::AnyFile
+                           : request.multiSelect ? QFileDialog::ExistingFiles
+                                                 : QFileDialog::ExistingFile);
+        if (!request.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+        if (paths) {
+            paths->clear();
+            for (const QString& f : dialog.selectedFiles()) paths->push_back(f.toStdString());
+        }
+        return IDOK;
     }
 };
 

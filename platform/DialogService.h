@@ -32,11 +32,34 @@ constexpr int IDNO = 7;
 
 namespace plat {
 
+// What a folder chooser is asked for.
+struct FolderDialogRequest {
+    std::string caption;      // window title; empty: the system's
+    std::string prompt;       // instruction above the folders
+    std::string initialPath;  // folder shown first; empty: the user's home
+};
+
+// What a file chooser is asked for. The filter is "Text|pattern;pattern|...|" (a trailing "|"
+// pair ends it), as the program's dialogs write it.
+struct FileDialogRequest {
+    bool open = true;          // Open dialog; false: Save As
+    bool multiSelect = false;  // several files may be chosen (Open only)
+    bool overwritePrompt = true;
+    std::string caption;
+    std::string initialPath;
+    std::string defaultExtension;
+    std::string filter = "All Files (*.*)|*.*||";
+};
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
     // Shows a message box and returns the button chosen (IDOK, IDCANCEL, IDYES, ...).
     virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
+    // A folder chooser: IDOK with the chosen folder in path, or IDCANCEL with path untouched.
+    virtual int FolderDialog(HWND owner, const FolderDialogRequest& request, std::string* path);
+    // A file chooser: IDOK with the chosen paths (at least one), or IDCANCEL with paths untouched.
+    virtual int FileDialog(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths);
 };
 
 // The service in use. Without one installed, real Qt message boxes are shown.
@@ -55,15 +78,32 @@ public:
     };
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
 
+    int FolderDialog(HWND owner, const FolderDialogRequest& request, std::string* path) override;
+    int FileDialog(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths) override;
+
     void Answer(int id) { m_answers.push_back(id); }
+    // The next folder chooser answers with this folder; without an answer it is cancelled.
+    void AnswerFolder(std::string path) { m_folderAnswers.push_back(std::move(path)); }
+    // The next file chooser answers with these paths; an empty list cancels it.
+    void AnswerFiles(std::vector<std::string> paths) { m_fileAnswers.push_back(std::move(paths)); }
+    const std::vector<FolderDialogRequest>& ShownFolderDialogs() const { return m_folderShown; }
+    const std::vector<FileDialogRequest>& ShownFileDialogs() const { return m_fileShown; }
     const std::vector<Shown>& ShownBoxes() const { return m_shown; }
     // Only the texts of the boxes shown, in order.
     std::vector<std::string> ShownTexts() const;
-    void Clear() { m_shown.clear(); }
+    void Clear() {
+        m_shown.clear();
+        m_folderShown.clear();
+        m_fileShown.clear();
+    }
 
 private:
     std::vector<Shown> m_shown;
     std::deque<int> m_answers;
+    std::deque<std::string> m_folderAnswers;
+    std::deque<std::vector<std::string>> m_fileAnswers;
+    std::vector<FolderDialogRequest> m_folderShown;
+    std::vector<FileDialogRequest> m_fileShown;
 };
 
 // The default button of a box of this type.

@@ -566,6 +566,15 @@ void CDcImpl::BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop) 
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void CDcImpl::BlendImage(CPoint topLeft, const QImage& src) {
+    if (!m_painter) return;
+    const CPoint p = ToDevice(topLeft);
+    ApplyClip();
+    m_applied.reset();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->drawImage(QPoint(p.x, p.y), src);
+}
+
 void CDcImpl::AlphaFill(CRect r, COLORREF colour, BYTE alpha) {
     if (!m_painter) return;
     r = ClampToGuard(Normalized(ToDevice(r)));

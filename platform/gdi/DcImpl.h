@@ -87,6 +87,8 @@ public:
     virtual COLORREF GetPixel(int x, int y) const;
     // Copies (and stretches) a rectangle of a raster source; the mix is a block-transfer code.
     virtual void BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop);
+    // Draws an image with transparent pixels over what is there (image lists).
+    void BlendImage(CPoint topLeft, const QImage& src);
     virtual void AlphaFill(CRect r, COLORREF colour, BYTE alpha);
 
     TEXTMETRIC GetTextMetrics() const;

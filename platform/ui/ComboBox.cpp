@@ -2,12 +2,37 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QVariant>
+
+#include "platform/wnd/Wnd.h"
 
 CComboBox::CComboBox() : m_pOwned(std::make_unique<QComboBox>()), m_pCombo(m_pOwned.get()) {}
 
 CComboBox::CComboBox(QComboBox* existing) : m_pCombo(existing) {}
 
 CComboBox::~CComboBox() = default;
+
+BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT) {
+    if (!m_pOwned || !parent || !parent->GetWidget()) return FALSE;
+    m_pCombo->setParent(parent->GetWidget());
+    // The parent window may go first; it deletes the box then.
+    QObject::connect(m_pCombo, &QObject::destroyed, [this] { (void)m_pOwned.release(); });
+    m_pCombo->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    m_pCombo->setEnabled(!(style & WS_DISABLED));
+    if (style & WS_VISIBLE) m_pCombo->show();
+    return TRUE;
+}
+
+int CComboBox::SetItemData(int index, DWORD data) {
+    if (index < 0 || index >= m_pCombo->count()) return CB_ERR;
+    m_pCombo->setItemData(index, QVariant::fromValue<quint32>(data));
+    return 0;
+}
+
+DWORD CComboBox::GetItemData(int index) const {
+    if (index < 0 || index >= m_pCombo->count()) return static_cast<DWORD>(CB_ERR);
+    return m_pCombo->itemData(index).value<quint32>();
+}
 
 void CComboBox::ResetContent() {
     m_pCombo->clear();

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/WinTypes.h"
+#include "platform/gdi/Rect.h"
+
+class CWnd;
 class QComboBox;
 class QWidget;
 
@@ -18,6 +22,9 @@ public:
     ~CComboBox();
     CComboBox(const CComboBox&) = delete;
     CComboBox& operator=(const CComboBox&) = delete;
+
+    // Shows the combo box of its own as a child of parent at rect.
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
 
     void ResetContent();
     // Appends the text; its index.
@@ -34,6 +41,11 @@ public:
     int FindStringExact(int startAfter, const std::string& text) const;
     // Selects FindString's item; its index, or CB_ERR with the selection unchanged.
     int SelectString(int startAfter, const std::string& text);
+
+    // The data stored with an item; SetItemData answers CB_ERR for a bad index and GetItemData gives
+    // 0xFFFFFFFF (CB_ERR) for one.
+    int SetItemData(int index, DWORD data);
+    DWORD GetItemData(int index) const;
 
     QComboBox* Widget() const { return m_pCombo; }
 
