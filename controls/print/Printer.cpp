@@ -35,8 +35,11 @@ CFont MakeFont(const PrintState& s, int escapement) {
     return font;
 }
 
+// The extent goes back into page units without the centring offset, so that a text continued at the
+// last right end lines up with the one before it.
 void StoreLast(PrintState& s, const CRect& device) {
-    const CRect r = s.mapping.DPtoLP(device);
+    CRect r = s.mapping.DPtoLP(device);
+    r.OffsetRect(-s.horzOffset, 0);
     s.lastHeight = r.bottom - r.top;
     s.lastRight = r.right;
     s.lastRect = r;
