@@ -52,9 +52,9 @@ bool DrawOnto(const QImage& picture, COLORREF background, CBitmap& out) {
 
 }  // namespace
 
-bool LoadPictureFile(const std::string& path, COLORREF background, CBitmap& out) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setDecideFormatFromContent(true);
+bool LoadPictureFile(const std::string& path, const char* format, COLORREF background, CBitmap& out) {
+    QImageReader reader(QString::fromStdString(path), format);
+    reader.setDecideFormatFromContent(false);
     return DrawOnto(reader.read(), background, out);
 }
 

@@ -17,9 +17,10 @@ bool SetBitmapBits(CBitmap& bitmap, int width, int height, std::span<const std::
 // The bitmap's pixels with the fourth byte 0; empty for an empty bitmap.
 std::vector<std::uint32_t> GetBitmapBits(const CBitmap& bitmap);
 
-// A picture file (JPEG, GIF, icon, ...) drawn at its own pixel size onto a bitmap filled with
-// background first (CLR_NONE: black). False when the file is no readable picture.
-bool LoadPictureFile(const std::string& path, COLORREF background, CBitmap& out);
+// A picture file of the given format ("bmp", "ico", "jpeg", "gif") drawn at its own pixel size onto a
+// bitmap filled with background first (CLR_NONE: black). False when the file is no readable picture
+// of that format.
+bool LoadPictureFile(const std::string& path, const char* format, COLORREF background, CBitmap& out);
 // A picture of the program's resources by its numeric ID.
 bool LoadBitmapResource(unsigned int id, CBitmap& out);
 
