@@ -175,10 +175,13 @@ void CWndImage::OnPaint(CDC& dc) {
         return;
     }
     if (m_bitmap && !p.IsRectEmpty()) dc.DrawBitmap(p, *m_bitmap, m_sourceRect);
-    if (p.left > 0) dc.FillRect(CRect(0, 0, p.left, client.bottom), m_background);
-    if (p.top > 0) dc.FillRect(CRect(p.left, 0, p.right, p.top), m_background);
-    if (p.right < client.right) dc.FillRect(CRect(p.right, 0, client.right, client.bottom), m_background);
-    if (p.bottom < client.bottom) dc.FillRect(CRect(p.left, p.bottom, p.right, client.bottom), m_background);
+    auto band = [&](const CRect& r) {
+        if (!r.IsRectEmpty()) dc.FillRect(r, m_background);
+    };
+    if (p.left > 0) band(CRect(0, 0, p.left, client.bottom));
+    if (p.top > 0) band(CRect(p.left, 0, p.right, p.top));
+    if (p.right < client.right) band(CRect(p.right, 0, client.right, client.bottom));
+    if (p.bottom < client.bottom) band(CRect(p.left, p.bottom, p.right, client.bottom));
 }
 
 void CWndImage::OnSize(UINT type, int cx, int cy) {
