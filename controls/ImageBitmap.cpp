@@ -18,8 +18,10 @@ std::vector<std::uint32_t> Background(COLORREF colour, CSize size) {
         pixel = 0xFFFFFFFFu;  // every byte 255
     else if (colour != 0)
         pixel = (static_cast<std::uint32_t>(GetRValue(colour)) << 16) |
-                (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | static_cast<std::uint32_t>(GetBValue(colour));
-    return std::vector<std::uint32_t>(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy), pixel);
+                (static_cast<std::uint32_t>(GetGValue(colour)) << 8) |
+                static_cast<std::uint32_t>(GetBValue(colour));
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy),
+                                      pixel);
 }
 
 }  // namespace

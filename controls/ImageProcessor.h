@@ -16,7 +16,8 @@ public:
     virtual CSize CalcDestSize(CSize source);
     // Makes the destination pixels from the source pixels; false on failure. The destination comes
     // filled with the background colour.
-    virtual BOOL ProcessPixels(const std::uint32_t* source, CSize sourceSize, std::uint32_t* dest, CSize destSize);
+    virtual BOOL ProcessPixels(const std::uint32_t* source, CSize sourceSize, std::uint32_t* dest,
+                               CSize destSize);
 
 protected:
     // Sample between source pixels instead of taking the nearest one.

@@ -49,14 +49,15 @@ std::uint32_t CImageRotator::WeightedSample(const std::uint32_t* src, CSize size
     std::uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         auto c = [shift](std::uint32_t p) { return static_cast<double>((p >> shift) & 0xFF); };
-        const double v = (1 - fx) * (1 - fy) * c(p00) + fx * (1 - fy) * c(p10) + (1 - fx) * fy * c(p01) +
-                         fx * fy * c(p11);
+        const double v =
+            (1 - fx) * (1 - fy) * c(p00) + fx * (1 - fy) * c(p10) + (1 - fx) * fy * c(p01) + fx * fy * c(p11);
         out |= static_cast<std::uint32_t>(static_cast<int>(v)) << shift;
     }
     return out;
 }
 
-BOOL CImageRotator::ProcessPixels(const std::uint32_t* src, CSize srcSize, std::uint32_t* dest, CSize destSize) {
+BOOL CImageRotator::ProcessPixels(const std::uint32_t* src, CSize srcSize, std::uint32_t* dest,
+                                  CSize destSize) {
     if (m_degrees == 0) return C32BitImageProcessor::ProcessPixels(src, srcSize, dest, destSize);
     const int w = srcSize.cx, h = srcSize.cy;
     const int hw = Half(w), hh = Half(h), dw = Half(destSize.cx), dh = Half(destSize.cy);

@@ -11,7 +11,8 @@ public:
     CImageRotator(int degrees, BOOL weighting);
 
     CSize CalcDestSize(CSize source) override;
-    BOOL ProcessPixels(const std::uint32_t* source, CSize sourceSize, std::uint32_t* dest, CSize destSize) override;
+    BOOL ProcessPixels(const std::uint32_t* source, CSize sourceSize, std::uint32_t* dest,
+                       CSize destSize) override;
 
     double Angle() const { return m_angle; }
     // The bilinear sample at (x, y) in source pixels; left of or above the first pixel the edge pixel

@@ -40,7 +40,8 @@ struct Channel {
     }
     std::uint32_t Get(std::uint32_t v) const {
         if (!max) return 0;
-        return static_cast<std::uint32_t>((static_cast<std::uint64_t>((v & mask) >> shift) * 255 + max / 2) / max);
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>((v & mask) >> shift) * 255 + max / 2) /
+                                          max);
     }
 };
 
@@ -127,8 +128,8 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
     for (int i = 0; i < count; ++i) {
         const std::uint64_t at = tablePos + static_cast<std::uint64_t>(i) * entrySize;
         palette[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(ByteAt(b, at)) |
-                                              (static_cast<std::uint32_t>(ByteAt(b, at + 1)) << 8) |
-                                              (static_cast<std::uint32_t>(ByteAt(b, at + 2)) << 16);
+                                               (static_cast<std::uint32_t>(ByteAt(b, at + 1)) << 8) |
+                                               (static_cast<std::uint32_t>(ByteAt(b, at + 2)) << 16);
     }
     const std::uint64_t pixelStart =
         pixelOffset != 0 ? pixelOffset : tablePos + static_cast<std::uint64_t>(count) * entrySize;
@@ -157,7 +158,8 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
             } else {
                 const std::uint64_t at = rowStart + static_cast<std::uint64_t>(x) * (bitCount / 8);
                 std::uint32_t raw = 0;
-                for (std::uint32_t k = 0; k < bitCount / 8; ++k) raw |= static_cast<std::uint32_t>(ByteAt(b, at + k)) << (8 * k);
+                for (std::uint32_t k = 0; k < bitCount / 8; ++k)
+                    raw |= static_cast<std::uint32_t>(ByteAt(b, at + k)) << (8 * k);
                 if (bitCount == 24)
                     value = raw & 0x00FFFFFFu;
                 else

@@ -67,9 +67,9 @@ std::string Format(const char* format, va_list args) {
 
 }  // namespace
 
-#define FORMAT_ARGS(var, fmt) \
-    va_list args_;            \
-    va_start(args_, fmt);     \
+#define FORMAT_ARGS(var, fmt)                   \
+    va_list args_;                              \
+    va_start(args_, fmt);                       \
     const std::string var = Format(fmt, args_); \
     va_end(args_)
 
@@ -147,7 +147,8 @@ int CPrintPage::InchesToUnits(double inches, int direction) const {
     const bool horizontal = direction == PRINT_HORZ;
     if (m_state.mapping.mapMode == MM_TEXT)
         return static_cast<int>(inches * (horizontal ? m_pixelsPerInchX : m_pixelsPerInchY));
-    const double perUnit = horizontal ? m_pageWidthInches / m_state.pageWidth : m_pageHeightInches / m_state.pageHeight;
+    const double perUnit =
+        horizontal ? m_pageWidthInches / m_state.pageWidth : m_pageHeightInches / m_state.pageHeight;
     return perUnit > 0.0 ? static_cast<int>(inches / perUnit) : 0;
 }
 
@@ -278,7 +279,8 @@ int CPrintPage::PrintfAt(int row, int column, const char* format, ...) {
 
 double CPrintPage::PrintfAtInch(double row, double column, const char* format, ...) {
     FORMAT_ARGS(text, format);
-    const int r = RowOp(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), PRINT_KEEP_FLAGS, 0, &text);
+    const int r =
+        RowOp(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), PRINT_KEEP_FLAGS, 0, &text);
     return UnitsToInches(r, PRINT_VERT);
 }
 
@@ -287,9 +289,11 @@ int CPrintPage::PrintfAtEx(int row, int column, UINT flags, int pointSize, const
     return RowOp(row, column, flags, pointSize, &text);
 }
 
-double CPrintPage::PrintfAtExInch(double row, double column, UINT flags, int pointSize, const char* format, ...) {
+double CPrintPage::PrintfAtExInch(double row, double column, UINT flags, int pointSize, const char* format,
+                                  ...) {
     FORMAT_ARGS(text, format);
-    const int r = RowOp(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), flags, pointSize, &text);
+    const int r =
+        RowOp(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), flags, pointSize, &text);
     return UnitsToInches(r, PRINT_VERT);
 }
 
@@ -300,11 +304,11 @@ int CPrintPage::PrintfAdvance(int row, int* column, UINT flags, int pointSize, c
     return r;
 }
 
-double CPrintPage::PrintfAdvanceInch(double row, double* column, UINT flags, int pointSize, const char* format,
-                                     ...) {
+double CPrintPage::PrintfAdvanceInch(double row, double* column, UINT flags, int pointSize,
+                                     const char* format, ...) {
     FORMAT_ARGS(text, format);
-    const int r = RowOp(InchesToUnits(row, PRINT_VERT), InchesToUnits(column ? *column : 0.0, PRINT_HORZ), flags,
-                        pointSize, &text);
+    const int r = RowOp(InchesToUnits(row, PRINT_VERT), InchesToUnits(column ? *column : 0.0, PRINT_HORZ),
+                        flags, pointSize, &text);
     if (column) *column = GetNextColumn(TRUE, FALSE);
     return UnitsToInches(r, PRINT_VERT);
 }
@@ -318,8 +322,8 @@ int CPrintPage::ProvideAt(int row, int column, int userValue) {
 
 double CPrintPage::ProvideAtInch(double row, double column, int userValue) {
     if (!m_provider) return 0.0;
-    return UnitsToInches(ProvideAt(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), userValue),
-                         PRINT_VERT);
+    return UnitsToInches(
+        ProvideAt(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), userValue), PRINT_VERT);
 }
 
 int CPrintPage::ProvideAtEx(int row, int column, UINT flags, int pointSize, int userValue) {
@@ -331,9 +335,9 @@ int CPrintPage::ProvideAtEx(int row, int column, UINT flags, int pointSize, int 
 
 double CPrintPage::ProvideAtExInch(double row, double column, UINT flags, int pointSize, int userValue) {
     if (!m_provider) return 0.0;
-    return UnitsToInches(
-        ProvideAtEx(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), flags, pointSize, userValue),
-        PRINT_VERT);
+    return UnitsToInches(ProvideAtEx(InchesToUnits(row, PRINT_VERT), InchesToUnits(column, PRINT_HORZ), flags,
+                                     pointSize, userValue),
+                         PRINT_VERT);
 }
 
 // ---- texts in rectangles ------------------------------------------------------------------------
@@ -362,12 +366,12 @@ void CPrintPage::TextInRect(int top, int left, int bottom, int right, UINT flags
     RectOp(top, left, bottom, right, flags, pointSize, text);
 }
 
-void CPrintPage::TextInRectInch(double top, double left, double bottom, double right, UINT flags, int pointSize,
-                                const std::string& text) {
+void CPrintPage::TextInRectInch(double top, double left, double bottom, double right, UINT flags,
+                                int pointSize, const std::string& text) {
     if (RectOpInchesBeyondEdges(top, left)) return;
     ConvertRect(top, left, bottom, right);
-    RectOp(static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right), flags,
-           pointSize, text);
+    RectOp(static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
+           flags, pointSize, text);
 }
 
 void CPrintPage::ProvideInRect(int top, int left, int bottom, int right, UINT flags, int pointSize,
@@ -382,8 +386,8 @@ void CPrintPage::ProvideInRectInch(double top, double left, double bottom, doubl
     if (!m_provider || RectOpInchesBeyondEdges(top, left)) return;
     const char* p = Provide(userValue);
     ConvertRect(top, left, bottom, right);
-    RectOp(static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right), flags,
-           pointSize, p ? p : "");
+    RectOp(static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
+           flags, pointSize, p ? p : "");
 }
 
 // ---- bitmap files -------------------------------------------------------------------------------
@@ -424,7 +428,8 @@ void CPrintPage::DrawLineInch(double top, double left, double bottom, double rig
              penWidth, lineFlags);
 }
 
-void CPrintPage::DrawBox(int top, int left, int bottom, int right, int penWidth, UINT fillFlags, UINT lineFlags) {
+void CPrintPage::DrawBox(int top, int left, int bottom, int right, int penWidth, UINT fillFlags,
+                         UINT lineFlags) {
     StateScope keep(*this);
     if (lineFlags != PRINT_KEEP_FLAGS) m_state.lineFlags = lineFlags;
     if (fillFlags != PRINT_KEEP_FLAGS) m_state.fillFlags = fillFlags;
@@ -435,8 +440,8 @@ void CPrintPage::DrawBox(int top, int left, int bottom, int right, int penWidth,
     m_printer.DrawBox(m_state, penWidth);
 }
 
-void CPrintPage::DrawBoxInch(double top, double left, double bottom, double right, int penWidth, UINT fillFlags,
-                             UINT lineFlags) {
+void CPrintPage::DrawBoxInch(double top, double left, double bottom, double right, int penWidth,
+                             UINT fillFlags, UINT lineFlags) {
     ConvertRect(top, left, bottom, right);
     DrawBox(static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
             penWidth, fillFlags, lineFlags);
@@ -477,11 +482,12 @@ void CPrintPage::DrawCheckBox(const std::string& label, BOOL marked, int row, in
     }
 }
 
-void CPrintPage::DrawCheckBoxInch(const std::string& label, BOOL marked, double row, double column, int pointSize,
-                                  int labelFirst, int penWidth, UINT markFill, UINT textFlags) {
+void CPrintPage::DrawCheckBoxInch(const std::string& label, BOOL marked, double row, double column,
+                                  int pointSize, int labelFirst, int penWidth, UINT markFill,
+                                  UINT textFlags) {
     ConvertRowCol(row, column);
-    DrawCheckBox(label, marked, static_cast<int>(row), static_cast<int>(column), pointSize, labelFirst, penWidth,
-                 markFill, textFlags);
+    DrawCheckBox(label, marked, static_cast<int>(row), static_cast<int>(column), pointSize, labelFirst,
+                 penWidth, markFill, textFlags);
 }
 
 // ---- regions ------------------------------------------------------------------------------------
@@ -500,23 +506,24 @@ CPrintRegion* CPrintPage::CreateRegionInch(double top, double left, double botto
                         static_cast<int>(right), shade);
 }
 
-void CPrintPage::PlaceInRegion(const CPrintRegion& region, int& top, int& left, int& bottom, int& right) const {
+void CPrintPage::PlaceInRegion(const CPrintRegion& region, int& top, int& left, int& bottom,
+                               int& right) const {
     top = std::min(top + region.m_rowOrigin, region.m_bottom);
     bottom = std::min(bottom + region.m_rowOrigin, region.m_bottom);
     left = std::min(left + region.m_columnOrigin, region.m_right);
     right = std::min(right + region.m_columnOrigin, region.m_right);
 }
 
-void CPrintPage::DrawLineInRegion(CPrintRegion* region, int top, int left, int bottom, int right, int penWidth,
-                                  UINT lineFlags) {
+void CPrintPage::DrawLineInRegion(CPrintRegion* region, int top, int left, int bottom, int right,
+                                  int penWidth, UINT lineFlags) {
     if (!region) return;
     PlaceInRegion(*region, top, left, bottom, right);
     ShadeScope shade(*this, region->m_shade);
     DrawLine(top, left, bottom, right, penWidth, lineFlags);
 }
 
-void CPrintPage::DrawLineInRegionInch(CPrintRegion* region, double top, double left, double bottom, double right,
-                                      int penWidth, UINT lineFlags) {
+void CPrintPage::DrawLineInRegionInch(CPrintRegion* region, double top, double left, double bottom,
+                                      double right, int penWidth, UINT lineFlags) {
     ConvertRect(top, left, bottom, right);
     DrawLineInRegion(region, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom),
                      static_cast<int>(right), penWidth, lineFlags);
@@ -530,8 +537,8 @@ void CPrintPage::DrawBoxInRegion(CPrintRegion* region, int top, int left, int bo
     DrawBox(top, left, bottom, right, penWidth, fillFlags, lineFlags);
 }
 
-void CPrintPage::DrawBoxInRegionInch(CPrintRegion* region, double top, double left, double bottom, double right,
-                                     int penWidth, UINT fillFlags, UINT lineFlags) {
+void CPrintPage::DrawBoxInRegionInch(CPrintRegion* region, double top, double left, double bottom,
+                                     double right, int penWidth, UINT fillFlags, UINT lineFlags) {
     ConvertRect(top, left, bottom, right);
     DrawBoxInRegion(region, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom),
                     static_cast<int>(right), penWidth, fillFlags, lineFlags);
@@ -546,13 +553,13 @@ void CPrintPage::DrawCheckBoxInRegion(CPrintRegion* region, const std::string& l
     m_state.bottom = region->m_bottom;
     m_state.right = region->m_right;
     m_state.left = region->m_columnOrigin;
-    DrawCheckBox(label, marked, row + region->m_rowOrigin, column + region->m_columnOrigin, pointSize, labelFirst,
-                 penWidth, markFill, textFlags);
+    DrawCheckBox(label, marked, row + region->m_rowOrigin, column + region->m_columnOrigin, pointSize,
+                 labelFirst, penWidth, markFill, textFlags);
 }
 
-void CPrintPage::DrawCheckBoxInRegionInch(CPrintRegion* region, const std::string& label, BOOL marked, double row,
-                                          double column, int pointSize, int labelFirst, int penWidth,
-                                          UINT markFill, UINT textFlags) {
+void CPrintPage::DrawCheckBoxInRegionInch(CPrintRegion* region, const std::string& label, BOOL marked,
+                                          double row, double column, int pointSize, int labelFirst,
+                                          int penWidth, UINT markFill, UINT textFlags) {
     ConvertRowCol(row, column);
     DrawCheckBoxInRegion(region, label, marked, static_cast<int>(row), static_cast<int>(column), pointSize,
                          labelFirst, penWidth, markFill, textFlags);
@@ -580,13 +587,14 @@ int CPrintPage::PrintfInRegion(CPrintRegion* region, int row, int column, UINT f
     return RegionRowOp(region, row, column, flags, pointSize, text);
 }
 
-double CPrintPage::PrintfInRegionInch(CPrintRegion* region, double row, double column, UINT flags, int pointSize,
-                                      const char* format, ...) {
+double CPrintPage::PrintfInRegionInch(CPrintRegion* region, double row, double column, UINT flags,
+                                      int pointSize, const char* format, ...) {
     if (!region) return 0.0;
     FORMAT_ARGS(text, format);
     ConvertRowCol(row, column);
     return UnitsToInches(
-        RegionRowOp(region, static_cast<int>(row), static_cast<int>(column), flags, pointSize, text), PRINT_VERT);
+        RegionRowOp(region, static_cast<int>(row), static_cast<int>(column), flags, pointSize, text),
+        PRINT_VERT);
 }
 
 int CPrintPage::ProvideInRegion(CPrintRegion* region, int row, int column, UINT flags, int pointSize,
@@ -628,16 +636,16 @@ void CPrintPage::TextInRegionRect(CPrintRegion* region, int top, int left, int b
     if (region) RegionRectOp(region, top, left, bottom, right, flags, pointSize, text, false);
 }
 
-void CPrintPage::TextInRegionRectInch(CPrintRegion* region, double top, double left, double bottom, double right,
-                                      UINT flags, int pointSize, const std::string& text) {
+void CPrintPage::TextInRegionRectInch(CPrintRegion* region, double top, double left, double bottom,
+                                      double right, UINT flags, int pointSize, const std::string& text) {
     if (!region) return;
     ConvertRect(top, left, bottom, right);
     RegionRectOp(region, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom),
                  static_cast<int>(right), flags, pointSize, text, true);
 }
 
-void CPrintPage::ProvideInRegionRect(CPrintRegion* region, int top, int left, int bottom, int right, UINT flags,
-                                     int pointSize, int userValue) {
+void CPrintPage::ProvideInRegionRect(CPrintRegion* region, int top, int left, int bottom, int right,
+                                     UINT flags, int pointSize, int userValue) {
     if (!m_provider || !region) return;
     const char* p = Provide(userValue);
     RegionRectOp(region, top, left, bottom, right, flags, pointSize, p ? p : "", false);
@@ -682,8 +690,9 @@ void CPrintPage::PlaceTable(PrintTableLayout& layout) {
 void CPrintPage::PrintfTableCell(PrintTableLayout& layout, int row, int column, int pointSize, UINT flags,
                                  const char* format, ...) {
     // Only a table this page placed (and still owns) is filled.
-    const bool ours = std::any_of(m_tables.begin(), m_tables.end(),
-                                  [&](const std::unique_ptr<CPrintTable>& t) { return t.get() == layout.table; });
+    const bool ours =
+        std::any_of(m_tables.begin(), m_tables.end(),
+                    [&](const std::unique_ptr<CPrintTable>& t) { return t.get() == layout.table; });
     if (!layout.table || !ours) return;
     FORMAT_ARGS(text, format);
     StateScope keep(*this);

@@ -80,18 +80,18 @@ public:
         PRINTF_LIKE(6, 7);
     virtual void ProvideInRegionRectInch(CPrintRegion* region, double top, double left, double bottom,
                                          double right, UINT flags, int pointSize, int userValue);
-    virtual void ProvideInRegionRect(CPrintRegion* region, int top, int left, int bottom, int right, UINT flags,
-                                     int pointSize, int userValue);
-    virtual void TextInRegionRectInch(CPrintRegion* region, double top, double left, double bottom, double right,
-                                      UINT flags, int pointSize, const std::string& text);
+    virtual void ProvideInRegionRect(CPrintRegion* region, int top, int left, int bottom, int right,
+                                     UINT flags, int pointSize, int userValue);
+    virtual void TextInRegionRectInch(CPrintRegion* region, double top, double left, double bottom,
+                                      double right, UINT flags, int pointSize, const std::string& text);
     virtual void TextInRegionRect(CPrintRegion* region, int top, int left, int bottom, int right, UINT flags,
                                   int pointSize, const std::string& text);
     virtual void ProvideInRectInch(double top, double left, double bottom, double right, UINT flags,
                                    int pointSize, int userValue);
     virtual void ProvideInRect(int top, int left, int bottom, int right, UINT flags, int pointSize,
                                int userValue);
-    virtual void TextInRectInch(double top, double left, double bottom, double right, UINT flags, int pointSize,
-                                const std::string& text);
+    virtual void TextInRectInch(double top, double left, double bottom, double right, UINT flags,
+                                int pointSize, const std::string& text);
     virtual void TextInRect(int top, int left, int bottom, int right, UINT flags, int pointSize,
                             const std::string& text);
     virtual double SetLineSpacing(double factor);
@@ -104,34 +104,37 @@ public:
     virtual int SetRightEdge(int edge);
     virtual double SetBottomEdgeInch(double inches);
     virtual int SetBottomEdge(int edge);
-    virtual void DrawLineInRegionInch(CPrintRegion* region, double top, double left, double bottom, double right,
-                                      int penWidth, UINT lineFlags);
-    virtual void DrawLineInRegion(CPrintRegion* region, int top, int left, int bottom, int right, int penWidth,
-                                  UINT lineFlags);
-    virtual void DrawLineInch(double top, double left, double bottom, double right, int penWidth, UINT lineFlags);
+    virtual void DrawLineInRegionInch(CPrintRegion* region, double top, double left, double bottom,
+                                      double right, int penWidth, UINT lineFlags);
+    virtual void DrawLineInRegion(CPrintRegion* region, int top, int left, int bottom, int right,
+                                  int penWidth, UINT lineFlags);
+    virtual void DrawLineInch(double top, double left, double bottom, double right, int penWidth,
+                              UINT lineFlags);
     virtual void DrawLine(int top, int left, int bottom, int right, int penWidth, UINT lineFlags);
-    virtual void DrawBoxInRegionInch(CPrintRegion* region, double top, double left, double bottom, double right,
-                                     int penWidth, UINT fillFlags, UINT lineFlags);
+    virtual void DrawBoxInRegionInch(CPrintRegion* region, double top, double left, double bottom,
+                                     double right, int penWidth, UINT fillFlags, UINT lineFlags);
     virtual void DrawBoxInRegion(CPrintRegion* region, int top, int left, int bottom, int right, int penWidth,
                                  UINT fillFlags, UINT lineFlags);
-    virtual void DrawBoxInch(double top, double left, double bottom, double right, int penWidth, UINT fillFlags,
-                             UINT lineFlags);
-    virtual void DrawBox(int top, int left, int bottom, int right, int penWidth, UINT fillFlags, UINT lineFlags);
-    virtual void DrawCheckBoxInRegionInch(CPrintRegion* region, const std::string& label, BOOL marked, double row,
-                                          double column, int pointSize, int labelFirst, int penWidth,
-                                          UINT markFill, UINT textFlags);
+    virtual void DrawBoxInch(double top, double left, double bottom, double right, int penWidth,
+                             UINT fillFlags, UINT lineFlags);
+    virtual void DrawBox(int top, int left, int bottom, int right, int penWidth, UINT fillFlags,
+                         UINT lineFlags);
+    virtual void DrawCheckBoxInRegionInch(CPrintRegion* region, const std::string& label, BOOL marked,
+                                          double row, double column, int pointSize, int labelFirst,
+                                          int penWidth, UINT markFill, UINT textFlags);
     virtual void DrawCheckBoxInRegion(CPrintRegion* region, const std::string& label, BOOL marked, int row,
                                       int column, int pointSize, int labelFirst, int penWidth, UINT markFill,
                                       UINT textFlags);
-    virtual void DrawCheckBoxInch(const std::string& label, BOOL marked, double row, double column, int pointSize,
-                                  int labelFirst, int penWidth, UINT markFill, UINT textFlags);
+    virtual void DrawCheckBoxInch(const std::string& label, BOOL marked, double row, double column,
+                                  int pointSize, int labelFirst, int penWidth, UINT markFill, UINT textFlags);
     virtual void DrawCheckBox(const std::string& label, BOOL marked, int row, int column, int pointSize,
                               int labelFirst, int penWidth, UINT markFill, UINT textFlags);
     virtual void PlaceTable(PrintTableLayout& layout);
     virtual CPrintRegion* CreateRegion(int top, int left, int bottom, int right, UINT shade);
     virtual CPrintRegion* CreateRegionInch(double top, double left, double bottom, double right, UINT shade);
     // FALSE when the file could not be read as a bitmap (nothing printed then).
-    virtual BOOL PrintBitmapFileInch(double top, double left, double bottom, double right, const std::string& file);
+    virtual BOOL PrintBitmapFileInch(double top, double left, double bottom, double right,
+                                     const std::string& file);
     virtual BOOL PrintBitmapFile(int top, int left, int bottom, int right, const std::string& file);
 
     // The current state; callers may set its fields (the centring offset, say) directly.
@@ -152,9 +155,10 @@ private:
     int ExtraSpacing() const;
     void RectOp(int top, int left, int bottom, int right, UINT flags, int pointSize, const std::string& text);
     bool RectOpInchesBeyondEdges(double top, double left) const;
-    int RegionRowOp(CPrintRegion* region, int row, int column, UINT flags, int pointSize, const std::string& text);
-    void RegionRectOp(CPrintRegion* region, int top, int left, int bottom, int right, UINT flags, int pointSize,
-                      const std::string& text, bool setNextColumn);
+    int RegionRowOp(CPrintRegion* region, int row, int column, UINT flags, int pointSize,
+                    const std::string& text);
+    void RegionRectOp(CPrintRegion* region, int top, int left, int bottom, int right, UINT flags,
+                      int pointSize, const std::string& text, bool setNextColumn);
     void PlaceInRegion(const CPrintRegion& region, int& top, int& left, int& bottom, int& right) const;
     const char* Provide(int userValue) const;
     static std::string LabelText(const std::string& label);

@@ -43,9 +43,10 @@ PrintState& CPrintTable::State() {
 }
 
 int CPrintTable::RowHeight(int body) {
-    const double s = State().mapping.mapMode == MM_ANISOTROPIC
-                         ? static_cast<double>(m_layout.pointSize)
-                         : m_layout.pointSize / 72.0 * (State().pDC ? State().pDC->GetDeviceCaps(LOGPIXELSY) : 0);
+    const double s =
+        State().mapping.mapMode == MM_ANISOTROPIC
+            ? static_cast<double>(m_layout.pointSize)
+            : m_layout.pointSize / 72.0 * (State().pDC ? State().pDC->GetDeviceCaps(LOGPIXELSY) : 0);
     if (body) return Trunc(1.5 * s) * m_layout.linesPerRow;
     return m_layout.headingLines == 1 ? Trunc(s * 1.5) : Trunc(s);
 }
@@ -87,7 +88,8 @@ void CPrintTable::DrawHeadings() {
                     Trunc(m_layout.right), m_layout.penWidth, 0, 0);
     // The last column takes up what the truncated widths leave over (or give too much).
     int sum = Trunc(m_layout.left);
-    for (int j = 0; j < m_layout.columns; ++j) sum += Trunc(m_layout.column[static_cast<std::size_t>(j)].width);
+    for (int j = 0; j < m_layout.columns; ++j)
+        sum += Trunc(m_layout.column[static_cast<std::size_t>(j)].width);
     PrintTableColumn& last = m_layout.column[static_cast<std::size_t>(m_layout.columns - 1)];
     if (sum < m_layout.right)
         last.width += m_layout.right - sum;
@@ -118,8 +120,8 @@ void CPrintTable::DrawOuterBorder() {
     const int bottom = Trunc(m_layout.top) + HeadingBand() + RowHeight(1) * m_layout.rows;
     m_layout.bottom = bottom;
     if (m_layout.outerBorder && m_layout.noGrid != 1)
-        m_page->DrawBox(Trunc(m_layout.top), Trunc(m_layout.left), bottom, Trunc(m_layout.right), m_layout.penWidth,
-                        0, 0);
+        m_page->DrawBox(Trunc(m_layout.top), Trunc(m_layout.left), bottom, Trunc(m_layout.right),
+                        m_layout.penWidth, 0, 0);
 }
 
 void CPrintTable::DrawRowLines() {
@@ -165,7 +167,8 @@ void CPrintTable::DrawCellBox(int row, int column) {
 void CPrintTable::PutCell(const std::string& text, int row, int column, int pointSize, UINT flags) {
     if (row < 0 || row >= m_layout.rows || column < 0 || column >= m_layout.columns) return;
     if (pointSize < 1) pointSize = m_layout.pointSize;
-    if (pointSize > m_layout.pointSize && m_layout.rowLines && m_layout.noGrid == 0) pointSize = m_layout.pointSize;
+    if (pointSize > m_layout.pointSize && m_layout.rowLines && m_layout.noGrid == 0)
+        pointSize = m_layout.pointSize;
     const CRect cell = Cell(row, column);
     PrintState& s = State();
     s.left = cell.left + 2;

@@ -16,7 +16,8 @@ bool SetBitmapBits(CBitmap& bitmap, int width, int height, std::span<const std::
     if (image.isNull()) return false;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* src = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const std::uint32_t* src =
+            pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x) line[x] = 0xFF000000u | (src[x] & 0x00FFFFFFu);
     }
     bitmap.Image() = std::move(image);
@@ -26,10 +27,12 @@ bool SetBitmapBits(CBitmap& bitmap, int width, int height, std::span<const std::
 std::vector<std::uint32_t> GetBitmapBits(const CBitmap& bitmap) {
     if (bitmap.IsNull()) return {};
     const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(image.width()) *
+                                   static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width());
+        std::uint32_t* dst =
+            out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width());
         for (int x = 0; x < image.width(); ++x) dst[x] = line[x] & 0x00FFFFFFu;
     }
     return out;
@@ -41,8 +44,9 @@ bool DrawOnto(const QImage& picture, COLORREF background, CBitmap& out) {
     if (picture.isNull()) return false;
     QImage image(picture.size(), QImage::Format_RGB32);
     if (image.isNull()) return false;
-    image.fill(background == CLR_NONE ? QColor(Qt::black)
-                                      : QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+    image.fill(background == CLR_NONE
+                   ? QColor(Qt::black)
+                   : QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
     QPainter painter(&image);
     painter.drawImage(0, 0, picture);
     painter.end();

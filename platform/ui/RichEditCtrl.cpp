@@ -94,7 +94,8 @@ BOOL CRichEditCtrl::SetSelectionCharFormat(const CHARFORMAT& cf) {
         if (cf.dwEffects & CFE_AUTOCOLOR)
             f.clearForeground();
         else
-            f.setForeground(QColor(GetRValue(cf.crTextColor), GetGValue(cf.crTextColor), GetBValue(cf.crTextColor)));
+            f.setForeground(
+                QColor(GetRValue(cf.crTextColor), GetGValue(cf.crTextColor), GetBValue(cf.crTextColor)));
     }
     if (c.hasSelection()) {
         c.mergeCharFormat(f);

@@ -120,32 +120,43 @@ TEST(DibFile, GoodFilesOfEveryDepthDecodeTopDown) {
         {"no file header", Bmp(noFileHeader, {}, rows24), {kBlue, kWhite, kRed, kGreen}},
         {"top-down", Bmp(topDown, {}, rows24), {kRed, kGreen, kBlue, kWhite}},
         {"lying image size", Bmp(lyingSize, {}, rows24), {kBlue, kWhite, kRed, kGreen}},
-        {"8 bits, 3 colours", Bmp(h8, Palette({kRed, kGreen, kBlue}), {0, 1, 0, 0, 2, 0, 0, 0}),
+        {"8 bits, 3 colours",
+         Bmp(h8, Palette({kRed, kGreen, kBlue}), {0, 1, 0, 0, 2, 0, 0, 0}),
          {kBlue, kRed, kRed, kGreen}},
-        {"4 bits", Bmp(h4, Palette({0, kRed, kGreen, kBlue, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWhite}),
-                       {0x12, 0, 0, 0, 0x3F, 0, 0, 0}),
+        {"4 bits",
+         Bmp(h4, Palette({0, kRed, kGreen, kBlue, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWhite}),
+             {0x12, 0, 0, 0, 0x3F, 0, 0, 0}),
          {kBlue, kWhite, kRed, kGreen}},
-        {"1 bit", Bmp(h1, Palette({0, kWhite}), {0xA0, 0x80, 0, 0}),
+        {"1 bit",
+         Bmp(h1, Palette({0, kWhite}), {0xA0, 0x80, 0, 0}),
          {kWhite, 0, kWhite, 0, 0, 0, 0, 0, kWhite}},
-        {"core header, 8 bits", Bmp(core8, core256, {0, 255, 0, 0, 1, 2, 0, 0}),
+        {"core header, 8 bits",
+         Bmp(core8, core256, {0, 255, 0, 0, 1, 2, 0, 0}),
          {0x010000 * 254 + 1, 0x010000 * 253 + 2, 0x010000 * 255, 0xFF}},
-        {"16 bits, 5-5-5", Bmp(h16, {}, {0x00, 0x7C, 0x1F, 0x00, 0xE0, 0x03, 0xFF, 0x7F}),
+        {"16 bits, 5-5-5",
+         Bmp(h16, {}, {0x00, 0x7C, 0x1F, 0x00, 0xE0, 0x03, 0xFF, 0x7F}),
          {kGreen, kWhite, kRed, kBlue}},
-        {"32 bits, bit fields", Bmp(h32fields, [] {
-             std::vector<std::uint8_t> m;
-             Put32(m, 0x000000FF);  // red in the low byte
-             Put32(m, 0x0000FF00);
-             Put32(m, 0x00FF0000);
-             return m;
-         }(), {0xFF, 0, 0, 0, 0, 0, 0xFF, 0}),
+        {"32 bits, bit fields",
+         Bmp(h32fields,
+             [] {
+                 std::vector<std::uint8_t> m;
+                 Put32(m, 0x000000FF);  // red in the low byte
+                 Put32(m, 0x0000FF00);
+                 Put32(m, 0x00FF0000);
+                 return m;
+             }(),
+             {0xFF, 0, 0, 0, 0, 0, 0xFF, 0}),
          {kRed, kBlue}},
-        {"16 bits, 5-6-5 bit fields", Bmp(h16fields, [] {
-             std::vector<std::uint8_t> m;
-             Put32(m, 0xF800);
-             Put32(m, 0x07E0);
-             Put32(m, 0x001F);
-             return m;
-         }(), {0x00, 0xF8, 0xE0, 0x07}),
+        {"16 bits, 5-6-5 bit fields",
+         Bmp(h16fields,
+             [] {
+                 std::vector<std::uint8_t> m;
+                 Put32(m, 0xF800);
+                 Put32(m, 0x07E0);
+                 Put32(m, 0x001F);
+                 return m;
+             }(),
+             {0x00, 0xF8, 0xE0, 0x07}),
          {kRed, kGreen}},
     };
     for (const Case& c : cases) {
@@ -175,9 +186,19 @@ TEST(DibFile, HostileFilesAreRefusedBeforeAnyPixelIsRead) {
         {"huge area", [](Header& h) { h.width = h.height = 30000; }, 0, DibError::BadSize},
         {"most negative height", [](Header& h) { h.height = INT32_MIN; }, 0, DibError::BadSize},
         {"odd depth", [](Header& h) { h.bits = 7; }, 0, DibError::BadFormat},
-        {"run-length", [](Header& h) { h.bits = 8; h.compression = 1; }, 0, DibError::BadFormat},
+        {"run-length",
+         [](Header& h) {
+             h.bits = 8;
+             h.compression = 1;
+         },
+         0, DibError::BadFormat},
         {"bit fields on 24 bits", [](Header& h) { h.compression = 3; }, 0, DibError::BadFormat},
-        {"bit fields cut off", [](Header& h) { h.bits = 32; h.compression = 3; }, 14 + 40 + 4, DibError::ShortHeader},
+        {"bit fields cut off",
+         [](Header& h) {
+             h.bits = 32;
+             h.compression = 3;
+         },
+         14 + 40 + 4, DibError::ShortHeader},
     };
     for (const Case& c : cases) {
         Header h;
@@ -234,7 +255,8 @@ TEST(DibFile, PrintedStretchedIntoItsRectangle) {
     EXPECT_EQ(blit[0].rect, CRect(100, 100, 1900, 300));  // aspect ratio not kept
 
     f.dc.Clear();
-    EXPECT_FALSE(f.page.PrintBitmapFile(100, 50, 300, 950, (testsupport::TestHome() / "missing.bmp").string()));
+    EXPECT_FALSE(
+        f.page.PrintBitmapFile(100, 50, 300, 950, (testsupport::TestHome() / "missing.bmp").string()));
     const auto bad = testsupport::TestHome() / "bad.bmp";
     std::ofstream(bad, std::ios::binary) << "BM not a bitmap at all, just text that goes on";
     EXPECT_FALSE(f.page.PrintBitmapFile(100, 50, 300, 950, bad.string()));

@@ -33,8 +33,9 @@ TEST(ImageRotator, AnglesAndDestinationSizes) {
         CSize source;
         CSize dest;
     };
-    const Case cases[] = {{90, {100, 50}, {52, 102}},  {270, {100, 50}, {52, 102}}, {180, {100, 50}, {102, 52}},
-                          {0, {100, 50}, {100, 50}},   {90, {0, 50}, {0, 50}},      {90, {3, 2}, {4, 4}},
+    const Case cases[] = {{90, {100, 50}, {52, 102}},  {270, {100, 50}, {52, 102}},
+                          {180, {100, 50}, {102, 52}}, {0, {100, 50}, {100, 50}},
+                          {90, {0, 50}, {0, 50}},      {90, {3, 2}, {4, 4}},
                           {45, {100, 100}, {142, 142}}};
     for (const Case& k : cases) {
         CImageRotator r(k.degrees, FALSE);
@@ -48,22 +49,26 @@ TEST(ImageRotator, QuarterTurnsKeepEveryPixel) {
         std::vector<std::uint32_t> pixels;  // 4 x 4, rows top-down
     };
     const Case cases[] = {
-        {90, {_, d, a, _,   //
-              _, e, b, _,   //
-              _, f, c, _,   //
-              _, _, _, _}},
-        {180, {_, _, _, _,  //
-               f, e, d, _,  //
-               c, b, a, _,  //
-               _, _, _, _}},
-        {270, {_, c, f, _,  //
-               _, b, e, _,  //
-               _, a, d, _,  //
-               _, _, _, _}},
-        {-90, {_, c, f, _,  //
-               _, b, e, _,  //
-               _, a, d, _,  //
-               _, _, _, _}},
+        {90,
+         {_, d, a, _,  //
+          _, e, b, _,  //
+          _, f, c, _,  //
+          _, _, _, _}},
+        {180,
+         {_, _, _, _,  //
+          f, e, d, _,  //
+          c, b, a, _,  //
+          _, _, _, _}},
+        {270,
+         {_, c, f, _,  //
+          _, b, e, _,  //
+          _, a, d, _,  //
+          _, _, _, _}},
+        {-90,
+         {_, c, f, _,  //
+          _, b, e, _,  //
+          _, a, d, _,  //
+          _, _, _, _}},
     };
     for (const Case& k : cases) {
         CImageBitmap bitmap = Small();
@@ -91,7 +96,7 @@ TEST(ImageRotator, WeightedSamples) {
     const std::uint32_t row[] = {0xFF000000u, 0x00FF0000u, 0x12345678u};
     const CSize size(3, 1);
     EXPECT_EQ(CImageRotator::WeightedSample(row, size, 1.0, 0.0), 0x00FF0000u);
-    EXPECT_EQ(CImageRotator::WeightedSample(row, size, 0.5, 0.0), 0x007F0000u);  // red halfway: 127
+    EXPECT_EQ(CImageRotator::WeightedSample(row, size, 0.5, 0.0), 0x007F0000u);   // red halfway: 127
     EXPECT_EQ(CImageRotator::WeightedSample(row, size, -0.5, 0.0), 0xFF000000u);  // fringe: edge pixel as is
     EXPECT_EQ(CImageRotator::WeightedSample(row, size, 2.0, 0.0), 0x00345678u);  // last column, own neighbour
 }
@@ -123,10 +128,17 @@ TEST(ImageBitmap, ProcessingNeedsAPicture) {
 TEST(ImageBitmap, TheFileKindIsTheFinalExtension) {
     using K = CImageBitmap::FileKind;
     const std::pair<const char*, K> cases[] = {
-        {"photo.bmp", K::Bitmap},        {"PHOTO.BMP", K::Bitmap},  {"icon.ico", K::Icon},
-        {"a.jpg", K::Jpeg},              {"a.JPEG", K::Jpeg},       {"anim.gif", K::Gif},
-        {"pictures.bmp/logo.jpeg", K::Jpeg}, {"x.bmp/readme", K::Unknown}, {".bmp", K::Unknown},
-        {"notes.txt", K::Unknown},       {"archive.bmp.gz", K::Unknown},
+        {"photo.bmp", K::Bitmap},
+        {"PHOTO.BMP", K::Bitmap},
+        {"icon.ico", K::Icon},
+        {"a.jpg", K::Jpeg},
+        {"a.JPEG", K::Jpeg},
+        {"anim.gif", K::Gif},
+        {"pictures.bmp/logo.jpeg", K::Jpeg},
+        {"x.bmp/readme", K::Unknown},
+        {".bmp", K::Unknown},
+        {"notes.txt", K::Unknown},
+        {"archive.bmp.gz", K::Unknown},
     };
     for (const auto& [path, kind] : cases) EXPECT_EQ(CImageBitmap::KindOfPath(path), kind) << path;
 }
@@ -135,12 +147,13 @@ TEST(ImageBitmap, LoadsPicturesOfTheirKindOnce) {
     const auto dir = testsupport::TestHome() / "pictures.bmp";  // a folder that looks like a bitmap
     std::filesystem::create_directories(dir);
     // 2 x 1 pixels: a transparent one that shows the background, and a red one.
-    const unsigned char gifBytes[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,     // screen
-                                      0, 0, 0, 0xFF, 0, 0,                                   // colours
-                                      0x21, 0xF9, 4, 1, 0, 0, 0, 0,                          // index 0 clear
-                                      0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                       // image
-                                      2, 2, 0x44, 0x0A, 0, 0x3B};                            // pixels 0, 1
-    std::ofstream(dir / "logo.gif", std::ios::binary).write(reinterpret_cast<const char*>(gifBytes), sizeof gifBytes);
+    const unsigned char gifBytes[] = {'G',  'I',  'F',  '8',  '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen
+                                      0,    0,    0,    0xFF, 0,   0,                            // colours
+                                      0x21, 0xF9, 4,    1,    0,   0,   0, 0,        // index 0 clear
+                                      0x2C, 0,    0,    0,    0,   2,   0, 1, 0, 0,  // image
+                                      2,    2,    0x44, 0x0A, 0,   0x3B};            // pixels 0, 1
+    std::ofstream(dir / "logo.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gifBytes), sizeof gifBytes);
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(QColor(255, 0, 0));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir / "logo.jpeg").string()), "jpeg"));

@@ -10,6 +10,7 @@
 #include "controls/print/PrintRegion.h"
 #include "controls/print/PrintTable.h"
 #include "platform/gdi/PrintDC.h"
+#include "platform/ui/PrintDialog.h"
 #include "tests/controls/PrintTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -229,29 +230,47 @@ TEST(PrintGolden, PageWithTextsRegionAndTable) {
     f.page.PrintfTableCell(t, 1, 1, 0, 0, "%d", 1500);
 
     const char* golden =
-        "DrawText 200,40,2000,2000 \"Report 7\" fmt=0x820 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
-        "TextLine 200,40,600,140 \"Report 7\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
-        "DrawText 200,40,2000,2000 \"Report 7\" fmt=0xC20 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
-        "DrawText 600,40,2000,2000 \"cont.\" fmt=0x820 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
-        "TextLine 600,40,850,140 \"cont.\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
-        "DrawText 600,40,2000,2000 \"cont.\" fmt=0xC20 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
+        "DrawText 200,40,2000,2000 \"Report 7\" fmt=0x820 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
+        "TextLine 200,40,600,140 \"Report 7\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 "
+        "text=000000 bk=FFFFFF/2\n"
+        "DrawText 200,40,2000,2000 \"Report 7\" fmt=0xC20 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
+        "DrawText 600,40,2000,2000 \"cont.\" fmt=0x820 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
+        "TextLine 600,40,850,140 \"cont.\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-33/700/0 "
+        "text=000000 bk=FFFFFF/2\n"
+        "DrawText 600,40,2000,2000 \"cont.\" fmt=0xC20 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-33/700/0 text=000000 bk=FFFFFF/2\n"
         "FillRect 200,400,1200,800 pen=0/1/000000 brush=1/C0C0C0\n"
-        "DrawText 200,400,1200,450 \"Sensor\" fmt=0x824 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-25/700/0 text=000000 bk=FFFFFF/2\n"
-        "TextLine 200,375,500,475 \"Sensor\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-25/700/0 text=000000 bk=FFFFFF/2\n"
-        "DrawText 200,400,1200,450 \"Sensor\" fmt=0xC24 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-25/700/0 text=000000 bk=FFFFFF/2\n"
-        "DrawText 222,452,1200,800 \"Serial A-17\" fmt=0x810 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 text=000000 bk=FFFFFF/1\n"
-        "TextLine 222,452,772,552 \"Serial A-17\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 text=000000 bk=FFFFFF/1\n"
-        "DrawText 222,452,1200,800 \"Serial A-17\" fmt=0xC10 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 text=000000 bk=FFFFFF/1\n"
+        "DrawText 200,400,1200,450 \"Sensor\" fmt=0x824 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-25/700/0 text=000000 bk=FFFFFF/2\n"
+        "TextLine 200,375,500,475 \"Sensor\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-25/700/0 "
+        "text=000000 bk=FFFFFF/2\n"
+        "DrawText 200,400,1200,450 \"Sensor\" fmt=0xC24 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-25/700/0 text=000000 bk=FFFFFF/2\n"
+        "DrawText 222,452,1200,800 \"Serial A-17\" fmt=0x810 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-28/400/0 text=000000 bk=FFFFFF/1\n"
+        "TextLine 222,452,772,552 \"Serial A-17\" pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-28/400/0 text=000000 bk=FFFFFF/1\n"
+        "DrawText 222,452,1200,800 \"Serial A-17\" fmt=0xC10 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-28/400/0 text=000000 bk=FFFFFF/1\n"
         "Polyline 0,0,0,0 202,652 1200,652 pen=1/2/000000 brush=1/FFFFFF\n"
         "Polygon 0,0,0,0 200,1000 1000,1000 1000,1030 200,1030 pen=0/2/000000 brush=0/000000\n"
         "Rectangle 200,1000,600,1030 pen=0/1/000000 brush=1/808080\n"
-        "DrawText 200,1000,600,1030 \"Nm\" fmt=0x815 pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
-        "TextLine 350,1000,450,1100 \"Nm\" pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
-        "DrawText 200,1000,600,1030 \"Nm\" fmt=0xC15 pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
+        "DrawText 200,1000,600,1030 \"Nm\" fmt=0x815 pen=0/1/000000 brush=1/808080 font=Times New "
+        "Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
+        "TextLine 350,1000,450,1100 \"Nm\" pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 "
+        "text=000000 bk=FFFFFF/1\n"
+        "DrawText 200,1000,600,1030 \"Nm\" fmt=0xC15 pen=0/1/000000 brush=1/808080 font=Times New "
+        "Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
         "Rectangle 600,1000,1000,1030 pen=0/1/000000 brush=1/808080\n"
-        "DrawText 600,1000,1000,1030 \"rpm\" fmt=0x815 pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
-        "TextLine 725,1000,875,1100 \"rpm\" pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
-        "DrawText 600,1000,1000,1030 \"rpm\" fmt=0xC15 pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
+        "DrawText 600,1000,1000,1030 \"rpm\" fmt=0x815 pen=0/1/000000 brush=1/808080 font=Times New "
+        "Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
+        "TextLine 725,1000,875,1100 \"rpm\" pen=0/1/000000 brush=1/808080 font=Times New Roman/-28/700/0 "
+        "text=000000 bk=FFFFFF/1\n"
+        "DrawText 600,1000,1000,1030 \"rpm\" fmt=0xC15 pen=0/1/000000 brush=1/808080 font=Times New "
+        "Roman/-28/700/0 text=000000 bk=FFFFFF/1\n"
         "Polygon 0,0,0,0 200,1000 1000,1000 1000,1090 200,1090 pen=0/2/000000 brush=0/000000\n"
         "Polyline 0,0,0,0 200,1030 1000,1030 pen=0/2/000000 brush=1/FFFFFF\n"
         "Polyline 0,0,0,0 200,1060 1000,1060 pen=0/2/000000 brush=1/FFFFFF\n"
@@ -260,9 +279,12 @@ TEST(PrintGolden, PageWithTextsRegionAndTable) {
         "Polygon 0,0,0,0 200,1060 600,1060 600,1090 200,1090 pen=0/2/000000 brush=0/000000\n"
         "Polygon 0,0,0,0 600,1030 1000,1030 1000,1060 600,1060 pen=0/2/000000 brush=0/000000\n"
         "Polygon 0,0,0,0 600,1060 1000,1060 1000,1090 600,1090 pen=0/2/000000 brush=0/000000\n"
-        "DrawText 604,1064,996,1086 \"1500\" fmt=0x824 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 text=000000 bk=FFFFFF/2\n"
-        "TextLine 604,1025,804,1125 \"1500\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 text=000000 bk=FFFFFF/2\n"
-        "DrawText 604,1064,996,1086 \"1500\" fmt=0xC24 pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 text=000000 bk=FFFFFF/2\n";
+        "DrawText 604,1064,996,1086 \"1500\" fmt=0x824 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-28/400/0 text=000000 bk=FFFFFF/2\n"
+        "TextLine 604,1025,804,1125 \"1500\" pen=0/1/000000 brush=1/FFFFFF font=Times New Roman/-28/400/0 "
+        "text=000000 bk=FFFFFF/2\n"
+        "DrawText 604,1064,996,1086 \"1500\" fmt=0xC24 pen=0/1/000000 brush=1/FFFFFF font=Times New "
+        "Roman/-28/400/0 text=000000 bk=FFFFFF/2\n";
     EXPECT_EQ(f.dc.Log(), golden);
 }
 
@@ -299,8 +321,14 @@ TEST(PrintPdf, PageWithTextAndBitmapGoesToPdf) {
         std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
     }
     const auto pdf = dir / "page.pdf";
+    // The printer is chosen as the program chooses it; here the choice is a PDF file.
+    plat::SetPrinterChooser([&](HWND) { return std::make_unique<CPrintDC>(pdf.string(), 300); });
     {
-        CPrintDC dc(pdf.string(), 300);
+        std::unique_ptr<CPrintDC> printer = plat::ChoosePrinter(nullptr);
+        plat::SetPrinterChooser({});
+        ASSERT_NE(printer, nullptr);
+        CPrintDC& dc = *printer;
+        EXPECT_EQ(dc.GetOrientation(), 1);
         ASSERT_EQ(dc.StartDoc("Graph"), 1);
         for (int page = 1; page <= 2; ++page) {
             dc.StartPage();

@@ -48,7 +48,8 @@ TEST(PrintPage, WidePagesAreCentred) {
         double widthInches;
         double excess;
     };
-    const Case cases[] = {{1, 8.5, 0.5}, {1, 8.0, 0.0}, {0, 8.5, 0.5}, {2, 10.9, 0.0}, {2, 11.0, 0.5}, {2, 10.0, 0.0}};
+    const Case cases[] = {{1, 8.5, 0.5},  {1, 8.0, 0.0},  {0, 8.5, 0.5},
+                          {2, 10.9, 0.0}, {2, 11.0, 0.5}, {2, 10.0, 0.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CPrintPage::CenteringExcessInches(c.orientation, c.widthInches), c.excess)
             << c.orientation << " " << c.widthInches;
@@ -220,9 +221,12 @@ TEST(Printer, FormatsOffsetsAndPenStyles) {
         UINT flags;
         int style;
     };
-    const Case cases[] = {{false, PLF_DASH | PLF_DOT, PS_DASH}, {false, PLF_DOT, PS_DOT},
-                          {false, PLF_DASHDOT, PS_DASHDOT},      {false, PLF_DASHDOTDOT, PS_DASHDOTDOT},
-                          {false, 0, PS_SOLID},                  {true, PLF_DASHDOT, PS_SOLID},
+    const Case cases[] = {{false, PLF_DASH | PLF_DOT, PS_DASH},
+                          {false, PLF_DOT, PS_DOT},
+                          {false, PLF_DASHDOT, PS_DASHDOT},
+                          {false, PLF_DASHDOTDOT, PS_DASHDOTDOT},
+                          {false, 0, PS_SOLID},
+                          {true, PLF_DASHDOT, PS_SOLID},
                           {true, PLF_DOT, PS_DOT}};
     for (const Case& c : cases) {
         f.dc.Clear();

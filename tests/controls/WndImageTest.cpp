@@ -45,11 +45,16 @@ TEST(WndImage, FitModesAndAlignments) {
         double zoom;
     };
     const Case cases[] = {
-        {CWndImage::FIT_INSIDE, 2, {0, 0, 400, 200}, 2.0},   {CWndImage::FIT_INSIDE, 3, {0, 100, 400, 300}, 2.0},
-        {CWndImage::FIT_FILL, 2, {0, 0, 800, 400}, 4.0},     {CWndImage::FIT_WIDTH, 2, {0, 0, 400, 200}, 2.0},
-        {CWndImage::FIT_HEIGHT, 2, {0, 0, 800, 400}, 4.0},   {CWndImage::FIT_NATURAL, 3, {100, 150, 300, 250}, 1.0},
-        {CWndImage::FIT_NATURAL, 4, {200, 300, 400, 400}, 1.0}, {CWndImage::FIT_STRETCH, 2, {0, 0, 400, 400}, 1.0},
-        {CWndImage::FIT_TILE, 3, {0, 0, 400, 400}, 1.0},     {0, 2, {0, 0, 200, 100}, 1.0},
+        {CWndImage::FIT_INSIDE, 2, {0, 0, 400, 200}, 2.0},
+        {CWndImage::FIT_INSIDE, 3, {0, 100, 400, 300}, 2.0},
+        {CWndImage::FIT_FILL, 2, {0, 0, 800, 400}, 4.0},
+        {CWndImage::FIT_WIDTH, 2, {0, 0, 400, 200}, 2.0},
+        {CWndImage::FIT_HEIGHT, 2, {0, 0, 800, 400}, 4.0},
+        {CWndImage::FIT_NATURAL, 3, {100, 150, 300, 250}, 1.0},
+        {CWndImage::FIT_NATURAL, 4, {200, 300, 400, 400}, 1.0},
+        {CWndImage::FIT_STRETCH, 2, {0, 0, 400, 400}, 1.0},
+        {CWndImage::FIT_TILE, 3, {0, 0, 400, 400}, 1.0},
+        {0, 2, {0, 0, 200, 100}, 1.0},
         {9, 2, {0, 0, 200, 100}, 1.0},
     };
     for (const Case& c : cases) {
@@ -103,7 +108,8 @@ TEST(WndImage, BackgroundBandsAndTiles) {
         bands.push_back(call.rect);
         EXPECT_EQ(call.brush.Colour(), RGB(0, 128, 0));
     }
-    EXPECT_EQ(bands, (std::vector<CRect>{{0, 0, 100, 400}, {100, 0, 300, 150}, {300, 0, 400, 400}, {100, 250, 300, 400}}));
+    EXPECT_EQ(bands, (std::vector<CRect>{
+                         {0, 0, 100, 400}, {100, 0, 300, 150}, {300, 0, 400, 400}, {100, 250, 300, 400}}));
 
     Probe tiles;
     ASSERT_TRUE(tiles.Create(nullptr, CRect(0, 0, 7, 5)));
@@ -113,7 +119,8 @@ TEST(WndImage, BackgroundBandsAndTiles) {
     tiles.OnPaint(tileDc);
     std::vector<CPoint> corners;
     for (const auto& call : tileDc.Calls("Blit")) corners.push_back(call.rect.TopLeft());
-    EXPECT_EQ(corners, (std::vector<CPoint>{{0, 0}, {0, 2}, {0, 4}, {3, 0}, {3, 2}, {3, 4}, {6, 0}, {6, 2}, {6, 4}}));
+    EXPECT_EQ(corners,
+              (std::vector<CPoint>{{0, 0}, {0, 2}, {0, 4}, {3, 0}, {3, 2}, {3, 4}, {6, 0}, {6, 2}, {6, 4}}));
     EXPECT_TRUE(tileDc.Calls("FillRect").empty());
 
     Probe empty;
@@ -130,8 +137,8 @@ TEST(WndImage, ClicksArePostedToTheParent) {
     CWndImage wnd;
     ASSERT_TRUE(wnd.Create(&parent, CRect(10, 10, 110, 110), WS_CHILD | WS_VISIBLE, 1491));
     QWidget* w = wnd.GetWidget();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 3), QPointF(w->mapToGlobal(QPoint(2, 3))), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 3), QPointF(w->mapToGlobal(QPoint(2, 3))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 3), QPointF(w->mapToGlobal(QPoint(2, 3))),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
