@@ -1,5 +1,6 @@
 #include "controls/print/DibFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::size_t kChunk = 32768;
 
@@ -48,6 +51,48 @@ struct Channel {
 std::nullopt_t Fail(DibError* error, DibError why) {
     if (error) *error = why;
     return std::nullopt;
+}
+
+// Run-length coded 8- or 4-bit pixels, rows bottom-up. Pixels the code skips keep the first colour;
+// whatever would land outside the picture is dropped, and the code ends with the file.
+void DecodeRunLength(std::span<const std::uint8_t> b, std::uint64_t at, std::uint32_t bitCount,
+                     const std::vector<std::uint32_t>& palette, CDibImage& image) {
+    auto colour = [&](std::uint32_t index) { return index < palette.size() ? palette[index] : 0u; };
+    std::fill(image.pixels.begin(), image.pixels.end(), colour(0));
+    std::int64_t x = 0, row = 0;
+    auto put = [&](std::uint32_t index) {
+        if (x < image.width && row < image.height)
+            image.pixels[static_cast<std::size_t>((image.height - 1 - row) * image.width + x)] =
+                colour(index);
+        ++x;
+    };
+    while (at + 1 < b.size() && row < image.height) {
+        const std::uint8_t count = b[static_cast<std::size_t>(at)],
+                           value = b[static_cast<std::size_t>(at + 1)];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                put(bitCount == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++row;
+        } else if (value == 1) {  // end of picture
+            break;
+        } else if (value == 2) {  // move right and up
+            x += ByteAt(b, at);
+            row += ByteAt(b, at + 1);
+            at += 2;
+        } else {  // value pixels as they stand, padded to whole 16-bit words
+            const std::uint64_t bytes = bitCount == 8 ? value : (value + 1u) / 2;
+            for (int i = 0; i < value; ++i) {
+                const std::uint8_t byte = ByteAt(b, at + (bitCount == 8 ? i : i / 2));
+                put(bitCount == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F));
+            }
+            at += (bytes + 1) & ~std::uint64_t{1};
+        }
+    }
 }
 
 }  // namespace
@@ -105,8 +150,12 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
     const bool paletted = bitCount == 1 || bitCount == 4 || bitCount == 8;
     const bool direct = bitCount == 16 || bitCount == 24 || bitCount == 32;
     if (!paletted && !direct) return Fail(error, DibError::BadFormat);
-    if (compression != kBiRgb && !(compression == kBiBitfields && (bitCount == 16 || bitCount == 32)))
+    const bool runLength =
+        (compression == kBiRle8 && bitCount == 8) || (compression == kBiRle4 && bitCount == 4);
+    if (compression != kBiRgb && !runLength &&
+        !(compression == kBiBitfields && (bitCount == 16 || bitCount == 32)))
         return Fail(error, DibError::BadFormat);
+    if (runLength && topDown) return Fail(error, DibError::BadFormat);
 
     // Colour masks: given after the header for bit fields, the usual layout otherwise.
     Channel red(0x00FF0000u), green(0x0000FF00u), blue(0x000000FFu);
@@ -142,6 +191,10 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
         image.pixels.assign(static_cast<std::size_t>(width * height), 0);
     } catch (const std::bad_alloc&) {
         return Fail(error, DibError::NoMemory);
+    }
+    if (runLength) {
+        DecodeRunLength(b, pixelStart, bitCount, palette, image);
+        return image;
     }
     for (std::int64_t row = 0; row < height; ++row) {
         const std::uint64_t rowStart = pixelStart + static_cast<std::uint64_t>(row) * stride;

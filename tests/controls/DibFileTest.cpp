@@ -115,7 +115,23 @@ TEST(DibFile, GoodFilesOfEveryDepthDecodeTopDown) {
         core256.push_back(0);
         core256.push_back(static_cast<std::uint8_t>(255 - i));  // red
     }
+    Header rle8 = h8;
+    rle8.compression = 1;
+    Header rle8Line = rle8;
+    rle8Line.width = 3;
+    rle8Line.height = 1;
+    Header rle4Line = rle8Line;
+    rle4Line.bits = 4;
+    rle4Line.compression = 2;
+    const auto rgb = Palette({kRed, kGreen, kBlue});
     const Case cases[] = {
+        {"run-length 8 bits", Bmp(rle8, rgb, {2, 1, 0, 0, 1, 2, 1, 0, 0, 1}), {kBlue, kRed, kGreen, kGreen}},
+        {"run-length 8 bits, as they stand",
+         Bmp(rle8Line, rgb, {0, 3, 0, 1, 2, 0, 0, 1}),
+         {kRed, kGreen, kBlue}},
+        {"run-length 8 bits, moved", Bmp(rle8, rgb, {0, 2, 1, 1, 1, 2, 0, 1}), {kRed, kBlue, kRed, kRed}},
+        {"run-length 4 bits", Bmp(rle4Line, rgb, {3, 0x12, 0, 1}), {kGreen, kBlue, kGreen}},
+        {"run-length cut off", Bmp(rle8Line, rgb, {200, 1}), {kGreen, kGreen, kGreen}},
         {"24 bits", Bmp(h24, {}, rows24), {kBlue, kWhite, kRed, kGreen}},
         {"no file header", Bmp(noFileHeader, {}, rows24), {kBlue, kWhite, kRed, kGreen}},
         {"top-down", Bmp(topDown, {}, rows24), {kRed, kGreen, kBlue, kWhite}},
@@ -186,12 +202,14 @@ TEST(DibFile, HostileFilesAreRefusedBeforeAnyPixelIsRead) {
         {"huge area", [](Header& h) { h.width = h.height = 30000; }, 0, DibError::BadSize},
         {"most negative height", [](Header& h) { h.height = INT32_MIN; }, 0, DibError::BadSize},
         {"odd depth", [](Header& h) { h.bits = 7; }, 0, DibError::BadFormat},
-        {"run-length",
+        {"run-length top-down",
          [](Header& h) {
              h.bits = 8;
              h.compression = 1;
+             h.height = -2;
          },
          0, DibError::BadFormat},
+        {"run-length on 24 bits", [](Header& h) { h.compression = 1; }, 0, DibError::BadFormat},
         {"bit fields on 24 bits", [](Header& h) { h.compression = 3; }, 0, DibError::BadFormat},
         {"bit fields cut off",
          [](Header& h) {
