@@ -57,8 +57,12 @@ void CWndImage::SetBitmap(CBitmap* bitmap, BOOL own) {
 }
 
 BOOL CWndImage::LoadBitmap(UINT id) {
+    return LoadBitmap(std::to_string(id));
+}
+
+BOOL CWndImage::LoadBitmap(const std::string& name) {
     CBitmap loaded;
-    const bool ok = plat::LoadBitmapResource(id, loaded);
+    const bool ok = plat::LoadBitmapResource(name, loaded);
     // Let go of the shown bitmap before its storage is replaced.
     SetBitmap(nullptr, FALSE);
     m_loaded = std::move(loaded);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Brush.h"
@@ -36,6 +37,7 @@ public:
     void SetBitmap(CBitmap* bitmap, BOOL own);
     // A bitmap of the program's resources; the window shows none when it cannot be loaded.
     BOOL LoadBitmap(UINT id);
+    BOOL LoadBitmap(const std::string& name);
     // 1 to 8; anything else is 2.
     void SetFitMode(int mode);
     void SetZoom(double zoomX, double zoomY);

@@ -62,14 +62,19 @@ bool LoadPictureFile(const std::string& path, const char* format, COLORREF backg
     return DrawOnto(reader.read(), background, out);
 }
 
-bool LoadBitmapResource(unsigned int id, CBitmap& out) {
+bool LoadBitmapResource(const std::string& name, CBitmap& out) {
     for (const char* ext : {"png", "bmp"}) {
-        const QString name = QStringLiteral(":/bitmaps/%1.%2").arg(id).arg(QLatin1String(ext));
-        if (!QFile::exists(name)) continue;
-        QImageReader reader(name);
+        const QString path =
+            QStringLiteral(":/bitmaps/%1.%2").arg(QString::fromStdString(name), QLatin1String(ext));
+        if (!QFile::exists(path)) continue;
+        QImageReader reader(path);
         if (DrawOnto(reader.read(), CLR_NONE, out)) return true;
     }
     return false;
+}
+
+bool LoadBitmapResource(unsigned int id, CBitmap& out) {
+    return LoadBitmapResource(std::to_string(id), out);
 }
 
 }  // namespace plat

@@ -21,7 +21,8 @@ std::vector<std::uint32_t> GetBitmapBits(const CBitmap& bitmap);
 // bitmap filled with background first (CLR_NONE: black). False when the file is no readable picture
 // of that format.
 bool LoadPictureFile(const std::string& path, const char* format, COLORREF background, CBitmap& out);
-// A picture of the program's resources by its numeric ID.
+// A picture of the program's resources by its numeric ID or its name.
 bool LoadBitmapResource(unsigned int id, CBitmap& out);
+bool LoadBitmapResource(const std::string& name, CBitmap& out);
 
 }  // namespace plat

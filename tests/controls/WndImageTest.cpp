@@ -162,6 +162,8 @@ TEST(WndImage, TakesThePlaceOfAPlaceholder) {
     EXPECT_EQ(wnd.GetWindowText(), "logo");
     EXPECT_EQ(wnd.GetClientRect(), CRect(0, 0, 200, 100));
     EXPECT_EQ(wnd.GetParent(), &parent);
+    EXPECT_FALSE(wnd.LoadBitmap(99999));  // no such picture: nothing shown
+    EXPECT_TRUE(wnd.GetPictureRect().IsRectEmpty());
 }
 
 TEST(WndImage, ShowsThePictureOnItsBackground) {
