@@ -166,6 +166,7 @@ void CWndImage::UpdateLayout(BOOL redraw) {
 void CWndImage::OnPaint(CDC& dc) {
     const CRect client = GetClientRect();
     const CRect& p = m_pictureRect;
+    dc.SetStretchBltMode(HALFTONE);
     if (m_fitMode == FIT_TILE) {
         if (!m_bitmap || m_sourceRect.IsRectEmpty()) return;
         const int sw = m_sourceRect.Width(), sh = m_sourceRect.Height();

@@ -178,7 +178,9 @@ TEST(WndImage, ShowsThePictureOnItsBackground) {
     if (const char* dir = std::getenv("TRQK_SHOT_DIR")) shot.save(QString(dir) + "/wndimage.png");
     EXPECT_EQ(wnd.GetPictureRect(), CRect(0, 50, 400, 250));
     EXPECT_EQ(shot.pixelColor(200, 100), QColor(255, 0, 0));
-    EXPECT_EQ(shot.pixelColor(200, 150), QColor(0, 0, 255));
+    // The line, doubled in height and smoothed, is still blue.
+    EXPECT_GT(shot.pixelColor(200, 150).blue(), 128);
+    EXPECT_LT(shot.pixelColor(200, 150).red(), 128);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(shot.pixelColor(200, 20), QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
     EXPECT_EQ(shot.pixelColor(200, 280), QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
