@@ -125,19 +125,17 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
     if (b.size() < pos + headerSize) return Fail(error, DibError::ShortHeader);
 
     std::int64_t width = 0, height = 0;
-    std::uint32_t planes = 0, bitCount = 0, compression = kBiRgb, coloursUsed = 0;
+    std::uint32_t bitCount = 0, compression = kBiRgb, coloursUsed = 0;
     std::size_t entrySize = 4;
     std::uint64_t tablePos = pos + headerSize;
     if (headerSize == 12) {
         width = U16(b, pos + 4);
         height = U16(b, pos + 6);
-        planes = U16(b, pos + 8);
         bitCount = U16(b, pos + 10);
         entrySize = 3;
     } else {
         width = static_cast<std::int32_t>(U32(b, pos + 4));
         height = static_cast<std::int32_t>(U32(b, pos + 8));
-        planes = U16(b, pos + 12);
         bitCount = U16(b, pos + 14);
         compression = U32(b, pos + 16);
         coloursUsed = U32(b, pos + 32);
@@ -145,7 +143,7 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
     const bool topDown = height < 0;
     if (topDown) height = -height;
     if (width < 1 || height < 1 || width > kMaxDibSide || height > kMaxDibSide ||
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxDibPixels || planes != 1)
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxDibPixels)
         return Fail(error, DibError::BadSize);
     const bool paletted = bitCount == 1 || bitCount == 4 || bitCount == 8;
     const bool direct = bitCount == 16 || bitCount == 24 || bitCount == 32;

@@ -1,6 +1,7 @@
 #include "platform/ui/RichEditCtrl.h"
 
 #include <QFontMetrics>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -18,11 +19,18 @@ QString FromUtf8(const std::string& s) {
 
 }  // namespace
 
-CRichEditCtrl::CRichEditCtrl() = default;
+// The control's widget; it goes with the control unless its parent took it with it first.
+struct CRichEditCtrl::Impl {
+    QPointer<QTextEdit> edit;
+    ~Impl() { delete edit.data(); }
+};
 
-CRichEditCtrl::~CRichEditCtrl() {
-    // A widget given to a parent belongs to it; one of its own goes with this object.
-    m_owned.reset();
+CRichEditCtrl::CRichEditCtrl() : m_impl(std::make_unique<Impl>()) {}
+
+CRichEditCtrl::~CRichEditCtrl() = default;
+
+QTextEdit* CRichEditCtrl::Widget() const {
+    return m_impl->edit.data();
 }
 
 BOOL CRichEditCtrl::Create(CWnd* parent, const CRect& rect, UINT id) {
@@ -31,50 +39,54 @@ BOOL CRichEditCtrl::Create(CWnd* parent, const CRect& rect, UINT id) {
 }
 
 BOOL CRichEditCtrl::CreateInWidget(QWidget* host, const CRect& rect, UINT id) {
-    if (m_edit) return FALSE;
-    m_edit = new QTextEdit(host);
-    if (!host) m_owned.reset(m_edit);
-    m_edit->setAcceptRichText(false);
-    m_edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
-    m_edit->setObjectName(QString::number(id));
+    if (m_impl->edit) return FALSE;
+    auto* edit = new QTextEdit(host);
+    m_impl->edit = edit;
+    edit->setAcceptRichText(false);
+    edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    edit->setObjectName(QString::number(id));
     m_id = id;
-    m_edit->show();
+    edit->show();
     return TRUE;
 }
 
 void CRichEditCtrl::GetSel(long& start, long& end) const {
+    QTextEdit* edit = Widget();
     start = end = 0;
-    if (!m_edit) return;
-    const QTextCursor c = m_edit->textCursor();
+    if (!edit) return;
+    const QTextCursor c = edit->textCursor();
     start = c.selectionStart();
     end = c.selectionEnd();
 }
 
 void CRichEditCtrl::SetSel(long start, long end) {
-    if (!m_edit) return;
-    QTextCursor c = m_edit->textCursor();
+    QTextEdit* edit = Widget();
+    if (!edit) return;
+    QTextCursor c = edit->textCursor();
     const int last = c.document()->characterCount() - 1;
     auto clamp = [last](long v) { return static_cast<int>(v < 0 || v > last ? last : v); };
     c.setPosition(clamp(start));
     c.setPosition(clamp(end), QTextCursor::KeepAnchor);
-    m_edit->setTextCursor(c);
+    edit->setTextCursor(c);
 }
 
 void CRichEditCtrl::ReplaceSel(const std::string& text, BOOL canUndo) {
-    if (!m_edit) return;
-    const bool undo = m_edit->isUndoRedoEnabled();
-    if (!canUndo) m_edit->setUndoRedoEnabled(false);
-    QTextCursor c = m_edit->textCursor();
+    QTextEdit* edit = Widget();
+    if (!edit) return;
+    const bool undo = edit->isUndoRedoEnabled();
+    if (!canUndo) edit->setUndoRedoEnabled(false);
+    QTextCursor c = edit->textCursor();
     c.insertText(FromUtf8(text));
-    m_edit->setTextCursor(c);
-    if (!canUndo) m_edit->setUndoRedoEnabled(undo);
+    edit->setTextCursor(c);
+    if (!canUndo) edit->setUndoRedoEnabled(undo);
 }
 
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
+    QTextEdit* edit = Widget();
     cf = CHARFORMAT();
     cf.dwMask = CFM_COLOR | CFM_BOLD;
-    if (!m_edit) return cf.dwMask;
-    const QTextCharFormat f = m_edit->textCursor().charFormat();
+    if (!edit) return cf.dwMask;
+    const QTextCharFormat f = edit->textCursor().charFormat();
     if (f.fontWeight() >= QFont::Bold) cf.dwEffects |= CFE_BOLD;
     if (f.hasProperty(QTextFormat::ForegroundBrush)) {
         const QColor c = f.foreground().color();
@@ -86,8 +98,9 @@ DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
 }
 
 BOOL CRichEditCtrl::SetSelectionCharFormat(const CHARFORMAT& cf) {
-    if (!m_edit) return FALSE;
-    QTextCursor c = m_edit->textCursor();
+    QTextEdit* edit = Widget();
+    if (!edit) return FALSE;
+    QTextCursor c = edit->textCursor();
     QTextCharFormat f;
     if (cf.dwMask & CFM_BOLD) f.setFontWeight((cf.dwEffects & CFE_BOLD) ? QFont::Bold : QFont::Normal);
     if (cf.dwMask & CFM_COLOR) {
@@ -105,30 +118,35 @@ BOOL CRichEditCtrl::SetSelectionCharFormat(const CHARFORMAT& cf) {
             c.mergeCharFormat(clear);
         }
     } else {
-        m_edit->mergeCurrentCharFormat(f);
+        edit->mergeCurrentCharFormat(f);
     }
     return TRUE;
 }
 
 void CRichEditCtrl::LineScroll(int lines, int) {
-    if (!m_edit) return;
-    QScrollBar* bar = m_edit->verticalScrollBar();
-    bar->setValue(bar->value() + lines * QFontMetrics(m_edit->font()).lineSpacing());
+    QTextEdit* edit = Widget();
+    if (!edit) return;
+    QScrollBar* bar = edit->verticalScrollBar();
+    bar->setValue(bar->value() + lines * QFontMetrics(edit->font()).lineSpacing());
 }
 
 std::string CRichEditCtrl::GetWindowText() const {
-    return m_edit ? m_edit->toPlainText().toStdString() : std::string();
+    QTextEdit* edit = Widget();
+    return edit ? edit->toPlainText().toStdString() : std::string();
 }
 
 void CRichEditCtrl::SetWindowText(const std::string& text) {
-    if (m_edit) m_edit->setPlainText(FromUtf8(text));
+    QTextEdit* edit = Widget();
+    if (edit) edit->setPlainText(FromUtf8(text));
 }
 
 int CRichEditCtrl::GetFirstVisibleLine() const {
-    if (!m_edit) return 0;
-    return m_edit->verticalScrollBar()->value() / std::max(1, QFontMetrics(m_edit->font()).lineSpacing());
+    QTextEdit* edit = Widget();
+    if (!edit) return 0;
+    return edit->verticalScrollBar()->value() / std::max(1, QFontMetrics(edit->font()).lineSpacing());
 }
 
 void CRichEditCtrl::SetReadOnly(BOOL readOnly) {
-    if (m_edit) m_edit->setReadOnly(readOnly != FALSE);
+    QTextEdit* edit = Widget();
+    if (edit) edit->setReadOnly(readOnly != FALSE);
 }

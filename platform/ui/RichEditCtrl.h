@@ -51,10 +51,10 @@ public:
     int GetFirstVisibleLine() const;
     void SetReadOnly(BOOL readOnly = TRUE);
 
-    QTextEdit* Widget() const { return m_edit; }
+    QTextEdit* Widget() const;
 
 private:
-    std::unique_ptr<QTextEdit> m_owned;
-    QTextEdit* m_edit = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
     UINT m_id = 0;
 };

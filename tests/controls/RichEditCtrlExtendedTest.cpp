@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QTextEdit>
 #include <cstdlib>
+#include <memory>
 
 #include "controls/RichEditCtrlExtended.h"
+#include "platform/wnd/Wnd.h"
 
 namespace {
 
@@ -56,6 +58,22 @@ TEST(RichEditCtrlExtended, CountsTheLinesItAdds) {
     edit.AddNewLines(2);
     edit.ResetLineCount();
     EXPECT_EQ(edit.GetLineCount(FALSE), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichEditCtrlExtended, OutlivesAParentThatTookItsWidget) {
+    auto parent = std::make_unique<CWnd>();
+    ASSERT_TRUE(parent->Create(nullptr, CRect(0, 0, 200, 100)));
+    CRichEditCtrlExtended edit;
+    ASSERT_TRUE(edit.Create(parent.get(), CRect(5, 5, 195, 95), 7));
+    edit.AppendText("text", RGB(0, 0, 0), FALSE);
+    parent.reset();
+    EXPECT_EQ(edit.Widget(), nullptr);
+    edit.AppendText("more", RGB(0, 0, 0), FALSE);  // nothing to write into any more
+    EXPECT_EQ(edit.GetWindowText(), "");
 }
 
 }  // namespace
