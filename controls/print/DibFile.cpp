@@ -42,6 +42,7 @@ struct Channel {
         max = m >> shift;
     }
     std::uint32_t Get(std::uint32_t v) const {
+        if (max == 255) return (v & mask) >> shift;
         if (!max) return 0;
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>((v & mask) >> shift) * 255 + max / 2) /
                                           max);
