@@ -1,4 +1,4 @@
-// A rich-text log built up piece by piece: each appended piece has its own colour and may be bold, and
+// A rich-text log built up bit by bit: each appended text has its own colour and may be bold, and
 // the line breaks added on their own are counted so that the owner can scroll back by them.
 #pragma once
 

@@ -137,7 +137,7 @@ TEST(ImageBitmap, TheFileKindIsTheFinalExtension) {
         {"pictures.bmp/logo.jpeg", K::Jpeg},
         {"x.bmp/readme", K::Unknown},
         {".bmp", K::Unknown},
-        {"notes.txt", K::Unknown},
+        {"letter.txt", K::Unknown},
         {"archive.bmp.gz", K::Unknown},
     };
     for (const auto& [path, kind] : cases) EXPECT_EQ(CImageBitmap::KindOfPath(path), kind) << path;

@@ -1,4 +1,4 @@
-// Shared pieces of the printing tests: a page on a recording context with fixed-pitch text.
+// Shared helpers of the printing tests: a page on a recording context with fixed-pitch text.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The rich-text log: coloured and bold pieces, counted line breaks.
+// The rich-text log: coloured and bold texts, counted line breaks.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -18,7 +18,7 @@ CHARFORMAT FormatOf(CRichEditCtrlExtended& edit, long start, long end) {
     return cf;
 }
 
-TEST(RichEditCtrlExtended, PiecesKeepTheirOwnColourAndWeight) {
+TEST(RichEditCtrlExtended, AppendedTextsKeepTheirOwnColourAndWeight) {
     CRichEditCtrlExtended edit;
     ASSERT_TRUE(edit.Create(nullptr, CRect(0, 0, 300, 200), 1234));
     edit.AppendText("abc", RGB(255, 0, 0), TRUE);
