@@ -140,6 +140,9 @@ int CDC::GetROP2() const {
 int CDC::SetPolyFillMode(int mode) {
     return m_hDC ? std::exchange(m_hDC->GetState().polyFillMode, mode) : 0;
 }
+int CDC::SetStretchBltMode(int mode) {
+    return m_hDC ? std::exchange(m_hDC->GetState().stretchMode, mode) : 0;
+}
 CPoint CDC::SetBrushOrg(int x, int y) {
     return m_hDC ? std::exchange(m_hDC->GetState().brushOrg, CPoint(x, y)) : CPoint();
 }

@@ -58,6 +58,7 @@ public:
     int SetROP2(int mode);
     int GetROP2() const;
     int SetPolyFillMode(int mode);
+    int SetStretchBltMode(int mode);
     CPoint SetBrushOrg(int x, int y);
     CPoint SetWindowOrg(int x, int y);
     CPoint GetWindowOrg() const;

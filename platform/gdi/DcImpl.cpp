@@ -542,6 +542,8 @@ void CDcImpl::BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop) 
     dst = ToDevice(dst);
     ApplyClip();
     m_applied.reset();
+    // Halftone stretching averages the source pixels; the other modes take the nearest one.
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_state.stretchMode == HALFTONE);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
         case SRCPAINT:

@@ -45,6 +45,7 @@ public:
         int bkMode = OPAQUE;
         int rop2 = R2_COPYPEN;
         int polyFillMode = ALTERNATE;
+        int stretchMode = BLACKONWHITE;
         CPoint position;
         CPoint windowOrg;
         CPoint brushOrg;

@@ -61,6 +61,11 @@ constexpr int R2_WHITE = 16;
 constexpr int ALTERNATE = 1;
 constexpr int WINDING = 2;
 
+// Stretching modes of block transfers.
+constexpr int BLACKONWHITE = 1;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+
 // DrawText formats.
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;

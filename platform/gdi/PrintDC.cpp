@@ -1,5 +1,6 @@
 #include "platform/gdi/PrintDC.h"
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -34,6 +35,10 @@ void CPrintDC::Init() {
     caps.vertRes = m_device->height();
     // Until the document starts the context only measures.
     Own(std::make_unique<CDcImpl>(nullptr, nullptr, caps));
+}
+
+int CPrintDC::GetOrientation() const {
+    return m_device->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 }
 
 void CPrintDC::SetMonochrome(bool monochrome) {

@@ -20,6 +20,9 @@ public:
     explicit CPrintDC(QPagedPaintDevice& device);
     ~CPrintDC() override;
 
+    // 1 portrait, 2 landscape: the page layout of the file or printer.
+    int GetOrientation() const;
+
     // Report fewer than 256 colours, so drawing code draws in black and white.
     void SetMonochrome(bool monochrome);
 

@@ -1,0 +1,45 @@
+#include "platform/ui/PrintDialog.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/MsgWnd.h"
+#include "platform/gdi/PrintDC.h"
+#include "platform/wnd/Wnd.h"
+
+namespace {
+
+plat::PrinterChooser& Chooser() {
+    static plat::PrinterChooser chooser;
+    return chooser;
+}
+
+// Holds the printer so that it is made before the context that prints on it and goes after it.
+struct PrinterHolder {
+    std::unique_ptr<QPrinter> printer;
+};
+
+class COwnedPrinterDC : private PrinterHolder, public CPrintDC {
+public:
+    explicit COwnedPrinterDC(std::unique_ptr<QPrinter> p) : PrinterHolder{std::move(p)}, CPrintDC(*printer) {}
+};
+
+}  // namespace
+
+namespace plat {
+
+std::unique_ptr<CPrintDC> ChoosePrinter(HWND owner) {
+    if (Chooser()) return Chooser()(owner);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QWidget* parent = nullptr;
+    if (auto* wnd = dynamic_cast<CWnd*>(CMsgWnd::FromHandle(owner))) parent = wnd->GetWidget();
+    QPrintDialog dialog(printer.get(), parent);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    return std::make_unique<COwnedPrinterDC>(std::move(printer));
+}
+
+void SetPrinterChooser(PrinterChooser chooser) {
+    Chooser() = std::move(chooser);
+}
+
+}  // namespace plat
