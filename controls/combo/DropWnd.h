@@ -1,0 +1,68 @@
+// The drop-down window of the drawn combo box: a frameless window below (or above) the combo with
+// the item list, a strip showing where the list stands, and a size grip.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "controls/combo/DropComboBox.h"
+
+// Where a drop-down of the given content opens: its top and height in screen coordinates.
+struct DropPlacement {
+    int top = 0;
+    int height = 0;
+};
+DropPlacement CalcDropPlacement(int comboTop, int comboBottom, int itemHeight, int itemCount, int screenHeight,
+                                int dropRows, int minDropRows, int scrollBarHeight);
+
+class CDropListBox : public CWnd {
+public:
+    CDropListBox(CDropComboBox& combo, std::vector<DropComboItem> items);
+
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    int GetCurSel() const { return m_nSel; }
+    // Skips disabled items towards the request; a disabled result selects nothing.
+    int SetCurSel(int row);
+    int GetTopIndex() const { return m_nTop; }
+    int SetTopIdx(int row);
+    int GetVisibleCount() const;
+    int GetItemHeight() const { return m_combo.GetItemHeight(); }
+
+protected:
+    void OnPaint(CDC& dc) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+
+private:
+    int RowAt(CPoint point) const { return m_nTop + point.y / GetItemHeight(); }
+    CDropComboBox& m_combo;
+    std::vector<DropComboItem> m_items;
+    int m_nSel = -1;
+    int m_nTop = 0;
+};
+
+class CDropWnd : public CWnd {
+public:
+    static constexpr int kScrollWidth = 14;
+
+    CDropWnd(CDropComboBox& combo, const std::vector<DropComboItem>& items);
+    ~CDropWnd() override;
+    BOOL Create();
+    CDropListBox& List() { return m_list; }
+
+protected:
+    void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+
+private:
+    CDropComboBox& m_combo;
+    CDropListBox m_list;
+    CSize m_max{1000, 1000};
+    int m_minWidth = 0;
+    bool m_bResizing = false;
+    CSize m_resizeOffset;
+};

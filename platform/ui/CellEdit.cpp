@@ -1,0 +1,80 @@
+#include "platform/ui/CellEdit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/wnd/Wnd.h"
+
+class CCellLineEdit : public QLineEdit {
+public:
+    CCellLineEdit(CCellEdit* owner, QWidget* parent) : QLineEdit(parent), m_owner(owner) {}
+    void Detach() { m_owner = nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_owner && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+            m_owner->OnReturn();
+            return;
+        }
+        if (m_owner && e->key() == Qt::Key_Escape) {
+            m_owner->OnEscape();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLineEdit::focusOutEvent(e);
+        if (m_owner) m_owner->OnKillFocus();
+    }
+
+private:
+    CCellEdit* m_owner;
+};
+
+CCellEdit::CCellEdit() = default;
+
+CCellEdit::~CCellEdit() {
+    DestroyWindow();
+}
+
+BOOL CCellEdit::Create(CWnd* parent, const CRect& rect, UINT align, UINT id) {
+    if (m_edit || !parent || !parent->GetWidget()) return FALSE;
+    auto* edit = new CCellLineEdit(this, parent->GetWidget());
+    edit->setFrame(false);
+    edit->setAlignment((align & DT_CENTER) ? Qt::AlignHCenter : (align & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+    edit->setFont(parent->GetWidget()->font());
+    edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    edit->show();
+    m_edit = edit;
+    m_id = id;
+    return TRUE;
+}
+
+void CCellEdit::DestroyWindow() {
+    if (!m_edit) return;
+    auto* edit = static_cast<CCellLineEdit*>(m_edit);
+    m_edit = nullptr;
+    edit->Detach();
+    edit->hide();
+    edit->deleteLater();
+}
+
+std::string CCellEdit::GetWindowText() const {
+    return m_edit ? m_edit->text().toStdString() : std::string();
+}
+
+void CCellEdit::SetWindowText(std::string_view text) {
+    if (m_edit) m_edit->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+void CCellEdit::SelectAll() {
+    if (m_edit) m_edit->selectAll();
+}
+
+void CCellEdit::SetFocus() {
+    if (m_edit) m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+bool CCellEdit::HasFocus() const {
+    return m_edit && m_edit->hasFocus();
+}
