@@ -127,7 +127,8 @@ void CDropComboBox::SelectPrevious() {
 void CDropComboBox::PageDown() {
     if (m_bDropped && m_pDropWnd) {
         CDropListBox& list = m_pDropWnd->List();
-        const int s = list.GetCurSel(), v = list.GetVisibleCount(), t = list.GetTopIndex(), n = list.GetCount();
+        const int s = list.GetCurSel(), v = list.GetVisibleCount(), t = list.GetTopIndex(),
+                  n = list.GetCount();
         int row;
         if (s < 0)
             row = 0;
@@ -319,7 +320,8 @@ LRESULT CDropComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ResetContent();
             return 0;
         case CB_SELECTSTRING:
-            return SetCurSel(FindStringExact(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam)));
+            return SetCurSel(
+                FindStringExact(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam)));
         case CB_SETCURSEL:
             return SetCurSel(static_cast<int>(wParam));
         case CB_GETTOPINDEX:

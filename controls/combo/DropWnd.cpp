@@ -77,7 +77,8 @@ void CDropListBox::OnPaint(CDC& dc) {
         const bool selected = row == m_nSel;
         if (selected) dc.FillSolidRect(rc, GetSysColor(COLOR_HIGHLIGHT));
         dc.SetTextColor(GetSysColor(m_items[row].disabled ? COLOR_GRAYTEXT
-                                                          : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                                    : selected            ? COLOR_HIGHLIGHTTEXT
+                                                          : COLOR_WINDOWTEXT));
         rc.left += 3;
         dc.DrawText(m_items[row].text, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
@@ -118,16 +119,19 @@ BOOL CDropWnd::Create() {
     const int h = m_combo.GetItemHeight();
     const int n = m_list.GetCount();
     const int screenHeight = 1080;
-    const DropPlacement p = CalcDropPlacement(combo.top, combo.bottom, h, n, screenHeight,
-                                              m_combo.GetDropRowCount(), m_combo.GetMinDropRows(), kScrollWidth);
+    const DropPlacement p =
+        CalcDropPlacement(combo.top, combo.bottom, h, n, screenHeight, m_combo.GetDropRowCount(),
+                          m_combo.GetMinDropRows(), kScrollWidth);
     CScreenDC dc;
     dc.SelectObject(m_combo.GetFont());
     int widest = 0;
-    for (const DropComboItem& item : m_combo.Items()) widest = std::max(widest, dc.GetTextExtent(item.text).cx);
+    for (const DropComboItem& item : m_combo.Items())
+        widest = std::max(widest, dc.GetTextExtent(item.text).cx);
     const int width = std::max(kScrollWidth + widest + 8, combo.Width());
     m_minWidth = combo.Width();
     m_max = CSize(width + 100, p.height + 100);
-    if (!CWnd::Create(&m_combo, CRect(combo.left, p.top, combo.left + width, p.top + p.height), WS_POPUP | WS_VISIBLE))
+    if (!CWnd::Create(&m_combo, CRect(combo.left, p.top, combo.left + width, p.top + p.height),
+                      WS_POPUP | WS_VISIBLE))
         return FALSE;
     if (!m_list.Create(this, CRect(1, 1, width - kScrollWidth - 1, p.height - 1), WS_CHILD | WS_VISIBLE, 101))
         return FALSE;
@@ -148,8 +152,8 @@ void CDropWnd::OnPaint(CDC& dc) {
     if (n > v && v > 0 && strip.Height() > 0) {
         const int thumbH = std::max(8, strip.Height() * v / n);
         const int top = strip.top + (strip.Height() - thumbH) * m_list.GetTopIndex() / std::max(1, n - v);
-        dc.Draw3dRect(CRect(strip.left + 1, top, strip.right - 1, top + thumbH), GetSysColor(COLOR_BTNHIGHLIGHT),
-                      GetSysColor(COLOR_BTNSHADOW));
+        dc.Draw3dRect(CRect(strip.left + 1, top, strip.right - 1, top + thumbH),
+                      GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     }
     // Size grip: three diagonal strokes in the corner.
     CPen pen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
@@ -173,8 +177,9 @@ void CDropWnd::OnLButtonDown(UINT, CPoint point) {
 void CDropWnd::OnMouseMove(UINT, CPoint point) {
     if (!m_bResizing) {
         const CRect client = GetClientRect();
-        SetCursor(point.x >= client.right - kScrollWidth && point.y >= client.bottom - kScrollWidth ? IDC_SIZENWSE
-                                                                                                     : IDC_ARROW);
+        SetCursor(point.x >= client.right - kScrollWidth && point.y >= client.bottom - kScrollWidth
+                      ? IDC_SIZENWSE
+                      : IDC_ARROW);
         return;
     }
     CRect window;

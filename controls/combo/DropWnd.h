@@ -12,8 +12,8 @@ struct DropPlacement {
     int top = 0;
     int height = 0;
 };
-DropPlacement CalcDropPlacement(int comboTop, int comboBottom, int itemHeight, int itemCount, int screenHeight,
-                                int dropRows, int minDropRows, int scrollBarHeight);
+DropPlacement CalcDropPlacement(int comboTop, int comboBottom, int itemHeight, int itemCount,
+                                int screenHeight, int dropRows, int minDropRows, int scrollBarHeight);
 
 class CDropListBox : public CWnd {
 public:

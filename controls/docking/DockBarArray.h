@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/gdi/Rect.h"
 #include "platform/WinTypes.h"
+#include "platform/gdi/Rect.h"
 
 class CDockingBar;
 

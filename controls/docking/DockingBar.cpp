@@ -65,17 +65,18 @@ std::string CDockingBar::StateSection(std::string_view profileName, UINT id) {
 }
 
 namespace {
-constexpr const char* kKeys[6] = {"sizeHorzCX",  "sizeHorzCY",  "sizeVertCX",
-                                  "sizeVertCY",  "sizeFloatCX", "sizeFloatCY"};
+constexpr const char* kKeys[6] = {"sizeHorzCX", "sizeHorzCY",  "sizeVertCX",
+                                  "sizeVertCY", "sizeFloatCX", "sizeFloatCY"};
 }
 
 void CDockingBar::LoadState(std::string_view profileName) {
     const std::string section = StateSection(profileName, GetDlgCtrlID());
     CProfile& profile = plat::AppProfile();
     int* values[6] = {&m_szHorz.cx, &m_szHorz.cy, &m_szVert.cx, &m_szVert.cy, &m_szFloat.cx, &m_szFloat.cy};
-    const int minimums[6] = {m_szMinHorz.cx, m_szMinHorz.cy, m_szMinVert.cx,
+    const int minimums[6] = {m_szMinHorz.cx, m_szMinHorz.cy,  m_szMinVert.cx,
                              m_szMinVert.cy, m_szMinFloat.cx, m_szMinFloat.cy};
-    for (int i = 0; i < 6; ++i) *values[i] = std::max(profile.GetInt(section, kKeys[i], *values[i]), minimums[i]);
+    for (int i = 0; i < 6; ++i)
+        *values[i] = std::max(profile.GetInt(section, kKeys[i], *values[i]), minimums[i]);
     if (m_pPane && IsFloatingBar()) m_pPane->ResizeFloating(m_szFloat);
 }
 
@@ -298,7 +299,8 @@ void CDockingBar::LayoutSite(CDockSite& site, void*) {
         }
         const auto bars = dockBar.SizingRows();
         for (const auto& row : bars)
-            for (CDockingBar* bar : row) bar->CalcDynamicLayout(-1, horz ? (LM_HORZDOCK | LM_HORZ) : LM_VERTDOCK);
+            for (CDockingBar* bar : row)
+                bar->CalcDynamicLayout(-1, horz ? (LM_HORZDOCK | LM_HORZ) : LM_VERTDOCK);
         for (const auto& row : bars)
             for (CDockingBar* bar : row) bar->m_pDockBar = nullptr;
     }

@@ -34,7 +34,8 @@ void CDockingBarCF::PaintGripper(CDC& dc, const CRect& client) {
     if (!s_bGradientCaptions) {
         dc.FillSolidRect(band, c1);
     } else {
-        const COLORREF c2 = GetSysColor(m_bActive ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+        const COLORREF c2 =
+            GetSysColor(m_bActive ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
         const int w = band.Width(), h = band.Height();
         for (int i = 0; i < 64; ++i) {
             const auto mix = [i](int a, int b) { return (a * (64 - i) + b * i) >> 6; };

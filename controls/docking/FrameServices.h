@@ -2,9 +2,9 @@
 // implements these and registers itself once it exists; until then the bars lay out nothing.
 #pragma once
 
+#include "platform/WinTypes.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Rect.h"
-#include "platform/WinTypes.h"
 
 class CDockingBar;
 

@@ -153,7 +153,8 @@ const EditListCell* CEditListCtrl::GetCell(int row, int column) const {
 }
 
 std::string CEditListCtrl::GetItemText(int row, int column) const {
-    if (row < 0 || row >= GetItemCount() || column < 0 || column >= static_cast<int>(m_rows[row].texts.size()))
+    if (row < 0 || row >= GetItemCount() || column < 0 ||
+        column >= static_cast<int>(m_rows[row].texts.size()))
         return {};
     return m_rows[row].texts[column];
 }
@@ -242,8 +243,8 @@ void CEditListCtrl::DeleteProgress(int row, int column) {
     }
 }
 
-BOOL CEditListCtrl::SetComboBox(int row, int column, BOOL enable, std::vector<std::string>* entries, int listRows,
-                                int initialSel, BOOL sort) {
+BOOL CEditListCtrl::SetComboBox(int row, int column, BOOL enable, std::vector<std::string>* entries,
+                                int listRows, int initialSel, BOOL sort) {
     EditListCell* cell = Cell(row, column);
     if (!cell || !entries) return FALSE;
     const int count = static_cast<int>(entries->size());
@@ -252,9 +253,11 @@ BOOL CEditListCtrl::SetComboBox(int row, int column, BOOL enable, std::vector<st
     if (enable) {
         if (sort && count > 0) {
             std::sort(entries->begin(), entries->end(), [](const std::string& a, const std::string& b) {
-                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-                });
+                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                    [](char x, char y) {
+                                                        return std::tolower(static_cast<unsigned char>(x)) <
+                                                               std::tolower(static_cast<unsigned char>(y));
+                                                    });
             });
         }
         cell->comboEntries = entries;

@@ -83,7 +83,8 @@ public:
     int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
     std::string GetItemText(int row, int column) const;
     BOOL SetItemText(int row, int column, std::string_view text);
-    BOOL SetItemTextAndColors(int row, int column, const char* text, COLORREF textColour, COLORREF backColour);
+    BOOL SetItemTextAndColors(int row, int column, const char* text, COLORREF textColour,
+                              COLORREF backColour);
     BOOL GetItemColors(int row, int column, COLORREF& textColour, COLORREF& backColour) const;
     void SetItemColors(int row, int column, COLORREF textColour, COLORREF backColour);
     BOOL GetModified(int row, int column) const;

@@ -27,7 +27,8 @@ void CEditListHeader::Paint(CDC& dc, const CRect& client, const std::vector<Edit
         inner.DeflateRect(m_nSpacing, 0);
         DrawItem(dc, inner, columns[i]);
         if (m_bDividerLines && i + 1 < columns.size()) {
-            CPen shadow(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)), light(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+            CPen shadow(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)),
+                light(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
             const CPen old = dc.SelectObject(shadow);
             dc.MoveTo(item.right - 1, item.top + 2);
             dc.LineTo(item.right - 1, item.bottom - 2);
@@ -59,7 +60,9 @@ void CEditListHeader::DrawItem(CDC& dc, const CRect& rect, const EditListColumn&
     const int offset = imageWidth ? imageWidth + m_nSpacing : 0;
     if (rect.Width() <= 0 || item.text.empty()) return;
     CRect text(rect.left + offset, rect.top, rect.right, rect.bottom);
-    const UINT align = item.format == LVCFMT_CENTER ? DT_CENTER : item.format == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;
+    const UINT align = item.format == LVCFMT_CENTER  ? DT_CENTER
+                       : item.format == LVCFMT_RIGHT ? DT_RIGHT
+                                                     : DT_LEFT;
     dc.SetTextColor(m_crText);
     dc.SetBkMode(TRANSPARENT);
     dc.DrawText(item.text, &text, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);

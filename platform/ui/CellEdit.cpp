@@ -41,7 +41,9 @@ BOOL CCellEdit::Create(CWnd* parent, const CRect& rect, UINT align, UINT id) {
     if (m_edit || !parent || !parent->GetWidget()) return FALSE;
     auto* edit = new CCellLineEdit(this, parent->GetWidget());
     edit->setFrame(false);
-    edit->setAlignment((align & DT_CENTER) ? Qt::AlignHCenter : (align & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+    edit->setAlignment((align & DT_CENTER)  ? Qt::AlignHCenter
+                       : (align & DT_RIGHT) ? Qt::AlignRight
+                                            : Qt::AlignLeft);
     edit->setFont(parent->GetWidget()->font());
     edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     edit->show();

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gdi/Rect.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
 
 class CWnd;
 class QLineEdit;

@@ -68,8 +68,7 @@ public:
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (object == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-            Delay();
+        if (object == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) Delay();
         return false;
     }
     void Delay() {
@@ -131,6 +130,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     void PlaceClient();
+    QWidget* Basis();
     CWnd* m_client = nullptr;
 
 protected:
@@ -207,11 +207,17 @@ void CPaneBand::mouseMoveEvent(QMouseEvent* e) {
         e->ignore();
 }
 
+// Docked, the pane window is the whole dock widget (band and frame); floating, the layer draws the
+// caption and border, and the frame alone stands for the pane window.
+QWidget* CPaneFrame::Basis() {
+    return m_pane.IsFloating() ? static_cast<QWidget*>(this) : m_pane.m_w->dock;
+}
+
 void CPaneFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QWidget* dock = m_pane.m_w->dock;
+    QWidget* dock = Basis();
     CPainterDC dc(painter, width(), height());
-    const QPoint at = mapTo(dock, QPoint(0, 0));
+    const QPoint at = dock == this ? QPoint(0, 0) : mapTo(dock, QPoint(0, 0));
     dc.SetWindowOrg(at.x(), at.y());
     dc.FillSolidRect(CRect(at.x(), at.y(), at.x() + width(), at.y() + height()), GetSysColor(COLOR_BTNFACE));
     m_pane.Client().PaintNonClient(dc, CSize(dock->width(), dock->height()));
@@ -219,9 +225,9 @@ void CPaneFrame::paintEvent(QPaintEvent*) {
 
 void CPaneFrame::PlaceClient() {
     if (!m_client || !m_client->GetWidget()) return;
-    QWidget* dock = m_pane.m_w->dock;
+    QWidget* dock = Basis();
     const CRect rc = m_pane.Client().PaneClientRect(m_pane.GetArea(), CSize(dock->width(), dock->height()));
-    const QPoint at = mapTo(dock, QPoint(0, 0));
+    const QPoint at = dock == this ? QPoint(0, 0) : mapTo(dock, QPoint(0, 0));
     m_client->MoveWindow(rc.left - at.x(), rc.top - at.y(), rc.Width(), rc.Height(), TRUE);
 }
 
@@ -372,7 +378,8 @@ CDockPane::CDockPane(CDockSite& site, IDockPaneClient& client, std::string_view 
         m_client.OnPanePlaced(GetArea());
         m_site.DelayRecalcLayout();
     });
-    QObject::connect(m_w->dock, &QDockWidget::visibilityChanged, [this](bool) { m_site.DelayRecalcLayout(); });
+    QObject::connect(m_w->dock, &QDockWidget::visibilityChanged,
+                     [this](bool) { m_site.DelayRecalcLayout(); });
     m_w->focus = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget* old, QWidget* now) {
         const bool was = old && m_w->dock->isAncestorOf(old);
         const bool is = now && m_w->dock->isAncestorOf(now);
@@ -465,6 +472,7 @@ void CDockPane::UpdateNonClient() {
             m_w->band->setParent(m_w->dock);
             m_w->band->hide();
         }
+        m_w->dock->setFeatures(m_w->dock->features().setFlag(QDockWidget::DockWidgetVerticalTitleBar, false));
     } else {
         if (m_w->dock->titleBarWidget() != m_w->band) {
             m_w->dock->setTitleBarWidget(m_w->band);

@@ -3,7 +3,10 @@
 // TRQK_SCREENSHOT_DIR set, the window is saved there as a picture to look at.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
@@ -135,6 +138,20 @@ TEST(DockDemo, TwoChannelBarsAndThePortList) {
     if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
         const QImage shot = site.GetWidget()->grab().toImage();
         shot.save(QString::fromUtf8(dir) + "/dock-demo.png");
+        // The baud-rate combo of the second row open, and the second bar floating.
+        CRect cell;
+        list.GetCellRect(1, 3, cell);
+        QWidget* w = list.GetWidget();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(cell.left + 5, cell.top + 5),
+                          w->mapToGlobal(QPointF(cell.left + 5, cell.top + 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        testsupport::PumpFor(100);
+        if (CEditListCombo* combo = list.GetInPlaceCombo()) combo->SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+        b.GetPane()->Float(CRect(300, 300, 700, 480));
+        testsupport::PumpFor(300);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).save(QString::fromUtf8(dir) + "/dock-demo-screen.png");
     }
     SetMainFrameServices(nullptr);
 }

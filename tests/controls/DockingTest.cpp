@@ -161,7 +161,7 @@ TEST(DockingBarState, SizesAreStoredPerBarAndClampedOnLoad) {
     bar.SetDlgCtrlID(7);
     bar.m_szFloat = CSize(150, 120);
     bar.LoadState("App");
-    EXPECT_EQ(bar.m_szHorz.cx, 33);          // raised to the minimum
+    EXPECT_EQ(bar.m_szHorz.cx, 33);  // raised to the minimum
     EXPECT_EQ(bar.m_szVert.cy, 333);
     EXPECT_EQ(bar.m_szFloat, CSize(150, 120));  // missing keys keep the current value
 
@@ -260,8 +260,8 @@ TEST(DockingBarSite, HideButtonHidesTheBarAndTheFrameFollows) {
     // While the frame is still starting, the view state is left alone.
     reg.frame.calls.clear();
     reg.frame.pending = true;
-    Click(BandOf(b), BandOf(b)->mapFrom(BandOf(b)->parentWidget(),
-                                        QPoint(b.HideButton().Rect().left + 5, b.HideButton().Rect().top + 5)));
+    Click(BandOf(b), BandOf(b)->mapFrom(BandOf(b)->parentWidget(), QPoint(b.HideButton().Rect().left + 5,
+                                                                          b.HideButton().Rect().top + 5)));
     EXPECT_FALSE(b.IsVisible());
     EXPECT_TRUE(reg.frame.calls.empty());
 }

@@ -26,7 +26,8 @@ struct Parent : CWnd {
                            : message == WM_EDITLIST_COMBO_SELECTION ? "combo"
                            : message == WM_EDITLIST_EDIT_END        ? "edit"
                                                                     : nullptr;
-        if (name) log.push_back(std::string(name) + " " + std::to_string(wParam) + "," + std::to_string(lParam));
+        if (name)
+            log.push_back(std::string(name) + " " + std::to_string(wParam) + "," + std::to_string(lParam));
         if (message == WM_COMMAND) log.push_back("cbn " + std::to_string(wParam >> 16));
         return CWnd::WindowProc(message, wParam, lParam);
     }
