@@ -2,6 +2,7 @@
 
 #include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/Notify.h"
 
 DropPlacement CalcDropPlacement(int comboTop, int comboBottom, int h, int n, int screenHeight, int dropRows,
                                 int minDropRows, int scrollBarHeight) {
@@ -50,15 +51,22 @@ int CDropListBox::SetCurSel(int row) {
     const int visible = std::max(1, GetVisibleCount());
     if (m_nSel < m_nTop) m_nTop = m_nSel;
     if (m_nSel >= m_nTop + visible) m_nTop = m_nSel - visible + 1;
+    if (m_pScroll) m_pScroll->SetScrollPos(m_nTop);
     Invalidate();
     return r;
 }
 
-int CDropListBox::SetTopIdx(int row) {
+int CDropListBox::SetTopIdx(int row, bool updateScrollBar) {
     if (row < 0 || row >= std::max(1, GetCount())) return -1;
     m_nTop = std::min(row, std::max(0, GetCount() - GetVisibleCount()));
+    if (updateScrollBar && m_pScroll) m_pScroll->SetScrollPos(m_nTop);
     Invalidate();
     return 0;
+}
+
+void CDropScrollBar::SetListBox(CDropListBox* list) {
+    m_pList = list;
+    if (list) SetScrollInfo(0, list->GetCount() - 1, list->GetVisibleCount(), 0);
 }
 
 int CDropListBox::GetVisibleCount() const {
@@ -121,40 +129,47 @@ BOOL CDropWnd::Create() {
     const int screenHeight = 1080;
     const DropPlacement p =
         CalcDropPlacement(combo.top, combo.bottom, h, n, screenHeight, m_combo.GetDropRowCount(),
-                          m_combo.GetMinDropRows(), kScrollWidth);
+                          m_combo.GetMinDropRows(), ScrollWidth());
     CScreenDC dc;
     dc.SelectObject(m_combo.GetFont());
     int widest = 0;
     for (const DropComboItem& item : m_combo.Items())
         widest = std::max(widest, dc.GetTextExtent(item.text).cx);
-    const int width = std::max(kScrollWidth + widest + 8, combo.Width());
+    const int width = std::max(ScrollWidth() + widest + 8, combo.Width());
     m_minWidth = combo.Width();
     m_max = CSize(width + 100, p.height + 100);
     if (!CWnd::Create(&m_combo, CRect(combo.left, p.top, combo.left + width, p.top + p.height),
                       WS_POPUP | WS_VISIBLE))
         return FALSE;
-    if (!m_list.Create(this, CRect(1, 1, width - kScrollWidth - 1, p.height - 1), WS_CHILD | WS_VISIBLE, 101))
+    if (!m_list.Create(this, CRect(1, 1, width - ScrollWidth() - 1, p.height - 1), WS_CHILD | WS_VISIBLE,
+                       101))
         return FALSE;
+    if (!m_scroll.Create(this, CRect(width - ScrollWidth() - 1, 1, width - 1, p.height - ScrollWidth()), 100))
+        return FALSE;
+    m_list.SetScrollBar(&m_scroll);
+    m_scroll.SetListBox(&m_list);
     return TRUE;
 }
 
 void CDropWnd::OnSize(UINT, int cx, int cy) {
-    if (m_list.IsCreated()) m_list.MoveWindow(1, 1, cx - kScrollWidth - 2, cy - 2);
+    if (m_list.IsCreated()) m_list.MoveWindow(1, 1, cx - ScrollWidth() - 2, cy - 2);
+    m_scroll.MoveWindow(CRect(cx - ScrollWidth() - 1, 1, cx - 1, cy - ScrollWidth()));
+    if (m_list.IsCreated())
+        m_scroll.SetScrollInfo(0, m_list.GetCount() - 1, m_list.GetVisibleCount(), m_list.GetTopIndex());
+}
+
+LRESULT CDropWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_VSCROLL) {
+        m_list.SetTopIdx(static_cast<int>(HIWORD(wParam)), false);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CDropWnd::OnPaint(CDC& dc) {
     const CRect client = GetClientRect();
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
     dc.Draw3dRect(client, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW));
-    // Where the list stands: a thumb in the strip beside it.
-    const int n = m_list.GetCount(), v = m_list.GetVisibleCount();
-    CRect strip(client.right - kScrollWidth, 1, client.right - 1, client.bottom - kScrollWidth);
-    if (n > v && v > 0 && strip.Height() > 0) {
-        const int thumbH = std::max(8, strip.Height() * v / n);
-        const int top = strip.top + (strip.Height() - thumbH) * m_list.GetTopIndex() / std::max(1, n - v);
-        dc.Draw3dRect(CRect(strip.left + 1, top, strip.right - 1, top + thumbH),
-                      GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    }
     // Size grip: three diagonal strokes in the corner.
     CPen pen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     const CPen old = dc.SelectObject(pen);
@@ -167,7 +182,7 @@ void CDropWnd::OnPaint(CDC& dc) {
 
 void CDropWnd::OnLButtonDown(UINT, CPoint point) {
     const CRect client = GetClientRect();
-    if (point.x >= client.right - kScrollWidth && point.y >= client.bottom - kScrollWidth) {
+    if (point.x >= client.right - ScrollWidth() && point.y >= client.bottom - ScrollWidth()) {
         m_bResizing = true;
         m_resizeOffset = CSize(client.right - point.x, client.bottom - point.y);
         SetCapture();
@@ -177,7 +192,7 @@ void CDropWnd::OnLButtonDown(UINT, CPoint point) {
 void CDropWnd::OnMouseMove(UINT, CPoint point) {
     if (!m_bResizing) {
         const CRect client = GetClientRect();
-        SetCursor(point.x >= client.right - kScrollWidth && point.y >= client.bottom - kScrollWidth
+        SetCursor(point.x >= client.right - ScrollWidth() && point.y >= client.bottom - ScrollWidth()
                       ? IDC_SIZENWSE
                       : IDC_ARROW);
         return;
@@ -185,7 +200,7 @@ void CDropWnd::OnMouseMove(UINT, CPoint point) {
     CRect window;
     GetWindowRect(&window);
     const int w = std::clamp(m_resizeOffset.cx + point.x, m_minWidth, m_max.cx);
-    const int h = std::clamp(m_resizeOffset.cy + point.y, kScrollWidth + 1, m_max.cy);
+    const int h = std::clamp(m_resizeOffset.cy + point.y, ScrollWidth() + 1, m_max.cy);
     MoveWindow(window.left, window.top, w, h);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/combo/DropComboBox.h"
+#include "platform/ui/ScrollBar.h"
 
 // Where a drop-down of the given content opens: its top and height in screen coordinates.
 struct DropPlacement {
@@ -14,6 +15,18 @@ struct DropPlacement {
 };
 DropPlacement CalcDropPlacement(int comboTop, int comboBottom, int itemHeight, int itemCount,
                                 int screenHeight, int dropRows, int minDropRows, int scrollBarHeight);
+
+class CDropListBox;
+
+// The scroll bar beside the drop-down list.
+class CDropScrollBar : public CScrollBarCtrl {
+public:
+    // Range over the list's rows, a page of its visible rows, at the top.
+    void SetListBox(CDropListBox* list);
+
+private:
+    CDropListBox* m_pList = nullptr;
+};
 
 class CDropListBox : public CWnd {
 public:
@@ -24,7 +37,8 @@ public:
     // Skips disabled items towards the request; a disabled result selects nothing.
     int SetCurSel(int row);
     int GetTopIndex() const { return m_nTop; }
-    int SetTopIdx(int row);
+    int SetTopIdx(int row, bool updateScrollBar = true);
+    void SetScrollBar(CDropScrollBar* bar) { m_pScroll = bar; }
     int GetVisibleCount() const;
     int GetItemHeight() const { return m_combo.GetItemHeight(); }
 
@@ -37,6 +51,7 @@ protected:
 private:
     int RowAt(CPoint point) const { return m_nTop + point.y / GetItemHeight(); }
     CDropComboBox& m_combo;
+    CDropScrollBar* m_pScroll = nullptr;
     std::vector<DropComboItem> m_items;
     int m_nSel = -1;
     int m_nTop = 0;
@@ -44,12 +59,13 @@ private:
 
 class CDropWnd : public CWnd {
 public:
-    static constexpr int kScrollWidth = 14;
+    static int ScrollWidth() { return CScrollBarCtrl::GetSystemWidth(); }
 
     CDropWnd(CDropComboBox& combo, const std::vector<DropComboItem>& items);
     ~CDropWnd() override;
     BOOL Create();
     CDropListBox& List() { return m_list; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void OnPaint(CDC& dc) override;
@@ -61,6 +77,7 @@ protected:
 private:
     CDropComboBox& m_combo;
     CDropListBox m_list;
+    CDropScrollBar m_scroll;
     CSize m_max{1000, 1000};
     int m_minWidth = 0;
     bool m_bResizing = false;

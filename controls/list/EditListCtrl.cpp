@@ -6,6 +6,7 @@
 
 #include "controls/list/EditListMessages.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/Notify.h"
 
 namespace {
 constexpr UINT kEditId = 99;
@@ -125,6 +126,7 @@ int CEditListCtrl::InsertItem(int row, std::string_view text, COLORREF textColou
         if (backColour != kNoColour) r.cells[0].backColour = backColour;
     }
     m_rows.insert(m_rows.begin() + row, std::move(r));
+    UpdateScrollBar();
     Invalidate();
     return row;
 }
@@ -134,6 +136,7 @@ BOOL CEditListCtrl::DeleteAllItems() {
     m_pEdit.reset();
     m_rows.clear();
     m_nTop = 0;
+    UpdateScrollBar();
     Invalidate();
     return TRUE;
 }
@@ -395,11 +398,33 @@ int CEditListCtrl::HitColumn(int row, CPoint point) const {
     return -1;
 }
 
+int CEditListCtrl::VisibleRows() const {
+    return std::max(1, (GetClientRect().Height() - kHeaderHeight) / m_nRowHeight);
+}
+
 void CEditListCtrl::EnsureVisible(int row) {
-    const int visible = std::max(1, (GetClientRect().Height() - kHeaderHeight) / m_nRowHeight);
+    const int visible = VisibleRows();
     if (row < m_nTop) m_nTop = row;
     if (row >= m_nTop + visible) m_nTop = row - visible + 1;
+    UpdateScrollBar();
     Invalidate();
+}
+
+void CEditListCtrl::UpdateScrollBar() {
+    if (!IsCreated()) return;
+    const CRect client = GetClientRect();
+    const int visible = VisibleRows();
+    const int n = GetItemCount();
+    m_nTop = std::clamp(m_nTop, 0, std::max(0, n - visible));
+    if (!m_scroll.IsCreated()) m_scroll.Create(this, CRect(), 0);
+    const int w = CScrollBarCtrl::GetSystemWidth();
+    m_scroll.MoveWindow(CRect(client.right - w, kHeaderHeight, client.right, client.bottom));
+    m_scroll.ShowWindow(n > visible);
+    m_scroll.SetScrollInfo(0, n - 1, visible, m_nTop);
+}
+
+void CEditListCtrl::OnSize(UINT, int, int) {
+    UpdateScrollBar();
 }
 
 int CEditListCtrl::ToolHitTest(CPoint point) const {
@@ -544,6 +569,16 @@ void CEditListCtrl::OnPaint(CDC& dc) {
 
 // --- mouse and keys ------------------------------------------------------------------------------
 
+void CEditListCtrl::NotifyParent(UINT code, int row, int column) {
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = GetSafeHwnd();
+    nm.hdr.idFrom = GetDlgCtrlID();
+    nm.hdr.code = code;
+    nm.iItem = row;
+    nm.iSubItem = column;
+    SendNotify(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&nm));
+}
+
 void CEditListCtrl::SendToParent(UINT message, int row, int column) {
     SendNotify(message, static_cast<WPARAM>(row), static_cast<LPARAM>(column));
 }
@@ -555,6 +590,7 @@ void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
         for (int c = 0; c < GetColumnCount(); ++c) {
             if (point.x >= x && point.x < x + m_columns[c].width) {
                 OnColumnClick(c);
+                NotifyParent(LVN_COLUMNCLICK, -1, c);
                 break;
             }
             x += m_columns[c].width;
@@ -564,13 +600,17 @@ void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
     const int row = HitRow(point);
     if (row < 0) {
         if (m_pCombo) SetTimer(kTimerComboCancel, 50);
+        NotifyParent(NM_CLICK, -1, -1);
         return;
     }
     if (!IsItemEnabled(row)) return;  // a disabled row takes no click
     const int column = HitColumn(row, point);
     SelectItem(row, FALSE);
     EditListCell* cell = Cell(row, column);
-    if (!cell) return;
+    if (!cell) {
+        NotifyParent(NM_CLICK, row, column);
+        return;
+    }
     if (cell->checkState != -1) {
         cell->checkState = cell->checkState == 0 ? 1 : 0;
         cell->modified = TRUE;
@@ -583,6 +623,7 @@ void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
     } else if (cell->editEnabled) {
         OpenEdit(row, column);
     }
+    NotifyParent(NM_CLICK, row, column);
 }
 
 void CEditListCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
@@ -596,8 +637,8 @@ void CEditListCtrl::OnRButtonDown(UINT, CPoint point) {
 }
 
 BOOL CEditListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
-    const int visible = std::max(1, (GetClientRect().Height() - kHeaderHeight) / m_nRowHeight);
-    m_nTop = std::clamp(m_nTop + (delta > 0 ? -3 : 3), 0, std::max(0, GetItemCount() - visible));
+    m_nTop += delta > 0 ? -3 : 3;
+    UpdateScrollBar();
     Invalidate();
     return TRUE;
 }
@@ -606,7 +647,7 @@ void CEditListCtrl::OnKeyDown(UINT key, UINT, UINT) {
     const int remembered = GetSelectedItem();
     const int n = GetItemCount();
     if (n == 0) return;
-    const int visible = std::max(1, (GetClientRect().Height() - kHeaderHeight) / m_nRowHeight);
+    const int visible = VisibleRows();
     int moved;
     switch (key) {
         case VK_DOWN:
@@ -762,6 +803,12 @@ void CEditListCtrl::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CEditListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_VSCROLL) {
+        m_nTop = static_cast<int>(HIWORD(wParam));
+        UpdateScrollBar();
+        Invalidate();
+        return 0;
+    }
     if (message == WM_XEDIT_KILL_FOCUS) {
         CommitEdit();
         return 0;

@@ -12,6 +12,7 @@
 #include "controls/combo/DropComboBox.h"
 #include "controls/list/EditListHeader.h"
 #include "platform/ui/CellEdit.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/wnd/Wnd.h"
 
 struct EditListCell {
@@ -121,6 +122,7 @@ public:
 
 protected:
     void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
@@ -141,6 +143,10 @@ protected:
     int HitRow(CPoint point) const;
     int HitColumn(int row, CPoint point) const;
     void EnsureVisible(int row);
+    int VisibleRows() const;
+    // Shows the scroll bar while there are more rows than fit, and keeps it at the top row.
+    void UpdateScrollBar();
+    void NotifyParent(UINT code, int row, int column);
     void SelectOnly(int row);
     void DrawCell(CDC& dc, int row, int column, const CRect& rc);
     void CellColours(int row, int column, const EditListCell& cell, COLORREF& text, COLORREF& back) const;
@@ -152,6 +158,7 @@ protected:
     };
 
     CEditListHeader m_header;
+    CScrollBarCtrl m_scroll;
     std::vector<EditListColumn> m_columns;
     std::vector<Row> m_rows;
     BOOL m_bListModified = FALSE;

@@ -47,6 +47,8 @@ BOOL CCellEdit::Create(CWnd* parent, const CRect& rect, UINT align, UINT id) {
     edit->setFont(parent->GetWidget()->font());
     edit->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     edit->show();
+    // The parent window may take the field with it.
+    QObject::connect(edit, &QObject::destroyed, [this] { m_edit = nullptr; });
     m_edit = edit;
     m_id = id;
     return TRUE;
@@ -56,6 +58,7 @@ void CCellEdit::DestroyWindow() {
     if (!m_edit) return;
     auto* edit = static_cast<CCellLineEdit*>(m_edit);
     m_edit = nullptr;
+    QObject::disconnect(edit, &QObject::destroyed, nullptr, nullptr);
     edit->Detach();
     edit->hide();
     edit->deleteLater();

@@ -15,12 +15,14 @@
 #include "controls/list/EditListCtrl.h"
 #include "controls/list/EditListMessages.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/Notify.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 struct Parent : CWnd {
     std::vector<std::string> log;
+    std::vector<std::string> notes;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         const char* name = message == WM_EDITLIST_CHECKBOX_CLICKED  ? "check"
                            : message == WM_EDITLIST_COMBO_SELECTION ? "combo"
@@ -29,6 +31,11 @@ struct Parent : CWnd {
         if (name)
             log.push_back(std::string(name) + " " + std::to_string(wParam) + "," + std::to_string(lParam));
         if (message == WM_COMMAND) log.push_back("cbn " + std::to_string(wParam >> 16));
+        if (message == WM_NOTIFY) {
+            const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            notes.push_back(std::string(nm->hdr.code == NM_CLICK ? "click " : "column ") +
+                            std::to_string(nm->iItem) + "," + std::to_string(nm->iSubItem));
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
@@ -94,6 +101,9 @@ TEST_F(ListFixture, CheckBoxClicksNotifyAndDriveTheHeaderBox) {
     EXPECT_EQ(list.CountCheckedCells(0), 4);
     EXPECT_TRUE(list.GetModified(1, 0));
     EXPECT_TRUE(parent.log.empty());
+    // The parent still learns of the clicks.
+    EXPECT_EQ(parent.notes.back(), "column -1,0");
+    EXPECT_EQ(parent.notes.front(), "click 0,0");
     // A double click acts as two clicks.
     Press(list.GetWidget(), QPoint(20, 10));
     Press(list.GetWidget(), QPoint(20, 10), QEvent::MouseButtonDblClick);
@@ -220,6 +230,23 @@ TEST_F(ListFixture, PicturesOfCells) {
     EXPECT_EQ(pixel(QPoint(boxLeft + 6, rc.top + 7)), RGB(51, 153, 51));
     list.GetCellRect(3, 0, rc);
     EXPECT_EQ(pixel(QPoint(boxLeft + 6, rc.top + 7)), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(ListFixture, AScrollBarAppearsWhenRowsOutgrowTheList) {
+    const auto scrollVisible = [&] {
+        for (QWidget* w : list.GetWidget()->findChildren<QWidget*>())
+            if (w->inherits("QScrollBar")) return w->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(scrollVisible());
+    for (int r = 4; r < 40; ++r) list.InsertItem(r, "");
+    EXPECT_TRUE(scrollVisible());
+    list.SendMessage(WM_VSCROLL, (10u << 16) | SB_THUMBTRACK, 0);
+    CRect rc;
+    list.GetCellRect(10, 0, rc);
+    EXPECT_EQ(rc.top, CEditListCtrl::kHeaderHeight);  // row 10 is the top row now
+    list.DeleteAllItems();
+    EXPECT_FALSE(scrollVisible());
 }
 
 TEST(EditListEmpty, ShowsTheEmptyText) {
