@@ -350,6 +350,8 @@ void CDropComboBox::OnSetFocus(CWnd*) {
 void CDropComboBox::OnKillFocus(CWnd*) {
     m_bFocus = false;
     Invalidate();
+    // The focus went elsewhere, in this program or another: the drop-down closes with it.
+    if (m_pDropWnd) CloseDrop();
     OnCancel();
 }
 

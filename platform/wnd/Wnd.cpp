@@ -73,6 +73,8 @@ BOOL CWnd::CreateWidget(QWidget* parentWidget, CWnd* parent, const CRect& rect, 
                                  Qt::WindowDoesNotAcceptFocus);
         m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
         m_widget->setFocusPolicy(Qt::NoFocus);
+    } else if (parentWidget && (parentWidget->window()->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
+        m_widget->setFocusPolicy(Qt::NoFocus);  // inside such a pop-up: a click leaves the focus alone
     }
     m_widget->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     if (style & WS_DISABLED) m_widget->setEnabled(false);

@@ -198,10 +198,20 @@ TEST_F(ListFixture, ComboCellOpensAtItsInitialSelectionAndCompletes) {
     EXPECT_EQ(list.GetItemText(1, 2), "230400");
     EXPECT_TRUE(list.GetModified(1, 2));
     EXPECT_EQ(std::count(parent.log.begin(), parent.log.end(), "combo 1,2"), 1);
+}
 
-    // A narrow column opens nothing.
-    list.SetColumnWidth(2, -10);
-    list.SetColumnWidth(2, 0);
+TEST(EditListNarrow, ACellNarrowerThanFivePixelsOpensNoEditor) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    CEditListCtrl list;
+    ASSERT_TRUE(list.Create(&parent, CRect(0, 0, 300, 200)));
+    list.InsertColumn(0, "Port", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "", LVCFMT_LEFT, 4);
+    list.InsertItem(0, "COM1");
+    std::vector<std::string> entries{"a", "b"};
+    list.SetComboBox(0, 1, TRUE, &entries, 2, 0, FALSE);
+    Press(list.GetWidget(), QPoint(102, CEditListCtrl::kHeaderHeight + 5));
+    EXPECT_EQ(list.GetInPlaceCombo(), nullptr);
 }
 
 TEST_F(ListFixture, PicturesOfCells) {
@@ -335,6 +345,27 @@ TEST_F(ComboFixture, DropDownChoiceAndCancelNotifyInOrder) {
     Key(combo.GetWidget(), Qt::Key_Escape);
     EXPECT_EQ(parent.log, (std::vector<std::string>{"cbn 10", "cbn 8"}));
     EXPECT_FALSE(combo.IsDropped());
+}
+
+TEST_F(ComboFixture, AClickInTheDropDownListChoosesTheRow) {
+    parent.GetWidget()->activateWindow();
+    testsupport::PumpUntil([&] { return parent.GetWidget()->isActiveWindow(); }, 1000);
+    combo.SetFocus();
+    combo.SetCurSel(0);
+    Press(combo.GetWidget(), QPoint(20, 5));
+    Press(combo.GetWidget(), QPoint(20, 5), QEvent::MouseButtonRelease);
+    ASSERT_TRUE(combo.IsDropped());
+    CDropListBox& list = combo.GetDropWnd()->List();
+    const QPoint row2(10, list.GetItemHeight() * 2 + 2);
+    QMouseEvent move(QEvent::MouseMove, row2, list.GetWidget()->mapToGlobal(row2), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list.GetWidget(), &move);
+    EXPECT_EQ(list.GetCurSel(), 2);  // the row under the pointer is selected
+    Press(list.GetWidget(), row2);
+    Press(list.GetWidget(), row2, QEvent::MouseButtonRelease);
+    EXPECT_EQ(CWnd::GetFocus(), &combo);  // the click in the drop-down left the focus with the combo
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !combo.IsDropped(); }));
+    EXPECT_EQ(combo.GetCurSel(), 2);
 }
 
 TEST(DropPlacement, BelowAboveAndByRows) {
