@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/combo/DropWnd.h"
+#include "platform/StringTable.h"
 #include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 
@@ -22,7 +23,53 @@ CDropComboBox::~CDropComboBox() {
 
 BOOL CDropComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     if (!m_pNotify) m_pNotify = parent;
-    return CWnd::Create(parent, rect, style, id);
+    m_dwStyle = style & CBS_DROPDOWNLIST;
+    m_dwExStyle |= DCBS_INSETEDIT;
+    SetDlgCtrlID(id);
+    LoadStringItems(id);
+    if (!CWnd::Create(parent, rect, style, id)) return FALSE;
+    if (m_dwStyle == CBS_DROPDOWN) CreateEdit();
+    return TRUE;
+}
+
+void CDropComboBox::CreateEdit() {
+    if (m_pEdit) return;
+    CRect rc = GetClientRect();
+    rc.right -= kButtonWidth;
+    if (m_dwExStyle & DCBS_INSETEDIT) {
+        rc.DeflateRect(2, 2);
+        rc.left += 1;
+        rc.top += 2;
+    }
+    m_pEdit = std::make_unique<CDropComboEdit>(*this);
+    if (!m_pEdit->Create(this, rc, DT_LEFT, kEditId)) {
+        m_pEdit.reset();
+        return;
+    }
+    m_pEdit->SetFont(m_font.LogFont());
+    m_pEdit->SetWindowText(m_sText);
+}
+
+void CDropComboBox::LoadStringItems(UINT id) {
+    if (id == 0) id = GetDlgCtrlID();
+    std::string text;
+    if (id == 0 || !plat::LoadString(id, text)) return;
+    m_items.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) AddString(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void CDropComboBox::GetWindowText(std::string& text) const {
+    text = m_pEdit ? m_pEdit->GetWindowText() : m_sText;
+}
+
+void CDropComboBox::ShowText(const std::string& text) {
+    m_sText = text;
+    if (m_pEdit) m_pEdit->SetWindowText(text);
 }
 
 int CDropComboBox::GetItemHeight() const {
@@ -37,8 +84,10 @@ int CDropComboBox::AddString(std::string_view text) {
 }
 
 int CDropComboBox::GetCurSel() const {
+    std::string text;
+    GetWindowText(text);
     for (int i = 0; i < GetCount(); ++i)
-        if (m_items[i].text == m_sText) return i;
+        if (m_items[i].text == text) return i;
     return -1;
 }
 
@@ -105,7 +154,7 @@ void CDropComboBox::Step(int direction) {
     const int old = m_nIndex;
     for (int i = m_nIndex + direction; i >= 0 && i < GetCount(); i += direction) {
         if (m_items[i].disabled) continue;
-        m_sText = m_items[i].text;
+        ShowText(m_items[i].text);
         m_nIndex = i;
         Invalidate();
         break;
@@ -144,6 +193,7 @@ void CDropComboBox::PageDown() {
     const int old = m_nIndex;
     const int from = m_nIndex < 0 || m_nIndex >= GetCount() ? 0 : m_nIndex;
     SetCurSel(std::min(from + 10, GetCount() - 1));
+    ShowText(m_sText);
     if (m_nIndex != old) {
         Notify(CBN_SELENDOK);
         Notify(CBN_SELCHANGE);
@@ -163,6 +213,7 @@ void CDropComboBox::PageUp() {
     const int old = m_nIndex;
     const int from = m_nIndex < 0 || m_nIndex >= GetCount() ? 0 : m_nIndex;
     SetCurSel(std::max(from - 10, 0));
+    ShowText(m_sText);
     if (m_nIndex != old) {
         Notify(CBN_SELENDOK);
         Notify(CBN_SELCHANGE);
@@ -193,51 +244,147 @@ BOOL CDropComboBox::OnMouseWheel(UINT, short delta, CPoint) {
 }
 
 void CDropComboBox::OnKeyDown(UINT key, UINT, UINT) {
-    const bool alt = GetKeyState(VK_MENU) < 0;
+    HandleKey(key, GetKeyState(VK_MENU) < 0);
+}
+
+bool CDropComboBox::HandleKey(UINT key, bool alt) {
+    m_bAutoAppendAllowed = TRUE;
     switch (key) {
         case VK_RETURN:
-            if (m_pDropWnd) {
-                const int sel = m_pDropWnd->List().GetCurSel();
-                if (sel >= 0)
-                    Choose(sel);
-                else
-                    CloseDrop();
-            } else {
+            if (!m_pDropWnd) {
                 OnComplete();
+                return false;
             }
-            break;
-        case VK_ESCAPE:
-            if (m_pDropWnd) {
+            if (const int sel = m_pDropWnd->List().GetCurSel(); sel >= 0)
+                Choose(sel);
+            else
                 CloseDrop();
-                Invalidate();
-            } else {
+            return true;
+        case VK_ESCAPE:
+            if (!m_pDropWnd) {
                 OnCancel();
+                return false;
             }
-            break;
+            CloseDrop();
+            Invalidate();
+            return true;
         case VK_F1 + 3:  // F4
             Toggle();
             Invalidate();
-            break;
+            return true;
         case VK_UP:
         case VK_DOWN:
             if (alt) {
                 Toggle();
                 Invalidate();
-            } else if (key == VK_UP) {
-                SelectPrevious();
-            } else {
-                SelectNext();
+                return false;
             }
-            break;
+            if (key == VK_UP)
+                SelectPrevious();
+            else
+                SelectNext();
+            return true;
         case VK_PRIOR:
             PageUp();
-            break;
+            return true;
         case VK_NEXT:
             PageDown();
-            break;
+            return true;
+        case VK_BACK:
+        case VK_DELETE:
+            m_bAutoAppendAllowed = FALSE;
+            return false;
+        case VK_RIGHT:
+            if (!(m_dwExStyle & DCBS_AUTOAPPEND)) return false;
+            if (!m_pEdit) return true;
+            {
+                int start, end;
+                m_pEdit->GetSel(start, end);
+                if (start != end || end != static_cast<int>(m_pEdit->GetWindowText().size())) return false;
+                OnEditUpdate();
+                return true;
+            }
         default:
-            break;
+            return false;
     }
+}
+
+// --- the text field ------------------------------------------------------------------------------
+
+bool CDropComboEdit::OnKeyDown(UINT key, bool alt) {
+    // Return and Escape never reach the field: the combo has handled them.
+    return m_combo.HandleKey(key, alt) || key == VK_RETURN || key == VK_ESCAPE;
+}
+
+void CDropComboEdit::OnSetFocus() {
+    m_combo.OnEditSetFocus();
+}
+
+void CDropComboEdit::OnKillFocus() {
+    m_combo.OnEditKillFocus();
+}
+
+void CDropComboEdit::OnTextEdited() {
+    m_combo.OnEditUpdate();
+    if (!m_combo.m_pDropWnd) m_combo.Notify(CBN_EDITCHANGE);
+}
+
+void CDropComboBox::OnEditSetFocus() {
+    m_bFocus = false;
+    if (m_pEdit) m_pEdit->SelectAll();
+    if (!m_bFocusNotified) {
+        m_bFocusNotified = true;
+        Notify(CBN_SETFOCUS);
+    }
+}
+
+void CDropComboBox::OnEditKillFocus() {
+    m_bFocus = false;
+    Invalidate();
+    if (m_pDropWnd) {
+        CloseDrop();
+        return;
+    }
+    if (GetFocus() == this) return;
+    Notify(CBN_SELENDCANCEL);
+    Notify(CBN_KILLFOCUS);
+    m_bFocusNotified = false;
+    if (m_pEdit) m_pEdit->SetSel(0, 0);
+}
+
+void CDropComboBox::OnEditUpdate() {
+    // Replacing the field's text below must not run this again.
+    static bool s_bRunning = false;
+    if (m_pEdit && m_pEdit->HasFocus() && !s_bRunning) {
+        const std::string typed = m_pEdit->GetWindowText();
+        if ((m_dwExStyle & DCBS_AUTOAPPEND) && m_bAutoAppendAllowed) {
+            if (typed.empty()) return;
+            for (const DropComboItem& item : m_items) {
+                if (item.text.compare(0, typed.size(), typed) != 0) continue;
+                s_bRunning = true;
+                m_pEdit->SetWindowText(item.text);
+                m_pEdit->SetSel(static_cast<int>(typed.size()), -1);
+                s_bRunning = false;
+                break;
+            }
+        }
+        if (m_dwExStyle & DCBS_AUTOSUGGEST) {
+            if (typed.empty()) {
+                if (m_pDropWnd) CloseDrop();
+                return;
+            }
+            std::vector<DropComboItem> matches;
+            for (const DropComboItem& item : m_items)
+                if (item.text.compare(0, typed.size(), typed) == 0 && item.text != typed)
+                    matches.push_back(item);
+            if (m_pDropWnd) CloseDrop();
+            if (matches.size() > 1) {
+                m_nIndex = 0;
+                OpenDrop(matches);
+            }
+        }
+    }
+    if (!m_pDropWnd) Notify(CBN_EDITUPDATE);
 }
 
 // --- drop-down window ------------------------------------------------------------------------------
@@ -247,16 +394,18 @@ void CDropComboBox::Toggle() {
         CloseDrop();
         return;
     }
-    if (!m_pDropWnd) {
-        m_pDropWnd = std::make_unique<CDropWnd>(*this, m_items);
-        if (!m_pDropWnd->Create()) {
-            m_pDropWnd.reset();
-            return;
-        }
-        if (m_nIndex >= GetCount()) m_nIndex = 0;
-        m_pDropWnd->List().SetCurSel(m_nIndex);
-        Notify(CBN_DROPDOWN);
+    if (!m_pDropWnd) OpenDrop(m_items);
+}
+
+void CDropComboBox::OpenDrop(const std::vector<DropComboItem>& items) {
+    m_pDropWnd = std::make_unique<CDropWnd>(*this, items);
+    if (!m_pDropWnd->Create()) {
+        m_pDropWnd.reset();
+        return;
     }
+    if (m_nIndex >= static_cast<int>(items.size())) m_nIndex = 0;
+    m_pDropWnd->List().SetCurSel(m_nIndex);
+    Notify(CBN_DROPDOWN);
     m_bDropped = TRUE;
 }
 
@@ -278,10 +427,15 @@ void CDropComboBox::CloseDrop() {
 
 void CDropComboBox::Choose(int row) {
     if (!m_pDropWnd) return;
-    std::string text = GetLBText(row);
+    const std::string text = m_pDropWnd->List().GetText(row);
     m_sText = text;
     m_nIndex = FindStringExact(0, text);
     CWnd::SetWindowText(text);
+    if (m_pEdit) {
+        m_pEdit->SetWindowText(text);
+        m_pEdit->SetFocus();
+        m_pEdit->SelectAll();
+    }
     m_bSelAccepted = true;
     Notify(CBN_SELENDOK);
     Invalidate();
@@ -344,12 +498,16 @@ void CDropComboBox::OnLButtonDown(UINT, CPoint) {
 void CDropComboBox::OnSetFocus(CWnd*) {
     m_bFocus = true;
     Invalidate();
-    Notify(CBN_SETFOCUS);
+    if (m_pEdit)
+        m_pEdit->SetFocus();
+    else
+        Notify(CBN_SETFOCUS);
 }
 
 void CDropComboBox::OnKillFocus(CWnd*) {
     m_bFocus = false;
     Invalidate();
+    if (m_pEdit && m_pEdit->HasFocus()) return;  // passed on to the combo's own field
     // The focus went elsewhere, in this program or another: the drop-down closes with it.
     if (m_pDropWnd) CloseDrop();
     OnCancel();
@@ -357,6 +515,11 @@ void CDropComboBox::OnKillFocus(CWnd*) {
 
 void CDropComboBox::OnPaint(CDC& dc) {
     if (m_nIndex >= 0 && m_nIndex < GetCount()) m_sText = m_items[m_nIndex].text;
+    if (m_bFirstPaint && m_pEdit) {
+        m_pEdit->SetWindowText(m_sText);
+        m_pEdit->EnableWindow(IsWindowEnabled());
+    }
+    m_bFirstPaint = false;
     const CRect client = GetClientRect();
     const bool enabled = IsWindowEnabled();
     m_rcButton = client;
@@ -384,6 +547,7 @@ void CDropComboBox::OnPaint(CDC& dc) {
     }
     dc.SelectObject(oldPen);
 
+    if (m_pEdit) return;  // the field shows the text
     CRect text(client.left + 4, client.top + 3, m_rcButton.left - 1 - 2, client.bottom - 3);
     text.DeflateRect(-2, -2, -1, -2);
     const CFont oldFont = dc.SelectObject(m_font);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/Font.h"
+#include "platform/ui/CellEdit.h"
 #include "platform/wnd/Wnd.h"
 
 class CDropWnd;
@@ -24,9 +25,22 @@ constexpr UINT CB_SETCURSEL = 0x14E;
 constexpr UINT CB_GETTOPINDEX = 0x15B;
 constexpr UINT CB_SETTOPINDEX = 0x15C;
 
+// Styles: a text field to type in (drop-down), or a list only (drop-down list).
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+
+// Extended style flags of the drawn combo box.
+constexpr DWORD DCBS_INSETEDIT = 0x02;    // the text field sits 2 pixels inside the frame
+constexpr DWORD DCBS_WIDELIST = 0x04;     // the drop-down measures item texts 14 pixels wider
+constexpr DWORD DCBS_AUTOAPPEND = 0x08;   // typing completes to the first matching item
+constexpr DWORD DCBS_AUTOSUGGEST = 0x10;  // typing opens a list of the matching items
+
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_SETFOCUS = 3;
 constexpr UINT CBN_KILLFOCUS = 4;
+constexpr UINT CBN_EDITCHANGE = 5;
+constexpr UINT CBN_EDITUPDATE = 6;
 constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 constexpr UINT CBN_SELENDOK = 9;
@@ -42,8 +56,27 @@ struct DropComboItem {
     BOOL disabled = FALSE;
 };
 
+class CDropComboBox;
+
+// The text field of a drop-down combo box; its keys, focus and edits go to the combo.
+class CDropComboEdit : public CCellEdit {
+public:
+    explicit CDropComboEdit(CDropComboBox& combo) : m_combo(combo) {}
+
+protected:
+    bool OnKeyDown(UINT key, bool alt) override;
+    void OnSetFocus() override;
+    void OnKillFocus() override;
+    void OnTextEdited() override;
+
+private:
+    CDropComboBox& m_combo;
+};
+
 class CDropComboBox : public CWnd {
 public:
+    static constexpr UINT kEditId = 108;
+
     explicit CDropComboBox(CMsgWnd* notify = nullptr);
     ~CDropComboBox() override;
 
@@ -52,6 +85,14 @@ public:
     virtual void OnComplete() {}
     const CFont& GetFont() const { return m_font; }
     void SetFont(const CFont& font) { m_font = font; }
+
+    // Replaces the items with the pieces of the string resource (0: the control ID) between line feeds.
+    void LoadStringItems(UINT id);
+    DWORD GetExtendedStyle() const { return m_dwExStyle; }
+    void SetExtendedStyle(DWORD flags) { m_dwExStyle = flags; }
+    // The edit's text in drop-down style, else the current text.
+    void GetWindowText(std::string& text) const;
+    CDropComboEdit* GetEdit() const { return m_pEdit.get(); }
 
     int AddString(std::string_view text);
     int GetCount() const { return static_cast<int>(m_items.size()); }
@@ -86,6 +127,15 @@ protected:
     void OnKillFocus(CWnd* next) override;
 
     void Notify(UINT code);
+    // A key of the combo or its text field, before either handles it; true: swallowed.
+    bool HandleKey(UINT key, bool alt);
+    void OnEditSetFocus();
+    void OnEditKillFocus();
+    void OnEditUpdate();
+    void CreateEdit();
+    void OpenDrop(const std::vector<DropComboItem>& items);
+    // Puts a chosen item's text into the combo (and its field).
+    void ShowText(const std::string& text);
     void Toggle();
     void CloseDrop();
     void Choose(int row);
@@ -93,7 +143,14 @@ protected:
     void PageUp();
     void Step(int direction);
 
+    friend class CDropComboEdit;
     CMsgWnd* m_pNotify;
+    DWORD m_dwStyle = CBS_DROPDOWNLIST;
+    DWORD m_dwExStyle = DCBS_INSETEDIT;
+    std::unique_ptr<CDropComboEdit> m_pEdit;
+    bool m_bFocusNotified = false;
+    bool m_bFirstPaint = true;
+    BOOL m_bAutoAppendAllowed = TRUE;
     int m_nIndex = -1;
     std::string m_sText;
     CFont m_font;

@@ -33,6 +33,9 @@ public:
     CDropListBox(CDropComboBox& combo, std::vector<DropComboItem> items);
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
+    std::string GetText(int row) const {
+        return row >= 0 && row < GetCount() ? m_items[row].text : std::string();
+    }
     int GetCurSel() const { return m_nSel; }
     // Skips disabled items towards the request; a disabled result selects nothing.
     int SetCurSel(int row);

@@ -1,6 +1,6 @@
-// A one-line edit field placed over a cell of a drawn control, as a child of that control's window.
-// Return, Escape and the loss of focus reach the virtual handlers; the field never handles them
-// itself.
+// A one-line edit field placed over a drawn control, as a child of that control's window: a cell's
+// in-place editor, or the text field of a drawn combo box. Every key press reaches OnKeyDown first;
+// by default Return and Escape go to their own handlers and are never handled by the field itself.
 #pragma once
 
 #include <string>
@@ -30,11 +30,21 @@ public:
     void SelectAll();
     void SetFocus();
     bool HasFocus() const;
+    // Selection from start to end (characters); -1 as end: to the end of the text.
+    void SetSel(int start, int end);
+    void GetSel(int& start, int& end) const;
+    void SetFont(const LOGFONT& font);
+    void EnableWindow(bool enable);
 
 protected:
+    // A key before the field sees it (virtual key, with Alt held); true swallows it.
+    virtual bool OnKeyDown(UINT key, bool alt);
     virtual void OnReturn() {}
     virtual void OnEscape() {}
     virtual void OnKillFocus() {}
+    virtual void OnSetFocus() {}
+    // The user changed the text (typing, deleting, pasting), not a call of SetWindowText.
+    virtual void OnTextEdited() {}
 
 private:
     friend class CCellLineEdit;

@@ -368,6 +368,70 @@ TEST_F(ComboFixture, AClickInTheDropDownListChoosesTheRow) {
     EXPECT_EQ(combo.GetCurSel(), 2);
 }
 
+void Type(QWidget* w, int key, const char* text) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(DropComboTyping, AutoAppendAndSuggest) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    CDropComboBox combo(&parent);
+    for (const char* s : {"one", "two", "three", "ten"}) combo.AddString(s);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 160, 34), &parent, 5));
+    ASSERT_NE(combo.GetEdit(), nullptr);
+    parent.GetWidget()->activateWindow();
+    testsupport::PumpUntil([&] { return parent.GetWidget()->isActiveWindow(); }, 1000);
+    combo.SetFocus();
+    QLineEdit* field = combo.GetWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return field->hasFocus(); }));
+    EXPECT_EQ(parent.log, std::vector<std::string>{"cbn 3"});  // SETFOCUS, once
+
+    struct Step {
+        int key;
+        const char* text;
+        const char* field;
+        const char* selected;
+    };
+    const auto run = [&](std::initializer_list<Step> steps) {
+        for (const Step& st : steps) {
+            Type(field, st.key, st.text);
+            EXPECT_EQ(field->text().toStdString(), st.field) << "after " << st.text;
+            EXPECT_EQ(field->selectedText().toStdString(), st.selected) << "after " << st.text;
+        }
+    };
+    // Without the flag, typing is only typing.
+    run({{Qt::Key_T, "t", "t", ""}});
+    field->clear();
+    combo.SetExtendedStyle(combo.GetExtendedStyle() | DCBS_AUTOAPPEND);
+    parent.log.clear();
+    run({
+        {Qt::Key_T, "t", "two", "wo"},      // the first item that begins with the typed text
+        {Qt::Key_H, "h", "three", "ree"},   // typing replaces the completion
+        {Qt::Key_Backspace, "", "th", ""},  // deleting completes nothing
+        {Qt::Key_E, "e", "the", ""},        // no item begins with it
+    });
+    EXPECT_NE(std::find(parent.log.begin(), parent.log.end(), "cbn 6"), parent.log.end());  // EDITUPDATE
+    EXPECT_NE(std::find(parent.log.begin(), parent.log.end(), "cbn 5"), parent.log.end());  // EDITCHANGE
+
+    // Suggestions: the items that begin with the text open as a list of their own.
+    field->clear();
+    combo.SetExtendedStyle(DCBS_INSETEDIT | DCBS_AUTOSUGGEST);
+    Type(field, Qt::Key_T, "t");
+    ASSERT_TRUE(combo.IsDropped());
+    EXPECT_EQ(combo.GetDropWnd()->List().GetCount(), 3);  // two, three, ten
+    Type(field, Qt::Key_W, "w");
+    EXPECT_FALSE(combo.IsDropped());  // one match is no list
+    Type(field, Qt::Key_Backspace, "");
+    ASSERT_TRUE(combo.IsDropped());
+    Key(field, Qt::Key_Down);
+    Key(field, Qt::Key_Return);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(field->text().toStdString(), "three");
+    EXPECT_EQ(combo.GetCurSel(), 2);
+}
+
 TEST(DropPlacement, BelowAboveAndByRows) {
     struct Case {
         int top, bottom, count, rows;
