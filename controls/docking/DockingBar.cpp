@@ -396,24 +396,24 @@ int CDockingBar::NcHitTest(CPoint point) {
 }
 
 CRect CDockingBar::PaneClientRect(DockArea area, CSize window) {
+    // Asked for any place: the bar's own place changes only when the pane reports it.
+    const UINT ownId = m_nDockBarID;
+    CDockBarArray* ownDockBar = m_pDockBar;
     m_nDockBarID = DockBarIdOf(area);
+    CDockBarArray dockBar(m_nDockBarID);
     if (m_pDockSite && area != DockArea::Float) {
         // The edges towards row neighbours need the row as the site has it now.
-        CDockBarArray dockBar(m_nDockBarID);
         for (const auto& row : m_pDockSite->Rows(area)) {
             for (CDockPane* pane : row)
                 if (auto* bar = dynamic_cast<CDockingBar*>(&pane->Client())) dockBar.AddBar(bar);
             dockBar.AddBreak();
         }
-        CDockBarArray* old = m_pDockBar;
         m_pDockBar = &dockBar;
-        CRect rc(CPoint(0, 0), window);
-        CalcNcSize(&rc);
-        m_pDockBar = old;
-        return rc;
     }
     CRect rc(CPoint(0, 0), window);
     CalcNcSize(&rc);
+    m_pDockBar = ownDockBar;
+    m_nDockBarID = ownId;
     return rc;
 }
 
@@ -459,13 +459,28 @@ void CDockingBar::OnUpdateCmdUI() {}
 void CDockingBar::OnPanePlaced(DockArea area) {
     m_nDockBarID = DockBarIdOf(area);
     UpdateMinimumSize();
-    if (m_pPane && area == DockArea::Float) m_pPane->ResizeFloating(m_szFloat);
+    if (m_pPane && area == DockArea::Float) {
+        m_bPlacingFloat = true;
+        SetTimer(kTimerPlaced, 300);
+        m_pPane->ResizeFloating(m_szFloat);
+    }
+}
+
+void CDockingBar::OnTimer(UINT_PTR id) {
+    if (id != kTimerPlaced) return CWnd::OnTimer(id);
+    KillTimer(id);
+    m_bPlacingFloat = false;
+    // The window system may have had the last word while the window was made to float.
+    if (m_pPane && IsFloatingBar() && m_pPane->GetWindowSize() != m_szFloat)
+        m_pPane->ResizeFloating(m_szFloat);
 }
 
 void CDockingBar::OnPaneResized(CSize window, bool byUser) {
     // A size the user gave with a separator or a border is the bar's size from now on; the layer's
     // own first placement is not.
     if (IsFloatingBar()) {
+        // The sizes the window passes through while it is made to float are not the user's.
+        if (m_bPlacingFloat) return;
         if (window.cx >= m_szMinFloat.cx && window.cy >= m_szMinFloat.cy) m_szFloat = window;
     } else if (!byUser) {
         return;
@@ -498,4 +513,8 @@ void CDockingBar::OnPaint(CDC& dc) {
 
 void CDockingBar::OnSize(UINT, int cx, int cy) {
     if ((m_dwSCBStyle & SZBARF_SIZE_CHILD) && m_pChild) m_pChild->MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+void CDockingBar::OnLButtonDblClk(UINT, CPoint) {
+    if (m_pPane) m_pPane->ToggleDocking();
 }

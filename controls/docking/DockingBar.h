@@ -99,6 +99,8 @@ public:
 protected:
     void OnPaint(CDC& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnTimer(UINT_PTR id) override;
     virtual void PaintGripper(CDC& dc, const CRect& client);
     // Non-client mouse, as hit codes in window coordinates.
     virtual void OnNcLButtonUp(int hitCode, CPoint point);
@@ -121,6 +123,9 @@ protected:
     CWnd* m_pChild = nullptr;
     bool m_bLayoutVisible = true;
     bool m_bNcPressed = false;
+    // Between floating the bar and its window taking the stored floating size.
+    bool m_bPlacingFloat = false;
+    static constexpr UINT_PTR kTimerPlaced = 0xD0C;
 
 public:
     void SetWindowText(std::string_view text);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -430,6 +431,10 @@ void CDockPane::Float(const CRect& screenRect) {
     m_w->dock->setGeometry(screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height());
 }
 
+void CDockPane::ToggleDocking() {
+    m_w->dock->setFloating(!m_w->dock->isFloating());
+}
+
 DockArea CDockPane::GetArea() const {
     if (m_w->dock->isFloating()) return DockArea::Float;
     return AreaOf(m_site.m_impl->m_window->dockWidgetArea(m_w->dock));
@@ -488,7 +493,13 @@ void CDockPane::UpdateNonClient() {
 }
 
 void CDockPane::ResizeFloating(CSize size) {
-    if (IsFloating()) m_w->dock->resize(size.cx, size.cy);
+    if (!IsFloating()) return;
+    m_w->dock->resize(size.cx, size.cy);
+    // The layer finishes making a pane float after the signals: size it again once that is done.
+    QPointer<QDockWidget> dock = m_w->dock;
+    QTimer::singleShot(0, dock, [dock, size] {
+        if (dock && dock->isFloating()) dock->resize(size.cx, size.cy);
+    });
 }
 
 namespace plat {

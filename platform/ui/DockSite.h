@@ -103,6 +103,8 @@ public:
     // Dock beside another pane in its row (after it).
     void DockBeside(CDockPane& other);
     void Float(const CRect& screenRect);
+    // Docked panes float, floating panes go back to where they were docked.
+    void ToggleDocking();
     DockArea GetArea() const;
     bool IsFloating() const { return GetArea() == DockArea::Float; }
     void Show(bool show);

@@ -266,6 +266,34 @@ TEST(DockingBarSite, HideButtonHidesTheBarAndTheFrameFollows) {
     EXPECT_TRUE(reg.frame.calls.empty());
 }
 
+TEST(DockingBarSite, AFloatingBarClosedByItsWindowTogglesTheFramesView) {
+    Registered reg;
+    CDockSite site;
+    site.Resize(600, 400);
+    CDockingBarCF bar;
+    ASSERT_TRUE(bar.Create("Channel C", &site, CSize(300, 150), TRUE, 0xE903));
+    bar.GetPane()->Dock(DockArea::Top);
+    reg.frame.views[2] = &bar;
+    site.Show();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return bar.HasFoundFrame(); }));
+
+    // A double click in the bar floats it; the floating size is the stored one.
+    bar.m_szFloat = CSize(320, 180);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), bar.GetWidget()->mapToGlobal(QPointF(5, 5)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar.GetWidget(), &dbl);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return bar.IsFloatingBar() != FALSE; }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return bar.GetPane()->GetWindowSize() == CSize(320, 180); }));
+    EXPECT_EQ(bar.m_szFloat, CSize(320, 180));
+    EXPECT_EQ(bar.NcHitTest(CPoint(8, 8)), HTCLIENT);  // no hide button while floating
+
+    auto* dock = qobject_cast<QDockWidget*>(bar.GetWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    dock->close();
+    EXPECT_FALSE(bar.IsVisible());
+    EXPECT_EQ(reg.frame.calls, std::vector<std::string>{"toggle 2"});
+}
+
 TEST(DockingBarSite, ARowSharesTheSiteWidthAndKeepsMinimums) {
     CDockSite site;
     site.Resize(900, 600);
@@ -306,6 +334,8 @@ TEST(DockingBarCaption, ActiveBandUsesTheActiveCaptionColours) {
         return dc.GetBitmap().GetPixel(8, 7);
     };
     EXPECT_EQ(bandColourAt(false), GetSysColor(COLOR_INACTIVECAPTION));
+    site.GetWidget()->activateWindow();
+    testsupport::PumpUntil([&] { return site.GetWidget()->isActiveWindow(); }, 1000);
     bar.SetFocus();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return bar.IsCaptionActive(); }));
     EXPECT_EQ(bandColourAt(false), GetSysColor(COLOR_ACTIVECAPTION));
