@@ -148,6 +148,8 @@ BOOL CDropWnd::Create() {
         return FALSE;
     m_list.SetScrollBar(&m_scroll);
     m_scroll.SetListBox(&m_list);
+    // A click anywhere but here or on the combo closes the drop-down.
+    m_outside.Start(*this, m_combo, WM_DROPCOMBO_CLOSE);
     return TRUE;
 }
 

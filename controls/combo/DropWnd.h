@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/combo/DropComboBox.h"
+#include "platform/ui/OutsideClick.h"
 #include "platform/ui/ScrollBar.h"
 
 // Where a drop-down of the given content opens: its top and height in screen coordinates.
@@ -81,6 +82,7 @@ private:
     CDropComboBox& m_combo;
     CDropListBox m_list;
     CDropScrollBar m_scroll;
+    COutsideClickWatch m_outside;
     CSize m_max{1000, 1000};
     int m_minWidth = 0;
     bool m_bResizing = false;

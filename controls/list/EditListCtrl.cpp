@@ -637,6 +637,7 @@ void CEditListCtrl::OnRButtonDown(UINT, CPoint point) {
 }
 
 BOOL CEditListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
+    if (m_pEdit) CommitEdit();
     m_nTop += delta > 0 ? -3 : 3;
     UpdateScrollBar();
     Invalidate();
@@ -804,6 +805,8 @@ void CEditListCtrl::OnTimer(UINT_PTR id) {
 
 LRESULT CEditListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_VSCROLL) {
+        // A click on the scroll bar ends an open edit, as one outside the cells does.
+        if (m_pEdit) CommitEdit();
         m_nTop = static_cast<int>(HIWORD(wParam));
         UpdateScrollBar();
         Invalidate();

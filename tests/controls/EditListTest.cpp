@@ -158,6 +158,13 @@ TEST_F(ListFixture, EditCommitsOnReturnAndKeepsTheTextWithoutAnEdit) {
     EXPECT_TRUE(list.GetModified(2, 1));
     EXPECT_EQ(parent.log, std::vector<std::string>{"edit 2,1"});  // exactly one, despite the focus loss
 
+    // Scrolling the list ends an open edit.
+    Press(list.GetWidget(), CellCentre(2, 1));
+    ASSERT_NE(list.GetInPlaceEdit(), nullptr);
+    list.SendMessage(WM_VSCROLL, SB_THUMBTRACK, 0);
+    EXPECT_EQ(list.GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(parent.log.back(), "edit 2,1");
+
     // Escape puts the text back.
     Press(list.GetWidget(), CellCentre(2, 1));
     ASSERT_NE(list.GetInPlaceEdit(), nullptr);
@@ -345,6 +352,19 @@ TEST_F(ComboFixture, DropDownChoiceAndCancelNotifyInOrder) {
     Key(combo.GetWidget(), Qt::Key_Escape);
     EXPECT_EQ(parent.log, (std::vector<std::string>{"cbn 10", "cbn 8"}));
     EXPECT_FALSE(combo.IsDropped());
+}
+
+TEST_F(ComboFixture, AClickElsewhereClosesTheDropDown) {
+    combo.SetCurSel(1);
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    ASSERT_TRUE(combo.IsDropped());
+    parent.log.clear();
+    Press(parent.GetWidget(), QPoint(250, 150));  // a spot that takes no focus
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !combo.IsDropped(); }));
+    ASSERT_GE(parent.log.size(), 2u);  // the window system may hand the focus back afterwards
+    EXPECT_EQ(parent.log[0], "cbn 10");
+    EXPECT_EQ(parent.log[1], "cbn 8");
+    EXPECT_EQ(combo.GetCurSel(), 1);
 }
 
 TEST_F(ComboFixture, AClickInTheDropDownListChoosesTheRow) {
