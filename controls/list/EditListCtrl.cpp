@@ -111,6 +111,27 @@ int CEditListCtrl::InsertColumn(int column, std::string_view text, UINT format, 
     return column;
 }
 
+BOOL CEditListCtrl::DeleteColumn(int column) {
+    if (column < 0 || column >= GetColumnCount()) return FALSE;
+    m_columns.erase(m_columns.begin() + column);
+    for (Row& row : m_rows) {
+        if (column < static_cast<int>(row.texts.size())) row.texts.erase(row.texts.begin() + column);
+        if (column < static_cast<int>(row.cells.size())) row.cells.erase(row.cells.begin() + column);
+    }
+    Invalidate();
+    return TRUE;
+}
+
+void CEditListCtrl::SetExtendedStyle(DWORD exStyle) {
+    m_dwExStyle = exStyle;
+    Invalidate();
+}
+
+void CEditListCtrl::ModifyStyle(DWORD remove, DWORD add) {
+    m_dwStyle = (m_dwStyle & ~remove) | add;
+    Invalidate();
+}
+
 int CEditListCtrl::InsertItem(int row, std::string_view text, COLORREF textColour, COLORREF backColour) {
     if (row < 0) return -1;
     row = std::min(row, GetItemCount());
@@ -448,16 +469,13 @@ void CEditListCtrl::CellColours(int row, int column, const EditListCell& cell, C
     text = cell.textColour;
     back = cell.backColour;
     if (!IsItemEnabled(row)) text = GetSysColor(COLOR_GRAYTEXT);
-    // Full-row selection: the whole selected row shows the selection colours.
-    (void)column;
-    if (m_rows[row].selected) {
-        if (GetFocus() == this) {
-            text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            back = GetSysColor(COLOR_HIGHLIGHT);
-        } else {
-            text = GetSysColor(COLOR_WINDOWTEXT);
-            back = GetSysColor(COLOR_BTNFACE);
-        }
+    if (!m_rows[row].selected || !((m_dwExStyle & LVS_EX_FULLROWSELECT) || column == 0)) return;
+    if (GetFocus() == this) {
+        text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        back = GetSysColor(COLOR_HIGHLIGHT);
+    } else if (m_dwStyle & LVS_SHOWSELALWAYS) {
+        text = GetSysColor(COLOR_WINDOWTEXT);
+        back = GetSysColor(COLOR_BTNFACE);
     }
 }
 
@@ -556,6 +574,21 @@ void CEditListCtrl::OnPaint(CDC& dc) {
             GetCellRect(row, c, rc);
             DrawCell(dc, row, c, rc);
         }
+    }
+    if ((m_dwExStyle & LVS_EX_GRIDLINES) && GetItemCount() > 0) {
+        CPen grid(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
+        const CPen old = dc.SelectObject(grid);
+        int x = 0;
+        for (const EditListColumn& c : m_columns) {
+            x += c.width;
+            dc.MoveTo(x - 1, kHeaderHeight);
+            dc.LineTo(x - 1, client.bottom);
+        }
+        for (int y = kHeaderHeight + m_nRowHeight - 1; y < client.bottom; y += m_nRowHeight) {
+            dc.MoveTo(0, y);
+            dc.LineTo(x, y);
+        }
+        dc.SelectObject(old);
     }
     m_header.Paint(dc, CRect(0, 0, client.right, kHeaderHeight), m_columns, 0);
     if (GetItemCount() == 0) {

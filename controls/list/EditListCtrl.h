@@ -38,6 +38,11 @@ struct EditListCell {
 
 class CEditListCtrl;
 
+// Extended list styles and the list style the cell drawing follows.
+constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+
 class CEditListEdit : public CCellEdit {
 public:
     CEditListEdit(CEditListCtrl* list, std::string_view initialText);
@@ -77,6 +82,12 @@ public:
     ~CEditListCtrl() override;
 
     int InsertColumn(int column, std::string_view text, UINT format, int width);
+    // Removes the column with its texts and cell records from every row.
+    BOOL DeleteColumn(int column);
+    void SetExtendedStyle(DWORD exStyle);
+    DWORD GetExtendedStyle() const { return m_dwExStyle; }
+    void ModifyStyle(DWORD remove, DWORD add);
+    DWORD GetStyle() const { return m_dwStyle; }
     int InsertItem(int row, std::string_view text, COLORREF textColour = static_cast<COLORREF>(-1),
                    COLORREF backColour = static_cast<COLORREF>(-1));
     BOOL DeleteAllItems();
@@ -162,6 +173,8 @@ protected:
     std::vector<EditListColumn> m_columns;
     std::vector<Row> m_rows;
     BOOL m_bListModified = FALSE;
+    DWORD m_dwExStyle = 0;
+    DWORD m_dwStyle = 0;
     int m_nTextMargin = 5;
     int m_nRowHeight = 20;
     int m_nTop = 0;

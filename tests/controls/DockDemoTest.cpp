@@ -100,6 +100,8 @@ TEST(DockDemo, TwoChannelBarsAndThePortList) {
     const int widths[] = {30, 70, 230, 100, 110, 160};
     for (int c = 0; c < 6; ++c) list.InsertColumn(c, headers[c], LVCFMT_LEFT, widths[c]);
     list.SetHeaderCheckState(0, 1);
+    list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    list.ModifyStyle(0, LVS_SHOWSELALWAYS);
     std::vector<std::string> bauds{"115200", "230400"};
     const char* descriptions[] = {"USB serial converter", "Multi-sensor interface, port 1",
                                   "Multi-sensor interface, port 2", "Onboard serial port"};

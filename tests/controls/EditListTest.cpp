@@ -140,8 +140,12 @@ TEST_F(ListFixture, CellOperationsCheckTheRowsOwnRecords) {
     EXPECT_EQ(t, 0u);
     list.UpdateProgress(0, 3, 250);
     EXPECT_EQ(list.GetCell(0, 3)->progressPercent, 100);
-    const QPoint p = CellCentre(3, 2);
-    EXPECT_EQ(list.ToolHitTest(CPoint(p.x(), p.y())), 3003);
+    const QPoint p = CellCentre(3, 1);
+    EXPECT_EQ(list.ToolHitTest(CPoint(p.x(), p.y())), 3002);
+    // Deleting a column takes its texts and records along: the later columns move up.
+    EXPECT_TRUE(list.DeleteColumn(0));
+    EXPECT_EQ(list.GetItemText(2, 0), "COM3");
+    EXPECT_EQ(list.GetCheckbox(2, 0), -1);
 }
 
 TEST_F(ListFixture, EditCommitsOnReturnAndKeepsTheTextWithoutAnEdit) {
@@ -264,6 +268,43 @@ TEST_F(ListFixture, AScrollBarAppearsWhenRowsOutgrowTheList) {
     EXPECT_EQ(rc.top, CEditListCtrl::kHeaderHeight);  // row 10 is the top row now
     list.DeleteAllItems();
     EXPECT_FALSE(scrollVisible());
+}
+
+TEST_F(ListFixture, SelectionColoursFollowTheStyles) {
+    list.SetItemTextAndColors(1, 2, "x", RGB(0, 0, 0), RGB(255, 255, 0));
+    list.SetItemTextAndColors(1, 0, nullptr, RGB(0, 0, 0), RGB(255, 255, 0));
+    list.SelectItem(1, FALSE);
+    const auto backAt = [&](int column) {
+        CRect rc;
+        list.GetCellRect(1, column, rc);
+        const QRgb c = list.GetWidget()->grab().toImage().pixel(rc.right - 3, rc.top + 2);
+        return RGB(qRed(c), qGreen(c), qBlue(c));
+    };
+    struct Case {
+        const char* name;
+        DWORD exStyle, style;
+        bool focus;
+        COLORREF column0, column2;
+    } cases[] = {
+        {"focused, column 0 only", 0, 0, true, GetSysColor(COLOR_HIGHLIGHT), RGB(255, 255, 0)},
+        {"focused, full row", LVS_EX_FULLROWSELECT, 0, true, GetSysColor(COLOR_HIGHLIGHT),
+         GetSysColor(COLOR_HIGHLIGHT)},
+        {"unfocused, shown always", LVS_EX_FULLROWSELECT, LVS_SHOWSELALWAYS, false,
+         GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE)},
+        {"unfocused", LVS_EX_FULLROWSELECT, 0, false, RGB(255, 255, 0), RGB(255, 255, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetExtendedStyle(c.exStyle);
+        list.ModifyStyle(LVS_SHOWSELALWAYS, c.style);
+        if (c.focus)
+            list.SetFocus();
+        else
+            parent.SetFocus();
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return (CWnd::GetFocus() == &list) == c.focus; }));
+        EXPECT_EQ(backAt(0), c.column0);
+        EXPECT_EQ(backAt(2), c.column2);
+    }
 }
 
 TEST(EditListEmpty, ShowsTheEmptyText) {
