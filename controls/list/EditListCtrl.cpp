@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "controls/list/EditListMessages.h"
 #include "platform/gdi/SysColor.h"
@@ -12,9 +13,11 @@ namespace {
 constexpr UINT kEditId = 99;
 const COLORREF kNoColour = static_cast<COLORREF>(-1);
 
-std::string FormatPercent(const std::string& format, int percent) {
-    // The cell's text is used as a format with one integer conversion; anything else falls back to
-    // the plain percentage so a stray conversion never reads past its argument.
+}  // namespace
+
+std::string CEditListCtrl::FormatProgressText(const std::string& format, int percent) {
+    // The cell's text is used as a format with at most one integer conversion; anything else falls
+    // back to the plain percentage so a stray conversion never reads past its argument.
     const std::string& f = format.empty() ? std::string("%d%%") : format;
     int conversions = 0;
     for (std::size_t i = 0; i < f.size(); ++i) {
@@ -23,15 +26,14 @@ std::string FormatPercent(const std::string& format, int percent) {
             ++i;
             continue;
         }
-        if (i + 1 < f.size() && (f[i + 1] == 'd' || f[i + 1] == 'i')) {
-            ++conversions;
-            ++i;
-            continue;
-        }
-        conversions = 2;
+        std::size_t j = i + 1;
+        while (j < f.size() && std::strchr("-+ 0#", f[j]) && f[j] != '\0') ++j;
+        while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+        conversions += j < f.size() && (f[j] == 'd' || f[j] == 'i') ? 1 : 2;
+        i = j;
     }
     char buffer[128];
-    if (conversions != 1) {
+    if (conversions > 1) {
         std::snprintf(buffer, sizeof buffer, "%d%%", percent);
     } else {
 #pragma GCC diagnostic push
@@ -41,7 +43,6 @@ std::string FormatPercent(const std::string& format, int percent) {
     }
     return buffer;
 }
-}  // namespace
 
 // --- editors -------------------------------------------------------------------------------------
 
@@ -500,7 +501,7 @@ void CEditListCtrl::DrawCell(CDC& dc, int row, int column, const CRect& rc) {
         bar.right = bar.left + (box.right - bar.left) * percent / 100 - 1;
         dc.FillSolidRect(bar, GetSysColor(COLOR_HIGHLIGHT));
         if (cell.progressTextShown) {
-            const std::string label = FormatPercent(cell.progressText, percent);
+            const std::string label = FormatProgressText(cell.progressText, percent);
             CRect inner = box;
             inner.DeflateRect(1, 1);
             const UINT format = DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;

@@ -125,6 +125,9 @@ public:
     // Tool id of the cell under a point (row x 1000 + column + 1), -1 off the cells.
     int ToolHitTest(CPoint point) const;
     int GetRowHeight() const { return m_nRowHeight; }
+    // A progress cell's text: its format (at most one %d, "%%" for a percent sign; empty: "%d%%") filled
+    // with the percentage. A format with any other conversion shows the plain percentage.
+    static std::string FormatProgressText(const std::string& format, int percent);
 
     CEditListEdit* GetInPlaceEdit() const { return m_pEdit.get(); }
     CEditListCombo* GetInPlaceCombo() const { return m_pCombo.get(); }
