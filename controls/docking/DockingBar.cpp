@@ -31,7 +31,6 @@ CDockingBar::~CDockingBar() {
 BOOL CDockingBar::Create(std::string_view name, CDockSite* site, UINT id, DWORD style) {
     if (!site || m_pPane) return FALSE;
     m_dwBarStyle = style & CBRS_BAR_STYLE_MASK;
-    m_pDockSite = site;
     m_pPane = std::make_unique<CDockPane>(*site, *this, name, id);
     if (!m_pPane->CreateClient(*this, id)) {
         m_pPane.reset();
@@ -129,7 +128,7 @@ void CDockingBar::ShowBar(bool show) {
     // A bar shown while docked keeps its length in the next sharing of its row.
     if (show && !IsFloatingBar() && !IsVisible()) m_bKeepSize = TRUE;
     if (m_pPane) m_pPane->Show(show);
-    if (m_pDockSite) m_pDockSite->DelayRecalcLayout();
+    if (CDockSite* site = GetDockSite()) site->DelayRecalcLayout();
 }
 
 // --- layout --------------------------------------------------------------------------------------
@@ -155,7 +154,7 @@ CSize CDockingBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
     std::vector<CDockingBar*> bars;
     GetRowBars(bars);
     CRect rc = m_pDockBar ? m_pDockBar->m_rectLayout : CRect();
-    if (rc.IsRectEmpty() && m_pDockSite) rc = m_pDockSite->GetClientRect();
+    if (rc.IsRectEmpty() && GetDockSite()) rc = GetDockSite()->GetClientRect();
     const int total = horz ? rc.Width() + 2 : rc.Height() - 2;
 
     if (IsVisible() && !IsFloatingBar() && m_bParentSizing && !bars.empty() && bars.front() == this)
@@ -261,9 +260,10 @@ BOOL CDockingBar::ShareRowLength(int total, BOOL horz) {
 
 void CDockingBar::ArrangeRow() {
     // The layer places the row's windows; the bar hands over the lengths and the thickness.
-    if (!m_pDockSite || !m_pPane) return;
+    CDockSite* site = GetDockSite();
+    if (!site) return;
     const BOOL horz = IsDockedHorz();
-    for (const auto& row : m_pDockSite->Rows(m_pPane->GetArea())) {
+    for (const auto& row : site->Rows(m_pPane->GetArea())) {
         if (std::find(row.begin(), row.end(), m_pPane.get()) == row.end()) continue;
         std::vector<CDockPane*> panes;
         std::vector<int> lengths;
@@ -275,7 +275,7 @@ void CDockingBar::ArrangeRow() {
             lengths.push_back(bar->Length(horz));
             thickness = std::max(thickness, horz ? bar->m_szHorz.cy : bar->m_szVert.cx);
         }
-        m_pDockSite->ApplyRow(panes, lengths, thickness, horz);
+        site->ApplyRow(panes, lengths, thickness, horz);
     }
 }
 
@@ -401,9 +401,9 @@ CRect CDockingBar::PaneClientRect(DockArea area, CSize window) {
     CDockBarArray* ownDockBar = m_pDockBar;
     m_nDockBarID = DockBarIdOf(area);
     CDockBarArray dockBar(m_nDockBarID);
-    if (m_pDockSite && area != DockArea::Float) {
+    if (CDockSite* site = GetDockSite(); site && area != DockArea::Float) {
         // The edges towards row neighbours need the row as the site has it now.
-        for (const auto& row : m_pDockSite->Rows(area)) {
+        for (const auto& row : site->Rows(area)) {
             for (CDockPane* pane : row)
                 if (auto* bar = dynamic_cast<CDockingBar*>(&pane->Client())) dockBar.AddBar(bar);
             dockBar.AddBreak();

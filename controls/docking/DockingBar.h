@@ -24,7 +24,7 @@ public:
     virtual BOOL Create(std::string_view name, CDockSite* site, CSize defaultSize, BOOL hasGripper, UINT id,
                         DWORD style = CBRS_ALIGN_TOP);
     CDockPane* GetPane() const { return m_pPane.get(); }
-    CDockSite* GetDockSite() const { return m_pDockSite; }
+    CDockSite* GetDockSite() const { return m_pPane ? m_pPane->Site() : nullptr; }
 
     virtual void LoadState(std::string_view profileName);
     virtual void SaveState(std::string_view profileName);
@@ -116,7 +116,6 @@ protected:
     int& LengthRef(BOOL horz) { return horz ? m_szHorz.cx : m_szVert.cy; }
     int MinLength(BOOL horz) const { return horz ? m_szMinHorz.cx : m_szMinVert.cy; }
 
-    CDockSite* m_pDockSite = nullptr;
     std::unique_ptr<CDockPane> m_pPane;
     CDockBarArray* m_pDockBar = nullptr;
     UINT m_nDockBarID = 0;

@@ -163,7 +163,7 @@ private:
 
 class CDockPaneWidgets {
 public:
-    CPaneDock* dock = nullptr;
+    QPointer<CPaneDock> dock;
     CPaneBand* band = nullptr;
     CPaneFrame* frame = nullptr;
     QMetaObject::Connection focus;
@@ -248,7 +248,13 @@ CDockSite::CDockSite(QWidget* mainWindow) {
     m_impl->m_site = this;
 }
 
-CDockSite::~CDockSite() = default;
+CDockSite::~CDockSite() {
+    // Panes that outlive their site lose their windows with it and no longer report to it.
+    for (CDockPane* pane : m_impl->m_panes) {
+        pane->m_bSiteGone = true;
+        QObject::disconnect(pane->m_w->focus);
+    }
+}
 
 QWidget* CDockSite::GetWidget() const {
     return m_impl->m_window;
@@ -390,14 +396,18 @@ CDockPane::CDockPane(CDockSite& site, IDockPaneClient& client, std::string_view 
 }
 
 CDockPane::~CDockPane() {
+    if (m_bSiteGone) return;
     QObject::disconnect(m_w->focus);
     auto& panes = m_site.m_impl->m_panes;
     panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
+    if (!m_w->dock) return;
     if (m_w->frame->m_client) m_w->frame->m_client->DestroyWindow();
-    delete m_w->dock;
+    delete m_w->dock.data();
 }
 
 BOOL CDockPane::CreateClient(CWnd& wnd, UINT id) {
+    if (!m_w->dock) return FALSE;
+
     if (!wnd.CreateInWidget(m_w->frame, CRect(0, 0, 1, 1), WS_CHILD | WS_VISIBLE, id)) return FALSE;
     m_w->frame->m_client = &wnd;
     UpdateNonClient();
@@ -405,6 +415,8 @@ BOOL CDockPane::CreateClient(CWnd& wnd, UINT id) {
 }
 
 void CDockPane::Dock(DockArea area) {
+    if (!m_w->dock) return;
+
     QMainWindow* window = m_site.m_impl->m_window;
     if (area == DockArea::Float) {
         m_w->dock->setFloating(true);
@@ -417,6 +429,8 @@ void CDockPane::Dock(DockArea area) {
 }
 
 void CDockPane::DockBeside(CDockPane& other) {
+    if (!m_w->dock || !other.m_w->dock) return;
+
     const DockArea area = other.GetArea();
     if (area == DockArea::Float) return Float(CRect(0, 0, 200, 200));
     QMainWindow* window = m_site.m_impl->m_window;
@@ -427,46 +441,66 @@ void CDockPane::DockBeside(CDockPane& other) {
 }
 
 void CDockPane::Float(const CRect& screenRect) {
+    if (!m_w->dock) return;
+
     m_w->dock->setFloating(true);
     m_w->dock->setGeometry(screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height());
 }
 
 void CDockPane::ToggleDocking() {
+    if (!m_w->dock) return;
+
     m_w->dock->setFloating(!m_w->dock->isFloating());
 }
 
 DockArea CDockPane::GetArea() const {
+    if (!m_w->dock) return DockArea::Float;
+
     if (m_w->dock->isFloating()) return DockArea::Float;
     return AreaOf(m_site.m_impl->m_window->dockWidgetArea(m_w->dock));
 }
 
 void CDockPane::Show(bool show) {
+    if (!m_w->dock) return;
+
     m_w->dock->setVisible(show);
 }
 
 bool CDockPane::IsVisible() const {
+    if (!m_w->dock) return false;
+
     return !m_w->dock->isHidden();
 }
 
 void CDockPane::SetTitle(std::string_view title) {
+    if (!m_w->dock) return;
+
     m_w->dock->setWindowTitle(QString::fromUtf8(title.data(), static_cast<int>(title.size())));
     m_w->band->update();
 }
 
 CSize CDockPane::GetWindowSize() const {
+    if (!m_w->dock) return CSize();
+
     return CSize(m_w->dock->width(), m_w->dock->height());
 }
 
 CRect CDockPane::GetWindowRectInSite() const {
+    if (!m_w->dock) return CRect();
+
     const QRect g = m_w->dock->geometry();
     return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
 void CDockPane::SetMinimumSize(CSize size) {
+    if (!m_w->dock) return;
+
     m_w->dock->setMinimumSize(std::max(0, size.cx), std::max(0, size.cy));
 }
 
 void CDockPane::UpdateNonClient() {
+    if (!m_w->dock) return;
+
     const DockArea area = GetArea();
     const CSize nominal(400, 400);
     const CRect rc = m_client.PaneClientRect(area, nominal);
@@ -493,10 +527,12 @@ void CDockPane::UpdateNonClient() {
 }
 
 void CDockPane::ResizeFloating(CSize size) {
+    if (!m_w->dock) return;
+
     if (!IsFloating()) return;
     m_w->dock->resize(size.cx, size.cy);
     // The layer finishes making a pane float after the signals: size it again once that is done.
-    QPointer<QDockWidget> dock = m_w->dock;
+    QPointer<CPaneDock> dock = m_w->dock;
     QTimer::singleShot(0, dock, [dock, size] {
         if (dock && dock->isFloating()) dock->resize(size.cx, size.cy);
     });

@@ -45,6 +45,7 @@ public:
     virtual void OnPaneFocus(bool inside) = 0;
 };
 
+// A site should outlive its panes; a pane left behind by its site keeps no window.
 class CDockSite {
 public:
     // A bare host window of its own (tests and tools), with an empty centre.
@@ -93,7 +94,8 @@ public:
     CDockPane(const CDockPane&) = delete;
     CDockPane& operator=(const CDockPane&) = delete;
 
-    CDockSite& Site() const { return m_site; }
+    // The site, or nullptr once it is gone.
+    CDockSite* Site() const { return m_bSiteGone ? nullptr : &m_site; }
     IDockPaneClient& Client() const { return m_client; }
     UINT GetID() const { return m_id; }
 
@@ -126,6 +128,7 @@ private:
     friend class CPaneBand;
     friend class CPaneFrame;
     CDockSite& m_site;
+    bool m_bSiteGone = false;
     IDockPaneClient& m_client;
     UINT m_id;
     std::unique_ptr<CDockPaneWidgets> m_w;

@@ -294,6 +294,18 @@ TEST(DockingBarSite, AFloatingBarClosedByItsWindowTogglesTheFramesView) {
     EXPECT_EQ(reg.frame.calls, std::vector<std::string>{"toggle 2"});
 }
 
+TEST(DockingBarSite, ABarMayOutliveItsSite) {
+    auto bar = std::make_unique<CDockingBarCF>();
+    {
+        CDockSite site;
+        ASSERT_TRUE(bar->Create("Navigation", &site, CSize(200, 300), TRUE, 0xE905));
+        bar->GetPane()->Dock(DockArea::Left);
+    }
+    EXPECT_FALSE(bar->IsVisible());
+    bar->ShowBar(true);
+    bar.reset();
+}
+
 TEST(DockingBarSite, ARowSharesTheSiteWidthAndKeepsMinimums) {
     CDockSite site;
     site.Resize(900, 600);

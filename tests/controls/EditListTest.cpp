@@ -312,16 +312,13 @@ TEST(EditListProgress, TextFormats) {
         const char* format;
         const char* expected;
     } cases[] = {
-        {"", "50%"},
-        {"%d of 100", "50 of 100"},
-        {"search %d%%", "search 50%"},
-        {"%3d%%", " 50%"},
-        {"%s", "50%"},          // a conversion that would read what is not there
-        {"%d %d", "50%"},       // two numbers asked for
-        {"%n", "50%"},
-        {"no number", "no number"},
+        {"", "50%"},      {"%d of 100", "50 of 100"}, {"search %d%%", "search 50%"}, {"%3d%%", " 50%"},
+        {"%s", "50%"},     // a conversion that would read what is not there
+        {"%d %d", "50%"},  // two numbers asked for
+        {"%n", "50%"},    {"no number", "no number"},
     };
-    for (const Case& c : cases) EXPECT_EQ(CEditListCtrl::FormatProgressText(c.format, 50), c.expected) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(CEditListCtrl::FormatProgressText(c.format, 50), c.expected) << c.format;
 }
 
 TEST(EditListEmpty, ShowsTheEmptyText) {
