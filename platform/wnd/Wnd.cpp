@@ -66,6 +66,16 @@ BOOL CWnd::CreateWidget(QWidget* parentWidget, CWnd* parent, const CRect& rect, 
     m_parent = parent;
     m_id = id;
     m_widget = new CWndWidget(this, parentWidget);
+    if (style & WS_POPUP) {
+        // A pop-up beside its owner (a drop-down list): on top, no frame, and it leaves the keyboard
+        // focus where it is.
+        m_widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus);
+        m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_widget->setFocusPolicy(Qt::NoFocus);
+    } else if (parentWidget && (parentWidget->window()->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
+        m_widget->setFocusPolicy(Qt::NoFocus);  // inside such a pop-up: a click leaves the focus alone
+    }
     m_widget->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     if (style & WS_DISABLED) m_widget->setEnabled(false);
     if (style & WS_VISIBLE) m_widget->show();

@@ -1,0 +1,14 @@
+#include "controls/list/EditListMessages.h"
+
+#include "platform/MsgWnd.h"
+
+const UINT WM_EDITLIST_COMBO_SELECTION = RegisterWindowMessage("WM_EDITLIST_COMBO_SELECTION");
+const UINT WM_EDITLIST_EDIT_END = RegisterWindowMessage("WM_EDITLIST_EDIT_END");
+const UINT WM_EDITLIST_CHECKBOX_CLICKED = RegisterWindowMessage("WM_EDITLIST_CHECKBOX_CLICKED");
+const UINT WM_XEDIT_KILL_FOCUS = RegisterWindowMessage("WM_XEDIT_KILL_FOCUS");
+const UINT WM_XEDIT_VK_ESCAPE = RegisterWindowMessage("WM_XEDIT_VK_ESCAPE");
+const UINT WM_XCOMBOLIST_COMPLETE = RegisterWindowMessage("WM_XCOMBOLIST_COMPLETE");
+const UINT WM_XCOMBOLIST_VK_RETURN = RegisterWindowMessage("WM_XCOMBOLIST_VK_RETURN");
+const UINT WM_XCOMBOLIST_VK_ESCAPE = RegisterWindowMessage("WM_XCOMBOLIST_VK_ESCAPE");
+const UINT WM_XCOMBOLIST_KEYDOWN = RegisterWindowMessage("WM_XCOMBOLIST_KEYDOWN");
+const UINT WM_XCOMBOLIST_LBUTTONUP = RegisterWindowMessage("WM_XCOMBOLIST_LBUTTONUP");
