@@ -127,6 +127,14 @@ void CChartDataSerie::CopyFields(const CChartDataSerie& o) {
     m_iDrawKind = o.m_iDrawKind;
     m_sFillCurve = o.m_sFillCurve;
     m_segments = o.m_segments;
+    m_solver = o.m_solver;
+}
+
+bool CChartDataSerie::SetPointY(long i, double y) {
+    if (i < 0 || i >= m_lCount) return false;
+    if (!m_bOwnsPoints) SetPoints(m_pPoints, m_lCount, true);
+    m_owned[static_cast<std::size_t>(i)].y = y;
+    return true;
 }
 
 void CChartDataSerie::AdoptStorage(const CChartDataSerie& o) {

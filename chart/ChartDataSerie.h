@@ -9,6 +9,7 @@
 
 #include "chart/ChartObject.h"
 #include "chart/ChartTypes.h"
+#include "chart/PolynomialSolver.h"
 
 class CDCEx;
 
@@ -80,6 +81,26 @@ public:
     void AddSegment(int x1, int y1, int x2, int y2) { m_segments.emplace_back(x1, y1, x2, y2); }
     static bool HitTestSegment(int x1, int y1, int x2, int y2, int px, int py, int width);
 
+    // Changes one point's y. A curve that borrows the caller's array (a recorded run) first takes a
+    // copy of its own, so an edit on the chart never changes the caller's data.
+    bool SetPointY(long i, double y);
+
+    // Derived point arrays: n + extra points for the trends (empty when no trend can be fitted), n
+    // for the moving averages (empty for no points or a period below 1).
+    std::vector<TDataPoint> GetLinearTrend(int extra) const;
+    std::vector<TDataPoint> GetCubicTrend(int extra) const;
+    std::vector<TDataPoint> GetPolynomialTrend(int k, int extra);
+    std::vector<TDataPoint> GetSimpleMovingAverage(int period) const;
+    std::vector<TDataPoint> GetLinearMovingAverage(int period) const;
+    std::vector<TDataPoint> GetExponentialMovingAverage(int period) const;
+    std::vector<TDataPoint> GetTriangularMovingAverage(int period) const;
+    std::vector<TDataPoint> GetSineWeightedMovingAverage(int period) const;
+    // The fit of the last polynomial trend.
+    const CPolynomialSolver& GetSolver() const { return m_solver; }
+
+    // The stored record of the curve (chart archive).
+    void Serialize(class CArchive& ar);
+
 private:
     void CopyFields(const CChartDataSerie& other);
     void AdoptStorage(const CChartDataSerie& other);
@@ -108,4 +129,5 @@ private:
     int m_iDrawKind = 0;
     short m_sFillCurve = 1;
     std::vector<CRect> m_segments;
+    CPolynomialSolver m_solver;
 };
