@@ -1,5 +1,6 @@
 #include "chart/Archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
