@@ -298,6 +298,14 @@ TEST_F(InteractionTest, AMeasurementJoinsTwoCurvePointsAndShowsItsDifferences) {
     EXPECT_NEAR(rising[static_cast<std::size_t>(m.point1)].x, 1, 0.5);
     EXPECT_NEAR(flat[static_cast<std::size_t>(m.point2)].x, 8, 0.5);
 
+    // Stored with the chart; a load replaces the measurements (they named the curves it replaces).
+    const std::string file = (testsupport::TestHome() / "m.chart").string();
+    ASSERT_TRUE(chart.SaveToFile(file, 7));
+    ASSERT_TRUE(chart.LoadFromFile(file));
+    ASSERT_EQ(chart.GetMeasures().size(), 1u);
+    EXPECT_EQ(chart.GetMeasures()[0].point2, m.point2);
+    Paint();
+
     chart.SetSelectMode();
     std::string texts;
     for (const CRecordedCall& call : Record("DrawText")) texts += call.text + "|";
