@@ -340,8 +340,9 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
         copy.BitBlt(0, 0, client.Width(), client.Height(), &dc, client.left, client.top, SRCCOPY);
         m_baseSignature = PictureSignature();
     }
-    // The tools that follow the mouse lie over everything else.
-    DrawTransientTools(dc);
+    // The tools that follow the mouse lie over everything else. They stand at screen positions,
+    // which mean nothing on a page laid out anew, so a printout leaves them out.
+    if (!dc.IsScaling()) DrawTransientTools(dc);
 }
 
 void CChart::LayoutAxes(CDCEx* dc, const CRect& area) {

@@ -63,6 +63,8 @@ bool CChart::PrintPage(CPrintDC* printDC, const CRect* rect) {
     dc.Detach();
     printDC->EndPage();
     if (ownDocument) printDC->EndDoc();
+    // The page's layout replaced the window's: the next painting lays out the window again.
+    Invalidate();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "chart/BrushSelector.h"
 #include "chart/Chart.h"
 #include "chart/ChartDataNotation.h"
 #include "chart/FontSelector.h"
@@ -203,9 +204,14 @@ void CChart::DrawMeasures(CDCEx* dc) {
 
 void CChart::DrawZoomRect(CDCEx* dc) {
     if (m_rcZoom.IsRectEmpty()) return;
+    // Mixed with what lies below, so the curves inside the rectangle stay visible.
     const int oldRop = dc->SetROP2(R2_NOTXORPEN);
     const COLORREF oldBk = dc->SetBkColor(m_crInnerColor);
-    dc->FillRect(m_rcZoom, CBrush(RGB(150, 150, 255)));
+    {
+        CBrushSelector brush(RGB(150, 150, 255), dc);
+        CPenSelector pen(RGB(150, 150, 255), 1, dc);
+        dc->Rectangle(m_rcZoom);
+    }
     dc->SetROP2(oldRop);
     dc->SetBkColor(oldBk);
     dc->DrawFocusRect(m_rcZoom);
@@ -295,6 +301,15 @@ void CChart::DrawCursorLabel(CDCEx* dc) {
         line(curve.GetLabel() + head + x + ", " + chart::FormatNumber(yAxis.GetDisplayFmt(), m_dCursorY));
     }
     m_builtInLabel.SetText(text);
+    // The box grows with long read-outs (dates, many axes) so no line is cut off.
+    {
+        CFontSelector font(m_builtInLabel.GetFont(), dc, false);
+        const CSize size = GetMultiLineTextExtent(dc, text);
+        CRect r = m_builtInLabel.GetRect();
+        r.right = std::max(r.right, r.left + size.cx + 10);
+        r.bottom = std::max(r.bottom, r.top + size.cy + 6);
+        m_builtInLabel.SetRect(r);
+    }
     m_builtInLabel.Draw(dc);
 }
 
