@@ -85,8 +85,8 @@ public:
     // copy of its own, so an edit on the chart never changes the caller's data.
     bool SetPointY(long i, double y);
 
-    // Derived point arrays: n + extra points for the trends (empty when no trend can be fitted), n
-    // for the moving averages (empty for no points or a period below 1).
+    // Derived point arrays: n + extra points for the trends (empty when no trend can be fitted or
+    // extra exceeds 10 n), n for the moving averages (empty for no points or a period below 1).
     std::vector<TDataPoint> GetLinearTrend(int extra) const;
     std::vector<TDataPoint> GetCubicTrend(int extra) const;
     std::vector<TDataPoint> GetPolynomialTrend(int k, int extra);

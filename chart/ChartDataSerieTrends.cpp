@@ -6,6 +6,12 @@
 
 namespace {
 
+// A trend runs on for at most ten times the curve's own length: far beyond that it says nothing,
+// and an unbounded count would only exhaust memory.
+bool ExtensionOk(long n, int extra) {
+    return extra >= 0 && extra <= 10 * n;
+}
+
 // x of the points after the last one: on with the curve's first step.
 void ExtendWithFirstStep(std::vector<TDataPoint>& out, const TDataPoint* p, long n) {
     const double step = p[1].x - p[0].x;
@@ -16,7 +22,7 @@ void ExtendWithFirstStep(std::vector<TDataPoint>& out, const TDataPoint* p, long
 
 std::vector<TDataPoint> CChartDataSerie::GetLinearTrend(int extra) const {
     const long n = m_lCount;
-    if (n < 2 || extra < 0) return {};
+    if (n < 2 || !ExtensionOk(n, extra)) return {};
     const TDataPoint* p = m_pPoints;
     // Least squares over x itself (the spacing of a recorded run is not even), centred so that large
     // x values (dates, counters) keep their precision.
@@ -43,7 +49,7 @@ std::vector<TDataPoint> CChartDataSerie::GetLinearTrend(int extra) const {
 
 std::vector<TDataPoint> CChartDataSerie::GetCubicTrend(int extra) const {
     const long n = m_lCount;
-    if (n < 4 || extra < 0) return {};
+    if (n < 4 || !ExtensionOk(n, extra)) return {};
     const TDataPoint* p = m_pPoints;
     // A least-squares cubic in x, fitted on x moved to the centre of the range and scaled to [-1, 1]
     // so that the normal equations stay well conditioned for any range of x.
@@ -67,7 +73,7 @@ std::vector<TDataPoint> CChartDataSerie::GetCubicTrend(int extra) const {
 
 std::vector<TDataPoint> CChartDataSerie::GetPolynomialTrend(int k, int extra) {
     const long n = m_lCount;
-    if (n < 1 || extra < 0) return {};
+    if (n < 1 || !ExtensionOk(n, extra)) return {};
     if (!m_solver.Fit(static_cast<int>(n), k, m_pPoints)) return {};
     std::vector<TDataPoint> out(static_cast<std::size_t>(n + extra));
     for (long i = 0; i < n; ++i) out[static_cast<std::size_t>(i)].x = m_pPoints[i].x;

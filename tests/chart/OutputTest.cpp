@@ -190,6 +190,13 @@ TEST_F(OutputTest, BitmapFileHoldsTheLastPaintingBottomUp) {
     // Printing leaves the kept picture the screen's.
     CPrintDC pdf((File("page.pdf")).string(), 300);
     ASSERT_TRUE(small.PrintToDC(&pdf));
+    EXPECT_FALSE(pdf.IsDocStarted());  // started and ended by the print
+    // A document the caller opened stays open for the caller's further pages.
+    CPrintDC two((File("two.pdf")).string(), 300);
+    ASSERT_EQ(two.StartDoc("Report"), 1);
+    ASSERT_TRUE(small.PrintToDC(&two, CRect(0, 0, 1200, 800)));
+    EXPECT_TRUE(two.IsDocStarted());
+    two.EndDoc();
     ASSERT_TRUE(small.SaveBitmap(File("after.bmp")));
     EXPECT_EQ(ReadFile(File("after.bmp")), b);
 }

@@ -64,6 +64,9 @@ TEST(TrendTest, PolynomialTrendKeepsItsFitAndFailsOnSingularData) {
     CChartDataSerie same = Curve({{2, 1}, {2, 5}, {2, 9}});
     EXPECT_TRUE(same.GetPolynomialTrend(2, 0).empty());
     EXPECT_TRUE(line.GetPolynomialTrend(22, 0).empty());
+    EXPECT_EQ(line.GetLinearTrend(40).size(), 44u);
+    EXPECT_TRUE(line.GetLinearTrend(41).empty());
+    EXPECT_TRUE(line.GetPolynomialTrend(2, 100000000).empty());
 }
 
 TEST(TrendTest, SolverTakesTheFirstLargestPivot) {
