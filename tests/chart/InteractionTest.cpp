@@ -11,6 +11,7 @@
 
 #include "chart/ChartDataNotation.h"
 #include "platform/MsgWnd.h"
+#include "platform/wnd/PopupMenu.h"
 #include "tests/chart/ChartTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -388,6 +389,29 @@ TEST_F(InteractionTest, DeleteRemovesTheLabelBeingSizedButNeverTheReadOut) {
     Key(Qt::Key_Delete);
     EXPECT_EQ(chart.GetObjects().size(), 1u);
     Release(CPoint(50, 40));
+}
+
+TEST_F(InteractionTest, ALabelAnswersARightClickWithItsMenuAndTheEditCommandWithItsEditor) {
+    CChartLabel* label = chart.InsertLabel(CRect(250, 40, 330, 80), "note");
+    Paint();
+    int menus = 0;
+    CPopupMenu::SetScript([&menus](const std::vector<CPopupMenuItem>& items) {
+        ++menus;
+        EXPECT_EQ(items.at(0).text, "Properties");
+        return 0u;
+    });
+    Press(CPoint(290, 60));
+    Release(CPoint(290, 60));
+    parent.Take();
+    Press(CPoint(290, 60), Qt::RightButton);
+    Release(CPoint(290, 60), Qt::RightButton);
+    CPopupMenu::SetScript({});
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{});
+
+    Move(CPoint(290, 60));
+    chart.SendMessage(WM_COMMAND, kCmdEditObject);
+    EXPECT_TRUE(label->IsEditing());
 }
 
 TEST_F(InteractionTest, AMouseMoveRepaintsOnlyTheToolsAndLooksLikeAFullPainting) {
