@@ -36,7 +36,9 @@ public:
     void WriteInt(std::int32_t v) { WriteDword(static_cast<std::uint32_t>(v)); }
     void WriteDouble(double v);
     void WriteString(std::string_view s);
-    void WriteRaw(std::span<const std::uint8_t> bytes) { m_out.insert(m_out.end(), bytes.begin(), bytes.end()); }
+    void WriteRaw(std::span<const std::uint8_t> bytes) {
+        m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+    }
     void WriteLogFont(const LOGFONT& lf);
     void WriteZeros(std::size_t n) { m_out.insert(m_out.end(), n, 0); }
 

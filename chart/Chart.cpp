@@ -335,7 +335,8 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
         dc.SetBkMode(oldMode);
     }
     if (m_bCaptureBase) {
-        if (m_basePicture.GetSize() != client.Size()) m_basePicture.CreateBitmap(client.Width(), client.Height());
+        if (m_basePicture.GetSize() != client.Size())
+            m_basePicture.CreateBitmap(client.Width(), client.Height());
         CImageDC copy(m_basePicture);
         copy.BitBlt(0, 0, client.Width(), client.Height(), &dc, client.left, client.top, SRCCOPY);
         m_baseSignature = PictureSignature();

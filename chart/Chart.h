@@ -147,7 +147,14 @@ public:
     void PaintTo(CDC& target, const CRect& client);
 
     // Interaction modes.
-    enum Mode { kModeSelect = 0, kModeZoom = 1, kModePan = 3, kModeCursor = 4, kModeEdit = 7, kModeMeasure = 8 };
+    enum Mode {
+        kModeSelect = 0,
+        kModeZoom = 1,
+        kModePan = 3,
+        kModeCursor = 4,
+        kModeEdit = 7,
+        kModeMeasure = 8
+    };
     void SetSelectMode();
     void SetZoomMode();
     void SetPanMode();

@@ -122,8 +122,8 @@ void CChartDataSerie::Serialize(CArchive& ar) {
             ar.WriteDouble(m_pPoints[i].y);
         }
     }
-    for (int* v : {&m_iFirstIndex, &m_iLastIndex, &m_iXAxis, &m_iYAxis, &m_iCurveIndex, &m_iLineSize, &m_iFillStyle,
-                   &m_iMarkerType, &m_iMarkerSymbol, &m_iMarkerSize, &m_iLineStyle})
+    for (int* v : {&m_iFirstIndex, &m_iLastIndex, &m_iXAxis, &m_iYAxis, &m_iCurveIndex, &m_iLineSize,
+                   &m_iFillStyle, &m_iMarkerType, &m_iMarkerSymbol, &m_iMarkerSize, &m_iLineStyle})
         ar.Int(*v);
     ar.Bool(m_bShowMarker);
     ar.Bool(m_bFill);
@@ -212,8 +212,8 @@ void CChart::Serialize(CArchive& ar, UINT parts) {
         ar.Bool(m_bShowLegend);
         ar.Int(m_iLegendPosition);
         ar.Bool(m_bSnap);
-        for (int* v : {&m_iSnapRange, &m_iMarginLeft, &m_iMarginTop, &m_iMarginRight, &m_iMarginBottom, &m_iAxisGap,
-                       &m_iSelectedCurve})
+        for (int* v : {&m_iSnapRange, &m_iMarginLeft, &m_iMarginTop, &m_iMarginRight, &m_iMarginBottom,
+                       &m_iAxisGap, &m_iSelectedCurve})
             ar.Int(*v);
     }
     if (parts & 2) {
@@ -285,7 +285,8 @@ bool CChart::SaveToFile(const std::string& path, UINT parts) {
 bool CChart::LoadFromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     if (in.bad()) return false;
     CChart loaded;
     try {
@@ -311,7 +312,8 @@ bool CChart::AdoptLoaded(CChart& loaded, UINT parts) {
         if (!loaded.IsValidMeasure(m)) return false;
     for (const auto& object : loaded.m_objects) {
         if (const auto* n = dynamic_cast<const CChartDataNotation*>(object.get())) {
-            if (!curveOk(n->m_iCurve) || n->m_iPoint < 0 || n->m_iPoint >= loaded.GetCurve(n->m_iCurve).GetCount())
+            if (!curveOk(n->m_iCurve) || n->m_iPoint < 0 ||
+                n->m_iPoint >= loaded.GetCurve(n->m_iCurve).GetCount())
                 return false;
         } else if (const auto* l = dynamic_cast<const CChartLabel*>(object.get())) {
             if (l->m_iAttachedCurve != -1 && !curveOk(l->m_iAttachedCurve)) return false;

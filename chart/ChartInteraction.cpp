@@ -202,13 +202,17 @@ void CChart::OnMouseMove(UINT flags, CPoint point) {
         if (hit == CRectTracker::hitMiddle) {
             r.OffsetRect(dx, dy);
         } else {
-            if (hit == CRectTracker::hitTopLeft || hit == CRectTracker::hitBottomLeft || hit == CRectTracker::hitLeft)
+            if (hit == CRectTracker::hitTopLeft || hit == CRectTracker::hitBottomLeft ||
+                hit == CRectTracker::hitLeft)
                 r.left += dx;
-            if (hit == CRectTracker::hitTopRight || hit == CRectTracker::hitBottomRight || hit == CRectTracker::hitRight)
+            if (hit == CRectTracker::hitTopRight || hit == CRectTracker::hitBottomRight ||
+                hit == CRectTracker::hitRight)
                 r.right += dx;
-            if (hit == CRectTracker::hitTopLeft || hit == CRectTracker::hitTopRight || hit == CRectTracker::hitTop)
+            if (hit == CRectTracker::hitTopLeft || hit == CRectTracker::hitTopRight ||
+                hit == CRectTracker::hitTop)
                 r.top += dy;
-            if (hit == CRectTracker::hitBottomLeft || hit == CRectTracker::hitBottomRight || hit == CRectTracker::hitBottom)
+            if (hit == CRectTracker::hitBottomLeft || hit == CRectTracker::hitBottomRight ||
+                hit == CRectTracker::hitBottom)
                 r.bottom += dy;
             r.NormalizeRect();
         }
@@ -260,7 +264,8 @@ void CChart::OnLButtonUp(UINT, CPoint point) {
         ReleaseCapture();
         if (m_pActiveTracker) {
             CRect r = m_pActiveTracker->GetTracker().m_rect;
-            if (!m_pActiveTracker->TakeTrackedRect(r)) m_pActiveTracker->GetTracker().m_rect = m_pActiveTracker->GetRect();
+            if (!m_pActiveTracker->TakeTrackedRect(r))
+                m_pActiveTracker->GetTracker().m_rect = m_pActiveTracker->GetRect();
         }
         Invalidate(FALSE);
         return;

@@ -23,7 +23,8 @@ void PutWord(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
 }
 
 void PutDword(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::uint32_t GetDword(const std::vector<std::uint8_t>& in, std::size_t at) {
@@ -52,11 +53,10 @@ bool CChart::PrintPage(CPrintDC* printDC, const CRect* rect) {
     dc.ComputeScale(printDC->GetSafeHdc());
     const float fx = dc.GetXFactor(), fy = dc.GetYFactor();
     // The page in screen pixels: the chart is laid out as on screen and scaled up while drawing.
-    const CRect page =
-        rect ? CRect(static_cast<int>(rect->left / fx), static_cast<int>(rect->top / fy),
-                     static_cast<int>(rect->right / fx), static_cast<int>(rect->bottom / fy))
-             : CRect(0, 0, static_cast<int>(printDC->GetDeviceCaps(HORZRES) / fx),
-                     static_cast<int>(printDC->GetDeviceCaps(VERTRES) / fy));
+    const CRect page = rect ? CRect(static_cast<int>(rect->left / fx), static_cast<int>(rect->top / fy),
+                                    static_cast<int>(rect->right / fx), static_cast<int>(rect->bottom / fy))
+                            : CRect(0, 0, static_cast<int>(printDC->GetDeviceCaps(HORZRES) / fx),
+                                    static_cast<int>(printDC->GetDeviceCaps(VERTRES) / fy));
     dc.SetScaling(true);
     m_ptPrevCursor = CPoint(-1, -1);
     DrawChart(dc, page);

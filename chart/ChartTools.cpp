@@ -88,7 +88,8 @@ bool CChart::IsValidMeasure(const TMeasure& m) const {
         if (curve < 0 || curve >= GetCurveCount()) return false;
         const CChartDataSerie& c = GetCurve(curve);
         return point >= 0 && point < c.GetCount() && c.GetXAxisIndex() >= 0 &&
-               c.GetXAxisIndex() < GetXAxisCount() && c.GetYAxisIndex() >= 0 && c.GetYAxisIndex() < GetYAxisCount();
+               c.GetXAxisIndex() < GetXAxisCount() && c.GetYAxisIndex() >= 0 &&
+               c.GetYAxisIndex() < GetYAxisCount();
     };
     return valid(m.curve1, m.point1) && valid(m.curve2, m.point2);
 }
@@ -99,7 +100,8 @@ void CChart::SnapMeasurePoint(CPoint& point) {
     for (int i = 0; i < GetCurveCount(); ++i) {
         const CChartDataSerie& curve = GetCurve(i);
         const int xa = curve.GetXAxisIndex(), ya = curve.GetYAxisIndex();
-        if (curve.GetCount() < 1 || xa < 0 || xa >= GetXAxisCount() || ya < 0 || ya >= GetYAxisCount()) continue;
+        if (curve.GetCount() < 1 || xa < 0 || xa >= GetXAxisCount() || ya < 0 || ya >= GetYAxisCount())
+            continue;
         CChartAxis& xAxis = GetXAxis(xa);
         long index = 0;
         xAxis.FindPointIndex(&index, xAxis.PixelToValue(point.x), i);
@@ -192,10 +194,9 @@ void CChart::DrawMeasures(CDCEx* dc) {
         const CChartDataSerie& c2 = GetCurve(m.curve2);
         const TDataPoint* p1 = &c1.GetPoints()[m.point1];
         const TDataPoint* p2 = &c2.GetPoints()[m.point2];
-        const CRect ends(GetXAxis(c1.GetXAxisIndex()).ValueToPoint(p1).x,
-                         GetYAxis(c1.GetYAxisIndex()).ValueToPoint(p1).y,
-                         GetXAxis(c2.GetXAxisIndex()).ValueToPoint(p2).x,
-                         GetYAxis(c2.GetYAxisIndex()).ValueToPoint(p2).y);
+        const CRect ends(
+            GetXAxis(c1.GetXAxisIndex()).ValueToPoint(p1).x, GetYAxis(c1.GetYAxisIndex()).ValueToPoint(p1).y,
+            GetXAxis(c2.GetXAxisIndex()).ValueToPoint(p2).x, GetYAxis(c2.GetYAxisIndex()).ValueToPoint(p2).y);
         DrawMeasure(dc, ends, m);
     }
 }
@@ -232,7 +233,8 @@ void CChart::SnapCursor() {
     for (int i = 0; i < GetCurveCount(); ++i) {
         const CChartDataSerie& curve = GetCurve(i);
         const int xa = curve.GetXAxisIndex(), ya = curve.GetYAxisIndex();
-        if (curve.GetCount() < 1 || xa < 0 || xa >= GetXAxisCount() || ya < 0 || ya >= GetYAxisCount()) continue;
+        if (curve.GetCount() < 1 || xa < 0 || xa >= GetXAxisCount() || ya < 0 || ya >= GetYAxisCount())
+            continue;
         CChartAxis& xAxis = GetXAxis(xa);
         m_dCursorX = xAxis.PixelToValue(m_ptMouse.x);
         long index = 0;
@@ -280,14 +282,16 @@ void CChart::DrawCursorLabel(CDCEx* dc) {
         CChartAxis& axis = GetXAxis(i);
         const double v = axis.PixelToValue(m_ptMouse.x);
         std::snprintf(head, sizeof head, "X[%02d] : ", i + 1);
-        const std::string value = axis.GetTimeAxis() ? COleDateTime(v).Format(WithoutLineBreaks(axis.GetDisplayFmt()))
-                                                     : chart::FormatNumber(axis.GetDisplayFmt(), v);
+        const std::string value = axis.GetTimeAxis()
+                                      ? COleDateTime(v).Format(WithoutLineBreaks(axis.GetDisplayFmt()))
+                                      : chart::FormatNumber(axis.GetDisplayFmt(), v);
         line(head + value + " " + axis.GetLabel());
     }
     for (int i = 0; i < GetYAxisCount(); ++i) {
         CChartAxis& axis = GetYAxis(i);
         std::snprintf(head, sizeof head, "Y[%02d] : ", i + 1);
-        line(head + chart::FormatNumber(axis.GetDisplayFmt(), axis.PixelToValue(m_ptMouse.y)) + " " + axis.GetLabel());
+        line(head + chart::FormatNumber(axis.GetDisplayFmt(), axis.PixelToValue(m_ptMouse.y)) + " " +
+             axis.GetLabel());
     }
     const int c = m_measureCurves[0];
     if (c >= 0 && c < GetCurveCount()) {
@@ -361,7 +365,8 @@ void CChart::InsertDataNotation(int curve, long point) {
     if (curve < 0 || curve >= GetCurveCount()) return;
     const CChartDataSerie& c = GetCurve(curve);
     const int xa = c.GetXAxisIndex(), ya = c.GetYAxisIndex();
-    if (point < 0 || point >= c.GetCount() || xa < 0 || xa >= GetXAxisCount() || ya < 0 || ya >= GetYAxisCount())
+    if (point < 0 || point >= c.GetCount() || xa < 0 || xa >= GetXAxisCount() || ya < 0 ||
+        ya >= GetYAxisCount())
         return;
     const TDataPoint p = c.GetPoints()[point];
     const CChartAxis& xAxis = GetXAxis(xa);
@@ -381,8 +386,8 @@ void CChart::AddTrend(const CChartDataSerie& curve, std::vector<TDataPoint> poin
     // The source is an element of the curve list, which the new curve may move: copy what is needed.
     const std::string name = curve.GetLabel() + std::string(suffix);
     const int xAxis = curve.GetXAxisIndex(), yAxis = curve.GetYAxisIndex();
-    if (CChartDataSerie* added = SetData(points.data(), static_cast<long>(points.size()), GetCurveCount(), xAxis,
-                                         yAxis, true, true, false))
+    if (CChartDataSerie* added = SetData(points.data(), static_cast<long>(points.size()), GetCurveCount(),
+                                         xAxis, yAxis, true, true, false))
         added->SetLabel(name);
 }
 
@@ -430,10 +435,10 @@ std::vector<double> CChart::PictureSignature() {
     // Everything a mouse move or a new batch of data can change in the picture below the tools.
     std::vector<double> s;
     const CRect client = GetClientRect();
-    s.insert(s.end(), {double(client.Width()), double(client.Height()), double(m_iMode), double(m_bShowLegend),
-                       double(m_iLegendPosition), double(m_crBackColor), double(m_crOuterColor),
-                       double(m_crInnerColor), double(m_bShowEditedValue), m_dEditedValue,
-                       double(m_measures.size()), double(m_iSelectedCurve)});
+    s.insert(s.end(), {double(client.Width()), double(client.Height()), double(m_iMode),
+                       double(m_bShowLegend), double(m_iLegendPosition), double(m_crBackColor),
+                       double(m_crOuterColor), double(m_crInnerColor), double(m_bShowEditedValue),
+                       m_dEditedValue, double(m_measures.size()), double(m_iSelectedCurve)});
     for (const CChartDataSerie& c : m_curves)
         s.insert(s.end(), {double(reinterpret_cast<std::uintptr_t>(c.GetPoints())), double(c.GetCount()),
                            double(c.GetVisible()), double(c.GetSelected()), double(c.GetColor())});

@@ -15,7 +15,8 @@ bool CNiceSliderCtrl::SetThumbFromPoint(CPoint point) {
     const bool vertical = (GetStyle() & TBS_VERT) != 0;
     const int length = vertical ? channel.Height() : channel.Width();
     if (length <= 0) return false;
-    const double f = static_cast<double>((vertical ? point.y - channel.top : point.x - channel.left)) / length;
+    const double f =
+        static_cast<double>((vertical ? point.y - channel.top : point.x - channel.left)) / length;
     const int min = GetRangeMin(), max = GetRangeMax();
     const double pos = min + (max + 1 - min) * f + (0.5 - f);
     if (!std::isfinite(pos)) return false;

@@ -151,7 +151,9 @@ void CRangeSlider::OnPaint(CDC& target) {
     dc.Rectangle(client);
 
     const COLORREF black = RGB(0, 0, 0);
-    const auto point = [this](int along, int across) { return m_iHorizontal ? CPoint(along, across) : CPoint(across, along); };
+    const auto point = [this](int along, int across) {
+        return m_iHorizontal ? CPoint(along, across) : CPoint(across, along);
+    };
     const auto thumb = [&](int start, bool leftThumb) {
         const CRect r = BarRect(start, 0, start + w, h);
         dc.SelectObject(CBrush(GetSysColor(COLOR_BTNFACE)));

@@ -10,7 +10,8 @@
 class CRangeSlider : public CWnd {
 public:
     static constexpr std::string_view kClassName = "RangeSliderWnd";
-    static constexpr std::string_view kMessageName = "RANGE_CHANGED{7C1F3B52-9A4E-4D21-8E6B-2F5A0C9D4E17}CRangeSlider";
+    static constexpr std::string_view kMessageName =
+        "RANGE_CHANGED{7C1F3B52-9A4E-4D21-8E6B-2F5A0C9D4E17}CRangeSlider";
     // The message number, registered once for the process.
     static const UINT RANGE_CHANGED;
 

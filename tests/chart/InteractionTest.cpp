@@ -87,7 +87,9 @@ protected:
         QMouseEvent e(type, QPointF(p.x, p.y), QPointF(p.x, p.y), button, held, Qt::NoModifier);
         QApplication::sendEvent(chart.GetWidget(), &e);
     }
-    void Move(CPoint p, Qt::MouseButtons held = Qt::NoButton) { Mouse(QEvent::MouseMove, p, Qt::NoButton, held); }
+    void Move(CPoint p, Qt::MouseButtons held = Qt::NoButton) {
+        Mouse(QEvent::MouseMove, p, Qt::NoButton, held);
+    }
     void Press(CPoint p, Qt::MouseButton b = Qt::LeftButton) { Mouse(QEvent::MouseButtonPress, p, b, b); }
     void Release(CPoint p, Qt::MouseButton b = Qt::LeftButton) {
         Mouse(QEvent::MouseButtonRelease, p, b, Qt::NoButton);
@@ -146,7 +148,8 @@ TEST_F(InteractionTest, ZoomNeedsFifteenPixelsAndZoomBackStepsBack) {
     EXPECT_EQ(Range(chart.GetYAxis(0)), y0);
     chart.ZoomBack();  // empty stacks: nothing changes, the parent still hears of it
     EXPECT_EQ(Range(chart.GetXAxis(0)), x0);
-    EXPECT_EQ(WithoutHover(parent.Take()), (std::vector<UINT>{kZoomChanged, kZoomChanged, kZoomChanged, kZoomChanged}));
+    EXPECT_EQ(WithoutHover(parent.Take()),
+              (std::vector<UINT>{kZoomChanged, kZoomChanged, kZoomChanged, kZoomChanged}));
 }
 
 TEST_F(InteractionTest, PanMovesTheDataWithTheMouse) {
@@ -189,8 +192,10 @@ TEST_F(InteractionTest, WheelAndKeysScrollAndZoomByATenthOfTheSpan) {
     for (const auto& c : cases) {
         const auto x = Range(chart.GetXAxis(0)), y = Range(chart.GetYAxis(0));
         Key(c.key);
-        EXPECT_NEAR(Range(chart.GetXAxis(0)).first, x.first + c.xShift * (x.second - x.first) / 10, 1e-9) << c.key;
-        EXPECT_NEAR(Range(chart.GetYAxis(0)).first, y.first + c.yShift * (y.second - y.first) / 10, 1e-9) << c.key;
+        EXPECT_NEAR(Range(chart.GetXAxis(0)).first, x.first + c.xShift * (x.second - x.first) / 10, 1e-9)
+            << c.key;
+        EXPECT_NEAR(Range(chart.GetYAxis(0)).first, y.first + c.yShift * (y.second - y.first) / 10, 1e-9)
+            << c.key;
     }
 
     chart.SetCursorMode();
@@ -310,7 +315,8 @@ TEST_F(InteractionTest, AMeasurementJoinsTwoCurvePointsAndShowsItsDifferences) {
     chart.SetSelectMode();
     std::string texts;
     for (const CRecordedCall& call : Record("DrawText")) texts += call.text + "|";
-    const double dy = std::fabs(flat[static_cast<std::size_t>(m.point2)].y - rising[static_cast<std::size_t>(m.point1)].y);
+    const double dy =
+        std::fabs(flat[static_cast<std::size_t>(m.point2)].y - rising[static_cast<std::size_t>(m.point1)].y);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%5.3f Nm|", dy);
     EXPECT_NE(texts.find(expected), std::string::npos) << texts;

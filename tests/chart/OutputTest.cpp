@@ -49,13 +49,13 @@ TEST_F(OutputTest, PropertiesAloneAreFiftyOneBytes) {
     EXPECT_EQ(Dword(b, 0), 1u);
     EXPECT_EQ(Dword(b, 4), chart.GetBackColor());
     EXPECT_EQ(Dword(b, 12), chart.GetInnerColor());
-    EXPECT_EQ(b[16], 1);            // double buffer
-    EXPECT_EQ(b[17], 1);            // legend
-    EXPECT_EQ(Dword(b, 18), 1u);    // legend on the right
-    EXPECT_EQ(b[22], 1);            // snap
-    EXPECT_EQ(Dword(b, 23), 10u);   // snap radius
-    EXPECT_EQ(Dword(b, 27), 5u);    // left margin
-    EXPECT_EQ(Dword(b, 43), 5u);    // axis gap
+    EXPECT_EQ(b[16], 1);                   // double buffer
+    EXPECT_EQ(b[17], 1);                   // legend
+    EXPECT_EQ(Dword(b, 18), 1u);           // legend on the right
+    EXPECT_EQ(b[22], 1);                   // snap
+    EXPECT_EQ(Dword(b, 23), 10u);          // snap radius
+    EXPECT_EQ(Dword(b, 27), 5u);           // left margin
+    EXPECT_EQ(Dword(b, 43), 5u);           // axis gap
     EXPECT_EQ(Dword(b, 47), 0xFFFFFFFFu);  // no selected curve
     EXPECT_FALSE(chart.SaveToFile(File("none.chart"), 0));
 }
@@ -68,7 +68,8 @@ TEST_F(OutputTest, OneCurveAndTwoAxesGiveTheRecordLayout) {
     EXPECT_EQ(Dword(b, 0), 2u);
     EXPECT_EQ(Dword(b, 4), 1u);
     // The object part: selected, move, resize, sizing, editing, visible, editable; rectangle; colour.
-    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 8, b.begin() + 15), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 8, b.begin() + 15),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(Dword(b, 31), RGB(0, 0, 255));
     EXPECT_EQ(Dword(b, 35), 2u);  // points
     double x1 = 0;
@@ -125,24 +126,27 @@ TEST_F(OutputTest, BadFilesLeaveTheChartAsItWas) {
     ASSERT_TRUE(chart.SaveToFile(File("good.chart"), 7));
     const auto good = ReadFile(File("good.chart"));
     const auto intact = [this] {
-        return chart.GetCurveCount() == 1 && chart.GetCurve(0).GetLabel() == "kept" && chart.GetObjects().size() == 2;
+        return chart.GetCurveCount() == 1 && chart.GetCurve(0).GetLabel() == "kept" &&
+               chart.GetObjects().size() == 2;
     };
 
     for (std::size_t n = 0; n < good.size(); ++n) {
-        WriteFile(File("short.chart"), std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+        WriteFile(File("short.chart"),
+                  std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
         ASSERT_FALSE(chart.LoadFromFile(File("short.chart"))) << n;
     }
     EXPECT_TRUE(intact());
 
     const auto corrupt = [&](std::size_t at, std::uint32_t value) {
         auto b = good;
-        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
         WriteFile(File("bad.chart"), b);
         return chart.LoadFromFile(File("bad.chart"));
     };
-    EXPECT_FALSE(corrupt(0, 8));             // foreign part flags
-    EXPECT_FALSE(corrupt(51, 0x7FFFFFFF));   // curve count
-    EXPECT_FALSE(corrupt(51 + 4 + 27, 0x10000000));  // point count
+    EXPECT_FALSE(corrupt(0, 8));                         // foreign part flags
+    EXPECT_FALSE(corrupt(51, 0x7FFFFFFF));               // curve count
+    EXPECT_FALSE(corrupt(51 + 4 + 27, 0x10000000));      // point count
     EXPECT_FALSE(corrupt(51 + 4 + 27 + 4 + 32 + 8, 3));  // the curve's X axis
     auto trailing = good;
     trailing.push_back(0);
@@ -179,7 +183,8 @@ TEST_F(OutputTest, BitmapFileHoldsTheLastPaintingBottomUp) {
     ASSERT_NE(picture, nullptr);
     for (const CPoint p : {CPoint(0, 0), CPoint(150, 100), CPoint(299, 199)}) {
         const COLORREF c = picture->GetPixel(p.x, p.y);
-        const std::size_t at = 58 + (static_cast<std::size_t>(199 - p.y) * 300 + static_cast<std::size_t>(p.x)) * 4;
+        const std::size_t at =
+            58 + (static_cast<std::size_t>(199 - p.y) * 300 + static_cast<std::size_t>(p.x)) * 4;
         EXPECT_EQ(b[at], GetBValue(c));
         EXPECT_EQ(b[at + 1], GetGValue(c));
         EXPECT_EQ(b[at + 2], GetRValue(c));
@@ -215,8 +220,8 @@ TEST_F(OutputTest, APrintedPageHoldsTheCurveWhereTheChartPutsIt) {
     const TDataPoint mid{5, 5};
     const CPoint at(chart.GetXAxis(0).ValueToPoint(&mid).x, chart.GetYAxis(0).ValueToPoint(&mid).y);
     EXPECT_GT(chart.GetPlotRect().Width(), 600);
-    const std::string command =
-        "pdftoppm -r 96 -png -singlefile '" + pdf.string() + "' '" + (testsupport::TestHome() / "page").string() + "'";
+    const std::string command = "pdftoppm -r 96 -png -singlefile '" + pdf.string() + "' '" +
+                                (testsupport::TestHome() / "page").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     QImage page(QString::fromStdString((testsupport::TestHome() / "page.png").string()));
     ASSERT_FALSE(page.isNull());

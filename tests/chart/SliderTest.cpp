@@ -144,10 +144,10 @@ TEST_F(RangeSliderTest, PaintsThumbsMiddleAndTheVisibleRange) {
     slider.SetShowVisibleRange(1);
     const CBitmap picture = GrabClientArea(slider);
     ASSERT_EQ(picture.GetSize(), CSize(200, 20));
-    EXPECT_EQ(picture.GetPixel(15 + 70, 10), COLORREF(0x96FFFF));  // the visible range
-    EXPECT_EQ(picture.GetPixel(15 + 40, 10), RGB(255, 255, 255));  // the middle
+    EXPECT_EQ(picture.GetPixel(15 + 70, 10), COLORREF(0x96FFFF));        // the visible range
+    EXPECT_EQ(picture.GetPixel(15 + 40, 10), RGB(255, 255, 255));        // the middle
     EXPECT_EQ(picture.GetPixel(20 + 7, 3), GetSysColor(COLOR_BTNFACE));  // the left thumb
-    EXPECT_EQ(picture.GetPixel(5, 10), RGB(128, 128, 128));  // the bar outside the thumbs
+    EXPECT_EQ(picture.GetPixel(5, 10), RGB(128, 128, 128));              // the bar outside the thumbs
 }
 
 TEST(NiceSliderTest, TheThumbJumpsToTheClickAndReportsTrackThenPosition) {

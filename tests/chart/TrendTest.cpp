@@ -84,7 +84,8 @@ TEST(TrendTest, MovingAveragesKeepPointZeroAndTheXValues) {
     const CChartDataSerie c = Curve(Ys({0, 10, 20, 30, 40}));
     ExpectPoints(c.GetSimpleMovingAverage(3), Ys({0, 10, 15, 20, 30}));
     // Weights 3, 2, 1 on the newest three; at i = 2 weights 2, 1 over points 2 and 1.
-    ExpectPoints(c.GetLinearMovingAverage(3), Ys({0, 10, 50.0 / 3, (3 * 30 + 2 * 20 + 10) / 6.0, (3 * 40 + 2 * 30 + 20) / 6.0}));
+    ExpectPoints(c.GetLinearMovingAverage(3),
+                 Ys({0, 10, 50.0 / 3, (3 * 30 + 2 * 20 + 10) / 6.0, (3 * 40 + 2 * 30 + 20) / 6.0}));
     // alpha = 2 / 4 = 0.5.
     ExpectPoints(c.GetExponentialMovingAverage(3), Ys({0, 5, 12.5, 21.25, 30.625}));
     ExpectPoints(c.GetExponentialMovingAverage(1), Ys({0, 10, 20, 30, 40}));
@@ -92,7 +93,8 @@ TEST(TrendTest, MovingAveragesKeepPointZeroAndTheXValues) {
     ExpectPoints(c.GetTriangularMovingAverage(2), Ys({0, 10, 15, 25, 35}));
     const double s1 = std::sin(3.14159265358979 / 3), s2 = std::sin(2 * 3.14159265358979 / 3);
     ExpectPoints(c.GetSineWeightedMovingAverage(2),
-                 Ys({0, 10, (s2 * 20 + s1 * 10) / (s1 + s2), (s2 * 30 + s1 * 20) / (s1 + s2), (s2 * 40 + s1 * 30) / (s1 + s2)}));
+                 Ys({0, 10, (s2 * 20 + s1 * 10) / (s1 + s2), (s2 * 30 + s1 * 20) / (s1 + s2),
+                     (s2 * 40 + s1 * 30) / (s1 + s2)}));
     EXPECT_TRUE(c.GetSimpleMovingAverage(0).empty());
     EXPECT_TRUE(CChartDataSerie().GetSimpleMovingAverage(3).empty());
 }
