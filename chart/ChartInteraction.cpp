@@ -415,13 +415,12 @@ void CChart::OnKeyUp(UINT key, UINT, UINT) {
 // ---- hit test -----------------------------------------------------------------------------------
 
 bool CChart::HitTestYAxisMarkers(CChartAxis& axis, bool testOnly) {
-    const bool leftHeld = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
     for (int j = 0; j < axis.GetMarkerCount(); ++j) {
         const TDataPoint at{0.0, axis.GetMarker(static_cast<UINT>(j)).value};
         const int y = axis.ValueToPoint(&at).y;
         const CRect r(m_rcPlot.left, y - kMarkerSlack, m_rcPlot.right, y + kMarkerSlack);
         const bool inside = r.PtInRect(m_ptMouse);
-        if (testOnly && g_draggedYMarker == -1 && !leftHeld && inside) return true;
+        if (testOnly && g_draggedYMarker == -1 && !m_bDragging && inside) return true;
         if (m_bRButtonHeld && inside) {
             axis.DeleteMarker(static_cast<UINT>(j));
             Invalidate();
@@ -438,13 +437,12 @@ bool CChart::HitTestYAxisMarkers(CChartAxis& axis, bool testOnly) {
 }
 
 bool CChart::HitTestXAxisMarkers(CChartAxis& axis, bool testOnly) {
-    const bool leftHeld = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
     for (int j = 0; j < axis.GetMarkerCount(); ++j) {
         const TDataPoint at{axis.GetMarker(static_cast<UINT>(j)).value, 0.0};
         const int x = axis.ValueToPoint(&at).x;
         const CRect r(x - kMarkerSlack, m_rcPlot.top, x + kMarkerSlack, m_rcPlot.bottom);
         const bool inside = r.PtInRect(m_ptMouse);
-        if (testOnly && g_draggedXMarker == -1 && !leftHeld && inside) return true;
+        if (testOnly && g_draggedXMarker == -1 && !m_bDragging && inside) return true;
         if (m_bRButtonHeld && inside) {
             axis.DeleteMarker(static_cast<UINT>(j));
             Invalidate();

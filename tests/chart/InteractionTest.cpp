@@ -269,6 +269,39 @@ TEST_F(InteractionTest, ASelectedAxisGetsAMarkerWhereTheNextClickLands) {
     EXPECT_FALSE(chart.GetYAxis(0).GetSelected());
     ASSERT_EQ(chart.GetYAxis(0).GetMarkerCount(), 1);
     EXPECT_NEAR(chart.GetYAxis(0).GetMarker(0).value, chart.GetYAxis(0).PixelToValue(elsewhere.y), 1e-9);
+
+    // The marker's line follows a drag that starts near it, and goes when the right button is held
+    // over it.
+    const CPoint near(elsewhere.x - 60, elsewhere.y + 6);
+    Press(near);
+    Move(near, Qt::LeftButton);
+    Move(CPoint(near.x, near.y + 30), Qt::LeftButton);
+    Release(CPoint(near.x, near.y + 30));
+    EXPECT_NEAR(chart.GetYAxis(0).GetMarker(0).value, chart.GetYAxis(0).PixelToValue(near.y + 30), 1e-9);
+    Paint();
+    const TDataPoint markerAt{0, chart.GetYAxis(0).GetMarker(0).value};
+    const CPoint over(near.x, chart.GetYAxis(0).ValueToPoint(&markerAt).y);
+    Press(over, Qt::RightButton);
+    Move(over, Qt::RightButton);
+    Release(over, Qt::RightButton);
+    EXPECT_EQ(chart.GetYAxis(0).GetMarkerCount(), 0);
+}
+
+TEST_F(InteractionTest, SetCursorValuePutsTheCursorOnAPointAndKeepsItInView) {
+    chart.SetCursorMode();
+    chart.SetCursorValue(0, 3.2, 0, false);
+    // At x = 3.2, on the height of the point found there (the next one, (3.5, 3.5)).
+    EXPECT_EQ(chart.GetMousePos(), CPoint(At(3.2, 0).x, At(0, 3.5).y));
+    EXPECT_EQ(chart.GetCursorValue(0).y, 3.5);
+    // Outside the range: the range moves to centre it; inside: it stays, unless flag 8 asks.
+    const auto x0 = Range(chart.GetXAxis(0));
+    chart.SetCursorValue(0, 3.2, 0, true);
+    EXPECT_EQ(Range(chart.GetXAxis(0)), x0);
+    chart.SetCursorFlags(chart.GetCursorFlags() | 8);
+    chart.SetCursorValue(0, 3.2, 0, true);
+    const auto x1 = Range(chart.GetXAxis(0));
+    EXPECT_NEAR((x1.first + x1.second) / 2, 3.2, 1e-9);
+    EXPECT_NEAR(x1.second - x1.first, x0.second - x0.first, 1e-9);
 }
 
 TEST_F(InteractionTest, EditingABorrowedCurveLeavesTheCallersPointsAlone) {
