@@ -18,6 +18,14 @@ constexpr int kSegmentSlack = 2;
 constexpr int kSegmentWidth = 4;
 constexpr int kMarkerSlack = 10;
 
+// The curve of a legend line, whether the line names it by address or by index.
+[[maybe_unused]] int LegendCurveIndex(const CChart& chart, const CChartDataSerie* curve) {
+    return chart.GetCurveIndex(curve);
+}
+[[maybe_unused]] int LegendCurveIndex(const CChart&, int curve) {
+    return curve;
+}
+
 }  // namespace
 
 const TEditedPoint& CChart::GetEditedPoint() {
@@ -591,8 +599,8 @@ bool CChart::HitTest(bool doubleClick, bool testOnly) {
                 if (inside) return true;
                 continue;
             }
-            const int c = GetCurveIndex(entry.curve);
-            if (c >= 0) GetCurve(c).SetSelected(inside);
+            const int c = LegendCurveIndex(*this, entry.curve);
+            if (c >= 0 && c < GetCurveCount()) GetCurve(c).SetSelected(inside);
             if (inside) {
                 hit = true;
                 break;

@@ -409,6 +409,19 @@ TEST_F(InteractionTest, TrendCommandsAddAnOwnedCurveOfTheSelectedOne) {
     EXPECT_EQ(chart.GetCurve(3).GetLabel(), "torque cubic trend");
 }
 
+TEST_F(InteractionTest, ALabelBeingSizedMovesWithItsFrame) {
+    CChartLabel* label = chart.InsertLabel(CRect(250, 40, 330, 80), "note");
+    Paint();
+    Press(CPoint(290, 60));
+    Release(CPoint(290, 60));
+    ASSERT_TRUE(label->IsSizing());
+    Press(CPoint(290, 60));
+    Move(CPoint(300, 70), Qt::LeftButton);
+    Move(CPoint(310, 75), Qt::LeftButton);
+    Release(CPoint(310, 75));
+    EXPECT_EQ(label->GetRect(), CRect(270, 55, 350, 95));
+}
+
 TEST_F(InteractionTest, DeleteRemovesTheLabelBeingSizedButNeverTheReadOut) {
     CChartLabel* label = chart.InsertLabel(CRect(250, 40, 330, 80), "note");
     Paint();

@@ -191,6 +191,11 @@ TEST_F(OutputTest, BitmapFileHoldsTheLastPaintingBottomUp) {
         EXPECT_EQ(b[at + 3], 0);
     }
     EXPECT_TRUE(CChart::DDBToDIB(*picture, 3).empty());
+    // What the window shows now, without the file header.
+    const auto dib = small.GetClientDIB();
+    ASSERT_EQ(dib.size(), 240044u);
+    EXPECT_EQ(std::vector<std::uint8_t>(dib.begin(), dib.begin() + 44),
+              std::vector<std::uint8_t>(b.begin() + 14, b.begin() + 58));
 
     // Printing leaves the kept picture the screen's.
     CPrintDC pdf((File("page.pdf")).string(), 300);
