@@ -243,6 +243,21 @@ TEST_F(InteractionTest, ClicksOnAxesAndCurvesAreReportedToTheParent) {
     EXPECT_EQ(Messages(parent.Take()).back(), kRightButtonUp);
 }
 
+TEST_F(InteractionTest, AClickOnALegendLineSelectsItsCurve) {
+    chart.SetShowLegend(true);
+    chart.SetCurveVisible(0, false);
+    Paint();
+    // The legend lists visible curves only: its one line is curve 1's.
+    ASSERT_EQ(chart.GetLegendEntries().size(), 1u);
+    const CPoint line = chart.GetLegendEntries()[0].rect.CenterPoint();
+    Press(line);
+    Release(line);
+    EXPECT_TRUE(chart.GetCurve(1).GetSelected());
+    Press(At(9, 6));
+    Release(At(9, 6));
+    EXPECT_FALSE(chart.GetCurve(1).GetSelected());
+}
+
 TEST_F(InteractionTest, HoverReportsTheCurveUnderTheMouseOrNoneForEachCurve) {
     Move(At(7.2, 2));
     auto posts = parent.Take();
