@@ -4,7 +4,45 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/Utf8.h"
+
 namespace {
+
+// Stored texts are in the Western Windows code page; in the program they are UTF-8. Bytes 0x80 to
+// 0x9F stand for these characters (0: unused byte).
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::string ToCodePage(std::string_view utf8) {
+    std::string out;
+    for (const char32_t c : plat::DecodeUtf8(utf8)) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char mapped = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kCp1252High[i] == c) mapped = static_cast<char>(0x80 + i);
+        out += mapped;
+    }
+    return out;
+}
+
+std::string FromCodePage(std::string_view bytes) {
+    std::string out;
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        const char32_t c = (u >= 0x80 && u <= 0x9F)
+                               ? (kCp1252High[u - 0x80] ? kCp1252High[u - 0x80] : plat::kReplacementChar)
+                               : u;
+        plat::AppendUtf8(out, c);
+    }
+    return out;
+}
+
 constexpr std::uint16_t kNewClassTag = 0xFFFF;
 constexpr std::uint16_t kClassTag = 0x8000;
 constexpr std::uint16_t kSchema = 1;
@@ -24,7 +62,8 @@ void CArchive::WriteDouble(double v) {
     for (int i = 0; i < 8; ++i) WriteByte(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 
-void CArchive::WriteString(std::string_view s) {
+void CArchive::WriteString(std::string_view text) {
+    const std::string s = ToCodePage(text);
     const std::size_t n = s.size();
     if (n < 0xFF) {
         WriteByte(static_cast<std::uint8_t>(n));
@@ -87,7 +126,7 @@ std::string CArchive::ReadString() {
         if (n == 0xFFFF) n = ReadDword();
     }
     const std::uint8_t* p = Take(n);
-    return std::string(reinterpret_cast<const char*>(p), n);
+    return FromCodePage(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 std::span<const std::uint8_t> CArchive::ReadRaw(std::size_t n) {

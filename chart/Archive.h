@@ -1,5 +1,6 @@
 // The byte stream of a stored chart: little-endian integers, doubles, bytes for flags, length-
-// prefixed strings and raw records, written into or read from a buffer. A read past the end throws
+// prefixed strings (in the Western Windows code page) and raw records, written into or read from a
+// buffer. A read past the end throws
 // CArchiveException, so a short or foreign file ends the load without touching the chart.
 #pragma once
 
@@ -35,7 +36,7 @@ public:
     void WriteDword(std::uint32_t v);
     void WriteInt(std::int32_t v) { WriteDword(static_cast<std::uint32_t>(v)); }
     void WriteDouble(double v);
-    void WriteString(std::string_view s);
+    void WriteString(std::string_view text);
     void WriteRaw(std::span<const std::uint8_t> bytes) {
         m_out.insert(m_out.end(), bytes.begin(), bytes.end());
     }

@@ -99,9 +99,14 @@ TEST_F(OutputTest, ObjectsAfterTheReadOutAndMeasurementsGoRoundTrip) {
     chart.SetData(borrowed.data(), 3, 0, 0, 0, false, false, true);
     chart.InsertLabel(CRect(10, 10, 60, 40), "first");
     chart.InsertDataNotation(0, 2);
-    chart.InsertLabel(CRect(70, 10, 90, 40), "second");
+    chart.InsertLabel(CRect(70, 10, 90, 40), "Drehmoment \u00b5 \u20ac");
     ASSERT_TRUE(chart.SaveToFile(File("all.chart"), 7));
     const auto bytes = ReadFile(File("all.chart"));
+    // Texts are stored in the Western Windows code page.
+    const std::string text = "Drehmoment \xb5 \x80";
+    std::vector<std::uint8_t> stored{static_cast<std::uint8_t>(text.size())};
+    stored.insert(stored.end(), text.begin(), text.end());
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end()), bytes.end());
     // The label class is named once; the second label refers back to it.
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin("CChartLabel"), std::end("CChartLabel") - 1),
               bytes.end());
@@ -116,6 +121,7 @@ TEST_F(OutputTest, ObjectsAfterTheReadOutAndMeasurementsGoRoundTrip) {
     EXPECT_EQ(dynamic_cast<CChartLabel*>(objects[1])->GetText(), "first");
     EXPECT_EQ(dynamic_cast<CChartDataNotation*>(objects[2])->m_strText, "[3] : 2.000 ,4.000 ");
     EXPECT_EQ(dynamic_cast<CChartLabel*>(objects[3])->GetRect(), CRect(70, 10, 90, 40));
+    EXPECT_EQ(dynamic_cast<CChartLabel*>(objects[3])->GetText(), "Drehmoment \u00b5 \u20ac");
     EXPECT_EQ(objects[1]->GetOwner(), &loaded);
 }
 
