@@ -1,8 +1,5 @@
 // The chart on paper and in files: printing on one page, the ".bmp" export of the last painting,
 // device-independent bitmaps of the window.
-#include <cstring>
-#include <fstream>
-
 #include "chart/Chart.h"
 #include "platform/Folders.h"
 #include "platform/gdi/DibBits.h"

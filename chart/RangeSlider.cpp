@@ -143,8 +143,6 @@ void CRangeSlider::OnPaint(CDC& target) {
     CMemDC_Talvik dc(&target, CRect(), client);
     const Geometry g = Layout();
     const int w = g.thumb, h = g.across;
-    m_iThumbSize = w;
-    m_iTrackLength = g.track;
 
     dc.SelectStockObject(GRAY_BRUSH);
     dc.SelectStockObject(BLACK_PEN);
@@ -177,10 +175,9 @@ void CRangeSlider::OnPaint(CDC& target) {
         dc.SelectObject(CBrush(black));
         dc.SelectObject(CPen(PS_SOLID, 1, black));
         dc.Polygon(arrow);
-        return r;
     };
-    m_rcLeftThumb = thumb(g.lp, true);
-    m_rcRightThumb = thumb(g.rp + w, false);
+    thumb(g.lp, true);
+    thumb(g.rp + w, false);
 
     dc.SelectObject(CBrush(RGB(255, 255, 255)));
     dc.SelectObject(CPen(PS_SOLID, 1, black));

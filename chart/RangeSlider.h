@@ -42,7 +42,8 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
 
 private:
-    // The pixel geometry of the current size: thumb size, track length and the thumb rectangles.
+    // The pixel geometry of the current size: thumb size (3/4 of the bar's width), track length (the
+    // bar's length less two thumbs) and the thumb positions. Painting, mouse and keys all use it.
     struct Geometry {
         int across = 0, along = 0, thumb = 0, track = 0, lp = 0, rp = 0;
     };
@@ -63,15 +64,11 @@ private:
     double m_dRight = 1.0;
     double m_dVisibleLow = 0.0;
     double m_dVisibleHigh = 0.0;
-    int m_iThumbSize = 10;
     int m_iHorizontal = 1;
     int m_iShowVisible = 0;
     int m_iInverted = 0;
     int m_bDragging = 0;
     int m_iDragPart = 0;
-    CRect m_rcLeftThumb;
-    CRect m_rcRightThumb;
-    int m_iTrackLength = 0;
     int m_iDragOffset = 0;
     bool m_bFocus = false;
 };
