@@ -29,45 +29,45 @@ struct TEditedPoint {
     double newY = 0.0;
 };
 
-// Messages the chart posts to its parent; lParam is the chart.
-enum ChartNotification : UINT {
-    kYAxisClick = WM_USER + 1,
-    kXAxisClick = WM_USER + 2,
-    kCurveClick = WM_USER + 3,
-    kYAxisDblClick = WM_USER + 4,
-    kXAxisDblClick = WM_USER + 5,
-    kCurveDblClick = WM_USER + 6,
-    kEmptyDblClick = WM_USER + 7,
-    kRightButtonUp = WM_USER + 8,
-    kCursorMoved = WM_USER + 9,
-    kZoomChanged = WM_USER + 10,
-    kPointEdited = WM_USER + 11,
-    kCurveHover = WM_USER + 12,
-    kPropertiesRequest = 60012,
-};
-
-// Commands the chart handles.
-enum ChartCommand : UINT {
-    kCmdSelectMode = 60000,
-    kCmdInsertLabel = 60001,
-    kCmdZoomMode = 60002,
-    kCmdResetAxes = 60003,
-    kCmdPanMode = 60004,
-    kCmdEditObject = 60005,
-    kCmdPrint = 60007,
-    kCmdLinearTrend = 60009,
-    kCmdCubicTrend = 60010,
-    kCmdCursorMode = 60011,
-    kCmdProperties = 60012,
-    kCmdZoomBack = 60013,
-    kCmdMeasureMode = 60014,
-    kCmdEditMode = 60015,
-};
-
 class CChart : public CWnd {
 public:
     static constexpr std::string_view kClassName = "ChartWnd";
     static const std::array<COLORREF, 12> kDefaultColors;
+
+    // Messages the chart posts to its parent; lParam is the chart.
+    enum ChartNotification : UINT {
+        kYAxisClick = WM_USER + 1,
+        kXAxisClick = WM_USER + 2,
+        kCurveClick = WM_USER + 3,
+        kYAxisDblClick = WM_USER + 4,
+        kXAxisDblClick = WM_USER + 5,
+        kCurveDblClick = WM_USER + 6,
+        kEmptyDblClick = WM_USER + 7,
+        kRightButtonUp = WM_USER + 8,
+        kCursorMoved = WM_USER + 9,
+        kZoomChanged = WM_USER + 10,
+        kPointEdited = WM_USER + 11,
+        kCurveHover = WM_USER + 12,
+        kPropertiesRequest = 60012,
+    };
+
+    // Commands the chart handles.
+    enum ChartCommand : UINT {
+        kCmdSelectMode = 60000,
+        kCmdInsertLabel = 60001,
+        kCmdZoomMode = 60002,
+        kCmdResetAxes = 60003,
+        kCmdPanMode = 60004,
+        kCmdEditObject = 60005,
+        kCmdPrint = 60007,
+        kCmdLinearTrend = 60009,
+        kCmdCubicTrend = 60010,
+        kCmdCursorMode = 60011,
+        kCmdProperties = 60012,
+        kCmdZoomBack = 60013,
+        kCmdMeasureMode = 60014,
+        kCmdEditMode = 60015,
+    };
 
     CChart();
     ~CChart() override;

@@ -32,7 +32,7 @@ public:
             done = true;
         else
             posts.push_back({message, wParam, lParam});
-        if (message == kPointEdited) edited.push_back(*reinterpret_cast<const TEditedPoint*>(wParam));
+        if (message == CChart::kPointEdited) edited.push_back(*reinterpret_cast<const TEditedPoint*>(wParam));
         return 0;
     }
     // Everything posted so far, once it has arrived.
@@ -59,7 +59,7 @@ std::vector<UINT> Messages(const std::vector<Recorder::Post>& posts) {
 std::vector<UINT> WithoutHover(const std::vector<Recorder::Post>& posts) {
     std::vector<UINT> m;
     for (const auto& p : posts)
-        if (p.message != kCurveHover) m.push_back(p.message);
+        if (p.message != CChart::kCurveHover) m.push_back(p.message);
     return m;
 }
 
@@ -135,7 +135,7 @@ TEST_F(InteractionTest, ZoomNeedsFifteenPixelsAndZoomBackStepsBack) {
     EXPECT_NEAR(x1.first, left, 1e-9);
     EXPECT_LT(x1.second - x1.first, x0.second - x0.first);
     EXPECT_LT(y1.second - y1.first, y0.second - y0.first);
-    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{kZoomChanged});
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
     Paint();
     const auto x1Painted = Range(chart.GetXAxis(0));
     Drag(a, CPoint(a.x + 30, a.y + 30));
@@ -148,8 +148,8 @@ TEST_F(InteractionTest, ZoomNeedsFifteenPixelsAndZoomBackStepsBack) {
     EXPECT_EQ(Range(chart.GetYAxis(0)), y0);
     chart.ZoomBack();  // empty stacks: nothing changes, the parent still hears of it
     EXPECT_EQ(Range(chart.GetXAxis(0)), x0);
-    EXPECT_EQ(WithoutHover(parent.Take()),
-              (std::vector<UINT>{kZoomChanged, kZoomChanged, kZoomChanged, kZoomChanged}));
+    EXPECT_EQ(WithoutHover(parent.Take()), (std::vector<UINT>{CChart::kZoomChanged, CChart::kZoomChanged,
+                                                              CChart::kZoomChanged, CChart::kZoomChanged}));
 }
 
 TEST_F(InteractionTest, PanMovesTheDataWithTheMouse) {
@@ -215,32 +215,33 @@ TEST_F(InteractionTest, ClicksOnAxesAndCurvesAreReportedToTheParent) {
     Release(yAxis);
     auto posts = parent.Take();
     ASSERT_FALSE(posts.empty());
-    EXPECT_EQ(posts[0].message, kYAxisClick);
+    EXPECT_EQ(posts[0].message, CChart::kYAxisClick);
     EXPECT_EQ(posts[0].wParam, 0u);
     EXPECT_EQ(posts[0].lParam, reinterpret_cast<LPARAM>(&chart));
     Press(xAxis);
     Release(xAxis);
-    EXPECT_EQ(parent.Take()[0].message, kXAxisClick);
+    EXPECT_EQ(parent.Take()[0].message, CChart::kXAxisClick);
     Mouse(QEvent::MouseButtonDblClick, yAxis, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(parent.Take()[0].message, kYAxisDblClick);
+    EXPECT_EQ(parent.Take()[0].message, CChart::kYAxisDblClick);
     Mouse(QEvent::MouseButtonDblClick, xAxis, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(parent.Take()[0].message, kXAxisDblClick);
+    EXPECT_EQ(parent.Take()[0].message, CChart::kXAxisDblClick);
 
     // A click on the flat curve (curve 1): a click, then "no hover" once per visible curve.
     const CPoint onFlat = At(7.2, 2);
     Press(onFlat);
     Release(onFlat);
     posts = parent.Take();
-    ASSERT_EQ(Messages(posts), (std::vector<UINT>{kCurveHover, kCurveClick, kCurveHover}));
+    ASSERT_EQ(Messages(posts),
+              (std::vector<UINT>{CChart::kCurveHover, CChart::kCurveClick, CChart::kCurveHover}));
     EXPECT_EQ(posts[1].wParam, 1u);
     EXPECT_EQ(chart.GetSelectedCurve(), 1);
     EXPECT_TRUE(chart.GetCurve(1).GetSelected());
 
     Mouse(QEvent::MouseButtonDblClick, At(9, 6), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(Messages(parent.Take()).back(), kEmptyDblClick);
+    EXPECT_EQ(Messages(parent.Take()).back(), CChart::kEmptyDblClick);
     Press(At(9, 6), Qt::RightButton);
     Release(At(9, 6), Qt::RightButton);
-    EXPECT_EQ(Messages(parent.Take()).back(), kRightButtonUp);
+    EXPECT_EQ(Messages(parent.Take()).back(), CChart::kRightButtonUp);
 }
 
 TEST_F(InteractionTest, AClickOnALegendLineSelectsItsCurve) {
@@ -261,7 +262,7 @@ TEST_F(InteractionTest, AClickOnALegendLineSelectsItsCurve) {
 TEST_F(InteractionTest, HoverReportsTheCurveUnderTheMouseOrNoneForEachCurve) {
     Move(At(7.2, 2));
     auto posts = parent.Take();
-    ASSERT_EQ(Messages(posts), (std::vector<UINT>{kCurveHover, kCurveHover}));
+    ASSERT_EQ(Messages(posts), (std::vector<UINT>{CChart::kCurveHover, CChart::kCurveHover}));
     EXPECT_EQ(static_cast<int>(posts[0].wParam), -1);
     EXPECT_EQ(posts[1].wParam, 1u);
     Move(At(8, 5));
@@ -378,7 +379,7 @@ TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {
     chart.SetCursorMode();
     // Between two points the cursor takes the next one (4.5, 4.5), 3 pixels above the mouse.
     Move(CPoint(At(4.3, 4.5).x, At(4.3, 4.5).y + 3));
-    EXPECT_EQ(Messages(parent.Take()).front(), kCursorMoved);
+    EXPECT_EQ(Messages(parent.Take()).front(), CChart::kCursorMoved);
     EXPECT_EQ(chart.GetCursorCurve(), 0);
     Paint();
     const std::string text = chart.GetBuiltInLabel().GetText();
@@ -408,19 +409,19 @@ TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {
 }
 
 TEST_F(InteractionTest, TrendCommandsAddAnOwnedCurveOfTheSelectedOne) {
-    chart.SendMessage(WM_COMMAND, kCmdLinearTrend);
+    chart.SendMessage(WM_COMMAND, CChart::kCmdLinearTrend);
     EXPECT_EQ(chart.GetCurveCount(), 2);  // nothing selected: nothing to do
     Press(At(3, 3));
     Release(At(3, 3));
     ASSERT_EQ(chart.GetSelectedCurve(), 0);
-    chart.SendMessage(WM_COMMAND, kCmdLinearTrend);
+    chart.SendMessage(WM_COMMAND, CChart::kCmdLinearTrend);
     ASSERT_EQ(chart.GetCurveCount(), 3);
     const CChartDataSerie& trend = chart.GetCurve(2);
     EXPECT_EQ(trend.GetLabel(), "torque linear trend");
     EXPECT_TRUE(trend.OwnsPoints());
     EXPECT_EQ(trend.GetCount(), 21);
     EXPECT_NEAR(trend.GetY(20), 10, 1e-9);
-    chart.SendMessage(WM_COMMAND, kCmdCubicTrend);
+    chart.SendMessage(WM_COMMAND, CChart::kCmdCubicTrend);
     EXPECT_EQ(chart.GetCurve(3).GetLabel(), "torque cubic trend");
 }
 
@@ -477,7 +478,7 @@ TEST_F(InteractionTest, ALabelAnswersARightClickWithItsMenuAndTheEditCommandWith
     EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{});
 
     Move(CPoint(290, 60));
-    chart.SendMessage(WM_COMMAND, kCmdEditObject);
+    chart.SendMessage(WM_COMMAND, CChart::kCmdEditObject);
     EXPECT_TRUE(label->IsEditing());
 }
 

@@ -224,14 +224,15 @@ TEST_F(OutputTest, APrintedPageHoldsTheCurveWhereTheChartPutsIt) {
     chart.GetCurve(0).SetLineSize(3);
     const fs::path pdf = File("print.pdf");
     plat::SetPrinterChooser([&](HWND) { return std::make_unique<CPrintDC>(pdf.string(), 600); });
-    chart.SendMessage(WM_COMMAND, kCmdPrint);
+    chart.SendMessage(WM_COMMAND, CChart::kCmdPrint);
     plat::SetPrinterChooser({});
     ASSERT_TRUE(fs::exists(pdf));
     // The page's layout is what the print left in the chart: points map to page pixels at 96 dpi.
     const TDataPoint mid{5, 5};
     const CPoint at(chart.GetXAxis(0).ValueToPoint(&mid).x, chart.GetYAxis(0).ValueToPoint(&mid).y);
     // A 600-dpi page laid out in screen pixels: its width divided by 6.25.
-    const int pageWidth = static_cast<int>(CPrintDC(pdf.string() + ".probe", 600).GetDeviceCaps(HORZRES) / 6.25);
+    const int pageWidth =
+        static_cast<int>(CPrintDC(pdf.string() + ".probe", 600).GetDeviceCaps(HORZRES) / 6.25);
     EXPECT_GT(chart.GetPlotRect().Width(), 600);
     EXPECT_LE(chart.GetPlotRect().right, pageWidth);
     const std::string command = "pdftoppm -r 96 -png -singlefile '" + pdf.string() + "' '" +
