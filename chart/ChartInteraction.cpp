@@ -417,6 +417,8 @@ void CChart::OnKeyUp(UINT key, UINT, UINT) {
         default:
             return;
     }
+    // The cursor stays on a curve it comes near, as under the mouse.
+    if (cursor) SnapCursor();
     Invalidate();
 }
 

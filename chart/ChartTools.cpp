@@ -354,6 +354,7 @@ void CChart::SetCursorValue(int curve, double x, double y, bool keepVisible) {
     const TDataPoint point{x, y};
     m_ptMouse.y = yAxis.ValueToPoint(&point).y;
     m_ptMouse.x = xAxis.ValueToPoint(&point).x;
+    SnapCursor();
     m_dCursorX = x;
     m_dCursorY = y;
     Invalidate();
