@@ -1,7 +1,8 @@
 // Working the chart with the mouse on 10 curves of 10^6 points each in a 1600 x 900 window:
 // - a repaint while a zoom rectangle is dragged (only the tools are drawn again, over the picture
-//   kept without them) and one while the chart is panned (the data moves: everything is drawn),
-//   each against a full repaint in the same run;
+//   kept without them), one while the whole run is panned (the data moves: everything is drawn)
+//   and one while 1 % of it is panned (only the points near the plot are walked), each against a
+//   full repaint in the same run;
 // - the cursor read-out's point look-up against a linear scan of the curve.
 #include <benchmark/benchmark.h>
 
@@ -96,6 +97,25 @@ void BM_PanDragRepaint(benchmark::State& state) {
     s.chart.SetSelectMode();
 }
 
+// Panning after a zoom into 1 % of the run: only the points near the plot are walked.
+void BM_PanZoomedInRepaint(benchmark::State& state) {
+    Setup& s = Shared();
+    s.chart.SetPanMode();
+    s.chart.GetXAxis(0).SetCurrentRange(50.0, 51.0, 0);
+    s.Paint();
+    s.Mouse(QEvent::MouseButtonPress, 800, 450, Qt::LeftButton);
+    s.Mouse(QEvent::MouseMove, 800, 450, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 2) ? 3 : -3;
+        s.Mouse(QEvent::MouseMove, 800 + dx, 450, Qt::LeftButton);
+        s.Paint();
+    }
+    s.Mouse(QEvent::MouseButtonRelease, 800, 450, Qt::NoButton);
+    s.chart.ResetAxes();
+    s.chart.SetSelectMode();
+}
+
 void BM_CursorLookUp(benchmark::State& state) {
     Setup& s = Shared();
     CChartAxis& axis = s.chart.GetXAxis(0);
@@ -135,5 +155,6 @@ void BM_CursorLinearScan(benchmark::State& state) {
 BENCHMARK(BM_FullRepaint)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomDragRepaint)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PanDragRepaint)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PanZoomedInRepaint)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CursorLookUp)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CursorLinearScan)->Unit(benchmark::kMicrosecond);

@@ -103,6 +103,11 @@ public:
 
 private:
     void CopyFields(const CChartDataSerie& other);
+    // Whether x never decreases along the points, checked once for each new point.
+    bool IsSortedByX();
+    // The points a drawing has to walk: one before the first and one after the last near the plot,
+    // when x is sorted and what lies further out cannot show; all of them otherwise.
+    void VisibleIndexRange(const struct CAxisMapper& mx, const CRect& plot, long* first, long* last);
     void AdoptStorage(const CChartDataSerie& other);
     void FillArea(CDCEx* dc, std::vector<CPoint>& polygon, CPoint first, CPoint last);
 
@@ -130,4 +135,7 @@ private:
     short m_sFillCurve = 1;
     std::vector<CRect> m_segments;
     CPolynomialSolver m_solver;
+    // The prefix of the points known to be sorted by x, and the array it was checked in.
+    const TDataPoint* m_pSortedPoints = nullptr;
+    long m_lSortedCount = 0;
 };

@@ -175,3 +175,58 @@ TEST(Curve, SegmentHitTestTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zoomed in, a sorted curve walks only the points near the plot. The picture and the segments must
+// be those of a walk over every point: the same curve with one point out of order at its far end
+// (which the plot never shows) is walked in full.
+TEST_F(ChartFixture, ZoomedInCurvesLookAsIfEveryPointWereWalked) {
+    std::vector<TDataPoint> sorted;
+    std::uint32_t noise = 7;
+    for (int i = 0; i <= 20000; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        sorted.push_back({i * 0.01, std::sin(i * 0.003) * 5 + ((noise >> 16) & 0xFF) / 256.0});
+    }
+    std::vector<TDataPoint> unsorted = sorted;
+    unsorted.push_back({sorted.back().x - 1e-9, sorted.back().y});
+
+    CChart reference;
+    ASSERT_TRUE(reference.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    const struct {
+        double from, to;
+    } windows[] = {{95, 97}, {-1, 1.5}, {199, 203}, {250, 260}, {-20, -10}, {50, 150}};
+    for (const int width : {1, 3}) {
+        for (const int kind : {0, 1}) {
+            for (const bool fill : {false, true}) {
+                for (const auto& w : windows) {
+                    for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
+                        c->SetData(pts->data(), static_cast<long>(pts->size()), 0, 0, 0, false, false, false);
+                        CChartDataSerie& curve = c->GetCurve(0);
+                        curve.SetLineSize(width);
+                        curve.SetDrawKind(kind);
+                        curve.SetFillCurve(fill, -1);
+                        c->GetXAxis(0).SetAutoScale(false);
+                        c->GetYAxis(0).SetAutoScale(false);
+                        c->GetXAxis(0).SetCurrentRange(w.from, w.to, 0);
+                        c->GetYAxis(0).SetCurrentRange(-6, 7, 0);
+                    }
+                    const CBitmap quick = Paint();
+                    CImageDC full(400, 300);
+                    reference.PaintTo(full, CRect(0, 0, 400, 300));
+                    const CRect plot = chart.GetPlotRect();
+                    ASSERT_EQ(plot, reference.GetPlotRect());
+                    int differ = 0;
+                    for (int y = plot.top; y < plot.bottom; ++y)
+                        for (int x = plot.left; x < plot.right; ++x)
+                            differ += quick.GetPixel(x, y) != full.GetBitmap().GetPixel(x, y);
+                    EXPECT_EQ(differ, 0) << width << " " << kind << " " << fill << " " << w.from;
+                    EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
+                        << width << " " << kind << " " << fill << " " << w.from;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
