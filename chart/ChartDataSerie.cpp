@@ -195,9 +195,11 @@ void CChartDataSerie::SetPoints(const TDataPoint* points, long count, bool copy)
         m_owned.shrink_to_fit();
         m_pPoints = points;
     }
+    // The same borrowed array handed over again has grown at its end (the live chart's store only
+    // appends): what was found sorted stays sorted. Anything else is checked anew.
+    if (copy || points != m_pSortedPoints) m_lSortedCount = 0;
     m_lCount = count;
     m_bOwnsPoints = copy;
-    m_lSortedCount = 0;
 }
 
 bool CChartDataSerie::HitTestSegment(int x1, int y1, int x2, int y2, int px, int py, int width) {

@@ -230,3 +230,36 @@ TEST_F(ChartFixture, ZoomedInCurvesLookAsIfEveryPointWereWalked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The live chart hands over the same array again after appending to it: the new points are drawn,
+// whether they continue in order or step back.
+TEST_F(ChartFixture, AGrowingBorrowedCurveDrawsItsNewPointsZoomedIn) {
+    std::vector<TDataPoint> run;
+    run.reserve(3000);
+    for (int i = 0; i < 1000; ++i) run.push_back({i * 1.0, std::sin(i * 0.1)});
+    chart.SetData(run.data(), 1000, 0, 0, 0, false, false, true);
+    chart.GetXAxis(0).SetAutoScale(false);
+    chart.GetYAxis(0).SetAutoScale(false);
+    chart.GetXAxis(0).SetCurrentRange(500, 520, 0);
+    Paint();
+    ASSERT_FALSE(chart.GetCurve(0).GetSegments().empty());
+    for (int i = 1000; i < 2000; ++i) run.push_back({i * 1.0, std::sin(i * 0.1)});
+    ASSERT_EQ(run.data(), chart.GetCurve(0).GetPoints());
+    chart.SetData(run.data(), 2000, 0, 0, 0, false, false, false);
+    chart.GetXAxis(0).SetCurrentRange(1500, 1520, 0);
+    Paint();
+    EXPECT_GT(chart.GetCurve(0).GetSegments().size(), 10u);
+    // A point back at the start of the run (a new recording in the same array): all is walked.
+    run.push_back({0.5, 0.0});
+    run.push_back({1510.5, 0.0});
+    chart.SetData(run.data(), 2002, 0, 0, 0, false, false, false);
+    Paint();
+    const auto& segments = chart.GetCurve(0).GetSegments();
+    const TDataPoint last{1510.5, 0.0};
+    const int x = chart.GetXAxis(0).ValueToPoint(&last).x;
+    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [x](const CRect& s) { return s.right == x; }));
+}
+
+}  // namespace
