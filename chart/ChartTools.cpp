@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
+#include "chart/Archive.h"
 #include "chart/BrushSelector.h"
 #include "chart/Chart.h"
 #include "chart/ChartDataNotation.h"
@@ -451,6 +454,26 @@ std::vector<double> CChart::PictureSignature() {
             for (int j = 0; j < a.GetMarkerCount(); ++j) s.push_back(a.GetMarker(static_cast<UINT>(j)).value);
         }
     }
+    // Titles, formats, names, texts and styles, through the records the archive stores (points
+    // left out: their array and count are above).
+    CArchive record;
+    for (std::vector<CChartAxis>* axes : {&m_xAxes, &m_yAxes})
+        for (CChartAxis& a : *axes) a.Serialize(record);
+    for (const auto& o : m_objects) {
+        if (auto* label = dynamic_cast<CChartLabel*>(o.get())) label->Serialize(record);
+        if (auto* notation = dynamic_cast<CChartDataNotation*>(o.get())) notation->Serialize(record);
+    }
+    for (const CChartDataSerie& c : m_curves) {
+        record.WriteString(c.GetLabel());
+        for (int v :
+             {c.GetLineSize(), c.GetLineStyle(), c.GetDrawKind(), c.GetFillStyle(), int(c.GetFillCurve()),
+              int(c.GetFillCurveIndex()), int(c.GetShowMarker()), c.GetMarkerType(), c.GetMarkerSymbol(),
+              c.GetMarkerSize(), int(c.GetFillColor()), c.GetXAxisIndex(), c.GetYAxisIndex()})
+            record.WriteInt(v);
+    }
+    const auto& bytes = record.Bytes();
+    s.push_back(double(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))));
     for (const auto& o : m_objects) {
         const CRect& r = o->GetRect();
         const CRect& t = o->GetTracker().m_rect;

@@ -498,7 +498,20 @@ TEST_F(InteractionTest, AMouseMoveRepaintsOnlyTheToolsAndLooksLikeAFullPainting)
     EXPECT_EQ(differ, 0);
     // The zoom rectangle is in it: its inside is no longer the plain inner colour.
     EXPECT_NE(full.GetPixel(a.x + 20, a.y + 20), chart.GetInnerColor());
-    Release(CPoint(a.x + 40, a.y + 40));
+
+    // A change the mouse did not make (a new title) while the rectangle moves: all is painted.
+    chart.GetXAxis(0).SetLabel("a much longer title");
+    chart.Invalidate();
+    Move(CPoint(a.x + 50, a.y + 50), Qt::LeftButton);
+    const CBitmap retitled = Paint();
+    chart.Invalidate();
+    const CBitmap reference = Paint();
+    differ = 0;
+    for (int y = 0; y < reference.GetHeight(); ++y)
+        for (int x = 0; x < reference.GetWidth(); ++x)
+            differ += retitled.GetPixel(x, y) != reference.GetPixel(x, y);
+    EXPECT_EQ(differ, 0);
+    Release(CPoint(a.x + 50, a.y + 50));
 }
 
 }  // namespace
