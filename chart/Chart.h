@@ -303,5 +303,7 @@ private:
     std::vector<double> m_baseSignature;
     bool m_bToolsOnly = false;
     bool m_bCaptureBase = false;
+    // The cursor shows from the first mouse move (or placement) in cursor mode on.
+    bool m_bCursorPlaced = false;
     UINT m_iLoadedParts = 0;
 };

@@ -234,6 +234,7 @@ void CChart::OnMouseMove(UINT flags, CPoint point) {
     m_ptMouse = point;
     if (m_iMode == kModeCursor) {
         SnapCursor();
+        m_bCursorPlaced = true;
         InvalidateTools();
         Notify(kCursorMoved, 0);
     }

@@ -225,6 +225,7 @@ void CChart::SetCursorMode() {
     SetPanMode();
     m_measureCurves[0] = -1;
     m_ptPrevCursor = CPoint(-1, -1);
+    m_bCursorPlaced = false;
     m_iMode = kModeCursor;
     if (m_iCursorFlags & 4)
         m_builtInLabel.SetRect(m_rcPlot.left + 1, m_rcPlot.top, m_rcPlot.left + 150, m_rcPlot.top + 50);
@@ -358,6 +359,7 @@ void CChart::SetCursorValue(int curve, double x, double y, bool keepVisible) {
     m_ptMouse.y = yAxis.ValueToPoint(&point).y;
     m_ptMouse.x = xAxis.ValueToPoint(&point).x;
     SnapCursor();
+    m_bCursorPlaced = true;
     m_dCursorX = x;
     m_dCursorY = y;
     Invalidate();
@@ -427,7 +429,7 @@ void CChart::DrawTransientTools(CDCEx& dc) {
         const CRect ends(m_ptMouseDown.x, m_ptMouseDown.y, m_ptMouse.x, m_ptMouse.y);
         DrawMeasure(&dc, ends, m_currentMeasure);
     }
-    if (m_iMode == kModeCursor && m_ptMouse != CPoint(0, 0)) DrawCursor(&dc);
+    if (m_iMode == kModeCursor && m_bCursorPlaced) DrawCursor(&dc);
 }
 
 void CChart::InvalidateTools() {
