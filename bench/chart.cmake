@@ -11,3 +11,7 @@ if(TRQK_QCUSTOMPLOT_INCLUDE AND TRQK_QCUSTOMPLOT_LIB)
   target_link_libraries(bench_chart PRIVATE ${TRQK_QCUSTOMPLOT_LIB} Qt6::PrintSupport Qt6::Widgets)
   message(STATUS "Chart benchmark: comparing with ${TRQK_QCUSTOMPLOT_LIB}")
 endif()
+
+# Zoom and pan while dragging against a full repaint, and the cursor's point look-up against a
+# linear scan.
+bench_add(bench_chart_tools SOURCES ChartToolsBench.cpp LIBS trqk_chart Qt6::Widgets)

@@ -259,7 +259,25 @@ void CChart::PaintTo(CDC& target, const CRect& clientRect) {
     // export, so a painting neither allocates a surface nor copies the picture once more.
     if (m_bDoubleBuffer) {
         CMemDC_Talvik memory(&target, CRect(), client, m_lastPainting);
+        const bool toolsOnly = m_bToolsOnly;
+        m_bToolsOnly = false;
+        if (toolsOnly && m_basePicture.GetSize() == client.Size() && m_baseSignature == PictureSignature()) {
+            // Only a tool overlay moved: the kept picture without it is the background.
+            CImageDC base(m_basePicture);
+            memory.BitBlt(client.left, client.top, client.Width(), client.Height(), &base, 0, 0, SRCCOPY);
+            CDCEx dc(memory.GetSafeHdc());
+            const int saved = dc.SaveDC();
+            dc.SetBlackWhite(false);
+            dc.SetScaling(false);
+            dc.SelectClipRect(&m_rcPlot);
+            DrawTransientTools(dc);
+            dc.RestoreDC(saved);
+            dc.Detach();
+            return;
+        }
+        m_bCaptureBase = true;
         DrawOnScreen(memory, client);
+        m_bCaptureBase = false;
     } else {
         DrawOnScreen(target, client);
         KeepPainting(target, client);
@@ -305,7 +323,7 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
         if (curve.GetVisible()) curve.Draw(&dc);
     for (CChartDataSerie& curve : m_curves)
         if (curve.GetVisible() && curve.GetShowMarker()) curve.DrawMarkers(&dc);
-    // The zoom rectangle, measurements and cursor of the interaction tools come here.
+    DrawTools(dc);
     for (CChartObject* object : GetObjects()) object->Draw(&dc);
     if (m_bShowEditedValue) {
         CQuickFont font("Arial", 13, FW_NORMAL);
@@ -316,6 +334,16 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
         dc.TextOut(m_ptMouse.x + 10, m_ptMouse.y, text);
         dc.SetBkMode(oldMode);
     }
+    if (m_bCaptureBase) {
+        if (m_basePicture.GetSize() != client.Size())
+            m_basePicture.CreateBitmap(client.Width(), client.Height());
+        CImageDC copy(m_basePicture);
+        copy.BitBlt(0, 0, client.Width(), client.Height(), &dc, client.left, client.top, SRCCOPY);
+        m_baseSignature = PictureSignature();
+    }
+    // The tools that follow the mouse lie over everything else. They stand at screen positions,
+    // which mean nothing on a page laid out anew, so a printout leaves them out.
+    if (!dc.IsScaling()) DrawTransientTools(dc);
 }
 
 void CChart::LayoutAxes(CDCEx* dc, const CRect& area) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +17,57 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/wnd/Wnd.h"
 
+class CArchive;
+class CPrintDC;
+
+// What the point-edited notification points to: the curve and point being dragged, and its y before
+// and after this step.
+struct TEditedPoint {
+    std::int32_t curve = -1;
+    std::int32_t point = -1;
+    double oldY = 0.0;
+    double newY = 0.0;
+};
+
 class CChart : public CWnd {
 public:
     static constexpr std::string_view kClassName = "ChartWnd";
     static const std::array<COLORREF, 12> kDefaultColors;
+
+    // Messages the chart posts to its parent; lParam is the chart.
+    enum ChartNotification : UINT {
+        kYAxisClick = WM_USER + 1,
+        kXAxisClick = WM_USER + 2,
+        kCurveClick = WM_USER + 3,
+        kYAxisDblClick = WM_USER + 4,
+        kXAxisDblClick = WM_USER + 5,
+        kCurveDblClick = WM_USER + 6,
+        kEmptyDblClick = WM_USER + 7,
+        kRightButtonUp = WM_USER + 8,
+        kCursorMoved = WM_USER + 9,
+        kZoomChanged = WM_USER + 10,
+        kPointEdited = WM_USER + 11,
+        kCurveHover = WM_USER + 12,
+        kPropertiesRequest = 60012,
+    };
+
+    // Commands the chart handles.
+    enum ChartCommand : UINT {
+        kCmdSelectMode = 60000,
+        kCmdInsertLabel = 60001,
+        kCmdZoomMode = 60002,
+        kCmdResetAxes = 60003,
+        kCmdPanMode = 60004,
+        kCmdEditObject = 60005,
+        kCmdPrint = 60007,
+        kCmdLinearTrend = 60009,
+        kCmdCubicTrend = 60010,
+        kCmdCursorMode = 60011,
+        kCmdProperties = 60012,
+        kCmdZoomBack = 60013,
+        kCmdMeasureMode = 60014,
+        kCmdEditMode = 60015,
+    };
 
     CChart();
     ~CChart() override;
@@ -98,9 +146,69 @@ public:
     // rectangle (or the given one when the window has not been created).
     void PaintTo(CDC& target, const CRect& client);
 
+    // Interaction modes.
+    enum Mode {
+        kModeSelect = 0,
+        kModeZoom = 1,
+        kModePan = 3,
+        kModeCursor = 4,
+        kModeEdit = 7,
+        kModeMeasure = 8
+    };
+    void SetSelectMode();
+    void SetZoomMode();
+    void SetPanMode();
+    void SetCursorMode();
+    void SetEditMode();
+    void SetMeasureMode();
+    void ResetAxes();
+    bool HitTest(bool doubleClick, bool testOnly);
+    static const TEditedPoint& GetEditedPoint();
+
+    // Tools.
+    void ZoomBack();
+    const CRect& GetZoomRect() const { return m_rcZoom; }
+    TDataPoint GetCursorValue(int curve);
+    void SetCursorValue(int curve, double x, double y, bool keepVisible);
+    int GetCursorCurve() const { return m_measureCurves[0]; }
+    void InsertDataNotation(int curve, long point);
+    void LinearTrend(const CChartDataSerie& curve);
+    void CubicTrend(const CChartDataSerie& curve);
+    void OnLinearTrend();
+    void OnCubicTrend();
+    const std::vector<TMeasure>& GetMeasures() const { return m_measures; }
+
+    // Output.
+    bool SaveToFile(const std::string& path, UINT parts);
+    bool LoadFromFile(const std::string& path);
+    void Serialize(CArchive& ar, UINT parts);
+    void OnPrint();
+    // Paints the chart on one page of a printer or PDF context, over the whole printable page or
+    // over rect (in device units of the page). A document is started (named "Graph") and ended here
+    // unless the caller has one open.
+    bool PrintToDC(CPrintDC* dc);
+    bool PrintToDC(CPrintDC* dc, const CRect& rect);
+    // The picture of the last painting as a ".bmp" file; false before the first painting.
+    bool SaveBitmap(const std::string& path);
+    // A device-independent bitmap (header, colour table, rows) of what the window shows now; empty
+    // when the window has nothing to show.
+    std::vector<std::uint8_t> GetClientDIB();
+    static std::vector<std::uint8_t> DDBToDIB(const CBitmap& bitmap, DWORD compression);
+    static bool WriteDIB(const std::string& path, const std::vector<std::uint8_t>& dib);
+
 protected:
     void OnPaint(CDC& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeatCount, UINT flags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     void DrawOnScreen(CDC& surface, const CRect& client);
@@ -108,6 +216,34 @@ private:
     void DrawLegend(CDCEx* dc, CRect* plot);
     void LayoutAxes(CDCEx* dc, const CRect& axisArea);
     void KeepPainting(CDC& source, const CRect& client);
+
+    // Interaction and tools.
+    void Notify(UINT message, WPARAM wParam) const;
+    void UpdateCursorShape();
+    void HideBuiltInLabel();
+    void AutoScaleOff();
+    bool HitTestYAxisMarkers(CChartAxis& axis, bool testOnly);
+    bool HitTestXAxisMarkers(CChartAxis& axis, bool testOnly);
+    bool DeleteObjectUnderMouse();
+    void Zoom();
+    void Pan(CPoint point);
+    void SnapMeasurePoint(CPoint& point);
+    void SnapCursor();
+    void DrawTools(CDCEx& dc);
+    void DrawTransientTools(CDCEx& dc);
+    void DrawMeasures(CDCEx* dc);
+    void DrawMeasure(CDCEx* dc, CRect ends, const TMeasure& measure);
+    void DrawZoomRect(CDCEx* dc);
+    void DrawCursor(CDCEx* dc);
+    void DrawCursorLabel(CDCEx* dc);
+    bool IsValidMeasure(const TMeasure& m) const;
+    std::string AxisText(const CChartAxis& axis, double value) const;
+    void AddTrend(const CChartDataSerie& curve, std::vector<TDataPoint> points, std::string_view suffix);
+    // Repaints only the tool overlays over the picture kept without them, while nothing else changed.
+    void InvalidateTools();
+    std::vector<double> PictureSignature();
+    bool PrintPage(CPrintDC* dc, const CRect* rect);
+    bool AdoptLoaded(CChart& loaded, UINT parts);
 
     std::array<MarkerDrawer, 8> m_markerDrawers;
     COLORREF m_crBackColor;
@@ -154,4 +290,20 @@ private:
     std::vector<CChartAxis> m_xAxes;
     std::vector<CChartAxis> m_yAxes;
     std::vector<std::unique_ptr<CChartObject>> m_objects;  // after the built-in label, owned
+
+    CChartObject* m_pObjectUnderMouse = nullptr;
+    CChartObject* m_pActiveTracker = nullptr;
+    // A move or resize of an object by its tracker, from the button press to its release.
+    int m_iTrackHit = -1;
+    CPoint m_ptTrackStart;
+    CRect m_rcTrackStart;
+    // The picture without the zoom rectangle, the measurement being dragged and the cursor, and
+    // what it showed, so a mouse move repaints only those.
+    CBitmap m_basePicture;
+    std::vector<double> m_baseSignature;
+    bool m_bToolsOnly = false;
+    bool m_bCaptureBase = false;
+    // The cursor shows from the first mouse move (or placement) in cursor mode on.
+    bool m_bCursorPlaced = false;
+    UINT m_iLoadedParts = 0;
 };

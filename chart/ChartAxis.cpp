@@ -201,14 +201,19 @@ void CChartAxis::RecalcStep() {
 }
 
 void CChartAxis::ZoomByFactor(double factor) {
+    // About the centre of what is shown: the same region, factor times narrower (or wider).
+    if (!(factor > 0) || !HasUsableRange()) return;
+    const double centre = (m_dCurrentMin + m_dCurrentMax) / 2;
     if (!m_bTimeAxis) {
-        SetCurrentRange(m_dCurrentMin / factor, m_dCurrentMax / factor, 0);
+        const double half = (m_dCurrentMax - m_dCurrentMin) / (2 * factor);
+        SetCurrentRange(centre - half, centre + half, 0);
         return;
     }
-    const auto n =
-        static_cast<std::int64_t>(static_cast<double>(COleDateTime::SpanSeconds(m_dCurrentSpan)) / factor);
-    m_dCurrentMin += static_cast<double>(n) / 86400.0;
-    m_dCurrentMax -= static_cast<double>(n) / 86400.0;
+    // A time axis keeps whole seconds.
+    const auto half = static_cast<std::int64_t>(
+        static_cast<double>(COleDateTime::SpanSeconds(m_dCurrentMax - m_dCurrentMin)) / (2 * factor));
+    m_dCurrentMin = centre - static_cast<double>(half) / 86400.0;
+    m_dCurrentMax = centre + static_cast<double>(half) / 86400.0;
 }
 
 // ---- mapping ------------------------------------------------------------------------------------

@@ -161,6 +161,9 @@ public:
     double GetEndMargin() const { return m_dEndMargin; }
     double GetMarkerSpace() const { return m_dMarkerSpace; }
 
+    // The stored record of the axis (chart archive).
+    void Serialize(class CArchive& ar);
+
     // 0 logarithmic, anything else linear; a plain member the program leaves linear.
     int m_iScale = 1;
 

@@ -14,6 +14,8 @@ public:
     CChartDataNotation(double x, double y, int curve, int point, std::string_view text);
 
     void Draw(CDCEx* dc) override;
+    // The stored record of the call-out (chart archive).
+    void Serialize(class CArchive& ar);
 
     double m_dX = 0.0;
     double m_dY = 0.0;

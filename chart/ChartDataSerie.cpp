@@ -127,6 +127,51 @@ void CChartDataSerie::CopyFields(const CChartDataSerie& o) {
     m_iDrawKind = o.m_iDrawKind;
     m_sFillCurve = o.m_sFillCurve;
     m_segments = o.m_segments;
+    m_solver = o.m_solver;
+    m_pSortedPoints = nullptr;
+    m_lSortedCount = 0;
+}
+
+bool CChartDataSerie::SetPointY(long i, double y) {
+    if (i < 0 || i >= m_lCount) return false;
+    if (!m_bOwnsPoints) SetPoints(m_pPoints, m_lCount, true);
+    m_owned[static_cast<std::size_t>(i)].y = y;
+    return true;
+}
+
+bool CChartDataSerie::IsSortedByX() {
+    if (m_pSortedPoints != m_pPoints || m_lSortedCount > m_lCount) {
+        m_pSortedPoints = m_pPoints;
+        m_lSortedCount = 0;
+    }
+    // A growing array (the live chart's) is checked only where it grew; an unsorted one stops at the
+    // first step back and is not walked again.
+    long i = std::max(1L, m_lSortedCount);
+    while (i < m_lCount && m_pPoints[i].x >= m_pPoints[i - 1].x) ++i;
+    m_lSortedCount = i;
+    return i >= m_lCount;
+}
+
+void CChartDataSerie::VisibleIndexRange(const CAxisMapper& mx, const CRect& plot, long* first, long* last) {
+    *first = 0;
+    *last = m_lCount - 1;
+    if (mx.log || mx.yAxis || !(mx.factor > 0) || m_iLineStyle != PS_SOLID) return;
+    // A fill towards another curve closes its area through the ends of this one.
+    if (m_bFill && m_sFillCurve >= 0 && m_sFillCurve < m_pOwner->GetCurveCount()) return;
+    if (!IsSortedByX()) return;
+    // Far enough out that no pen or dot reaches into the plot from there.
+    const int margin = std::max(1, m_iLineSize) + 3;
+    const double lo = mx.min + (plot.left - margin - mx.base) / mx.factor;
+    const double hi = mx.min + (plot.right + margin - mx.base) / mx.factor;
+    const TDataPoint* begin = m_pPoints;
+    const TDataPoint* end = m_pPoints + m_lCount;
+    const TDataPoint* s =
+        std::lower_bound(begin, end, lo, [](const TDataPoint& p, double v) { return p.x < v; });
+    const TDataPoint* e =
+        std::upper_bound(begin, end, hi, [](double v, const TDataPoint& p) { return v < p.x; });
+    *first = std::max(0L, static_cast<long>(s - begin) - 1);
+    *last = std::min(m_lCount - 1, static_cast<long>(e - begin));
+    if (*last < *first) *last = *first;
 }
 
 void CChartDataSerie::AdoptStorage(const CChartDataSerie& o) {
@@ -150,6 +195,9 @@ void CChartDataSerie::SetPoints(const TDataPoint* points, long count, bool copy)
         m_owned.shrink_to_fit();
         m_pPoints = points;
     }
+    // The same borrowed array handed over again has grown at its end (the live chart's store only
+    // appends): what was found sorted stays sorted. Anything else is checked anew.
+    if (copy || points != m_pSortedPoints) m_lSortedCount = 0;
     m_lCount = count;
     m_bOwnsPoints = copy;
 }
@@ -179,8 +227,12 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     const int w = m_iLineSize;
     const bool dots = m_iDrawKind == 1;
 
+    // Zoomed in on a long curve, only the points near the plot are walked.
+    long firstIndex = 0, lastIndex = m_lCount - 1;
+    VisibleIndexRange(mx, plot, &firstIndex, &lastIndex);
+
     std::vector<CPoint> polygon;
-    const TDataPoint* pts = m_pPoints;
+    const TDataPoint* pts = m_pPoints + firstIndex;
     const CPoint p0(mx.Pixel(pts[0].x), my.Pixel(pts[0].y));
     if (m_bFill) polygon.push_back(p0);
     auto dot = [&](CPoint p) { dc->Ellipse(p.x - w, p.y - w, p.x + w, p.y + w); };
@@ -211,7 +263,7 @@ void CChartDataSerie::Draw(CDCEx* dc) {
         if (m_bFill && lastY != entry.y) polygon.emplace_back(entry.x, lastY);
     };
 
-    const long n = m_lCount;
+    const long n = lastIndex - firstIndex + 1;
     auto walk = [&](auto mapX, auto mapY) {
         long i = 1;
         while (i < n) {

@@ -9,6 +9,7 @@
 
 #include "chart/ChartObject.h"
 #include "chart/ChartTypes.h"
+#include "chart/PolynomialSolver.h"
 
 class CDCEx;
 
@@ -80,8 +81,33 @@ public:
     void AddSegment(int x1, int y1, int x2, int y2) { m_segments.emplace_back(x1, y1, x2, y2); }
     static bool HitTestSegment(int x1, int y1, int x2, int y2, int px, int py, int width);
 
+    // Changes one point's y. A curve that borrows the caller's array (a recorded run) first takes a
+    // copy of its own, so an edit on the chart never changes the caller's data.
+    bool SetPointY(long i, double y);
+
+    // Derived point arrays: n + extra points for the trends (empty when no trend can be fitted or
+    // extra exceeds 10 n), n for the moving averages (empty for no points or a period below 1).
+    std::vector<TDataPoint> GetLinearTrend(int extra) const;
+    std::vector<TDataPoint> GetCubicTrend(int extra) const;
+    std::vector<TDataPoint> GetPolynomialTrend(int k, int extra);
+    std::vector<TDataPoint> GetSimpleMovingAverage(int period) const;
+    std::vector<TDataPoint> GetLinearMovingAverage(int period) const;
+    std::vector<TDataPoint> GetExponentialMovingAverage(int period) const;
+    std::vector<TDataPoint> GetTriangularMovingAverage(int period) const;
+    std::vector<TDataPoint> GetSineWeightedMovingAverage(int period) const;
+    // The fit of the last polynomial trend.
+    const CPolynomialSolver& GetSolver() const { return m_solver; }
+
+    // The stored record of the curve (chart archive).
+    void Serialize(class CArchive& ar);
+
 private:
     void CopyFields(const CChartDataSerie& other);
+    // Whether x never decreases along the points, checked once for each new point.
+    bool IsSortedByX();
+    // The points a drawing has to walk: one before the first and one after the last near the plot,
+    // when x is sorted and what lies further out cannot show; all of them otherwise.
+    void VisibleIndexRange(const struct CAxisMapper& mx, const CRect& plot, long* first, long* last);
     void AdoptStorage(const CChartDataSerie& other);
     void FillArea(CDCEx* dc, std::vector<CPoint>& polygon, CPoint first, CPoint last);
 
@@ -108,4 +134,8 @@ private:
     int m_iDrawKind = 0;
     short m_sFillCurve = 1;
     std::vector<CRect> m_segments;
+    CPolynomialSolver m_solver;
+    // The prefix of the points known to be sorted by x, and the array it was checked in.
+    const TDataPoint* m_pSortedPoints = nullptr;
+    long m_lSortedCount = 0;
 };

@@ -27,6 +27,9 @@ public:
     void EndEdit() override;
     void Edit() override;
 
+    // The stored record of the label (chart archive).
+    void Serialize(class CArchive& ar);
+
     void SetText(std::string_view text) { m_strText = text; }
     const std::string& GetText() const { return m_strText; }
     void SetFont(const LOGFONT* lf);

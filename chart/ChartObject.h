@@ -46,6 +46,9 @@ public:
     // A rectangle the user tracked: taken over only when the object may be moved and resized.
     bool TakeTrackedRect(const CRect& rect);
 
+    // The stored part every object record starts with (chart archive).
+    void SerializeObject(class CArchive& ar);
+
 protected:
     CRect m_rect;
     bool m_bSelected = false;

@@ -87,11 +87,23 @@ TEST(Axis, CurrentRangeStepDecimalsAndReset) {
     a.SetDecimals(1);
     EXPECT_EQ(a.GetDisplayFmt(), "%5.1f");
 
+    // A zoom by a factor keeps the centre of the region shown.
     a.SetCurrentRange(10, 20, 0);
     a.ZoomByFactor(2);
     r = RangeOf(a);
-    EXPECT_DOUBLE_EQ(r.min, 5);
-    EXPECT_DOUBLE_EQ(r.max, 10);
+    EXPECT_DOUBLE_EQ(r.min, 12.5);
+    EXPECT_DOUBLE_EQ(r.max, 17.5);
+    a.ZoomByFactor(0.5);
+    r = RangeOf(a);
+    EXPECT_DOUBLE_EQ(r.min, 10);
+    EXPECT_DOUBLE_EQ(r.max, 20);
+    CChartAxis time;
+    time.SetTimeAxis(true);
+    time.SetCurrentRange(45000.0, 45000.0 + 4.0 / 24, 0);
+    time.ZoomByFactor(2);
+    r = RangeOf(time);
+    EXPECT_NEAR((r.max - r.min) * 24, 2.0, 1e-9);
+    EXPECT_NEAR((r.max + r.min) / 2, 45000.0 + 2.0 / 24, 1e-9);
 }
 
 TEST(Axis, SecondsAndRounding) {

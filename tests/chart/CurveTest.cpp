@@ -175,3 +175,91 @@ TEST(Curve, SegmentHitTestTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zoomed in, a sorted curve walks only the points near the plot. The picture and the segments must
+// be those of a walk over every point: the same curve with one point out of order at its far end
+// (which the plot never shows) is walked in full.
+TEST_F(ChartFixture, ZoomedInCurvesLookAsIfEveryPointWereWalked) {
+    std::vector<TDataPoint> sorted;
+    std::uint32_t noise = 7;
+    for (int i = 0; i <= 20000; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        sorted.push_back({i * 0.01, std::sin(i * 0.003) * 5 + ((noise >> 16) & 0xFF) / 256.0});
+    }
+    std::vector<TDataPoint> unsorted = sorted;
+    unsorted.push_back({sorted.back().x - 1e-9, sorted.back().y});
+
+    CChart reference;
+    ASSERT_TRUE(reference.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    const struct {
+        double from, to;
+    } windows[] = {{95, 97}, {-1, 1.5}, {199, 203}, {250, 260}, {-20, -10}, {50, 150}};
+    for (const int width : {1, 3}) {
+        for (const int kind : {0, 1}) {
+            for (const bool fill : {false, true}) {
+                for (const auto& w : windows) {
+                    for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
+                        c->SetData(pts->data(), static_cast<long>(pts->size()), 0, 0, 0, false, false, false);
+                        CChartDataSerie& curve = c->GetCurve(0);
+                        curve.SetLineSize(width);
+                        curve.SetDrawKind(kind);
+                        curve.SetFillCurve(fill, -1);
+                        c->GetXAxis(0).SetAutoScale(false);
+                        c->GetYAxis(0).SetAutoScale(false);
+                        c->GetXAxis(0).SetCurrentRange(w.from, w.to, 0);
+                        c->GetYAxis(0).SetCurrentRange(-6, 7, 0);
+                    }
+                    const CBitmap quick = Paint();
+                    CImageDC full(400, 300);
+                    reference.PaintTo(full, CRect(0, 0, 400, 300));
+                    const CRect plot = chart.GetPlotRect();
+                    ASSERT_EQ(plot, reference.GetPlotRect());
+                    int differ = 0;
+                    for (int y = plot.top; y < plot.bottom; ++y)
+                        for (int x = plot.left; x < plot.right; ++x)
+                            differ += quick.GetPixel(x, y) != full.GetBitmap().GetPixel(x, y);
+                    EXPECT_EQ(differ, 0) << width << " " << kind << " " << fill << " " << w.from;
+                    EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
+                        << width << " " << kind << " " << fill << " " << w.from;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The live chart hands over the same array again after appending to it: the new points are drawn,
+// whether they continue in order or step back.
+TEST_F(ChartFixture, AGrowingBorrowedCurveDrawsItsNewPointsZoomedIn) {
+    std::vector<TDataPoint> run;
+    run.reserve(3000);
+    for (int i = 0; i < 1000; ++i) run.push_back({i * 1.0, std::sin(i * 0.1)});
+    chart.SetData(run.data(), 1000, 0, 0, 0, false, false, true);
+    chart.GetXAxis(0).SetAutoScale(false);
+    chart.GetYAxis(0).SetAutoScale(false);
+    chart.GetXAxis(0).SetCurrentRange(500, 520, 0);
+    Paint();
+    ASSERT_FALSE(chart.GetCurve(0).GetSegments().empty());
+    for (int i = 1000; i < 2000; ++i) run.push_back({i * 1.0, std::sin(i * 0.1)});
+    ASSERT_EQ(run.data(), chart.GetCurve(0).GetPoints());
+    chart.SetData(run.data(), 2000, 0, 0, 0, false, false, false);
+    chart.GetXAxis(0).SetCurrentRange(1500, 1520, 0);
+    Paint();
+    EXPECT_GT(chart.GetCurve(0).GetSegments().size(), 10u);
+    // A point back at the start of the run (a new recording in the same array): all is walked.
+    run.push_back({0.5, 0.0});
+    run.push_back({1510.5, 0.0});
+    chart.SetData(run.data(), 2002, 0, 0, 0, false, false, false);
+    Paint();
+    const auto& segments = chart.GetCurve(0).GetSegments();
+    const TDataPoint last{1510.5, 0.0};
+    const int x = chart.GetXAxis(0).ValueToPoint(&last).x;
+    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [x](const CRect& s) { return s.right == x; }));
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A slider with the calls the program makes on it, over a Qt slider, with its own mouse handlers in
+// front of the slider's (a handler that returns false leaves the event to the slider). Positions are
+// integers from the range's minimum to its maximum; a vertical slider has its minimum at the top.
+#pragma once
+
+#include <memory>
+
+#include "platform/MsgWnd.h"
+#include "platform/gdi/Rect.h"
+
+class CWnd;
+class QWidget;
+class CSliderWidget;
+
+constexpr DWORD TBS_HORZ = 0x0000;
+constexpr DWORD TBS_VERT = 0x0002;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT TB_THUMBPOSITION = 4;
+constexpr UINT TB_THUMBTRACK = 5;
+
+class CSliderCtrl : public CMsgWnd {
+public:
+    CSliderCtrl();
+    ~CSliderCtrl() override;
+
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    DWORD GetStyle() const { return m_style; }
+    CWnd* GetParent() const { return m_parent; }
+    UINT GetDlgCtrlID() const { return m_id; }
+    QWidget* GetWidget() const;
+
+    void SetRange(int min, int max, BOOL redraw = FALSE);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    void SetPos(int pos);
+    int GetPos() const;
+    // The groove the thumb runs in, in client coordinates.
+    void GetChannelRect(CRect* rect) const;
+    void SetFocus();
+
+protected:
+    friend class CSliderWidget;
+    virtual bool OnLButtonDown(UINT flags, CPoint point);
+    virtual bool OnMouseMove(UINT flags, CPoint point);
+    virtual bool OnLButtonUp(UINT flags, CPoint point);
+
+private:
+    std::unique_ptr<CSliderWidget> m_widget;
+    CWnd* m_parent = nullptr;
+    DWORD m_style = 0;
+    UINT m_id = 0;
+};
