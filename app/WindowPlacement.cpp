@@ -104,8 +104,9 @@ bool DefaultPlacement(const CRect& area, int& x, int& y, int& width, int& height
         x += 25;
         y += 25;
         width = static_cast<int>(width * 0.85);
-        // 16:10, but never below the area's bottom edge (a very wide area).
-        height = std::min(width * 10 / 16, area.bottom - y);
+        height = width * 10 / 16;
+        // A very wide area would put a 16:10 window below its bottom edge.
+        if (height > area.bottom - area.top) height = area.bottom - y;
     }
     return true;
 }

@@ -4,7 +4,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -102,7 +101,8 @@ std::filesystem::path TempFolder() {
         std::error_code error;
         if (std::filesystem::is_directory(tmp, error)) return tmp;
     }
-    return QDir::tempPath().toStdString();
+    // The system's own (TMPDIR, which Qt and the standard library would also read, is unusable here).
+    return "/tmp";
 }
 
 bool PathPatternMatches(const std::string& pattern) {

@@ -50,7 +50,7 @@ UserLocale UserLocaleInfo();
 
 // The folder of the running program file; empty when unknown.
 std::filesystem::path ProgramFolder();
-// $TMPDIR when it names a folder, else the system's temporary folder.
+// $TMPDIR when it names a folder by an absolute path, else /tmp.
 std::filesystem::path TempFolder();
 
 // True when a file search for the pattern (wildcards * ? [..] allowed) finds at least one entry.
