@@ -123,9 +123,13 @@ int CEnvironment::GetColumnSeparatorId(const std::string& text) const {
     return -1;
 }
 
-int CEnvironment::GetMonitorCount() const { return static_cast<int>(plat::Monitors().size()); }
+int CEnvironment::GetMonitorCount() const {
+    return static_cast<int>(plat::Monitors().size());
+}
 
-CRect CEnvironment::GetWorkArea() const { return plat::PrimaryWorkArea(); }
+CRect CEnvironment::GetWorkArea() const {
+    return plat::PrimaryWorkArea();
+}
 
 void CEnvironment::GetUserName(std::string& name, bool keepLowerCase) const {
     const std::string login = plat::LoginName();
@@ -145,9 +149,13 @@ void CEnvironment::GetComputerName(std::string& name) const {
     name = NormalisedOr(host.empty() ? std::nullopt : std::optional<std::string>(host), "COMPUTERNAME");
 }
 
-void CEnvironment::GetUserDomain(std::string& name) const { name = "USERDOMAIN n.a."; }
+void CEnvironment::GetUserDomain(std::string& name) const {
+    name = "USERDOMAIN n.a.";
+}
 
-void CEnvironment::GetLogonServer(std::string& name) const { name = "LOGONSERVER n.a."; }
+void CEnvironment::GetLogonServer(std::string& name) const {
+    name = "LOGONSERVER n.a.";
+}
 
 void CEnvironment::GetHomePath(std::string& path) const {
     const std::optional<std::string> home = plat::EnvironmentValue("HOME");
@@ -183,7 +191,8 @@ bool CEnvironment::GetLanguageInfo(std::uint16_t langId, std::string& name, std:
 std::uint16_t CEnvironment::LanguageIdOfLocale(const std::string& language, const std::string& territory) {
     if (language == "C" || language == "POSIX" || language.empty()) return 0x0000;
     for (const LanguageRow& row : kLanguages) {
-        if (row.id != 0 && language == row.code && !territory.empty() && territory == row.territory) return row.id;
+        if (row.id != 0 && language == row.code && !territory.empty() && territory == row.territory)
+            return row.id;
     }
     return 0x0400;
 }
@@ -207,7 +216,8 @@ bool CEnvironment::CheckFirstStart(CProfile* profile) {
     m_sEnvReg.strIsFirstTimeOfApp = stored;
     for (int i = 0; i < 4; ++i) {
         if (stored == kFirstStartMarkers[i]) {
-            profile->WriteString(settings::kLanguageKey, settings::kFirstStartValue, kFirstStartMarkers[i + 1]);
+            profile->WriteString(settings::kLanguageKey, settings::kFirstStartValue,
+                                 kFirstStartMarkers[i + 1]);
             if (i == 0) m_sEnvReg.bIsFirstTimeOfApp = true;
             return i == 0;
         }
@@ -247,7 +257,9 @@ bool CEnvironment::ReadSystemEnvironment(CProfile* profile) {
 
 void CEnvironment::BuildSystemInfoText() {
     const SEnvReg& r = m_sEnvReg;
-    const auto rect = [](const CRect& c) { return StrPrintf("(%4d|%4d|%4d|%4d)", c.left, c.top, c.Width(), c.Height()); };
+    const auto rect = [](const CRect& c) {
+        return StrPrintf("(%4d|%4d|%4d|%4d)", c.left, c.top, c.Width(), c.Height());
+    };
     std::string t;
     t += std::string(kDashLine) + "\n";
     t += "\t\tSystem Informationen\n";
@@ -262,7 +274,8 @@ void CEnvironment::BuildSystemInfoText() {
     t += "\t\tm_sEnvReg.strLogonserver  \t\t= " + r.strLogonserver + "\n";
     t += "\t\tm_sEnvReg.strHomePath     \t\t= " + r.strHomePath + "\n";
     t += "\t\tm_sEnvReg.strUserName\t\t\t= " + r.strUserName + "\n";
-    t += StrPrintf("\t\tm_sEnvReg.langidSysLanguage\t\t= %d | ", r.langidSysLanguage) + r.strLanguageName + "\n";
+    t += StrPrintf("\t\tm_sEnvReg.langidSysLanguage\t\t= %d | ", r.langidSysLanguage) + r.strLanguageName +
+         "\n";
     t += StrPrintf("\t\tm_sEnvReg.iWorkArea\t\t\t= %d\n", r.iWorkArea);
     t += "\t\tm_sEnvReg.rectVirtualScreen\t\t\t= " + rect(r.rectVirtualScreen) + "\n";
     t += "\t\tm_sEnvReg.strVersionOS\t\t\t= " + r.strVersionOS + "\n";
@@ -293,7 +306,9 @@ CRect CEnvironment::GetMonitorRect(int index) {
     return m_rectMonitor[index == 1 ? 1 : 0];
 }
 
-CRect CEnvironment::GetStoredMonitorRect(int index) const { return m_rectMonitor[index == 1 ? 1 : 0]; }
+CRect CEnvironment::GetStoredMonitorRect(int index) const {
+    return m_rectMonitor[index == 1 ? 1 : 0];
+}
 
 int CEnvironment::MonitorIndexOfRect(const CRect& rect, double* best, double* share0, double* share1) {
     const MonitorShare share = ::MonitorIndexOfRect(rect, {m_rectMonitor[0], m_rectMonitor[1]});
@@ -352,8 +367,12 @@ int CEnvironment::RestoreWindowPlacement(IPlacedWindow& window, CProfile& profil
     CRect place;
     if (reset == 0) {
         // An empty slot holds no monitor, so nothing lies on it.
-        const auto inX = [&](const CRect& m) { return !m.IsRectNull() && x >= m.left - 50 && x <= m.right - 50; };
-        const auto inY = [&](const CRect& m) { return !m.IsRectNull() && y >= m.top - 30 && y <= m.bottom - 10; };
+        const auto inX = [&](const CRect& m) {
+            return !m.IsRectNull() && x >= m.left - 50 && x <= m.right - 50;
+        };
+        const auto inY = [&](const CRect& m) {
+            return !m.IsRectNull() && y >= m.top - 30 && y <= m.bottom - 10;
+        };
         if (!inX(screens[0]) && !inX(screens[1])) {
             place = DefaultRect(workArea);
         } else if (!inY(screens[0]) && !inY(screens[1])) {
@@ -465,7 +484,8 @@ std::string CEnvironment::CreateDataFolder(const std::string& name) {
     GetLocalAppDataPath(base);
     const std::filesystem::path folder = std::filesystem::path(base) / name;
     std::error_code error;
-    if (std::filesystem::create_directory(folder, error) || (!error && std::filesystem::is_directory(folder))) {
+    if (std::filesystem::create_directory(folder, error) ||
+        (!error && std::filesystem::is_directory(folder))) {
         return folder.string();
     }
     if (error == std::errc::no_such_file_or_directory) {

@@ -87,7 +87,8 @@ public:
     void GetUserDomain(std::string& name) const;
     void GetLogonServer(std::string& name) const;
     void GetHomePath(std::string& path) const;
-    void GetOSVersion(std::string& name, int& code, int& servicePack, int& processorBits, int& processorCount) const;
+    void GetOSVersion(std::string& name, int& code, int& servicePack, int& processorBits,
+                      int& processorCount) const;
     // Name, code and UI language offset of a language identifier; false (and English) when unknown.
     static bool GetLanguageInfo(std::uint16_t langId, std::string& name, std::string& code, int& offset);
     // The language identifier of a locale ("de", "AT"); 0 for the POSIX locale, 0x0400 when unknown.

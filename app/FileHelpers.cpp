@@ -23,7 +23,8 @@ void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -34,7 +35,9 @@ bool RemoveFile(const std::string& path) {
     return std::filesystem::remove(path, error) && !error;
 }
 
-bool FileExists(const std::string& path) { return plat::PathPatternMatches(path); }
+bool FileExists(const std::string& path) {
+    return plat::PathPatternMatches(path);
+}
 
 std::vector<std::uint8_t> BitmapFileBytes(const CBitmap& bitmap) {
     if (bitmap.IsNull()) return {};

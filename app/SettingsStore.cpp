@@ -17,12 +17,17 @@ namespace {
 
 void PutI32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 // Stored tree states outside their range would block the tree; they fall back to shown/expanded.
-std::int32_t Flag(int value) { return value == 0 || value == 1 ? value : 1; }
-std::int32_t CheckState(int value) { return value >= 0 && value <= 3 ? value : 1; }
+std::int32_t Flag(int value) {
+    return value == 0 || value == 1 ? value : 1;
+}
+std::int32_t CheckState(int value) {
+    return value >= 0 && value <= 3 ? value : 1;
+}
 
 // The reset path compares with the marker the very first start leaves.
 constexpr const char* kFirstRunMarker = "666666176937360451STR_FIRST_TIME_OF_APP_1";
@@ -39,24 +44,35 @@ std::vector<std::uint8_t> TreeCtrlRecordBytes(const TreeStates& states) {
 }
 
 const std::vector<std::string>& CSettingsStore::PaneTextNames() {
-    static const std::vector<std::string> names = {
-        "MWTargetDirectory",         "MWPrefix",
-        "IONIOTargetDirectory",      "IONIOPrefix",
-        "DMTargetDirectory",         "DMPrefix",
-        "Headline",                  "Address",
-        "Comment",                   "PartOfMeasureStartAddProg",
-        "PartOfMeasureStopAddProg",  "IndexOfLimitedMeasurand_1",
-        "IndexOfLimitedMeasurand_2", "IOLowerLimitOfMeasurand_1",
-        "IOUpperLimitOfMeasurand_1", "IOLowerLimitOfMeasurand_2",
-        "IOUpperLimitOfMeasurand_2"};
+    static const std::vector<std::string> names = {"MWTargetDirectory",
+                                                   "MWPrefix",
+                                                   "IONIOTargetDirectory",
+                                                   "IONIOPrefix",
+                                                   "DMTargetDirectory",
+                                                   "DMPrefix",
+                                                   "Headline",
+                                                   "Address",
+                                                   "Comment",
+                                                   "PartOfMeasureStartAddProg",
+                                                   "PartOfMeasureStopAddProg",
+                                                   "IndexOfLimitedMeasurand_1",
+                                                   "IndexOfLimitedMeasurand_2",
+                                                   "IOLowerLimitOfMeasurand_1",
+                                                   "IOUpperLimitOfMeasurand_1",
+                                                   "IOLowerLimitOfMeasurand_2",
+                                                   "IOUpperLimitOfMeasurand_2"};
     return names;
 }
 
 CSettingsStore::CSettingsStore(CProfile& profile) : m_profile(profile) {}
 
-std::string CSettingsStore::StoredVersion() const { return m_profile.GetString(kVersionKey, "Version", "0.0"); }
+std::string CSettingsStore::StoredVersion() const {
+    return m_profile.GetString(kVersionKey, "Version", "0.0");
+}
 
-void CSettingsStore::WriteVersion() { m_profile.WriteString(kVersionKey, "Version", kSettingsVersion); }
+void CSettingsStore::WriteVersion() {
+    m_profile.WriteString(kVersionKey, "Version", kSettingsVersion);
+}
 
 bool CSettingsStore::ApplicationVersionMatches() const {
     return m_profile.GetString(kDespiteResetKey, "ApplicationVersion", "") == kApplicationVersion;
@@ -80,7 +96,8 @@ FrameSettings CSettingsStore::LoadFrameSettings(bool firstStart, int userLanguag
         s.tree.folderState[i] = Flag(m_profile.GetInt(kTreeStateKey, StrPrintf("FolderState_%i", int(i)), 1));
     }
     for (std::size_t i = 0; i < s.tree.checkState.size(); ++i) {
-        s.tree.checkState[i] = CheckState(m_profile.GetInt(kTreeStateKey, StrPrintf("CheckState_%i", int(i)), 1));
+        s.tree.checkState[i] =
+            CheckState(m_profile.GetInt(kTreeStateKey, StrPrintf("CheckState_%i", int(i)), 1));
         s.tree.prevCheckStateWasOn[i] =
             Flag(m_profile.GetInt(kTreeStateKey, StrPrintf("PrevCheckStateWasOn_%i", int(i)), 1));
     }
@@ -103,7 +120,9 @@ DeferredSettings CSettingsStore::LoadDeferredSettings() const {
     return s;
 }
 
-bool CSettingsStore::StoredMaximized() const { return m_profile.GetInt(kWindowPosKey, "IsMaximized", 0) != 0; }
+bool CSettingsStore::StoredMaximized() const {
+    return m_profile.GetInt(kWindowPosKey, "IsMaximized", 0) != 0;
+}
 
 RecordLoad CSettingsStore::LoadRecord(const CheckedRecordLayout& layout, std::vector<std::uint8_t>& record,
                                       bool versionMatches) const {
@@ -129,7 +148,8 @@ bool CSettingsStore::SaveRecord(const CheckedRecordLayout& layout, std::vector<s
     return m_profile.WriteBinary(kDespiteResetKey, layout.name, record);
 }
 
-int CSettingsStore::SaveSettings(SettingsSnapshot& snapshot, CEnvironment& environment, const IPlacedWindow* window,
+int CSettingsStore::SaveSettings(SettingsSnapshot& snapshot, CEnvironment& environment,
+                                 const IPlacedWindow* window,
                                  const std::function<void(CProfile&)>& saveBarState) {
     // One file write for the whole save.
     m_profile.SetAutoFlush(false);

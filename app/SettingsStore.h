@@ -37,8 +37,8 @@ struct StoredPortEntry {
 
 // What the frame reads at creation.
 struct FrameSettings {
-    int language = 1000;     // 0, 1000 or 2000
-    int writeLogFile = 1;    // 0: the per-sensor log is written
+    int language = 1000;   // 0, 1000 or 2000
+    int writeLogFile = 1;  // 0: the per-sensor log is written
     int paneId = 0;
     TreeStates tree;
     // Per port-table index: the stored name ("n.a." when none) and disabled flag (-11 when none).
@@ -55,11 +55,11 @@ struct DeferredSettings {
 
 // How a stored record came back.
 enum class RecordLoad {
-    Loaded,          // present, of the right size and with matching check fields
-    Missing,         // nothing stored: the defaults apply
-    VersionMismatch, // stored by another program version: the defaults apply
-    WrongSize,       // the defaults apply, with a warning
-    Damaged,         // check fields do not match: the defaults apply, with a warning
+    Loaded,           // present, of the right size and with matching check fields
+    Missing,          // nothing stored: the defaults apply
+    VersionMismatch,  // stored by another program version: the defaults apply
+    WrongSize,        // the defaults apply, with a warning
+    Damaged,          // check fields do not match: the defaults apply, with a warning
 };
 
 // Everything the shut-down save writes that the frame and its panes hold.
@@ -75,9 +75,9 @@ struct SettingsSnapshot {
     std::string lastUsedComPort;
     int lastUsedSerialNo = 0;
     std::string chartVersion = "1.01";
-    std::vector<std::uint8_t> measureAdjust;   // 240 bytes, check fields filled on save
-    std::vector<std::uint8_t> measureDgrm;     // 16 bytes
-    std::vector<std::uint8_t> documentation;   // 60 bytes
+    std::vector<std::uint8_t> measureAdjust;  // 240 bytes, check fields filled on save
+    std::vector<std::uint8_t> measureDgrm;    // 16 bytes
+    std::vector<std::uint8_t> documentation;  // 60 bytes
     // The texts of the documentation and measurement panes, by value name, in the order written.
     std::vector<std::pair<std::string, std::string>> paneTexts;
     std::vector<StoredPortEntry> ports;  // the port table, up to 256 entries

@@ -12,7 +12,8 @@ bool InField(const std::uint8_t* byte, const std::uint8_t* field) {
 }
 
 std::uint32_t ReadLe(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 void WriteLe(std::uint8_t* p, std::uint32_t v) {
@@ -21,8 +22,8 @@ void WriteLe(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-bool StructCheckSum(std::uint8_t* record, std::int32_t length, std::uint8_t* sizeField, std::uint8_t* sumField,
-                    std::uint8_t* weightedField, std::uint8_t mode) {
+bool StructCheckSum(std::uint8_t* record, std::int32_t length, std::uint8_t* sizeField,
+                    std::uint8_t* sumField, std::uint8_t* weightedField, std::uint8_t mode) {
     std::uint32_t sum = 0;
     std::uint32_t weighted = 0;
     for (std::int32_t i = 0; i < length; ++i) {
@@ -56,6 +57,6 @@ bool VerifyCheckFields(std::span<const std::uint8_t> record, const CheckedRecord
     // Verifying writes nothing; a copy keeps the interface honest about that.
     std::vector<std::uint8_t> copy(record.begin(), record.end());
     std::uint8_t* p = copy.data();
-    return StructCheckSum(p, static_cast<std::int32_t>(layout.length), p + layout.sizeOffset, p + layout.sumOffset,
-                          p + layout.weightedOffset, kCheckSumVerify);
+    return StructCheckSum(p, static_cast<std::int32_t>(layout.length), p + layout.sizeOffset,
+                          p + layout.sumOffset, p + layout.weightedOffset, kCheckSumVerify);
 }

@@ -16,8 +16,8 @@ enum : std::uint8_t {
 // record: the record's first byte, length: its length (0 or less covers nothing); sizeField, sumField,
 // weightedField: the record's own fields. A field that lies outside the record excludes nothing.
 // Any mode other than verify and fill computes and changes nothing and answers false.
-bool StructCheckSum(std::uint8_t* record, std::int32_t length, std::uint8_t* sizeField, std::uint8_t* sumField,
-                    std::uint8_t* weightedField, std::uint8_t mode);
+bool StructCheckSum(std::uint8_t* record, std::int32_t length, std::uint8_t* sizeField,
+                    std::uint8_t* sumField, std::uint8_t* weightedField, std::uint8_t mode);
 
 // The records that carry check fields, with their lengths and field offsets.
 struct CheckedRecordLayout {

@@ -6,7 +6,8 @@
 
 std::string PadWithBlanks(const std::string& text, int length) {
     std::string out = text;
-    if (length > 0 && out.size() < static_cast<std::size_t>(length)) out.resize(static_cast<std::size_t>(length), ' ');
+    if (length > 0 && out.size() < static_cast<std::size_t>(length))
+        out.resize(static_cast<std::size_t>(length), ' ');
     return out;
 }
 

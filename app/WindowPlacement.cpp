@@ -53,11 +53,13 @@ CRect CombineMonitorRects(const CRect& r0, const CRect& r1) {
     if (r1.IsRectNull()) return r0;
     if (r0.top == r1.top) {
         const int left = std::min(r0.left, r1.left);
-        return CRect(left, r0.top, left + r0.Width() + r1.Width(), r0.top + std::min(r0.Height(), r1.Height()));
+        return CRect(left, r0.top, left + r0.Width() + r1.Width(),
+                     r0.top + std::min(r0.Height(), r1.Height()));
     }
     if (r0.left == r1.left) {
         const int top = std::min(r0.top, r1.top);
-        return CRect(r0.left, top, r0.left + std::min(r0.Width(), r1.Width()), top + r0.Height() + r1.Height());
+        return CRect(r0.left, top, r0.left + std::min(r0.Width(), r1.Width()),
+                     top + r0.Height() + r1.Height());
     }
     return CRect(std::min(r0.left, r1.left), std::min(r0.top, r1.top), std::max(r0.right, r1.right),
                  std::max(r0.bottom, r1.bottom));

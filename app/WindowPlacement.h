@@ -17,11 +17,11 @@ using MonitorSlots = std::array<CRect, 2>;
 MonitorSlots MonitorSlotsOf(const std::vector<plat::MonitorInfo>& monitors);
 
 struct MonitorShare {
-    int index = 0;         // the slot showing the largest part; 0 on a tie or when none shows any
-    double best = 0.0;     // its percentage
-    double share0 = 0.0;   // percentage on slot 0
-    double share1 = 0.0;   // percentage on slot 1
-    bool valid = false;    // false for a rectangle without any point
+    int index = 0;                 // the slot showing the largest part; 0 on a tie or when none shows any
+    double best = 0.0;             // its percentage
+    double share0 = 0.0;           // percentage on slot 0
+    double share1 = 0.0;           // percentage on slot 1
+    bool valid = false;            // false for a rectangle without any point
     std::array<int, 2> present{};  // 1 for a slot that holds a monitor
 };
 MonitorShare MonitorIndexOfRect(const CRect& rect, const MonitorSlots& monitors);

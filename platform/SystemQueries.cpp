@@ -19,7 +19,9 @@ namespace {
 std::mutex g_monitorMutex;
 std::optional<std::vector<MonitorInfo>> g_scriptedMonitors;
 
-CRect ToRect(const QRect& r) { return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
+CRect ToRect(const QRect& r) {
+    return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ std::vector<MonitorInfo> Monitors() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return result;
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* screen : QGuiApplication::screens()) {
-        result.push_back({ToRect(screen->geometry()), ToRect(screen->availableGeometry()), screen == primary});
+        result.push_back(
+            {ToRect(screen->geometry()), ToRect(screen->availableGeometry()), screen == primary});
     }
     return result;
 }
@@ -62,7 +65,9 @@ std::string LoginName() {
     return {};
 }
 
-std::string HostName() { return QSysInfo::machineHostName().toStdString(); }
+std::string HostName() {
+    return QSysInfo::machineHostName().toStdString();
+}
 
 OperatingSystemInfo OperatingSystem() {
     OperatingSystemInfo info;
@@ -71,7 +76,8 @@ OperatingSystemInfo OperatingSystem() {
     const QString arch = QSysInfo::currentCpuArchitecture();
     if (arch.contains(QLatin1String("64"))) {
         info.bits = 64;
-    } else if (arch == QLatin1String("i386") || arch == QLatin1String("arm") || arch == QLatin1String("mips")) {
+    } else if (arch == QLatin1String("i386") || arch == QLatin1String("arm") ||
+               arch == QLatin1String("mips")) {
         info.bits = 32;
     }
     info.processors = static_cast<int>(std::thread::hardware_concurrency());

@@ -145,9 +145,9 @@ TEST(Environment, FirstStartMarkerCountsTheFirstStarts) {
 }
 
 TEST(Environment, ReadingTheSystemFillsTheRecordAndTheInformationText) {
-    plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{
-        {CRect(1920, 0, 3200, 1024), CRect(1920, 0, 3200, 1024), false},
-        {CRect(0, 0, 1920, 1080), CRect(0, 0, 1920, 1040), true}});
+    plat::SetMonitorsForTest(
+        std::vector<plat::MonitorInfo>{{CRect(1920, 0, 3200, 1024), CRect(1920, 0, 3200, 1024), false},
+                                       {CRect(0, 0, 1920, 1080), CRect(0, 0, 1920, 1040), true}});
     EnvironmentVariable user("USER", "Tester");
     CProfile profile(testsupport::TestHome() / "p.ini");
     CEnvironment env;

@@ -41,11 +41,11 @@ TEST(BitmapFile, TwoByTwoBitmapGivesTheGoldenBytes) {
     }
     const std::vector<std::uint8_t> golden = {
         0x42, 0x4D, 0x4A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x00, 0x00, 0x00,  // file header
-        0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x20, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
-        0x00, 0x00, 0x00, 0x00,                          // the colour slot
-        0x90, 0x80, 0x70, 0x00, 0xC0, 0xB0, 0xA0, 0x00,  // bottom row first
+        0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
+        0x00, 0x00, 0x00, 0x00,                                                  // the colour slot
+        0x90, 0x80, 0x70, 0x00, 0xC0, 0xB0, 0xA0, 0x00,                          // bottom row first
         0x30, 0x20, 0x10, 0x00, 0x60, 0x50, 0x40, 0x00};
     EXPECT_EQ(BitmapFileBytes(bitmap), golden);
 }
@@ -117,7 +117,7 @@ TEST(FileHelpers, DeleteRegistryTreeRemovesTheKeyWithItsSubkeysOnly) {
     EXPECT_TRUE(profile.HasValue("AllViewStateOther", "Keep"));
     EXPECT_EQ(profile.GetInt("DespiteReset", "LastUsedSerialNo", 0), 42);
     EXPECT_EQ(DeleteRegistryTree(profile, "AllViewState"), 1);  // already gone
-    EXPECT_EQ(DeleteRegistryTree(profile, ""), 0);             // never the whole store
+    EXPECT_EQ(DeleteRegistryTree(profile, ""), 0);              // never the whole store
     EXPECT_TRUE(profile.HasValue("DespiteReset", "LastUsedSerialNo"));
 }
 
@@ -125,8 +125,9 @@ TEST(TextHelpers, SmallTextOperations) {
     EXPECT_EQ(PadWithBlanks("Byte-Index", 50), "Byte-Index" + std::string(40, ' '));
     EXPECT_EQ(PadWithBlanks("Byte-Index", 5), "Byte-Index");
 
-    const std::pair<const char*, const char*> zeros[] = {{"12.500", "12.5"}, {"12.000", "12"}, {"0.0", "0"},
-                                                         {"100", "100"},     {"12,500", "12,500"}, {"1.05", "1.05"}};
+    const std::pair<const char*, const char*> zeros[] = {{"12.500", "12.5"},   {"12.000", "12"},
+                                                         {"0.0", "0"},         {"100", "100"},
+                                                         {"12,500", "12,500"}, {"1.05", "1.05"}};
     for (const auto& [in, out] : zeros) EXPECT_EQ(TrimTrailingZeros(in), out) << in;
 
     std::string text = "12:30:45";

@@ -44,8 +44,12 @@ SettingsSnapshot Snapshot() {
     s.measureAdjust = Record(kMeasureAdjustLayout, 1);
     s.measureDgrm = Record(kMeasureDgrmLayout, 2);
     s.documentation = Record(kDocumentationLayout, 3);
-    for (const std::string& name : CSettingsStore::PaneTextNames()) s.paneTexts.emplace_back(name, name + " text");
-    s.ports = {{"COM1", 0, 115200, 1}, {"COM3", 1, 230400, 2}, {"COM7", 0, 115200, 0}, {"", 0, 0, -1},
+    for (const std::string& name : CSettingsStore::PaneTextNames())
+        s.paneTexts.emplace_back(name, name + " text");
+    s.ports = {{"COM1", 0, 115200, 1},
+               {"COM3", 1, 230400, 2},
+               {"COM7", 0, 115200, 0},
+               {"", 0, 0, -1},
                {"COM9", 0, 0, 1}};
     return s;
 }
@@ -66,7 +70,8 @@ struct Session {
 class SettingsStore : public testing::Test {
 protected:
     void SetUp() override {
-        plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{CRect(0, 0, 1920, 1080), CRect(0, 0, 1920, 1040), true}});
+        plat::SetMonitorsForTest(
+            std::vector<plat::MonitorInfo>{{CRect(0, 0, 1920, 1080), CRect(0, 0, 1920, 1040), true}});
     }
     void TearDown() override { plat::SetMonitorsForTest(std::nullopt); }
     fs::path File() const { return testsupport::TestHome() / "TRQ-K.ini"; }
@@ -156,10 +161,13 @@ TEST_F(SettingsStore, SaveAndLoadRoundTrip) {
         SettingsSnapshot snapshot = Snapshot();
         FakeWindow window;
         bool barStateSaved = false;
-        EXPECT_EQ(s.store.SaveSettings(snapshot, s.env, &window, [&](CProfile& p) {
-            barStateSaved = true;
-            p.WriteBinary("AllViewState\\BarState\\ViewBar", "State", std::vector<std::uint8_t>{1, 2});
-        }), 0);
+        EXPECT_EQ(s.store.SaveSettings(snapshot, s.env, &window,
+                                       [&](CProfile& p) {
+                                           barStateSaved = true;
+                                           p.WriteBinary("AllViewState\\BarState\\ViewBar", "State",
+                                                         std::vector<std::uint8_t>{1, 2});
+                                       }),
+                  0);
         EXPECT_TRUE(barStateSaved);
         EXPECT_TRUE(VerifyCheckFields(snapshot.measureAdjust, kMeasureAdjustLayout));  // filled in place
     }
@@ -183,15 +191,18 @@ TEST_F(SettingsStore, SaveAndLoadRoundTrip) {
     EXPECT_FALSE(d.firstViewFlag);
     EXPECT_TRUE(d.secondViewFlag);
 
-    for (const CheckedRecordLayout* layout : {&kMeasureAdjustLayout, &kMeasureDgrmLayout, &kDocumentationLayout}) {
+    for (const CheckedRecordLayout* layout :
+         {&kMeasureAdjustLayout, &kMeasureDgrmLayout, &kDocumentationLayout}) {
         std::vector<std::uint8_t> record;
         EXPECT_EQ(s.store.LoadRecord(*layout, record, true), RecordLoad::Loaded) << layout->name;
         std::vector<std::uint8_t> expected = Record(*layout, layout == &kMeasureAdjustLayout ? 1
-                                                             : layout == &kMeasureDgrmLayout ? 2 : 3);
+                                                             : layout == &kMeasureDgrmLayout ? 2
+                                                                                             : 3);
         FillCheckFields(expected, *layout);
         EXPECT_EQ(record, expected);
     }
-    EXPECT_EQ(s.profile.GetString("DespiteReset", "IOUpperLimitOfMeasurand_2"), "IOUpperLimitOfMeasurand_2 text");
+    EXPECT_EQ(s.profile.GetString("DespiteReset", "IOUpperLimitOfMeasurand_2"),
+              "IOUpperLimitOfMeasurand_2 text");
     EXPECT_EQ(s.profile.GetString("DespiteReset", "GrafikklasseVersion"), "1.01");
     EXPECT_EQ(s.profile.GetInt("Settings", "SearchForOnlyUSBPorts", 0), 1);
     const auto tree = s.profile.GetBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct");
@@ -267,7 +278,8 @@ TEST_F(SettingsStore, AFileCutAnywhereLoadsWithoutACrashAndNeverADamagedRecord) 
         EXPECT_TRUE(f.language == 0 || f.language == 1000 || f.language == 2000);
         for (int v : f.tree.checkState) EXPECT_TRUE(v >= 0 && v <= 3);
         std::vector<std::uint8_t> record = Record(kDocumentationLayout, 0);
-        const RecordLoad load = s.store.LoadRecord(kDocumentationLayout, record, s.store.ApplicationVersionMatches());
+        const RecordLoad load =
+            s.store.LoadRecord(kDocumentationLayout, record, s.store.ApplicationVersionMatches());
         if (load == RecordLoad::Loaded) {
             EXPECT_TRUE(VerifyCheckFields(record, kDocumentationLayout)) << cut;
         } else {
@@ -297,7 +309,8 @@ TEST_F(SettingsStore, ResetViewsThroughARestart) {
         SettingsSnapshot snapshot = Snapshot();
         FakeWindow window;
         bool barStateSaved = false;
-        EXPECT_EQ(s.store.SaveSettings(snapshot, s.env, &window, [&](CProfile&) { barStateSaved = true; }), 1);
+        EXPECT_EQ(s.store.SaveSettings(snapshot, s.env, &window, [&](CProfile&) { barStateSaved = true; }),
+                  1);
         EXPECT_FALSE(barStateSaved);
         EXPECT_FALSE(WindowPos(s.profile));
         EXPECT_EQ(s.profile.GetInt("DespiteReset", "IsRegResetedFromView", 0), 1);
@@ -307,7 +320,8 @@ TEST_F(SettingsStore, ResetViewsThroughARestart) {
         Session s(File());
         FakeWindow window;
         s.env.RestoreWindowPlacement(window, s.profile);
-        EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.Width()}), (std::array{25, 25, 1575}));
+        EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.Width()}),
+                  (std::array{25, 25, 1575}));
         EXPECT_EQ(s.store.LoadDeferredSettings().lastUsedSerialNo, 123456);
         EXPECT_EQ(s.store.LoadFrameSettings(false, 0, 0).storedPorts[0].first, "COM1");
         SettingsSnapshot snapshot = Snapshot();
@@ -317,7 +331,8 @@ TEST_F(SettingsStore, ResetViewsThroughARestart) {
     Session s(File());  // and the start after it restores the saved rectangle
     FakeWindow window;
     s.env.RestoreWindowPlacement(window, s.profile);
-    EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.right}), (std::array{300, 200, 1500}));
+    EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.right}),
+              (std::array{300, 200, 1500}));
 }
 
 TEST_F(SettingsStore, ResetViewsOnTheFirstRunMakesTheNextStartAFirstStartAgain) {

@@ -43,17 +43,18 @@ TEST(WindowPlacement, DefaultPlacementTable) {
     };
     const Case cases[] = {
         {CRect(0, 0, 1920, 1040), true, 25, 25, 1632, 1020},
-        {CRect(0, 0, 1024, 768), true, 0, 0, 1024, 768},        // below the minimum: used whole
-        {CRect(0, 0, 1080, 1900), true, 25, 25, 918, 573},      // portrait: minimum 800 x 1280
+        {CRect(0, 0, 1024, 768), true, 0, 0, 1024, 768},    // below the minimum: used whole
+        {CRect(0, 0, 1080, 1900), true, 25, 25, 918, 573},  // portrait: minimum 800 x 1280
         {CRect(1920, 0, 3840, 1040), true, 1945, 25, 1632, 1020},
-        {CRect(0, 0, 3440, 1400), true, 25, 25, 2924, 1375},    // very wide: height kept on screen
+        {CRect(0, 0, 3440, 1400), true, 25, 25, 2924, 1375},  // very wide: height kept on screen
         {CRect(0, 0, 0, 0), false, 0, 0, 0, 0},
         {CRect(0, 100, 800, 100), false, 0, 100, 800, 0},
     };
     for (const Case& c : cases) {
         int x = -1, y = -1, w = -1, h = -1;
         EXPECT_EQ(DefaultPlacement(c.area, x, y, w, h), c.ok);
-        EXPECT_EQ((std::array{x, y, w, h}), (std::array{c.x, c.y, c.w, c.h})) << c.area.left << "," << c.area.right;
+        EXPECT_EQ((std::array{x, y, w, h}), (std::array{c.x, c.y, c.w, c.h}))
+            << c.area.left << "," << c.area.right;
     }
 }
 
@@ -84,9 +85,11 @@ TEST(WindowPlacement, CoveredRectangleOfTwoMonitors) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
     EXPECT_TRUE(same(CombineMonitorRects(kFullHd.rect, kRightOfIt.rect), CRect(0, 0, 3200, 1024)));
-    EXPECT_TRUE(same(CombineMonitorRects(CRect(0, 0, 1920, 1080), CRect(0, 1080, 1280, 2104)), CRect(0, 0, 1280, 2104)));
+    EXPECT_TRUE(same(CombineMonitorRects(CRect(0, 0, 1920, 1080), CRect(0, 1080, 1280, 2104)),
+                     CRect(0, 0, 1280, 2104)));
     // Offset both ways: the bounding rectangle, never an empty one.
-    EXPECT_TRUE(same(CombineMonitorRects(CRect(0, 0, 1920, 1080), CRect(1920, 200, 3200, 1224)), CRect(0, 0, 3200, 1224)));
+    EXPECT_TRUE(same(CombineMonitorRects(CRect(0, 0, 1920, 1080), CRect(1920, 200, 3200, 1224)),
+                     CRect(0, 0, 3200, 1224)));
     EXPECT_TRUE(same(CombineMonitorRects(CRect(), kRightOfIt.rect), kRightOfIt.rect));
     EXPECT_TRUE(same(CombineMonitorRects(CRect(), CRect()), CRect()));
 }
@@ -192,9 +195,10 @@ TEST_F(Placement, SavingWritesScreenStateAndPlacement) {
     EXPECT_EQ(profile.GetInt(sys, "Monitor_1_CX", 0), 1280);
     EXPECT_EQ(profile.GetInt(sys, "WinUser_Sprach_App_SUM", -1), env.m_sEnvReg.iLanguageOffsetOfUser);
     const char* pos = "AllViewState\\Configs\\WindowPos";
-    EXPECT_EQ((std::array{profile.GetInt(pos, "X", 0), profile.GetInt(pos, "Y", 0), profile.GetInt(pos, "CX", 0),
-                          profile.GetInt(pos, "CY", 0), profile.GetInt(pos, "IsMaximized", -1)}),
-              (std::array{2000, 50, 1000, 750, 0}));
+    EXPECT_EQ(
+        (std::array{profile.GetInt(pos, "X", 0), profile.GetInt(pos, "Y", 0), profile.GetInt(pos, "CX", 0),
+                    profile.GetInt(pos, "CY", 0), profile.GetInt(pos, "IsMaximized", -1)}),
+        (std::array{2000, 50, 1000, 750, 0}));
 
     // Maximised: only the flag; un-maximising later returns to the older rectangle.
     window.maximized = true;
