@@ -185,3 +185,15 @@ TEST(Environment, ReadingTheSystemFillsTheRecordAndTheInformationText) {
     const std::string tail = "\n" + dashes + "\n\n";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
+
+TEST(Environment, MonitorsOfTheRunningSystem) {
+    CEnvironment env;
+    ASSERT_GE(env.GetMonitorCount(), 1);
+    const CRect primary = env.GetMonitorRect(0);
+    EXPECT_FALSE(primary.IsRectEmpty());
+    const CRect work = env.GetWorkArea();
+    EXPECT_FALSE(work.IsRectEmpty());
+    CRect common;
+    EXPECT_TRUE(common.IntersectRect(primary, work));
+    EXPECT_EQ(env.MonitorIndexOfRect(work), 0);
+}
