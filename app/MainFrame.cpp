@@ -54,6 +54,9 @@ void CMainFrame::SetBarFormFactory(int bar, FormFactory factory) { FormFactories
 
 CMainFrame::CMainFrame() {
     for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
+    CLinkServices services = COM_GetServices();
+    services.pFrame = this;
+    COM_SetServices(services);
 }
 
 CMainFrame::~CMainFrame() {

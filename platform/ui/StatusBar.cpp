@@ -32,6 +32,7 @@ BOOL CStatusBar::SetIndicators(std::span<const UINT> indicators) {
             label->setFrameShape(QFrame::StyledPanel);
             label->setFrameShadow(QFrame::Sunken);
             m_pBar->addPermanentWidget(label);
+            label->hide();  // shown once it has a text
         }
         m_ids.push_back(id);
         m_panes.push_back(label);
@@ -47,8 +48,9 @@ int CStatusBar::CommandToIndex(UINT id) const {
 
 BOOL CStatusBar::SetPaneText(int index, std::string_view text) {
     if (index < 0 || index >= GetCount()) return FALSE;
-    m_panes[static_cast<std::size_t>(index)]->setText(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QLabel* pane = m_panes[static_cast<std::size_t>(index)];
+    pane->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (m_ids[static_cast<std::size_t>(index)] != ID_SEPARATOR) pane->setVisible(!text.empty());
     return TRUE;
 }
 
