@@ -90,6 +90,18 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         case linktimer::FRAME_CONNECT_AFTER_SEARCH:
             OnConnectAfterSearch();
             return;
+        case linktimer::FRAME_DEVICE_CHANGE_GUARD:
+            OnLinkTimer(nIDEvent);
+            // The wait for a device change is over: device changes count again. (Otherwise a
+            // search step that met a vanished port would leave every later arrival ignored.)
+            m_bIgnoreDeviceChange = false;
+            return;
+        case linktimer::FRAME_CONNECTION_END:
+            OnLinkTimer(nIDEvent);
+            // The measuring pane ends the connection's wait once it reports the sensor; until it
+            // exists the connection's end does.
+            if (!COM_GetServices().pMeasurePane) EndWaitCursorOnce();
+            return;
         default:
             OnLinkTimer(nIDEvent);
             return;
