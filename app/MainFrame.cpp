@@ -27,13 +27,13 @@ constexpr int kCalibRingSize = 300;
 constexpr int kStatusSensorDisconnected = 5271;
 
 // The bars in creation order: title string, id, and the registration of the form they host.
-struct BarSpec {
+struct BarLayout {
     int title;
     UINT id;
     UINT registerMessage;
     LPARAM tag;
 };
-constexpr std::array<BarSpec, CMainFrame::BAR_COUNT> kBars{{
+constexpr std::array<BarLayout, CMainFrame::BAR_COUNT> kBars{{
     {5323, frameid::ID_BAR_CHANNEL_A, frameid::WM_REGISTER_CHANNEL_FIRST, 0},
     {5324, frameid::ID_BAR_CHANNEL_A + 1, frameid::WM_REGISTER_CHANNEL_FIRST + 1, 0},
     {5325, frameid::ID_BAR_CHANNEL_A + 2, frameid::WM_REGISTER_CHANNEL_FIRST + 2, 0},
@@ -50,7 +50,9 @@ std::map<int, CMainFrame::FormFactory>& FormFactories() {
 
 }  // namespace
 
-void CMainFrame::SetBarFormFactory(int bar, FormFactory factory) { FormFactories()[bar] = std::move(factory); }
+void CMainFrame::SetBarFormFactory(int bar, FormFactory factory) {
+    FormFactories()[bar] = std::move(factory);
+}
 
 CMainFrame::CMainFrame() {
     for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
@@ -78,8 +80,8 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     LoadSettings();
     if (!CreateFrame(*this, trqapp::kAppTitle)) return false;
     if (!m_wndStatusBar.Create(*this, frameid::ID_STATUS_BAR)) return false;
-    const std::array<UINT, 4> indicators{ID_SEPARATOR, frameid::TIMER_STATUS_WEEKDAY, frameid::TIMER_STATUS_DATE,
-                                         frameid::TIMER_STATUS_TIME};
+    const std::array<UINT, 4> indicators{ID_SEPARATOR, frameid::TIMER_STATUS_WEEKDAY,
+                                         frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_TIME};
     if (!m_wndStatusBar.SetIndicators(indicators)) return false;
     if (!CreateBars()) return false;
     if (!m_wndView.CreateView(GetClientHost())) return false;
@@ -88,7 +90,8 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     const CRect work = GetWorkArea();
     const int width = std::min(1280, work.Width() - 40);
     const int height = std::min(860, work.Height() - 40);
-    MoveWindow(work.left + (work.Width() - width) / 2, work.top + (work.Height() - height) / 2, width, height);
+    MoveWindow(work.left + (work.Width() - width) / 2, work.top + (work.Height() - height) / 2, width,
+               height);
 
     for (UINT_PTR id :
          {frameid::TIMER_STATUS_TIME, frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_WEEKDAY})
@@ -102,16 +105,16 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
 
 bool CMainFrame::CreateBars() {
     for (int i = 0; i < BAR_COUNT; ++i) {
-        const BarSpec& spec = kBars[static_cast<std::size_t>(i)];
+        const BarLayout& layout = kBars[static_cast<std::size_t>(i)];
         CFrameDock& bar = Bar(i);
-        const std::string title = plat::LoadStringOrEmpty(static_cast<UINT>(spec.title + m_nLanguageOffset));
-        if (!bar.Create(*this, title, spec.id)) return false;
+        const std::string title = plat::LoadStringOrEmpty(static_cast<UINT>(layout.title + m_nLanguageOffset));
+        if (!bar.Create(*this, title, layout.id)) return false;
         if (i == BAR_NAVIGATION) continue;
         const auto it = FormFactories().find(i);
         if (it != FormFactories().end() && it->second) {
             m_apBarWindows[static_cast<std::size_t>(i)] = it->second(bar.GetContentHost(), GetSafeHwnd());
         } else {
-            auto form = std::make_unique<CPlaceholderWnd>(spec.registerMessage, spec.tag);
+            auto form = std::make_unique<CPlaceholderWnd>(layout.registerMessage, layout.tag);
             if (!form->CreateAndAnnounce(bar.GetContentHost(), nullptr, GetSafeHwnd(), true)) return false;
             m_apBarWindows[static_cast<std::size_t>(i)] = std::move(form);
         }
@@ -238,7 +241,9 @@ void CMainFrame::SetStatusText(int messageNumber) {
 }
 
 void CMainFrame::SetViewBarTitles() {
-    auto text = [this](int number) { return plat::LoadStringOrEmpty(static_cast<UINT>(number + m_nLanguageOffset)); };
+    auto text = [this](int number) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(number + m_nLanguageOffset));
+    };
     for (int i = 0; i < 4; ++i) {
         if (m_nCountActivePorts < 2)
             Bar(i).SetWindowText(text(5331 + i));
@@ -273,8 +278,9 @@ void CMainFrame::ResetCalibrationFifos() {
 }
 
 CMovingAverage* CMainFrame::CalibrationRing(int ring) {
-    return ring >= 0 && ring < static_cast<int>(m_aCalibRings.size()) ? &m_aCalibRings[static_cast<std::size_t>(ring)]
-                                                                       : nullptr;
+    return ring >= 0 && ring < static_cast<int>(m_aCalibRings.size())
+               ? &m_aCalibRings[static_cast<std::size_t>(ring)]
+               : nullptr;
 }
 
 void CMainFrame::WriteSensorLog(int sensor, const std::string& title, const std::string& body) {
@@ -284,7 +290,9 @@ void CMainFrame::WriteSensorLog(int sensor, const std::string& title, const std:
                                optional(body), SensorLogPanes{});
 }
 
-void CMainFrame::PostAppExit() { PostMessage(WM_COMMAND, ID_APP_EXIT, 0); }
+void CMainFrame::PostAppExit() {
+    PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+}
 
 void CMainFrame::SetIgnoreDeviceChange(bool on) {
     m_bIgnoreDeviceChange = on;

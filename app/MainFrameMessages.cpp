@@ -6,8 +6,8 @@
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "platform/DialogService.h"
-#include "platform/devices/DeviceWatcher.h"
 #include "platform/WinApp.h"
+#include "platform/devices/DeviceWatcher.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/ZMStates.h"
@@ -27,7 +27,8 @@ std::string Lower(std::string text) {
 
 bool IsRegistrationMessage(UINT message) {
     using namespace frameid;
-    return message == WM_REGISTER_VIEW || (message >= WM_REGISTER_PANE_FIRST && message <= WM_REGISTER_PANE_LAST) ||
+    return message == WM_REGISTER_VIEW ||
+           (message >= WM_REGISTER_PANE_FIRST && message <= WM_REGISTER_PANE_LAST) ||
            (message >= WM_REGISTER_CHANNEL_FIRST && message <= WM_REGISTER_CHANNEL_LAST) ||
            message == WM_REGISTER_DIAGRAM || message == WM_REGISTER_LIGHT ||
            (message >= WM_REGISTER_CALIB_FIRST && message <= WM_REGISTER_CALIB_LAST);
@@ -114,7 +115,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 void CMainFrame::OnConnectAfterSearch() {
     COM_ConnectAfterSearch();
     const ILinkDiagnosisPane* diagnosis = COM_GetServices().pDiagnosisPane;
-    const bool armed = IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) || IsTimerArmed(linktimer::FRAME_CONNECTION_END);
+    const bool armed =
+        IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) || IsTimerArmed(linktimer::FRAME_CONNECTION_END);
     if (armed || !diagnosis || !diagnosis->HasMultiportGroups() || m_nReselectEntry > -1 ||
         COM_IsLastUsedPortMissing())
         return;
@@ -139,7 +141,9 @@ void CMainFrame::OnExportTickerEvent(WPARAM event) {
 
 // --- Commands and prompts -----------------------------------------------------------------------
 
-void CMainFrame::OnToggleSensorLog() { AfxMessageBox(m_SensorLog.ToggleSwitch(), MB_OK); }
+void CMainFrame::OnToggleSensorLog() {
+    AfxMessageBox(m_SensorLog.ToggleSwitch(), MB_OK);
+}
 
 UINT CMainFrame::GetMessageString(UINT id) const {
     const UINT offset = static_cast<UINT>(m_nLanguageOffset);

@@ -10,7 +10,9 @@ CTrqApp::CTrqApp(int& argc, char** argv)
     : CWinApp(argc, argv, trqapp::kAppTitle.data()), m_restartLock(trqapp::RestartLockPath()) {}
 
 // The frame's windows go before the application object's toolkit.
-CTrqApp::~CTrqApp() { m_pFrame.reset(); }
+CTrqApp::~CTrqApp() {
+    m_pFrame.reset();
+}
 
 bool CTrqApp::IsRestartRequested(const std::vector<std::string>& arguments) {
     return std::find(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),

@@ -19,11 +19,17 @@ std::unique_ptr<CWnd> MakeEmptyPane(CWnd& view) {
 
 }  // namespace
 
-void CTrqView::SetPaneFactory(int paneId, PaneFactory factory) { Factories()[paneId] = std::move(factory); }
+void CTrqView::SetPaneFactory(int paneId, PaneFactory factory) {
+    Factories()[paneId] = std::move(factory);
+}
 
-CTrqView::~CTrqView() { DestroyWindow(); }
+CTrqView::~CTrqView() {
+    DestroyWindow();
+}
 
-BOOL CTrqView::CreateView(QWidget* host) { return CreateInWidget(host, CRect(), WS_CHILD | WS_VISIBLE); }
+BOOL CTrqView::CreateView(QWidget* host) {
+    return CreateInWidget(host, CRect(), WS_CHILD | WS_VISIBLE);
+}
 
 int CTrqView::IndexOfPane(int paneId) {
     for (int i = 0; i < PANE_COUNT; ++i)

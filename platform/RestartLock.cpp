@@ -29,7 +29,9 @@ int OpenLockFile(const std::filesystem::path& path, bool create) {
 
 CRestartLock::CRestartLock(std::filesystem::path path) : m_path(std::move(path)) {}
 
-CRestartLock::~CRestartLock() { Release(); }
+CRestartLock::~CRestartLock() {
+    Release();
+}
 
 bool CRestartLock::TryAcquire() {
     if (m_fd >= 0) return true;

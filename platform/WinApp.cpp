@@ -28,7 +28,9 @@ CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-int CWinApp::ExitInstance() { return m_nQuitCode; }
+int CWinApp::ExitInstance() {
+    return m_nQuitCode;
+}
 
 int CWinApp::Run() {
     QTimer::singleShot(0, [this] {
@@ -45,4 +47,6 @@ void CWinApp::PostQuitMessage(int code) {
     QTimer::singleShot(0, [code] { QApplication::exit(code); });
 }
 
-CWinApp* CWinApp::AfxGetApp() { return g_app; }
+CWinApp* CWinApp::AfxGetApp() {
+    return g_app;
+}

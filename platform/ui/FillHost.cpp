@@ -5,7 +5,9 @@
 
 CFillHost::CFillHost(QWidget* parent) : QWidget(parent) {}
 
-QSize CFillHost::sizeHint() const { return {200, 150}; }
+QSize CFillHost::sizeHint() const {
+    return {200, 150};
+}
 
 void CFillHost::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);

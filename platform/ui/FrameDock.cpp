@@ -66,7 +66,9 @@ void CFrameDock::DockBelow(CFrameDock& other) {
     main->splitDockWidget(other.m_pDock, m_pDock, row ? Qt::Horizontal : Qt::Vertical);
 }
 
-QWidget* CFrameDock::GetContentHost() const { return m_pHost; }
+QWidget* CFrameDock::GetContentHost() const {
+    return m_pHost;
+}
 
 void CFrameDock::SetWindowText(std::string_view title) {
     if (m_pDock)
@@ -85,6 +87,10 @@ BOOL CFrameDock::ShowWindow(int showCommand) {
 }
 
 // Shown as far as the bar goes: a bar of a window not shown yet counts by its own state.
-BOOL CFrameDock::IsWindowVisible() const { return m_pDock && !m_pDock->isHidden(); }
+BOOL CFrameDock::IsWindowVisible() const {
+    return m_pDock && !m_pDock->isHidden();
+}
 
-bool CFrameDock::IsFloating() const { return m_pDock && m_pDock->isFloating(); }
+bool CFrameDock::IsFloating() const {
+    return m_pDock && m_pDock->isFloating();
+}

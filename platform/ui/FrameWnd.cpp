@@ -37,7 +37,9 @@ private:
 
 CFrameWnd::CFrameWnd() = default;
 
-CFrameWnd::~CFrameWnd() { DestroyFrame(); }
+CFrameWnd::~CFrameWnd() {
+    DestroyFrame();
+}
 
 BOOL CFrameWnd::CreateFrame(CMsgWnd& target, std::string_view title) {
     if (m_pWidget) return FALSE;
@@ -52,9 +54,13 @@ void CFrameWnd::DestroyFrame() {
     m_pWidget = nullptr;
 }
 
-QMainWindow* CFrameWnd::GetWidget() const { return m_pWidget; }
+QMainWindow* CFrameWnd::GetWidget() const {
+    return m_pWidget;
+}
 
-QWidget* CFrameWnd::GetClientHost() const { return m_pWidget ? m_pWidget->Client() : nullptr; }
+QWidget* CFrameWnd::GetClientHost() const {
+    return m_pWidget ? m_pWidget->Client() : nullptr;
+}
 
 BOOL CFrameWnd::ShowWindow(int showCommand) {
     if (!m_pWidget) return FALSE;
@@ -63,7 +69,9 @@ BOOL CFrameWnd::ShowWindow(int showCommand) {
     return wasVisible;
 }
 
-BOOL CFrameWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible(); }
+BOOL CFrameWnd::IsWindowVisible() const {
+    return m_pWidget && m_pWidget->isVisible();
+}
 
 void CFrameWnd::SetWindowText(std::string_view text) {
     if (m_pWidget)
@@ -127,7 +135,9 @@ bool CFrameWnd::IsDockStateReadable(std::span<const std::uint8_t> state) const {
         QByteArray(reinterpret_cast<const char*>(state.data()), static_cast<qsizetype>(state.size())));
 }
 
-void CFrameWnd::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CFrameWnd::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
 void CFrameWnd::EndWaitCursor() {
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

@@ -66,4 +66,6 @@ BOOL CStatusBar::ShowWindow(int showCommand) {
     return was;
 }
 
-BOOL CStatusBar::IsWindowVisible() const { return m_pBar && m_pBar->isVisible(); }
+BOOL CStatusBar::IsWindowVisible() const {
+    return m_pBar && m_pBar->isVisible();
+}

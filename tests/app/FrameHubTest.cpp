@@ -79,8 +79,8 @@ TEST_F(FrameHub, TheLastMissingRegistrationTriggersTheSetUpInAnyOrder) {
     for (bool viewFirst : {true, false}) {
         int tried = 0;
         do {
-            SCOPED_TRACE(testing::Message() << "view first " << viewFirst << ", order " << order[0] << order[1]
-                                            << order[2] << order[3] << order[4]);
+            SCOPED_TRACE(testing::Message() << "view first " << viewFirst << ", order " << order[0]
+                                            << order[1] << order[2] << order[3] << order[4]);
             f.frame.reset();
             f.frame = std::make_unique<CMainFrame>();
             f.frame->SetSetupPages(&f.pages);
@@ -91,7 +91,8 @@ TEST_F(FrameHub, TheLastMissingRegistrationTriggersTheSetUpInAnyOrder) {
             // The light form and a calibration dialog never complete the set.
             Register(frameid::WM_REGISTER_LIGHT, &forms[5]);
             Register(frameid::WM_REGISTER_CALIB_FIRST, &forms[5], frameid::DIALOG_REGISTER_TAG);
-            for (std::size_t k = 0; k + 1 < order.size(); ++k) Register(FormMessages()[order[k]], &forms[order[k]]);
+            for (std::size_t k = 0; k + 1 < order.size(); ++k)
+                Register(FormMessages()[order[k]], &forms[order[k]]);
             EXPECT_TRUE(f.frame->IsSetUpPending());
             Register(FormMessages()[order.back()], &forms[order.back()]);
             if (viewFirst) {

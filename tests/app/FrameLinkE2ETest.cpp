@@ -34,9 +34,10 @@ protected:
     // No step of a search or of the connection after it is pending.
     bool SearchIdle() {
         using namespace linktimer;
-        for (UINT_PTR id : {FRAME_START_SEARCH, FRAME_SEARCH_PROBE_OPEN, FRAME_SEARCH_NO_ANSWER, FRAME_SEARCH_CHECK,
-                            FRAME_SEARCH_NEXT_PORT, FRAME_SEARCH_END_CLOSE, FRAME_RESELECT_PORT,
-                            FRAME_SEARCH_NEXT_RATE, FRAME_END_PORT_SEARCH, FRAME_CONNECTION_END})
+        for (UINT_PTR id :
+             {FRAME_START_SEARCH, FRAME_SEARCH_PROBE_OPEN, FRAME_SEARCH_NO_ANSWER, FRAME_SEARCH_CHECK,
+              FRAME_SEARCH_NEXT_PORT, FRAME_SEARCH_END_CLOSE, FRAME_RESELECT_PORT, FRAME_SEARCH_NEXT_RATE,
+              FRAME_END_PORT_SEARCH, FRAME_CONNECTION_END})
             if (Frame().IsTimerArmed(id)) return false;
         return !Frame().IsBusy();
     }

@@ -51,8 +51,12 @@ protected:
         f.pages.calls.clear();
     }
     CMainFrame& Frame() { return *f.frame; }
-    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return ::SendMessage(Frame().GetSafeHwnd(), message, w, l); }
-    LRESULT PortEvent(WPARAM event) { return Send(WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&portRecord)); }
+    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) {
+        return ::SendMessage(Frame().GetSafeHwnd(), message, w, l);
+    }
+    LRESULT PortEvent(WPARAM event) {
+        return Send(WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&portRecord));
+    }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
 
     plat::CManualClockScope clock;
@@ -97,7 +101,8 @@ TEST_F(FrameMessages, MoreSensorsOnMultiSensorInterfacesThanSlotsConnectTheFirst
         Frame().m_nCountActivePorts = 1;
         Frame().SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
         clock.Advance(20);
-        EXPECT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS)) << "the sensors are opened in turn";
+        EXPECT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS))
+            << "the sensors are opened in turn";
         EXPECT_EQ(Frame().m_nCountActivePorts, 0);
         EXPECT_EQ(Frame().m_nReselectEntry, found - 1);
         EXPECT_EQ(Frame().m_nLastFoundEntry, found - 1 + 256);
@@ -111,7 +116,8 @@ TEST_F(FrameMessages, AProbedSensorFoundStreamingEndsTheProgramAfterItsMessage) 
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("kontinuierlichen Messmodus"), std::string::npos);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !Frame().IsFrameCreated(); }));
-    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06") << "settings saved on the way out";
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06")
+        << "settings saved on the way out";
 }
 
 TEST_F(FrameMessages, WhileDeviceChangesAreIgnoredNothingIsPassedOn) {

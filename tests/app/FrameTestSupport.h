@@ -29,7 +29,9 @@ public:
 
 class CRecordingSetupPages : public IFrameSetupPages {
 public:
-    void SetOnlyPreviousPortsState(int state) override { calls.push_back("OnlyPrevious(" + std::to_string(state) + ")"); }
+    void SetOnlyPreviousPortsState(int state) override {
+        calls.push_back("OnlyPrevious(" + std::to_string(state) + ")");
+    }
     void UpdatePorts() override { calls.push_back("UpdatePorts"); }
     void EnableListProgress(bool on) override { calls.push_back(on ? "ListProgress(1)" : "ListProgress(0)"); }
     void ShowStartUpDialog() override { calls.push_back("ShowStartUpDialog"); }

@@ -20,7 +20,8 @@ TEST(SettingsStart, AnotherStoredVersionStartsTheSettingsAnew) {
         const char* stored;  // nullptr: none stored
         bool wiped;
     };
-    for (const Case& c : {Case{"1.05", true}, Case{nullptr, true}, Case{"1.06", false}, Case{"1.060", true}}) {
+    for (const Case& c :
+         {Case{"1.05", true}, Case{nullptr, true}, Case{"1.06", false}, Case{"1.060", true}}) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
         CProfile& profile = plat::AppProfile();
         profile.DeleteAll();
