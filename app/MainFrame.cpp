@@ -62,10 +62,11 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    const HWND handle = GetSafeHwnd();
     // Nothing reaches the frame's handlers once it starts to go.
     ReleaseHandle();
     if (!m_bDestroyed && IsFrameCreated()) {
-        plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());
+        plat::CDeviceWatcher::Unsubscribe(handle);
         m_wndView.DestroyWindow();
         for (auto& window : m_apBarWindows) window.reset();
         DestroyFrame();
@@ -107,7 +108,8 @@ bool CMainFrame::CreateBars() {
     for (int i = 0; i < BAR_COUNT; ++i) {
         const BarLayout& layout = kBars[static_cast<std::size_t>(i)];
         CFrameDock& bar = Bar(i);
-        const std::string title = plat::LoadStringOrEmpty(static_cast<UINT>(layout.title + m_nLanguageOffset));
+        const std::string title =
+            plat::LoadStringOrEmpty(static_cast<UINT>(layout.title + m_nLanguageOffset));
         if (!bar.Create(*this, title, layout.id)) return false;
         if (i == BAR_NAVIGATION) continue;
         const auto it = FormFactories().find(i);

@@ -25,9 +25,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override {
-        // The frame object decides; the window stays until it destroys it.
+        // The frame object decides, from its own message and not inside this event, since it may
+        // destroy this window; the window stays until it does.
         e->ignore();
-        ::SendMessage(m_target, WM_CLOSE, 0, 0);
+        ::PostMessage(m_target, WM_CLOSE, 0, 0);
     }
 
 private:

@@ -1,8 +1,8 @@
 // The program's main window: a top-level window with a menu area, docking areas around a client
 // area, and a status bar. Its messages go to a message target of the caller's (the frame object):
-// closing the window from the title bar or the window manager arrives there as WM_CLOSE, and the
-// target decides whether and when the window goes (DestroyFrame). Shortcuts set with AddShortcut
-// arrive as WM_COMMAND with their command id.
+// closing the window from the title bar or the window manager arrives there as a posted WM_CLOSE,
+// and the target decides whether and when the window goes (DestroyFrame). Shortcuts set with
+// AddShortcut arrive as WM_COMMAND with their command id.
 #pragma once
 
 #include <cstdint>

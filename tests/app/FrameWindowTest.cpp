@@ -1,5 +1,6 @@
-// The main window as it shows: its size, its seven bars where they belong, its status bar. Run on a
-// virtual X server; the picture is left in the temporary folder for a look.
+// The main window as it shows: its size, its seven bars where they belong, its status bar, and its
+// close from the title bar. Run on a virtual X server; the picture is left in the temporary folder
+// for a look.
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
@@ -8,6 +9,7 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
 
@@ -73,6 +75,12 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
     QImage picture(QString::fromStdString(png.string()));
     EXPECT_EQ(picture.width(), static_cast<int>(main->width() * main->devicePixelRatio()));
     EXPECT_EQ(picture.height(), static_cast<int>(main->height() * main->devicePixelRatio()));
+
+    // Closed from the title bar: the frame's own close runs, saves the settings and destroys the
+    // window outside the window's event.
+    main->close();
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsFrameCreated(); }));
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
 }
 
 }  // namespace
