@@ -1,0 +1,47 @@
+#pragma once
+// What the frame asks of the windows of the layers above it (measurement, set-up pages, the
+// navigation tree). Each registers its implementation with the frame once it exists; until then the
+// frame leaves out what it would ask of it. All calls run on the UI thread.
+
+#include "platform/WinTypes.h"
+
+// Recording and export of measured values, and the measuring pane's run.
+class IFrameRecording {
+public:
+    virtual ~IFrameRecording() = default;
+    // The documentation's automatic value storage is switched on, or a manual export is under way.
+    virtual bool IsValueStorageActive() const = 0;
+    // One export step on the ticker's count event.
+    virtual void OnConvertFileCount() = 0;
+    // The diagram's automatic storage mode: 0 none, 1 indexed names, 2 one file name.
+    virtual int DiagramAutoStorageMode() const = 0;
+    // The end of the automatic storage of a run.
+    virtual void OnAutoStorageDone(int code) = 0;
+    // The run is stopped because its sensor was removed; an open software-scaling dialog closes.
+    virtual void StopMeasurement() = 0;
+    virtual void CancelSoftwareConfigDialog() = 0;
+};
+
+// The sensor connection pane and the start-up search dialog.
+class IFrameSetupPages {
+public:
+    virtual ~IFrameSetupPages() = default;
+    // The state of the check box "only the ports that were available before" (2: undecided).
+    virtual void SetOnlyPreviousPortsState(int state) = 0;
+    // The connection pane's update: searches the ports anew.
+    virtual void UpdatePorts() = 0;
+    // The start-up dialog mirrors its progress into the connection pane's port list.
+    virtual void EnableListProgress(bool on) = 0;
+    // Creates and shows the start-up search dialog (which starts the search once shown).
+    virtual void ShowStartUpDialog() = 0;
+};
+
+// The navigation tree's status prompts.
+class IFrameNavigationTree {
+public:
+    virtual ~IFrameNavigationTree() = default;
+    // The prompt id of the item under the mouse, -1 for none.
+    virtual int GetHelpStringId() const = 0;
+    // The tree knows a prompt for the item of this (German) string number.
+    virtual bool HasHelpString(UINT stringId) const = 0;
+};

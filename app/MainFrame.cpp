@@ -1,0 +1,334 @@
+// The frame's creation, the registration hub and its finishing set-up, the services it gives the
+// link, and its end.
+#include "app/MainFrame.h"
+
+#include <map>
+
+#include "app/AppNames.h"
+#include "app/FrameIds.h"
+#include "app/PlaceholderWnd.h"
+#include "platform/DialogService.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+#include "platform/WinApp.h"
+#include "platform/devices/DeviceWatcher.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/ZMStates.h"
+
+namespace {
+
+constexpr std::string_view kDespiteReset = "DespiteReset";
+constexpr std::string_view kLanguageKey = "Language";
+constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
+constexpr std::string_view kBarStateValue = "ViewBar";
+constexpr int kCalibRingSize = 300;
+constexpr int kStatusSensorDisconnected = 5271;
+
+// The bars in creation order: title string, id, and the registration of the form they host.
+struct BarLayout {
+    int title;
+    UINT id;
+    UINT registerMessage;
+    LPARAM tag;
+};
+constexpr std::array<BarLayout, CMainFrame::BAR_COUNT> kBars{{
+    {5323, frameid::ID_BAR_CHANNEL_A, frameid::WM_REGISTER_CHANNEL_FIRST, 0},
+    {5324, frameid::ID_BAR_CHANNEL_A + 1, frameid::WM_REGISTER_CHANNEL_FIRST + 1, 0},
+    {5325, frameid::ID_BAR_CHANNEL_A + 2, frameid::WM_REGISTER_CHANNEL_FIRST + 2, 0},
+    {5326, frameid::ID_BAR_CHANNEL_A + 3, frameid::WM_REGISTER_CHANNEL_FIRST + 3, 0},
+    {5437, frameid::ID_BAR_LIGHT, frameid::WM_REGISTER_LIGHT, 0},
+    {5140, frameid::ID_BAR_DIAGRAM, frameid::WM_REGISTER_DIAGRAM, frameid::DIAGRAM_REGISTER_TAG},
+    {5076, frameid::ID_BAR_NAVIGATION, 0, 0},
+}};
+
+std::map<int, CMainFrame::FormFactory>& FormFactories() {
+    static std::map<int, CMainFrame::FormFactory> factories;
+    return factories;
+}
+
+}  // namespace
+
+void CMainFrame::SetBarFormFactory(int bar, FormFactory factory) {
+    FormFactories()[bar] = std::move(factory);
+}
+
+CMainFrame::CMainFrame() {
+    for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
+    CLinkServices services = COM_GetServices();
+    services.pFrame = this;
+    COM_SetServices(services);
+}
+
+CMainFrame::~CMainFrame() {
+    const HWND handle = GetSafeHwnd();
+    // Nothing reaches the frame's handlers once it starts to go.
+    ReleaseHandle();
+    if (!m_bDestroyed && IsFrameCreated()) {
+        plat::CDeviceWatcher::Unsubscribe(handle);
+        m_wndView.DestroyWindow();
+        for (auto& window : m_apBarWindows) window.reset();
+        DestroyFrame();
+    }
+}
+
+bool CMainFrame::LoadFrame(CWinApp* app) {
+    m_sPointer.pApp = app;
+    COM_EnableSequenceRecovery(true);
+    CProfile& profile = plat::AppProfile();
+    m_bVersionMatch = profile.GetString(kDespiteReset, "ApplicationVersion", "") == trqapp::kSettingsVersion;
+    LoadSettings();
+    if (!CreateFrame(*this, trqapp::kAppTitle)) return false;
+    if (!m_wndStatusBar.Create(*this, frameid::ID_STATUS_BAR)) return false;
+    const std::array<UINT, 4> indicators{ID_SEPARATOR, frameid::TIMER_STATUS_WEEKDAY,
+                                         frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_TIME};
+    if (!m_wndStatusBar.SetIndicators(indicators)) return false;
+    if (!CreateBars()) return false;
+    if (!m_wndView.CreateView(GetClientHost())) return false;
+
+    // A size that fits the screen until the stored placement is restored.
+    const CRect work = GetWorkArea();
+    const int width = std::min(1280, work.Width() - 40);
+    const int height = std::min(860, work.Height() - 40);
+    MoveWindow(work.left + (work.Width() - width) / 2, work.top + (work.Height() - height) / 2, width,
+               height);
+
+    for (UINT_PTR id :
+         {frameid::TIMER_STATUS_TIME, frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_WEEKDAY})
+        SetTimer(id, 1000);
+    AddShortcut("Ctrl+Shift+L", frameid::ID_TOGGLE_SENSOR_LOG);
+    plat::CDeviceWatcher::Subscribe(GetSafeHwnd());
+    // The view's first update: it creates its panes and announces them.
+    m_wndView.OnInitialUpdate(GetSafeHwnd());
+    return true;
+}
+
+bool CMainFrame::CreateBars() {
+    for (int i = 0; i < BAR_COUNT; ++i) {
+        const BarLayout& layout = kBars[static_cast<std::size_t>(i)];
+        CFrameDock& bar = Bar(i);
+        const std::string title =
+            plat::LoadStringOrEmpty(static_cast<UINT>(layout.title + m_nLanguageOffset));
+        if (!bar.Create(*this, title, layout.id)) return false;
+        if (i == BAR_NAVIGATION) continue;
+        const auto it = FormFactories().find(i);
+        if (it != FormFactories().end() && it->second) {
+            m_apBarWindows[static_cast<std::size_t>(i)] = it->second(bar.GetContentHost(), GetSafeHwnd());
+        } else {
+            auto form = std::make_unique<CPlaceholderWnd>(layout.registerMessage, layout.tag);
+            if (!form->CreateAndAnnounce(bar.GetContentHost(), nullptr, GetSafeHwnd(), true)) return false;
+            m_apBarWindows[static_cast<std::size_t>(i)] = std::move(form);
+        }
+        if (!m_apBarWindows[static_cast<std::size_t>(i)]) return false;
+    }
+    CreateNavigationTree();
+
+    for (int i = 0; i < VIEW_BARS; ++i) Bar(i).EnableDocking(true, true, false, false);
+    Bar(BAR_NAVIGATION).EnableDocking(true, true, false, false);
+    Bar(BAR_DIAGRAM).EnableDocking(false, false, true, true);
+    // The channel bars and the light bar one below the other on the right, the navigation on the
+    // left, the diagram at the bottom, hidden until the measuring pane shows it.
+    Bar(0).DockAt(DockSide::Right);
+    for (int i = 1; i < VIEW_BARS; ++i) Bar(i).DockBelow(Bar(i - 1));
+    Bar(BAR_NAVIGATION).DockAt(DockSide::Left);
+    Bar(BAR_DIAGRAM).DockAt(DockSide::Bottom);
+    Bar(BAR_DIAGRAM).ShowWindow(SW_HIDE);
+    return true;
+}
+
+// The navigation tree control comes with the controls library; until it is attached here the
+// navigation bar hosts an empty window of the tree's id.
+void CMainFrame::CreateNavigationTree() {
+    auto host = std::make_unique<CWnd>();
+    host->CreateInWidget(Bar(BAR_NAVIGATION).GetContentHost(), CRect(), WS_CHILD | WS_VISIBLE,
+                         frameid::ID_NAVIGATION_TREE);
+    m_apBarWindows[BAR_NAVIGATION] = std::move(host);
+}
+
+// --- Registration hub ---------------------------------------------------------------------------
+
+void CMainFrame::RegisterChildWindow(CMsgWnd* window, int tag, UINT code) {
+    if (tag == frameid::START_UP_REGISTER_TAG && code == frameid::START_UP_REGISTER_CODE)
+        OnRegisterWindow(code, window);
+}
+
+void CMainFrame::OnRegisterWindow(UINT message, CMsgWnd* window) {
+    CMsgWnd** slot = nullptr;
+    using namespace frameid;
+    if (message == WM_REGISTER_VIEW) {
+        slot = &m_sPointer.pView;
+    } else if (message >= WM_REGISTER_PANE_FIRST && message <= WM_REGISTER_PANE_LAST) {
+        slot = &m_sPointer.pPane[message - WM_REGISTER_PANE_FIRST];
+    } else if (message >= WM_REGISTER_CHANNEL_FIRST && message <= WM_REGISTER_CHANNEL_LAST) {
+        slot = &m_sPointer.pFormChannel[message - WM_REGISTER_CHANNEL_FIRST];
+    } else if (message == WM_REGISTER_DIAGRAM) {
+        slot = &m_sPointer.pDiagram;
+    } else if (message == WM_REGISTER_LIGHT) {
+        slot = &m_sPointer.pLight;
+    } else if (message >= WM_REGISTER_CALIB_FIRST && message <= WM_REGISTER_CALIB_LAST) {
+        slot = &m_sPointer.pCalibDialog[message - WM_REGISTER_CALIB_FIRST];
+    } else if (message == START_UP_REGISTER_CODE) {
+        slot = &m_sPointer.pDlgStartUp;
+    }
+    if (!slot) return;
+    if (!*slot) *slot = window;
+    if (m_bSetUpPending && IsRegistrationComplete()) RunFinishingSetUp();
+}
+
+// The light form, the dialogs and the start-up dialog are not waited for.
+bool CMainFrame::IsRegistrationComplete() const {
+    const FramePointers& p = m_sPointer;
+    if (!p.pApp || !p.pView || !p.pDiagram) return false;
+    for (CMsgWnd* form : p.pFormChannel)
+        if (!form) return false;
+    for (CMsgWnd* pane : p.pPane)
+        if (!pane) return false;
+    return true;
+}
+
+void CMainFrame::RunFinishingSetUp() {
+    ++m_nSetUpRuns;
+    if (!VerifyBarState()) {
+        // A stored layout that cannot be read must not keep the program from starting: it is
+        // dropped, and the bars keep their default places.
+        plat::Warn("the stored bar layout cannot be read; the default layout is used");
+        plat::AppProfile().DeleteValue(kBarStateKey, kBarStateValue);
+    }
+    m_bSetUpPending = false;
+    SetStatusText(kStatusSensorDisconnected);
+    COM_CreatePortMan(GetSafeHwnd());
+    if (!m_bFirstSearch) return;
+    if (m_pSetupPages) {
+        m_pSetupPages->ShowStartUpDialog();
+        return;
+    }
+    // Without the start-up dialog the frame itself is shown and starts the search the dialog
+    // would start once shown.
+    ShowWindow(SW_SHOW);
+    SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
+}
+
+bool CMainFrame::VerifyBarState() {
+    const auto state = plat::AppProfile().GetBinary(kBarStateKey, kBarStateValue);
+    return !state || IsDockStateReadable(*state);
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void CMainFrame::LoadSettings() {
+    const CProfile& profile = plat::AppProfile();
+    const int language = profile.GetInt(kLanguageKey, "Language", 1000);
+    m_nLanguageOffset = language == 0 || language == 2000 ? language : 1000;
+    m_SensorLog.LoadSwitch(profile);
+    m_SensorLog.SetVersionUnchanged(m_bVersionMatch);
+}
+
+void CMainFrame::SaveSettings() {
+    CProfile& profile = plat::AppProfile();
+    profile.SetAutoFlush(false);
+    profile.WriteString(trqapp::kVersionKey, trqapp::kVersionValue, trqapp::kSettingsVersion);
+    profile.WriteInt(kLanguageKey, "Language", m_nLanguageOffset);
+    profile.WriteInt(kLanguageKey, "WriteLogFile", m_SensorLog.GetSwitch());
+    profile.Flush();
+    profile.SetAutoFlush(true);
+}
+
+// --- Status bar and bar titles ------------------------------------------------------------------
+
+void CMainFrame::SetStatusText(int messageNumber) {
+    std::string text;
+    if (plat::LoadString(static_cast<UINT>(messageNumber + m_nLanguageOffset), text))
+        m_wndStatusBar.SetPaneText(0, text);
+}
+
+void CMainFrame::SetViewBarTitles() {
+    auto text = [this](int number) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(number + m_nLanguageOffset));
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (m_nCountActivePorts < 2)
+            Bar(i).SetWindowText(text(5331 + i));
+        else
+            Bar(i).SetWindowText(text(5111) + " " + std::to_string(i + 1));
+    }
+    Bar(4).SetWindowText(text(5437));
+    Bar(BAR_DIAGRAM).SetWindowText(text(5140));
+    Bar(BAR_NAVIGATION).SetWindowText(text(5076));
+}
+
+// --- Services to the link -----------------------------------------------------------------------
+
+void CMainFrame::BeginWaitCursorOnce() {
+    if (m_bBusy) return;
+    m_bBusy = true;
+    BeginWaitCursor();
+}
+
+void CMainFrame::EndWaitCursorOnce() {
+    if (!m_bBusy) return;
+    m_bBusy = false;
+    EndWaitCursor();
+}
+
+// The channels' averaging rings belong to the value distribution of the displays, which sizes
+// them; the frame has none of its own to size.
+void CMainFrame::InitAveraging(int) {}
+
+void CMainFrame::ResetCalibrationFifos() {
+    for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
+}
+
+CMovingAverage* CMainFrame::CalibrationRing(int ring) {
+    return ring >= 0 && ring < static_cast<int>(m_aCalibRings.size())
+               ? &m_aCalibRings[static_cast<std::size_t>(ring)]
+               : nullptr;
+}
+
+void CMainFrame::WriteSensorLog(int sensor, const std::string& title, const std::string& body) {
+    if (sensor < 0 || sensor >= SENSORS) return;
+    const auto optional = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional(s); };
+    m_SensorLog.WriteSensorLog(m_aSensor[static_cast<std::size_t>(sensor)], *this, optional(title),
+                               optional(body), SensorLogPanes{});
+}
+
+void CMainFrame::PostAppExit() {
+    PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+}
+
+void CMainFrame::SetIgnoreDeviceChange(bool on) {
+    m_bIgnoreDeviceChange = on;
+    if (!on) return;
+    COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    SetTimer(linktimer::FRAME_DEVICE_CHANGE_GUARD, frameid::DEVICE_GUARD_MS);
+}
+
+// The stored window placement and bar layout come with the settings; until then the window shows
+// in its default place.
+void CMainFrame::RestoreWindowAndBarState() {
+    ShowWindow(SW_SHOW);
+    EndWaitCursorOnce();
+}
+
+// --- The end ------------------------------------------------------------------------------------
+
+void CMainFrame::OnCloseApp() {
+    m_SensorLog.SetEndBannerPending();
+    for (int n = 0; n < std::min(m_nCountActivePorts, static_cast<int>(SENSORS)); ++n)
+        WriteSensorLog(n, "OnCloseApp()", "");
+    DestroyWindow();
+}
+
+void CMainFrame::DestroyWindow() {
+    if (m_bDestroyed || !IsFrameCreated()) return;
+    SaveSettings();
+    m_bDestroyed = true;
+    plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());
+    EndWaitCursorOnce();
+    // The link's ports close first, so no receive thread sends into windows that go.
+    if (m_pPort) m_pPort->Close(false);
+    m_wndView.DestroyWindow();
+    for (auto& window : m_apBarWindows) window.reset();
+    DestroyFrame();
+    CWinApp::PostQuitMessage(0);
+}

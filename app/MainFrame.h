@@ -1,0 +1,174 @@
+#pragma once
+// The program's main window and the host of the sensor link: it owns the link (its CLinkHost base,
+// so the link's port table, sensor records and value arrays are parts of the frame), the status bar,
+// the seven docked bars, the view with the eight panes, the per-sensor log and the registry of the
+// windows that announce themselves (the registration hub). Every timer of the frame window is
+// killed first and then dispatched: the frame's own ids here, the link's sequences to the link.
+//
+// The frame is created hidden. The windows of the layers above register with it; once the view,
+// the four channel forms, the diagram form and the eight panes are known, the frame finishes its
+// set-up: the port manager, then the start-up search.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/FrameServices.h"
+#include "app/TrqView.h"
+#include "platform/ui/FrameDock.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/StatusBar.h"
+#include "sensorlink/LinkHost.h"
+#include "sensorlink/LinkServices.h"
+#include "sensorlink/MovingAverage.h"
+#include "sensorlink/SensorLog.h"
+
+class CWinApp;
+
+// The windows that announced themselves; each slot keeps the first pointer it was given.
+struct FramePointers {
+    CWinApp* pApp = nullptr;
+    CMsgWnd* pView = nullptr;
+    std::array<CMsgWnd*, 4> pFormChannel{};
+    CMsgWnd* pDiagram = nullptr;
+    // The panes 131, 133, 202, 135, 136, 137, 138 and 139, in this order.
+    std::array<CMsgWnd*, CTrqView::PANE_COUNT> pPane{};
+    // The calibration message dialogs (the first also for the save-measured-values message).
+    std::array<CMsgWnd*, 5> pCalibDialog{};
+    CMsgWnd* pDlgStartUp = nullptr;
+    CMsgWnd* pLight = nullptr;
+};
+
+class CMainFrame : public CFrameWnd, public CLinkHost, public ILinkFrame {
+public:
+    // The bars: channel A to D and the pass/fail light, the diagram, the navigation.
+    static constexpr int VIEW_BARS = 5;
+    static constexpr int BAR_DIAGRAM = 5;
+    static constexpr int BAR_NAVIGATION = 6;
+    static constexpr int BAR_COUNT = 7;
+
+    // Creates the form window a bar hosts (a channel form, the light form, the diagram form); a bar
+    // without one hosts an empty window that registers like its form.
+    using FormFactory = std::function<std::unique_ptr<CWnd>(QWidget* host, HWND frame)>;
+    static void SetBarFormFactory(int bar, FormFactory factory);
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Creates the window (hidden) with status bar, bars and view; false when any part fails.
+    bool LoadFrame(CWinApp* app);
+    // Saves the settings, then destroys the windows; the program's loop ends afterwards.
+    void DestroyWindow();
+
+    // --- Registration hub
+    // The direct registration of the start-up dialog (tag 456, code WM_USER+236).
+    void RegisterChildWindow(CMsgWnd* window, int tag, UINT code);
+    const FramePointers& Pointers() const { return m_sPointer; }
+    bool IsSetUpPending() const { return m_bSetUpPending; }
+    int FinishingSetUpRuns() const { return m_nSetUpRuns; }
+
+    // --- The layers above register what the frame asks of them.
+    void SetRecording(IFrameRecording* recording) { m_pRecording = recording; }
+    void SetSetupPages(IFrameSetupPages* pages) { m_pSetupPages = pages; }
+    void SetNavigationTree(IFrameNavigationTree* tree) { m_pNavTree = tree; }
+
+    // --- Windows
+    CTrqView& View() { return m_wndView; }
+    CStatusBar& StatusBar() { return m_wndStatusBar; }
+    CFrameDock& Bar(int index) { return m_aBars[static_cast<std::size_t>(index)]; }
+    void SetStatusText(int messageNumber);
+
+    // --- Status prompts: the string number of the prompt of a command, menu item or tree item.
+    UINT GetMessageString(UINT id) const;
+    UINT MenuSelectPromptId(UINT itemId) const;
+
+    // --- Frame flags read by the panes
+    bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed; }
+    bool IsMouseMoved() const { return m_bMouseMoved; }
+    bool IsSensorRemoved() const { return m_bSensorRemoved; }
+    bool IsDataReceivedFlag() const { return IsDataReceived(); }
+    bool IsBusy() const { return m_bBusy; }
+
+    // --- Services of the frame to the link
+    int GetLanguageOffset() const override { return m_nLanguageOffset; }
+    void BeginWaitCursorOnce() override;
+    void EndWaitCursorOnce() override;
+    int GetMeasureRateIndex() const override { return m_nMeasureRateIndex; }
+    void SetTriggerMode(bool on) override { m_bTriggerMode = on; }
+    void SetTriggerStarted(bool on) override { m_bTriggerStarted = on; }
+    void SetProtocolError(bool on) override { m_bProtocolError = on; }
+    void SetSensorInitialised(bool on) override { m_bSensorReady = on; }
+    bool IsSensorInitialised() const override { return m_bSensorReady; }
+    void InitAveraging(int mode) override;
+    void ResetCalibrationFifos() override;
+    CMovingAverage* CalibrationRing(int ring) override;
+    void SetViewBarTitles() override;
+    void KillFrameTimer(UINT_PTR id) override { KillTimer(id); }
+    bool IsSensorLogOn() const override { return m_SensorLog.IsOn(); }
+    void WriteSensorLog(int sensor, const std::string& title, const std::string& body) override;
+    void PostAppExit() override;
+    bool IsRunEnded() const override { return m_bRunEnded; }
+    void SetIgnoreDeviceChange(bool on) override;
+    bool IsIgnoringDeviceChange() const override { return m_bIgnoreDeviceChange; }
+    void RestoreWindowAndBarState() override;
+
+    CSensorLog& SensorLog() { return m_SensorLog; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+    // WM_DEVICECHANGE, also entered from the follow-up timers with DEVICE_CHANGE_FOLLOW_UP.
+    BOOL OnDeviceChange(WPARAM event, LPARAM data);
+
+private:
+    bool CreateBars();
+    void CreateNavigationTree();
+    void OnRegisterWindow(UINT message, CMsgWnd* window);
+    bool IsRegistrationComplete() const;
+    void RunFinishingSetUp();
+    bool VerifyBarState();
+    void LoadSettings();
+    void SaveSettings();
+    void OnExportTickerEvent(WPARAM event);
+    void OnCloseApp();
+    void OnToggleSensorLog();
+    void OnConnectAfterSearch();
+    bool IsMeasuring() const;
+    void OnNodesChanged(bool followUp);
+    void OnRemoval(bool followUp, bool portRemoved);
+    void DropSensorPortManagers(bool keepCurrent);
+
+    CSensorLog m_SensorLog;
+    CStatusBar m_wndStatusBar;
+    std::array<CFrameDock, BAR_COUNT> m_aBars;
+    std::array<std::unique_ptr<CWnd>, BAR_COUNT> m_apBarWindows;
+    CTrqView m_wndView;
+    FramePointers m_sPointer;
+
+    IFrameRecording* m_pRecording = nullptr;
+    IFrameSetupPages* m_pSetupPages = nullptr;
+    IFrameNavigationTree* m_pNavTree = nullptr;
+
+    std::array<CMovingAverage, 4> m_aCalibRings{};
+
+    bool m_bSetUpPending = true;
+    int m_nSetUpRuns = 0;
+    int m_nLanguageOffset = 1000;
+    int m_nMeasureRateIndex = 6;
+    bool m_bVersionMatch = false;
+    bool m_bBusy = false;
+    bool m_bModeSwitchAllowed = true;
+    bool m_bMouseMoved = true;
+    bool m_bSensorReady = false;
+    bool m_bTriggerMode = false;
+    bool m_bTriggerStarted = false;
+    bool m_bProtocolError = false;
+    bool m_bRunEnded = false;
+    bool m_bIgnoreDeviceChange = false;
+    bool m_bSensorRemoved = false;
+    bool m_bDestroyed = false;
+    // Device changes seen since the last follow-up.
+    int m_nNodeChanges = 0;
+    int m_nRemovals = 0;
+};

@@ -1,0 +1,286 @@
+// The frame's messages: registrations, the timer dispatcher, port and device changes, the export
+// ticker's events, commands and status prompts.
+#include <algorithm>
+#include <cctype>
+
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "platform/DialogService.h"
+#include "platform/WinApp.h"
+#include "platform/devices/DeviceWatcher.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/ZMStates.h"
+
+namespace {
+
+// What the frame shows when a probed sensor turns out to stream already; the program then ends.
+constexpr const char* kStreamingSensorText =
+    "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TRQ kompatiblen Sensoren sich sehr "
+    "wahrscheinlich in dem kontinuierlichen Messmodus befinden. Anwendung wird beendet.";
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsRegistrationMessage(UINT message) {
+    using namespace frameid;
+    return message == WM_REGISTER_VIEW ||
+           (message >= WM_REGISTER_PANE_FIRST && message <= WM_REGISTER_PANE_LAST) ||
+           (message >= WM_REGISTER_CHANNEL_FIRST && message <= WM_REGISTER_CHANNEL_LAST) ||
+           message == WM_REGISTER_DIAGRAM || message == WM_REGISTER_LIGHT ||
+           (message >= WM_REGISTER_CALIB_FIRST && message <= WM_REGISTER_CALIB_LAST);
+}
+
+}  // namespace
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsRegistrationMessage(message)) {
+        OnRegisterWindow(message, reinterpret_cast<CMsgWnd*>(wParam));
+        return 0;
+    }
+    switch (message) {
+        case frameid::WM_EXPORT_TICKER:
+            OnExportTickerEvent(wParam);
+            return 1;
+        case WM_DEVICECHANGE:
+            return OnDeviceChange(wParam, lParam);
+        case WM_CLOSE:
+            OnCloseApp();
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == ID_APP_EXIT) {
+                OnCloseApp();
+                return 0;
+            }
+            if (LOWORD(wParam) == frameid::ID_TOGGLE_SENSOR_LOG) {
+                OnToggleSensorLog();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return CLinkHost::WindowProc(message, wParam, lParam);
+}
+
+// --- Timer dispatcher ---------------------------------------------------------------------------
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    // Every frame timer fires once: a step that wants to repeat arms its id again.
+    KillTimer(nIDEvent);
+    switch (nIDEvent) {
+        case frameid::TIMER_NODES_CHANGED_FOLLOW_UP:
+            OnDeviceChange(DBT_DEVNODES_CHANGED, frameid::DEVICE_CHANGE_FOLLOW_UP);
+            return;
+        case frameid::TIMER_REMOVAL_FOLLOW_UP:
+            OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, frameid::DEVICE_CHANGE_FOLLOW_UP);
+            return;
+        case frameid::TIMER_MOUSE_MOVED:
+            m_bMouseMoved = true;
+            return;
+        case frameid::TIMER_PANE_SWITCH_GUARD:
+            m_bModeSwitchAllowed = true;
+            return;
+        case frameid::TIMER_STREAMING_SENSOR_EXIT:
+            AfxMessageBox(kStreamingSensorText, MB_OK);
+            PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+            return;
+        case linktimer::FRAME_CONNECT_AFTER_SEARCH:
+            OnConnectAfterSearch();
+            return;
+        case linktimer::FRAME_DEVICE_CHANGE_GUARD:
+            OnLinkTimer(nIDEvent);
+            // The wait for a device change is over: device changes count again. (Otherwise a
+            // search step that met a vanished port would leave every later arrival ignored.)
+            m_bIgnoreDeviceChange = false;
+            return;
+        case linktimer::FRAME_CONNECTION_END:
+            OnLinkTimer(nIDEvent);
+            // The measuring pane ends the connection's wait once it reports the sensor; until it
+            // exists the connection's end does.
+            if (!COM_GetServices().pMeasurePane) EndWaitCursorOnce();
+            return;
+        default:
+            OnLinkTimer(nIDEvent);
+            return;
+    }
+}
+
+// The connection after the search and the grouping of multi-sensor ports. A search that found more
+// sensors on multi-sensor interfaces than there are sensor slots connects the first four of them,
+// as it does with four or fewer, instead of leaving the link waiting with the wait cursor on.
+void CMainFrame::OnConnectAfterSearch() {
+    COM_ConnectAfterSearch();
+    const ILinkDiagnosisPane* diagnosis = COM_GetServices().pDiagnosisPane;
+    const bool armed =
+        IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) || IsTimerArmed(linktimer::FRAME_CONNECTION_END);
+    if (armed || !diagnosis || !diagnosis->HasMultiportGroups() || m_nReselectEntry > -1 ||
+        COM_IsLastUsedPortMissing())
+        return;
+    m_nCountActivePorts = 0;
+    m_nReselectEntry = m_nLastFoundEntry;
+    m_nLastFoundEntry += 256;
+    SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+}
+
+// --- Export ticker ------------------------------------------------------------------------------
+
+void CMainFrame::OnExportTickerEvent(WPARAM event) {
+    if (!m_pRecording) return;
+    if (event == frameid::EV_Count) {
+        if (m_pRecording->IsValueStorageActive()) m_pRecording->OnConvertFileCount();
+    } else if (event == frameid::EV_ConvertFileFinished) {
+        const int mode = m_pRecording->DiagramAutoStorageMode();
+        // With an automatic diagram the diagram's saving ends the storage later.
+        if (mode != 1 && mode != 2) m_pRecording->OnAutoStorageDone(0);
+    }
+}
+
+// --- Commands and prompts -----------------------------------------------------------------------
+
+void CMainFrame::OnToggleSensorLog() {
+    AfxMessageBox(m_SensorLog.ToggleSwitch(), MB_OK);
+}
+
+UINT CMainFrame::GetMessageString(UINT id) const {
+    const UINT offset = static_cast<UINT>(m_nLanguageOffset);
+    if (id == frameid::PROMPT_TREE) {
+        const int prompt = m_pNavTree ? m_pNavTree->GetHelpStringId() : -1;
+        return prompt >= 0 ? static_cast<UINT>(prompt) + offset : frameid::PROMPT_TREE + offset;
+    }
+    if (id >= frameid::PROMPT_COMMAND_FIRST && id <= frameid::PROMPT_COMMAND_LAST) return id + offset;
+    return id;
+}
+
+UINT CMainFrame::MenuSelectPromptId(UINT itemId) const {
+    if (m_pNavTree && m_pNavTree->HasHelpString(itemId) && m_nLanguageOffset > 0)
+        return itemId + static_cast<UINT>(m_nLanguageOffset);
+    return itemId;
+}
+
+// --- Device changes -----------------------------------------------------------------------------
+
+bool CMainFrame::IsMeasuring() const {
+    const ILinkMeasurePane* pane = COM_GetServices().pMeasurePane;
+    return pane && const_cast<ILinkMeasurePane*>(pane)->RunState().bRunning;
+}
+
+BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
+    if (m_bIgnoreDeviceChange) return FALSE;
+    const bool followUp = data == frameid::DEVICE_CHANGE_FOLLOW_UP;
+    // The port manager follows its own port's arrival and removal through its own subscription, so
+    // the events are not passed on to it a second time here.
+    if (m_pSetupPages) m_pSetupPages->SetOnlyPreviousPortsState(2);
+    if (event == DBT_DEVNODES_CHANGED && m_bPortDeviceArrived) {
+        OnNodesChanged(followUp);
+        return TRUE;
+    }
+    if (data == 0) return TRUE;
+    const auto* record = followUp ? nullptr : reinterpret_cast<const DeviceChangeRecord*>(data);
+    const bool isPort = record && record->deviceType == DBT_DEVTYP_PORT;
+    if (event == DBT_DEVICEARRIVAL && record) {
+        if (m_pSetupPages) m_pSetupPages->EnableListProgress(false);
+        if (isPort && !IsMeasuring())
+            m_bPortDeviceArrived = true;
+        else
+            m_bSearchDelayed = true;
+    } else if (event == DBT_DEVICEREMOVECOMPLETE) {
+        OnRemoval(followUp, isPort);
+    }
+    return TRUE;
+}
+
+// Node changes after a port arrived: the first waits a second for the rest, the follow-up (or the
+// fourth) searches the ports anew.
+void CMainFrame::OnNodesChanged(bool followUp) {
+    ++m_nNodeChanges;
+    if (m_nNodeChanges > 3 || followUp) KillTimer(frameid::TIMER_NODES_CHANGED_FOLLOW_UP);
+    if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
+    if (m_pPort) {
+        const std::string status = Lower(m_pPort->GetStatusText());
+        if (status == m_strPortStatus ||
+            (!m_strMakerUsbPortLower.empty() && status.find(m_strMakerUsbPortLower) != std::string::npos) ||
+            m_strPortStatus == m_strActivePort)
+            m_pPort->Close(false);
+    }
+    if (m_pPort && m_pPort->GetPortState() == PMS_OPEN) {
+        m_pPort->Close(false);
+        if (m_pPort.get() == m_pPortOfSensor[0]) {
+            DropSensorPortManagers(false);
+            m_pPortOfSensor[0] = nullptr;
+            COM_CreatePortMan(GetSafeHwnd());
+            m_bPortManRecreated = true;
+        }
+    }
+    m_bUpdateRequested = true;
+    COM_SavePortList();
+    if (m_nNodeChanges == 1 && !followUp) {
+        BeginWaitCursorOnce();
+        SetTimer(frameid::TIMER_NODES_CHANGED_FOLLOW_UP, frameid::DEVICE_FOLLOW_UP_MS);
+        return;
+    }
+    if (m_nNodeChanges < 4 && !followUp) return;
+    m_nNodeChanges = 0;
+    // The connection pane's update searches anew; without the pane the frame starts the search the
+    // update would start.
+    if (m_pSetupPages)
+        m_pSetupPages->UpdatePorts();
+    else
+        SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
+    m_bPortDeviceArrived = false;
+}
+
+void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
+    if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
+    ++m_nRemovals;
+    if (m_nRemovals == 2) m_bPortManRecreated = true;
+    if (m_nRemovals == 1 && !followUp && m_anGroupOfSensor[0] >= 0) {
+        SetTimer(frameid::TIMER_REMOVAL_FOLLOW_UP, frameid::DEVICE_FOLLOW_UP_MS);
+        BeginWaitCursorOnce();
+        return;
+    }
+    if (m_nRemovals < 4 && !followUp && m_anGroupOfSensor[0] >= 0) return;
+    KillTimer(frameid::TIMER_REMOVAL_FOLLOW_UP);
+    m_nRemovals = 0;
+    if (!followUp && !portRemoved) return;
+    COM_SavePortList();
+    const std::string status = m_pPort ? m_pPort->GetStatusText() : m_strPortStatus;
+    if (!IsMeasuring()) {
+        if (m_strActivePort != status)
+            if (ILinkMeasurePane* pane = COM_GetServices().pMeasurePane) pane->DisconnectSensor();
+        if (m_nCountActivePorts > 1) {
+            for (int n = 0; n < std::min<int>(m_nCountActivePorts, SENSORS); ++n)
+                if (!m_pPortOfSensor[static_cast<std::size_t>(n)]) SetIgnoreDeviceChange(true);
+            DropSensorPortManagers(true);
+        }
+        COM_ReselectPort(0, 0);
+        return;
+    }
+    if (m_strActivePort != status) {
+        m_strActivePort = m_strPortStatus;
+        m_bSensorRemoved = true;
+        if (m_pRecording) {
+            m_pRecording->StopMeasurement();
+            m_pRecording->CancelSoftwareConfigDialog();
+        }
+    } else {
+        m_bSearchDelayed = true;
+    }
+}
+
+// Closes and forgets the port managers of the sensors of a multi-sensor interface: those of the
+// active sensors but the link's current one (keepCurrent), or those of sensors 1 to 3.
+void CMainFrame::DropSensorPortManagers(bool keepCurrent) {
+    const int count = keepCurrent ? std::min<int>(m_nCountActivePorts, SENSORS) : SENSORS;
+    for (int n = keepCurrent ? 0 : 1; n < count; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        CPortManGui* port = m_pPortOfSensor[i];
+        if (!port || port == m_pPort.get()) continue;
+        port->Close(false);
+        if (m_apPortOfSensorOwned[i].get() == port) m_apPortOfSensorOwned[i].reset();
+        m_pPortOfSensor[i] = nullptr;
+    }
+}

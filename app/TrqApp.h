@@ -1,0 +1,38 @@
+#pragma once
+// The application object: the restart hand-over with a previous instance, the settings-version
+// check, and the main frame with its view.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "platform/RestartLock.h"
+#include "platform/WinApp.h"
+
+class CTrqApp : public CWinApp {
+public:
+    CTrqApp(int& argc, char** argv);
+    ~CTrqApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+
+    // The command line asks this instance to wait for the one that started it.
+    static bool IsRestartRequested(const std::vector<std::string>& arguments);
+    // A stored settings version other than this program's deletes all settings, so every setting
+    // starts from its default; true when it did.
+    static bool CheckSettingsVersion();
+    // Takes the restart lock and starts the program again with the restart switch; the new instance
+    // goes on once this one has ended. False (without waiting) when another hand-over holds the lock
+    // or the program could not be started.
+    bool LaunchRestartedInstance();
+
+private:
+    BOOL StartUp();
+
+    std::unique_ptr<CMainFrame> m_pFrame;
+    plat::CRestartLock m_restartLock;
+};

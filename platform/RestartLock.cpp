@@ -1,0 +1,88 @@
+#include "platform/RestartLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <system_error>
+
+namespace plat {
+
+namespace {
+
+// The descriptor must not reach a started program: the lock would live on in it.
+int OpenLockFile(const std::filesystem::path& path, bool create) {
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+}
+
+}  // namespace
+
+CRestartLock::CRestartLock(std::filesystem::path path) : m_path(std::move(path)) {}
+
+CRestartLock::~CRestartLock() {
+    Release();
+}
+
+bool CRestartLock::TryAcquire() {
+    if (m_fd >= 0) return true;
+    const int fd = OpenLockFile(m_path, true);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void CRestartLock::Release() {
+    if (m_fd < 0) return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CRestartLock::IsFree(const std::filesystem::path& path) {
+    const int fd = OpenLockFile(path, false);
+    if (fd < 0) return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);  // drops the test lock with it
+    return free;
+}
+
+void WaitForFreeLock(const std::filesystem::path& path, int timeoutMs, std::function<void(bool)> done) {
+    if (CRestartLock::IsFree(path)) {
+        QTimer::singleShot(0, [done = std::move(done)] { done(true); });
+        return;
+    }
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, path, timeoutMs, done = std::move(done)] {
+        const bool free = CRestartLock::IsFree(path);
+        if (!free && clock->elapsed() < timeoutMs) return;
+        timer->stop();
+        timer->deleteLater();
+        done(free);
+    });
+    timer->start();
+}
+
+bool StartProgramAgain(const std::vector<std::string>& arguments) {
+    QStringList args;
+    for (const std::string& a : arguments) args << QString::fromStdString(a);
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+}
+
+}  // namespace plat

@@ -1,0 +1,150 @@
+#include "platform/ui/FrameWnd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+#include <QString>
+
+#include "platform/ui/FillHost.h"
+
+class CFrameWidget : public QMainWindow {
+public:
+    explicit CFrameWidget(HWND target) : m_target(target) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_client = new CFillHost(this);
+        setCentralWidget(m_client);
+    }
+    CFillHost* Client() const { return m_client; }
+    HWND Target() const { return m_target; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // The frame object decides, from its own message and not inside this event, since it may
+        // destroy this window; the window stays until it does.
+        e->ignore();
+        ::PostMessage(m_target, WM_CLOSE, 0, 0);
+    }
+
+private:
+    HWND m_target;
+    CFillHost* m_client;
+};
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() {
+    DestroyFrame();
+}
+
+BOOL CFrameWnd::CreateFrame(CMsgWnd& target, std::string_view title) {
+    if (m_pWidget) return FALSE;
+    m_pWidget = new CFrameWidget(target.GetSafeHwnd());
+    m_pWidget->setDockNestingEnabled(true);
+    m_pWidget->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    return TRUE;
+}
+
+void CFrameWnd::DestroyFrame() {
+    delete m_pWidget;
+    m_pWidget = nullptr;
+}
+
+QMainWindow* CFrameWnd::GetWidget() const {
+    return m_pWidget;
+}
+
+QWidget* CFrameWnd::GetClientHost() const {
+    return m_pWidget ? m_pWidget->Client() : nullptr;
+}
+
+BOOL CFrameWnd::ShowWindow(int showCommand) {
+    if (!m_pWidget) return FALSE;
+    const BOOL wasVisible = m_pWidget->isVisible();
+    m_pWidget->setVisible(showCommand != 0);
+    return wasVisible;
+}
+
+BOOL CFrameWnd::IsWindowVisible() const {
+    return m_pWidget && m_pWidget->isVisible();
+}
+
+void CFrameWnd::SetWindowText(std::string_view text) {
+    if (m_pWidget)
+        m_pWidget->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string CFrameWnd::GetWindowText() const {
+    return m_pWidget ? m_pWidget->windowTitle().toStdString() : std::string();
+}
+
+CRect CFrameWnd::GetWindowRect() const {
+    if (!m_pWidget) return {};
+    const QRect r = m_pWidget->frameGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+CSize CFrameWnd::GetClientSize() const {
+    if (!m_pWidget) return {};
+    return {m_pWidget->Client()->width(), m_pWidget->Client()->height()};
+}
+
+void CFrameWnd::MoveWindow(int x, int y, int width, int height) {
+    if (!m_pWidget) return;
+    m_pWidget->move(x, y);
+    m_pWidget->resize(std::max(1, width), std::max(1, height));
+}
+
+CRect CFrameWnd::GetWorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {0, 0, 1024, 768};
+    const QRect r = screen->availableGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void CFrameWnd::AddShortcut(std::string_view keys, UINT commandId) {
+    if (!m_pWidget) return;
+    auto* shortcut = new QShortcut(
+        QKeySequence(QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()))), m_pWidget);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    const HWND target = m_pWidget->Target();
+    QObject::connect(shortcut, &QShortcut::activated,
+                     [target, commandId] { ::SendMessage(target, WM_COMMAND, commandId, 0); });
+}
+
+std::vector<std::uint8_t> CFrameWnd::SaveDockState() const {
+    if (!m_pWidget) return {};
+    const QByteArray state = m_pWidget->saveState();
+    return {state.begin(), state.end()};
+}
+
+bool CFrameWnd::IsDockStateReadable(std::span<const std::uint8_t> state) const {
+    if (!m_pWidget || state.empty()) return false;
+    // Read into a scratch window that has bars of the same names, so this window is left as it is.
+    QMainWindow scratch;
+    for (const QDockWidget* dock : m_pWidget->findChildren<QDockWidget*>()) {
+        auto* copy = new QDockWidget(&scratch);
+        copy->setObjectName(dock->objectName());
+        scratch.addDockWidget(Qt::LeftDockWidgetArea, copy);
+    }
+    return scratch.restoreState(
+        QByteArray(reinterpret_cast<const char*>(state.data()), static_cast<qsizetype>(state.size())));
+}
+
+void CFrameWnd::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CFrameWnd::EndWaitCursor() {
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+bool CFrameWnd::GrabToFile(const std::filesystem::path& png) const {
+    if (!m_pWidget) return false;
+    return m_pWidget->grab().save(QString::fromStdString(png.string()), "PNG");
+}

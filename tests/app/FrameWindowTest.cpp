@@ -1,0 +1,86 @@
+// The main window as it shows: its size, its seven bars where they belong, its status bar, and its
+// close from the title bar. Run on a virtual X server; the picture is left in the temporary folder
+// for a look.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <filesystem>
+
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+#include "tests/app/FrameTestSupport.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+
+TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    CMainFrame& frame = *f.frame;
+    frame.ShowWindow(SW_SHOW);
+    QMainWindow* main = frame.GetWidget();
+    ASSERT_TRUE(PumpUntil([&] { return main->isVisible() && main->width() > 0; }));
+    testsupport::PumpFor(300);
+
+    // The window fits the screen's work area.
+    const CRect work = CFrameWnd::GetWorkArea();
+    EXPECT_LE(main->width(), work.Width());
+    EXPECT_LE(main->height(), work.Height());
+    EXPECT_GE(main->width(), 640);
+    EXPECT_GE(main->height(), 480);
+
+    const QRect view = main->centralWidget()->geometry();
+    EXPECT_GT(view.width(), main->width() / 3) << "the view keeps most of the window";
+    struct Expect {
+        int bar;
+        int title;
+        Qt::DockWidgetArea area;
+    };
+    const Expect expected[] = {{0, 6323, Qt::RightDockWidgetArea}, {1, 6324, Qt::RightDockWidgetArea},
+                               {2, 6325, Qt::RightDockWidgetArea}, {3, 6326, Qt::RightDockWidgetArea},
+                               {4, 6437, Qt::RightDockWidgetArea}, {5, 6140, Qt::BottomDockWidgetArea},
+                               {6, 6076, Qt::LeftDockWidgetArea}};
+    int previousBottom = -1;
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.bar);
+        QDockWidget* dock = frame.Bar(e.bar).GetWidget();
+        ASSERT_NE(dock, nullptr);
+        EXPECT_EQ(dock->windowTitle().toStdString(), plat::LoadStringOrEmpty(static_cast<UINT>(e.title)));
+        EXPECT_EQ(main->dockWidgetArea(dock), e.area);
+        if (e.bar == CMainFrame::BAR_DIAGRAM) {
+            EXPECT_FALSE(dock->isVisible()) << "the diagram bar waits for the measuring pane";
+            continue;
+        }
+        EXPECT_TRUE(dock->isVisible());
+        const QRect g = dock->geometry();
+        EXPECT_GT(g.height(), 40);
+        if (e.area == Qt::RightDockWidgetArea) {
+            EXPECT_GE(g.left(), view.right()) << "right of the view";
+            EXPECT_GT(g.top(), previousBottom) << "one below the other";
+            previousBottom = g.bottom();
+        } else {
+            EXPECT_LE(g.right(), view.left()) << "left of the view";
+        }
+    }
+    EXPECT_EQ(main->statusBar()->geometry().bottom(), main->rect().bottom());
+    EXPECT_EQ(frame.StatusBar().GetPaneText(0), plat::LoadStringOrEmpty(6271));
+
+    const auto png = std::filesystem::temp_directory_path() / "trqk-frame.png";
+    ASSERT_TRUE(frame.GrabToFile(png));
+    QImage picture(QString::fromStdString(png.string()));
+    EXPECT_EQ(picture.width(), static_cast<int>(main->width() * main->devicePixelRatio()));
+    EXPECT_EQ(picture.height(), static_cast<int>(main->height() * main->devicePixelRatio()));
+
+    // Closed from the title bar: the frame's own close runs, saves the settings and destroys the
+    // window outside the window's event.
+    main->close();
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsFrameCreated(); }));
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// What a start does with the stored settings: a stored version other than this program's starts
+// every setting anew, a damaged settings file is set aside, and a stored bar layout that cannot be
+// read is dropped without keeping the program from starting.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/MainFrame.h"
+#include "app/TrqApp.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
+#include "tests/app/FrameTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SettingsStart, AnotherStoredVersionStartsTheSettingsAnew) {
+    struct Case {
+        const char* stored;  // nullptr: none stored
+        bool wiped;
+    };
+    for (const Case& c :
+         {Case{"1.05", true}, Case{nullptr, true}, Case{"1.06", false}, Case{"1.060", true}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        CProfile& profile = plat::AppProfile();
+        profile.DeleteAll();
+        if (c.stored) profile.WriteString("Version", "Version", c.stored);
+        profile.WriteInt("Language", "Language", 2000);
+        profile.WriteString("DespiteReset", "LastUsedComPort", "COM3");
+        EXPECT_EQ(CTrqApp::CheckSettingsVersion(), c.wiped);
+        plat::ResetAppProfile();  // what is on disk counts
+        EXPECT_EQ(plat::AppProfile().HasValue("Language", "Language"), !c.wiped);
+        EXPECT_EQ(plat::AppProfile().HasValue("DespiteReset", "LastUsedComPort"), !c.wiped);
+    }
+}
+
+TEST(SettingsStart, ADamagedSettingsFileIsSetAsideAndTheFrameStartsWithDefaults) {
+    const fs::path file = plat::AppConfigDir() / "TRQ-K.ini";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "[Language\n\"Language\"=dword:zz\n\x01\x02 garbage";
+    plat::ResetAppProfile();
+    EXPECT_TRUE(CTrqApp::CheckSettingsVersion());
+    bool setAside = false;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        setAside |= entry.path().filename().string().rfind("TRQ-K.ini.damaged-", 0) == 0;
+    EXPECT_TRUE(setAside);
+
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    EXPECT_EQ(f.frame->GetLanguageOffset(), 1000);
+    EXPECT_FALSE(f.frame->IsSensorLogOn());
+    f.frame->DestroyWindow();
+    plat::ResetAppProfile();
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+}
+
+TEST(SettingsStart, AnUnreadableBarLayoutIsDroppedAndTheSetUpGoesOn) {
+    const std::vector<std::uint8_t> garbage{0xde, 0xad, 0xbe, 0xef, 0x00, 0x01};
+    plat::AppProfile().WriteBinary("AllViewState\\BarState", "ViewBar", garbage);
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp()) << "the set-up must not stop at the stored layout";
+    EXPECT_EQ(f.pages.CountOf("ShowStartUpDialog"), 1);
+    EXPECT_NE(f.frame->m_pPort, nullptr);
+    EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\BarState", "ViewBar"));
+}
+
+TEST(SettingsStart, AReadableBarLayoutIsKept) {
+    std::vector<std::uint8_t> layout;
+    {
+        apptest::FrameFixture f;
+        ASSERT_TRUE(f.Load());
+        layout = f.frame->SaveDockState();
+    }
+    ASSERT_FALSE(layout.empty());
+    plat::AppProfile().WriteBinary("AllViewState\\BarState", "ViewBar", layout);
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    EXPECT_EQ(plat::AppProfile().GetBinary("AllViewState\\BarState", "ViewBar"), layout);
+}
+
+}  // namespace
