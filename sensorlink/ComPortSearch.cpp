@@ -89,10 +89,9 @@ void CComPort::COM_SearchPorts(int mode) {
     m_strPortBeforeSearch = m_pPort ? m_pPort->GetStatusText() : m_strPortStatus;
     if (m_strPortBeforeSearch != m_strPortStatus || (m_pPort && m_pPort.get() == m_pPortOfSensor[0])) {
         if (m_pPort) m_pPort->Close(false);
-        if (m_pPortOfSensor[0] == m_apPortOfSensorOwned[0].get())
-            m_apPortOfSensorOwned[0].reset();
-        else if (m_pPortOfSensor[0] && m_pPortOfSensor[0] != m_pPort.get())
-            delete m_pPortOfSensor[0];
+        // Slot 0's port is the link's own port or one it holds for the slot; any other belongs to
+        // whoever set it and is only let go of.
+        if (m_pPortOfSensor[0] == m_apPortOfSensorOwned[0].get()) m_apPortOfSensorOwned[0].reset();
         m_pPortOfSensor[0] = nullptr;
         COM_CreatePortMan(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
         m_bPortManRecreated = true;

@@ -220,6 +220,26 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
 }
 
+// A port manager that the link merely points at for slot 0 (as the multi-sensor tests open their
+// slots themselves) stays its holder's: a new search lets go of it without destroying it.
+TEST_F(SearchE2E, ASearchLetsGoOfASlotPortItDoesNotOwn) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    sim.AddSensor(profile);
+    const int other = sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    auto held = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(0),
+                                              MultiPortDataMessage(0), true, false);
+    ASSERT_TRUE(held->Open(sim.Port(other).ComName()));
+    host->m_pPortOfSensor[0] = held.get();
+    Search(0);
+    EXPECT_EQ(host->m_pPortOfSensor[0], nullptr);
+    EXPECT_EQ(held->GetStatusText().rfind(sim.Port(other).ComName() + " ", 0), 0u)
+        << "still open, still its holder's";
+    held->Close(false);
+}
+
 TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     auto profile = *sensorsim::MakeProfile("pair");
     profile.SetBaud(115200);
