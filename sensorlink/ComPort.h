@@ -485,6 +485,8 @@ private:
     void DecodeStreamRecords(std::size_t width);
     bool CheckStreamCounter(std::uint8_t counter);
     bool IsAwaitedStreamAck(std::string_view record) const;
+    std::array<std::uint8_t, 7> SensorAckFrame() const;
+    bool IsSensorAckBeginning(std::string_view text) const;
     void StreamProtocolError();
     void HandOnRecord(std::string_view record, bool oneChannel);
     void HandOnSample();
