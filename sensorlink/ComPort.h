@@ -238,7 +238,8 @@ public:
     void COM_SearchNextPort();
     void COM_SearchNoPort();
     void COM_SearchProbePort(int phase);
-    void COM_SearchSendStatusRequest(const std::string& name, bool quiet);
+    // False when the request could not be written; the search has then moved on already.
+    bool COM_SearchSendStatusRequest(const std::string& name, bool quiet);
     void COM_SearchCheckDevice(int sensor);
     bool COM_ActivatePort(int entry);
     // A probed device floods the port (a sensor left streaming, or no sensor at all): it is told to

@@ -248,14 +248,16 @@ void CComPort::COM_SearchProbePort(int phase) {
         return;
     }
     if (entry.nState != PORT_STATE_DISABLED || entry.nEnabled == 1) {
-        if (COM_ActivatePort(m_nSearchIndex)) COM_SearchSendStatusRequest(name, false);
+        // A request that could not be written has ended this probe and taken the next step; the
+        // no-answer timer would end that step too.
+        if (COM_ActivatePort(m_nSearchIndex) && !COM_SearchSendStatusRequest(name, false)) return;
     }
     ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, cpr ? 500 : 200);
     if (cpr) m_aPortEntryPrev[m_nSearchIndex].nState = PORT_STATE_AVAILABLE;
 }
 
-void CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool quiet) {
-    if (quiet) return;
+bool CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool quiet) {
+    if (quiet) return true;
     m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
     m_strReceiveCOM.clear();
     m_nProbeAnswerBytes = 0;
@@ -267,8 +269,10 @@ void CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool qui
             m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;
         KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
         COM_SearchNextPort();
+        return false;
     }
     // The pause after the request is left to the no-answer timer: the window keeps running.
+    return true;
 }
 
 bool CComPort::COM_ActivatePort(int index) {

@@ -220,6 +220,26 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
 }
 
+// A probe request that cannot be written ends that probe at once, and only that probe: the
+// candidate is still tried at its other rate, and the next candidate gets its own probes and is
+// found.
+TEST_F(SearchE2E, AProbeThatCannotBeWrittenEndsThatProbeAlone) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    const int sensor = sim.AddSensor(profile);
+    const int held = sim.AddSensor(profile);
+    Start();
+    sim.Port(held).HoldProgramOutput(true);
+    Search(4);
+    EXPECT_EQ(Entry(held).nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(sim.Port(held).SeenBaud(), 230400) << "probed at its second rate as well";
+    EXPECT_TRUE(Entry(sensor).nState == PORT_STATE_AVAILABLE || Entry(sensor).nState == PORT_STATE_ACTIVE)
+        << Entry(sensor).nState;
+    EXPECT_EQ(Entry(sensor).nBaudrate, 115200);
+    EXPECT_EQ(host->m_nSensorsFound, 1);
+    sim.Port(held).HoldProgramOutput(false);
+}
+
 // A port manager that the link merely points at for slot 0 (as the multi-sensor tests open their
 // slots themselves) stays its holder's: a new search lets go of it without destroying it.
 TEST_F(SearchE2E, ASearchLetsGoOfASlotPortItDoesNotOwn) {

@@ -264,6 +264,16 @@ void CSimPort::SplitNextAck(int headBytes, int pauseMs) {
     m_splitAckPauseMs = pauseMs;
 }
 
+void CSimPort::HoldProgramOutput(bool hold) {
+    std::lock_guard lock(m_sim.m_mutex);
+    // The flow state belongs to the terminal, not to one opening of it: it stays while the program
+    // closes and opens the port.
+    const int fd = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    ::tcflow(fd, hold ? TCOOFF : TCOON);
+    ::close(fd);
+}
+
 void CSimPort::SkipRecords(int count) {
     std::lock_guard lock(m_sim.m_mutex);
     m_skipRecords = count;

@@ -147,6 +147,9 @@ public:
     // The next acknowledgement reaches the program in two pieces: its first headBytes bytes, and
     // the rest pauseMs later (what follows it on the line waits behind it).
     void SplitNextAck(int headBytes, int pauseMs = 40);
+    // Flow on the line towards the sensor stopped (or started again): what the program writes
+    // cannot leave its side, so its writes run into their time-out and fail.
+    void HoldProgramOutput(bool hold);
 
 private:
     friend class CSensorSim;
