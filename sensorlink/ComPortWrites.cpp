@@ -423,15 +423,20 @@ bool CComPort::COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode) {
         operation.nLowPassB = 3000;
     }
     operation.byBaudCode = byBaudCode;
+    // The new rate counts for the next search only once the sensor has acknowledged it.
+    const int newBaudrate = COM_BaudCodeToBaudrate(byBaudCode);
     PendingConfigWrite write{kBlockStOperation, m_strBlockStOperation, &m_strBlockStOperation,
-                             [this, operation] { m_aSensor[0].sStatorOperation = operation; }, true};
+                             [this, operation, newBaudrate] {
+                                 m_aSensor[0].sStatorOperation = operation;
+                                 m_nNewBaudrate = newBaudrate;
+                             },
+                             true};
     PrepareWriteFrame(&write.frame, kBlockStOperation);
     if (!TalSend_WriteBlockSetContentStatorOperation(write.frame, OperationWriteOf(operation, now))) {
         endProgress();
         return RefuseConfigWrite(TEXT_WRITE_VALUE_OUT_OF_RANGE);
     }
     COM_BeginConfigWrite(ZM_CNFG_SET_NEW_BAUDRATE);
-    m_nNewBaudrate = COM_BaudCodeToBaudrate(byBaudCode);
     if (SendConfigWrite(std::move(write), false, m_pPort.get())) return true;
     endProgress();
     return false;

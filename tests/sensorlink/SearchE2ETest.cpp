@@ -220,6 +220,41 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
 }
 
+// A new rate counts only once the sensor has acknowledged it: after a change it refused or never
+// acknowledged, the next search still probes the sensor's port at the rates it may run at.
+TEST_F(SearchE2E, ABaudRateChangeTheSensorDidNotTakeLeavesTheSearchItsRates) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    const int port = sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "never acknowledged");
+        testsupport::ScriptedDialogs().Clear();
+        if (refused)
+            sim.Port(port).NakNextWrites(1, '?');
+        else
+            sim.Port(port).Vanish();
+        services.selectedRow = host->m_nActiveEntry;
+        services.rowBaudText = "230.4k";
+        host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
+        ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kSearchWaitMs));
+        EXPECT_EQ(Boxes()[0],
+                  Text(refused ? CComPort::TEXT_WRITE_REFUSED : CComPort::TEXT_WRITE_NOT_CONFIRMED));
+        if (!refused) {
+            sim.Port(port).Return();
+            ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).Powered(); }, kSearchWaitMs));
+            testsupport::PumpFor(300);
+        }
+        ASSERT_EQ(sim.Port(port).OwnBaud(), 115200);
+        Search(4);
+        EXPECT_TRUE(Entry(port).nState == PORT_STATE_AVAILABLE || Entry(port).nState == PORT_STATE_ACTIVE)
+            << Entry(port).nState;
+        EXPECT_EQ(Entry(port).nBaudrate, 115200);
+    }
+}
+
 // A probe request that cannot be written ends that probe at once, and only that probe: the
 // candidate is still tried at its other rate, and the next candidate gets its own probes and is
 // found.
