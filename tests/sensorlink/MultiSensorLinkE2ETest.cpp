@@ -336,6 +336,29 @@ TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
     host->COM_StopMeasure();
 }
 
+// A port of the interface that does not open is shown as not available, and the next row takes
+// its slot.
+TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    sim.Port(ports[2]).Unplug();
+    Reactivate();
+    EXPECT_EQ(host->m_nCountActivePorts, kSensors - 1);
+    EXPECT_EQ(host->m_aPortEntry[2].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_NE(services.portList.GetItemText(2, 6),
+              plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset)));
+    const std::array<int, 3> opened{0, 1, 3};
+    for (int slot = 0; slot < kSensors - 1; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto entry = static_cast<std::size_t>(opened[static_cast<std::size_t>(slot)]);
+        EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+        ASSERT_NE(host->m_pPortOfSensor[slot], nullptr);
+        EXPECT_EQ(
+            host->m_pPortOfSensor[slot]->GetStatusText().rfind(host->m_aPortEntry[entry].strName + " ", 0),
+            0u);
+    }
+    EXPECT_EQ(host->m_pPortOfSensor[kSensors - 1], nullptr);
+}
+
 // Only one of the interface's ports could be opened: the user learns what to try.
 TEST_F(MultiSensorReactivation, OnlyOnePortOpenedIsReported) {
     ShowRow(0, 125);
