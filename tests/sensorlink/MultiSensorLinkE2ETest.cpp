@@ -336,11 +336,12 @@ TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
     host->COM_StopMeasure();
 }
 
-// A port of the interface that does not open is shown as not available, and the next row takes
-// its slot.
+// A port of the interface that does not open (here: another opener holds it) is shown as not
+// available, and the next row takes its slot.
 TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
     for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
-    sim.Port(ports[2]).Unplug();
+    CPortManGui holder(host->GetSafeHwnd(), MultiPortEventMessage(3), MultiPortDataMessage(3), true, false);
+    ASSERT_TRUE(holder.Open(sim.Port(ports[2]).ComName()));
     Reactivate();
     EXPECT_EQ(host->m_nCountActivePorts, kSensors - 1);
     EXPECT_EQ(host->m_aPortEntry[2].nState, PORT_STATE_NO_ANSWER);
@@ -357,6 +358,7 @@ TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
             0u);
     }
     EXPECT_EQ(host->m_pPortOfSensor[kSensors - 1], nullptr);
+    holder.Close(false);
 }
 
 // Only one of the interface's ports could be opened: the user learns what to try.
