@@ -165,6 +165,7 @@ void CComPort::ZMCOMConfg_AnalyseAckMulti() {
             }
             // The restart follows here; the waiting timer must not start a second one.
             KillConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT);
+            KillFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT);
             COM_RestartAllSensors();
             break;
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:

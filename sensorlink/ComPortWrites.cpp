@@ -139,9 +139,9 @@ bool CComPort::SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui
     m_pendingWrite = std::move(write);
     m_strReceiveCOM.clear();
     if (port && port->WriteString(stuffed)) {
-        // The ports of a multi-sensor interface answer on their own receive path.
-        if (port == m_pPort.get())
-            ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
+        // The sensor of a multi-sensor interface answers on its own port's receive path, in the
+        // same time as a single sensor.
+        ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
         return true;
     }
     m_pendingWrite.reset();  // never sent: no acknowledgement may adopt it
@@ -166,7 +166,20 @@ void CComPort::COM_ConfigWriteRefused() {
 }
 
 void CComPort::COM_OnConfigWriteTimeout() {
+    if (m_iZMCOMConfgFlow == ZMX_NEW_BAUDRATE_ALL) return BaudrateAllNotConfirmed();
     DropConfigWrite(TEXT_WRITE_NOT_CONFIRMED);
+}
+
+// Not every sensor of the interface acknowledged its new rate in time: none is restarted, the wait
+// for the acknowledgements ends and the link goes idle.
+void CComPort::BaudrateAllNotConfirmed() {
+    KillConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT);
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    MAIN_FKTPTR = nullptr;
+    if (m_services.pStartUpDialog) m_services.pStartUpDialog->EndProgress();
+    if (m_services.pConnectionPane) m_services.pConnectionPane->ClearBaudChangeFlag();
+    if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+    AfxMessageBox(LoadText(TEXT_WRITE_NOT_CONFIRMED), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The sequence ends here with nothing changed; the link goes idle so that the user can go on.
@@ -472,6 +485,7 @@ bool CComPort::COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode) {
             return fail();
     }
     ArmConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT, linktimer::CONNECTION_STEP_MS);
+    ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -241,6 +242,36 @@ TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
     // The pane's waiting timer does not start a second restart.
     PumpFor(1500);
     for (int n = 0; n < 3; ++n) EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
+}
+
+// A sensor of the interface that falls silent leaves no request waiting for good: a write to its
+// own port, and a new baud rate for every sensor, end as a single sensor's unacknowledged write
+// does, with the message, the link idle and nothing restarted.
+TEST_F(MultiSensorLink, ARequestToASilentSensorTimesOut) {
+    struct Case {
+        const char* what;
+        std::function<bool()> send;
+    };
+    const std::vector<Case> cases{
+        {"low-pass filter of slot 2", [&] { return host->COM_ZMCOMConfgSetNewLowPassFilter(2); }},
+        {"baud rate for all", [&] { return host->COM_ZMCOMConfgSetNewBaudrateAll(16); }},
+    };
+    sim.Port(ports[2]).Vanish();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScriptedDialogs().Clear();
+        ASSERT_TRUE(c.send());
+        ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, 5000));
+        EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
+                  std::vector<std::string>{plat::LoadStringOrEmpty(static_cast<UINT>(
+                      5000 + CComPort::TEXT_WRITE_NOT_CONFIRMED + services.languageOffset))});
+        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_FALSE(host->m_bConfigBusy);
+        EXPECT_FALSE(services.waitCursor);
+        EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::CONNECTION_BAUD_ALL_WAIT));
+    }
+    PumpFor(300);
+    for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 0u);
 }
 
 // A code the sensors do not know is refused before anything is sent.
