@@ -277,6 +277,8 @@ public:
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
     void COM_OnAnswerTimeout();
+    // Tells the user that a port buffer of a multi-sensor interface overflowed.
+    void COM_ReportMultiBufferOverflow();
 
     // --- Receive statistics --------------------------------------------------------------------
     // Frames that were complete but failed their check or were not wanted, and stray bytes dropped
@@ -425,6 +427,9 @@ public:
     // The run's stop condition was reached during a multi-sensor stream: receptions are dropped
     // until the next run.
     bool m_bMultiRunEnded = false;
+    // A port buffer overflowed since the last run started (reported once), and the port's slot.
+    bool m_bMultiOverflowReported = false;
+    int m_nMultiOverflowSlot = -1;
     // Test switch: readings replaced by a count per port.
     std::array<int, SENSORS> m_anRampCounter{};
 

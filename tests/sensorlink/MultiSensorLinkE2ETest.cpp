@@ -274,6 +274,20 @@ TEST_F(MultiSensorLink, ARequestToASilentSensorTimesOut) {
     for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 0u);
 }
 
+// A port whose bytes nothing consumes (a device chattering while the link is idle) overflows its
+// buffer again and again: every byte thrown away is counted, and the user is told once.
+TEST_F(MultiSensorLink, AnOverflowingPortBufferIsCountedAndReportedOnce) {
+    sim.Port(ports[1]).SetNoise(40000);
+    ASSERT_TRUE(
+        PumpUntil([&] { return host->COM_GetDroppedBytes() >= 3 * CMultiPortBuffer::CAPACITY; }, 10000));
+    sim.Port(ports[1]).SetNoise(0);
+    PumpFor(100);
+    const auto shown = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The receive buffer of sensor port 2 ", 0), 0u) << shown[0];
+    EXPECT_LE(host->COM_GetDroppedBytes(), sim.Port(ports[1]).Counters().noiseBytes);
+}
+
 // A code the sensors do not know is refused before anything is sent.
 TEST_F(MultiSensorLink, UnknownBaudCodeIsRefused) {
     EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrateAll(3));
