@@ -313,7 +313,7 @@ void CComPort::COM_SearchCheckDevice(int sensor) {
     ++m_nSensorsFound;
     m_nLastFoundEntry = m_nSearchIndex;
     m_strReceiveCOM.clear();
-    RequestBlock(0x00);
+    RequestBlock(BlockNumberOf(BLOCK_ST_HEADER));
 }
 
 void CComPort::COM_SearchStreamingDevice() {

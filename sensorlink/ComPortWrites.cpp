@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr std::uint8_t kBlockStOperation = 0x02;
-constexpr std::uint8_t kBlockStSoftwareConfig = 0x03;
-constexpr std::uint8_t kBlockRtUserCalib = 0x82;
-constexpr std::uint8_t kBlockRtOperation = 0x83;
+constexpr std::uint8_t kBlockStOperation = CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_ST_OPERATION);
+constexpr std::uint8_t kBlockStSoftwareConfig =
+    CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG);
+constexpr std::uint8_t kBlockRtUserCalib = CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_RT_USERCALIB);
+constexpr std::uint8_t kBlockRtOperation = CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_RT_OPERATION);
 // Frame bytes of the block ID and the 27 content bytes.
 constexpr std::size_t kContentStart = 6;
 constexpr std::size_t kContentLength = 28;
@@ -35,12 +36,7 @@ std::int64_t NowSeconds() {
 
 // The frame with its doubled 0x02 bytes made single again: what the sensor stores.
 std::string Unstuffed(std::string_view stuffed) {
-    std::string out;
-    for (std::size_t i = 0; i < stuffed.size(); ++i) {
-        out.push_back(stuffed[i]);
-        if (i > 0 && stuffed[i] == '\x02' && i + 1 < stuffed.size() && stuffed[i + 1] == '\x02') ++i;
-    }
-    return out;
+    return UnstuffHead(stuffed, std::string_view::npos, 1, false).strBytes;
 }
 
 // The stator operation fields of a record, as the block encoder takes them.
