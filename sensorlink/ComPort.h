@@ -238,7 +238,8 @@ public:
     void COM_SearchNextPort();
     void COM_SearchNoPort();
     void COM_SearchProbePort(int phase);
-    void COM_SearchSendStatusRequest(const std::string& name, bool quiet);
+    // False when the request could not be written; the search has then moved on already.
+    bool COM_SearchSendStatusRequest(const std::string& name, bool quiet);
     void COM_SearchCheckDevice(int sensor);
     bool COM_ActivatePort(int entry);
     // A probed device floods the port (a sensor left streaming, or no sensor at all): it is told to
@@ -276,6 +277,8 @@ public:
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
     void COM_OnAnswerTimeout();
+    // Tells the user that a port buffer of a multi-sensor interface overflowed.
+    void COM_ReportMultiBufferOverflow();
 
     // --- Receive statistics --------------------------------------------------------------------
     // Frames that were complete but failed their check or were not wanted, and stray bytes dropped
@@ -424,6 +427,9 @@ public:
     // The run's stop condition was reached during a multi-sensor stream: receptions are dropped
     // until the next run.
     bool m_bMultiRunEnded = false;
+    // A port buffer overflowed since the last run started (reported once), and the port's slot.
+    bool m_bMultiOverflowReported = false;
+    int m_nMultiOverflowSlot = -1;
     // Test switch: readings replaced by a count per port.
     std::array<int, SENSORS> m_anRampCounter{};
 
@@ -485,6 +491,9 @@ private:
     void DecodeStreamRecords(std::size_t width);
     bool CheckStreamCounter(std::uint8_t counter);
     bool IsAwaitedStreamAck(std::string_view record) const;
+    std::array<std::uint8_t, 7> SensorAckFrame() const;
+    bool IsSensorAckBeginning(std::string_view text) const;
+    void BaudrateAllNotConfirmed();
     void StreamProtocolError();
     void HandOnRecord(std::string_view record, bool oneChannel);
     void HandOnSample();

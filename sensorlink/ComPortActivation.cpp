@@ -342,7 +342,14 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
             port->m_dcb.Parity = NOPARITY;
             port->m_dcb.StopBits = ONESTOPBIT;
             port->SetFlowControl(FLOW_NONE);
-            port->Open(entry.strName, nullptr, 256);
+            if (!port->Open(entry.strName, nullptr, 256)) {
+                // Not shown as active when it did not open; the next row takes the slot.
+                entry.nState = PORT_STATE_NO_ANSWER;
+                pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
+                                entry.sSensor.sStatorHeader.nSerialNumber);
+                m_nLastReactivatedEntry = i;
+                continue;
+            }
             m_pPortOfSensor[slot] = port.get();
             m_apPortOfSensorOwned[static_cast<std::size_t>(slot)] = std::move(port);
             entry.nState = PORT_STATE_ACTIVE;

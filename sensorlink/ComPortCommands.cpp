@@ -124,6 +124,7 @@ bool CComPort::COM_StartStreamMulti() {
     EmptyMultiBuffers();
     m_bStreaming = false;
     m_bMultiRunEnded = false;
+    m_bMultiOverflowReported = false;
     m_MultiStream.BeginRun(m_nCountActivePorts, m_bSequenceRecovery, InterfaceAckFrame(*this));
     ArmPaneTimer(linktimer::PANE_WATCHDOG, linktimer::STREAM_START_WATCHDOG_MS);
     return m_pPortOfSensor[0] && m_pPortOfSensor[0]->WriteString(request);

@@ -19,6 +19,10 @@ constexpr const char* kBadSensorIndexText =
     "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the sensors in der "
     "Application may differ from these on device";
 constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source for the beginn of Measure";
+constexpr const char* kOverflowText =
+    "The receive buffer of sensor port %d of the multi-sensor interface overflowed; the bytes it held "
+    "were discarded.";
+constexpr UINT kOverflowReportMs = 10;
 
 bool IsStreamState(int state) {
     return state == ZM_4xS_START_SSOSM || state == ZM_TRIGGER_ACTIV;
@@ -57,8 +61,18 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
         buffer.Clear();
         return 0;
     }
-    // A buffer that would overflow is not being consumed; it is emptied and starts again.
-    if (!buffer.Append({bytes, count})) return 0;
+    // A buffer that would overflow is not being consumed; it is emptied and starts again. The
+    // bytes count as dropped, and the first overflow of a run is reported.
+    const std::size_t held = buffer.Size();
+    if (!buffer.Append({bytes, count})) {
+        m_nDroppedBytes += static_cast<unsigned>(held + count);
+        if (!m_bMultiOverflowReported) {
+            m_bMultiOverflowReported = true;
+            m_nMultiOverflowSlot = n;
+            ArmFrameTimer(linktimer::FRAME_MULTI_OVERFLOW_REPORT, kOverflowReportMs);
+        }
+        return 0;
+    }
     ILinkMeasurePane* pane = m_services.pMeasurePane;
     if (m_bTestRamp && m_bStreaming && pane && pane->RunState().bRunning) ApplyTestRamp(n);
     if (buffer.Size() <= 2) return 0;
@@ -165,6 +179,7 @@ void CComPort::ZMCOMConfg_AnalyseAckMulti() {
             }
             // The restart follows here; the waiting timer must not start a second one.
             KillConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT);
+            KillFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT);
             COM_RestartAllSensors();
             break;
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
@@ -272,6 +287,12 @@ void CComPort::CountAnswerOfSlot(int n) {
     if (m_abAckMulti[slot]) return;
     m_abAckMulti[slot] = true;
     ++m_nRestartIndex;
+}
+
+void CComPort::COM_ReportMultiBufferOverflow() {
+    std::string text = kOverflowText;
+    text.replace(text.find("%d"), 2, std::to_string(m_nMultiOverflowSlot + 1));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CComPort::COM_ShowNotAllSensorsReady() {

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Block numbers in the order the chain reads them, indexed like the block entries.
-constexpr std::array<std::uint8_t, CTalvik_Send::BLOCK_COUNT> kChainBlocks{0x00, 0x01, 0x02, 0x03,
-                                                                           0x80, 0x81, 0x82, 0x83};
-
 bool ReadsBlocks(int state) {
     return state == ZM_START_INIT || state == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
 }
@@ -53,7 +49,7 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong() {
     switch (m_iZMCOMConfgFlow) {
         case ZM_START_INIT:
             m_bConfigBusy = true;
-            RequestBlock(0x00);
+            RequestBlock(BlockNumberOf(BLOCK_ST_HEADER));
             break;
         case ZM_GET_STATUS_LONG:
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
@@ -174,7 +170,7 @@ void CComPort::AnalyseBlock(int entry) {
     if (!ReadsBlocks(m_iZMCOMConfgFlow) || entry == BLOCK_RT_OPERATION) return;
     if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED && m_services.pStartUpDialog)
         m_services.pStartUpDialog->StepProgress(0);
-    RequestBlock(kChainBlocks[entry + 1]);
+    RequestBlock(ConfigBlockTable[static_cast<std::size_t>(entry + 1)].byNumber);
 }
 
 void CComPort::BlockOwnStep(int entry, int result, SENSORRECORD& record) {

@@ -17,10 +17,7 @@ constexpr std::size_t kStreamingProbeAnswer = 42;
 // The length of a text with its doubled 0x02 bytes counted once: two answers of sensors on one bus
 // may carry doubled bytes and still be no more than two answers.
 std::size_t UnstuffedLength(std::string_view text) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i, ++n)
-        if (text[i] == '\x02' && i + 1 < text.size() && text[i + 1] == '\x02') ++i;
-    return n;
+    return UnstuffHead(text, std::string_view::npos, 0, false).strBytes.size();
 }
 
 }  // namespace
@@ -123,28 +120,23 @@ int CComPort::HeadLength(std::uint8_t command) const {
     return m_nExpectedLength;
 }
 
-// Unstuffs a frame of the given length from the head of the text. Every 0x02 after the start byte
-// travels doubled, so a single 0x02 inside means the frame broke off and a new one began.
+// Unstuffs a frame of the given length from the head of the text. A single 0x02 inside means the
+// frame broke off and a new one began.
 CComPort::CutResult CComPort::CutFrame(std::string_view text, std::size_t length) {
+    UnstuffResult unstuffed = UnstuffHead(text, length);
     CutResult cut;
-    cut.frame.push_back(text[0]);
-    std::size_t i = 1;
-    while (cut.frame.size() < length) {
-        if (i >= text.size()) return cut;  // incomplete
-        const char c = text[i];
-        if (static_cast<std::uint8_t>(c) == STX) {
-            if (i + 1 >= text.size()) return cut;
-            if (static_cast<std::uint8_t>(text[i + 1]) != STX) {
-                cut.status = FrameCut::Broken;
-                return cut;
-            }
-            ++i;
-        }
-        cut.frame.push_back(c);
-        ++i;
+    cut.frame = std::move(unstuffed.strBytes);
+    switch (unstuffed.status) {
+        case UnstuffResult::COMPLETE:
+            cut.status = FrameCut::Ready;
+            cut.stuffed = unstuffed.nUsed;
+            break;
+        case UnstuffResult::BROKEN:
+            cut.status = FrameCut::Broken;
+            break;
+        case UnstuffResult::INCOMPLETE:
+            break;
     }
-    cut.status = FrameCut::Ready;
-    cut.stuffed = i;
     return cut;
 }
 
@@ -221,38 +213,22 @@ bool CComPort::ZMCOMConfg_Dispatch() {
         case CMD_STATUS_LONG:
             MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseStatusLong;
             return true;
-        case CMD_READ_CONFIG:
-            switch (m_byBlockNumber) {
-                case 0x00:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStHeader;
-                    break;
-                case 0x01:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStHardware;
-                    break;
-                case 0x02:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStOperation;
-                    break;
-                case 0x03:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration;
-                    break;
-                case 0x04:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigNothing;
-                    break;
-                case 0x80:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtHeader;
-                    break;
-                case 0x81:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtFactCalib;
-                    break;
-                case 0x82:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtUserCalib;
-                    break;
-                case 0x83:
-                    MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation;
-                    break;
-                default:
-                    break;
-            }
+        case CMD_READ_CONFIG: {
+            // The handler of each configuration block, in block order.
+            static constexpr std::array<ResponseHandler, BLOCK_COUNT> kBlockHandlers{
+                &CComPort::ZMCOMConfg_AnalyseReadConfigStHeader,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigStHardware,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigStOperation,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigStSoftwareConfiguration,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigRtHeader,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigRtFactCalib,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigRtUserCalib,
+                &CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation};
+            const int entry = BlockEntryOf(m_byBlockNumber);
+            if (entry >= 0)
+                MAIN_FKTPTR = kBlockHandlers[static_cast<std::size_t>(entry)];
+            else if (m_byBlockNumber == EMPTY_BLOCK_NUMBER)
+                MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseReadConfigNothing;
             // An answer for another block than the one asked for (a late duplicate) is dropped.
             if (static_cast<std::uint8_t>(m_strReceiveCOM[5]) != m_byBlockNumber) {
                 MAIN_FKTPTR = nullptr;
@@ -261,6 +237,7 @@ bool CComPort::ZMCOMConfg_Dispatch() {
                 return false;
             }
             return true;
+        }
         default:
             ZMCOMC_PREV = MAIN_FKTPTR;
             ZMCOMConfgERRCmdMissingAtSwitch();
@@ -269,17 +246,8 @@ bool CComPort::ZMCOMConfg_Dispatch() {
 }
 
 std::string CComPort::ZMCOMConfg_RemoveDoubledStx(std::string_view text) const {
-    std::string out;
-    if (text.empty()) return out;
     const std::size_t limit = m_nExpectedLength > 0 ? static_cast<std::size_t>(m_nExpectedLength) : 0;
-    out.push_back(text[0]);
-    for (std::size_t i = 1; i < text.size() && out.size() < limit; ++i) {
-        out.push_back(text[i]);
-        if (static_cast<std::uint8_t>(text[i]) == STX && i + 1 < text.size() &&
-            static_cast<std::uint8_t>(text[i + 1]) == STX)
-            ++i;
-    }
-    return out;
+    return UnstuffHead(text, std::max<std::size_t>(limit, 1), 1, false).strBytes;
 }
 
 void CComPort::ConsumeFrame(std::size_t length) {
@@ -497,7 +465,7 @@ void CComPort::ZMCOMConfg_AnalyseNack() {
             config.bScalingOn = config.bScalingOnA = config.bScalingOnB = false;
             config.bBlockValid = config.bBlockRead = false;
             if (m_services.pDisplays) m_services.pDisplays->ApplySoftwareScalingUnit(m_nCurrentSensor);
-            RequestBlock(0x80);
+            RequestBlock(BlockNumberOf(BLOCK_RT_HEADER));
             break;
         }
         case ZM_SET_CTRL_ON:

@@ -89,10 +89,9 @@ void CComPort::COM_SearchPorts(int mode) {
     m_strPortBeforeSearch = m_pPort ? m_pPort->GetStatusText() : m_strPortStatus;
     if (m_strPortBeforeSearch != m_strPortStatus || (m_pPort && m_pPort.get() == m_pPortOfSensor[0])) {
         if (m_pPort) m_pPort->Close(false);
-        if (m_pPortOfSensor[0] == m_apPortOfSensorOwned[0].get())
-            m_apPortOfSensorOwned[0].reset();
-        else if (m_pPortOfSensor[0] && m_pPortOfSensor[0] != m_pPort.get())
-            delete m_pPortOfSensor[0];
+        // Slot 0's port is the link's own port or one it holds for the slot; any other belongs to
+        // whoever set it and is only let go of.
+        if (m_pPortOfSensor[0] == m_apPortOfSensorOwned[0].get()) m_apPortOfSensorOwned[0].reset();
         m_pPortOfSensor[0] = nullptr;
         COM_CreatePortMan(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
         m_bPortManRecreated = true;
@@ -249,14 +248,16 @@ void CComPort::COM_SearchProbePort(int phase) {
         return;
     }
     if (entry.nState != PORT_STATE_DISABLED || entry.nEnabled == 1) {
-        if (COM_ActivatePort(m_nSearchIndex)) COM_SearchSendStatusRequest(name, false);
+        // A request that could not be written has ended this probe and taken the next step; the
+        // no-answer timer would end that step too.
+        if (COM_ActivatePort(m_nSearchIndex) && !COM_SearchSendStatusRequest(name, false)) return;
     }
     ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, cpr ? 500 : 200);
     if (cpr) m_aPortEntryPrev[m_nSearchIndex].nState = PORT_STATE_AVAILABLE;
 }
 
-void CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool quiet) {
-    if (quiet) return;
+bool CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool quiet) {
+    if (quiet) return true;
     m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
     m_strReceiveCOM.clear();
     m_nProbeAnswerBytes = 0;
@@ -268,8 +269,10 @@ void CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool qui
             m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;
         KillFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER);
         COM_SearchNextPort();
+        return false;
     }
     // The pause after the request is left to the no-answer timer: the window keeps running.
+    return true;
 }
 
 bool CComPort::COM_ActivatePort(int index) {
@@ -310,7 +313,7 @@ void CComPort::COM_SearchCheckDevice(int sensor) {
     ++m_nSensorsFound;
     m_nLastFoundEntry = m_nSearchIndex;
     m_strReceiveCOM.clear();
-    RequestBlock(0x00);
+    RequestBlock(BlockNumberOf(BLOCK_ST_HEADER));
 }
 
 void CComPort::COM_SearchStreamingDevice() {

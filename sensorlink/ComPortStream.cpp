@@ -46,16 +46,30 @@ void CComPort::COM_DecodeMeasureStreamOneChannel() {
 }
 
 bool CComPort::COM_IsSensorAckAtHead(std::string text) const {
-    if (text.size() < static_cast<std::size_t>(LEN_ACK)) return false;
+    return text.size() >= static_cast<std::size_t>(LEN_ACK) && IsSensorAckBeginning(text);
+}
+
+std::array<std::uint8_t, 7> CComPort::SensorAckFrame() const {
     // The sensor puts the addresses in the order it received them answered: 0xFF first.
-    const std::array<std::uint8_t, 7> ack{STX, CMD_ACK,        GetAddress1(), GetAddress0(),
-                                          0,   GetAckCheck0(), GetAckCheck1()};
-    for (std::size_t i = 0; i < ack.size(); ++i)
+    return {STX, CMD_ACK, GetAddress1(), GetAddress0(), 0, GetAckCheck0(), GetAckCheck1()};
+}
+
+// The text begins with as much of the sensor's acknowledgement as it holds (all of it, or less).
+bool CComPort::IsSensorAckBeginning(std::string_view text) const {
+    const auto ack = SensorAckFrame();
+    const std::size_t n = std::min(text.size(), ack.size());
+    for (std::size_t i = 0; i < n; ++i)
         if (static_cast<std::uint8_t>(text[i]) != ack[i]) return false;
-    return true;
+    return n > 0;
 }
 
 void CComPort::AwaitStreamStart(bool twoChannels) {
+    // A start acknowledgement that a reception cut short waits for its rest; what follows it must
+    // not be taken for records.
+    const std::size_t held = m_strReceiveCOM.size();
+    if (held < static_cast<std::size_t>(LEN_ACK) && ByteAt(m_strReceiveCOM, 0) == STX &&
+        (held < 2 || ByteAt(m_strReceiveCOM, 1) == CMD_ACK))
+        return;
     switch (ByteAt(m_strReceiveCOM, 1)) {
         case CMD_ACK:
             m_strReceiveCOM.erase(0, std::min<std::size_t>(LEN_ACK, m_strReceiveCOM.size()));
@@ -91,6 +105,11 @@ void CComPort::DecodeStreamRecords(std::size_t width) {
             pane->ToggleControlSignal(1);
             pane->RunState().bControlChangePending = false;
         }
+        // The acknowledgement of the pending control-signal request, cut short by the reception:
+        // its rest comes with the next one.
+        if (m_iZMCOMConfgFlowOnAck != -1 && record.size() < static_cast<std::size_t>(LEN_ACK) &&
+            IsSensorAckBeginning(record))
+            break;
         // An acknowledgement of the pending control-signal request restarts the stream; what the
         // copy holds behind it belongs to the stream that has ended.
         if (IsAwaitedStreamAck(record)) {

@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr std::uint8_t kBlockStOperation = 0x02;
-constexpr std::uint8_t kBlockStSoftwareConfig = 0x03;
-constexpr std::uint8_t kBlockRtUserCalib = 0x82;
-constexpr std::uint8_t kBlockRtOperation = 0x83;
+constexpr std::uint8_t kBlockStOperation = CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_ST_OPERATION);
+constexpr std::uint8_t kBlockStSoftwareConfig =
+    CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG);
+constexpr std::uint8_t kBlockRtUserCalib = CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_RT_USERCALIB);
+constexpr std::uint8_t kBlockRtOperation = CTalvik_Send::BlockNumberOf(CTalvik_Send::BLOCK_RT_OPERATION);
 // Frame bytes of the block ID and the 27 content bytes.
 constexpr std::size_t kContentStart = 6;
 constexpr std::size_t kContentLength = 28;
@@ -35,12 +36,7 @@ std::int64_t NowSeconds() {
 
 // The frame with its doubled 0x02 bytes made single again: what the sensor stores.
 std::string Unstuffed(std::string_view stuffed) {
-    std::string out;
-    for (std::size_t i = 0; i < stuffed.size(); ++i) {
-        out.push_back(stuffed[i]);
-        if (i > 0 && stuffed[i] == '\x02' && i + 1 < stuffed.size() && stuffed[i + 1] == '\x02') ++i;
-    }
-    return out;
+    return UnstuffHead(stuffed, std::string_view::npos, 1, false).strBytes;
 }
 
 // The stator operation fields of a record, as the block encoder takes them.
@@ -139,9 +135,9 @@ bool CComPort::SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui
     m_pendingWrite = std::move(write);
     m_strReceiveCOM.clear();
     if (port && port->WriteString(stuffed)) {
-        // The ports of a multi-sensor interface answer on their own receive path.
-        if (port == m_pPort.get())
-            ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
+        // The sensor of a multi-sensor interface answers on its own port's receive path, in the
+        // same time as a single sensor.
+        ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
         return true;
     }
     m_pendingWrite.reset();  // never sent: no acknowledgement may adopt it
@@ -166,7 +162,20 @@ void CComPort::COM_ConfigWriteRefused() {
 }
 
 void CComPort::COM_OnConfigWriteTimeout() {
+    if (m_iZMCOMConfgFlow == ZMX_NEW_BAUDRATE_ALL) return BaudrateAllNotConfirmed();
     DropConfigWrite(TEXT_WRITE_NOT_CONFIRMED);
+}
+
+// Not every sensor of the interface acknowledged its new rate in time: none is restarted, the wait
+// for the acknowledgements ends and the link goes idle.
+void CComPort::BaudrateAllNotConfirmed() {
+    KillConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT);
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    MAIN_FKTPTR = nullptr;
+    if (m_services.pStartUpDialog) m_services.pStartUpDialog->EndProgress();
+    if (m_services.pConnectionPane) m_services.pConnectionPane->ClearBaudChangeFlag();
+    if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
+    AfxMessageBox(LoadText(TEXT_WRITE_NOT_CONFIRMED), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The sequence ends here with nothing changed; the link goes idle so that the user can go on.
@@ -423,15 +432,20 @@ bool CComPort::COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode) {
         operation.nLowPassB = 3000;
     }
     operation.byBaudCode = byBaudCode;
+    // The new rate counts for the next search only once the sensor has acknowledged it.
+    const int newBaudrate = COM_BaudCodeToBaudrate(byBaudCode);
     PendingConfigWrite write{kBlockStOperation, m_strBlockStOperation, &m_strBlockStOperation,
-                             [this, operation] { m_aSensor[0].sStatorOperation = operation; }, true};
+                             [this, operation, newBaudrate] {
+                                 m_aSensor[0].sStatorOperation = operation;
+                                 m_nNewBaudrate = newBaudrate;
+                             },
+                             true};
     PrepareWriteFrame(&write.frame, kBlockStOperation);
     if (!TalSend_WriteBlockSetContentStatorOperation(write.frame, OperationWriteOf(operation, now))) {
         endProgress();
         return RefuseConfigWrite(TEXT_WRITE_VALUE_OUT_OF_RANGE);
     }
     COM_BeginConfigWrite(ZM_CNFG_SET_NEW_BAUDRATE);
-    m_nNewBaudrate = COM_BaudCodeToBaudrate(byBaudCode);
     if (SendConfigWrite(std::move(write), false, m_pPort.get())) return true;
     endProgress();
     return false;
@@ -467,6 +481,7 @@ bool CComPort::COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode) {
             return fail();
     }
     ArmConnectionTimer(linktimer::CONNECTION_BAUD_ALL_WAIT, linktimer::CONNECTION_STEP_MS);
+    ArmFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT, linktimer::WRITE_ACK_TIMEOUT_MS);
     return true;
 }
 

@@ -119,6 +119,9 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
         case linktimer::FRAME_WRITE_ACK_TIMEOUT:
             COM_OnConfigWriteTimeout();
             return true;
+        case linktimer::FRAME_MULTI_OVERFLOW_REPORT:
+            COM_ReportMultiBufferOverflow();
+            return true;
         default:
             return COM_OnSearchTimer(nIDEvent);
     }

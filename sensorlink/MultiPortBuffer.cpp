@@ -47,32 +47,31 @@ bool CMultiPortBuffer::DropToHead(std::uint8_t expectedCommand) {
 
 MultiFrameCut CMultiPortBuffer::CutFrame(std::uint8_t expectedCommand) {
     if (!DropToHead(expectedCommand)) return {};
-    std::string frame(1, static_cast<char>(CTalvik_Send::STX));
-    std::size_t length = kHeadLength;
-    std::size_t i = 1;
-    while (frame.size() < length) {
-        if (i >= m_abyData.size()) return {MultiFrameCut::INCOMPLETE, {}};
-        const std::uint8_t b = m_abyData[i];
-        if (b == CTalvik_Send::STX) {
-            if (i + 1 >= m_abyData.size()) return {MultiFrameCut::INCOMPLETE, {}};
-            // A single 0x02 inside a frame is the start of another one: this frame broke off.
-            if (m_abyData[i + 1] != CTalvik_Send::STX) {
-                Consume(i);
-                return {MultiFrameCut::BAD_FRAME, {}};
-            }
-            ++i;
+    const std::string_view held(reinterpret_cast<const char*>(m_abyData.data()), m_abyData.size());
+    // The head tells the length: start, command, two address bytes, data length.
+    UnstuffResult cut = UnstuffHead(held, kHeadLength);
+    if (cut.status == UnstuffResult::COMPLETE) {
+        const std::size_t length = kHeadLength + 2 + static_cast<std::uint8_t>(cut.strBytes.back());
+        if (length > kMaxFrameLength) {
+            Consume(1);
+            return {MultiFrameCut::BAD_FRAME, {}};
         }
-        ++i;
-        frame += static_cast<char>(b);
-        if (frame.size() == kHeadLength) {
-            length = kHeadLength + 2 + b;
-            if (length > kMaxFrameLength) break;
-        }
+        cut = UnstuffHead(held, length);
     }
-    if (length > kMaxFrameLength || CTalvik_Send::CheckAnswer(frame) != 0) {
+    switch (cut.status) {
+        case UnstuffResult::INCOMPLETE:
+            return {MultiFrameCut::INCOMPLETE, {}};
+        case UnstuffResult::BROKEN:
+            // A single 0x02 inside a frame is the start of another one: this frame broke off.
+            Consume(cut.nUsed);
+            return {MultiFrameCut::BAD_FRAME, {}};
+        case UnstuffResult::COMPLETE:
+            break;
+    }
+    if (CTalvik_Send::CheckAnswer(cut.strBytes) != 0) {
         Consume(1);
         return {MultiFrameCut::BAD_FRAME, {}};
     }
-    Consume(i);
-    return {MultiFrameCut::FRAME, std::move(frame)};
+    Consume(cut.nUsed);
+    return {MultiFrameCut::FRAME, std::move(cut.strBytes)};
 }

@@ -10,9 +10,7 @@ namespace {
 constexpr std::size_t kMaxAnswerLength = 41;
 constexpr std::size_t kNackBufferMin = 11;  // 7 bytes, and each of 4 may be doubled
 
-constexpr std::array<const char*, CTalvik_Send::BLOCK_COUNT> kBlockNames{
-    "Stator Header", "Stator Hardware",     "Stator Operation", "Stator SoftwareConfig",
-    "Rotor  Header", "Rotor  FactoryCalib", "Rotor  UserCalib", "Rotor  Operation"};
+static_assert(ConfigBlockTable.size() == CTalvik_Send::BLOCK_COUNT);
 
 // Frame check: s1 is the byte sum modulo 256, s2 the running sum of s1 with end-around carry.
 std::array<std::uint8_t, 2> FrameCheck(std::span<const std::uint8_t> bytes) {
@@ -36,6 +34,30 @@ void AppendFrameCheck(std::string& frame) {
     frame += static_cast<char>(check[1]);
 }
 
+UnstuffResult UnstuffHead(std::string_view text, std::size_t length, std::size_t from, bool strict) {
+    UnstuffResult r;
+    std::size_t i = 0;
+    while (r.strBytes.size() < length && i < text.size()) {
+        const char c = text[i];
+        if (i >= from && wire::At(text, i) == CTalvik_Send::STX) {
+            const bool last = i + 1 >= text.size();
+            if (!last && wire::At(text, i + 1) == CTalvik_Send::STX) {
+                ++i;  // the doubled byte stands for one
+            } else if (strict) {
+                r.status = last ? UnstuffResult::INCOMPLETE : UnstuffResult::BROKEN;
+                r.nUsed = i;
+                return r;
+            }
+        }
+        r.strBytes.push_back(c);
+        ++i;
+    }
+    r.nUsed = i;
+    r.status = r.strBytes.size() == length || length == std::string_view::npos ? UnstuffResult::COMPLETE
+                                                                               : UnstuffResult::INCOMPLETE;
+    return r;
+}
+
 void StuffFrameString(std::string& frame) {
     std::string stuffed(1, static_cast<char>(CTalvik_Send::STX));
     for (std::size_t i = 1; i < frame.size(); ++i) {
@@ -46,7 +68,7 @@ void StuffFrameString(std::string& frame) {
 }
 
 CTalvik_Send::CTalvik_Send() {
-    for (int i = 0; i < BLOCK_COUNT; ++i) m_aBlock[i].strName = kBlockNames[i];
+    for (int i = 0; i < BLOCK_COUNT; ++i) m_aBlock[i].strName = ConfigBlockTable[i].szName;
     for (int i = 0; i < 8; ++i) {
         m_abyBitMask[i] = static_cast<std::uint8_t>(1u << i);
         m_abyBitMaskInv[i] = static_cast<std::uint8_t>(~m_abyBitMask[i]);

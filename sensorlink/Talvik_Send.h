@@ -38,6 +38,37 @@ void AppendFrameCheck(std::string& frame);
 // Replaces frame by 0x02 followed by characters 1 to the end, each 0x02 among them doubled.
 void StuffFrameString(std::string& frame);
 
+// The way back: behind the start byte of a frame every 0x02 travels doubled.
+struct UnstuffResult {
+    enum Status { COMPLETE, INCOMPLETE, BROKEN };
+    Status status = INCOMPLETE;
+    std::string strBytes;   // the unstuffed bytes
+    std::size_t nUsed = 0;  // the stuffed bytes they came from; BROKEN: where the single 0x02 stands
+};
+// Un-stuffs the head of text until length bytes are out (npos: all of text). The bytes before
+// position from are taken as they stand. A strict walk stops at a 0x02 that is not doubled: as
+// INCOMPLETE when it is the last byte held (its partner may still come), as BROKEN otherwise (a new
+// frame begins there). A lenient walk takes such a byte as it stands. The walk is COMPLETE once
+// length bytes are out, or, for npos, at the end of text; it is INCOMPLETE when text ends first.
+UnstuffResult UnstuffHead(std::string_view text, std::size_t length, std::size_t from = 1,
+                          bool strict = true);
+
+// The eight configuration blocks in block order (the order of CTalvik_Send::BlockEntry): the block
+// number the read and write requests carry, the block ID inside the block, and the block's name.
+struct ConfigBlockInfo {
+    std::uint8_t byNumber;
+    std::uint8_t byId;
+    const char* szName;
+};
+inline constexpr std::array<ConfigBlockInfo, 8> ConfigBlockTable{{{0x00, 0x10, "Stator Header"},
+                                                                  {0x01, 0x12, "Stator Hardware"},
+                                                                  {0x02, 0x13, "Stator Operation"},
+                                                                  {0x03, 0x14, "Stator SoftwareConfig"},
+                                                                  {0x80, 0x40, "Rotor  Header"},
+                                                                  {0x81, 0x41, "Rotor  FactoryCalib"},
+                                                                  {0x82, 0x42, "Rotor  UserCalib"},
+                                                                  {0x83, 0x43, "Rotor  Operation"}}};
+
 class CTalvik_Send {
 public:
     // Block entries in m_aBlock, in block order.
@@ -52,6 +83,10 @@ public:
         BLOCK_RT_OPERATION = 7
     };
     static constexpr int BLOCK_COUNT = 8;
+    static constexpr std::uint8_t BlockNumberOf(BlockEntry entry) { return ConfigBlockTable[entry].byNumber; }
+    // Block 4 can be read, and carries an ID, but holds nothing the program keeps.
+    static constexpr std::uint8_t EMPTY_BLOCK_NUMBER = 0x04;
+    static constexpr std::uint8_t EMPTY_BLOCK_ID = 0x15;
 
     // Command bytes.
     static constexpr std::uint8_t STX = 0x02;
@@ -280,8 +315,8 @@ protected:
 private:
     void BuildRequest(std::string* out, std::uint8_t command, std::span<const std::uint8_t> data);
     void StartStream(std::string* out, std::uint8_t channel);
-    int CheckBlockAnswer(std::string_view answer, int entry, std::uint8_t expectedId, std::string* message);
-    int DecodeRotorCalib(std::string_view answer, int entry, std::uint8_t expectedId, RotorCalibContent& out,
-                         std::string* dateText, std::string* message, unsigned* dateSeconds);
+    int CheckBlockAnswer(std::string_view answer, int entry, std::string* message);
+    int DecodeRotorCalib(std::string_view answer, int entry, RotorCalibContent& out, std::string* dateText,
+                         std::string* message, unsigned* dateSeconds);
     void KeepWriteTrace(std::string& frame, std::string&& edited, int entry);
 };

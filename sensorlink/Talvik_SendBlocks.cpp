@@ -13,24 +13,9 @@ constexpr std::size_t kBlockSumStart = 34;  // frame byte of s1 high
 constexpr std::size_t kFrameCheckStart = 38;
 constexpr std::uint8_t kSpoil = 0xCD;
 
-struct BlockNumberId {
-    std::uint8_t byNumber;
-    std::uint8_t byId;
-    int nEntry;
-};
-
-constexpr std::array<BlockNumberId, 9> kBlockTable{{{0x00, 0x10, CTalvik_Send::BLOCK_ST_HEADER},
-                                                    {0x01, 0x12, CTalvik_Send::BLOCK_ST_HARDWARE},
-                                                    {0x02, 0x13, CTalvik_Send::BLOCK_ST_OPERATION},
-                                                    {0x03, 0x14, CTalvik_Send::BLOCK_ST_SOFTWARECONFIG},
-                                                    {0x04, 0x15, -1},
-                                                    {0x80, 0x40, CTalvik_Send::BLOCK_RT_HEADER},
-                                                    {0x81, 0x41, CTalvik_Send::BLOCK_RT_FACTORYCALIB},
-                                                    {0x82, 0x42, CTalvik_Send::BLOCK_RT_USERCALIB},
-                                                    {0x83, 0x43, CTalvik_Send::BLOCK_RT_OPERATION}}};
-
 bool IsKnownId(std::uint8_t id) {
-    return std::any_of(kBlockTable.begin(), kBlockTable.end(), [id](const auto& b) { return b.byId == id; });
+    return id == CTalvik_Send::EMPTY_BLOCK_ID || std::any_of(ConfigBlockTable.begin(), ConfigBlockTable.end(),
+                                                             [id](const auto& b) { return b.byId == id; });
 }
 
 // Diagnostic texts, each 41 characters wide so that they line up in the sensor log.
@@ -73,14 +58,14 @@ constexpr std::size_t kStatusWatchdog = 18;
 }  // namespace
 
 std::uint8_t CTalvik_Send::BlockIdOf(std::uint8_t blockNumber) {
-    for (const auto& b : kBlockTable)
-        if (b.byNumber == blockNumber) return b.byId;
-    return 0xFF;
+    if (blockNumber == CTalvik_Send::EMPTY_BLOCK_NUMBER) return CTalvik_Send::EMPTY_BLOCK_ID;
+    const int entry = BlockEntryOf(blockNumber);
+    return entry < 0 ? 0xFF : ConfigBlockTable[static_cast<std::size_t>(entry)].byId;
 }
 
 int CTalvik_Send::BlockEntryOf(std::uint8_t blockNumber) {
-    for (const auto& b : kBlockTable)
-        if (b.byNumber == blockNumber) return b.nEntry;
+    for (std::size_t i = 0; i < ConfigBlockTable.size(); ++i)
+        if (ConfigBlockTable[i].byNumber == blockNumber) return static_cast<int>(i);
     return -1;
 }
 
@@ -123,15 +108,14 @@ int CTalvik_Send::ValidateBlock(std::string_view answer, std::string* message) {
     return result;
 }
 
-int CTalvik_Send::CheckBlockAnswer(std::string_view answer, int entry, std::uint8_t expectedId,
-                                   std::string* message) {
+int CTalvik_Send::CheckBlockAnswer(std::string_view answer, int entry, std::string* message) {
     TalSendBlockEntry& e = m_aBlock[entry];
     e.strReadTrace = std::string(answer);
     const std::string padded = PadAnswer(answer);
     int result = ValidateBlock(padded);
     if (result != BLOCK_EMPTY) {
         const std::uint8_t id = wire::At(padded, kBlockStart);
-        const bool otherBlock = IsKnownId(id) && id != expectedId;
+        const bool otherBlock = IsKnownId(id) && id != ConfigBlockTable[static_cast<std::size_t>(entry)].byId;
         if (answer.size() != static_cast<std::size_t>(LEN_BLOCK_FRAME) || otherBlock)
             result |= BLOCK_NOT_THIS_BLOCK;
     }

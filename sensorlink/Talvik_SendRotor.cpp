@@ -11,11 +11,6 @@ using namespace blockfield;
 
 namespace {
 
-constexpr std::uint8_t kIdHeader = 0x40;
-constexpr std::uint8_t kIdFactoryCalib = 0x41;
-constexpr std::uint8_t kIdUserCalib = 0x42;
-constexpr std::uint8_t kIdOperation = 0x43;
-
 constexpr double kUnitGain = 32768.0;
 constexpr double kUncertaintyPerPercent = 10000.0;
 constexpr unsigned kNoUncertainty = 65535;
@@ -106,7 +101,7 @@ void WriteOffset(std::string& frame, int offset, const std::optional<std::int32_
 
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorHeader(std::string_view answer, RotorHeaderContent& out,
                                                          std::string* message) {
-    const int result = CheckBlockAnswer(answer, BLOCK_RT_HEADER, kIdHeader, message);
+    const int result = CheckBlockAnswer(answer, BLOCK_RT_HEADER, message);
     if (result != 0) return result;
     out.nHeaderNumber = U24(answer, 1);
     out.nHeaderWord = U32(answer, 4);
@@ -122,10 +117,9 @@ int CTalvik_Send::TalSend_ReadBlockGetContentRotorHeader(std::string_view answer
     return 0;
 }
 
-int CTalvik_Send::DecodeRotorCalib(std::string_view answer, int entry, std::uint8_t expectedId,
-                                   RotorCalibContent& out, std::string* dateText, std::string* message,
-                                   unsigned* dateSeconds) {
-    const int result = CheckBlockAnswer(answer, entry, expectedId, message);
+int CTalvik_Send::DecodeRotorCalib(std::string_view answer, int entry, RotorCalibContent& out,
+                                   std::string* dateText, std::string* message, unsigned* dateSeconds) {
+    const int result = CheckBlockAnswer(answer, entry, message);
     if (result != 0) return result;
     out.tmDate = {};
     BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, dateSeconds);
@@ -149,20 +143,19 @@ int CTalvik_Send::DecodeRotorCalib(std::string_view answer, int entry, std::uint
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibFactory(std::string_view answer,
                                                                RotorCalibContent& out, std::string* dateText,
                                                                std::string* message, unsigned* dateSeconds) {
-    return DecodeRotorCalib(answer, BLOCK_RT_FACTORYCALIB, kIdFactoryCalib, out, dateText, message,
-                            dateSeconds);
+    return DecodeRotorCalib(answer, BLOCK_RT_FACTORYCALIB, out, dateText, message, dateSeconds);
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibUser(std::string_view answer, RotorCalibContent& out,
                                                             std::string* dateText, std::string* message,
                                                             unsigned* dateSeconds) {
-    return DecodeRotorCalib(answer, BLOCK_RT_USERCALIB, kIdUserCalib, out, dateText, message, dateSeconds);
+    return DecodeRotorCalib(answer, BLOCK_RT_USERCALIB, out, dateText, message, dateSeconds);
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorOperation(std::string_view answer,
                                                             RotorOperationContent& out, std::string* dateText,
                                                             std::string* message) {
-    const int result = CheckBlockAnswer(answer, BLOCK_RT_OPERATION, kIdOperation, message);
+    const int result = CheckBlockAnswer(answer, BLOCK_RT_OPERATION, message);
     if (result != 0) return result;
     out.tmDate = {};
     BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, nullptr);

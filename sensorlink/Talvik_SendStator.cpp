@@ -8,11 +8,6 @@ using namespace blockfield;
 
 namespace {
 
-constexpr std::uint8_t kIdHeader = 0x10;
-constexpr std::uint8_t kIdHardware = 0x12;
-constexpr std::uint8_t kIdOperation = 0x13;
-constexpr std::uint8_t kIdSoftwareConfig = 0x14;
-
 constexpr int kUnitTextLength = 5;
 constexpr unsigned kMaxReduceCount = 9999;
 
@@ -45,7 +40,7 @@ void WriteByte(std::string& frame, int offset, const std::optional<std::uint8_t>
 
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorHeader(std::string_view answer, StatorHeaderContent& out,
                                                           std::string* message) {
-    const int result = CheckBlockAnswer(answer, BLOCK_ST_HEADER, kIdHeader, message);
+    const int result = CheckBlockAnswer(answer, BLOCK_ST_HEADER, message);
     if (result != 0) return result;
     out.nTypeNumber = U24(answer, 1);
     out.nSerialNumber = U32(answer, 4);
@@ -57,7 +52,7 @@ int CTalvik_Send::TalSend_ReadBlockGetContentStatorHeader(std::string_view answe
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorHardware(std::string_view answer,
                                                             StatorHardwareContent& out, std::string* dateText,
                                                             std::string* message) {
-    const int result = CheckBlockAnswer(answer, BLOCK_ST_HARDWARE, kIdHardware, message);
+    const int result = CheckBlockAnswer(answer, BLOCK_ST_HARDWARE, message);
     if (result != 0) return result;
     out.tmDate = {};
     BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, nullptr);
@@ -69,7 +64,7 @@ int CTalvik_Send::TalSend_ReadBlockGetContentStatorHardware(std::string_view ans
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorOperation(std::string_view answer,
                                                              StatorOperationContent& out,
                                                              std::string* dateText, std::string* message) {
-    const int result = CheckBlockAnswer(answer, BLOCK_ST_OPERATION, kIdOperation, message);
+    const int result = CheckBlockAnswer(answer, BLOCK_ST_OPERATION, message);
     if (result != 0) return result;
     out.tmDate = {};
     BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, nullptr);
@@ -88,7 +83,7 @@ int CTalvik_Send::TalSend_ReadBlockGetContentStatorOperation(std::string_view an
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorSoftwareConfiguration(std::string_view answer,
                                                                          StatorSoftwareConfigContent& out,
                                                                          std::string* message) {
-    const int result = CheckBlockAnswer(answer, BLOCK_ST_SOFTWARECONFIG, kIdSoftwareConfig, message);
+    const int result = CheckBlockAnswer(answer, BLOCK_ST_SOFTWARECONFIG, message);
     if (result != 0) return result;
     out.byConfigMarker = Byte(answer, 1);
     out.dScaleFactorA = m_Float32.Decode(Byte(answer, 2), Byte(answer, 3), Byte(answer, 4), Byte(answer, 5));

@@ -1,6 +1,7 @@
 // Request frames, frame check, byte stuffing, answer check, byte order and bits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -163,6 +164,62 @@ TEST(Nack, StuffRawRefusesWhatDoesNotFit) {
     EXPECT_FALSE(CTalvik_Send::StuffRaw(buffer, 4).has_value());
     EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{0x02, 0x02, 0x02, 0x00}));
     EXPECT_FALSE(CTalvik_Send::StuffRaw(buffer, 5).has_value());
+}
+
+// Un-stuffing the head of a received text: a frame (strict), and a text taken as it stands
+// (lenient), where a single 0x02 stays a byte.
+TEST(Unstuffing, CutsTheHeadOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t length;
+        std::size_t from;
+        bool strict;
+        UnstuffResult::Status status;
+        std::string bytes;
+        std::size_t used;
+    };
+    const std::size_t all = std::string_view::npos;
+    const Case cases[] = {
+        {"doubled bytes count once", Bytes({2, 6, 2, 2, 1, 0, 2, 2, 9, 7}), 7, 1, true,
+         UnstuffResult::COMPLETE, Bytes({2, 6, 2, 1, 0, 2, 9}), 9},
+        {"the rest has not come", Bytes({2, 6, 2, 2, 1}), 7, 1, true, UnstuffResult::INCOMPLETE,
+         Bytes({2, 6, 2, 1}), 5},
+        {"the partner of a 0x02 has not come", Bytes({2, 6, 1, 2}), 7, 1, true, UnstuffResult::INCOMPLETE,
+         Bytes({2, 6, 1}), 3},
+        {"a single 0x02 starts another frame", Bytes({2, 6, 1, 2, 6, 1}), 7, 1, true, UnstuffResult::BROKEN,
+         Bytes({2, 6, 1}), 3},
+        {"lenient: a single 0x02 is a byte", Bytes({2, 6, 1, 2, 6, 2}), all, 1, false,
+         UnstuffResult::COMPLETE, Bytes({2, 6, 1, 2, 6, 2}), 6},
+        {"lenient from the first byte on", Bytes({2, 2, 5, 2, 2}), all, 0, false, UnstuffResult::COMPLETE,
+         Bytes({2, 5, 2}), 5},
+        {"the start byte stands alone", Bytes({2, 2, 5}), all, 1, true, UnstuffResult::BROKEN, Bytes({2}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnstuffResult r = UnstuffHead(c.text, c.length, c.from, c.strict);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(Hex(r.strBytes), Hex(c.bytes));
+        EXPECT_EQ(r.nUsed, c.used);
+    }
+}
+
+// Block numbers, the IDs inside the blocks, and the entries they are kept in.
+TEST(ConfigBlocks, NumbersIdsAndEntries) {
+    const std::array<std::uint8_t, 9> numbers{0x00, 0x01, 0x02, 0x03, 0x04, 0x80, 0x81, 0x82, 0x83};
+    const std::array<std::uint8_t, 9> ids{0x10, 0x12, 0x13, 0x14, 0x15, 0x40, 0x41, 0x42, 0x43};
+    const std::array<int, 9> entries{0, 1, 2, 3, -1, 4, 5, 6, 7};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(numbers[i]));
+        EXPECT_EQ(CTalvik_Send::BlockIdOf(numbers[i]), ids[i]);
+        EXPECT_EQ(CTalvik_Send::BlockEntryOf(numbers[i]), entries[i]);
+        if (entries[i] >= 0) {
+            EXPECT_EQ(CTalvik_Send::BlockNumberOf(static_cast<CTalvik_Send::BlockEntry>(entries[i])),
+                      numbers[i]);
+        }
+    }
+    EXPECT_EQ(CTalvik_Send::BlockIdOf(0x05), 0xFF);
+    EXPECT_EQ(CTalvik_Send::BlockEntryOf(0x84), -1);
 }
 
 TEST(CheckAnswer, ReportsEachBadCheckByteAndLengthFaults) {

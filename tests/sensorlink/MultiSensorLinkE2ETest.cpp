@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -243,6 +244,50 @@ TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
     for (int n = 0; n < 3; ++n) EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
 }
 
+// A sensor of the interface that falls silent leaves no request waiting for good: a write to its
+// own port, and a new baud rate for every sensor, end as a single sensor's unacknowledged write
+// does, with the message, the link idle and nothing restarted.
+TEST_F(MultiSensorLink, ARequestToASilentSensorTimesOut) {
+    struct Case {
+        const char* what;
+        std::function<bool()> send;
+    };
+    const std::vector<Case> cases{
+        {"low-pass filter of slot 2", [&] { return host->COM_ZMCOMConfgSetNewLowPassFilter(2); }},
+        {"baud rate for all", [&] { return host->COM_ZMCOMConfgSetNewBaudrateAll(16); }},
+    };
+    sim.Port(ports[2]).Vanish();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScriptedDialogs().Clear();
+        ASSERT_TRUE(c.send());
+        ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, 5000));
+        EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
+                  std::vector<std::string>{plat::LoadStringOrEmpty(static_cast<UINT>(
+                      5000 + CComPort::TEXT_WRITE_NOT_CONFIRMED + services.languageOffset))});
+        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_FALSE(host->m_bConfigBusy);
+        EXPECT_FALSE(services.waitCursor);
+        EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::CONNECTION_BAUD_ALL_WAIT));
+    }
+    PumpFor(300);
+    for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 0u);
+}
+
+// A port whose bytes nothing consumes (a device chattering while the link is idle) overflows its
+// buffer again and again: every byte thrown away is counted, and the user is told once.
+TEST_F(MultiSensorLink, AnOverflowingPortBufferIsCountedAndReportedOnce) {
+    sim.Port(ports[1]).SetNoise(40000);
+    ASSERT_TRUE(
+        PumpUntil([&] { return host->COM_GetDroppedBytes() >= 3 * CMultiPortBuffer::CAPACITY; }, 10000));
+    sim.Port(ports[1]).SetNoise(0);
+    PumpFor(100);
+    const auto shown = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The receive buffer of sensor port 2 ", 0), 0u) << shown[0];
+    EXPECT_LE(host->COM_GetDroppedBytes(), sim.Port(ports[1]).Counters().noiseBytes);
+}
+
 // A code the sensors do not know is refused before anything is sent.
 TEST_F(MultiSensorLink, UnknownBaudCodeIsRefused) {
     EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrateAll(3));
@@ -334,6 +379,31 @@ TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
         EXPECT_TRUE(moves) << k;
     }
     host->COM_StopMeasure();
+}
+
+// A port of the interface that does not open (here: another opener holds it) is shown as not
+// available, and the next row takes its slot.
+TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    CPortManGui holder(host->GetSafeHwnd(), MultiPortEventMessage(3), MultiPortDataMessage(3), true, false);
+    ASSERT_TRUE(holder.Open(sim.Port(ports[2]).ComName()));
+    Reactivate();
+    EXPECT_EQ(host->m_nCountActivePorts, kSensors - 1);
+    EXPECT_EQ(host->m_aPortEntry[2].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_NE(services.portList.GetItemText(2, 6),
+              plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset)));
+    const std::array<int, 3> opened{0, 1, 3};
+    for (int slot = 0; slot < kSensors - 1; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto entry = static_cast<std::size_t>(opened[static_cast<std::size_t>(slot)]);
+        EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+        ASSERT_NE(host->m_pPortOfSensor[slot], nullptr);
+        EXPECT_EQ(
+            host->m_pPortOfSensor[slot]->GetStatusText().rfind(host->m_aPortEntry[entry].strName + " ", 0),
+            0u);
+    }
+    EXPECT_EQ(host->m_pPortOfSensor[kSensors - 1], nullptr);
+    holder.Close(false);
 }
 
 // Only one of the interface's ports could be opened: the user learns what to try.

@@ -220,6 +220,81 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
 }
 
+// A new rate counts only once the sensor has acknowledged it: after a change it refused or never
+// acknowledged, the next search still probes the sensor's port at the rates it may run at.
+TEST_F(SearchE2E, ABaudRateChangeTheSensorDidNotTakeLeavesTheSearchItsRates) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    const int port = sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "never acknowledged");
+        testsupport::ScriptedDialogs().Clear();
+        if (refused)
+            sim.Port(port).NakNextWrites(1, '?');
+        else
+            sim.Port(port).Vanish();
+        services.selectedRow = host->m_nActiveEntry;
+        services.rowBaudText = "230.4k";
+        host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
+        ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kSearchWaitMs));
+        EXPECT_EQ(Boxes()[0],
+                  Text(refused ? CComPort::TEXT_WRITE_REFUSED : CComPort::TEXT_WRITE_NOT_CONFIRMED));
+        if (!refused) {
+            sim.Port(port).Return();
+            ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).Powered(); }, kSearchWaitMs));
+            testsupport::PumpFor(300);
+        }
+        ASSERT_EQ(sim.Port(port).OwnBaud(), 115200);
+        Search(4);
+        EXPECT_TRUE(Entry(port).nState == PORT_STATE_AVAILABLE || Entry(port).nState == PORT_STATE_ACTIVE)
+            << Entry(port).nState;
+        EXPECT_EQ(Entry(port).nBaudrate, 115200);
+    }
+}
+
+// A probe request that cannot be written ends that probe at once, and only that probe: the
+// candidate is still tried at its other rate, and the next candidate gets its own probes and is
+// found.
+TEST_F(SearchE2E, AProbeThatCannotBeWrittenEndsThatProbeAlone) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    const int sensor = sim.AddSensor(profile);
+    const int held = sim.AddSensor(profile);
+    Start();
+    sim.Port(held).HoldProgramOutput(true);
+    Search(4);
+    EXPECT_EQ(Entry(held).nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(sim.Port(held).SeenBaud(), 230400) << "probed at its second rate as well";
+    EXPECT_TRUE(Entry(sensor).nState == PORT_STATE_AVAILABLE || Entry(sensor).nState == PORT_STATE_ACTIVE)
+        << Entry(sensor).nState;
+    EXPECT_EQ(Entry(sensor).nBaudrate, 115200);
+    EXPECT_EQ(host->m_nSensorsFound, 1);
+    sim.Port(held).HoldProgramOutput(false);
+}
+
+// A port manager that the link merely points at for slot 0 (as the multi-sensor tests open their
+// slots themselves) stays its holder's: a new search lets go of it without destroying it.
+TEST_F(SearchE2E, ASearchLetsGoOfASlotPortItDoesNotOwn) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    sim.AddSensor(profile);
+    const int other = sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    auto held = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(0),
+                                              MultiPortDataMessage(0), true, false);
+    ASSERT_TRUE(held->Open(sim.Port(other).ComName()));
+    host->m_pPortOfSensor[0] = held.get();
+    Search(0);
+    EXPECT_EQ(host->m_pPortOfSensor[0], nullptr);
+    EXPECT_EQ(held->GetStatusText().rfind(sim.Port(other).ComName() + " ", 0), 0u)
+        << "still open, still its holder's";
+    held->Close(false);
+}
+
 TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     auto profile = *sensorsim::MakeProfile("pair");
     profile.SetBaud(115200);

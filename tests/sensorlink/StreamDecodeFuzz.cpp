@@ -5,7 +5,7 @@
 // Input: byte 0 holds the flags (bit 0 streaming, 1 tolerant check, 2 run healthy, 3 a control
 // request waits, 4 one channel), byte 1 the expected counter, byte 2 the reception size (1 to 64);
 // the rest is what the port delivers. Besides not crashing or hanging, every whole record of a
-// reception is consumed while the stream runs.
+// reception is consumed while the stream runs, unless it may begin the awaited acknowledgement.
 #include <cstddef>
 #include <cstdint>
 
@@ -41,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             link.COM_DecodeMeasureStreamOneChannel();
         else
             link.COM_DecodeMeasureStream();
-        if (streaming && link.m_bStreaming) Require(link.m_strReceiveCOM.size() < width);
+        // What stays is less than a record, or the beginning of the awaited acknowledgement.
+        if (streaming && link.m_bStreaming) {
+            const std::size_t left = link.m_strReceiveCOM.size();
+            Require(left < width || (link.m_iZMCOMConfgFlowOnAck != -1 &&
+                                     left < static_cast<std::size_t>(CComPort::LEN_ACK)));
+        }
         Require(link.m_strReceiveCOM.size() <= size);
     }
     return 0;

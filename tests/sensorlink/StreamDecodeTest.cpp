@@ -144,13 +144,21 @@ TEST_F(StreamDecode, DigitalInputFormOfReadingB) {
 
 TEST_F(StreamDecode, StartAcknowledgementAndWhatComesBeforeIt) {
     link.m_bStreaming = false;
-    Feed({0x02});
-    EXPECT_TRUE(link.m_strReceiveCOM.empty()) << "a single byte before streaming is discarded";
+    Feed({0x7F});
+    EXPECT_TRUE(link.m_strReceiveCOM.empty()) << "no acknowledgement begins with it: discarded";
     EXPECT_FALSE(link.m_bStreaming);
-    Feed({0x02, 0x06, 0xFF});  // a start acknowledgement of which three bytes came
+    // A start acknowledgement of which three bytes came waits for the rest; the record behind it
+    // stays a record.
+    const Bytes ack = SensorAck();
+    Feed({ack[0], ack[1], ack[2]});
+    EXPECT_FALSE(link.m_bStreaming);
+    Feed(Join({{ack.begin() + 3, ack.end()}, Rec(0, 5, 6)}));
     EXPECT_TRUE(link.m_bStreaming);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.m_strReceiveCOM.size(), 5u);
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
+    Feed({});
+    EXPECT_EQ(Values(), (Pairs{{5, 6}}));
+    EXPECT_TRUE(link.m_bMeasureRunning);
 
     // A negative acknowledgement '+' ends the stream from the sensor's side (two channels only).
     link.m_bStreaming = false;

@@ -23,6 +23,11 @@ constexpr int kLongWaitMs = 15000;
 class StreamE2E : public testing::Test {
 protected:
     void Start(int baud, std::array<bool, 2> channels, int rateIndex) {
+        Connect(baud);
+        Run(channels, rateIndex);
+        ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamRecords() > 100; }, kLongWaitMs));
+    }
+    void Connect(int baud) {
         port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = baud});
         ASSERT_TRUE(sim.Start());
         host = std::make_unique<CLinkHost>();
@@ -33,13 +38,23 @@ protected:
         ASSERT_TRUE(host->m_pPort->Open(Sensor().ComName(), nullptr, 256));
         host->COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kLongWaitMs));
+    }
+    void Run(std::array<bool, 2> channels, int rateIndex) {
         services.channelActive = channels;
         services.rateIndex = rateIndex;
         services.measuringPeriod = 1.0 / sensorsim::RecordsPerSecond(sensorsim::RateCodeForIndex(rateIndex));
         host->COM_SetMeasureRate();
         host->COM_CalcWatchdogInterval();
         ASSERT_TRUE(host->COM_StartMeasure(-1, true));
-        ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamRecords() > 100; }, kLongWaitMs));
+    }
+    // Stops the run and waits until every record the sensor sent has been decoded.
+    void StopAndDrain() {
+        EXPECT_TRUE(host->COM_StopMeasure());
+        ASSERT_TRUE(PumpUntil([&] { return !Sensor().Stream().on; }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("RunEnded"); }, kLongWaitMs));
+        const auto sent = Sensor().Counters().streamedRecords;
+        ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamRecords() >= sent; }, kLongWaitMs))
+            << host->COM_GetStreamRecords() << " of " << sent;
     }
     sensorsim::CSimPort& Sensor() { return sim.Port(port); }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
@@ -74,6 +89,49 @@ TEST_F(StreamE2E, TenSecondsAtTheHighestRateLoseNothingAndBridgeTheInjectedGaps)
     EXPECT_EQ(services.samples.size(), counters.streamedRecords + counters.skippedRecords);
     EXPECT_EQ(host->COM_GetStreamProtocolErrors(), 0u);
     EXPECT_TRUE(host->m_bMeasureRunning);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// An acknowledgement that reaches the link in two pieces is waited for wherever it is cut: at the
+// start of the stream, and inside it, where it answers a change of the control signal. The run goes
+// on, and every record the sensor sent becomes exactly one sample.
+TEST_F(StreamE2E, AnAcknowledgementInTwoPiecesIsWaitedFor) {
+    Connect(115200);
+    for (int head = 1; head < 7; ++head) {
+        for (const bool inStream : {false, true}) {
+            // Both decoders: three-byte records for odd cuts, five-byte records for even ones.
+            const std::array<bool, 2> channels{true, head % 2 == 0};
+            SCOPED_TRACE(std::to_string(head) +
+                         (inStream ? " bytes, in the stream" : " bytes, at the start"));
+            services.calls.clear();
+            if (!inStream) Sensor().SplitNextAck(head);
+            Run(channels, 6);
+            ASSERT_TRUE(PumpUntil([&] { return Sensor().Stream().on && host->m_bStreaming; }, kLongWaitMs));
+            const auto before = host->COM_GetStreamRecords();
+            ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamRecords() > before + 20; }, kLongWaitMs));
+            if (inStream) {
+                const bool control = Sensor().ControlOn();
+                Sensor().SplitNextAck(head);
+                services.runState.bControlChangePending = true;
+                ASSERT_TRUE(PumpUntil([&] { return Sensor().ControlOn() != control; }, kLongWaitMs));
+                // The acknowledgement switched the control signal and restarted the stream.
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return host->m_iZMCOMConfgFlowOnAck == -1 && host->m_bStreaming; }, kLongWaitMs));
+                const auto restarted = host->COM_GetStreamRecords();
+                ASSERT_TRUE(
+                    PumpUntil([&] { return host->COM_GetStreamRecords() > restarted + 20; }, kLongWaitMs));
+                EXPECT_EQ(services.runState.nControlSignal, control ? 0 : 1);
+            }
+            EXPECT_TRUE(host->m_bMeasureRunning);
+            StopAndDrain();
+            const auto counters = Sensor().Counters();
+            ASSERT_EQ(host->COM_GetStreamProtocolErrors(), 0u);
+            EXPECT_EQ(counters.overrunRecords, 0u);
+            EXPECT_EQ(host->COM_GetStreamRecords(), counters.streamedRecords);
+            EXPECT_EQ(services.samples.size(), counters.streamedRecords) << "none invented, none lost";
+            EXPECT_EQ(host->COM_GetBridgedSamples(), 0u);
+        }
+    }
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -258,6 +258,22 @@ void CSimPort::DropNextBytes(int count) {
     m_dropNextBytes = count;
 }
 
+void CSimPort::SplitNextAck(int headBytes, int pauseMs) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_splitAckHead = headBytes;
+    m_splitAckPauseMs = pauseMs;
+}
+
+void CSimPort::HoldProgramOutput(bool hold) {
+    std::lock_guard lock(m_sim.m_mutex);
+    // The flow state belongs to the terminal, not to one opening of it: it stays while the program
+    // closes and opens the port.
+    const int fd = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    ::tcflow(fd, hold ? TCOOFF : TCOON);
+    ::close(fd);
+}
+
 void CSimPort::SkipRecords(int count) {
     std::lock_guard lock(m_sim.m_mutex);
     m_skipRecords = count;
@@ -607,7 +623,20 @@ void CSimPort::SendFrameLocked(const Bytes& frame, std::int64_t now) {
 }
 
 void CSimPort::SendAckLocked(std::int64_t now) {
-    SendFrameLocked(wire::BuildFrame(wire::kAck, 0xFF, m_active.BusAddress(), {}), now);
+    const Bytes ack = wire::BuildFrame(wire::kAck, 0xFF, m_active.BusAddress(), {});
+    if (m_splitAckHead <= 0 || m_options.answerDelayMs > 0 || !LineMatchesLocked())
+        return SendFrameLocked(ack, now);
+    ++m_counters.answers;
+    Bytes stuffed = wire::Stuff(ack);
+    const auto head = static_cast<std::ptrdiff_t>(std::min<std::size_t>(m_splitAckHead, stuffed.size()));
+    ToLineLocked(Bytes(stuffed.begin(), stuffed.begin() + head), now);
+    // The rest is held back without keeping the line busy: records due meanwhile queue behind it
+    // rather than being lost to an overrun.
+    Bytes tail(stuffed.begin() + head, stuffed.end());
+    const std::int64_t start = std::max(now, m_lineFreeAt);
+    m_lineFreeAt = start + static_cast<std::int64_t>(tail.size()) * ByteTimeNs(m_active.Baud());
+    m_line.push_back({m_lineFreeAt + m_splitAckPauseMs * kMs, std::move(tail)});
+    m_splitAckHead = 0;
 }
 
 void CSimPort::SendNakLocked(std::uint8_t code, std::int64_t now) {

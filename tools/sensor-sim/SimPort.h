@@ -144,6 +144,12 @@ public:
     bool Replug();           // a fresh pseudo-terminal (new path and COM name)
     void SetAnswerDelay(int ms);
     void NakNextWrites(int count = 1, std::uint8_t code = '?');
+    // The next acknowledgement reaches the program in two pieces: its first headBytes bytes, and
+    // the rest pauseMs later (what follows it on the line waits behind it).
+    void SplitNextAck(int headBytes, int pauseMs = 40);
+    // Flow on the line towards the sensor stopped (or started again): what the program writes
+    // cannot leave its side, so its writes run into their time-out and fail.
+    void HoldProgramOutput(bool hold);
 
 private:
     friend class CSensorSim;
@@ -229,6 +235,8 @@ private:
     int m_dropNextBytes = 0;
     int m_nakNextWrites = 0;
     std::uint8_t m_nakCode = '?';
+    int m_splitAckHead = 0;
+    int m_splitAckPauseMs = 0;
     std::mt19937 m_rng;
     std::int64_t m_nextNoiseAt = 0;
 
