@@ -22,6 +22,7 @@ public:
     // Fills the controls from the axis; a page without an axis is disabled.
     void LoadAxis();
     bool Apply() override;
+    bool HasSubject() const override { return GetAxis() != nullptr; }
 
     // The number format for a range and a count of decimal places.
     static std::string NumberFormat(double min, double max, int decimals);

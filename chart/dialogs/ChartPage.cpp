@@ -72,7 +72,7 @@ void CChartPage::ShowPage(int tab) {
     const CRect own = page->GetClientRect();
     page->MoveWindow(area.left, area.top, own.Width(), own.Height());
     page->ShowWindow(SW_SHOW);
-    page->EnableWindow(TRUE);
+    page->EnableWindow(page->HasSubject());
 }
 
 BOOL CChartPage::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -21,6 +21,8 @@ public:
     // read.
     virtual bool Apply() = 0;
     CChart* GetChart() const { return m_pChart; }
+    // Whether the page has an axis or curve to edit.
+    virtual bool HasSubject() const { return m_pChart != nullptr; }
     CColorButton* GetColorButton(UINT id) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

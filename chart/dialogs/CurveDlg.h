@@ -17,6 +17,7 @@ public:
     CChartDataSerie* GetCurve() const;
     void LoadCurve();
     bool Apply() override;
+    bool HasSubject() const override { return GetCurve() != nullptr; }
 
     // The chart curve a fill-to list item stands for, and back (-1: none).
     static int FillToCurve(int item, int ownCurve, int curveCount);

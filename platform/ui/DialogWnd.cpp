@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,14 +359,25 @@ UINT CDialog::IsDlgButtonChecked(UINT id) const {
     return (b && b->isChecked()) ? BST_CHECKED : BST_UNCHECKED;
 }
 
+// The radios from first to last in the order of the layout.
+std::vector<std::pair<UINT, QWidget*>> CDialog::RadioRun(UINT first, UINT last) const {
+    std::vector<std::pair<UINT, QWidget*>> run;
+    bool inside = false;
+    for (const auto& radio : m_radios) {
+        if (radio.first == first) inside = true;
+        if (inside) run.push_back(radio);
+        if (inside && radio.first == last) break;
+    }
+    return run;
+}
+
 void CDialog::CheckRadioButton(UINT first, UINT last, UINT id) {
-    for (const auto& [rid, w] : m_radios)
-        if (rid >= first && rid <= last) static_cast<QRadioButton*>(w)->setChecked(rid == id);
+    for (const auto& [rid, w] : RadioRun(first, last)) static_cast<QRadioButton*>(w)->setChecked(rid == id);
 }
 
 UINT CDialog::GetCheckedRadioButton(UINT first, UINT last) const {
-    for (const auto& [rid, w] : m_radios)
-        if (rid >= first && rid <= last && static_cast<QRadioButton*>(w)->isChecked()) return rid;
+    for (const auto& [rid, w] : RadioRun(first, last))
+        if (static_cast<QRadioButton*>(w)->isChecked()) return rid;
     return 0;
 }
 
@@ -507,4 +519,14 @@ void CDialog::ChooseItem(UINT id, int index) {
 
 void CDialog::ChooseTab(UINT id, int index) {
     if (auto* t = qobject_cast<QTabWidget*>(GetDlgItem(id))) emit t->tabBar()->tabBarClicked(index);
+}
+
+CBitmap GrabWindowPicture(const CWnd& wnd) {
+    CBitmap picture;
+    QWidget* w = wnd.GetWidget();
+    if (!w || w->width() < 1 || w->height() < 1) return picture;
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!picture.CreateBitmap(image.width(), image.height())) return picture;
+    picture.Image() = image;
+    return picture;
 }

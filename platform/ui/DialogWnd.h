@@ -84,7 +84,7 @@ public:
     BOOL IsDlgItemEnabled(UINT id) const;
     void CheckDlgButton(UINT id, UINT check);
     UINT IsDlgButtonChecked(UINT id) const;
-    // Checks id and clears the other radios of first ... last (IDs in that range of the layout).
+    // Checks id and clears the other radios from first to last (in the order of the layout).
     void CheckRadioButton(UINT first, UINT last, UINT id);
     // The ID of the checked radio among first ... last, 0 for none.
     UINT GetCheckedRadioButton(UINT first, UINT last) const;
@@ -136,6 +136,7 @@ private:
     void Build(CWnd* parent, bool child);
     void Notify(UINT id, WORD code);
     void AddControl(const DlgControl& c);
+    std::vector<std::pair<UINT, QWidget*>> RadioRun(UINT first, UINT last) const;
 
     std::string m_title;
     int m_cxDlu;
@@ -150,3 +151,6 @@ private:
     std::vector<std::pair<UINT, QWidget*>> m_radios;  // in layout order
     std::vector<CBitmap> m_keep;
 };
+
+// What a window and its controls show now, as a bitmap (for looking at dialogs and popups).
+CBitmap GrabWindowPicture(const CWnd& wnd);
