@@ -8,7 +8,7 @@
 
 using namespace chartdlg;
 
-CChartPage::CChartPage() : CDialog("Chart-Properties", 335, 273) {}
+CChartPage::CChartPage() : CDialog("Chart-Properties", CChartPropertyPage::kPageWidth + 29, 273) {}
 
 CChartPage::~CChartPage() {
     ReleaseHandle();
@@ -19,7 +19,7 @@ CChartPage::~CChartPage() {
 }
 
 std::vector<DlgControl> CChartPage::Layout() const {
-    return {{DlgControl::Tab, IDC_TABS, "", 7, 7, 321, 259}};
+    return {{DlgControl::Tab, IDC_TABS, "", 7, 7, CChartPropertyPage::kPageWidth + 15, 259}};
 }
 
 BOOL CChartPage::Create() {

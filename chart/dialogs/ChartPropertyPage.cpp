@@ -4,7 +4,7 @@
 #include "chart/dialogs/ChartPage.h"
 
 CChartPropertyPage::CChartPropertyPage(CChart* chart, CChartPage* sheet)
-    : CDialog("", 306, 241), m_pChart(chart), m_pSheet(sheet) {}
+    : CDialog("", kPageWidth, 241), m_pChart(chart), m_pSheet(sheet) {}
 
 CChartPropertyPage::~CChartPropertyPage() {
     ReleaseHandle();

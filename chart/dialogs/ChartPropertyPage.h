@@ -14,6 +14,9 @@ class CChartPage;
 
 class CChartPropertyPage : public CDialog {
 public:
+    // The pages' size in dialog units, wide enough for the longer texts of every language.
+    static constexpr int kPageWidth = 350;
+
     CChartPropertyPage(CChart* chart, CChartPage* sheet);
     ~CChartPropertyPage() override;
 

@@ -63,7 +63,7 @@ std::vector<DlgControl> CCurveDlg::Layout() const {
     for (int i = 0; i < kHatchStyles; ++i)
         layout.push_back({C::Picture, kPatternPicture + static_cast<UINT>(i), "", 17 + 35 * i, 160, 12, 11});
     layout.push_back({C::BlackFrame, 0xFFFF, "", 227, 160, 12, 11});
-    layout.push_back({C::EtchedLine, 0xFFFF, "", 0, 182, 305, 1});
+    layout.push_back({C::EtchedLine, 0xFFFF, "", 0, 182, kPageWidth - 1, 1});
     layout.push_back({C::DefPushButton, IDOK, "OK", 5, 220, 50, 14});
     layout.push_back({C::PushButton, IDCANCEL, "Cancel", 60, 220, 50, 14});
     layout.push_back({C::PushButton, IDC_APPLY, "Apply", 130, 220, 50, 14, true});
@@ -115,10 +115,8 @@ void CCurveDlg::LoadCurve() {
     SetCurSel(IDC_SYMBOL, curve->GetMarkerSymbol());
     SetCurSel(IDC_FILLTO, FillToItem(curve->GetFillCurveIndex(), m_iCurve, count));
 
-    const bool fill = curve->GetFillCurve();
-    for (UINT id : IDC_PATTERN) EnableDlgItem(id, fill);
-    EnableDlgItem(IDC_FILLTO, fill);
-    EnableDlgItem(IDC_SYMBOL, curve->GetMarkerType() == 1);
+    // The controls that depend on fill and markers follow them from the start, as after any change.
+    EnableDependents();
     EnableApply(false);
 }
 

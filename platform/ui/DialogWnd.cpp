@@ -109,6 +109,32 @@ void CDialog::Build(CWnd* parent, bool child) {
     m_filter = new Filter(this);
     GetWidget()->installEventFilter(m_filter);
     for (const DlgControl& c : Layout()) AddControl(c);
+    FitTexts();
+}
+
+// A label, check box or radio whose text is longer than its place in the layout takes the free room
+// to its right, up to the next control on its line or the dialog's edge, so that texts of any
+// language show whole where there is room.
+void CDialog::FitTexts() {
+    QWidget* host = GetWidget();
+    const QList<QWidget*> all = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : all) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
+            continue;
+        if (qobject_cast<QLabel*>(w) && !static_cast<QLabel*>(w)->pixmap().isNull()) continue;
+        const int wanted = w->sizeHint().width();
+        if (wanted <= w->width()) continue;
+        const QRect g = w->geometry();
+        int limit = host->width() - 4;
+        for (QWidget* other : all) {
+            if (other == w || !other->isVisibleTo(host)) continue;
+            const QRect o = other->geometry();
+            const bool sameLine = o.top() < g.bottom() && o.bottom() > g.top();
+            if (sameLine && o.left() >= g.right() - 1 && !qobject_cast<QGroupBox*>(other))
+                limit = std::min(limit, o.left() - 4);
+        }
+        w->resize(std::max(g.width(), std::min(wanted, limit - g.left())), g.height());
+    }
 }
 
 void CDialog::AddControl(const DlgControl& c) {

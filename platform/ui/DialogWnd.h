@@ -136,6 +136,7 @@ private:
     void Build(CWnd* parent, bool child);
     void Notify(UINT id, WORD code);
     void AddControl(const DlgControl& c);
+    void FitTexts();
     std::vector<std::pair<UINT, QWidget*>> RadioRun(UINT first, UINT last) const;
 
     std::string m_title;
