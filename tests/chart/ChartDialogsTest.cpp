@@ -616,3 +616,14 @@ TEST_F(SheetTest, Pictures) {
     button->GetPopup()->UpdateWindow();
     Shot(*button->GetPopup(), "popup");
 }
+
+TEST_F(PickerTest, ButtonShowsItsSwatchUnlessDisabled) {
+    button.SetColor(RGB(0, 200, 0));
+    const CRect client = button.GetClientRect();
+    const CPoint swatch(client.Width() / 3, client.Height() / 2);
+    EXPECT_EQ(GrabWindowPicture(button).GetPixel(swatch.x, swatch.y), RGB(0, 200, 0));
+    button.SetColor(CLR_DEFAULT);
+    EXPECT_EQ(GrabWindowPicture(button).GetPixel(swatch.x, swatch.y), button.GetDefaultColor());
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(GrabWindowPicture(button).GetPixel(swatch.x, swatch.y), GetSysColor(COLOR_BTNFACE));
+}
