@@ -1,6 +1,8 @@
 #include "platform/DialogService.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QStringList>
@@ -8,6 +10,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/MessageLoop.h"
 
@@ -34,6 +37,29 @@ int CScriptedDialogs::MessageBox(HWND, const std::string& text, const std::strin
 
 int IDialogService::FolderDialog(HWND, const FolderDialogRequest&, std::string*) { return IDCANCEL; }
 int IDialogService::FileDialog(HWND, const FileDialogRequest&, std::vector<std::string>*) { return IDCANCEL; }
+
+int IDialogService::ColorDialog(HWND, COLORREF*) {
+    return IDCANCEL;
+}
+int IDialogService::FontDialog(HWND, FontDialogRequest*) {
+    return IDCANCEL;
+}
+
+int CScriptedDialogs::ColorDialog(HWND, COLORREF* colour) {
+    m_colourShown.push_back(colour ? *colour : 0);
+    if (m_colourAnswers.empty()) return IDCANCEL;
+    if (colour) *colour = m_colourAnswers.front();
+    m_colourAnswers.pop_front();
+    return IDOK;
+}
+
+int CScriptedDialogs::FontDialog(HWND, FontDialogRequest* request) {
+    ++m_fontShown;
+    if (m_fontAnswers.empty()) return IDCANCEL;
+    if (request) *request = m_fontAnswers.front();
+    m_fontAnswers.pop_front();
+    return IDOK;
+}
 
 int CScriptedDialogs::FolderDialog(HWND, const FolderDialogRequest& request, std::string* path) {
     m_folderShown.push_back(request);
@@ -144,6 +170,43 @@ public:
             paths->clear();
             for (const QString& f : dialog.selectedFiles()) paths->push_back(f.toStdString());
         }
+        return IDOK;
+    }
+
+    int ColorDialog(HWND, COLORREF* colour) override {
+        const COLORREF c = colour ? *colour : 0;
+        QColorDialog dialog(QColor(GetRValue(c), GetGValue(c), GetBValue(c)), QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+        const QColor chosen = dialog.selectedColor();
+        if (colour) *colour = RGB(chosen.red(), chosen.green(), chosen.blue());
+        return IDOK;
+    }
+
+    int FontDialog(HWND, FontDialogRequest* request) override {
+        QFontDialog dialog(QApplication::activeWindow());
+        if (request && request->hasInitialFont) {
+            QFont initial(QString::fromUtf8(request->font.FaceName().data(),
+                                            static_cast<qsizetype>(request->font.FaceName().size())));
+            if (request->font.lfHeight != 0) initial.setPixelSize(std::abs(request->font.lfHeight));
+            initial.setBold(request->font.lfWeight >= 600);
+            initial.setItalic(request->font.lfItalic != 0);
+            dialog.setCurrentFont(initial);
+        }
+        if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+        if (!request) return IDOK;
+        const QFont f = dialog.selectedFont();
+        LOGFONT lf;
+        // A character height in pixels at the screen's 96 pixels per inch, as a negative height.
+        const int pixels =
+            f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(f.pointSizeF() * 96.0 / 72.0 + 0.5);
+        lf.lfHeight = -pixels;
+        lf.lfWeight = f.weight() >= QFont::DemiBold ? 700 : 400;
+        lf.lfItalic = f.italic() ? 1 : 0;
+        lf.lfUnderline = f.underline() ? 1 : 0;
+        lf.lfStrikeOut = f.strikeOut() ? 1 : 0;
+        lf.SetFaceName(f.family().toStdString());
+        request->font = lf;
+        request->hasInitialFont = true;
         return IDOK;
     }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "platform/gdi/Gdi.h"
 
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_OKCANCEL = 0x0001;
@@ -51,6 +52,13 @@ struct FileDialogRequest {
     std::string filter = "All Files (*.*)|*.*||";
 };
 
+// What a font chooser is asked for and answers: the font and, with effects, the text colour.
+struct FontDialogRequest {
+    bool hasInitialFont = false;  // font holds the font shown first
+    LOGFONT font;
+    COLORREF colour = 0;  // text colour (effects)
+};
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
@@ -60,6 +68,12 @@ public:
     virtual int FolderDialog(HWND owner, const FolderDialogRequest& request, std::string* path);
     // A file chooser: IDOK with the chosen paths (at least one), or IDCANCEL with paths untouched.
     virtual int FileDialog(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths);
+    // The colour chooser with every colour on offer: IDOK with the colour chosen, or IDCANCEL with
+    // colour untouched. It opens showing colour.
+    virtual int ColorDialog(HWND owner, COLORREF* colour);
+    // The font chooser with effects (underline, strike-out, text colour): IDOK with the choice in
+    // request, or IDCANCEL with request untouched.
+    virtual int FontDialog(HWND owner, FontDialogRequest* request);
 };
 
 // The service in use. Without one installed, real Qt message boxes are shown.
@@ -81,11 +95,21 @@ public:
     int FolderDialog(HWND owner, const FolderDialogRequest& request, std::string* path) override;
     int FileDialog(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths) override;
 
+    int ColorDialog(HWND owner, COLORREF* colour) override;
+    int FontDialog(HWND owner, FontDialogRequest* request) override;
+
     void Answer(int id) { m_answers.push_back(id); }
     // The next folder chooser answers with this folder; without an answer it is cancelled.
     void AnswerFolder(std::string path) { m_folderAnswers.push_back(std::move(path)); }
     // The next file chooser answers with these paths; an empty list cancels it.
     void AnswerFiles(std::vector<std::string> paths) { m_fileAnswers.push_back(std::move(paths)); }
+    // The next colour chooser answers with this colour; without an answer it is cancelled.
+    void AnswerColor(COLORREF colour) { m_colourAnswers.push_back(colour); }
+    // The next font chooser answers with this font and colour; without an answer it is cancelled.
+    void AnswerFont(const FontDialogRequest& answer) { m_fontAnswers.push_back(answer); }
+    // The colour each colour chooser opened with.
+    const std::vector<COLORREF>& ShownColorDialogs() const { return m_colourShown; }
+    int ShownFontDialogs() const { return m_fontShown; }
     const std::vector<FolderDialogRequest>& ShownFolderDialogs() const { return m_folderShown; }
     const std::vector<FileDialogRequest>& ShownFileDialogs() const { return m_fileShown; }
     const std::vector<Shown>& ShownBoxes() const { return m_shown; }
@@ -95,6 +119,8 @@ public:
         m_shown.clear();
         m_folderShown.clear();
         m_fileShown.clear();
+        m_colourShown.clear();
+        m_fontShown = 0;
     }
 
 private:
@@ -104,6 +130,10 @@ private:
     std::deque<std::vector<std::string>> m_fileAnswers;
     std::vector<FolderDialogRequest> m_folderShown;
     std::vector<FileDialogRequest> m_fileShown;
+    std::deque<COLORREF> m_colourAnswers;
+    std::vector<COLORREF> m_colourShown;
+    std::deque<FontDialogRequest> m_fontAnswers;
+    int m_fontShown = 0;
 };
 
 // The default button of a box of this type.
