@@ -86,11 +86,11 @@ int CMeasureAdjustRecord::CheckSensorChanged(int mode, const IMeasureAdjustEnvir
     const std::int32_t serial = env.SerialNumberOfSensor1();
     const bool connected = port != env.EmptyPortText();
     const bool several = env.SeveralSensors();
-    const bool special = env.SingleChannelAmplifier();
+    const bool oneChannel = env.SingleChannelAmplifier();
 
     auto& ch = m_s.sChannel;
-    const bool availableA = ch[0].bActiveSaved || special;
-    const bool availableB = ch[1].bActiveSaved && !special;
+    const bool availableA = ch[0].bActiveSaved || oneChannel;
+    const bool availableB = ch[1].bActiveSaved && !oneChannel;
     const bool availableC = ch[2].bActiveSaved && several;
     const bool availableD = ch[3].bActiveSaved && several;
     bool changed = port != m_strLastComPort || serial != m_iLastSerialNo ||

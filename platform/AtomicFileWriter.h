@@ -1,4 +1,4 @@
-// A file written piece by piece that appears under its name only when it is complete: the bytes go
+// A file written in several steps that appears under its name only when it is complete: the bytes go
 // to a temporary file in the target's folder, and Commit() syncs it and renames it over the
 // target. Until then, and after any failure, the old file stays as it was.
 #pragma once
