@@ -197,6 +197,12 @@ void CSimPort::ClearLogs() {
     m_received.clear();
     m_frames.clear();
     m_writes.clear();
+    m_streamed.clear();
+}
+
+std::vector<std::array<std::int16_t, 2>> CSimPort::StreamedReadings() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_streamed;
 }
 
 PortCounters CSimPort::Counters() const {
@@ -763,6 +769,8 @@ void CSimPort::EmitRecordLocked(std::int64_t due) {
         return;
     }
     ++m_counters.streamedRecords;
+    // Enough for the longest run the program records; beyond it the log stops growing.
+    if (m_streamed.size() < 2'000'000) m_streamed.push_back({r.readingA, r.readingB});
     if (m_repeatNext) {
         m_repeatNext = false;
         ++m_counters.repeatedRecords;

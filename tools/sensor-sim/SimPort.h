@@ -11,6 +11,7 @@
 // and the sensor's state, and switch faults on and off while the simulator runs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -116,6 +117,9 @@ public:
     Bytes ReceivedBytes() const;
     std::vector<ReceivedFrame> ReceivedFrames() const;
     std::vector<WrittenBlock> WrittenBlocks() const;
+    // The readings A and B of every stream record put on the line, in order (a repeated record once;
+    // the first 2,000,000).
+    std::vector<std::array<std::int16_t, 2>> StreamedReadings() const;
     void ClearLogs();
     PortCounters Counters() const;
 
@@ -247,6 +251,7 @@ private:
 
     Bytes m_received;
     std::vector<ReceivedFrame> m_frames;
+    std::vector<std::array<std::int16_t, 2>> m_streamed;
     std::vector<WrittenBlock> m_writes;
     PortCounters m_counters;
 };

@@ -1,0 +1,56 @@
+#include "measurement/CsvTarget.h"
+
+#include <filesystem>
+
+#include "platform/StringTable.h"
+
+namespace {
+std::string Label(int germanId, int languageOffset) {
+    return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
+}
+}  // namespace
+
+CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::create_directory(folder, ec)) return FolderResult::Created;
+    if (!ec && std::filesystem::is_directory(folder, ec)) return FolderResult::AlreadyExists;
+    if (ec == std::errc::no_such_file_or_directory) return FolderResult::PathNotFound;
+    return FolderResult::OtherError;
+}
+
+std::string CCsvTarget::FileOpenErrorText(int languageOffset, const std::string& path) {
+    return Label(5259, languageOffset) + " '" + path + "' " + Label(5260, languageOffset);
+}
+
+std::string CCsvTarget::FolderErrorText(int languageOffset, const std::string& folder) {
+    return Label(5257, languageOffset) + " '" + folder + "' " + Label(5258, languageOffset);
+}
+
+std::string CCsvTarget::WriteErrorText(int languageOffset, const std::string& path,
+                                       const std::string& reason) {
+    return Label(5900, languageOffset) + " '" + path + "' (" + reason + ")";
+}
+
+bool CCsvTarget::Open(const std::string& path, bool append, int languageOffset, std::string* message) {
+    m_path = path;
+    m_languageOffset = languageOffset;
+    std::string reason;
+    if (m_file.Open(path, append, &reason)) return true;
+    if (message) *message = FileOpenErrorText(languageOffset, path) + " (" + reason + ")";
+    return false;
+}
+
+bool CCsvTarget::Write(std::string_view text, std::string* message) {
+    std::string reason;
+    if (m_file.Write(text, &reason)) return true;
+    m_file.Abort();
+    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
+    return false;
+}
+
+bool CCsvTarget::Commit(std::string* message) {
+    std::string reason;
+    if (m_file.Commit(&reason)) return true;
+    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
+    return false;
+}

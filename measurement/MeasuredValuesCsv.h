@@ -1,0 +1,88 @@
+#pragma once
+// The rows of the measured-values ".csv" file and the IO/NIO result line. The writer reads a
+// finished run's curves and the export settings taken at the run's first value; it formats the
+// rows in slices, so a long run can be written a part at a time with progress in between.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/ChartTypes.h"
+
+// The export settings of one run, taken when its first value was recorded.
+struct CsvExportSnapshot {
+    std::string lineEnd = "\r\n";
+    std::string columnSeparator = ";";
+    int decimalOffset = 0;                // 1000: decimal point, else decimal comma
+    std::array<std::string, 4> unitText;  // " " and the unit of each channel A to D
+    std::array<int, 5> axisSource{};      // per axis X, Y1..Y4: its source when shown, else 0
+};
+
+struct CsvRunInputs {
+    bool severalSensors = false;
+    std::array<bool, 4> channelActive{};
+    std::array<int, 4> decimals{};   // of each channel's display record
+    int singleChannelSelection = 0;  // 2: channel B only
+    bool swappedCurves = false;  // one sensor, time axis, Y1 showing channel B: A in curve 1, B in curve 0
+    bool physicalUnits = true;
+    int stopSource = 0;  // 6: stop after dMeasureCount values
+    double measureCount = 0.0;
+    bool endedByProtocolError = false;  // the last point is not written
+    std::array<std::span<const TDataPoint>, 4> curves;
+};
+
+class CMeasuredValuesCsv {
+public:
+    static constexpr const char* NO_VALUES = "No values registered, sorry!\n";
+
+    CMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
+
+    // Rows to write; 0 writes NO_VALUES instead.
+    std::size_t PointCount() const { return m_nPoints; }
+    // Appends rows first..last-1 to `out`; `rowNumber` is the running number of the first of them
+    // and goes on counting.
+    void AppendRows(std::string& out, std::size_t first, std::size_t last, int& rowNumber) const;
+    // Every row (or NO_VALUES) in slices of about `sliceBytes` to sink; above 5000 rows progress(p)
+    // comes after each hundredth part of them. False as soon as the sink refuses.
+    bool WriteAll(const std::function<bool(std::string_view)>& sink, int& rowNumber,
+                  const std::function<void(int percent)>& progress = {},
+                  std::size_t sliceBytes = 1 << 20) const;
+
+private:
+    struct Column {
+        int curve = 0;
+        bool x = false;  // the point's x instead of its y
+        int decimals = 0;
+        std::string zeroText;  // 0.0 in this column's format, for dropping the sign of a negative zero
+        std::string suffix;
+    };
+    void AddColumn(int curve, bool x, int channel, const CsvRunInputs& run);
+    void AppendValue(std::string& out, double value, const Column& column) const;
+
+    const CsvExportSnapshot& m_snapshot;
+    std::array<std::span<const TDataPoint>, 4> m_curves;
+    std::vector<Column> m_columns;
+    std::size_t m_nPoints = 0;
+    int m_nNumberWidth = 1;
+    char m_cFirstSeparator = ';';
+    bool m_bDecimalComma = false;
+};
+
+// The IO/NIO result of one condition for the result line.
+struct IoNioCondition {
+    bool hasLimits = false;
+    double value = 0.0;  // the evaluated value of the measurand
+    int decimals = 0;    // of the measurand's channel
+    std::string unitText;
+    bool pass = true;
+};
+
+// date, time, value, unit and result of both conditions and the overall result, each followed by
+// the separator; no line end of its own.
+std::string BuildIoNioResultLine(std::int64_t stopTime, int languageOffset, int decimalOffset,
+                                 const std::string& columnSeparator,
+                                 const std::array<IoNioCondition, 2>& conditions);

@@ -1,0 +1,195 @@
+#include "measurement/RunOutputs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "measurement/AutoFileNames.h"
+#include "measurement/DocumentationRecord.h"
+
+CRunOutputs::CRunOutputs(const CDocumentationRecord& record, CDocumentationTexts& texts,
+                         CAutoFileNames& names, IRunOutputsHost& host)
+    : m_record(record), m_texts(texts), m_names(names), m_host(host) {}
+
+bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
+    if (mode == 1) {
+        std::string message;
+        if (!m_manual.Open(path, false, m_host.LanguageOffset(), &message)) {
+            m_host.ShowMessage(message);
+            return false;
+        }
+        if (!Write(m_manual, m_texts.m_strInfoHeader)) return false;
+        m_bManualExport = true;
+        return true;
+    }
+    if (m_bManualExport || IsWriting()) return false;
+    m_nRowNumber = 0;
+    m_bOutputsClosed = false;
+    m_names.MakeAutoSaveFileNames(0, m_record, m_host.Now());
+    const HeaderInputs header = m_host.CurrentHeaderInputs();
+    const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
+    const int ioNioMode = m_record.m_s.sAutoStorageIONIO.iSelected;
+    std::string valuesName;
+    if (valuesMode == 1 || valuesMode == 2) {
+        valuesName = (valuesMode == 1 ? m_names.m_strFixedNameMW : m_names.m_strAutoNameMW) + ".csv";
+        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, CDocumentationTexts::VALUES);
+    } else {
+        m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, header, m_host.Now());
+    }
+    if (ioNioMode == 1 || ioNioMode == 2) {
+        const std::string name =
+            (ioNioMode == 1 ? m_names.m_strFixedNameIONIO : m_names.m_strAutoNameIONIO) + ".csv";
+        // Results written into the values file would corrupt it: one file, one output.
+        if (!valuesName.empty() && name == valuesName)
+            m_host.ShowMessage(CCsvTarget::FileOpenErrorText(m_host.LanguageOffset(), name));
+        else
+            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, CDocumentationTexts::IONIO);
+    } else {
+        m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, header, m_host.Now());
+    }
+    return true;
+}
+
+bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
+                                 int which) {
+    if (name == ".csv") {  // no usable folder or prefix: no name
+        m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
+        return false;
+    }
+    switch (CCsvTarget::CreateTargetFolder(folder)) {
+        case CCsvTarget::FolderResult::Created:
+        case CCsvTarget::FolderResult::AlreadyExists:
+            break;
+        case CCsvTarget::FolderResult::PathNotFound:
+            m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
+            return false;
+        case CCsvTarget::FolderResult::OtherError:
+            return false;
+    }
+    std::string message;
+    if (!target.Open(name, true, m_host.LanguageOffset(), &message)) {
+        m_host.ShowMessage(message);
+        return false;
+    }
+    return Write(target, m_texts.BuildInfoHeader(which, m_host.CurrentHeaderInputs(), m_host.Now()));
+}
+
+bool CRunOutputs::Write(CCsvTarget& target, std::string_view text) {
+    std::string message;
+    if (target.Write(text, &message)) return true;
+    Failed(target, message);
+    return false;
+}
+
+void CRunOutputs::Failed(CCsvTarget& target, const std::string& message) {
+    target.Abort();
+    if (&target == m_pWriteTarget) {
+        m_pCsv.reset();
+        m_pWriteTarget = nullptr;
+    }
+    if (&target == &m_manual && m_bManualExport) {
+        m_bManualExport = false;
+        m_host.AbortTicker();
+        m_host.EndWaitCursor();
+    }
+    if (!m_values.IsOpen() && !m_ioNio.IsOpen()) m_bOutputsClosed = true;
+    m_host.ShowMessage(message);
+}
+
+void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run) {
+    m_snapshot = snapshot;
+    m_run = run;
+    m_bManualWrite = m_bManualExport;
+    m_pWriteTarget = m_bManualExport ? &m_manual : (m_values.IsOpen() ? &m_values : nullptr);
+    m_pCsv = std::make_unique<CMeasuredValuesCsv>(m_snapshot, m_run);
+    m_nNextRow = 0;
+    m_nProgressDone = 0;
+    const std::size_t points = m_pCsv->PointCount();
+    m_nProgressStep =
+        points > 5000 ? static_cast<std::size_t>(std::lround(static_cast<double>(points) / 100.0)) : 0;
+}
+
+bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
+    if (!m_pCsv) return true;
+    if (m_pWriteTarget) {
+        const std::size_t points = m_pCsv->PointCount();
+        std::string text;
+        if (points == 0) {
+            text = CMeasuredValuesCsv::NO_VALUES;
+        } else {
+            const std::size_t last = std::min(points, m_nNextRow + std::max<std::size_t>(maxRows, 1));
+            m_pCsv->AppendRows(text, m_nNextRow, last, m_nRowNumber);
+            m_nNextRow = last;
+        }
+        if (!Write(*m_pWriteTarget, text)) {
+            FinishWrite();
+            return true;
+        }
+        while (m_nProgressStep &&
+               m_nNextRow >= (static_cast<std::size_t>(m_nProgressDone) + 1) * m_nProgressStep)
+            m_host.ShowStorageProgress(++m_nProgressDone);
+        if (points > 0 && m_nNextRow < points) return false;
+    }
+    FinishWrite();
+    return true;
+}
+
+void CRunOutputs::FinishWrite() {
+    m_pCsv.reset();
+    m_pWriteTarget = nullptr;
+    // A save command's write closes its own file only; a failed one has been closed already.
+    const bool close = m_bManualWrite ? m_bManualExport : (m_values.IsOpen() || m_ioNio.IsOpen());
+    if (close) {
+        CloseOutputs();
+        m_host.ShowIdleStatus();
+    }
+}
+
+void CRunOutputs::WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run) {
+    BeginMeasuredValuesWrite(snapshot, run);
+    while (!ContinueMeasuredValuesWrite()) {
+    }
+}
+
+void CRunOutputs::CloseOutputs() {
+    if (m_bManualExport) {
+        CloseTarget(m_manual, false, true);
+        m_host.AbortTicker();
+        m_host.EndWaitCursor();
+        return;
+    }
+    if (m_values.IsOpen()) {
+        CloseTarget(m_values, false, false);
+        m_host.AbortTicker();
+        m_bOutputsClosed = true;
+    }
+    if (m_ioNio.IsOpen()) {
+        if (Write(m_ioNio, BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(),
+                                                m_host.CsvDecimalOffset(), m_record.GetColumnSeparator(),
+                                                m_host.IoNioConditions())))
+            CloseTarget(m_ioNio, m_record.m_s.sAutoStorageIONIO.iSelected == 1, false);
+        m_host.AbortTicker();
+        m_bOutputsClosed = true;
+    }
+}
+
+void CRunOutputs::CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual) {
+    bool withIoNio = false;
+    if (manual) {
+        m_bManualExport = false;
+        for (const IoNioCondition& condition : m_host.IoNioConditions())
+            withIoNio = withIoNio || condition.hasLimits;
+    }
+    if (!target.IsOpen()) return;
+    if (!Write(target,
+               ioNioAllRunsInOneFile ? std::string("\n") : m_texts.BuildMeasureInfo(m_host.LanguageOffset())))
+        return;
+    if (withIoNio) {
+        std::string text;
+        m_texts.BuildIoNioText(text, m_host.LanguageOffset());
+        text += BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(), m_host.CsvDecimalOffset(),
+                                     m_record.GetColumnSeparator(), m_host.IoNioConditions());
+        if (!Write(target, text)) return;
+    }
+    std::string message;
+    if (!target.Commit(&message)) Failed(target, message);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The ".csv" outputs of a run on the frame's side: automatic targets opened when a run starts and
+// written when it ends, and the file of a save command, whose rows come with the export ticker's
+// first count. Rows can be written a slice at a time, so a long run never holds the window.
+//
+// Every target is written through a temporary file that replaces the target only once its rows
+// and end texts are complete: a failed write, a full disk or a vanished folder shows one message and
+// leaves any earlier file of that name as it was. The save command has a target of its own, so a
+// run started meanwhile cannot mix into it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "measurement/CsvTarget.h"
+#include "measurement/DocumentationTexts.h"
+#include "measurement/MeasuredValuesCsv.h"
+
+class CAutoFileNames;
+class CDocumentationRecord;
+
+// What the outputs take from the frame and the panes at the moment they act.
+class IRunOutputsHost {
+public:
+    virtual ~IRunOutputsHost() = default;
+    virtual int LanguageOffset() const = 0;
+    virtual std::int64_t Now() const = 0;
+    // An OK message box.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The status text of the storage progress with this percentage, and the idle status.
+    virtual void ShowStorageProgress(int percent) = 0;
+    virtual void ShowIdleStatus() = 0;
+    virtual HeaderInputs CurrentHeaderInputs() const = 0;
+    // The run's IO/NIO outcome of both conditions; hasLimits false for a condition without limits.
+    virtual std::array<IoNioCondition, 2> IoNioConditions() const = 0;
+    // The decimal language of the run's export settings (0 comma, 1000 point).
+    virtual int CsvDecimalOffset() const = 0;
+    virtual void AbortTicker() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+class CRunOutputs {
+public:
+    static constexpr std::size_t DEFAULT_SLICE_ROWS = 50'000;
+
+    CRunOutputs(const CDocumentationRecord& record, CDocumentationTexts& texts, CAutoFileNames& names,
+                IRunOutputsHost& host);
+
+    // Mode 0, a run starts: names, automatic targets and headers; refused (false) while a save
+    // command's export is still pending. Mode 1, the save command: its target `path` with the
+    // header kept from the run's start; false after a message when it cannot be made.
+    bool OpenStorageTargets(int mode, const std::string& path = {});
+
+    // The rows of the finished run go to the save command's target when its export is pending,
+    // else to the automatic values target; the curves must stay unchanged until the write ends.
+    void BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
+    // Writes up to maxRows rows; true once every row is written and the outputs are closed.
+    bool ContinueMeasuredValuesWrite(std::size_t maxRows = DEFAULT_SLICE_ROWS);
+    // All of it at once.
+    void WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
+    bool IsWriting() const { return m_pCsv != nullptr; }
+
+    // End texts, the IO/NIO result line, and the files in place.
+    void CloseOutputs();
+
+    bool IsManualExportPending() const { return m_bManualExport; }
+    bool ValuesFileOpen() const { return m_values.IsOpen(); }
+    bool IoNioFileOpen() const { return m_ioNio.IsOpen(); }
+    bool m_bOutputsClosed = true;
+    int m_nRowNumber = 0;
+
+    // For tests that make a target's writes fail.
+    CCsvTarget& ValuesTarget() { return m_values; }
+    CCsvTarget& ManualTarget() { return m_manual; }
+
+private:
+    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which);
+    void CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual);
+    bool Write(CCsvTarget& target, std::string_view text);
+    void Failed(CCsvTarget& target, const std::string& message);
+    void FinishWrite();
+
+    const CDocumentationRecord& m_record;
+    CDocumentationTexts& m_texts;
+    CAutoFileNames& m_names;
+    IRunOutputsHost& m_host;
+    CCsvTarget m_values;
+    CCsvTarget m_ioNio;
+    CCsvTarget m_manual;
+    bool m_bManualExport = false;
+
+    // The write in progress.
+    CsvExportSnapshot m_snapshot;
+    CsvRunInputs m_run;
+    std::unique_ptr<CMeasuredValuesCsv> m_pCsv;
+    CCsvTarget* m_pWriteTarget = nullptr;
+    bool m_bManualWrite = false;
+    std::size_t m_nNextRow = 0;
+    std::size_t m_nProgressStep = 0;
+    int m_nProgressDone = 0;
+};

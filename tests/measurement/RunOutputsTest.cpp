@@ -1,0 +1,237 @@
+// The outputs of runs: automatic storage over several runs, the save command's file, and failures
+// that keep older files and say so once.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "measurement/AutoFileNames.h"
+#include "measurement/DocumentationRecord.h"
+#include "measurement/RunOutputs.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr std::int64_t kStart = 1709647629;  // 2024-03-05 14:07:09 UTC
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct FakeHost : IRunOutputsHost {
+    int LanguageOffset() const override { return 1000; }
+    std::int64_t Now() const override { return now; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowStorageProgress(int percent) override { progress.push_back(percent); }
+    void ShowIdleStatus() override { ++idle; }
+    HeaderInputs CurrentHeaderInputs() const override { return header; }
+    std::array<IoNioCondition, 2> IoNioConditions() const override { return conditions; }
+    int CsvDecimalOffset() const override { return 1000; }
+    void AbortTicker() override { ++tickerAborts; }
+    void EndWaitCursor() override { ++waitCursorEnds; }
+
+    std::int64_t now = kStart;
+    HeaderInputs header;
+    std::array<IoNioCondition, 2> conditions{};
+    std::vector<std::string> messages;
+    std::vector<int> progress;
+    int idle = 0;
+    int tickerAborts = 0;
+    int waitCursorEnds = 0;
+};
+
+class RunOutputsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        folder = testsupport::TestHome() / "Documents" / "TRQ-K";
+        std::filesystem::create_directories(folder.parent_path());
+        record.SetDefaults(1000, -1, -1);  // CR LF, ",", "."
+        record.SetDefaultFolders(testsupport::TestHome() / "Documents");
+        record.m_s.bDateTime = 0;
+        host.header.languageOffset = 1000;
+        host.header.sensors.resize(1);
+        host.header.channelActive = {true, false, false, false};
+        host.header.unitText = {"Nm", "", "", ""};
+        snapshot.lineEnd = "\r\n";
+        snapshot.columnSeparator = ",";
+        snapshot.decimalOffset = 1000;
+        snapshot.unitText = {" Nm", "", "", ""};
+        snapshot.axisSource = {1, 2, 0, 0, 0};
+        run.channelActive = {true, false, false, false};
+        run.decimals = {1, 0, 0, 0};
+    }
+    CsvRunInputs Run(const std::vector<TDataPoint>& curve) {
+        CsvRunInputs r = run;
+        r.curves = {curve, {}, {}, {}};
+        return r;
+    }
+    std::string Header() {
+        CDocumentationTexts t(record);
+        return t.BuildInfoHeader(CDocumentationTexts::VALUES, host.header, kStart);
+    }
+
+    std::filesystem::path folder;
+    CDocumentationRecord record;
+    CDocumentationTexts texts{record};
+    CAutoFileNames names;
+    FakeHost host;
+    CsvExportSnapshot snapshot;
+    CsvRunInputs run;
+    CRunOutputs outputs{record, texts, names, host};
+};
+
+}  // namespace
+
+TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
+    record.m_s.sAutoStorageMW.iSelected = 2;     // each run its own values file
+    record.m_s.sAutoStorageIONIO.iSelected = 1;  // all results into one file
+    host.conditions[0] = {true, 1.25, 2, "Nm", false};
+    const std::vector<TDataPoint> curve{{0.001, 1.0}, {0.002, -0.04}};
+
+    texts.m_tStopTime = kStart;                  // set by the stop of the run
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));  // the folder is made on the way
+    EXPECT_FALSE(outputs.m_bOutputsClosed);
+    EXPECT_TRUE(outputs.ValuesFileOpen());
+    const std::string valuesName = names.m_strAutoNameMW + ".csv";
+    EXPECT_FALSE(std::filesystem::exists(valuesName));  // nothing shows before the run is written
+    outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
+    EXPECT_TRUE(outputs.m_bOutputsClosed);
+    EXPECT_FALSE(outputs.ValuesFileOpen());
+    EXPECT_FALSE(outputs.IoNioFileOpen());
+    EXPECT_EQ(outputs.m_nRowNumber, 2);
+    const std::string header = Header();
+    EXPECT_EQ(ReadFile(valuesName), header + "0,1.0 Nm,\r\n1,0.0 Nm,\r\n");
+
+    // The second run of a trigger series adds only its result line to the IO/NIO file.
+    host.header.seriesStart = false;
+    host.now += 1;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    EXPECT_EQ(outputs.m_nRowNumber, 0);
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({}));
+    const std::string secondName = names.m_strAutoNameMW + ".csv";
+    EXPECT_NE(secondName, valuesName);
+    EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\n"), std::string::npos);
+
+    const std::string line = "03/05/2024,02:07:09 P,1.25,Nm,NIO, -, -, -,NIO,\n";
+    std::string ioNioHeader;
+    {
+        CDocumentationTexts t(record);
+        host.header.seriesStart = true;
+        ioNioHeader = t.BuildInfoHeader(CDocumentationTexts::IONIO, host.header, kStart);
+    }
+    EXPECT_EQ(ReadFile(names.m_strFixedNameIONIO + ".csv"), ioNioHeader + line + line);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(RunOutputsTest, SaveCommandWritesHeaderRowsAndResultsOnItsCount) {
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "saved.csv").string();
+    std::ofstream(path) << "an older save";
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));  // nothing automatic: the header is kept for the save
+    const std::vector<TDataPoint> curve{{0.001, 1.0}, {0.002, 2.0}, {0.003, 3.0}};
+    outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
+
+    host.conditions[1] = {true, 3.0, 1, "Nm", true};
+    ASSERT_TRUE(outputs.OpenStorageTargets(1, path));
+    EXPECT_TRUE(outputs.IsManualExportPending());
+    EXPECT_FALSE(outputs.OpenStorageTargets(0));  // no run may start into a pending export
+    EXPECT_EQ(ReadFile(path), "an older save");
+    // The ticker's count.
+    outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
+    EXPECT_FALSE(outputs.IsManualExportPending());
+    EXPECT_EQ(host.tickerAborts, 1);
+    EXPECT_EQ(host.waitCursorEnds, 1);
+    EXPECT_EQ(ReadFile(path),
+              Header() + "0,1.0 Nm,\r\n1,2.0 Nm,\r\n2,3.0 Nm,\r\n" +
+                  "Date,Time,Test 1,,,Test 2,,,Common,\r\n"
+                  "(Stop - Event),,Maximum Value,Unit,IO/NIO,Maximum Value,Unit,IO/NIO,IO/NIO,\r\n"
+                  "01/01/1970,12:00:00 A, -, -, -,3.0,Nm,IO,IO,");
+    // A second save of the same run goes on numbering.
+    ASSERT_TRUE(outputs.OpenStorageTargets(1, path));
+    outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
+    EXPECT_NE(ReadFile(path).find("3,1.0 Nm,\r\n"), std::string::npos);
+}
+
+TEST_F(RunOutputsTest, LongRunsAreWrittenInSlicesWithProgress) {
+    record.m_s.sAutoStorageMW.iSelected = 1;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    const std::vector<TDataPoint> curve(5001, TDataPoint{0.0, 0.5});
+    outputs.BeginMeasuredValuesWrite(snapshot, Run(curve));
+    int slices = 1;
+    while (!outputs.ContinueMeasuredValuesWrite(1000)) ++slices;
+    EXPECT_EQ(slices, 6);
+    EXPECT_EQ(host.progress.size(), 100u);
+    EXPECT_EQ(host.progress.back(), 100);
+    EXPECT_EQ(host.idle, 1);
+    const std::string file = ReadFile(names.m_strFixedNameMW + ".csv");
+    EXPECT_NE(file.find("5000,0.5 Nm,\r\n"), std::string::npos);
+}
+
+TEST_F(RunOutputsTest, FailuresKeepOlderFilesAndSaySoOnce) {
+    // A full disk during the save command's rows.
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "saved.csv").string();
+    std::ofstream(path) << "an older save";
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    ASSERT_TRUE(outputs.OpenStorageTargets(1, path));
+    outputs.ManualTarget().File().InjectWriteFailure(10, ENOSPC);
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("could not be written"), std::string::npos) << host.messages[0];
+    EXPECT_FALSE(outputs.IsManualExportPending());
+    EXPECT_EQ(host.tickerAborts, 1);
+    EXPECT_EQ(host.waitCursorEnds, 1);
+    EXPECT_EQ(ReadFile(path), "an older save");
+
+    // A save into a folder that has gone.
+    host.messages.clear();
+    EXPECT_FALSE(outputs.OpenStorageTargets(1, (folder / "gone" / "x.csv").string()));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("can not be opened"), std::string::npos);
+    EXPECT_FALSE(outputs.IsManualExportPending());
+
+    // Automatic storage into a folder whose parent is missing, and into one with no usable name.
+    host.messages.clear();
+    record.m_s.sAutoStorageMW.iSelected = 2;
+    record.m_strMWTargetDirectory = (testsupport::TestHome() / "no" / "such").string();
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("creation of folder"), std::string::npos);
+    EXPECT_FALSE(outputs.ValuesFileOpen());
+    host.messages.clear();
+    record.m_strMWTargetDirectory = "n.a.";
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(outputs.ValuesFileOpen());
+
+    // Values and results under one name: the results are not written into the values file.
+    host.messages.clear();
+    record.m_strMWTargetDirectory = record.m_strIONIOTargetDirectory = folder.string();
+    record.m_strMWPrefix = record.m_strIONIOPrefix = "RUN";
+    record.m_s.sAutoStorageMW.iSelected = 1;
+    record.m_s.sAutoStorageIONIO.iSelected = 1;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(outputs.ValuesFileOpen());
+    EXPECT_FALSE(outputs.IoNioFileOpen());
+
+    // A write error in the automatic values file keeps the file as it was before the run.
+    host.messages.clear();
+    outputs.ValuesTarget().File().InjectWriteFailure(0, EIO);
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}}));
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(outputs.ValuesFileOpen());
+    EXPECT_TRUE(outputs.m_bOutputsClosed);
+    EXPECT_FALSE(std::filesystem::exists(folder / "RUN.csv"));
+}
