@@ -66,6 +66,15 @@ LinkRgb ToRgb(COLORREF colour) {
 
 }  // namespace
 
+BOOL CPortListCtrl::DeleteItem(int row) {
+    if (row < 0 || row >= GetItemCount()) return FALSE;
+    if (m_nEditRow == row) CancelEdit();
+    m_rows.erase(m_rows.begin() + row);
+    UpdateScrollBar();
+    Invalidate();
+    return TRUE;
+}
+
 CDlgSensorConnection::CDlgSensorConnection(ISetupFrame& frame) : m_frame(frame) {}
 
 CDlgSensorConnection::~CDlgSensorConnection() {
@@ -82,6 +91,8 @@ BOOL CDlgSensorConnection::CreatePage(CWnd* parent, const CRect& rect, BOOL visi
     m_checkOnlyPrevious.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, kOnlyPreviousWidth, 27), this,
                                IDC_ONLY_PREVIOUS);
     m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, kNoMultiportWidth, 23), this, IDC_NO_MULTIPORT);
+    m_btnConfig.ShowWindow(SW_HIDE);
+    m_checkNoMultiport.ShowWindow(SW_HIDE);
     BuildColumns();
     UpdateLanguage();
     return TRUE;
@@ -231,7 +242,13 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
 
 void CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, int state,
                                      std::uint32_t serialNumber) {
-    UpdateRow(displayName, row, state, static_cast<int>(serialNumber), kWhite);
+    // The link rewrites rows that are already listed: the row is replaced, keeping its colour.
+    COLORREF text = kBlack, background = kWhite;
+    if (row < m_list.GetItemCount()) {
+        m_list.GetItemColors(row, COL_INTERFACE, text, background);
+        m_list.DeleteItem(row);
+    }
+    UpdateRow(displayName, row, state, static_cast<int>(serialNumber), background);
 }
 
 BOOL CDlgSensorConnection::UpdateLanguage() {

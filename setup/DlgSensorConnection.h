@@ -22,6 +22,8 @@ class ISetupFrame;
 class CPortListCtrl : public CEditListCtrl {
 public:
     void ClearListModified() { m_bListModified = FALSE; }
+    // Removes one row with its cell records.
+    BOOL DeleteItem(int row);
 };
 
 class CDlgSensorConnection : public CWnd, public ILinkConnectionPane {

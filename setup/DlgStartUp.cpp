@@ -86,6 +86,9 @@ BOOL CDlgStartUp::CreateDlg(CWnd* parent) {
     m_btnFocus.Create("", BS_PUSHBUTTON, CRect(0, 0, 1, 1), this, IDC_FOCUS);
     m_checkAllPorts.Create("", BS_AUTOCHECKBOX | WS_DISABLED, CRect(0, 0, 1, 1), this, IDC_ALL_PORTS);
     for (CStaticText* label : {&m_message, &m_usbLabel, &m_usbLabelWrap}) label->SetColours(kBlack, kWhite);
+    // Created hidden, they stay hidden when the window is shown.
+    for (CButton* button : {&m_btnSearchAgain, &m_btnInfo, &m_btnExit, &m_btnFocus, &m_checkAllPorts})
+        button->ShowWindow(SW_HIDE);
     return OnInitDialog();
 }
 
@@ -131,7 +134,8 @@ void CDlgStartUp::OnShowWindow(bool show) {
         return;
     }
     if (m_bRegistrationPending) return;
-    m_btnFocus.ShowWindow(SW_HIDE);
+    // The focus rests on the window itself, so no button is pressed by a stray Enter or Space.
+    SetFocus();
     m_btnExit.SetWindowText(Text(kTextExit));
     m_btnExit.ShowWindow(SW_SHOW);
     m_message.SetWindowText(Text(kTextSearching));

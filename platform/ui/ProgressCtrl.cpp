@@ -19,7 +19,8 @@ BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id
     m_bar->setValue(0);
     m_id = id;
     MoveWindow(rect);
-    if (style & WS_VISIBLE) m_bar->show();
+    // Hidden stays hidden when the parent is shown.
+    m_bar->setVisible((style & WS_VISIBLE) != 0);
     return TRUE;
 }
 

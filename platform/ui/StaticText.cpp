@@ -26,7 +26,8 @@ BOOL CStaticText::Create(std::string_view text, DWORD style, const CRect& rect, 
     m_id = id;
     SetWindowText(text);
     MoveWindow(rect);
-    if (style & WS_VISIBLE) m_label->show();
+    // Hidden stays hidden when the parent is shown.
+    m_label->setVisible((style & WS_VISIBLE) != 0);
     return TRUE;
 }
 
