@@ -33,6 +33,10 @@ public:
     virtual int GetProfileInt(const std::string& section, const std::string& name, int def) const = 0;
     // The one-time start flag: set until the frame's start-up work is done.
     virtual bool IsStartingUp() const = 0;
+    // Ends the wait cursor the search began (once, however often asked).
+    virtual void EndWaitCursorOnce() = 0;
+    // Lets the user switch panes again after the search.
+    virtual void ClearPaneSwitchLock() = 0;
     // An upper range value (a decimal number text in the base unit of its quantity) in the display
     // format of channel form 0 (A) or 1 (B): the value with its unit.
     virtual std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) = 0;

@@ -37,6 +37,8 @@ public:
         return it == profile.end() ? def : it->second;
     }
     bool IsStartingUp() const override { return startingUp; }
+    void EndWaitCursorOnce() override { log.push_back("end wait"); }
+    void ClearPaneSwitchLock() override { log.push_back("unlock panes"); }
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override {
         return std::string(channel == 0 ? "A:" : "B:") + valueText + quantity;
     }

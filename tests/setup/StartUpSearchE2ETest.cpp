@@ -10,6 +10,7 @@
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "setup/DlgDiagnostic.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
 #include "tests/sensorlink/LinkTestServices.h"
@@ -49,12 +50,15 @@ protected:
         frame = std::make_unique<CSetupTestFrame>(*host, host.get());
         page = std::make_unique<CDlgSensorConnection>(*frame);
         dialog = std::make_unique<CWatchedStartUp>(*frame);
+        diagnosis = std::make_unique<CDlgDiagnostic>(*frame);
+        diagnosis->FillSystemPortList();
         frame->page = page.get();
         ASSERT_TRUE(page->CreatePage(nullptr, CRect(0, 0, 900, 400)));
         ASSERT_TRUE(dialog->CreateDlg());
         CLinkServices s = services.Services();
         s.pConnectionPane = page.get();
         s.pStartUpDialog = dialog.get();
+        s.pDiagnosisPane = diagnosis.get();
         host->COM_SetServices(s);
         host->COM_CreatePortMan(host->GetSafeHwnd());
     }
@@ -71,6 +75,7 @@ protected:
     std::unique_ptr<CSetupTestFrame> frame;
     std::unique_ptr<CDlgSensorConnection> page;
     std::unique_ptr<CWatchedStartUp> dialog;
+    std::unique_ptr<CDlgDiagnostic> diagnosis;
 };
 
 TEST_F(StartUpSearchE2E, TheSensorIsFoundAndListedAsActive) {
@@ -89,6 +94,19 @@ TEST_F(StartUpSearchE2E, TheSensorIsFoundAndListedAsActive) {
     EXPECT_EQ(page->FindActiveRow(), row);
     EXPECT_EQ(page->List().GetItemText(row, 2), "115,2k");
     EXPECT_FALSE(services.Called("ShowNoSensorFound"));
+}
+
+TEST_F(StartUpSearchE2E, AMultiSensorInterfaceIsDetectedAsOneGroup) {
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    Start();
+    dialog->Show(true);
+    ASSERT_TRUE(PumpUntil([&] { return diagnosis->Detector().GetPortCount() == 2; }, kSearchWaitMs))
+        << "state " << host->m_iZMCOMConfgFlow;
+    EXPECT_TRUE(diagnosis->HasMultiportGroups());
+    EXPECT_EQ(diagnosis->MultiportGroupCount(), 1);
+    for (int port : ports) EXPECT_TRUE(diagnosis->IsPortGrouped(sim.Port(port).ComName() + " x")) << port;
+    EXPECT_NE(std::find(frame->log.begin(), frame->log.end(), "set 14 20"), frame->log.end());
+    EXPECT_FALSE(dialog->IsWindowVisible());
 }
 
 TEST_F(StartUpSearchE2E, NoSensorOffersSearchAgain) {
