@@ -272,6 +272,22 @@ BOOL CDlgSensorConnection::UpdateLanguage() {
     return all ? TRUE : FALSE;
 }
 
+void CDlgSensorConnection::OnShowPage() {
+    if (!m_bTextsOutdated) return;
+    m_bTextsOutdated = false;
+    UpdateLanguage();
+    FillPortList(0);
+}
+
+void CDlgSensorConnection::OnLanguageChanged() {
+    if (!IsWindowVisible()) {
+        m_bTextsOutdated = true;
+        return;
+    }
+    UpdateLanguage();
+    FillPortList(2);
+}
+
 void CDlgSensorConnection::RelayoutList(const CRect& viewClient) {
     LayoutControls(viewClient);
     m_list.Invalidate();

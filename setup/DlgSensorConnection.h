@@ -102,6 +102,12 @@ public:
     void SetOnlyPreviousFlag(int flag) { m_nOnlyPrevAvail = flag; }
     void SetShowMultiportBox(bool show) { m_bShowMultiportBox = show; }
     void SetTextsOutdated(bool outdated) { m_bTextsOutdated = outdated; }
+    bool AreTextsOutdated() const { return m_bTextsOutdated; }
+    // The page is shown: texts and rows are refreshed when a language change left them outdated.
+    void OnShowPage();
+    // The language changed: a visible page takes the new texts and rebuilds its rows keeping their
+    // colours; a hidden one does so when it is next shown.
+    void OnLanguageChanged();
 
     // ILinkConnectionPane
     CMsgWnd& Window() override { return *this; }

@@ -54,6 +54,30 @@ TEST_F(PortList, ColumnsAndTexts) {
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement") << "no leading blank in French";
 }
 
+TEST_F(PortList, ALanguageChangeRetextsTheHeadingsAndRows) {
+    Entry(0, "COM1   A", PORT_STATE_NO_ANSWER);
+    page.FillPortList(0);
+    page.List().SetItemColors(0, 0, 0, Page::kGroupColours[1]);
+    // Visible: at once, the rows keeping their colours.
+    frame.offset = 0;
+    page.OnLanguageChanged();
+    EXPECT_EQ(Cell(0, 6), "nicht verfügbar");
+    EXPECT_EQ(page.UpdateButton().GetWindowText(), "Aktualisieren");
+    COLORREF text = 0, back = 0;
+    page.List().GetItemColors(0, 0, text, back);
+    EXPECT_EQ(back, Page::kGroupColours[1]);
+    // Hidden: at the next show.
+    page.ShowWindow(SW_HIDE);
+    frame.offset = 1000;
+    page.OnLanguageChanged();
+    EXPECT_EQ(Cell(0, 6), "nicht verfügbar");
+    page.ShowWindow(SW_SHOW);
+    page.OnShowPage();
+    EXPECT_EQ(Cell(0, 6), "not available");
+    EXPECT_EQ(page.UpdateButton().GetWindowText(), "Update");
+    EXPECT_FALSE(page.AreTextsOutdated());
+}
+
 TEST_F(PortList, RowsFromThePortTable) {
     link.m_aSensor[0].sRotorOperation.strSerialA = "  R-4711 ";
     PORTENTRY& usb = Entry(0, "COM3   Marvex USB Interface", PORT_STATE_ACTIVE);
