@@ -8,8 +8,8 @@
 #include "platform/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SysColor.h"
-#include "setup/SetupFrame.h"
 #include "sensorlink/ComPort.h"
+#include "setup/SetupFrame.h"
 
 namespace {
 
@@ -87,10 +87,12 @@ BOOL CDlgSensorConnection::CreatePage(CWnd* parent, const CRect& rect, BOOL visi
     m_list.Create(this, CRect(20, 25, 400, 300), WS_CHILD | WS_VISIBLE, IDC_PORT_LIST);
     m_btnUpdate.Create("", BS_PUSHBUTTON | WS_VISIBLE, CRect(20, 310, 120, 333), this, IDC_UPDATE);
     m_btnConfig.Create("Config", BS_PUSHBUTTON, CRect(0, 0, 60, 23), this, IDC_CONFIG);
-    m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, kUsbOnlyWidth, 27), this, IDC_USB_ONLY);
+    m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, kUsbOnlyWidth, 27), this,
+                          IDC_USB_ONLY);
     m_checkOnlyPrevious.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, kOnlyPreviousWidth, 27), this,
                                IDC_ONLY_PREVIOUS);
-    m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, kNoMultiportWidth, 23), this, IDC_NO_MULTIPORT);
+    m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, kNoMultiportWidth, 23), this,
+                              IDC_NO_MULTIPORT);
     m_btnConfig.ShowWindow(SW_HIDE);
     m_checkNoMultiport.ShowWindow(SW_HIDE);
     BuildColumns();
@@ -131,7 +133,8 @@ BOOL CDlgSensorConnection::FillPortList(int mode) {
         const int rows = std::min(m_list.GetItemCount(), kRows);
         for (int r = 0; r < rows; ++r) {
             COLORREF text = kBlack, back = kWhite;
-            if (m_list.GetItemColors(r, COL_INTERFACE, text, back)) backgrounds[static_cast<std::size_t>(r)] = back;
+            if (m_list.GetItemColors(r, COL_INTERFACE, text, back))
+                backgrounds[static_cast<std::size_t>(r)] = back;
         }
     }
     ResetList();
@@ -177,7 +180,8 @@ std::string CDlgSensorConnection::StateText(int state, std::string_view displayN
         case PORT_STATE_TO_CHECK:
             return Text(kTextCheckInterface);
         case PORT_STATE_CPR_UNCHECKED:
-            if (Lower(displayName).find("lantronix cpr port") != std::string::npos) return Text(kTextUndefined);
+            if (Lower(displayName).find("lantronix cpr port") != std::string::npos)
+                return Text(kTextUndefined);
             return "ERROR 1266655";
         default:
             return "ERROR 1266656";
@@ -218,7 +222,9 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
         set(COL_ENABLING, "");
         std::vector<std::string>& bauds = m_baudLists[static_cast<std::size_t>(row)];
         bauds = {BaudrateToText(115200), BaudrateToText(230400)};
-        ok = m_list.SetComboBox(row, COL_BAUD, TRUE, &bauds, 2, BaudrateArrayIndex(entry->nBaudrate), FALSE) && ok;
+        ok =
+            m_list.SetComboBox(row, COL_BAUD, TRUE, &bauds, 2, BaudrateArrayIndex(entry->nBaudrate), FALSE) &&
+            ok;
         m_list.SetItemColors(row, COL_BAUD, kBlack, background);
         set(COL_ADDRESS, std::to_string(entry->byAddress));
         set(COL_SERIAL, Trim(m_frame.Link().m_aSensor[0].sRotorOperation.strSerialA));
@@ -337,7 +343,8 @@ void CDlgSensorConnection::OnPaint(CDC& dc) {
     dc.Draw3dRect(frame, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     if (m_groupText.empty()) return;
     const CSize size = dc.GetTextExtent(m_groupText);
-    CRect title(m_groupRect.left + 8, m_groupRect.top, m_groupRect.left + 12 + size.cx, m_groupRect.top + size.cy);
+    CRect title(m_groupRect.left + 8, m_groupRect.top, m_groupRect.left + 12 + size.cx,
+                m_groupRect.top + size.cy);
     dc.FillSolidRect(title, GetSysColor(COLOR_BTNFACE));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
@@ -387,7 +394,8 @@ int CDlgSensorConnection::CountSensorInterfacePorts() {
     const int n = std::clamp(link.m_nPortCount, 0, kRows);
     int count = 0;
     for (int i = 0; i < n; ++i)
-        if (IsKnownSensorInterface(Lower(Trim(link.m_aPortEntry[static_cast<std::size_t>(i)].strName)))) ++count;
+        if (IsKnownSensorInterface(Lower(Trim(link.m_aPortEntry[static_cast<std::size_t>(i)].strName))))
+            ++count;
     return count;
 }
 
@@ -423,7 +431,8 @@ int CDlgSensorConnection::BaudTextToBaudrate(std::string_view text) {
 int CDlgSensorConnection::BaudrateArrayIndex(int baud) {
     if (baud == 115200) return 0;
     if (baud == 230400) return 1;
-    AfxMessageBox("int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = " + std::to_string(baud));
+    AfxMessageBox("int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = " +
+                  std::to_string(baud));
     return 0;
 }
 

@@ -133,7 +133,9 @@ private:
         explicit PortListView(CEditListCtrl& list) : m_list(list) {}
         bool GetItemColors(int row, int column, LinkRgb& text, LinkRgb& background) const override;
         int GetItemCount() const override { return m_list.GetItemCount(); }
-        std::string GetItemText(int row, int column) const override { return m_list.GetItemText(row, column); }
+        std::string GetItemText(int row, int column) const override {
+            return m_list.GetItemText(row, column);
+        }
         void SetItemText(int row, int column, const std::string& text) override {
             m_list.SetItemText(row, column, text);
         }

@@ -32,8 +32,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // The frame timers of the port search: what a change of the USB-only option restarts.
 constexpr UINT_PTR kSearchTimers[] = {
-    linktimer::FRAME_END_PORT_SEARCH,  linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_NO_ANSWER,
-    linktimer::FRAME_SEARCH_CHECK,     linktimer::FRAME_SEARCH_NEXT_PORT,  linktimer::FRAME_SEARCH_NEXT_RATE,
+    linktimer::FRAME_END_PORT_SEARCH, linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_NO_ANSWER,
+    linktimer::FRAME_SEARCH_CHECK,    linktimer::FRAME_SEARCH_NEXT_PORT,  linktimer::FRAME_SEARCH_NEXT_RATE,
     linktimer::FRAME_START_SEARCH,
 };
 
@@ -202,7 +202,8 @@ void CDlgStartUp::BeginPort(int portIndex) {
         CDlgSensorConnection* page = m_frame.ConnectionPage();
         const int next = portIndex + 1;
         if (page && next < m_nPortCount && IsListRow(next)) {
-            const unsigned product = static_cast<unsigned>(m_nOverallPercent) * static_cast<unsigned>(m_nPortCount);
+            const unsigned product =
+                static_cast<unsigned>(m_nOverallPercent) * static_cast<unsigned>(m_nPortCount);
             page->List().UpdateProgress(next, kProgressColumn, static_cast<int>(std::min(product, 100u)));
         }
         if (portIndex < m_nPortCount) {
@@ -233,7 +234,8 @@ void CDlgStartUp::EndProgress() {
     m_bBarShown = false;
     if (!m_bListProgress) return;
     if (CDlgSensorConnection* page = m_frame.ConnectionPage())
-        for (int row = 0; row < m_nPortCount && IsListRow(row); ++row) page->List().DeleteProgress(row, kProgressColumn);
+        for (int row = 0; row < m_nPortCount && IsListRow(row); ++row)
+            page->List().DeleteProgress(row, kProgressColumn);
     m_bListProgress = false;
 }
 

@@ -236,13 +236,14 @@ TEST(PortListBaud, TextsCodesAndIndexes) {
     EXPECT_EQ(CDlgSensorConnection::BaudrateArrayIndex(230400), 1);
     EXPECT_EQ(CDlgSensorConnection::BaudrateArrayIndex(115200), 0);
     EXPECT_EQ(CDlgSensorConnection::BaudrateArrayIndex(-1), 0);
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
-              std::vector<std::string>{"int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = -1"});
+    EXPECT_EQ(
+        testsupport::ScriptedDialogs().ShownTexts(),
+        std::vector<std::string>{"int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = -1"});
 }
 
 TEST_F(PortList, LayoutOfColumnsAndControls) {
-    for (const auto& [width, height, group] :
-         {std::tuple{900, 500, 881}, std::tuple{368, 364, 350}, std::tuple{369, 365, 350}, std::tuple{200, 100, 350}}) {
+    for (const auto& [width, height, group] : {std::tuple{900, 500, 881}, std::tuple{368, 364, 350},
+                                               std::tuple{369, 365, 350}, std::tuple{200, 100, 350}}) {
         SCOPED_TRACE(width);
         page.RelayoutList(CRect(0, 0, width, height));
         EXPECT_EQ(page.GroupRect().Width(), group);

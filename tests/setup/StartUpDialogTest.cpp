@@ -37,10 +37,10 @@ TEST(StartUpProgress, BarPositionOnTheQuarterCircle) {
 }
 
 TEST(StartUpProgress, ListCellOfAPort) {
-    for (const auto& [steps, row, cell] : {std::tuple{0, 0, 0}, std::tuple{14, 0, 48}, std::tuple{15, 0, 59},
-                                           std::tuple{15, 4, 65}, std::tuple{16, 0, 71}, std::tuple{16, 4, 77},
-                                           std::tuple{29, 0, 100}, std::tuple{29, 9, 100}, std::tuple{40, 0, 100},
-                                           std::tuple{16, 100, 100}}) {
+    for (const auto& [steps, row, cell] :
+         {std::tuple{0, 0, 0}, std::tuple{14, 0, 48}, std::tuple{15, 0, 59}, std::tuple{15, 4, 65},
+          std::tuple{16, 0, 71}, std::tuple{16, 4, 77}, std::tuple{29, 0, 100}, std::tuple{29, 9, 100},
+          std::tuple{40, 0, 100}, std::tuple{16, 100, 100}}) {
         EXPECT_EQ(CDlgStartUp::CellPercent(steps, row, 100), cell) << steps << " steps in row " << row;
     }
 }
@@ -55,7 +55,8 @@ protected:
     }
     void FillRows(int n) {
         for (int i = 0; i < n; ++i) {
-            link.m_aPortEntry[static_cast<std::size_t>(i)].strName = "COM" + std::to_string(i + 1) + "   Port";
+            link.m_aPortEntry[static_cast<std::size_t>(i)].strName =
+                "COM" + std::to_string(i + 1) + "   Port";
             link.m_aPortEntry[static_cast<std::size_t>(i)].nState = PORT_STATE_TO_CHECK;
         }
         page.FillPortList(1);
