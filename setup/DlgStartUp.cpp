@@ -74,14 +74,14 @@ std::string CDlgStartUp::Text(int germanNumber) const {
 BOOL CDlgStartUp::CreateDlg(CWnd* parent) {
     if (!Create(parent, CRect(0, 0, kWidth, kHeight), parent ? WS_CHILD : 0u, IDD)) return FALSE;
     plat::RouteCloseToWindow(*this);
-    m_imagePlaceholder.Create(this, CRect(20, 12, 420, 172), WS_CHILD | WS_VISIBLE, IDC_IMAGE);
-    m_message.Create("", SS_CENTER | WS_VISIBLE, CRect(20, 178, 420, 224), this, IDC_MESSAGE);
+    m_imagePlaceholder.Create(this, CRect(20, 12, 420, 160), WS_CHILD | WS_VISIBLE, IDC_IMAGE);
+    m_message.Create("", SS_CENTER | WS_VISIBLE, CRect(20, 164, 420, 226), this, IDC_MESSAGE);
     m_progress.Create(0, CRect(20, 230, 420, 246), this, IDC_PROGRESS);
     m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(20, 254, 40, 276), this, IDC_USB_ONLY);
     m_usbLabel.Create("", SS_LEFTNOWORDWRAP | WS_VISIBLE, CRect(42, 254, 220, 276), this, IDC_USB_LABEL);
     m_usbLabelWrap.Create("", SS_LEFT, CRect(42, 250, 220, 282), this, IDC_USB_LABEL_WRAP);
-    m_btnSearchAgain.Create("", BS_PUSHBUTTON, CRect(20, 290, 170, 316), this, IDC_SEARCH_AGAIN);
-    m_btnInfo.Create("Info", BS_PUSHBUTTON, CRect(180, 290, 260, 316), this, IDC_INFO);
+    m_btnSearchAgain.Create("", BS_PUSHBUTTON, CRect(20, 290, 180, 316), this, IDC_SEARCH_AGAIN);
+    m_btnInfo.Create("Info", BS_PUSHBUTTON, CRect(190, 290, 270, 316), this, IDC_INFO);
     m_btnExit.Create("", BS_PUSHBUTTON, CRect(320, 290, 420, 316), this, IDC_EXIT);
     m_btnFocus.Create("", BS_PUSHBUTTON, CRect(0, 0, 1, 1), this, IDC_FOCUS);
     m_checkAllPorts.Create("", BS_AUTOCHECKBOX | WS_DISABLED, CRect(0, 0, 1, 1), this, IDC_ALL_PORTS);
