@@ -1,0 +1,173 @@
+#pragma once
+// The sensor connection page: its port list shows one row per entry of the link's port table (the
+// interface, the enabling, the baud rate in an in-place combo box, the bus address, the serial
+// number, the upper range value, the state and the sensor type), with the page's buttons and check
+// boxes below it. The page fills, lays out and re-texts the list; the link writes into it through
+// ILinkConnectionPane.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/list/EditListCtrl.h"
+#include "platform/ui/Button.h"
+#include "platform/wnd/Wnd.h"
+#include "sensorlink/LinkServices.h"
+
+class ISetupFrame;
+
+// The port list: the report list with its modified marker clearable by the page.
+class CPortListCtrl : public CEditListCtrl {
+public:
+    void ClearListModified() { m_bListModified = FALSE; }
+    // Removes one row with its cell records.
+    BOOL DeleteItem(int row);
+};
+
+class CDlgSensorConnection : public CWnd, public ILinkConnectionPane {
+public:
+    // Control IDs of the page.
+    static constexpr UINT IDC_PORT_LIST = 1076;
+    static constexpr UINT IDC_GROUP = 1078;
+    static constexpr UINT IDC_UPDATE = 1080;
+    static constexpr UINT IDC_ONLY_PREVIOUS = 1355;
+    static constexpr UINT IDC_USB_ONLY = 1484;
+    static constexpr UINT IDC_CONFIG = 1480;
+    static constexpr UINT IDC_NO_MULTIPORT = 1429;
+
+    // Columns of the port list.
+    enum Column {
+        COL_INTERFACE = 0,
+        COL_ENABLING = 1,
+        COL_BAUD = 2,
+        COL_ADDRESS = 3,
+        COL_SERIAL = 4,
+        COL_RANGE = 5,
+        COL_STATE = 6,
+        COL_TYPE = 7,
+        COLUMN_COUNT = 8
+    };
+    static constexpr int kRows = 256;
+    static constexpr COLORREF kWhite = 0xFFFFFF;
+    static constexpr COLORREF kBlack = 0x000000;
+    // The colours of the groups of a multi-sensor interface (COLORREF: blue in the high byte).
+    static constexpr std::array<COLORREF, 4> kGroupColours{0xFFE2B0, 0xFFFFBB, 0xD4FF7F, 0xC1FFC1};
+
+    explicit CDlgSensorConnection(ISetupFrame& frame);
+    ~CDlgSensorConnection() override;
+
+    // The page as a hidden child of parent (nullptr: a window of its own), its columns built.
+    BOOL CreatePage(CWnd* parent, const CRect& rect, BOOL visible = FALSE);
+
+    // Rebuilds the list from the port table. Mode 1: every row "check interface" on white; modes 0
+    // and 2: the entries' states, mode 2 keeping each row's background; other modes: states on white.
+    BOOL FillPortList(int mode);
+    // Writes one row; the fourth value is not read.
+    BOOL UpdateRow(const std::string& displayName, int row, int state, int unused, COLORREF background);
+    BOOL UpdateLanguage();
+    // Sizes the page and its controls to the view's client rectangle.
+    void RelayoutList(const CRect& viewClient);
+    int FindActiveRow() const;
+    bool NoRowInState(std::string_view stateText) const;
+    // The state text of an entry state for a row with this display name.
+    std::string StateText(int state, std::string_view displayName) const;
+    // The upper range value cell of an entry's sensor record.
+    std::string UpperRangeText(const SENSORRECORD& record);
+    std::string SensorTypeText(const std::string& name, const SENSORRECORD& record) const;
+
+    static std::string BaudrateToText(int baud);
+    // Unknown texts are reported in a box and give 9 (115200 baud).
+    static std::uint8_t BaudTextToCode(std::string_view text);
+    // 16 gives 230400, every other code 115200.
+    static int BaudCodeToBaudrate(std::uint8_t code);
+    static int BaudTextToBaudrate(std::string_view text);
+    // The combo index of a baud rate: 115200 0, 230400 1; others are reported in a box and give 0.
+    static int BaudrateArrayIndex(int baud);
+    static bool IsKnownSensorInterface(std::string_view lowerName);
+
+    // Widths of the check boxes below the list.
+    static constexpr int kUsbOnlyWidth = 90;
+    static constexpr int kOnlyPreviousWidth = 130;
+    static constexpr int kNoMultiportWidth = 300;
+
+    CPortListCtrl& List() { return m_list; }
+    const CPortListCtrl& List() const { return m_list; }
+    CButton& UsbOnlyBox() { return m_checkUsbOnly; }
+    CButton& OnlyPreviousBox() { return m_checkOnlyPrevious; }
+    CButton& NoMultiportBox() { return m_checkNoMultiport; }
+    CButton& UpdateButton() { return m_btnUpdate; }
+    const CRect& GroupRect() const { return m_groupRect; }
+    void SetOnlyPreviousFlag(int flag) { m_nOnlyPrevAvail = flag; }
+    void SetShowMultiportBox(bool show) { m_bShowMultiportBox = show; }
+    void SetTextsOutdated(bool outdated) { m_bTextsOutdated = outdated; }
+    bool AreTextsOutdated() const { return m_bTextsOutdated; }
+    // The page is shown: texts and rows are refreshed when a language change left them outdated.
+    void OnShowPage();
+    // The language changed: a visible page takes the new texts and rebuilds its rows keeping their
+    // colours; a hidden one does so when it is next shown.
+    void OnLanguageChanged();
+
+    // ILinkConnectionPane
+    CMsgWnd& Window() override { return *this; }
+    ILinkPortList& PortList() override { return m_portList; }
+    bool IsOnlyPreviousPortsChecked() const override { return m_nOnlyPrevAvail == 1; }
+    void FillPortList() override { FillPortList(1); }
+    void UpdateRow(const std::string& displayName, int row, int state, std::uint32_t serialNumber) override;
+    void OnPortListUpdated() override;
+    void EndSearchProgress() override;
+    int CountSensorInterfacePorts() override;
+    void ClearBaudChangeFlag() override { m_bBaudChangePending = false; }
+    int GetSelectedRow() const override { return m_nSelectedRow; }
+    std::string GetRowBaudText(int row) const override { return m_list.GetItemText(row, COL_BAUD); }
+
+protected:
+    void OnPaint(CDC& dc) override;
+    void OnDestroy() override;
+
+private:
+    // The list as the link sees it.
+    class PortListView : public ILinkPortList {
+    public:
+        explicit PortListView(CEditListCtrl& list) : m_list(list) {}
+        bool GetItemColors(int row, int column, LinkRgb& text, LinkRgb& background) const override;
+        int GetItemCount() const override { return m_list.GetItemCount(); }
+        std::string GetItemText(int row, int column) const override {
+            return m_list.GetItemText(row, column);
+        }
+        void SetItemText(int row, int column, const std::string& text) override {
+            m_list.SetItemText(row, column, text);
+        }
+        void DeleteAllItems() override { m_list.DeleteAllItems(); }
+        void SetRedraw(bool on) override {
+            if (on) m_list.Invalidate();
+        }
+
+    private:
+        CEditListCtrl& m_list;
+    };
+
+    void BuildColumns();
+    void ResetList();
+    void LayoutControls(const CRect& viewClient);
+    std::string Text(int germanNumber, bool* found = nullptr) const;
+
+    ISetupFrame& m_frame;
+    bool m_bColumnsToBuild = true;
+    bool m_bTextsOutdated = false;
+    CPortListCtrl m_list;
+    PortListView m_portList{m_list};
+    CButton m_btnUpdate;
+    CButton m_btnConfig;
+    CButton m_checkOnlyPrevious;
+    CButton m_checkUsbOnly;
+    CButton m_checkNoMultiport;
+    std::string m_groupText;
+    CRect m_groupRect;
+    std::array<std::vector<std::string>, kRows> m_baudLists;
+    bool m_bBaudChangePending = false;
+    int m_nSelectedRow = -1;
+    int m_nOnlyPrevAvail = 0;
+    bool m_bShowMultiportBox = false;
+};

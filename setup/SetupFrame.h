@@ -1,0 +1,43 @@
+#pragma once
+// What the start-up search dialog and the connection page need of the main frame. The frame
+// implements it; the windows here reach the link, the frame's timers and the settings only through
+// it.
+
+#include <string>
+
+#include "platform/WinTypes.h"
+
+class CComPort;
+class CDlgSensorConnection;
+class CMsgWnd;
+
+class ISetupFrame {
+public:
+    virtual ~ISetupFrame() = default;
+
+    // 0 German, 1000 English, 2000 French.
+    virtual int GetLanguageOffset() const = 0;
+    // The sensor link with its port tables.
+    virtual CComPort& Link() = 0;
+    // The frame's timers: the search start (31) and the steps of the port search.
+    virtual void SetFrameTimer(UINT_PTR id, UINT elapseMs) = 0;
+    virtual void KillFrameTimer(UINT_PTR id) = 0;
+    // Asks the main window to close (which ends the program).
+    virtual void PostCloseToMainWindow() = 0;
+    virtual void SetMainWindowTitle(const std::string& title) = 0;
+    // A window that registers itself with the frame under a tag and a message code.
+    virtual void RegisterChildWindow(CMsgWnd* window, int tag, UINT code) = 0;
+    // The connection page the frame keeps, or null while there is none.
+    virtual CDlgSensorConnection* ConnectionPage() = 0;
+    // A number of the program's settings.
+    virtual int GetProfileInt(const std::string& section, const std::string& name, int def) const = 0;
+    // The one-time start flag: set until the frame's start-up work is done.
+    virtual bool IsStartingUp() const = 0;
+    // Ends the wait cursor the search began (once, however often asked).
+    virtual void EndWaitCursorOnce() = 0;
+    // Lets the user switch panes again after the search.
+    virtual void ClearPaneSwitchLock() = 0;
+    // An upper range value (a decimal number text in the base unit of its quantity) in the display
+    // format of channel form 0 (A) or 1 (B): the value with its unit.
+    virtual std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) = 0;
+};
