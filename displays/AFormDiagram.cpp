@@ -368,7 +368,7 @@ void CAFormDiagram::StartAutoStoreDiagram() {
     if (mode == 1 || mode == 2) {
         const std::string folder = m_pFrame->GetDiagramFolder();
         if (EnsureFolder(folder)) {
-            m_pFrame->MakeAutoSaveDiagramName();
+            m_strAutoSaveName = m_pFrame->MakeAutoSaveDiagramName();
             m_pFrame->PrepareDiagramCapture();
             SetTimer(kTimerAutoStore, 1);
         } else {
@@ -393,7 +393,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerAutoStore:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_pFrame->MakeAutoSaveDiagramName() + ".bmp");
+                SaveTo(m_strAutoSaveName + ".bmp");
                 m_pFrame->RestoreDiagramBar();
                 if (!m_pFrame->IsSensorRemoved()) {
                     m_pFrame->UpdateDisplays(5);

@@ -116,6 +116,7 @@ private:
     bool m_bFirstPointsDone = false;
     int m_nFirstPointCountdown = 2;
     bool m_bSwapCurvesAB = false;
+    std::string m_strAutoSaveName;
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};
 };

@@ -53,8 +53,9 @@ void CAFormLight::OneTimeInit() {
     if (m_pFrame)
         ::PostMessage(m_pFrame->GetMainWindow(), WM_REGISTER_LIGHT_FORM, reinterpret_cast<WPARAM>(this),
                       kFormRegistered);
-    m_picture.ShowWindow(SW_SHOW);
     m_nOneTime = 0;
+    const CRect client = GetClientRect();
+    PlacePicture(client.Width(), client.Height());
 }
 
 UINT CAFormLight::BitmapOf(int state) {

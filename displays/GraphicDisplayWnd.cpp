@@ -111,7 +111,12 @@ bool CGraphicDisplayWnd::IsCurveShown(int curve) const {
 void CGraphicDisplayWnd::ShowCurve(int curve, const TDataPoint* points, int count) {
     if (!m_pGraph || curve < 0 || curve >= CURVES) return;
     if (curve < m_pGraph->GetCurveCount()) {
-        m_pGraph->SetData(points, count, curve, 0, curve, false, false, false);
+        // The store is about to free the array the chart draws from: the chart takes the new one
+        // even while it holds no point yet.
+        if (count > 0)
+            m_pGraph->SetData(points, count, curve, 0, curve, false, false, false);
+        else
+            m_pGraph->GetCurve(curve).SetPoints(points, 0, false);
         m_pShownData[static_cast<std::size_t>(curve)] = points;
     }
 }
@@ -216,14 +221,19 @@ int CGraphicDisplayWnd::SliderPosOf(double right, double xmax) const {
 
 void CGraphicDisplayWnd::SyncSliders() {
     m_bNoRefreshTimer = true;
+    // The range slider reports its own clamping while it is moved; those reports are ours.
+    const bool syncing = m_bSyncing;
+    m_bSyncing = true;
+    const double left = m_dLeft, right = m_dRight;
     if (m_pRangeSlider) {
-        m_pRangeSlider->SetMinMax(m_dLeft, m_dRight);
-        m_pRangeSlider->SetRange(m_dLeft, m_dRight);
-        m_pRangeSlider->SetVisibleRange(m_dLeft, m_dRight);
+        m_pRangeSlider->SetMinMax(left, right);
+        m_pRangeSlider->SetRange(left, right);
+        m_pRangeSlider->SetVisibleRange(left, right);
     }
     m_pDataManager->m_bLastIndexMode = true;
-    if (m_pSlider) m_pSlider->SetPos(SliderPosOf(m_dRight, m_pDataManager->getAbsoluteXMax()));
+    if (m_pSlider) m_pSlider->SetPos(SliderPosOf(right, m_pDataManager->getAbsoluteXMax()));
     m_pDataManager->m_bLastIndexMode = false;
+    m_bSyncing = syncing;
     m_bNoRefreshTimer = false;
 }
 

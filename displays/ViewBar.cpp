@@ -65,6 +65,7 @@ void CViewBar::SetBarSize(int state, int width, int height) {
     if (CDockSite* site = GetDockSite()) {
         site->DelayRecalcLayout();
         site->RecalcLayout();
+        site->ApplyLayoutNow();
     }
 }
 

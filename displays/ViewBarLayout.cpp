@@ -19,31 +19,34 @@ CRect RectOf(const CViewBar* bar) {
     return pane ? pane->GetWindowRectInSite() : CRect();
 }
 
-// Sets each member's size and reads the rectangles again until the first member (else the
-// second, else the third) lies within the target +-1, at most kMaxTries times; then once more.
+// Sets each member's size and reads the rectangles again until the members lie within the
+// target +-1, at most kMaxTries times.
+// The dock layer may give a bar a few pixels more or less than its size asks for (edges, the
+// column's rounding): each further try corrects the asked size by what the last one missed.
 void Equalise(const std::vector<CViewBar*>& group, double target, bool column) {
     auto extent = [column](const CRect& r) { return column ? r.Height() : r.Width(); };
+    std::vector<double> asked(group.size(), target);
     auto apply = [&] {
         const CRect first = RectOf(group[0]);
-        for (CViewBar* bar : group) {
-            const CRect r = RectOf(bar);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            const int length = static_cast<int>(asked[k]);
             if (column)
-                bar->SetBarSize(2, first.Width(), static_cast<int>(target));
+                group[k]->SetBarSize(2, first.Width(), length);
             else
-                bar->SetBarSize(1, static_cast<int>(target), r.Height());
+                group[k]->SetBarSize(1, length, RectOf(group[k]).Height());
         }
+    };
+    auto within = [&] {
+        for (CViewBar* bar : group)
+            if (std::fabs(extent(RectOf(bar)) - target) > 1.0) return false;
+        return true;
     };
     for (int tries = 0; tries < CViewBarLayout::kMaxTries; ++tries) {
         apply();
-        bool reached = false;
-        for (CViewBar* bar : group)
-            if (std::fabs(extent(RectOf(bar)) - target) <= 1.0) {
-                reached = true;
-                break;
-            }
-        if (reached) break;
+        if (within()) return;
+        for (std::size_t k = 0; k < group.size(); ++k) asked[k] += target - extent(RectOf(group[k]));
     }
-    apply();
+    // Not reached: the sizes of the last try stay.
 }
 
 }  // namespace
