@@ -9,6 +9,7 @@
 #include "displays/DisplayFrame.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
+#include "platform/gdi/SysColor.h"
 #include "platform/wnd/WndDefs.h"
 
 namespace {
@@ -98,11 +99,10 @@ void CAFormDiagram::OnSize(UINT type, int cx, int cy) {
         m_chart.MoveWindow(9, 9, std::max(1, cx - 19), std::max(1, cy - 19));
 }
 
-void CAFormDiagram::OnPaint(CDC&) {
-    if (m_nOneTime == 0 && IsWindowVisible() && m_pChart) {
-        m_pChart->Invalidate(FALSE);
-        m_pChart->UpdateWindow();
-    }
+void CAFormDiagram::OnPaint(CDC& dc) {
+    dc.FillSolidRect(GetClientRect(), GetSysColor(COLOR_BTNFACE));
+    // The chart paints in the same round as the form.
+    if (m_nOneTime == 0 && IsWindowVisible() && m_pChart) m_pChart->Invalidate(FALSE);
 }
 
 UINT CAFormDiagram::RedrawPeriod(double xStep) {

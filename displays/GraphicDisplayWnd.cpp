@@ -8,6 +8,7 @@
 #include "chart/NiceSliderCtrl.h"
 #include "chart/RangeSlider.h"
 #include "platform/DialogService.h"
+#include "platform/gdi/SysColor.h"
 
 namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;
@@ -321,8 +322,9 @@ LRESULT CGraphicDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CGraphicDisplayWnd::OnPaint(CDC&) {
-    // The chart and the two sliders cover the window.
+void CGraphicDisplayWnd::OnPaint(CDC& dc) {
+    // The chart and the two sliders cover the window; what the sliders leave shows the face colour.
+    dc.FillSolidRect(GetClientRect(), GetSysColor(COLOR_BTNFACE));
 }
 
 void CGraphicDisplayWnd::OnSize(UINT type, int cx, int cy) {
