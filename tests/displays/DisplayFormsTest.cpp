@@ -2,11 +2,15 @@
 // resets, registration) and the pass/fail light (its four pictures and where it sits).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "displays/AFormChannelX.h"
 #include "displays/AFormLight.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/wnd/WindowGrab.h"
 #include "tests/displays/FakeFormFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -189,6 +193,11 @@ TEST_F(LightForm, EachStateShowsItsColourAndOtherStatesChangeNothing) {
         EXPECT_STREQ(dominant(Centre()), colour) << state;
         EXPECT_TRUE(light.Picture().IsWindowVisible());
     }
+    if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR"))
+        for (int state = -1; state <= 2; ++state) {
+            light.SetLightState(state);
+            plat::SavePng(GrabClientArea(light), std::string(dir) + "/light" + std::to_string(state) + ".png");
+        }
     light.SetLightState(2);
     light.SetLightState(3);
     light.SetLightState(-2);
