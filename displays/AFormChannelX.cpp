@@ -15,7 +15,9 @@ CAFormChannelX::CAFormChannelX() = default;
 
 CAFormChannelX::CAFormChannelX(int channel) : PhysVal_ID(channel) {}
 
-CAFormChannelX::~CAFormChannelX() { ReleaseHandle(); }
+CAFormChannelX::~CAFormChannelX() {
+    ReleaseHandle();
+}
 
 BOOL CAFormChannelX::Create(CWnd* parent, const CRect& rect) {
     if (!CWnd::Create(parent, rect, WS_CHILD | WS_VISIBLE, 0)) return FALSE;
@@ -83,7 +85,9 @@ void CAFormChannelX::SetValueFont(int field, const CFont& font) {
     m_edit[static_cast<std::size_t>(field)].SetFont(lf);
 }
 
-void CAFormChannelX::OnInitialUpdate() { OneTimeInit(); }
+void CAFormChannelX::OnInitialUpdate() {
+    OneTimeInit();
+}
 
 void CAFormChannelX::OneTimeInit() {
     if (m_nOneTime == 0) return;
@@ -104,8 +108,8 @@ std::string CAFormChannelX::FormatDisplayValue(std::string number, const char* p
                                                int* pUnitStringId, int* pUnitIndex, int* pDecimals,
                                                double* pUnitFactor) {
     const int record = m_pFrame ? m_pFrame->GetSensorIndex(PhysVal_ID) : PhysVal_ID;
-    return FormatValue(record, std::move(number), pQuantityLetter, nMode, pNumberText, pUnitText, pUnitStringId,
-                       pUnitIndex, pDecimals, pUnitFactor);
+    return FormatValue(record, std::move(number), pQuantityLetter, nMode, pNumberText, pUnitText,
+                       pUnitStringId, pUnitIndex, pDecimals, pUnitFactor);
 }
 
 void CAFormChannelX::WriteField(Field field, const std::string& text) {
@@ -114,11 +118,13 @@ void CAFormChannelX::WriteField(Field field, const std::string& text) {
     m_bPending[f] = false;
     m_strPending[f] = text;
     SetTimer(FieldTimerId(field, PhysVal_ID), kThrottleMs);
-    m_edit[f].SetWindowText(FormatDisplayValue(text, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr));
+    m_edit[f].SetWindowText(
+        FormatDisplayValue(text, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
-void CAFormChannelX::SetFieldText(Field field, std::string text) { WriteField(field, text); }
+void CAFormChannelX::SetFieldText(Field field, std::string text) {
+    WriteField(field, text);
+}
 
 void CAFormChannelX::OfferFieldText(Field field, std::string text) {
     const auto f = static_cast<std::size_t>(field);

@@ -30,7 +30,8 @@ public:
     static constexpr UINT kThrottleMs = 100;
     static constexpr int kStrTara = 5087;
     static constexpr int kStrTaraZero = 5088;
-    static constexpr std::string_view kUnknownChannel = "void CAFormChannelX::OneTimeInit(): unknown PhysVal_ID";
+    static constexpr std::string_view kUnknownChannel =
+        "void CAFormChannelX::OneTimeInit(): unknown PhysVal_ID";
 
     CAFormChannelX();
     ~CAFormChannelX() override;

@@ -21,7 +21,9 @@ constexpr int kStrChannel = 5321;  // + source: "Kanal A" to "Kanal D"
 constexpr int kStrSensor = 5111;
 constexpr int kStatorInterface = 5;
 
-std::string Text(int id) { return plat::LoadStringOrEmpty(static_cast<UINT>(id)); }
+std::string Text(int id) {
+    return plat::LoadStringOrEmpty(static_cast<UINT>(id));
+}
 
 // The first n characters of a UTF-8 text.
 std::string FirstChars(const std::string& text, std::size_t n) {
@@ -38,10 +40,10 @@ const std::vector<std::pair<int, int>> kChartPageTexts = {
     {-1, 5141},   {-2, 5140},   {2, 5237},    {5002, 5142}, {1001, 5143}, {1002, 5558}, {1003, 5559},
     {6050, 5560}, {6076, 5561}, {1004, 5562}, {1005, 5550}, {1006, 5557}, {1007, 5563}, {6052, 5564}};
 const std::vector<std::pair<int, int>> kAxisPageTexts = {
-    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567}, {6001, 5566},
-    {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571}, {6015, 5572}, {1016, 5136}, {1022, 5573},
-    {1017, 5574}, {1023, 5575}, {1018, 5576}, {1024, 5577}, {1019, 5578}, {1025, 5579}, {1020, 5580},
-    {1021, 5581}, {1026, 5582}};
+    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567},
+    {6001, 5566}, {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571}, {6015, 5572},
+    {1016, 5136}, {1022, 5573}, {1017, 5574}, {1023, 5575}, {1018, 5576}, {1024, 5577},
+    {1019, 5578}, {1025, 5579}, {1020, 5580}, {1021, 5581}, {1026, 5582}};
 const std::vector<std::pair<int, int>> kCurvePageTexts = {
     {-1, 5141},   {-2, 5641},   {2, 5237},    {5002, 5142}, {1010, 5642}, {1011, 5643},
     {1012, 5644}, {1013, 5645}, {6009, 5568}, {1008, 5647}, {1014, 5647}, {6038, 5570},
@@ -51,7 +53,9 @@ const std::vector<std::pair<int, int>> kCurvePageTexts = {
 
 CAFormDiagram::CAFormDiagram() = default;
 
-CAFormDiagram::~CAFormDiagram() { ReleaseHandle(); }
+CAFormDiagram::~CAFormDiagram() {
+    ReleaseHandle();
+}
 
 BOOL CAFormDiagram::Create(CWnd* parent, const CRect& rect) {
     return CWnd::Create(parent, rect, WS_CHILD | WS_VISIBLE, 0);
@@ -61,7 +65,9 @@ BOOL CAFormDiagram::CreateInWidget(QWidget* host, const CRect& rect) {
     return CWnd::CreateInWidget(host, rect, WS_CHILD | WS_VISIBLE, 0);
 }
 
-void CAFormDiagram::OnInitialUpdate() { OneTimeInit(); }
+void CAFormDiagram::OnInitialUpdate() {
+    OneTimeInit();
+}
 
 void CAFormDiagram::OneTimeInit() {
     if (m_nOneTime == 0) return;
@@ -78,7 +84,9 @@ void CAFormDiagram::OneTimeInit() {
     m_nOneTime = 0;
 }
 
-int CAFormDiagram::LanguageOffset() const { return m_pFrame ? m_pFrame->Displays().GetLanguageOffset() : 0; }
+int CAFormDiagram::LanguageOffset() const {
+    return m_pFrame ? m_pFrame->Displays().GetLanguageOffset() : 0;
+}
 
 bool CAFormDiagram::IsDiagramBar(const CDockingBar* bar) const {
     const IMainFrameServices* frame = GetMainFrameServices();
@@ -95,8 +103,7 @@ void CAFormDiagram::FitToBar(const CDockingBar* bar, CRect client) {
 void CAFormDiagram::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
     // The chart keeps a 9-pixel frame inside the form, as the diagram bar's fitting gives it.
-    if (m_chart.IsCreated())
-        m_chart.MoveWindow(9, 9, std::max(1, cx - 19), std::max(1, cy - 19));
+    if (m_chart.IsCreated()) m_chart.MoveWindow(9, 9, std::max(1, cx - 19), std::max(1, cy - 19));
 }
 
 void CAFormDiagram::OnPaint(CDC& dc) {
@@ -197,7 +204,8 @@ std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines) co
         else
             name = Text(kStrChannel + source + offset);
         if (m_pFrame) {
-            const ChannelDisplayRecord& r = m_pFrame->Displays().ChannelDisplay(RecordOfChannel(source - 2, multi));
+            const ChannelDisplayRecord& r =
+                m_pFrame->Displays().ChannelDisplay(RecordOfChannel(source - 2, multi));
             if (r.nSelectedUnit >= 0 && r.nSelectedUnit < ChannelDisplayRecord::UNITS)
                 unit = r.astrUnitText[static_cast<std::size_t>(r.nSelectedUnit)];
         }
@@ -375,15 +383,18 @@ void CAFormDiagram::StartAutoStoreDiagram() {
             m_pFrame->UpdateDisplays(5);
             ReadyForUse();
             const int offset = LanguageOffset();
-            AfxMessageBox(Text(kStrFolderFailed1 + offset) + " '" + folder + "' " + Text(kStrFolderFailed2 + offset),
-                          MB_OK);
+            AfxMessageBox(
+                Text(kStrFolderFailed1 + offset) + " '" + folder + "' " + Text(kStrFolderFailed2 + offset),
+                MB_OK);
         }
         return;
     }
     ReadyForUse();
 }
 
-void CAFormDiagram::SaveTo(const std::string& path) { m_chart.SaveBitmap(path); }
+void CAFormDiagram::SaveTo(const std::string& path) {
+    m_chart.SaveBitmap(path);
+}
 
 void CAFormDiagram::OnTimer(UINT_PTR id) {
     switch (id) {
@@ -455,7 +466,8 @@ void CAFormDiagram::SetContextMenuTexts() {
         "",
         "",
         ""};
-    for (int i = 0; i < CGraphicDisplayWnd::kMenuTexts; ++i) m_chart.SetMenuText(i, menu[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < CGraphicDisplayWnd::kMenuTexts; ++i)
+        m_chart.SetMenuText(i, menu[static_cast<std::size_t>(i)]);
     BuildDlgTexts(kChartPageTexts, offset, &CGraphicDisplayWnd::SetChartDlgTexts);
     BuildDlgTexts(kAxisPageTexts, offset, &CGraphicDisplayWnd::SetAxisDlgTexts);
     BuildDlgTexts(kCurvePageTexts, offset, &CGraphicDisplayWnd::SetCurveDlgTexts);

@@ -83,8 +83,9 @@ private:
     std::string ChannelFormat(int channel, int* decimals) const;
     int RecordOfChannel(int channel, bool multi) const;
     void RoundToChannelDecimals(std::array<double, 4>& values, bool multi, const std::uint8_t* active) const;
-    void BuildDlgTexts(const std::vector<std::pair<int, int>>& rows, int offset,
-                       void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&));
+    void BuildDlgTexts(
+        const std::vector<std::pair<int, int>>& rows, int offset,
+        void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&));
     void SaveTo(const std::string& path);
     void ReadyForUse();
     int LanguageOffset() const;

@@ -24,7 +24,9 @@ void CLightPicture::OnPaint(CDC& dc) {
 
 CAFormLight::CAFormLight() = default;
 
-CAFormLight::~CAFormLight() { ReleaseHandle(); }
+CAFormLight::~CAFormLight() {
+    ReleaseHandle();
+}
 
 BOOL CAFormLight::Create(CWnd* parent, const CRect& rect) {
     return CWnd::Create(parent, rect, WS_CHILD | WS_VISIBLE, 0) && CreatePicture();
@@ -76,7 +78,8 @@ void CAFormLight::SetLightState(int state) {
     m_nLightState = state;
     m_picture.ShowWindow(SW_HIDE);
     CBitmap bitmap;
-    if (plat::LoadResourceBitmap(BitmapOf(state), GetSysColor(COLOR_3DFACE), bitmap)) m_picture.SetBitmap(bitmap);
+    if (plat::LoadResourceBitmap(BitmapOf(state), GetSysColor(COLOR_3DFACE), bitmap))
+        m_picture.SetBitmap(bitmap);
     const CRect client = GetClientRect();
     PlacePicture(client.Width(), client.Height());
 }

@@ -4,5 +4,9 @@ namespace {
 IDisplayFormFrame* g_frame = nullptr;
 }
 
-IDisplayFormFrame* GetDisplayFormFrame() { return g_frame; }
-void SetDisplayFormFrame(IDisplayFormFrame* frame) { g_frame = frame; }
+IDisplayFormFrame* GetDisplayFormFrame() {
+    return g_frame;
+}
+void SetDisplayFormFrame(IDisplayFormFrame* frame) {
+    g_frame = frame;
+}

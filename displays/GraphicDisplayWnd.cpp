@@ -15,8 +15,9 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 
 // German defaults of the context menu, in menu order.
 constexpr std::array<std::string_view, CGraphicDisplayWnd::kMenuTexts> kDefaultMenu = {
-    "Auswahl",     "Zoom in", "Zoom out", "Verschieben", "Cursor",       "Raster ein/aus", "X anpassen",
-    "Y anpassen",  "Legende anzeigen", "Kurve ein/aus", "Messen", "Zurücksetzen", "Eigenschaften"};
+    "Auswahl",        "Zoom in",      "Zoom out",     "Verschieben",      "Cursor",
+    "Raster ein/aus", "X anpassen",   "Y anpassen",   "Legende anzeigen", "Kurve ein/aus",
+    "Messen",         "Zurücksetzen", "Eigenschaften"};
 
 // Scroll-slider band style: client edge, border, tab stop, both sides, no ticks.
 constexpr DWORD kSliderStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -375,7 +376,9 @@ CChartDataSerie* CGraphicDisplayWnd::GetCurve(int curve) {
     return &m_pGraph->GetCurve(curve);
 }
 
-int CGraphicDisplayWnd::GetCurveCount() const { return m_pGraph ? m_pGraph->GetCurveCount() : 0; }
+int CGraphicDisplayWnd::GetCurveCount() const {
+    return m_pGraph ? m_pGraph->GetCurveCount() : 0;
+}
 
 int CGraphicDisplayWnd::GetMaxCurvePointCount() const {
     long most = 0;
@@ -434,7 +437,9 @@ void CGraphicDisplayWnd::ZoomOut() {
     if (m_pGraph) m_pGraph->ResetAxes();
 }
 
-bool CGraphicDisplayWnd::SaveBitmap(const std::string& path) { return m_pGraph && m_pGraph->SaveBitmap(path); }
+bool CGraphicDisplayWnd::SaveBitmap(const std::string& path) {
+    return m_pGraph && m_pGraph->SaveBitmap(path);
+}
 
 void CGraphicDisplayWnd::SetMenuText(int item, std::string_view text) {
     if (item >= 0 && item < kMenuTexts) m_strMenu[static_cast<std::size_t>(item)] = text;

@@ -18,7 +18,9 @@ CViewBar::CViewBar() {
     m_szFloat = m_szMinFloat = CSize(259, 93);
 }
 
-CViewBar::~CViewBar() { ReleaseHandle(); }
+CViewBar::~CViewBar() {
+    ReleaseHandle();
+}
 
 BOOL CViewBar::Create(CDockSite* site, FormFactory form, std::string_view title, DWORD style, UINT id) {
     if (!CDockingBar::Create(title, site, id, style)) return FALSE;
@@ -46,16 +48,35 @@ void CViewBar::OnSize(UINT type, int cx, int cy) {
 
 void CViewBar::SetSizes(int which, CSize size) {
     switch (which) {
-        case 0: m_szFloat = size; break;
-        case 1: m_szHorz = size; break;
-        case 2: m_szVert = size; break;
-        case 3: m_szMinFloat = size; break;
-        case 4: m_szMinHorz = size; break;
-        case 5: m_szMinVert = size; break;
-        case 6: m_szFloat = m_szHorz = m_szVert = size; break;
-        case 7: m_szMinFloat = m_szMinHorz = m_szMinVert = size; break;
-        case 8: m_szFloat = m_szHorz = m_szVert = m_szMinFloat = m_szMinHorz = m_szMinVert = size; break;
-        default: break;
+        case 0:
+            m_szFloat = size;
+            break;
+        case 1:
+            m_szHorz = size;
+            break;
+        case 2:
+            m_szVert = size;
+            break;
+        case 3:
+            m_szMinFloat = size;
+            break;
+        case 4:
+            m_szMinHorz = size;
+            break;
+        case 5:
+            m_szMinVert = size;
+            break;
+        case 6:
+            m_szFloat = m_szHorz = m_szVert = size;
+            break;
+        case 7:
+            m_szMinFloat = m_szMinHorz = m_szMinVert = size;
+            break;
+        case 8:
+            m_szFloat = m_szHorz = m_szVert = m_szMinFloat = m_szMinHorz = m_szMinVert = size;
+            break;
+        default:
+            break;
     }
 }
 
@@ -74,7 +95,8 @@ CViewBarDiagram::CViewBarDiagram() {
     m_szMinHorz = m_szMinVert = m_szMinFloat = CSize(200, 160);
 }
 
-BOOL CViewBarDiagram::Create(CDockSite* site, FormFactory form, std::string_view title, DWORD style, UINT id) {
+BOOL CViewBarDiagram::Create(CDockSite* site, FormFactory form, std::string_view title, DWORD style,
+                             UINT id) {
     m_pParentSite = site;
     return CViewBar::Create(site, std::move(form), title, style, id);
 }

@@ -67,8 +67,10 @@ int CViewBarLayout::ArrangeViewBars(const std::array<CViewBar*, kViewBars>& bars
     for (std::size_t i = 0; i < kViewBars; ++i)
         for (std::size_t j = 0; j < kViewBars; ++j) {
             if (i == j || !visible[i] || !visible[j] || state[i] != state[j]) continue;
-            if (state[i] == 2 && rect[i].left == rect[j].left && rect[i].right == rect[j].right) ++counters[i].column;
-            if (state[i] == 1 && rect[i].top == rect[j].top && rect[i].bottom == rect[j].bottom) ++counters[i].row;
+            if (state[i] == 2 && rect[i].left == rect[j].left && rect[i].right == rect[j].right)
+                ++counters[i].column;
+            if (state[i] == 1 && rect[i].top == rect[j].top && rect[i].bottom == rect[j].bottom)
+                ++counters[i].row;
         }
     for (std::size_t i = 0; i < kViewBars; ++i) {
         for (const bool column : {true, false}) {
@@ -117,7 +119,9 @@ void ApplyStoredBarVisibility(IBarVisibilityHost& host, bool digitalViews, Store
     }
 }
 
-CWaitCursorOnce::~CWaitCursorOnce() { End(); }
+CWaitCursorOnce::~CWaitCursorOnce() {
+    End();
+}
 
 void CWaitCursorOnce::Begin() {
     if (m_bBusy) return;

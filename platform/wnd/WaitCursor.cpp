@@ -5,12 +5,16 @@
 
 namespace plat {
 
-void ShowWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+void ShowWaitCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
 
 void RemoveWaitCursor() {
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-bool IsWaitCursorShown() { return QApplication::overrideCursor() != nullptr; }
+bool IsWaitCursorShown() {
+    return QApplication::overrideCursor() != nullptr;
+}
 
 }  // namespace plat

@@ -96,7 +96,8 @@ TEST_F(DiagramForm, EveryPointOfARunReachesTheChartAndTheAxisFollowsTheLast60s) 
     for (int k = 0; k < vectors; ++k) {
         std::array<double, 4> v = {std::sin(k * 0.01) * 12.3456, k * 0.001234, 0.0, 0.0};
         const std::array<double, 4> sent = v;
-        form.AddMeasuredPoint(v.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0, false, &xOut);
+        form.AddMeasuredPoint(v.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0, false,
+                              &xOut);
         EXPECT_EQ(v, sent) << "the caller's values stay as they were";
         xs.push_back(xOut);
         clock.Advance(10);
@@ -112,8 +113,10 @@ TEST_F(DiagramForm, EveryPointOfARunReachesTheChartAndTheAxisFollowsTheLast60s) 
     EXPECT_EQ(form.PointCounters()[0], vectors);
     EXPECT_DOUBLE_EQ(Point(0, 0).x, 0.0);
     EXPECT_NEAR(Point(0, vectors - 1).x, 69.99, 1e-9);
-    EXPECT_DOUBLE_EQ(Point(0, 100).y, std::floor(std::sin(1.0) * 12.3456 * 100 + 0.5) / 100) << "rounded to 2 decimals";
-    EXPECT_EQ(form.Chart().GetChart()->GetCurve(0).GetPoints(), form.Chart().Store().Data(0)) << "drawn in place";
+    EXPECT_DOUBLE_EQ(Point(0, 100).y, std::floor(std::sin(1.0) * 12.3456 * 100 + 0.5) / 100)
+        << "rounded to 2 decimals";
+    EXPECT_EQ(form.Chart().GetChart()->GetCurve(0).GetPoints(), form.Chart().Store().Data(0))
+        << "drawn in place";
     EXPECT_EQ(xs[0], 0.0);
     EXPECT_NEAR(xs[300], 3.0 + 1e-8, 1e-12) << "x from 2 s on carries the small offset";
 
@@ -169,7 +172,13 @@ TEST_F(DiagramForm, CurvesOfTheChannels) {
     const Case cases[] = {
         {"plain", false, true, false, 1, {1, 1, 1, 1}, {1, 1, 1, 1}},
         {"swapped: only A and B change places", true, true, false, 1, {1, 1, 1, 1}, {1, 1, 1, 1}},
-        {"single sensor, x from B, A over B: A alone on curve 0", false, false, true, 3, {1, 1, 0, 0}, {1, 0, 0, 0}},
+        {"single sensor, x from B, A over B: A alone on curve 0",
+         false,
+         false,
+         true,
+         3,
+         {1, 1, 0, 0},
+         {1, 0, 0, 0}},
         {"single sensor, x from A: B on curve 0", false, false, false, 2, {1, 1, 0, 0}, {1, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -212,10 +221,11 @@ TEST_F(DiagramForm, TheEndOfARunSavesThePictureOrSaysWhyNot) {
     form.UpdateChart(1);
     form.StartAutoStoreDiagram();
     EXPECT_FALSE(form.IsChartActive());
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame.calls.empty() && frame.calls.back() == "stored 0"; }));
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return !frame.calls.empty() && frame.calls.back() == "stored 0"; }));
     EXPECT_TRUE(std::filesystem::exists(frame.folder + "/diagram.bmp"));
-    EXPECT_EQ(frame.calls, (std::vector<std::string>{"capture", "restore", "displays 5", "status 5270", "focus",
-                                                     "end wait", "stored 0"}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"capture", "restore", "displays 5", "status 5270",
+                                                     "focus", "end wait", "stored 0"}));
 
     frame.calls.clear();
     frame.folder = (testsupport::TestHome() / "missing" / "diagrams").string();
@@ -223,7 +233,8 @@ TEST_F(DiagramForm, TheEndOfARunSavesThePictureOrSaysWhyNot) {
     form.StartAutoStoreDiagram();
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
               std::vector<std::string>{"The automatic storage of the diagram was not executed because the "
-                                       "creation of folder '" + frame.folder + "' failed."});
+                                       "creation of folder '" +
+                                       frame.folder + "' failed."});
     EXPECT_FALSE(std::filesystem::exists(frame.folder));
     EXPECT_EQ(frame.calls, (std::vector<std::string>{"displays 5", "status 5270", "focus", "end wait"}));
 }

@@ -196,7 +196,8 @@ TEST_F(LightForm, EachStateShowsItsColourAndOtherStatesChangeNothing) {
     if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR"))
         for (int state = -1; state <= 2; ++state) {
             light.SetLightState(state);
-            plat::SavePng(GrabClientArea(light), std::string(dir) + "/light" + std::to_string(state) + ".png");
+            plat::SavePng(GrabClientArea(light),
+                          std::string(dir) + "/light" + std::to_string(state) + ".png");
         }
     light.SetLightState(2);
     light.SetLightState(3);

@@ -93,9 +93,7 @@ TEST_F(LiveChart, SetXRangeOrdersItsEnds) {
 }
 
 TEST_F(LiveChart, AMovingWindowEndsAtTheNewestPoint) {
-    const struct {
-        double newest, left, right;
-    } cases[] = {{100, 40, 100}, {30, -30, 30}};
+    const struct { double newest, left, right; } cases[] = {{100, 40, 100}, {30, -30, 30}};
     for (const auto& c : cases) {
         wnd.ClearCurve(0);
         Fill(0, c.newest);

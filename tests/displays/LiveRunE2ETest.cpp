@@ -59,7 +59,8 @@ protected:
         site.Resize(1100, 900);
         site.SetLayoutHandler(&CDockingBar::LayoutSite, nullptr);
         const FormFactory channels[4] = {MakeFormFactory<CAFormChannelA>(), MakeFormFactory<CAFormChannelB>(),
-                                         MakeFormFactory<CAFormChannelC>(), MakeFormFactory<CAFormChannelD>()};
+                                         MakeFormFactory<CAFormChannelC>(),
+                                         MakeFormFactory<CAFormChannelD>()};
         const char* titles[5] = {"Channel A", "Channel B", "Channel C", "Channel D", "IO/NIO"};
         for (int i = 0; i < 5; ++i) {
             auto& bar = bars[static_cast<std::size_t>(i)];
@@ -68,7 +69,8 @@ protected:
                                     CBRS_ALIGN_RIGHT, 0xE900 + static_cast<UINT>(i)));
             bar->GetPane()->Dock(DockArea::Right);
         }
-        ASSERT_TRUE(diagramBar.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 0xE910));
+        ASSERT_TRUE(
+            diagramBar.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 0xE910));
         diagramBar.GetPane()->Dock(DockArea::Bottom);
         site.Show();
         ASSERT_TRUE(PumpUntil([&] { return diagramBar.IsWindowVisible(); }));
@@ -83,7 +85,9 @@ protected:
         host->COM_CreatePortMan(host->GetSafeHwnd());
         ASSERT_TRUE(host->m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
     }
-    CAFormChannelX& Channel(int c) { return *dynamic_cast<CAFormChannelX*>(bars[static_cast<std::size_t>(c)]->GetForm()); }
+    CAFormChannelX& Channel(int c) {
+        return *dynamic_cast<CAFormChannelX*>(bars[static_cast<std::size_t>(c)]->GetForm());
+    }
     CAFormDiagram& Diagram() { return *dynamic_cast<CAFormDiagram*>(diagramBar.GetForm()); }
     CAFormLight& Light() { return *dynamic_cast<CAFormLight*>(bars[4]->GetForm()); }
 
@@ -111,7 +115,8 @@ TEST_F(LiveRun, EveryValueOfARunReachesTheDiagramAndTheDisplaysEndOnTheLast) {
         sent.push_back(values);
         const std::array<double, 4> copy = values;
         double x = 0.0;
-        Diagram().AddMeasuredPoint(values.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0, false, &x);
+        Diagram().AddMeasuredPoint(values.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0,
+                                   false, &x);
         EXPECT_EQ(values, copy);
         for (std::size_t c = 0; c < 2; ++c) {
             lowest[c] = std::min(lowest[c], values[c]);

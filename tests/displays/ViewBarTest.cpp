@@ -148,7 +148,8 @@ public:
 
 TEST(StoredBarVisibility, StatesDecideWhatIsShown) {
     FakeBarHost host;
-    host.visible = {{0, true}, {1, true}, {2, true}, {3, false}, {4, false}, {5, false}, {6, true}, {7, true}};
+    host.visible = {{0, true},  {1, true},  {2, true}, {3, false},
+                    {4, false}, {5, false}, {6, true}, {7, true}};
     StoredBarStates states;
     states.viewBar = {1, 2, 3, 1, 0};
     states.diagram = 1;
