@@ -81,8 +81,15 @@ void CAFormChannelX::PlaceValueControl(int field, const CRect& rect) {
 
 void CAFormChannelX::SetValueFont(int field, const CFont& font) {
     LOGFONT lf;
-    if (field < 0 || field >= 4 || !font.GetLogFont(&lf)) return;
-    m_edit[static_cast<std::size_t>(field)].SetFont(lf);
+    if (!font.GetLogFont(&lf)) return;
+    if (field >= 0 && field < 4)
+        m_edit[static_cast<std::size_t>(field)].SetFont(lf);
+    else if (field == 4)
+        m_btnTara.SetFont(lf);
+    else if (field == 5)
+        m_btnMinReset.SetFont(lf);
+    else if (field == 6)
+        m_btnMaxReset.SetFont(lf);
 }
 
 void CAFormChannelX::OnInitialUpdate() {

@@ -10,9 +10,10 @@ CViewBarFrame::~CViewBarFrame() {
 void CViewBarFrame::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
     if (m_pForm && m_pForm->IsCreated()) m_pForm->MoveWindow(0, 0, cx, cy);
+    m_bar.OnClientPaint();
 }
 
-CViewBar::CViewBar() {
+CViewBar::CViewBar() : m_frame(*this) {
     m_szHorz = m_szMinHorz = CSize(274, 95);
     m_szVert = m_szMinVert = CSize(274, 111);
     m_szFloat = m_szMinFloat = CSize(259, 93);
@@ -44,6 +45,11 @@ void CViewBar::OnSize(UINT type, int cx, int cy) {
         m_frame.MoveWindow(GetClientRect(), TRUE);
         m_frame.Invalidate();
     }
+}
+
+void CViewBar::OnClientPaint() {
+    if (!m_pMainFrame) FirstPaint();
+    if (FrameReady() && IsWindowVisible()) LayoutValueFields();
 }
 
 void CViewBar::SetSizes(int which, CSize size) {

@@ -25,9 +25,14 @@ FormFactory MakeFormFactory() {
     };
 }
 
-// The inner frame: fills the bar and keeps its form filling it.
+class CViewBar;
+
+// The inner frame: fills the bar and keeps its form filling it. It covers the bar's whole client
+// area, so the bar is never painted itself: each new size of the frame is handed to the bar for the
+// layout its paint would do.
 class CViewBarFrame : public CWnd {
 public:
+    explicit CViewBarFrame(CViewBar& bar) : m_bar(bar) {}
     void SetForm(std::unique_ptr<CWnd> form) { m_pForm = std::move(form); }
     CWnd* GetForm() const { return m_pForm.get(); }
     ~CViewBarFrame() override;
@@ -36,6 +41,7 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    CViewBar& m_bar;
     std::unique_ptr<CWnd> m_pForm;
 };
 
@@ -56,6 +62,8 @@ public:
 
     CWnd* GetForm() const { return m_frame.GetForm(); }
     CViewBarFrame& InnerFrame() { return m_frame; }
+    // What the bar's paint does: finds the frame once, then lays out the hosted form's fields.
+    void OnClientPaint();
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/docking/FrameServices.h"
 #include "displays/AveragingRings.h"
 #include "displays/DisplayFormFrame.h"
 #include "platform/MsgWnd.h"
@@ -74,4 +75,30 @@ public:
     int nAutoStorage = 0;
     std::string folder;
     std::vector<std::string> calls;
+};
+
+// The frame's side of the bars: which bar is which and the forms they host, registered for the
+// bars' own layout of the value fields and of the diagram.
+class CFakeBarFrame : public IMainFrameServices {
+public:
+    CFakeBarFrame() { SetMainFrameServices(this); }
+    ~CFakeBarFrame() override { SetMainFrameServices(nullptr); }
+
+    CDockingBar* GetViewBar(int i) const override { return i >= 0 && i < kViewBars ? views[i] : nullptr; }
+    CDockingBar* GetDiagramBar() const override { return diagramBar; }
+    CDockingBar* GetNavigationBar() const override { return nullptr; }
+    int GetShownFlag(int) const override { return 1; }
+    bool IsStartupPending() const override { return false; }
+    IChannelDisplayForm* GetChannelForm(int c) const override { return c >= 0 && c < 4 ? forms[c] : nullptr; }
+    IDiagramForm* GetDiagramForm() const override { return diagram; }
+    BOOL ToggleViewOfBar(const CDockingBar*) override { return FALSE; }
+    void OnViewDigitalDisplay(UINT) override {}
+    void OnViewDiagram() override {}
+    void OnViewNavigationBar() override {}
+    UINT DIGITALVIEWS_GetIDOfHeaderDisplay(int i) const override { return 10026 + static_cast<UINT>(i); }
+
+    CDockingBar* views[kViewBars] = {};
+    IChannelDisplayForm* forms[4] = {};
+    CDockingBar* diagramBar = nullptr;
+    IDiagramForm* diagram = nullptr;
 };

@@ -72,6 +72,10 @@ protected:
         ASSERT_TRUE(
             diagramBar.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 0xE910));
         diagramBar.GetPane()->Dock(DockArea::Bottom);
+        for (int i = 0; i < 5; ++i) barFrame.views[i] = bars[static_cast<std::size_t>(i)].get();
+        for (int c = 0; c < 4; ++c) barFrame.forms[c] = &Channel(c);
+        barFrame.diagramBar = &diagramBar;
+        barFrame.diagram = &Diagram();
         site.Show();
         ASSERT_TRUE(PumpUntil([&] { return diagramBar.IsWindowVisible(); }));
         site.RecalcLayout();
@@ -92,6 +96,7 @@ protected:
     CAFormLight& Light() { return *dynamic_cast<CAFormLight*>(bars[4]->GetForm()); }
 
     CFakeFormFrame frame;
+    CFakeBarFrame barFrame;
     CDockSite site;
     std::array<std::unique_ptr<CViewBar>, 5> bars;
     CViewBarDiagram diagramBar;

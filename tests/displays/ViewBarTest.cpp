@@ -3,6 +3,7 @@
 // wait cursor shown at most once.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <map>
 
 #include "displays/AFormChannelX.h"
@@ -66,6 +67,28 @@ TEST_F(ViewBars, TheFormFillsTheBarAndRegisters) {
     const CViewBar fresh;
     EXPECT_EQ(fresh.m_szVert, CSize(274, 111));
     EXPECT_EQ(fresh.m_szMinFloat, CSize(259, 93));
+}
+
+// Registered with the frame, the bar places the form's seven controls and fits their fonts.
+TEST_F(ViewBars, TheBarLaysOutTheFormsFields) {
+    CFakeBarFrame barFrame;
+    CViewBar* bar = AddBar(0, DockArea::Right);
+    auto* form = dynamic_cast<CAFormChannelA*>(bar->GetForm());
+    barFrame.views[0] = bar;
+    barFrame.forms[0] = form;
+    Show();
+    bar->Invalidate();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !bar->Rect(3).IsRectEmpty(); }));
+    auto placed = [](QWidget* w) {
+        const QRect g = w->geometry();
+        return CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+    };
+    EXPECT_EQ(placed(form->FieldEdit(CAFormChannelX::kValue).GetWidget()), bar->Rect(3));
+    EXPECT_EQ(placed(form->FieldEdit(CAFormChannelX::kMax).GetWidget()), bar->Rect(6));
+    EXPECT_EQ(placed(form->MaxResetButton().GetWidget()), bar->Rect(9));
+    EXPECT_GT(form->FieldEdit(CAFormChannelX::kValue).GetWidget()->font().pixelSize() +
+                  form->FieldEdit(CAFormChannelX::kValue).GetWidget()->font().pointSize(),
+              0);
 }
 
 TEST_F(ViewBars, TwoBarsInAColumnGetEqualHeights) {
