@@ -131,6 +131,25 @@ TEST_F(DiagramForm, EveryPointOfARunReachesTheChartAndTheAxisFollowsTheLast60s) 
     EXPECT_NEAR(Axis().second, 69.99, 1e-9);
 }
 
+TEST_F(DiagramForm, WhileATriggerIsAwaitedNothingIsDrawnAndTheRedrawComesSoon) {
+    plat::CManualClockScope clock;
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 10; ++k) Add({k * 1.0, 0.0, 0.0, 0.0}, {1, 0, 0, 0});
+    form.Chart().SetXRange(-5, -1);
+    frame.bTriggerWait = true;
+    form.UpdateChart(0);
+    EXPECT_EQ(Axis(), std::make_pair(-5.0, -1.0));
+    EXPECT_TRUE(form.IsTimerArmed(CAFormDiagram::kTimerRedraw));
+    form.UpdateChart(1);
+    EXPECT_FALSE(form.IsTimerArmed(CAFormDiagram::kTimerRedraw)) << "the end of a run arms nothing";
+
+    frame.bTriggerWait = false;
+    form.SetTimer(CAFormDiagram::kTimerRedraw, 50);
+    clock.Advance(50);
+    EXPECT_EQ(Axis().first, 0.0) << "the whole run so far";
+    EXPECT_EQ(form.GetRedrawPeriod(), 3600u) << "values faster than every 20 ms";
+}
+
 TEST_F(DiagramForm, InactiveChannelsGetNoPointsAndTheMarkerValue) {
     form.InitChartForMeasurement(true);
     Add({1.234, 5.678, 9.0, 1.0}, {1, 0, 0, 0});

@@ -130,6 +130,25 @@ TEST_F(ViewBars, ThreeBarsInAColumnShareTheirHeightsAndAHiddenBarTakesNoPart) {
     EXPECT_EQ(counters[4].column, 0) << "hidden";
 }
 
+TEST_F(ViewBars, TwoBarsInARowGetEqualWidths) {
+    CViewBar* a = AddBar(0, DockArea::Top);
+    CViewBar* b = AddBar(1, DockArea::Top);
+    b->GetPane()->DockBeside(*a->GetPane());
+    Show();
+    a->SetBarSize(1, 250, 95);
+    b->SetBarSize(1, 500, 95);
+    testsupport::PumpFor(50);
+    auto width = [](CViewBar* bar) { return bar->GetPane()->GetWindowRectInSite().Width(); };
+    const int sum = width(a) + width(b);
+    ASSERT_GT(std::abs(width(a) - width(b)), 2);
+
+    EXPECT_EQ(CViewBarLayout::ArrangeViewBars(All(), counters), 0) << "a row group answers 0";
+    testsupport::PumpFor(50);
+    EXPECT_NEAR(width(a), sum / 2.0, 1.0);
+    EXPECT_NEAR(width(b), sum / 2.0, 1.0);
+    EXPECT_EQ(counters[0].row, 1);
+}
+
 TEST_F(ViewBars, ABarAloneKeepsItsSize) {
     CViewBar* a = AddBar(0, DockArea::Right);
     Show();
