@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "displays/ViewBar.h"
+#include "platform/ui/Edit.h"
 #include "platform/wnd/WaitCursor.h"
 
 int CViewBarLayout::DockState(const CViewBar& bar) {
@@ -133,4 +134,10 @@ void CWaitCursorOnce::End() {
     if (!m_bBusy) return;
     plat::RemoveWaitCursor();
     m_bBusy = false;
+}
+
+void FocusAndSelectEdit(CEdit& edit) {
+    edit.SetFocus();
+    // Selecting scrolls the caret (at the selection's end) into view.
+    edit.SetSel(0, edit.GetWindowTextLength(), FALSE);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+class CEdit;
 class CViewBar;
 
 class CViewBarLayout {
@@ -61,3 +62,6 @@ public:
 private:
     bool m_bBusy = false;
 };
+
+// Gives the edit the focus and selects its whole text with the caret scrolled into view.
+void FocusAndSelectEdit(CEdit& edit);

@@ -10,6 +10,7 @@
 #include "displays/AFormLight.h"
 #include "displays/ViewBar.h"
 #include "displays/ViewBarLayout.h"
+#include "platform/ui/Edit.h"
 #include "platform/wnd/WaitCursor.h"
 #include "tests/displays/FakeFormFrame.h"
 #include "tests/support/TestSupport.h"
@@ -207,6 +208,20 @@ TEST(StoredBarVisibility, StatesDecideWhatIsShown) {
     states.navigation = 1;
     ApplyStoredBarVisibility(host, false, states);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"hide 0", "hide 1", "hide 4", "hide 5"}));
+}
+
+TEST(FocusAndSelect, TheEditGetsTheFocusWithAllItsTextSelected) {
+    CWnd parent;
+    parent.Create(nullptr, CRect(0, 0, 200, 60), WS_VISIBLE);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 60, 24), &parent, 1));
+    edit.SetWindowText("a text longer than the field");
+    edit.SetSel(3, 3);
+    FocusAndSelectEdit(edit);
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, edit.GetWindowTextLength());
 }
 
 TEST(WaitCursorOnce, EveryBeginIsMatchedByAtMostOneEnd) {
