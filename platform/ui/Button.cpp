@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "platform/gdi/FontMap.h"
 #include "platform/wnd/Wnd.h"
 
 CButton::CButton() = default;
@@ -95,4 +96,8 @@ BOOL CButton::IsWindowVisible() const {
 void CButton::MoveWindow(const CRect& rect, BOOL) {
     if (m_button)
         m_button->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+}
+
+void CButton::SetFont(const LOGFONT& font) {
+    if (m_button) m_button->setFont(plat::MakeQFont(font));
 }

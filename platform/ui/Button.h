@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/WinTypes.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/Rect.h"
 
 class CWnd;
@@ -48,6 +49,7 @@ public:
     BOOL ShowWindow(int showCommand);
     BOOL IsWindowVisible() const;
     void MoveWindow(const CRect& rect, BOOL repaint = TRUE);
+    void SetFont(const LOGFONT& font);
 
 private:
     QAbstractButton* m_button = nullptr;

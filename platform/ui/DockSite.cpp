@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFontDatabase>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -359,6 +360,11 @@ void CDockSite::DelayRecalcLayout() {
 
 void CDockSite::RecalcLayout() {
     m_impl->RunLayout();
+}
+
+void CDockSite::ApplyLayoutNow() {
+    QCoreApplication::sendPostedEvents(m_impl->m_window, QEvent::LayoutRequest);
+    if (QLayout* layout = m_impl->m_window->layout()) layout->activate();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -81,6 +81,9 @@ public:
     void DelayRecalcLayout();
     // Runs a pending layout now.
     void RecalcLayout();
+    // Gives the panes the geometry of the last layout now rather than at the next round of the
+    // event loop, so their rectangles can be read back at once.
+    void ApplyLayoutNow();
 
 private:
     friend class CDockPane;

@@ -55,6 +55,7 @@ BOOL CEdit::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     m_edit = w;
     w->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     w->setReadOnly(style & ES_READONLY);
+    if (style & ES_RIGHT) w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     w->setEnabled(!(style & WS_DISABLED));
     if (style & WS_VISIBLE) w->show();
     return TRUE;

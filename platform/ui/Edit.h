@@ -19,6 +19,7 @@ constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
 
 constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_RIGHT = 0x0002;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_NOHIDESEL = 0x0100;
 constexpr DWORD ES_READONLY = 0x0800;

@@ -114,3 +114,7 @@ bool CSliderCtrl::OnMouseMove(UINT, CPoint) {
 bool CSliderCtrl::OnLButtonUp(UINT, CPoint) {
     return false;
 }
+
+void CSliderCtrl::MoveWindow(const CRect& rect) {
+    if (m_widget) m_widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}

@@ -38,6 +38,8 @@ public:
     // The groove the thumb runs in, in client coordinates.
     void GetChannelRect(CRect* rect) const;
     void SetFocus();
+    // Position and size in the parent's client coordinates.
+    void MoveWindow(const CRect& rect);
 
 protected:
     friend class CSliderWidget;

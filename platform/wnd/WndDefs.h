@@ -22,6 +22,8 @@ constexpr int SW_SHOWNA = 8;
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
+constexpr UINT SIZE_MAXSHOW = 3;
+constexpr UINT SIZE_MAXHIDE = 4;
 
 // Mouse-key flags of mouse handlers.
 constexpr UINT MK_LBUTTON = 0x0001;

@@ -1,0 +1,476 @@
+#include "displays/AFormDiagram.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/Helpers.h"
+#include "displays/DisplayFrame.h"
+#include "platform/DialogService.h"
+#include "platform/StringTable.h"
+#include "platform/gdi/SysColor.h"
+#include "platform/wnd/WndDefs.h"
+
+namespace {
+
+constexpr int kStrOff = 5158;
+constexpr int kStrTime = 5256;
+constexpr int kStrSeconds = 5190;
+constexpr int kStrChannel = 5321;  // + source: "Kanal A" to "Kanal D"
+constexpr int kStrSensor = 5111;
+constexpr int kStatorInterface = 5;
+
+std::string Text(int id) {
+    return plat::LoadStringOrEmpty(static_cast<UINT>(id));
+}
+
+// The first n characters of a UTF-8 text.
+std::string FirstChars(const std::string& text, std::size_t n) {
+    std::size_t i = 0, count = 0;
+    while (i < text.size() && count < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ++count;
+    }
+    return text.substr(0, std::min(i, text.size()));
+}
+
+const std::vector<std::pair<int, int>> kChartPageTexts = {
+    {-1, 5141},   {-2, 5140},   {2, 5237},    {5002, 5142}, {1001, 5143}, {1002, 5558}, {1003, 5559},
+    {6050, 5560}, {6076, 5561}, {1004, 5562}, {1005, 5550}, {1006, 5557}, {1007, 5563}, {6052, 5564}};
+const std::vector<std::pair<int, int>> kAxisPageTexts = {
+    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567},
+    {6001, 5566}, {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571}, {6015, 5572},
+    {1016, 5136}, {1022, 5573}, {1017, 5574}, {1023, 5575}, {1018, 5576}, {1024, 5577},
+    {1019, 5578}, {1025, 5579}, {1020, 5580}, {1021, 5581}, {1026, 5582}};
+const std::vector<std::pair<int, int>> kCurvePageTexts = {
+    {-1, 5141},   {-2, 5641},   {2, 5237},    {5002, 5142}, {1010, 5642}, {1011, 5643},
+    {1012, 5644}, {1013, 5645}, {6009, 5568}, {1008, 5647}, {1014, 5647}, {6038, 5570},
+    {6062, 5648}, {6059, 5649}, {6011, 5650}, {6012, 5651}, {1009, 5652}};
+
+}  // namespace
+
+CAFormDiagram::CAFormDiagram() = default;
+
+CAFormDiagram::~CAFormDiagram() {
+    ReleaseHandle();
+}
+
+BOOL CAFormDiagram::Create(CWnd* parent, const CRect& rect) {
+    return CWnd::Create(parent, rect, WS_CHILD | WS_VISIBLE, 0);
+}
+
+BOOL CAFormDiagram::CreateInWidget(QWidget* host, const CRect& rect) {
+    return CWnd::CreateInWidget(host, rect, WS_CHILD | WS_VISIBLE, 0);
+}
+
+void CAFormDiagram::OnInitialUpdate() {
+    OneTimeInit();
+}
+
+void CAFormDiagram::OneTimeInit() {
+    if (m_nOneTime == 0) return;
+    m_pFrame = GetDisplayFormFrame();
+    if (m_pFrame)
+        ::PostMessage(m_pFrame->GetMainWindow(), WM_REGISTER_DIAGRAM_FORM, reinterpret_cast<WPARAM>(this),
+                      kFormRegistered);
+    const CRect client = GetClientRect();
+    const CRect inner(9, 9, std::max(10, client.right - 10), std::max(10, client.bottom - 10));
+    if (m_chart.Create(this, inner, WS_CHILD | WS_VISIBLE, IDC_CHART)) m_chart.Create(this, IDC_CHART, 0);
+    m_pChart = &m_chart;
+    for (int i = 0; i < 4; ++i) m_chart.SetCurveLineSize(i, 1);
+    SetContextMenuTexts();
+    m_nOneTime = 0;
+}
+
+int CAFormDiagram::LanguageOffset() const {
+    return m_pFrame ? m_pFrame->Displays().GetLanguageOffset() : 0;
+}
+
+bool CAFormDiagram::IsDiagramBar(const CDockingBar* bar) const {
+    const IMainFrameServices* frame = GetMainFrameServices();
+    return bar && frame && frame->GetDiagramBar() == bar;
+}
+
+void CAFormDiagram::FitToBar(const CDockingBar* bar, CRect client) {
+    if (!IsDiagramBar(bar)) return;
+    MoveWindow(0, 0, client.Width(), client.Height());
+    if (m_chart.IsCreated())
+        m_chart.MoveWindow(client.left + 9, client.top + 9, client.Width() - 19, client.Height() - 19);
+}
+
+void CAFormDiagram::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    // The chart keeps a 9-pixel frame inside the form, as the diagram bar's fitting gives it.
+    if (m_chart.IsCreated()) m_chart.MoveWindow(9, 9, std::max(1, cx - 19), std::max(1, cy - 19));
+}
+
+void CAFormDiagram::OnPaint(CDC& dc) {
+    dc.FillSolidRect(GetClientRect(), GetSysColor(COLOR_BTNFACE));
+    // The chart paints in the same round as the form.
+    if (m_nOneTime == 0 && IsWindowVisible() && m_pChart) m_pChart->Invalidate(FALSE);
+}
+
+UINT CAFormDiagram::RedrawPeriod(double xStep) {
+    const int p = static_cast<int>(xStep * 1000.0);
+    if (p < 450) return 450;
+    return static_cast<UINT>(std::max(2 * p / 3, 450));
+}
+
+void CAFormDiagram::InitChartForMeasurement(bool clearCurves) {
+    m_bChartActive = true;
+    m_bFirstPointsDone = false;
+    m_nFirstPointCountdown = 2;
+    if (clearCurves && m_pChart) {
+        for (int i = 0; i < 4; ++i) {
+            m_chart.ClearCurve(i);
+            ResetPointCounter(i);
+        }
+        m_chart.ResetMode();
+        m_chart.ZoomOut();
+    }
+    const DiagramRunSettings s = m_pFrame ? m_pFrame->GetDiagramSettings() : DiagramRunSettings{};
+    m_dXStep = s.dMeasuringPeriod;
+    m_dPointPeriod = std::max(1, s.nReductionFactor) * m_dXStep;
+    m_nXSource = s.nXSource;
+    m_bXEnabled = s.bXEnabled;
+    m_bSwapCurvesAB = s.bSwapCurvesAB;
+    for (std::size_t i = 0; i < 4; ++i) {
+        m_nCurveSource[i] = s.nChannelSource[i];
+        m_bCurveVisible[i] = s.bChannelOn[i] && s.nChannelSource[i] >= 1;
+    }
+    if (!m_bXEnabled) m_nXSource = -1;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!m_bCurveVisible[c]) {
+            m_nCurveSource[c] = -1;
+            m_chart.SetYAxisColor(i, 0xC0C0C0);
+        } else {
+            m_chart.SetYAxisColor(i, 0);
+        }
+    }
+    SetAxisAndCurveTexts(LanguageOffset());
+    m_dCurrentX = m_nXSource >= kChannelA && m_nXSource <= kChannelA + 3 ? -1000.0 : 0.0;
+    m_dXMin = 1e99;
+    m_dXMax = -1e99;
+    m_nRedrawPeriod = RedrawPeriod(m_dXStep);
+    SetTimer(kTimerRedraw, m_nRedrawPeriod);
+}
+
+void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
+    if (m_nXSource < 1) {
+        m_chart.SetXAxisLabel("");
+        m_bXEnabled = false;
+    } else {
+        m_chart.SetXAxisLabel(SourceLabel(m_nXSource, offset, false));
+        SourceFormat(m_nXSource, &m_nXDecimals);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        const int source = m_nCurveSource[c];
+        if (source < 2) {
+            m_chart.SetYAxisLabel(i, "");
+            m_chart.SetCurveLabel(i, "");
+            m_chart.SetYAxisDisplayFmt(i, "%0.0f");
+            m_bCurveVisible[c] = false;
+        } else {
+            m_chart.SetYAxisLabel(i, SourceLabel(source, offset, true));
+            m_chart.SetCurveLabel(i, SourceLabel(source, offset, false));
+            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, &m_nCurveDecimals[c]));
+            m_chart.SetCurveColor(i, kCurveColours[c]);
+        }
+    }
+}
+
+int CAFormDiagram::RecordOfChannel(int channel, bool multi) const {
+    if (multi && m_pFrame) return m_pFrame->GetSensorIndex(channel);
+    return channel;
+}
+
+std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines) const {
+    std::string name, unit;
+    const int activePorts = m_pFrame ? m_pFrame->Displays().GetCountActivePorts() : 1;
+    if (source == kOff) {
+        name = Text(kStrOff + offset);
+        unit = "N.L";
+    } else if (source == kTime) {
+        name = Text(kStrTime + offset);
+        unit = Text(kStrSeconds + offset);
+    } else if (source >= kChannelA && source <= kChannelA + 3) {
+        const bool multi = activePorts >= 2;
+        if (multi)
+            name = FirstChars(Text(kStrSensor + offset), 4) + "." + std::to_string(source - 1);
+        else
+            name = Text(kStrChannel + source + offset);
+        if (m_pFrame) {
+            const ChannelDisplayRecord& r =
+                m_pFrame->Displays().ChannelDisplay(RecordOfChannel(source - 2, multi));
+            if (r.nSelectedUnit >= 0 && r.nSelectedUnit < ChannelDisplayRecord::UNITS)
+                unit = r.astrUnitText[static_cast<std::size_t>(r.nSelectedUnit)];
+        }
+    } else {
+        name = "n.a.";
+        unit = "default";
+    }
+    return twoLines ? name + "\n[" + unit + "]" : name + " [" + unit + "]";
+}
+
+std::string CAFormDiagram::SourceFormat(int source, int* decimals) const {
+    if (source == kTime) return "%0.2f";
+    if (source >= kChannelA && source <= kChannelA + 3) return ChannelFormat(source - 2, decimals);
+    return "n.a.";
+}
+
+std::string CAFormDiagram::ChannelFormat(int channel, int* decimals) const {
+    if (!m_pFrame) {
+        if (decimals) *decimals = 0;
+        return "%0.0f";
+    }
+    IDisplayFrame& displays = m_pFrame->Displays();
+    // Channel B of a single interface amplifier with a digital input is its plain input.
+    if (channel == 1 && displays.GetCountActivePorts() < 2) {
+        const SENSORRECORD& s = displays.SensorRecord(0);
+        if (s.byStatorId == kStatorInterface && s.bAmxUsb && !s.bNoDigitalInput) {
+            if (decimals) *decimals = 0;
+            return "%0.1f";
+        }
+    }
+    const int n = std::clamp(displays.ChannelDisplay(m_pFrame->GetSensorIndex(channel)).nDecimals, 0, 8);
+    if (decimals) *decimals = n;
+    char format[8];
+    std::snprintf(format, sizeof format, "%%0.%df", n);
+    return format;
+}
+
+void CAFormDiagram::RoundToChannelDecimals(std::array<double, 4>& values, bool multi,
+                                           const std::uint8_t* active) const {
+    if (!m_pFrame) return;
+    for (int i = 0; i < 4; ++i) {
+        if (!active[i]) continue;
+        const int decimals = m_pFrame->Displays().ChannelDisplay(RecordOfChannel(i, multi)).nDecimals;
+        values[static_cast<std::size_t>(i)] = RoundToDecimals(values[static_cast<std::size_t>(i)], decimals);
+    }
+}
+
+int CAFormDiagram::GetMaxCounterOfActiveSensors() const {
+    int most = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (m_bLastActive[i]) most = std::max(most, m_nPointCounter[i]);
+    return most;
+}
+
+void CAFormDiagram::SetPointLimit(bool on, int limit) {
+    m_bPointLimit = on;
+    m_nPointLimit = limit;
+}
+
+void CAFormDiagram::ResetPointCounter(int channel) {
+    if (channel >= 0 && channel < 4) m_nPointCounter[static_cast<std::size_t>(channel)] = 0;
+}
+
+void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
+                                     std::uint8_t /*unused*/, bool plotAOverB, double* xOut) {
+    for (std::size_t i = 0; i < 4; ++i) m_bLastActive[i] = active[i] != 0;
+    // The limit counts the points of every active channel, not only those of channel A.
+    if (m_bPointLimit && GetMaxCounterOfActiveSensors() >= m_nPointLimit) return;
+
+    // Rounded for the chart only: the caller's values stay as they are.
+    std::array<double, 4> v = {values[0], values[1], values[2], values[3]};
+    RoundToChannelDecimals(v, multi, active);
+    for (std::size_t i = 0; i < 4; ++i) m_dLastValues[i] = active[i] ? v[i] : kInactiveValue;
+    if (!m_bChartActive) return;
+
+    const bool xFromChannel = m_nXSource >= kChannelA && m_nXSource <= kChannelA + 3;
+    if (xFromChannel) m_dCurrentX = v[static_cast<std::size_t>(m_nXSource - kChannelA)];
+    m_dXMin = std::min(m_dXMin, m_dCurrentX);
+    m_dXMax = std::max(m_dXMax, m_dCurrentX);
+    if (!m_bFirstPointsDone && --m_nFirstPointCountdown <= 0) m_bFirstPointsDone = true;
+    for (std::size_t i = 0; i < 4; ++i) m_dY[i] = active[i] ? v[i] : 0.0;
+
+    const bool record = m_pFrame && m_pFrame->HasRunRecord();
+    double plottedX = m_dCurrentX;
+    if (m_nXSource != kTime) {
+        double reduced = 0.0;
+        if (m_pFrame && m_pFrame->ReduceByAveraging(0, m_dCurrentX, &reduced))
+            plottedX = RoundToDecimals(reduced, m_nXDecimals);
+        else
+            plottedX = RoundToDecimals(m_dCurrentX, m_nXDecimals);
+    }
+    const bool swap = m_bSwapCurvesAB || (xFromChannel && !plotAOverB) || (!multi && !active[0]);
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!active[i]) continue;
+        if (!multi && xFromChannel && (plotAOverB ? i != 0 : i == 0)) continue;
+        // Only A and B change places; C and D keep their curves.
+        int curve = i;
+        if (swap && i < 2) curve = 1 - i;
+        double y = 0.0;
+        bool add = false;
+        if (m_pFrame && m_pFrame->ReduceByAveraging(i + 1, m_dY[c], &y)) {
+            y = RoundToDecimals(y, m_nCurveDecimals[c]);
+            add = true;
+        } else if (!record) {
+            y = RoundToDecimals(m_dY[c], m_nCurveDecimals[c]);
+            add = true;
+        }
+        if (add) m_nPointCounter[c] = m_chart.AddPoint(curve, plottedX, y);
+    }
+    if (m_nXSource == kTime && xOut) {
+        *xOut = m_dCurrentX;
+        m_dCurrentX += m_dXStep;
+    }
+    if (xOut && *xOut >= 2.0) *xOut += 1e-8;
+}
+
+void CAFormDiagram::UpdateChart(int mode) {
+    if (m_pFrame && m_pFrame->IsTriggerWaiting()) {
+        KillTimer(kTimerRedraw);
+        if (mode != 1) SetTimer(kTimerRedraw, 50);
+        return;
+    }
+    KillTimer(kTimerRedraw);
+    const bool timeAxis = m_nXSource == kTime;
+    const bool full = !(timeAxis && m_dXMax >= kWindowSeconds && mode != 1);
+    const bool shown = !m_pFrame || m_pFrame->GetDiagramShownFlag() == 1;
+    if (full || (m_bFirstPointsDone && shown)) {
+        for (int i = 0; i < 4; ++i) {
+            if (m_bCurveVisible[static_cast<std::size_t>(i)]) {
+                m_chart.showCurve(i, true, true, true);
+                if (full) m_chart.SetYAxisAutoScale(i, true);
+            } else {
+                m_chart.showCurve(i, false, false, false);
+            }
+        }
+        if (timeAxis) {
+            if (m_dXMax < kWindowSeconds || mode == 1 || m_dPointPeriod >= 0.05)
+                m_chart.SetXRange(m_dXMin, m_dXMax);
+            else
+                m_chart.SetIntervalWidth(kWindowSeconds);
+        } else if (m_nXSource >= kChannelA) {
+            m_chart.SetXRange(m_dXMin, m_dXMax);
+        }
+        Invalidate(FALSE);
+    }
+    if (m_dXStep < 0.02) m_nRedrawPeriod = 3600;
+    if (mode != 1) SetTimer(kTimerRedraw, m_nRedrawPeriod);
+}
+
+bool CAFormDiagram::EnsureFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
+}
+
+void CAFormDiagram::ReadyForUse() {
+    if (!m_pFrame) return;
+    m_pFrame->SetStatusMessage(kStrReady);
+    m_pFrame->FocusMeasuringPane();
+    m_pFrame->EndWaitCursorOnce();
+}
+
+void CAFormDiagram::StartAutoStoreDiagram() {
+    m_bChartActive = false;
+    if (!m_pFrame || m_pFrame->IsTriggerWaiting()) return;
+    const int mode = m_pFrame->GetDiagramAutoStorageMode();
+    if (mode == 1 || mode == 2) {
+        const std::string folder = m_pFrame->GetDiagramFolder();
+        if (EnsureFolder(folder)) {
+            m_strAutoSaveName = m_pFrame->MakeAutoSaveDiagramName();
+            m_pFrame->PrepareDiagramCapture();
+            SetTimer(kTimerAutoStore, 1);
+        } else {
+            m_pFrame->UpdateDisplays(5);
+            ReadyForUse();
+            const int offset = LanguageOffset();
+            AfxMessageBox(
+                Text(kStrFolderFailed1 + offset) + " '" + folder + "' " + Text(kStrFolderFailed2 + offset),
+                MB_OK);
+        }
+        return;
+    }
+    ReadyForUse();
+}
+
+void CAFormDiagram::SaveTo(const std::string& path) {
+    m_chart.SaveBitmap(path);
+}
+
+void CAFormDiagram::OnTimer(UINT_PTR id) {
+    switch (id) {
+        case kTimerRedraw:
+            UpdateChart(0);
+            break;
+        case kTimerAutoStore:
+            KillTimer(id);
+            if (m_pFrame) {
+                SaveTo(m_strAutoSaveName + ".bmp");
+                m_pFrame->RestoreDiagramBar();
+                if (!m_pFrame->IsSensorRemoved()) {
+                    m_pFrame->UpdateDisplays(5);
+                    m_pFrame->SetStatusMessage(kStrReady);
+                    m_pFrame->FocusMeasuringPane();
+                }
+                m_pFrame->EndWaitCursorOnce();
+                if (m_pFrame->IsClosePending())
+                    ::PostMessage(m_pFrame->GetMainWindow(), WM_CLOSE, 0, 0);
+                else
+                    m_pFrame->OnAutoStorageDone(0);
+            }
+            break;
+        case kTimerSaveChosen:
+            KillTimer(id);
+            if (m_pFrame) {
+                SaveTo(m_pFrame->GetChosenDiagramPath());
+                m_pFrame->RestoreDiagramBar();
+                m_pFrame->EndWaitCursorOnce();
+            }
+            break;
+        case kTimerSavePrint:
+            KillTimer(id);
+            if (m_pFrame) {
+                SaveTo(m_pFrame->GetTempDiagramPath());
+                m_pFrame->RestoreDiagramBar();
+                m_pFrame->PrintDiagramPage();
+                m_pFrame->EndWaitCursorOnce();
+            }
+            break;
+        default:
+            break;
+    }
+    CWnd::OnTimer(id);
+}
+
+void CAFormDiagram::BuildDlgTexts(
+    const std::vector<std::pair<int, int>>& rows, int offset,
+    void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&)) {
+    m_DlgTexts.clear();
+    for (const auto& [control, string] : rows) m_DlgTexts.push_back({control, Text(string + offset)});
+    (m_chart.*set)(m_DlgTexts);
+}
+
+void CAFormDiagram::SetContextMenuTexts() {
+    const int offset = LanguageOffset();
+    const bool german = offset == 0;
+    const std::array<std::string, CGraphicDisplayWnd::kMenuTexts> menu = {
+        "",
+        "Zoom in",
+        "Zoom out",
+        german ? "Verschieben" : "Scrolling",
+        "Cursor",
+        german ? "Raster ein/aus" : "Grid on/off",
+        "",
+        "",
+        german ? "Legende anzeigen" : "show Legend",
+        "",
+        "",
+        "",
+        ""};
+    for (int i = 0; i < CGraphicDisplayWnd::kMenuTexts; ++i)
+        m_chart.SetMenuText(i, menu[static_cast<std::size_t>(i)]);
+    BuildDlgTexts(kChartPageTexts, offset, &CGraphicDisplayWnd::SetChartDlgTexts);
+    BuildDlgTexts(kAxisPageTexts, offset, &CGraphicDisplayWnd::SetAxisDlgTexts);
+    BuildDlgTexts(kCurvePageTexts, offset, &CGraphicDisplayWnd::SetCurveDlgTexts);
+    SetAxisAndCurveTexts(offset);
+    if (m_pChart) m_pChart->Redraw();
+}

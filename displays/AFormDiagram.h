@@ -1,0 +1,123 @@
+#pragma once
+// The diagram of a run: the live chart set up from the run's chart settings (axes, labels, formats
+// and colours), every recorded value vector added as points, the chart redrawn on a timer with a
+// moving 60-second window on a time axis, and the chart saved as a picture at the end of a run or
+// on request.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "controls/docking/FrameServices.h"
+#include "displays/DisplayFormFrame.h"
+#include "displays/GraphicDisplayWnd.h"
+#include "platform/wnd/Wnd.h"
+
+class CAFormDiagram : public CWnd, public IDiagramForm {
+public:
+    static constexpr UINT IDC_CHART = 1209;
+    static constexpr UINT_PTR kTimerRedraw = 6;
+    static constexpr UINT_PTR kTimerAutoStore = 10;
+    static constexpr UINT_PTR kTimerSaveChosen = 11;
+    static constexpr UINT_PTR kTimerSavePrint = 12;
+    static constexpr double kInactiveValue = 8888888888.0;
+    static constexpr double kWindowSeconds = 60.0;
+    static constexpr std::array<COLORREF, 4> kCurveColours = {0xFF0000, 0x0000FF, 0x008000, 0x4F4F2F};
+    static constexpr int kStrReady = 5270;
+    static constexpr int kStrFolderFailed1 = 5289;
+    static constexpr int kStrFolderFailed2 = 5290;
+
+    enum ChartSource { kOff = 0, kTime = 1, kChannelA = 2 };
+
+    CAFormDiagram();
+    ~CAFormDiagram() override;
+
+    BOOL Create(CWnd* parent, const CRect& rect);
+    BOOL CreateInWidget(QWidget* host, const CRect& rect);
+    void OnInitialUpdate();
+
+    void InitChartForMeasurement(bool clearCurves);
+    // One value vector: the four channel values (left untouched), whether two or more ports are
+    // active, the four channel-active bytes, an unused byte, the A-over-B flag, and the x of a time
+    // axis (out).
+    void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active, std::uint8_t unused,
+                          bool plotAOverB, double* xOut);
+    void UpdateChart(int mode);
+    void StartAutoStoreDiagram();
+    void SetContextMenuTexts();
+    void FitToBar(const CDockingBar* bar, CRect client) override;
+    // The largest point count among the active channels, 0 when none is active.
+    int GetMaxCounterOfActiveSensors() const;
+    void SetPointLimit(bool on, int limit);
+    void ResetPointCounter(int channel);
+    // The frame's save-diagram and print commands.
+    void StartSaveChosen() { SetTimer(kTimerSaveChosen, 1); }
+    void StartSavePrint() { SetTimer(kTimerSavePrint, 1); }
+
+    std::string SourceLabel(int source, int offset, bool twoLines) const;
+    std::string SourceFormat(int source, int* decimals) const;
+    static UINT RedrawPeriod(double xStep);
+    static bool EnsureFolder(const std::string& folder);
+
+    CGraphicDisplayWnd& Chart() { return m_chart; }
+    bool IsRegistered() const { return m_nOneTime == 0; }
+    bool IsChartActive() const { return m_bChartActive; }
+    const std::array<double, 4>& LastValues() const { return m_dLastValues; }
+    const std::array<int, 4>& PointCounters() const { return m_nPointCounter; }
+    double XMin() const { return m_dXMin; }
+    double XMax() const { return m_dXMax; }
+    double CurrentX() const { return m_dCurrentX; }
+    UINT GetRedrawPeriod() const { return m_nRedrawPeriod; }
+    int CurveSource(int curve) const { return m_nCurveSource[static_cast<std::size_t>(curve)]; }
+    bool CurveVisible(int curve) const { return m_bCurveVisible[static_cast<std::size_t>(curve)]; }
+
+    void OnTimer(UINT_PTR id) override;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint(CDC& dc) override;
+
+private:
+    void OneTimeInit();
+    void SetAxisAndCurveTexts(int offset);
+    std::string ChannelFormat(int channel, int* decimals) const;
+    int RecordOfChannel(int channel, bool multi) const;
+    void RoundToChannelDecimals(std::array<double, 4>& values, bool multi, const std::uint8_t* active) const;
+    void BuildDlgTexts(
+        const std::vector<std::pair<int, int>>& rows, int offset,
+        void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&));
+    void SaveTo(const std::string& path);
+    void ReadyForUse();
+    int LanguageOffset() const;
+    bool IsDiagramBar(const CDockingBar* bar) const;
+
+    IDisplayFormFrame* m_pFrame = nullptr;
+    std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT> m_DlgTexts;
+    int m_nOneTime = 1;
+    CGraphicDisplayWnd m_chart;
+    CGraphicDisplayWnd* m_pChart = nullptr;
+    std::array<bool, 4> m_bCurveVisible{};
+    std::array<int, 4> m_nCurveSource = {-1, -1, -1, -1};
+    int m_nXSource = -1;
+    bool m_bXEnabled = false;
+    int m_nXDecimals = 2;
+    std::array<int, 4> m_nCurveDecimals{};
+    double m_dXMin = 1e99;
+    double m_dXMax = -1e99;
+    double m_dCurrentX = 0.0;
+    std::array<double, 4> m_dY{};
+    double m_dXStep = 0.001;
+    double m_dPointPeriod = 0.001;
+    UINT m_nRedrawPeriod = 450;
+    std::array<int, 4> m_nPointCounter{};
+    bool m_bPointLimit = false;
+    int m_nPointLimit = 0;
+    std::array<double, 4> m_dLastValues = {kInactiveValue, kInactiveValue, kInactiveValue, kInactiveValue};
+    bool m_bChartActive = false;
+    bool m_bFirstPointsDone = false;
+    int m_nFirstPointCountdown = 2;
+    bool m_bSwapCurvesAB = false;
+    std::string m_strAutoSaveName;
+    // The active channels of the last vector, for the point limit.
+    std::array<bool, 4> m_bLastActive{};
+};

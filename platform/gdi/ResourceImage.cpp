@@ -1,0 +1,23 @@
+#include "platform/gdi/ResourceImage.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+namespace plat {
+
+bool LoadResourceBitmap(UINT id, COLORREF background, CBitmap& out) {
+    const QImage image(QString(":/images/%1.png").arg(id));
+    if (image.isNull()) return false;
+    CBitmap bitmap;
+    if (!bitmap.CreateBitmap(image.width(), image.height())) return false;
+    QImage& target = bitmap.Image();
+    target.fill(QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+    QPainter painter(&target);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    out = std::move(bitmap);
+    return true;
+}
+
+}  // namespace plat

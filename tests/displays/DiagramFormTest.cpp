@@ -1,0 +1,261 @@
+// The diagram form: a run's value vectors become chart points (rounded, thinned, routed to their
+// curves), the time axis shows a moving 60 s window on the redraw timer, labels and formats follow
+// the channels, and the picture is saved at the end of a run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "displays/AFormDiagram.h"
+#include "platform/Clock.h"
+#include "platform/DialogService.h"
+#include "tests/displays/FakeFormFrame.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class DiagramForm : public testing::Test {
+protected:
+    DiagramForm() {
+        for (int c = 0; c < 4; ++c) {
+            ChannelDisplayRecord& r = frame.displays.records.Record(c);
+            r.astrUnitText[0] = "N·m";
+            r.nSelectedUnit = 0;
+            r.nDecimals = 2;
+        }
+        frame.settings.dMeasuringPeriod = 0.01;
+        frame.settings.nXSource = 1;
+        frame.settings.bChannelOn = {true, true, false, false};
+        frame.settings.nChannelSource = {2, 3, 0, 0};
+        parent.Create(nullptr, CRect(0, 0, 700, 400), WS_VISIBLE);
+        form.Create(&parent, CRect(0, 0, 700, 400));
+        form.OnInitialUpdate();
+        form.Chart().ReallocateMemory(100000, 4);
+    }
+    void Add(std::array<double, 4> values, std::array<std::uint8_t, 4> active, bool multi = false,
+             bool aOverB = false) {
+        form.AddMeasuredPoint(values.data(), multi, active.data(), 0, aOverB, &xOut);
+    }
+    // Point i of a curve as the store holds it.
+    TDataPoint Point(int curve, int i) { return form.Chart().Store().Data(curve)[i]; }
+    std::pair<double, double> Axis() {
+        double upper = 0, lower = 0;
+        form.Chart().GetXRange(&upper, &lower, nullptr);
+        return {lower, upper};
+    }
+    CFakeFormFrame frame;
+    CWnd parent;
+    CAFormDiagram form;
+    double xOut = 0.0;
+};
+
+TEST(DiagramRedraw, PeriodFollowsTheSampleRate) {
+    const std::pair<double, UINT> cases[] = {{0.001, 450}, {0.3, 450}, {0.675, 450}, {0.9, 600}, {2.0, 1333}};
+    for (const auto& [step, period] : cases) EXPECT_EQ(CAFormDiagram::RedrawPeriod(step), period) << step;
+}
+
+TEST_F(DiagramForm, RegistersAndSetsUpTheRunsCurves) {
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !frame.window.received.empty(); }));
+    EXPECT_EQ(frame.window.received[0].message, WM_USER + 186);
+    EXPECT_EQ(frame.window.received[0].tag, 222);
+
+    frame.displays.nLanguage = 1000;
+    form.SetContextMenuTexts();
+    form.InitChartForMeasurement(true);
+    EXPECT_TRUE(form.CurveVisible(0));
+    EXPECT_TRUE(form.CurveVisible(1));
+    EXPECT_FALSE(form.CurveVisible(2));
+    EXPECT_EQ(form.CurveSource(2), -1);
+    EXPECT_EQ(form.GetRedrawPeriod(), 450u);
+    EXPECT_EQ(form.CurrentX(), 0.0);
+    EXPECT_EQ(form.XMin(), 1e99);
+    CChart& chart = *form.Chart().GetChart();
+    EXPECT_EQ(chart.GetXAxis(0).GetLabel(), "Time [sec]");
+    EXPECT_EQ(chart.GetYAxis(0).GetLabel(), "Channel A\n[N·m]");
+    EXPECT_EQ(chart.GetCurve(1).GetLabel(), "Channel B [N·m]");
+    EXPECT_EQ(chart.GetCurve(0).GetColor(), 0xFF0000u);
+    EXPECT_EQ(chart.GetYAxis(2).GetColor(), 0xC0C0C0u);
+    EXPECT_EQ(form.Chart().GetMenuText(3), "Scrolling");
+
+    frame.displays.nActivePorts = 2;
+    EXPECT_EQ(form.SourceLabel(4, 0, false), "Sens.3 [N·m]");
+    EXPECT_EQ(form.SourceLabel(7, 0, false), "n.a. [default]");
+    int decimals = -1;
+    frame.displays.records.Record(3).nDecimals = 11;
+    EXPECT_EQ(form.SourceFormat(5, &decimals), "%0.8f");
+    EXPECT_EQ(decimals, 8);
+}
+
+// A whole recorded run on a time axis at 100 values a second: every vector becomes a point of each
+// active channel's curve, and the redraw timer keeps the axis on the last 60 s.
+TEST_F(DiagramForm, EveryPointOfARunReachesTheChartAndTheAxisFollowsTheLast60s) {
+    plat::CManualClockScope clock;
+    form.InitChartForMeasurement(true);
+    const int vectors = 7000;  // 70 s
+    std::vector<double> xs;
+    for (int k = 0; k < vectors; ++k) {
+        std::array<double, 4> v = {std::sin(k * 0.01) * 12.3456, k * 0.001234, 0.0, 0.0};
+        const std::array<double, 4> sent = v;
+        form.AddMeasuredPoint(v.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0, false,
+                              &xOut);
+        EXPECT_EQ(v, sent) << "the caller's values stay as they were";
+        xs.push_back(xOut);
+        clock.Advance(10);
+        if (k == 2999) {
+            // Before 60 s the whole run is shown.
+            EXPECT_EQ(Axis().first, 0.0);
+            EXPECT_NEAR(Axis().second, 29.98, 0.02 + 3.6);
+        }
+    }
+    EXPECT_EQ(form.Chart().GetCurvePointCount(0), vectors);
+    EXPECT_EQ(form.Chart().GetCurvePointCount(1), vectors);
+    EXPECT_EQ(form.Chart().GetCurvePointCount(2), 0);
+    EXPECT_EQ(form.PointCounters()[0], vectors);
+    EXPECT_DOUBLE_EQ(Point(0, 0).x, 0.0);
+    EXPECT_NEAR(Point(0, vectors - 1).x, 69.99, 1e-9);
+    EXPECT_DOUBLE_EQ(Point(0, 100).y, std::floor(std::sin(1.0) * 12.3456 * 100 + 0.5) / 100)
+        << "rounded to 2 decimals";
+    EXPECT_EQ(form.Chart().GetChart()->GetCurve(0).GetPoints(), form.Chart().Store().Data(0))
+        << "drawn in place";
+    EXPECT_EQ(xs[0], 0.0);
+    EXPECT_NEAR(xs[300], 3.0 + 1e-8, 1e-12) << "x from 2 s on carries the small offset";
+
+    clock.Advance(3600);
+    const auto [left, right] = Axis();
+    EXPECT_NEAR(right, 69.99, 1e-9);
+    EXPECT_NEAR(right - left, 60.0, 1e-9);
+    EXPECT_EQ(form.Chart().GetViewMode(), 1);
+
+    form.UpdateChart(1);  // the end of the run: the whole run
+    EXPECT_EQ(Axis().first, 0.0);
+    EXPECT_NEAR(Axis().second, 69.99, 1e-9);
+}
+
+TEST_F(DiagramForm, WhileATriggerIsAwaitedNothingIsDrawnAndTheRedrawComesSoon) {
+    plat::CManualClockScope clock;
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 10; ++k) Add({k * 1.0, 0.0, 0.0, 0.0}, {1, 0, 0, 0});
+    form.Chart().SetXRange(-5, -1);
+    frame.bTriggerWait = true;
+    form.UpdateChart(0);
+    EXPECT_EQ(Axis(), std::make_pair(-5.0, -1.0));
+    EXPECT_TRUE(form.IsTimerArmed(CAFormDiagram::kTimerRedraw));
+    form.UpdateChart(1);
+    EXPECT_FALSE(form.IsTimerArmed(CAFormDiagram::kTimerRedraw)) << "the end of a run arms nothing";
+
+    frame.bTriggerWait = false;
+    form.SetTimer(CAFormDiagram::kTimerRedraw, 50);
+    clock.Advance(50);
+    EXPECT_EQ(Axis().first, 0.0) << "the whole run so far";
+    EXPECT_EQ(form.GetRedrawPeriod(), 3600u) << "values faster than every 20 ms";
+}
+
+TEST_F(DiagramForm, InactiveChannelsGetNoPointsAndTheMarkerValue) {
+    form.InitChartForMeasurement(true);
+    Add({1.234, 5.678, 9.0, 1.0}, {1, 0, 0, 0});
+    EXPECT_EQ(form.LastValues(), (std::array<double, 4>{1.23, 8888888888.0, 8888888888.0, 8888888888.0}));
+    EXPECT_EQ(form.Chart().GetCurvePointCount(0), 1);
+    EXPECT_EQ(form.Chart().GetCurvePointCount(1), 0);
+}
+
+TEST_F(DiagramForm, AReductionFactorAddsTheMeanOfEveryNValues) {
+    frame.settings.nReductionFactor = 3;
+    form.InitChartForMeasurement(true);
+    frame.StartRecord(3);
+    for (int k = 1; k <= 9; ++k) Add({double(k), 0.0, 0.0, 0.0}, {1, 0, 0, 0});
+    ASSERT_EQ(form.Chart().GetCurvePointCount(0), 3);
+    EXPECT_EQ(Point(0, 0).y, 2.0);
+    EXPECT_EQ(Point(0, 2).y, 8.0);
+}
+
+// The point limit counts the points of the active channels: a sensor on channel B alone stops too.
+TEST_F(DiagramForm, ThePointLimitStopsARunWithoutChannelA) {
+    form.InitChartForMeasurement(true);
+    form.SetPointLimit(true, 5);
+    for (int k = 0; k < 20; ++k) Add({0.0, double(k), 0.0, 0.0}, {0, 1, 0, 0});
+    EXPECT_EQ(form.GetMaxCounterOfActiveSensors(), 5);
+    EXPECT_EQ(form.Chart().GetCurvePointCount(0), 5) << "a single sensor without A draws B on curve 0";
+    form.SetPointLimit(false, 0);
+    Add({0.0, 1.0, 0.0, 0.0}, {0, 1, 0, 0});
+    EXPECT_EQ(form.Chart().GetCurvePointCount(0), 6);
+}
+
+TEST_F(DiagramForm, CurvesOfTheChannels) {
+    struct Case {
+        const char* name;
+        bool swap, multi, aOverB;
+        int xSource;
+        std::array<std::uint8_t, 4> active;
+        std::array<int, 4> expected;  // points per curve after one vector
+    };
+    const Case cases[] = {
+        {"plain", false, true, false, 1, {1, 1, 1, 1}, {1, 1, 1, 1}},
+        {"swapped: only A and B change places", true, true, false, 1, {1, 1, 1, 1}, {1, 1, 1, 1}},
+        {"single sensor, x from B, A over B: A alone on curve 0",
+         false,
+         false,
+         true,
+         3,
+         {1, 1, 0, 0},
+         {1, 0, 0, 0}},
+        {"single sensor, x from A: B on curve 0", false, false, false, 2, {1, 1, 0, 0}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        frame.settings.bSwapCurvesAB = c.swap;
+        frame.settings.nXSource = c.xSource;
+        frame.settings.bChannelOn = {true, true, true, true};
+        frame.settings.nChannelSource = {2, 3, 4, 5};
+        form.InitChartForMeasurement(true);
+        Add({10.0, 20.0, 30.0, 40.0}, c.active, c.multi, c.aOverB);
+        for (int curve = 0; curve < 4; ++curve)
+            EXPECT_EQ(form.Chart().GetCurvePointCount(curve), c.expected[static_cast<std::size_t>(curve)])
+                << c.name << ", curve " << curve;
+        if (c.swap) {
+            const std::array<double, 4> y = {20.0, 10.0, 30.0, 40.0};
+            for (int curve = 0; curve < 4; ++curve)
+                EXPECT_EQ(Point(curve, 0).y, y[static_cast<std::size_t>(curve)]) << curve;
+        }
+        if (c.xSource == 3) {
+            EXPECT_EQ(Point(0, 0).x, 20.0);
+            EXPECT_EQ(Point(0, 0).y, 10.0);
+        }
+    }
+}
+
+TEST_F(DiagramForm, AChannelAsXStartsAtMinus1000UntilItsFirstValue) {
+    frame.settings.nXSource = 3;
+    form.InitChartForMeasurement(true);
+    EXPECT_EQ(form.CurrentX(), -1000.0);
+    Add({1.0, 7.5, 0.0, 0.0}, {1, 1, 0, 0}, false, true);
+    EXPECT_EQ(form.CurrentX(), 7.5);
+    EXPECT_EQ(form.XMin(), 7.5);
+    EXPECT_EQ(form.XMax(), 7.5);
+}
+
+TEST_F(DiagramForm, TheEndOfARunSavesThePictureOrSaysWhyNot) {
+    frame.nAutoStorage = 1;
+    frame.folder = (testsupport::TestHome() / "diagrams").string();
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 50; ++k) Add({k * 0.1, 0.0, 0.0, 0.0}, {1, 0, 0, 0});
+    form.UpdateChart(1);
+    form.StartAutoStoreDiagram();
+    EXPECT_FALSE(form.IsChartActive());
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return !frame.calls.empty() && frame.calls.back() == "stored 0"; }));
+    EXPECT_TRUE(std::filesystem::exists(frame.folder + "/diagram.bmp"));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"capture", "restore", "displays 5", "status 5270",
+                                                     "focus", "end wait", "stored 0"}));
+
+    frame.calls.clear();
+    frame.folder = (testsupport::TestHome() / "missing" / "diagrams").string();
+    frame.displays.nLanguage = 1000;
+    form.StartAutoStoreDiagram();
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
+              std::vector<std::string>{"The automatic storage of the diagram was not executed because the "
+                                       "creation of folder '" +
+                                       frame.folder + "' failed."});
+    EXPECT_FALSE(std::filesystem::exists(frame.folder));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"displays 5", "status 5270", "focus", "end wait"}));
+}
+
+}  // namespace
