@@ -242,13 +242,13 @@ TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
 
     // German: the redisplay writes every field with ',' and keeps what the holds have seen.
     services.languageOffset = 0;
-    Values().adMax[0] = 1234.5;
-    Values().adMin[0] = -1234.5;
+    Values().adMax[0] = 123456.5;
+    Values().adMin[0] = -123456.5;
     distribution->UpdateDisplays(CValueDistribution::EVENT_REDISPLAY);
-    EXPECT_EQ(Values().adMax[0], 1234.5);
-    EXPECT_EQ(Values().adMin[0], -1234.5);
-    EXPECT_EQ(forms[0].max.back(), "1234,500");
-    EXPECT_EQ(forms[0].min.back(), "-1234,500");
+    EXPECT_EQ(Values().adMax[0], 123456.5);
+    EXPECT_EQ(Values().adMin[0], -123456.5);
+    EXPECT_EQ(forms[0].max.back(), "123456,500");
+    EXPECT_EQ(forms[0].min.back(), "-123456,500");
     EXPECT_EQ(forms[2].max.back(), Text(0.0, 0)) << "every position, its hold taking the current value";
 
     // Channel A only: B is neither computed nor written, the recorder still gets four values.
