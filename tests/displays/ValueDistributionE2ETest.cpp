@@ -146,6 +146,13 @@ TEST_F(ValueDistributionE2E, EverySampleIsScaledSmoothedSignedHeldAndRecordedOnc
     records.m_aRecord[1].bSignInverted = true;
     StartRun(6);  // 200 records a second, both channels
     EXPECT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 4u);
+    // During the run the fields follow every n-th sample only (n the display divider).
+    const std::size_t writes0 = forms[0].value.size();
+    const std::size_t samples0 = run.recorded.size();
+    ASSERT_TRUE(PumpUntil([&] { return run.recorded.size() > samples0 + 200; }, kLongWaitMs));
+    ASSERT_TRUE(services.runState.bRunning);
+    const std::size_t writes = forms[0].value.size() - writes0;
+    const std::size_t samples = run.recorded.size() - samples0;
     StopAndDrain();
 
     const auto& rec = run.recorded;
@@ -173,10 +180,9 @@ TEST_F(ValueDistributionE2E, EverySampleIsScaledSmoothedSignedHeldAndRecordedOnc
     EXPECT_EQ(run.triggerTests.size(), 2 * rec.size()) << "each channel's every value is tested";
     EXPECT_EQ(forms[2].Writes() + forms[3].Writes(), 0u) << "one sensor: C and D are not computed";
 
-    // At 200 records a second the fields follow every 20th sample only.
     ASSERT_GT(host->m_nDisplayDivider, 1);
-    EXPECT_GE(forms[0].value.size(), 1u);
-    EXPECT_LE(forms[0].value.size(), rec.size() / static_cast<std::size_t>(host->m_nDisplayDivider) + 2);
+    EXPECT_GE(writes, 1u);
+    EXPECT_LE(writes, samples / static_cast<std::size_t>(host->m_nDisplayDivider) + 1);
     EXPECT_EQ(forms[0].max.back(), Text(Values().adMaxShown[0]));
     EXPECT_EQ(forms[1].min.back(), Text(Values().adMinShown[1]));
 }
