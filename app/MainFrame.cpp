@@ -271,15 +271,18 @@ void CMainFrame::EndWaitCursorOnce() {
     EndWaitCursor();
 }
 
-// The channels' averaging rings belong to the value distribution of the displays, which sizes
-// them; the frame has none of its own to size.
-void CMainFrame::InitAveraging(int) {}
+// The averaging rings belong to the value distribution of the displays once it is registered.
+void CMainFrame::InitAveraging(int mode) {
+    if (m_pValueDistribution) m_pValueDistribution->InitAveraging(mode);
+}
 
 void CMainFrame::ResetCalibrationFifos() {
+    if (m_pValueDistribution) return m_pValueDistribution->ResetCalibrationFifos();
     for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
 }
 
 CMovingAverage* CMainFrame::CalibrationRing(int ring) {
+    if (m_pValueDistribution) return m_pValueDistribution->CalibrationRing(ring);
     return ring >= 0 && ring < static_cast<int>(m_aCalibRings.size())
                ? &m_aCalibRings[static_cast<std::size_t>(ring)]
                : nullptr;

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameLanguage.h"
 #include "app/FrameServices.h"
+#include "app/FrameValueDistribution.h"
 #include "app/TrqView.h"
 #include "platform/ui/FrameDock.h"
 #include "platform/ui/FrameWnd.h"
@@ -115,6 +117,26 @@ public:
 
     CSensorLog& SensorLog() { return m_SensorLog; }
 
+    // --- UI language (MainFrameLanguage.cpp)
+    // Stores the offset (English for anything but 0, 1000 and 2000); FALSE only when the request
+    // equals the offset held. The process-wide copy follows in every case.
+    BOOL SetLanguage(int requested);
+    // Switches the language at run time and re-texts the window; nothing happens when the request
+    // leaves the language as it is.
+    BOOL ChangeLanguage(int requested);
+    // Marks the mode panes (not the start page) to re-read their texts when next shown, and
+    // re-texts the visible one at once.
+    BOOL MarkPanesLanguageDirty();
+    void SetRetexting(IFrameRetexting* retexting) { m_pRetexting = retexting; }
+    // Pane index 0 to 7 in the view's order.
+    void SetPaneLanguage(int pane, IPaneLanguage* language);
+    bool IsPaneTextsPending(int pane) const;
+    void ClearPaneTextsPending(int pane);
+
+    // --- Measured values (the displays' value distribution, registered by the program)
+    void SetValueDistribution(IFrameValueDistribution* distribution) { m_pValueDistribution = distribution; }
+    void UpdateDisplays(int event);
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR nIDEvent) override;
 
@@ -151,6 +173,11 @@ private:
     IFrameNavigationTree* m_pNavTree = nullptr;
 
     std::array<CMovingAverage, 4> m_aCalibRings{};
+
+    IFrameRetexting* m_pRetexting = nullptr;
+    std::array<IPaneLanguage*, CTrqView::PANE_COUNT> m_apPaneLanguage{};
+    std::array<bool, CTrqView::PANE_COUNT> m_abTextsPending{};
+    IFrameValueDistribution* m_pValueDistribution = nullptr;
 
     bool m_bSetUpPending = true;
     int m_nSetUpRuns = 0;

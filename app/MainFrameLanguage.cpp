@@ -1,0 +1,73 @@
+// The frame's UI language: the offset and its setter, the switch at run time that re-texts the
+// window, and the panes' texts-pending marks; and the hand-over of measured values to the value
+// distribution of the displays.
+#include "app/FrameIds.h"
+#include "app/Helpers.h"
+#include "app/LanguageOffset.h"
+#include "app/MainFrame.h"
+
+namespace {
+constexpr int kStartPage = 0;  // the start page keeps its texts
+constexpr UINT kDateRetextMs = 100;
+constexpr int kRedisplayEvent = 3;
+
+bool IsPane(int pane) {
+    return pane >= 0 && pane < CTrqView::PANE_COUNT;
+}
+}  // namespace
+
+BOOL CMainFrame::SetLanguage(int requested) {
+    const BOOL changed = requested != m_nLanguageOffset;
+    if (changed) m_nLanguageOffset = CLanguageOffset::Validated(requested);
+    SetGlobalLanguageOffset(m_nLanguageOffset);
+    return changed;
+}
+
+BOOL CMainFrame::ChangeLanguage(int requested) {
+    if (!SetLanguage(requested)) return FALSE;
+    bool result = true;
+    SetViewBarTitles();
+    if (m_pRetexting) {
+        result = m_pRetexting->SetChannelFormButtonTexts() && result;
+        result = m_pRetexting->SetMenuTexts(false) && result;
+        result = m_pRetexting->RebuildNavTree() && result;
+    }
+    result = MarkPanesLanguageDirty() && result;
+    // The numbers take the new decimal sign.
+    UpdateDisplays(kRedisplayEvent);
+    if (m_pRetexting) m_pRetexting->SetChartContextMenuTexts();
+    // The status bar's date, weekday and time in the new language at the next pass.
+    SetTimer(frameid::TIMER_STATUS_DATE, kDateRetextMs);
+    m_wndStatusBar.SetPaneText(0, " ");
+    return result ? TRUE : FALSE;
+}
+
+// The visible pane keeps its mark as well, so it reads its texts once more when it is shown again.
+BOOL CMainFrame::MarkPanesLanguageDirty() {
+    for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane)
+        if (pane != kStartPage) m_abTextsPending[static_cast<std::size_t>(pane)] = true;
+    SetGlobalLanguageOffset(m_nLanguageOffset);
+    for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane) {
+        if (pane == kStartPage) continue;
+        IPaneLanguage* language = m_apPaneLanguage[static_cast<std::size_t>(pane)];
+        const CWnd* window = m_wndView.GetPane(pane);
+        if (language && window && window->IsWindowVisible()) language->UpdateLanguage();
+    }
+    return TRUE;
+}
+
+void CMainFrame::SetPaneLanguage(int pane, IPaneLanguage* language) {
+    if (IsPane(pane)) m_apPaneLanguage[static_cast<std::size_t>(pane)] = language;
+}
+
+bool CMainFrame::IsPaneTextsPending(int pane) const {
+    return IsPane(pane) && m_abTextsPending[static_cast<std::size_t>(pane)];
+}
+
+void CMainFrame::ClearPaneTextsPending(int pane) {
+    if (IsPane(pane)) m_abTextsPending[static_cast<std::size_t>(pane)] = false;
+}
+
+void CMainFrame::UpdateDisplays(int event) {
+    if (m_pValueDistribution) m_pValueDistribution->UpdateDisplays(event);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The road of every measured value from the link to the displays: each channel's reading is scaled,
+// smoothed, signed and tared, the minimum and maximum holds follow it, the channel forms' fields are
+// written when the link's display countdown and the forms allow it, and the four values go to the
+// run's record. It also owns the frame's averaging rings (display smoothing, the chart's rate
+// reduction, the calibration read-in), the trigger inputs the trigger test reads, and the reaction
+// to a sensor that no longer answers.
+//
+// The frame forwards to it through IFrameValueDistribution; the link's value arrays, display
+// countdown and sensor index map are read and written in place. UI thread only.
+
+#include <array>
+
+#include "app/FrameValueDistribution.h"
+#include "displays/AveragingRings.h"
+#include "displays/ValueDistributionServices.h"
+
+class CComPort;
+class CChannelDisplayRecords;
+class IFrameSetupPages;
+
+class CValueDistribution : public IFrameValueDistribution {
+public:
+    static constexpr int CHANNELS = 4;
+    static constexpr double HOLD_MIN_RESET = 1e99;
+    static constexpr double HOLD_MAX_RESET = -1e99;
+
+    enum Event {
+        EVENT_STREAM = 0,
+        EVENT_SINGLE = 1,
+        EVENT_CALIBRATION = 2,
+        EVENT_REDISPLAY = 3,
+        EVENT_HOLD_RESET = 4,
+        EVENT_TARE = 5,
+    };
+
+    // The inputs of the trigger test: the start and stop sources (0 none, 1 to 4 a channel, others
+    // time or count) and whether a threshold may fire.
+    struct TriggerInputs {
+        int nStartSource = 0;
+        int nStopSource = 0;
+        bool bStartArmed = false;
+        bool bStopArmed = false;
+    };
+
+    CValueDistribution(CComPort& link, CChannelDisplayRecords& records);
+
+    // --- The windows around it (null: not there).
+    void SetChannelForm(int channel, IChannelValueForm* form);
+    void SetMeasureRun(IMeasureRunServices* run) { m_pRun = run; }
+    void SetSetupPages(IFrameSetupPages* pages) { m_pSetupPages = pages; }
+
+    // --- The measurement settings' channel choice: with one sensor 0 none chosen, 1 channel A
+    // only, 2 channel B only, 3 both; with several sensors the active flag of each position.
+    void SetChannelSelection(int selection) { m_nChannelSelection = selection; }
+    int GetChannelSelection() const { return m_nChannelSelection; }
+    void SetChannelActive(int channel, bool active);
+    bool IsChannelActive(int channel) const;
+
+    // --- Distribution
+    void UpdateDisplays(int event) override;
+    void ProcessChannelValue(int channel, int languageOffset, int event);
+    void RedisplayChannel(int channel, int languageOffset);
+    // The channel form's tare button, after the form has switched the channel's tare state.
+    void ApplyTare(int channel);
+    void ResetMinHold(int channel);
+    void ResetMaxHold(int channel);
+    // Set whenever the maximum hold takes a new value; cleared by its reset and at a run's start.
+    bool IsMaxHoldValid() const { return m_bMaxHoldValid; }
+    void ClearMaxHoldValid() { m_bMaxHoldValid = false; }
+
+    // --- Averaging
+    void InitAveraging(int mode) override;
+    // Index 0 the chart's x value, 1 + channel a channel: true when `result` holds a value to plot.
+    bool ReduceByAveraging(int index, double value, double* result);
+    void ResetCalibrationFifos() override;
+    CMovingAverage* CalibrationRing(int ring) override;
+    CAveragingRings& Rings() { return m_rings; }
+
+    // --- Trigger inputs
+    void FetchTriggerSources(int startSource, int stopSource);
+    // A channel source must first leave its hysteresis band (the trigger test arms it then).
+    void DeriveTriggerFlags();
+    TriggerInputs& Trigger() { return m_sTrigger; }
+
+    // --- The sensor no longer answers: its row becomes "not available", the link re-selects, and
+    // with `stop` the run ends.
+    void HandleSensorLost(bool stop);
+
+private:
+    int LanguageOffset() const;
+    bool IsRunning() const { return m_pRun && m_pRun->IsRunning(); }
+    bool MayWrite(IChannelValueForm* form, int field) const;
+    std::string Text(double value, int record, int languageOffset) const;
+
+    CComPort& m_link;
+    CChannelDisplayRecords& m_records;
+    CAveragingRings m_rings;
+    std::array<IChannelValueForm*, CHANNELS> m_apForm{};
+    IMeasureRunServices* m_pRun = nullptr;
+    IFrameSetupPages* m_pSetupPages = nullptr;
+    int m_nChannelSelection = 0;
+    std::array<bool, CHANNELS> m_abChannelActive{true, true, true, true};
+    bool m_bMaxHoldValid = false;
+    TriggerInputs m_sTrigger;
+};
