@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "platform/ui/FillHost.h"
+#include "platform/wnd/WndDefs.h"
 
 class CFrameWidget : public QMainWindow {
 public:
@@ -66,7 +67,10 @@ QWidget* CFrameWnd::GetClientHost() const {
 BOOL CFrameWnd::ShowWindow(int showCommand) {
     if (!m_pWidget) return FALSE;
     const BOOL wasVisible = m_pWidget->isVisible();
-    m_pWidget->setVisible(showCommand != 0);
+    if (showCommand == SW_MAXIMIZE)
+        m_pWidget->showMaximized();
+    else
+        m_pWidget->setVisible(showCommand != 0);
     return wasVisible;
 }
 
@@ -121,6 +125,42 @@ std::vector<std::uint8_t> CFrameWnd::SaveDockState() const {
     if (!m_pWidget) return {};
     const QByteArray state = m_pWidget->saveState();
     return {state.begin(), state.end()};
+}
+
+bool CFrameWnd::IsMaximized() const {
+    return m_pWidget && m_pWidget->isMaximized();
+}
+
+CRect CFrameWnd::GetNormalWindowRect() const {
+    if (!m_pWidget) return {};
+    if (!m_pWidget->isMaximized()) return GetWindowRect();
+    // The window manager's frame around the normal size is the same as around the current one.
+    const QRect frame = m_pWidget->frameGeometry();
+    const QRect inner = m_pWidget->geometry();
+    const QRect n = m_pWidget->normalGeometry();
+    const int left = inner.left() - frame.left();
+    const int top = inner.top() - frame.top();
+    const int extraWidth = frame.width() - inner.width();
+    const int extraHeight = frame.height() - inner.height();
+    return {n.left() - left, n.top() - top, n.left() - left + n.width() + extraWidth,
+            n.top() - top + n.height() + extraHeight};
+}
+
+void CFrameWnd::SetWindowRect(const CRect& rect) {
+    if (!m_pWidget) return;
+    // The rectangle is the outer one, as GetWindowRect answers it: the window manager's frame is
+    // taken off the size, so a stored rectangle comes back the same.
+    const QRect frame = m_pWidget->frameGeometry();
+    const QRect inner = m_pWidget->geometry();
+    m_pWidget->move(rect.left, rect.top);
+    m_pWidget->resize(std::max(1, rect.Width() - (frame.width() - inner.width())),
+                      std::max(1, rect.Height() - (frame.height() - inner.height())));
+}
+
+bool CFrameWnd::RestoreDockState(std::span<const std::uint8_t> state) {
+    if (!m_pWidget || state.empty() || !IsDockStateReadable(state)) return false;
+    return m_pWidget->restoreState(
+        QByteArray(reinterpret_cast<const char*>(state.data()), static_cast<qsizetype>(state.size())));
 }
 
 bool CFrameWnd::IsDockStateReadable(std::span<const std::uint8_t> state) const {

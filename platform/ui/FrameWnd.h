@@ -44,6 +44,11 @@ public:
     CRect GetWindowRect() const;
     CSize GetClientSize() const;
     void MoveWindow(int x, int y, int width, int height);
+    // SW_MAXIMIZE shows the window maximised; IsMaximized tells whether it is. The normal rectangle
+    // is the outer one the window has when not maximised; SetWindowRect sets the outer rectangle.
+    bool IsMaximized() const;
+    CRect GetNormalWindowRect() const;
+    void SetWindowRect(const CRect& rect);
     // The work area of the screen the window stands on (the primary one before it is shown).
     static CRect GetWorkArea();
 
@@ -54,6 +59,8 @@ public:
     // back for the bars of this window.
     std::vector<std::uint8_t> SaveDockState() const;
     bool IsDockStateReadable(std::span<const std::uint8_t> state) const;
+    // Puts the bars where a stored layout has them; false (nothing changed) when it cannot be read.
+    bool RestoreDockState(std::span<const std::uint8_t> state);
 
     // The arrow cursor becomes the wait cursor for the whole program, and back.
     static void BeginWaitCursor();
