@@ -131,30 +131,23 @@ bool CFrameWnd::IsMaximized() const {
     return m_pWidget && m_pWidget->isMaximized();
 }
 
+// The place is the top-left corner of the outer frame and the size of the window without the
+// window manager's decorations: those are known only once the window is shown, and may differ from
+// one window manager to the next, so a stored place comes back the same under any of them.
 CRect CFrameWnd::GetNormalWindowRect() const {
     if (!m_pWidget) return {};
-    if (!m_pWidget->isMaximized()) return GetWindowRect();
-    // The window manager's frame around the normal size is the same as around the current one.
     const QRect frame = m_pWidget->frameGeometry();
     const QRect inner = m_pWidget->geometry();
+    if (!m_pWidget->isMaximized())
+        return {frame.left(), frame.top(), frame.left() + inner.width(), frame.top() + inner.height()};
     const QRect n = m_pWidget->normalGeometry();
-    const int left = inner.left() - frame.left();
-    const int top = inner.top() - frame.top();
-    const int extraWidth = frame.width() - inner.width();
-    const int extraHeight = frame.height() - inner.height();
-    return {n.left() - left, n.top() - top, n.left() - left + n.width() + extraWidth,
-            n.top() - top + n.height() + extraHeight};
+    const int left = n.left() - (inner.left() - frame.left());
+    const int top = n.top() - (inner.top() - frame.top());
+    return {left, top, left + n.width(), top + n.height()};
 }
 
 void CFrameWnd::SetWindowRect(const CRect& rect) {
-    if (!m_pWidget) return;
-    // The rectangle is the outer one, as GetWindowRect answers it: the window manager's frame is
-    // taken off the size, so a stored rectangle comes back the same.
-    const QRect frame = m_pWidget->frameGeometry();
-    const QRect inner = m_pWidget->geometry();
-    m_pWidget->move(rect.left, rect.top);
-    m_pWidget->resize(std::max(1, rect.Width() - (frame.width() - inner.width())),
-                      std::max(1, rect.Height() - (frame.height() - inner.height())));
+    MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
 bool CFrameWnd::RestoreDockState(std::span<const std::uint8_t> state) {

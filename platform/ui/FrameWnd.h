@@ -44,8 +44,9 @@ public:
     CRect GetWindowRect() const;
     CSize GetClientSize() const;
     void MoveWindow(int x, int y, int width, int height);
-    // SW_MAXIMIZE shows the window maximised; IsMaximized tells whether it is. The normal rectangle
-    // is the outer one the window has when not maximised; SetWindowRect sets the outer rectangle.
+    // SW_MAXIMIZE shows the window maximised; IsMaximized tells whether it is. The window's place:
+    // the top-left corner of its outer frame and its size without the window manager's decorations;
+    // the normal one is the place it has when not maximised.
     bool IsMaximized() const;
     CRect GetNormalWindowRect() const;
     void SetWindowRect(const CRect& rect);
