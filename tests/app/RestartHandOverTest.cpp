@@ -90,6 +90,14 @@ TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) 
     CProgram program({std::string(trqapp::kRestartArgument)});
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(PumpUntil([] { return !StoredMarker(); }, 20000));
+    // The running program has written its settings version already, before any close.
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            plat::ResetAppProfile();
+            return plat::AppProfile().GetString("Version", "Version", "") == trqapp::kSettingsVersion;
+        },
+        5000));
+    EXPECT_TRUE(program.Running());
 }
 
 TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
