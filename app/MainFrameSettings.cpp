@@ -80,7 +80,8 @@ void CMainFrame::CheckPaneRecords() {
 void CMainFrame::ShowSettingsMessageOnce() {
     if (!m_bSettingsDamaged || m_bSettingsMessageShown) return;
     m_bSettingsMessageShown = true;
-    MessageBox(GetSafeHwnd(), DamagedSettingsText(m_nLanguageOffset), GetWindowText(), MB_OK | MB_ICONWARNING);
+    MessageBox(GetSafeHwnd(), DamagedSettingsText(m_nLanguageOffset), GetWindowText(),
+               MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::RestoreWindowAndBarState() {
@@ -125,8 +126,8 @@ int CMainFrame::ResetRegistrySection(const std::string& section) {
 void CMainFrame::OnViewResetViews() {
     const std::string question =
         plat::LoadStringOrEmpty(static_cast<UINT>(kResetViewsQuestion + m_nLanguageOffset));
-    if (MessageBox(GetSafeHwnd(), question, GetWindowText(), MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) !=
-        IDOK)
+    if (MessageBox(GetSafeHwnd(), question, GetWindowText(),
+                   MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDOK)
         return;
     if (!m_fnRestart || !m_fnRestart()) return;
     ResetRegistrySection(std::string(settings::kAllViewStateKey));

@@ -3,11 +3,10 @@
 // be read give the defaults, one message and a visible window.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <QMainWindow>
 
 #include "app/MainFrame.h"
 #include "platform/DialogService.h"
@@ -164,8 +163,8 @@ TEST_F(FrameSettings, TheWindowNeverOpensOffTheMonitorsPresentNow) {
         // Wholly on one of the monitors present.
         bool onAMonitor = false;
         for (const plat::MonitorInfo& m : c.monitors) {
-            onAMonitor |= placed.left >= m.rect.left && placed.top >= m.rect.top && placed.right <= m.rect.right &&
-                          placed.bottom <= m.rect.bottom;
+            onAMonitor |= placed.left >= m.rect.left && placed.top >= m.rect.top &&
+                          placed.right <= m.rect.right && placed.bottom <= m.rect.bottom;
         }
         EXPECT_TRUE(onAMonitor) << placed.left << "," << placed.top << " " << placed.Width() << "x"
                                 << placed.Height();

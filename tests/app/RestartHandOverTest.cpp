@@ -13,9 +13,9 @@
 #include "app/Environment.h"
 #include "app/FrameIds.h"
 #include "platform/DialogService.h"
-#include "tests/app/FrameTestSupport.h"
 #include "platform/Profile.h"
 #include "platform/RestartLock.h"
+#include "tests/app/FrameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -142,7 +142,8 @@ TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
     });
     ASSERT_TRUE(f.Load());
     ASSERT_TRUE(f.WaitSetUp());
-    ASSERT_EQ(plat::AppProfile().GetString("Language", "IsFirstTimeOfApp", ""), CEnvironment::kFirstStartMarkers[1])
+    ASSERT_EQ(plat::AppProfile().GetString("Language", "IsFirstTimeOfApp", ""),
+              CEnvironment::kFirstStartMarkers[1])
         << "this is the program's very first run";
     f.frame->SetPlacedWindowRect(CRect(300, 200, 1100, 800));
 
@@ -150,8 +151,10 @@ TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
     f.frame->SendMessage(WM_COMMAND, frameid::ID_VIEW_RESET_VIEWS, 0);
     EXPECT_EQ(program, nullptr);
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].type, MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2);
-    EXPECT_NE(testsupport::ScriptedDialogs().ShownBoxes()[0].text.find("set back all windows"), std::string::npos);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].type,
+              MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2);
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownBoxes()[0].text.find("set back all windows"),
+              std::string::npos);
 
     testsupport::ScriptedDialogs().Answer(IDOK);
     f.frame->SendMessage(WM_COMMAND, frameid::ID_VIEW_RESET_VIEWS, 0);
@@ -161,7 +164,8 @@ TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
     plat::ResetAppProfile();
     EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\Configs\\WindowPos", "X"));
     EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\BarState", "ViewBar"));
-    EXPECT_FALSE(plat::AppProfile().HasValue("Language", "IsFirstTimeOfApp")) << "a first run forgets its start";
+    EXPECT_FALSE(plat::AppProfile().HasValue("Language", "IsFirstTimeOfApp"))
+        << "a first run forgets its start";
     EXPECT_TRUE(program->Running());
 
     lock.Release();
