@@ -93,6 +93,8 @@ public:
     void OnViewResetViews();
     int GetPaneId() const { return m_nPaneId; }
     TreeStates& GetTreeStates() { return m_sTreeStates; }
+    // What was read once the panes were there (the measurement settings pane's two view flags).
+    const DeferredSettings& GetDeferredSettings() const { return m_sDeferred; }
     // The stored settings could not be read whole; the message about it was shown.
     bool IsSettingsDamaged() const { return m_bSettingsDamaged; }
     bool IsSettingsMessageShown() const { return m_bSettingsMessageShown; }

@@ -67,6 +67,7 @@ protected:
 
 TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
     CRecordPane pane;
+    plat::AppProfile().WriteInt("Language", "ViewUseShowWindow", 2);
     {
         auto f = Start(&pane);
         CMainFrame& frame = *f->frame;
@@ -94,6 +95,8 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
     EXPECT_EQ(frame.GetTreeStates().checkState[2], 0);
     EXPECT_EQ(frame.GetTreeStates().folderState[6], 0);
     EXPECT_EQ(frame.m_strLastUsedComPort, "/dev/ttyUSB3");
+    EXPECT_FALSE(frame.GetDeferredSettings().firstViewFlag);
+    EXPECT_TRUE(frame.GetDeferredSettings().secondViewFlag);
     EXPECT_EQ(frame.m_aPortEntry[0].strSavedName, "/dev/ttyUSB3");
     EXPECT_EQ(frame.m_aPortEntry[0].nSavedEnabled, 1);
     EXPECT_EQ(plat::AppProfile().GetString("DespiteReset", "Headline", ""), "Test bench 4");
