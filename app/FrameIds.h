@@ -35,6 +35,7 @@ constexpr LPARAM DEVICE_CHANGE_FOLLOW_UP = -1;
 
 // Commands of the frame.
 constexpr UINT ID_TOGGLE_SENSOR_LOG = 0x8101;  // Ctrl+Shift+L
+constexpr UINT ID_VIEW_RESET_VIEWS = 10018;    // Ctrl+R
 
 // The frame's own timers.
 constexpr UINT_PTR TIMER_NODES_CHANGED_FOLLOW_UP = 16;

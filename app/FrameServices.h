@@ -3,6 +3,11 @@
 // navigation tree). Each registers its implementation with the frame once it exists; until then the
 // frame leaves out what it would ask of it. All calls run on the UI thread.
 
+#include <cstdint>
+#include <vector>
+
+#include "app/SettingsStore.h"
+#include "app/StructCheckSum.h"
 #include "platform/WinTypes.h"
 
 // Recording and export of measured values, and the measuring pane's run.
@@ -44,4 +49,21 @@ public:
     virtual int GetHelpStringId() const = 0;
     // The tree knows a prompt for the item of this (German) string number.
     virtual bool HasHelpString(UINT stringId) const = 0;
+};
+
+// A pane that keeps a byte-block record in the settings store ("MeasureAdjustStruct",
+// "MeasureDgrmStruct", "DocumentationStruct"). The pane holds its record with its defaults; the
+// frame takes the stored one into it in its finishing set-up when that passes its check, and asks
+// the pane for its part of the save at shut-down.
+class IFramePaneSettings {
+public:
+    virtual ~IFramePaneSettings() = default;
+    virtual const CheckedRecordLayout& RecordLayout() const = 0;
+    // The pane's record: its defaults until a stored one is taken.
+    virtual std::vector<std::uint8_t>& Record() = 0;
+    // After the start-up check: true when the stored record was taken, false when the defaults stand
+    // (nothing stored, another program version, or a record that failed its check).
+    virtual void OnRecordChecked(bool stored) = 0;
+    // Puts the pane's record and texts into the shut-down save.
+    virtual void AddToSnapshot(SettingsSnapshot& snapshot) = 0;
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::string_view kDespiteReset = "DespiteReset";
-constexpr std::string_view kLanguageKey = "Language";
 constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
 constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kCalibRingSize = 300;
@@ -77,7 +75,7 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     m_sPointer.pApp = app;
     COM_EnableSequenceRecovery(true);
     CProfile& profile = plat::AppProfile();
-    m_bVersionMatch = profile.GetString(kDespiteReset, "ApplicationVersion", "") == trqapp::kSettingsVersion;
+    m_bVersionMatch = CSettingsStore(profile).ApplicationVersionMatches();
     LoadSettings();
     if (!CreateFrame(*this, trqapp::kAppTitle)) return false;
     if (!m_wndStatusBar.Create(*this, frameid::ID_STATUS_BAR)) return false;
@@ -88,7 +86,7 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     if (!m_wndView.CreateView(GetClientHost())) return false;
 
     // A size that fits the screen until the stored placement is restored.
-    const CRect work = GetWorkArea();
+    const CRect work = CFrameWnd::GetWorkArea();
     const int width = std::min(1280, work.Width() - 40);
     const int height = std::min(860, work.Height() - 40);
     MoveWindow(work.left + (work.Width() - width) / 2, work.top + (work.Height() - height) / 2, width,
@@ -98,6 +96,7 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
          {frameid::TIMER_STATUS_TIME, frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_WEEKDAY})
         SetTimer(id, 1000);
     AddShortcut("Ctrl+Shift+L", frameid::ID_TOGGLE_SENSOR_LOG);
+    AddShortcut("Ctrl+R", frameid::ID_VIEW_RESET_VIEWS);
     plat::CDeviceWatcher::Subscribe(GetSafeHwnd());
     // The view's first update: it creates its panes and announces them.
     m_wndView.OnInitialUpdate(GetSafeHwnd());
@@ -195,6 +194,8 @@ void CMainFrame::RunFinishingSetUp() {
         plat::Warn("the stored bar layout cannot be read; the default layout is used");
         plat::AppProfile().DeleteValue(kBarStateKey, kBarStateValue);
     }
+    LoadDeferredSettings();
+    CheckPaneRecords();
     m_bSetUpPending = false;
     SetStatusText(kStatusSensorDisconnected);
     COM_CreatePortMan(GetSafeHwnd());
@@ -212,26 +213,6 @@ void CMainFrame::RunFinishingSetUp() {
 bool CMainFrame::VerifyBarState() {
     const auto state = plat::AppProfile().GetBinary(kBarStateKey, kBarStateValue);
     return !state || IsDockStateReadable(*state);
-}
-
-// --- Settings -----------------------------------------------------------------------------------
-
-void CMainFrame::LoadSettings() {
-    const CProfile& profile = plat::AppProfile();
-    const int language = profile.GetInt(kLanguageKey, "Language", 1000);
-    m_nLanguageOffset = language == 0 || language == 2000 ? language : 1000;
-    m_SensorLog.LoadSwitch(profile);
-    m_SensorLog.SetVersionUnchanged(m_bVersionMatch);
-}
-
-void CMainFrame::SaveSettings() {
-    CProfile& profile = plat::AppProfile();
-    profile.SetAutoFlush(false);
-    profile.WriteString(trqapp::kVersionKey, trqapp::kVersionValue, trqapp::kSettingsVersion);
-    profile.WriteInt(kLanguageKey, "Language", m_nLanguageOffset);
-    profile.WriteInt(kLanguageKey, "WriteLogFile", m_SensorLog.GetSwitch());
-    profile.Flush();
-    profile.SetAutoFlush(true);
 }
 
 // --- Status bar and bar titles ------------------------------------------------------------------
@@ -304,13 +285,6 @@ void CMainFrame::SetIgnoreDeviceChange(bool on) {
     if (!on) return;
     COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
     SetTimer(linktimer::FRAME_DEVICE_CHANGE_GUARD, frameid::DEVICE_GUARD_MS);
-}
-
-// The stored window placement and bar layout come with the settings; until then the window shows
-// in its default place.
-void CMainFrame::RestoreWindowAndBarState() {
-    ShowWindow(SW_SHOW);
-    EndWaitCursorOnce();
 }
 
 // --- The end ------------------------------------------------------------------------------------

@@ -13,10 +13,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/Environment.h"
 #include "app/FrameLanguage.h"
 #include "app/FrameServices.h"
 #include "app/FrameValueDistribution.h"
+#include "app/SettingsStore.h"
 #include "app/TrqView.h"
 #include "platform/ui/FrameDock.h"
 #include "platform/ui/FrameWnd.h"
@@ -42,7 +45,11 @@ struct FramePointers {
     CMsgWnd* pLight = nullptr;
 };
 
-class CMainFrame : public CFrameWnd, public CLinkHost, public ILinkFrame {
+class CMainFrame : public CFrameWnd,
+                   public CLinkHost,
+                   public ILinkFrame,
+                   public CEnvironment,
+                   public IPlacedWindow {
 public:
     // The bars: channel A to D and the pass/fail light, the diagram, the navigation.
     static constexpr int VIEW_BARS = 5;
@@ -74,6 +81,30 @@ public:
     void SetRecording(IFrameRecording* recording) { m_pRecording = recording; }
     void SetSetupPages(IFrameSetupPages* pages) { m_pSetupPages = pages; }
     void SetNavigationTree(IFrameNavigationTree* tree) { m_pNavTree = tree; }
+    // The panes with a stored record, checked in this order at the finishing set-up.
+    void AddPaneSettings(IFramePaneSettings* pane) { m_apPaneSettings.push_back(pane); }
+    // Starts the program again for "Reset Views" (the application object's restart hand-over).
+    void SetRestartLauncher(std::function<bool()> launcher) { m_fnRestart = std::move(launcher); }
+
+    // --- Settings
+    BOOL ReadEnvironment();
+    bool LoadDeferredSettings();
+    // Deletes a settings section with everything below it; the new registry-reset flag.
+    int ResetRegistrySection(const std::string& section);
+    // "Reset Views": asks, starts the program again and ends this one with the settings reset.
+    void OnViewResetViews();
+    int GetPaneId() const { return m_nPaneId; }
+    TreeStates& GetTreeStates() { return m_sTreeStates; }
+    // What was read once the panes were there (the measurement settings pane's two view flags).
+    const DeferredSettings& GetDeferredSettings() const { return m_sDeferred; }
+    // The stored settings could not be read whole; the message about it was shown.
+    bool IsSettingsDamaged() const { return m_bSettingsDamaged; }
+    bool IsSettingsMessageShown() const { return m_bSettingsMessageShown; }
+
+    // --- The main window's placement
+    CRect GetPlacedWindowRect() const override;
+    bool IsPlacedWindowMaximized() const override;
+    void SetPlacedWindowRect(const CRect& rect) override;
 
     // --- Windows
     CTrqView& View() { return m_wndView; }
@@ -151,6 +182,8 @@ private:
     void RunFinishingSetUp();
     bool VerifyBarState();
     void LoadSettings();
+    void CheckPaneRecords();
+    void ShowSettingsMessageOnce();
     void SaveSettings();
     void OnExportTickerEvent(WPARAM event);
     void OnCloseApp();
@@ -171,6 +204,14 @@ private:
     IFrameRecording* m_pRecording = nullptr;
     IFrameSetupPages* m_pSetupPages = nullptr;
     IFrameNavigationTree* m_pNavTree = nullptr;
+    std::vector<IFramePaneSettings*> m_apPaneSettings;
+    std::function<bool()> m_fnRestart;
+
+    TreeStates m_sTreeStates;
+    DeferredSettings m_sDeferred;
+    int m_nPaneId = 0;
+    bool m_bSettingsDamaged = false;
+    bool m_bSettingsMessageShown = false;
 
     std::array<CMovingAverage, 4> m_aCalibRings{};
 

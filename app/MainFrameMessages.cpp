@@ -55,6 +55,10 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 OnCloseApp();
                 return 0;
             }
+            if (LOWORD(wParam) == frameid::ID_VIEW_RESET_VIEWS) {
+                OnViewResetViews();
+                return 0;
+            }
             if (LOWORD(wParam) == frameid::ID_TOGGLE_SENSOR_LOG) {
                 OnToggleSensorLog();
                 return 0;

@@ -200,8 +200,10 @@ int CSettingsStore::SaveSettings(SettingsSnapshot& snapshot, CEnvironment& envir
                        (snapshot.firstViewFlag ? 1 : 0) + 2 * (snapshot.secondViewFlag ? 1 : 0));
     m_profile.WriteInt(kSettingsKey, "SearchForOnlyUSBPorts", snapshot.searchOnlyUsbPorts ? 1 : 0);
 
-    // 9. The port list, written anew: entries of an earlier, longer list must not outlive it.
-    m_profile.DeleteKey(kPortsKey);
+    // 9. The port list, written anew: entries of an earlier, longer list must not outlive it. A run
+    // that never listed a port (closed before its first search) keeps the stored list.
+    const bool listed = !snapshot.ports.empty() && snapshot.ports.front().state >= 0;
+    if (listed) m_profile.DeleteKey(kPortsKey);
     for (std::size_t i = 0; i < snapshot.ports.size() && i < 256; ++i) {
         const StoredPortEntry& port = snapshot.ports[i];
         if (port.state < 0) break;

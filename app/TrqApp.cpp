@@ -41,7 +41,10 @@ bool CTrqApp::CheckSettingsVersion() {
 
 BOOL CTrqApp::StartUp() {
     CheckSettingsVersion();
+    // Written at once, so settings saved later in this run are not thrown away after a crash.
+    CSettingsStore(plat::AppProfile()).WriteVersion();
     m_pFrame = std::make_unique<CMainFrame>();
+    m_pFrame->SetRestartLauncher([this] { return LaunchRestartedInstance(); });
     if (!m_pFrame->LoadFrame(this)) {
         m_pFrame.reset();
         return FALSE;

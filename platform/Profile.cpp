@@ -105,6 +105,7 @@ void CProfile::Load() {
         if (Parse(text.str())) return;
     }
     m_sections.clear();
+    m_damaged = true;
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm tm{};

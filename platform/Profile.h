@@ -22,6 +22,8 @@ public:
     explicit CProfile(std::filesystem::path file);
 
     const std::filesystem::path& File() const { return m_file; }
+    // The file could not be read when the store was opened (it was moved aside).
+    bool WasDamaged() const { return m_damaged; }
 
     int GetInt(std::string_view key, std::string_view name, int nDefault) const;
     std::string GetString(std::string_view key, std::string_view name, std::string_view def = {}) const;
@@ -70,6 +72,7 @@ private:
     std::vector<Section> m_sections;
     bool m_autoFlush = true;
     bool m_dirty = false;
+    bool m_damaged = false;
 };
 
 namespace plat {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "platform/ui/FillHost.h"
+#include "platform/wnd/WndDefs.h"
 
 class CFrameWidget : public QMainWindow {
 public:
@@ -66,7 +67,10 @@ QWidget* CFrameWnd::GetClientHost() const {
 BOOL CFrameWnd::ShowWindow(int showCommand) {
     if (!m_pWidget) return FALSE;
     const BOOL wasVisible = m_pWidget->isVisible();
-    m_pWidget->setVisible(showCommand != 0);
+    if (showCommand == SW_MAXIMIZE)
+        m_pWidget->showMaximized();
+    else
+        m_pWidget->setVisible(showCommand != 0);
     return wasVisible;
 }
 
@@ -121,6 +125,35 @@ std::vector<std::uint8_t> CFrameWnd::SaveDockState() const {
     if (!m_pWidget) return {};
     const QByteArray state = m_pWidget->saveState();
     return {state.begin(), state.end()};
+}
+
+bool CFrameWnd::IsMaximized() const {
+    return m_pWidget && m_pWidget->isMaximized();
+}
+
+// The place is the top-left corner of the outer frame and the size of the window without the
+// window manager's decorations: those are known only once the window is shown, and may differ from
+// one window manager to the next, so a stored place comes back the same under any of them.
+CRect CFrameWnd::GetNormalWindowRect() const {
+    if (!m_pWidget) return {};
+    const QRect frame = m_pWidget->frameGeometry();
+    const QRect inner = m_pWidget->geometry();
+    if (!m_pWidget->isMaximized())
+        return {frame.left(), frame.top(), frame.left() + inner.width(), frame.top() + inner.height()};
+    const QRect n = m_pWidget->normalGeometry();
+    const int left = n.left() - (inner.left() - frame.left());
+    const int top = n.top() - (inner.top() - frame.top());
+    return {left, top, left + n.width(), top + n.height()};
+}
+
+void CFrameWnd::SetWindowRect(const CRect& rect) {
+    MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+bool CFrameWnd::RestoreDockState(std::span<const std::uint8_t> state) {
+    if (!m_pWidget || state.empty() || !IsDockStateReadable(state)) return false;
+    return m_pWidget->restoreState(
+        QByteArray(reinterpret_cast<const char*>(state.data()), static_cast<qsizetype>(state.size())));
 }
 
 bool CFrameWnd::IsDockStateReadable(std::span<const std::uint8_t> state) const {

@@ -44,6 +44,12 @@ public:
     CRect GetWindowRect() const;
     CSize GetClientSize() const;
     void MoveWindow(int x, int y, int width, int height);
+    // SW_MAXIMIZE shows the window maximised; IsMaximized tells whether it is. The window's place:
+    // the top-left corner of its outer frame and its size without the window manager's decorations;
+    // the normal one is the place it has when not maximised.
+    bool IsMaximized() const;
+    CRect GetNormalWindowRect() const;
+    void SetWindowRect(const CRect& rect);
     // The work area of the screen the window stands on (the primary one before it is shown).
     static CRect GetWorkArea();
 
@@ -54,6 +60,8 @@ public:
     // back for the bars of this window.
     std::vector<std::uint8_t> SaveDockState() const;
     bool IsDockStateReadable(std::span<const std::uint8_t> state) const;
+    // Puts the bars where a stored layout has them; false (nothing changed) when it cannot be read.
+    bool RestoreDockState(std::span<const std::uint8_t> state);
 
     // The arrow cursor becomes the wait cursor for the whole program, and back.
     static void BeginWaitCursor();

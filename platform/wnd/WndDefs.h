@@ -15,6 +15,7 @@ constexpr DWORD WS_TABSTOP = 0x00010000u;
 // Show commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_MAXIMIZE = 3;
 constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWNA = 8;
 

@@ -83,4 +83,32 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
     EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
 }
 
+// Closed at a place with its bars moved, the next start shows the window at that place with the
+// bars where they were left.
+TEST(FrameWindow, ComesBackWhereItWasClosedWithItsBars) {
+    {
+        apptest::FrameFixture f;
+        ASSERT_TRUE(f.Load());
+        ASSERT_TRUE(f.WaitSetUp());
+        f.frame->RestoreWindowAndBarState();
+        f.frame->SetPlacedWindowRect(CRect(120, 90, 1320, 890));
+        f.frame->Bar(CMainFrame::BAR_NAVIGATION).ShowWindow(SW_HIDE);
+        ASSERT_TRUE(PumpUntil([&] { return f.frame->GetPlacedWindowRect().left == 120; }));
+        f.frame->DestroyWindow();
+    }
+    plat::ResetAppProfile();
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    f.frame->RestoreWindowAndBarState();
+    QMainWindow* main = f.frame->GetWidget();
+    ASSERT_TRUE(PumpUntil([&] { return main->isVisible(); }));
+    testsupport::PumpFor(300);
+    EXPECT_EQ(f.frame->GetPlacedWindowRect(), CRect(120, 90, 1320, 890));
+    EXPECT_FALSE(f.frame->Bar(CMainFrame::BAR_NAVIGATION).GetWidget()->isVisible());
+    EXPECT_TRUE(f.frame->Bar(0).GetWidget()->isVisible());
+    const auto png = std::filesystem::temp_directory_path() / "trqk-frame-restored.png";
+    ASSERT_TRUE(f.frame->GrabToFile(png));
+}
+
 }  // namespace

@@ -10,8 +10,12 @@
 #include <chrono>
 
 #include "app/AppNames.h"
+#include "app/Environment.h"
+#include "app/FrameIds.h"
+#include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/RestartLock.h"
+#include "tests/app/FrameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -86,6 +90,14 @@ TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) 
     CProgram program({std::string(trqapp::kRestartArgument)});
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(PumpUntil([] { return !StoredMarker(); }, 20000));
+    // The running program has written its settings version already, before any close.
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            plat::ResetAppProfile();
+            return plat::AppProfile().GetString("Version", "Version", "") == trqapp::kSettingsVersion;
+        },
+        5000));
+    EXPECT_TRUE(program.Running());
 }
 
 TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
@@ -109,6 +121,67 @@ TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
     ASSERT_TRUE(PumpUntil([&] { return result != -1; }, 5000));
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(plat::CRestartLock::IsFree(path));
+}
+
+// "Reset Views" on the very first run: this process is the frame that asks, hands over and ends;
+// the program is the restarted instance. The window and bar layout go, the values that survive a
+// reset stay, and the restarted program begins as on a first start.
+TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
+    CProfile& profile = plat::AppProfile();
+    profile.WriteString("Version", "Version", "1.06");
+    profile.WriteString("DespiteReset", "LastUsedComPort", "/dev/ttyUSB0");
+    profile.WriteString("COM Einstellungen", "000_Name", "/dev/ttyUSB0");
+
+    plat::CRestartLock lock(trqapp::RestartLockPath());
+    std::unique_ptr<CProgram> program;
+    apptest::FrameFixture f;
+    f.frame->SetRestartLauncher([&] {
+        if (!lock.TryAcquire()) return false;
+        program = std::make_unique<CProgram>(std::vector<std::string>{std::string(trqapp::kRestartArgument)});
+        return program->Started();
+    });
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    ASSERT_EQ(plat::AppProfile().GetString("Language", "IsFirstTimeOfApp", ""),
+              CEnvironment::kFirstStartMarkers[1])
+        << "this is the program's very first run";
+    f.frame->SetPlacedWindowRect(CRect(300, 200, 1100, 800));
+
+    // Cancel, the default button, changes nothing.
+    f.frame->SendMessage(WM_COMMAND, frameid::ID_VIEW_RESET_VIEWS, 0);
+    EXPECT_EQ(program, nullptr);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].type,
+              MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2);
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownBoxes()[0].text.find("set back all windows"),
+              std::string::npos);
+
+    testsupport::ScriptedDialogs().Answer(IDOK);
+    f.frame->SendMessage(WM_COMMAND, frameid::ID_VIEW_RESET_VIEWS, 0);
+    ASSERT_NE(program, nullptr);
+    // The frame ends itself and saves on its way out; the new instance waits for the lock.
+    ASSERT_TRUE(PumpUntil([&] { return !f.frame->IsFrameCreated(); }, 5000));
+    plat::ResetAppProfile();
+    EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\Configs\\WindowPos", "X"));
+    EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\BarState", "ViewBar"));
+    EXPECT_FALSE(plat::AppProfile().HasValue("Language", "IsFirstTimeOfApp"))
+        << "a first run forgets its start";
+    EXPECT_TRUE(program->Running());
+
+    lock.Release();
+    // The restarted program counts its start as a first one again.
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            plat::ResetAppProfile();
+            return plat::AppProfile().GetString("Language", "IsFirstTimeOfApp", "") ==
+                   CEnvironment::kFirstStartMarkers[1];
+        },
+        20000));
+    EXPECT_TRUE(program->Running());
+    plat::ResetAppProfile();
+    EXPECT_EQ(plat::AppProfile().GetString("DespiteReset", "LastUsedComPort", ""), "/dev/ttyUSB0");
+    EXPECT_EQ(plat::AppProfile().GetString("COM Einstellungen", "000_Name", ""), "/dev/ttyUSB0");
+    EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\Configs\\WindowPos", "X"));
 }
 
 }  // namespace

@@ -229,6 +229,13 @@ TEST_F(SettingsStore, PortListIsWrittenAnewUpToTheFirstNegativeState) {
     EXPECT_EQ(s.profile.GetString("COM Einstellungen", "002_Name"), "COM3");
     EXPECT_FALSE(s.profile.HasValue("COM Einstellungen", "003_Name"));
     EXPECT_FALSE(s.profile.HasValue("COM Einstellungen", "007_Disabled"));
+
+    // A run that listed no port at all leaves the stored list as it is.
+    for (const auto& none : {std::vector<StoredPortEntry>{}, std::vector<StoredPortEntry>{{"", 0, 0, -1}}}) {
+        snapshot.ports = none;
+        s.store.SaveSettings(snapshot, s.env, nullptr, nullptr);
+        EXPECT_EQ(s.profile.EnumValues("COM Einstellungen").size(), 12u);
+    }
 }
 
 TEST_F(SettingsStore, ADamagedOrWronglySizedRecordGivesTheDefaults) {

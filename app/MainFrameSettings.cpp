@@ -1,0 +1,149 @@
+// The frame's settings: the environment and the values read at creation, the values and window
+// placement read once the panes are there with the check of the panes' stored records, showing the
+// window as it was left, the save at shut-down, and the section reset of "Reset Views".
+#include <algorithm>
+
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "app/SettingsNames.h"
+#include "platform/DialogService.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+#include "platform/WinApp.h"
+
+namespace {
+
+constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
+constexpr std::string_view kBarStateValue = "ViewBar";
+constexpr int kResetViewsQuestion = 5109;
+
+// Shown once when stored settings had to be given up; German, English, French by language offset.
+std::string DamagedSettingsText(int languageOffset) {
+    switch (languageOffset) {
+        case 0:
+            return "Die gespeicherten Einstellungen konnten nicht vollständig gelesen werden.\n"
+                   "Die betroffenen Einstellungen beginnen mit ihren Standardwerten.";
+        case 2000:
+            return "Les paramètres enregistrés n'ont pas pu être lus entièrement.\n"
+                   "Les paramètres concernés reprennent leurs valeurs par défaut.";
+        default:
+            return "The stored settings could not be read completely.\n"
+                   "The settings concerned start from their default values.";
+    }
+}
+
+}  // namespace
+
+BOOL CMainFrame::ReadEnvironment() {
+    SetDecimalSeparatorIds(0, 1);
+    SetColumnSeparatorIds(0, 1, 2, 3, 4);
+    return ReadSystemEnvironment(&plat::AppProfile()) ? TRUE : FALSE;
+}
+
+void CMainFrame::LoadSettings() {
+    CProfile& profile = plat::AppProfile();
+    if (profile.WasDamaged()) m_bSettingsDamaged = true;
+    const bool firstStart = ReadEnvironment() != FALSE;
+    const CSettingsStore store(profile);
+    const FrameSettings s =
+        store.LoadFrameSettings(firstStart, m_sEnvReg.iLanguageOffsetOfUser, m_nPaneId, m_aPortEntry.size());
+    m_nLanguageOffset = s.language;
+    m_SensorLog.SetSwitch(s.writeLogFile);
+    m_SensorLog.SetVersionUnchanged(m_bVersionMatch);
+    m_nPaneId = s.paneId;
+    m_sTreeStates = s.tree;
+    for (std::size_t i = 0; i < m_aPortEntry.size() && i < s.storedPorts.size(); ++i) {
+        m_aPortEntry[i].strSavedName = s.storedPorts[i].first;
+        m_aPortEntry[i].nSavedEnabled = s.storedPorts[i].second;
+    }
+}
+
+bool CMainFrame::LoadDeferredSettings() {
+    CProfile& profile = plat::AppProfile();
+    m_sDeferred = CSettingsStore(profile).LoadDeferredSettings();
+    m_strLastUsedComPort = m_sDeferred.lastUsedComPort;
+    return RestoreWindowPlacement(*this, profile) != 0;
+}
+
+// Each pane's record is taken only when it was stored by this version and passes its check; a
+// record of the wrong size or with wrong check fields leaves the pane's defaults and is reported.
+void CMainFrame::CheckPaneRecords() {
+    const CSettingsStore store(plat::AppProfile());
+    for (IFramePaneSettings* pane : m_apPaneSettings) {
+        const RecordLoad result = store.LoadRecord(pane->RecordLayout(), pane->Record(), m_bVersionMatch);
+        if (result == RecordLoad::WrongSize || result == RecordLoad::Damaged) m_bSettingsDamaged = true;
+        pane->OnRecordChecked(result == RecordLoad::Loaded);
+    }
+}
+
+void CMainFrame::ShowSettingsMessageOnce() {
+    if (!m_bSettingsDamaged || m_bSettingsMessageShown) return;
+    m_bSettingsMessageShown = true;
+    MessageBox(GetSafeHwnd(), DamagedSettingsText(m_nLanguageOffset), GetWindowText(),
+               MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::RestoreWindowAndBarState() {
+    CProfile& profile = plat::AppProfile();
+    ShowWindow(CSettingsStore(profile).StoredMaximized() ? SW_MAXIMIZE : SW_SHOW);
+    if (const auto state = profile.GetBinary(kBarStateKey, kBarStateValue)) RestoreDockState(*state);
+    EndWaitCursorOnce();
+    ShowSettingsMessageOnce();
+}
+
+void CMainFrame::SaveSettings() {
+    CProfile& profile = plat::AppProfile();
+    SettingsSnapshot snapshot;
+    snapshot.language = m_nLanguageOffset;
+    snapshot.writeLogFile = m_SensorLog.GetSwitch();
+    snapshot.firstViewFlag = m_sDeferred.firstViewFlag;
+    snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
+    // The start-up dialog owns this choice and writes it itself; what is stored stays.
+    snapshot.searchOnlyUsbPorts = profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
+    snapshot.paneId = m_nPaneId;
+    snapshot.tree = m_sTreeStates;
+    snapshot.lastUsedComPort = m_strLastUsedComPort;
+    // Without a sensor in this run the serial number of the last one stays.
+    const auto serial = static_cast<int>(m_aSensor[0].sStatorHeader.nSerialNumber);
+    snapshot.lastUsedSerialNo = serial != 0 ? serial : m_sDeferred.lastUsedSerialNo;
+    for (const PORTENTRY& entry : m_aPortEntry) {
+        if (entry.nState < 0 || entry.strName.empty()) break;
+        snapshot.ports.push_back({entry.strName, entry.nEnabled, entry.nBaudrate, entry.nState});
+    }
+    for (IFramePaneSettings* pane : m_apPaneSettings) pane->AddToSnapshot(snapshot);
+
+    CSettingsStore(profile).SaveSettings(snapshot, *this, this, [this](CProfile& store) {
+        store.WriteBinary(kBarStateKey, kBarStateValue, SaveDockState());
+    });
+    profile.Flush();
+}
+
+int CMainFrame::ResetRegistrySection(const std::string& section) {
+    return CSettingsStore(plat::AppProfile()).ResetSection(section, *this);
+}
+
+void CMainFrame::OnViewResetViews() {
+    const std::string question =
+        plat::LoadStringOrEmpty(static_cast<UINT>(kResetViewsQuestion + m_nLanguageOffset));
+    if (MessageBox(GetSafeHwnd(), question, GetWindowText(),
+                   MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDOK)
+        return;
+    if (!m_fnRestart || !m_fnRestart()) return;
+    ResetRegistrySection(std::string(settings::kAllViewStateKey));
+    PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+}
+
+// --- The main window's placement ----------------------------------------------------------------
+
+CRect CMainFrame::GetPlacedWindowRect() const {
+    return GetNormalWindowRect();
+}
+
+bool CMainFrame::IsPlacedWindowMaximized() const {
+    return IsMaximized();
+}
+
+void CMainFrame::SetPlacedWindowRect(const CRect& rect) {
+    SetWindowRect(rect);
+}
