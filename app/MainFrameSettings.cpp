@@ -48,7 +48,7 @@ void CMainFrame::LoadSettings() {
     const CSettingsStore store(profile);
     const FrameSettings s =
         store.LoadFrameSettings(firstStart, m_sEnvReg.iLanguageOffsetOfUser, m_nPaneId, m_aPortEntry.size());
-    m_nLanguageOffset = s.language;
+    SetLanguage(s.language);
     m_SensorLog.SetSwitch(s.writeLogFile);
     m_SensorLog.SetVersionUnchanged(m_bVersionMatch);
     m_nPaneId = s.paneId;
