@@ -4,13 +4,16 @@ function(trqk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
 endfunction()
 
-# trqk_add_library(name SOURCES ... [LIBS ...]) - a static subsystem library whose headers are
-# included as "<subsystem>/<File>.h" from the source root.
+# trqk_add_library(name SOURCES ... [LIBS ...] [PRIVATE_LIBS ...]) - a static subsystem library
+# whose headers are included as "<subsystem>/<File>.h" from the source root. LIBS are handed on to
+# its users; PRIVATE_LIBS are linked but their headers stay out of the users' reach (the platform
+# layer takes Qt and the system libraries this way, so no other subsystem can include them).
 function(trqk_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
 endfunction()
 
