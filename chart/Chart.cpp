@@ -72,7 +72,7 @@ CChartDataSerie* CChart::SetData(const TDataPoint* points, long count, int curve
     CChartDataSerie& serie = m_curves[static_cast<std::size_t>(curve)];
     serie.SetOwner(this);
     if (rescale) {
-        double x0, x1, y0, y1;
+        double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
         GetMinMax(serie, &x0, &x1, &y0, &y1);
         GetXAxis(xAxis).SetRange(x0, x1);
         GetYAxis(yAxis).SetRange(y0, y1);
