@@ -31,14 +31,14 @@ function(trqk_add_test name)
   target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
   trqk_warnings(${name})
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # trqk_add_fuzzer(name SOURCES ... CORPUS dir [LIBS ...])
 # The fuzz entry point is always built as a replay test over its corpus; with TRQK_FUZZ and clang it
-# is also built as a libFuzzer binary.
+# is also built as a libFuzzer binary, which a test labelled fuzz runs for TRQK_FUZZ_SECONDS.
 function(trqk_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(TRQK_TESTS)
@@ -50,8 +50,20 @@ function(trqk_add_fuzzer name)
   endif()
   if(TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name} ${A_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    trqk_warnings(${name})
+    # A short fuzzing run as a test labelled fuzz. New inputs go to a folder in the build tree; the
+    # corpus in the source tree is only read. A crash, a leak, a sanitizer report or an input that
+    # takes over 10 s fails it and leaves the input beside that folder.
+    if(TRQK_TESTS)
+      set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+      file(MAKE_DIRECTORY ${work})
+      add_test(NAME ${name}_run
+               COMMAND ${name} -max_total_time=${TRQK_FUZZ_SECONDS} -timeout=10 -print_final_stats=1
+                       -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${work} ${A_CORPUS})
+      set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT 600)
+    endif()
   endif()
 endfunction()
