@@ -30,6 +30,13 @@ function(trqk_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
   trqk_warnings(${name})
+  target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  if(TARGET trqk_test_pch)
+    # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
+    # precompiled header fits them all.
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
