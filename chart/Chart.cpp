@@ -72,7 +72,7 @@ CChartDataSerie* CChart::SetData(const TDataPoint* points, long count, int curve
     CChartDataSerie& serie = m_curves[static_cast<std::size_t>(curve)];
     serie.SetOwner(this);
     if (rescale) {
-        double x0, x1, y0, y1;
+        double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
         GetMinMax(serie, &x0, &x1, &y0, &y1);
         GetXAxis(xAxis).SetRange(x0, x1);
         GetYAxis(yAxis).SetRange(y0, y1);
@@ -124,6 +124,8 @@ int CChart::GetAxisIndex(const CChartAxis* axis) const {
 bool CChart::DeleteCurve(int i) {
     if (i < 0 || i >= GetCurveCount()) return false;
     m_curves.erase(m_curves.begin() + i);
+    // The legend lines stand for the curves as they were drawn; the next painting lists them anew.
+    m_legendEntries.clear();
     // Measurements name curves by index: those on the deleted curve go, later ones move down.
     std::erase_if(m_measures, [i](const TMeasure& m) { return m.curve1 == i || m.curve2 == i; });
     for (TMeasure& m : m_measures) {
@@ -188,6 +190,7 @@ void CChart::ResetAll() {
     m_xAxes.clear();
     m_yAxes.clear();
     m_curves.clear();
+    m_legendEntries.clear();
     m_objects.clear();
     // Measurements name curves that are now gone.
     m_measures.clear();
@@ -422,7 +425,7 @@ void CChart::DrawLegend(CDCEx* dc, CRect* plot) {
         CRect r(box.left + 12, box.top + n * h, box.right, box.top + (n + 1) * h);
         CRect entry = r;
         entry.left -= 12;
-        m_legendEntries.push_back({entry, &curve});
+        m_legendEntries.push_back({entry, index});
         dc->SetBkColor(window);
         CRect textRect = r;
         dc->DrawText(text, &textRect, 0);

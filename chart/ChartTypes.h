@@ -9,8 +9,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"
 
-class CChartDataSerie;
-
 // One point of a curve: x, then y.
 struct TDataPoint {
     double x = 0.0;
@@ -54,8 +52,9 @@ struct TColorRange {
     std::string caption;
 };
 
-// The hit rectangle of one legend line and the curve it stands for.
+// The hit rectangle of one legend line and the index of the curve it stands for. An index, since
+// the curve vector moves its curves when one is added or deleted.
 struct TLegendEntry {
     CRect rect;
-    const CChartDataSerie* curve = nullptr;
+    int curve = -1;
 };

@@ -4,13 +4,16 @@ function(trqk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
 endfunction()
 
-# trqk_add_library(name SOURCES ... [LIBS ...]) - a static subsystem library whose headers are
-# included as "<subsystem>/<File>.h" from the source root.
+# trqk_add_library(name SOURCES ... [LIBS ...] [PRIVATE_LIBS ...]) - a static subsystem library
+# whose headers are included as "<subsystem>/<File>.h" from the source root. LIBS are handed on to
+# its users; PRIVATE_LIBS are linked but their headers stay out of the users' reach (the platform
+# layer takes Qt and the system libraries this way, so no other subsystem can include them).
 function(trqk_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
 endfunction()
 
@@ -27,15 +30,22 @@ function(trqk_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
   trqk_warnings(${name})
+  target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  if(TARGET trqk_test_pch)
+    # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
+    # precompiled header fits them all.
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
+  endif()
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # trqk_add_fuzzer(name SOURCES ... CORPUS dir [LIBS ...])
 # The fuzz entry point is always built as a replay test over its corpus; with TRQK_FUZZ and clang it
-# is also built as a libFuzzer binary.
+# is also built as a libFuzzer binary, which a test labelled fuzz runs for TRQK_FUZZ_SECONDS.
 function(trqk_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(TRQK_TESTS)
@@ -47,8 +57,20 @@ function(trqk_add_fuzzer name)
   endif()
   if(TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name} ${A_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    trqk_warnings(${name})
+    # A short fuzzing run as a test labelled fuzz. New inputs go to a folder in the build tree; the
+    # corpus in the source tree is only read. A crash, a leak, a sanitizer report or an input that
+    # takes over 10 s fails it and leaves the input beside that folder.
+    if(TRQK_TESTS)
+      set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+      file(MAKE_DIRECTORY ${work})
+      add_test(NAME ${name}_run
+               COMMAND ${name} -max_total_time=${TRQK_FUZZ_SECONDS} -timeout=10 -print_final_stats=1
+                       -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${work} ${A_CORPUS})
+      set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT 600)
+    endif()
   endif()
 endfunction()

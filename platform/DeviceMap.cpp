@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/Folders.h"
+#include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -23,17 +24,12 @@ public:
     explicit FileLock(const fs::path& file) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
-        m_fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+        m_fd.Reset(::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (m_fd) ::flock(m_fd.Get(), LOCK_EX);
     }
-    ~FileLock() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
 
 private:
-    int m_fd = -1;
+    CUniqueFd m_fd;  // the lock ends with the descriptor
 };
 
 // Lines of "a<TAB>b", comments and malformed lines skipped.

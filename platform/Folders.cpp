@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/UniqueFd.h"
+
 namespace fs = std::filesystem;
 
 namespace plat {
@@ -82,39 +84,31 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     std::string tmpl = path.string() + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return fail("cannot create a temporary file beside " + path.string());
+    CUniqueFd fd(::mkstemp(tmpl.data()));
+    if (!fd) return fail("cannot create a temporary file beside " + path.string());
+    // The temporary goes again on every way out but the rename.
+    auto discard = [&](const std::string& what) {
+        const int saved = errno;
+        fd.Reset();
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail(what);
+    };
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = saved;
-            return fail("cannot write " + path.string());
-        }
+        if (n <= 0) return discard("cannot write " + path.string());
         done += static_cast<size_t>(n);
     }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        return fail("cannot write " + path.string());
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        return fail("cannot replace " + path.string());
-    }
+    ::fchmod(fd.Get(), 0644);
+    if (::fsync(fd.Get()) != 0 || !fd.Close()) return discard("cannot write " + path.string());
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) return discard("cannot replace " + path.string());
     // Make the rename itself durable.
-    if (int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (CUniqueFd dir(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir) {
+        ::fsync(dir.Get());
     }
     return true;
 }

@@ -135,9 +135,9 @@ bool CPortMan::OpenPortObject(bool open) {
     if (!CreatePortObject()) return false;
     m_bConfigured = false;
     if (!open) return true;
-    if (OpenAttempt()) return true;
-    plat::Sleep(kOpenRetryPauseMs);
-    return false;
+    // One attempt. A failure returns at once: the caller is the UI thread holding the port lock, and
+    // repeated attempts after a device arrival are paced by the retry timer instead.
+    return OpenAttempt();
 }
 
 bool CPortMan::OpenAttempt() {

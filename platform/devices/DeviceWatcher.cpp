@@ -24,6 +24,7 @@
 #include "platform/Folders.h"
 #include "platform/MsgWnd.h"
 #include "platform/Sync.h"
+#include "platform/UniqueFd.h"
 #include "platform/devices/SerialEnumeration.h"
 #include "platform/devices/UdevDevice.h"
 
@@ -63,12 +64,12 @@ private:
     void OnUdevEvent();
     void OnMapFolderEvent();
 
-    const int m_stopFd;
+    const CUniqueFd m_stopFd;
     CEvent m_ready{true, false};
     bool m_hasHotPlug = false;
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
-    int m_inotifyFd = -1;
+    CUniqueFd m_inotifyFd;
     std::map<std::string, std::string> m_mapped;  // path -> description
     std::map<std::string, std::string> m_known;   // device node -> COM name of hot-pluggable devices
     std::thread m_thread;
@@ -133,12 +134,10 @@ MonitorThread::MonitorThread() : m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOC
 
 MonitorThread::~MonitorThread() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(m_stopFd, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(m_stopFd.Get(), &one, sizeof one);
     m_thread.join();
     if (m_monitor) udev_monitor_unref(m_monitor);
     if (m_udev) udev_unref(m_udev);
-    if (m_inotifyFd >= 0) ::close(m_inotifyFd);
-    ::close(m_stopFd);
 }
 
 bool MonitorThread::SetUp() {
@@ -152,12 +151,11 @@ bool MonitorThread::SetUp() {
     const auto folder = DeviceMapFile().parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    m_inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_inotifyFd >= 0 &&
-        ::inotify_add_watch(m_inotifyFd, folder.c_str(),
+    m_inotifyFd.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (m_inotifyFd &&
+        ::inotify_add_watch(m_inotifyFd.Get(), folder.c_str(),
                             IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE) < 0) {
-        ::close(m_inotifyFd);
-        m_inotifyFd = -1;
+        m_inotifyFd.Reset();
     }
     for (const auto& m : ReadMappedDevices()) m_mapped[m.path] = m.description;
     if (m_hasHotPlug)
@@ -170,9 +168,9 @@ void MonitorThread::Run() {
     SetUp();
     m_ready.SetEvent();
     for (;;) {
-        pollfd fds[3] = {{m_stopFd, POLLIN, 0},
+        pollfd fds[3] = {{m_stopFd.Get(), POLLIN, 0},
                          {m_monitor && m_hasHotPlug ? udev_monitor_get_fd(m_monitor) : -1, POLLIN, 0},
-                         {m_inotifyFd, POLLIN, 0}};
+                         {m_inotifyFd.Get(), POLLIN, 0}};
         if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
             Warn("device watcher stopped: poll failed");
@@ -211,7 +209,7 @@ void MonitorThread::OnMapFolderEvent() {
     bool mapChanged = false;
     const std::string mapName = DeviceMapFile().filename().string();
     for (;;) {
-        const ssize_t n = ::read(m_inotifyFd, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_inotifyFd.Get(), buffer, sizeof buffer);
         if (n <= 0) break;
         for (ssize_t off = 0; off < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buffer + off);

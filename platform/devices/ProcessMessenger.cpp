@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/MsgWnd.h"
 #include "platform/devices/SharedMemory.h"
@@ -92,57 +93,56 @@ CProcessMessenger::CProcessMessenger(HWND window, const std::string& channel, st
     m_path = m_folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(g_endpointCount++);
     sockaddr_un address{};
     if (!FillAddress(m_path, &address)) return;
-    const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s < 0) return;
+    CUniqueFd s(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!s) return;
     const int on = 1;
     ::unlink(m_path.c_str());
-    if (::setsockopt(s, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (::setsockopt(s.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        ::bind(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(m_path.c_str(), 0600) != 0) {
-        ::close(s);
         ::unlink(m_path.c_str());
         return;
     }
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_stopFd < 0) {
-        ::close(s);
+    m_stopFd.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!m_stopFd) {
         ::unlink(m_path.c_str());
         return;
     }
-    m_socket = s;
+    m_socket = std::move(s);
     Enter(m_path, m_window);
     m_thread = std::thread([this] { ReceiveLoop(); });
 }
 
 CProcessMessenger::~CProcessMessenger() {
-    if (m_socket < 0) return;
+    if (!m_socket) return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(m_stopFd, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(m_stopFd.Get(), &one, sizeof one);
     m_thread.join();
     Leave(m_path, m_window);
-    ::close(m_socket);
-    ::close(m_stopFd);
+    m_socket.Reset();
+    m_stopFd.Reset();
     ::unlink(m_path.c_str());
 }
 
 bool CProcessMessenger::SendTo(const std::string& path, std::string_view name, LPARAM value) {
     sockaddr_un address{};
-    if (m_socket < 0 || name.empty() || name.size() > kMaxName || !FillAddress(path, &address)) return false;
+    if (!m_socket || name.empty() || name.size() > kMaxName || !FillAddress(path, &address)) return false;
     std::string datagram(kMagic, sizeof kMagic);
     datagram += static_cast<char>(kVersion);
     datagram += static_cast<char>(name.size());
     datagram += name;
     const auto v = static_cast<std::uint64_t>(value);
     for (int i = 0; i < 8; ++i) datagram += static_cast<char>((v >> (8 * i)) & 0xFF);
-    const ssize_t sent = ::sendto(m_socket, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                  reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const ssize_t sent =
+        ::sendto(m_socket.Get(), datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                 reinterpret_cast<sockaddr*>(&address), sizeof address);
     // A socket left behind by a program that ended without closing it: clear it away.
     if (sent < 0 && errno == ECONNREFUSED) ::unlink(path.c_str());
     return sent == static_cast<ssize_t>(datagram.size());
 }
 
 bool CProcessMessenger::Broadcast(std::string_view name, LPARAM value) {
-    if (m_socket < 0) return false;
+    if (!m_socket) return false;
     DIR* dir = ::opendir(m_folder.c_str());
     if (!dir) return false;
     bool all = true;
@@ -163,7 +163,7 @@ bool CProcessMessenger::Send(HWND target, std::string_view name, LPARAM value) {
 
 void CProcessMessenger::ReceiveLoop() {
     for (;;) {
-        pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_socket, POLLIN, 0}};
+        pollfd fds[2] = {{m_stopFd.Get(), POLLIN, 0}, {m_socket.Get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
@@ -186,7 +186,7 @@ void CProcessMessenger::OnDatagram() {
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(m_socket, &msg, MSG_DONTWAIT);
+        const ssize_t n = ::recvmsg(m_socket.Get(), &msg, MSG_DONTWAIT);
         if (n < 0) return;
         const ucred* cred = nullptr;
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/UniqueFd.h"
 #include "platform/WinTypes.h"
 
 namespace plat {
@@ -27,7 +28,7 @@ public:
     CProcessMessenger(const CProcessMessenger&) = delete;
     CProcessMessenger& operator=(const CProcessMessenger&) = delete;
 
-    bool IsOpen() const { return m_socket >= 0; }
+    bool IsOpen() const { return m_socket.IsValid(); }
     HWND Window() const { return m_window; }
 
     // To every endpoint of the channel. True when every live endpoint took it.
@@ -44,8 +45,8 @@ private:
     const std::vector<std::string> m_names;
     std::string m_folder;
     std::string m_path;
-    int m_socket = -1;
-    int m_stopFd = -1;
+    CUniqueFd m_socket;
+    CUniqueFd m_stopFd;
     std::thread m_thread;
 };
 

@@ -72,10 +72,7 @@ CSerialDevice::CSerialDevice(int fd, std::string path)
 CSerialDevice::~CSerialDevice() {
     // The exclusive mode outlives this descriptor on a pseudo-terminal whose other side stays
     // open, so give it up explicitly; the advisory lock ends with the descriptor.
-    ::ioctl(m_fd, TIOCNXCL);
-    ::close(m_fd);
-    if (m_wakeFd >= 0) ::close(m_wakeFd);
-    if (m_cancelFd >= 0) ::close(m_cancelFd);
+    ::ioctl(m_fd.Get(), TIOCNXCL);
 }
 
 std::unique_ptr<CSerialDevice> CSerialDevice::Open(const std::string& path, SerialOpenError* error,
@@ -86,17 +83,13 @@ std::unique_ptr<CSerialDevice> CSerialDevice::Open(const std::string& path, Seri
         return nullptr;
     };
     if (path.empty()) return fail(ENOENT);
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    auto closeAndFail = [&](int err) {
-        ::close(fd);
-        return fail(err);
-    };
-    if (!::isatty(fd)) return closeAndFail(ENOTTY);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return closeAndFail(errno);
-    if (::ioctl(fd, TIOCEXCL) != 0 && !IsNotSupported(errno)) return closeAndFail(errno);
-    std::unique_ptr<CSerialDevice> device(new CSerialDevice(fd, path));
-    if (device->m_wakeFd < 0 || device->m_cancelFd < 0) return fail(EMFILE);
+    CUniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return fail(errno);
+    if (!::isatty(fd.Get())) return fail(ENOTTY);
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return fail(errno);
+    if (::ioctl(fd.Get(), TIOCEXCL) != 0 && !IsNotSupported(errno)) return fail(errno);
+    std::unique_ptr<CSerialDevice> device(new CSerialDevice(fd.Release(), path));
+    if (!device->m_wakeFd || !device->m_cancelFd) return fail(EMFILE);
     if (error) *error = SerialOpenError::None;
     if (errnoOut) *errnoOut = 0;
     return device;
@@ -109,7 +102,7 @@ bool CSerialDevice::Fail() {
 
 bool CSerialDevice::Configure(const DCB& dcb) {
     termios t{};
-    if (::tcgetattr(m_fd, &t) != 0) return Fail();
+    if (::tcgetattr(m_fd.Get(), &t) != 0) return Fail();
     ::cfmakeraw(&t);
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
@@ -167,11 +160,11 @@ bool CSerialDevice::Configure(const DCB& dcb) {
     }
     ::cfsetispeed(&t, *speed);
     ::cfsetospeed(&t, *speed);
-    if (::tcsetattr(m_fd, TCSANOW, &t) != 0) return Fail();
+    if (::tcsetattr(m_fd.Get(), TCSANOW, &t) != 0) return Fail();
     // tcsetattr succeeds when any part took; check that the rate did. (Framing is not checked: a
     // pseudo-terminal always runs 8 bits without parity and says so.)
     termios check{};
-    if (::tcgetattr(m_fd, &check) != 0) return Fail();
+    if (::tcgetattr(m_fd.Get(), &check) != 0) return Fail();
     if (::cfgetospeed(&check) != *speed) {
         errno = EINVAL;
         return Fail();
@@ -193,7 +186,7 @@ bool CSerialDevice::Write(std::span<const BYTE> bytes, DWORD timeoutMs, std::siz
             m_lastErrno = ECANCELED;
             return finish(false);
         }
-        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(m_fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -209,7 +202,7 @@ bool CSerialDevice::Write(std::span<const BYTE> bytes, DWORD timeoutMs, std::siz
             }
             wait = static_cast<int>(left);
         }
-        pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_cancelFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_fd.Get(), POLLOUT, 0}, {m_cancelFd.Get(), POLLIN, 0}};
         if (::poll(fds, 2, wait) < 0 && errno != EINTR) return finish(Fail());
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             m_lastErrno = EIO;
@@ -222,7 +215,7 @@ bool CSerialDevice::Write(std::span<const BYTE> bytes, DWORD timeoutMs, std::siz
 long CSerialDevice::ReadAvailable(std::span<BYTE> buffer) {
     if (buffer.empty()) return 0;
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(m_fd.Get(), buffer.data(), buffer.size());
         if (n > 0) return static_cast<long>(n);
         if (n == 0) {
             m_lastErrno = EIO;  // end of the device: hung up
@@ -236,7 +229,7 @@ long CSerialDevice::ReadAvailable(std::span<BYTE> buffer) {
 }
 
 CSerialDevice::Wake CSerialDevice::WaitInput(bool wantInput, int timeoutMs) {
-    pollfd fds[2] = {{m_fd, static_cast<short>(wantInput ? POLLIN : 0), 0}, {m_wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{m_fd.Get(), static_cast<short>(wantInput ? POLLIN : 0), 0}, {m_wakeFd.Get(), POLLIN, 0}};
     for (;;) {
         const int r = ::poll(fds, 2, timeoutMs);
         if (r < 0 && errno == EINTR) continue;
@@ -249,7 +242,7 @@ CSerialDevice::Wake CSerialDevice::WaitInput(bool wantInput, int timeoutMs) {
     }
     if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
-        [[maybe_unused]] auto n = ::read(m_wakeFd, &count, sizeof count);
+        [[maybe_unused]] auto n = ::read(m_wakeFd.Get(), &count, sizeof count);
         return Wake::Interrupted;
     }
     if (fds[0].revents & POLLIN) return Wake::Input;
@@ -259,18 +252,18 @@ CSerialDevice::Wake CSerialDevice::WaitInput(bool wantInput, int timeoutMs) {
 
 void CSerialDevice::Interrupt() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(m_wakeFd, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(m_wakeFd.Get(), &one, sizeof one);
 }
 
 void CSerialDevice::Cancel() {
     m_cancelled = true;
     const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(m_cancelFd, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(m_cancelFd.Get(), &one, sizeof one);
 }
 
 void CSerialDevice::ResetCancel() {
     std::uint64_t count = 0;
-    [[maybe_unused]] auto n = ::read(m_cancelFd, &count, sizeof count);
+    [[maybe_unused]] auto n = ::read(m_cancelFd.Get(), &count, sizeof count);
     m_cancelled = false;
 }
 
@@ -280,34 +273,34 @@ bool CSerialDevice::Drain(DWORD timeoutMs) {
         auto queued = OutQueue();
         if (!queued || *queued == 0) return true;
         if (m_cancelled || NowMs() >= deadline) return false;
-        pollfd cancel{m_cancelFd, POLLIN, 0};
+        pollfd cancel{m_cancelFd.Get(), POLLIN, 0};
         ::poll(&cancel, 1, 2);
     }
 }
 
 std::optional<DWORD> CSerialDevice::InQueue() const {
     int n = 0;
-    if (::ioctl(m_fd, FIONREAD, &n) != 0) return std::nullopt;
+    if (::ioctl(m_fd.Get(), FIONREAD, &n) != 0) return std::nullopt;
     return static_cast<DWORD>(n);
 }
 
 std::optional<DWORD> CSerialDevice::OutQueue() const {
     int n = 0;
-    if (::ioctl(m_fd, TIOCOUTQ, &n) != 0) return std::nullopt;
+    if (::ioctl(m_fd.Get(), TIOCOUTQ, &n) != 0) return std::nullopt;
     return static_cast<DWORD>(n);
 }
 
 bool CSerialDevice::PurgeRx() {
-    return ::tcflush(m_fd, TCIFLUSH) == 0 || Fail();
+    return ::tcflush(m_fd.Get(), TCIFLUSH) == 0 || Fail();
 }
 bool CSerialDevice::PurgeTx() {
-    return ::tcflush(m_fd, TCOFLUSH) == 0 || Fail();
+    return ::tcflush(m_fd.Get(), TCOFLUSH) == 0 || Fail();
 }
 
 bool CSerialDevice::GetModemStatus(DWORD* status) const {
     int bits = 0;
     DWORD ms = 0;
-    if (::ioctl(m_fd, TIOCMGET, &bits) == 0) {
+    if (::ioctl(m_fd.Get(), TIOCMGET, &bits) == 0) {
         if (bits & TIOCM_CTS) ms |= MS_CTS_ON;
         if (bits & TIOCM_DSR) ms |= MS_DSR_ON;
         if (bits & TIOCM_RI) ms |= MS_RING_ON;
@@ -320,7 +313,7 @@ bool CSerialDevice::GetModemStatus(DWORD* status) const {
 }
 
 bool CSerialDevice::SetModemBit(int bit, bool on) {
-    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0 || IsNotSupported(errno)) return true;
+    if (::ioctl(m_fd.Get(), on ? TIOCMBIS : TIOCMBIC, &bit) == 0 || IsNotSupported(errno)) return true;
     return Fail();
 }
 
@@ -332,13 +325,13 @@ bool CSerialDevice::SetDtr(bool on) {
 }
 
 bool CSerialDevice::SetBreak(bool on) {
-    if (::ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) == 0 || IsNotSupported(errno)) return true;
+    if (::ioctl(m_fd.Get(), on ? TIOCSBRK : TIOCCBRK) == 0 || IsNotSupported(errno)) return true;
     return Fail();
 }
 
 std::optional<CSerialDevice::Counters> CSerialDevice::ReadCounters() const {
     serial_icounter_struct ic{};
-    if (::ioctl(m_fd, TIOCGICOUNT, &ic) != 0) return std::nullopt;
+    if (::ioctl(m_fd.Get(), TIOCGICOUNT, &ic) != 0) return std::nullopt;
     return Counters{ic.cts, ic.dsr, ic.rng, ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
 }
 

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 
+#include "platform/UniqueFd.h"
 #include "platform/WinTypes.h"
 #include "platform/devices/CommTypes.h"
 
@@ -106,10 +107,10 @@ private:
     };
     std::optional<Counters> ReadCounters() const;
 
-    const int m_fd;
+    const CUniqueFd m_fd;
     const std::string m_path;
-    const int m_wakeFd;    // Interrupt(): counted, consumed by WaitInput
-    const int m_cancelFd;  // Cancel(): stays readable until ResetCancel()
+    const CUniqueFd m_wakeFd;    // Interrupt(): counted, consumed by WaitInput
+    const CUniqueFd m_cancelFd;  // Cancel(): stays readable until ResetCancel()
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_lastErrno{0};
     std::mutex m_counterMutex;

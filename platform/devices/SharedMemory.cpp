@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Folders.h"
 
@@ -50,33 +51,30 @@ std::unique_ptr<CSharedMemory> CSharedMemory::Open(const std::string& channel, c
     const std::string folder = PrivateRuntimeFolder(channel);
     if (folder.empty() || name.empty() || name.find('/') != std::string::npos || size == 0) return nullptr;
     const std::string path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
+    CUniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) return nullptr;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IsPrivate(st);
+    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && IsPrivate(st);
     if (ok && static_cast<std::size_t>(st.st_size) < size) {
-        FileLock lock(fd);
-        ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+        FileLock lock(fd.Get());
+        ok = ::ftruncate(fd.Get(), static_cast<off_t>(size)) == 0;
     }
-    void* view = ok ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    if (view == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<CSharedMemory>(new CSharedMemory(fd, view, size));
+    void* view = ok ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0) : MAP_FAILED;
+    if (view == MAP_FAILED) return nullptr;
+    return std::unique_ptr<CSharedMemory>(new CSharedMemory(std::move(fd), view, size));
 }
 
-CSharedMemory::CSharedMemory(int fd, void* view, std::size_t size) : m_fd(fd), m_view(view), m_size(size) {}
+CSharedMemory::CSharedMemory(CUniqueFd fd, void* view, std::size_t size)
+    : m_fd(std::move(fd)), m_view(view), m_size(size) {}
 
 CSharedMemory::~CSharedMemory() {
     ::munmap(m_view, m_size);
-    ::close(m_fd);
 }
 
 std::size_t CSharedMemory::Write(std::span<const BYTE> bytes) {
     const std::size_t n = std::min(bytes.size(), m_size);
     std::lock_guard guard(m_mutex);
-    FileLock lock(m_fd);
+    FileLock lock(m_fd.Get());
     if (n) std::memcpy(m_view, bytes.data(), n);
     return n;
 }
@@ -84,7 +82,7 @@ std::size_t CSharedMemory::Write(std::span<const BYTE> bytes) {
 std::size_t CSharedMemory::Read(std::span<BYTE> bytes) {
     const std::size_t n = std::min(bytes.size(), m_size);
     std::lock_guard guard(m_mutex);
-    FileLock lock(m_fd);
+    FileLock lock(m_fd.Get());
     if (n) std::memcpy(bytes.data(), m_view, n);
     return n;
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform/UniqueFd.h"
 #include "platform/WinTypes.h"
 
 namespace plat {
@@ -30,9 +31,9 @@ public:
     std::size_t Read(std::span<BYTE> bytes);
 
 private:
-    CSharedMemory(int fd, void* view, std::size_t size);
+    CSharedMemory(CUniqueFd fd, void* view, std::size_t size);
 
-    const int m_fd;
+    const CUniqueFd m_fd;
     void* const m_view;
     const std::size_t m_size;
     std::mutex m_mutex;  // the file lock does not tell apart the threads of one program

@@ -127,9 +127,49 @@ TEST_F(ChartFixture, LegendListsVisibleCurvesByTheirNumber) {
         if (l.text.size() > 3 && l.text[2] == ' ') legend.push_back(l.text);
     EXPECT_EQ(legend, (std::vector<std::string>{"01 c0", "03 c2"}));
     ASSERT_EQ(chart.GetLegendEntries().size(), 2u);
-    EXPECT_EQ(chart.GetLegendEntries()[1].curve, &chart.GetCurve(2));
+    EXPECT_EQ(chart.GetLegendEntries()[1].curve, 2);
     // Legend at the right: the plot ends left of its box.
     EXPECT_LT(chart.GetPlotRect().right, chart.GetLegendEntries()[0].rect.left);
+}
+
+TEST_F(ChartFixture, LegendEntriesFollowTheirCurvesWhenCurvesComeAndGo) {
+    auto labelsOfEntries = [&] {
+        std::vector<std::string> labels;
+        for (const TLegendEntry& e : chart.GetLegendEntries()) {
+            if (e.curve < 0 || e.curve >= chart.GetCurveCount()) {
+                labels.push_back("?");
+                continue;
+            }
+            labels.push_back(chart.GetCurve(e.curve).GetLabel());
+        }
+        return labels;
+    };
+    for (int i = 0; i < 2; ++i)
+        chart.SetData(kTwo, 2, i, 0, 0, false, true, true)->SetLabel("c" + std::to_string(i));
+    Record();
+    ASSERT_EQ(labelsOfEntries(), (std::vector<std::string>{"c0", "c1"}));
+
+    // New curves make the curve vector move its elements.
+    for (int i = 2; i < 40; ++i)
+        chart.SetData(kTwo, 2, i, 0, 0, false, true, true)->SetLabel("c" + std::to_string(i));
+    EXPECT_EQ(labelsOfEntries(), (std::vector<std::string>{"c0", "c1"}));
+
+    Record();
+    ASSERT_EQ(chart.GetLegendEntries().size(), 40u);
+    // No entry may stand for a curve that is gone or for another curve that moved into its place.
+    chart.DeleteCurve(39);
+    chart.DeleteCurve(0);
+    for (const std::string& label : labelsOfEntries()) {
+        EXPECT_NE(label, "?");
+        EXPECT_NE(label, "c0");
+    }
+    Record();
+    ASSERT_EQ(chart.GetLegendEntries().size(), 38u);
+    EXPECT_EQ(labelsOfEntries().front(), "c1");
+    EXPECT_EQ(chart.GetLegendEntries().front().curve, 0);
+
+    chart.ResetAll();
+    EXPECT_TRUE(chart.GetLegendEntries().empty());
 }
 
 TEST_F(ChartFixture, EmptyChartPaintsItsAreasAndKeepsThePicture) {

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -79,15 +80,49 @@ TEST(PortMan, StatusTextFollowsTheManagersLife) {
     EXPECT_EQ(pm.GetStatusText(), "OffLine");
 
     EXPECT_FALSE(pm.Open(""));
-    const auto start = Clock::now();
     EXPECT_FALSE(pm.Open("COM9999"));
-    EXPECT_GE(MsSince(start), 240) << "one attempt, then the pause";
     EXPECT_EQ(pm.GetPortState(), PMS_SUSPENDED) << "a failed open keeps the state";
     EXPECT_EQ(pm.GetStatusText(), "OffLine");
 
     CPortManGui fresh(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
     EXPECT_FALSE(fresh.Open("COM9999"));
     EXPECT_EQ(fresh.GetStatusText(), "Bad Config");
+}
+
+TEST(PortMan, AFailedOpenReturnsAtOnceAndLeavesThePortLockFree) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    // Another program holds the device, so the open fails on a name the port list knows.
+    auto blocker = plat::CSerialDevice::Open(pty.SlavePath());
+    ASSERT_NE(blocker, nullptr);
+
+    // A writer on another thread waits for the lock while the UI thread opens.
+    std::atomic<bool> stop{false};
+    std::atomic<long> longestWait{0};
+    std::thread writer([&] {
+        while (!stop) {
+            const auto t = Clock::now();
+            port.pm.WriteByte(0x02);
+            longestWait = std::max(longestWait.load(), MsSince(t));
+            std::this_thread::yield();
+        }
+    });
+    long longestOpen = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        EXPECT_FALSE(port.pm.Open(pty.ComName()));
+        longestOpen = std::max(longestOpen, MsSince(start));
+    }
+    stop = true;
+    writer.join();
+    EXPECT_LT(longestOpen, 50) << "a failed open is one attempt and no pause on the UI thread";
+    EXPECT_LT(longestWait.load(), 50) << "nor does it hold the port lock";
+    EXPECT_EQ(port.pm.GetPortState(), PMS_OFFLINE);
+
+    blocker.reset();
+    EXPECT_TRUE(port.pm.Open(pty.ComName())) << "the next open after the device came free";
 }
 
 TEST(PortMan, BytesMakeTheRoundTripThroughTheNotifyWindow) {
