@@ -260,6 +260,7 @@ private:
     CRect m_rcMeasure;
     CPoint m_ptPanAnchor;
     int m_iMode = 0;
+    std::array<int, 2> m_measureCurves{-1, 0};
     int m_iMarginLeft = 5;
     int m_iMarginTop = 5;
     int m_iMarginRight = 5;
@@ -271,9 +272,14 @@ private:
     CPoint m_ptPrevCursor{-1, -1};
     CPoint m_ptMouseUp;
     CPoint m_ptMouse;
+    bool m_bDragging = false;
+    bool m_bRButtonHeld = false;
+    bool m_bHover = false;
     double m_dEditedValue = 0.0;
     bool m_bShowEditedValue = false;
     int m_iSelectedCurve = -1;
+    double m_dCursorX = 0.0;
+    double m_dCursorY = 0.0;
     std::string m_strUser1;
     std::string m_strUser2;
     CChartLabel m_builtInLabel;
