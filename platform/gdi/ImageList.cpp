@@ -4,6 +4,7 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/DcImpl.h"
+#include "platform/gdi/ResourceImage.h"
 
 BOOL CImageList::Create(int cx, int cy) {
     if (cx < 1 || cy < 1) return FALSE;
@@ -54,6 +55,7 @@ bool CImageList::IsOpaque(int index, int x, int y) const {
 }
 
 BOOL CImageList::LoadResourceImage(UINT resourceId, int cx, int cy) {
+    plat::RegisterResourceImages();
     QImage image(QString(":/images/%1.png").arg(resourceId));
     if (image.isNull()) return FALSE;
     if (cx > 0 && cy > 0) image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

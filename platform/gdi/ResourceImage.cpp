@@ -4,9 +4,21 @@
 #include <QPainter>
 #include <QString>
 
+// The resource initialiser lives outside any namespace.
+static void InitTrqkImages() { Q_INIT_RESOURCE(trqk_images); }
+
 namespace plat {
 
+void RegisterResourceImages() {
+    static const bool registered = [] {
+        InitTrqkImages();
+        return true;
+    }();
+    (void)registered;
+}
+
 bool LoadResourceBitmap(UINT id, COLORREF background, CBitmap& out) {
+    RegisterResourceImages();
     const QImage image(QString(":/images/%1.png").arg(id));
     if (image.isNull()) return false;
     CBitmap bitmap;

@@ -6,6 +6,8 @@
 #include "platform/gdi/Gdi.h"
 
 namespace plat {
+// Makes the embedded pictures known to the image readers; cheap after the first call.
+void RegisterResourceImages();
 // The picture of resource id laid on a background colour where it is transparent; false (and out
 // unchanged) when there is none.
 bool LoadResourceBitmap(UINT id, COLORREF background, CBitmap& out);

@@ -340,7 +340,7 @@ TEST_F(OutputFilesTest, WholeFilesByteForByte) {
     ASSERT_TRUE(ionio.Commit(nullptr));
     EXPECT_EQ(ReadFile(folder / "ERG.csv"),
               info +
-                  "Datum;Uhrzeit;Prüfung 1;;;Prüfung 2;;;Gesamt;\r\n"
+                  "Datum;Zeit;Prüfung 1;;;Prüfung 2;;;Gesamt;\r\n"
                   "(Stop - Event);;Maximalwert;Einheit;IO/NIO;Maximalwert;Einheit;IO/NIO;IO/NIO;\r\n\r\n"
                   "05.03.2024;14:08:10  Uhr;1,50;N·m;IO; -; -; -;IO;\n");
 }
