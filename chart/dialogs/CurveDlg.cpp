@@ -228,7 +228,8 @@ int ExtensionLimit(long count) {
 // "%5.4e" whatever the C locale is.
 std::string Scientific(double value) {
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 4);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 4);
     std::string text(digits, result.ptr);
     if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
     return text;
@@ -245,9 +246,9 @@ CChartDataSerie* CCurveDlg::AddDerived(const std::vector<TDataPoint>& points, co
     if (!curve || points.empty()) return nullptr;
     // Adding a curve may move the curve list: keep what is needed of the source, not a pointer.
     const std::string name = curve->GetLabel() + suffix;
-    CChartDataSerie* added = m_pChart->SetData(points.data(), static_cast<long>(points.size()),
-                                               m_pChart->GetCurveCount(), curve->GetXAxisIndex(),
-                                               curve->GetYAxisIndex(), true, true, false);
+    CChartDataSerie* added =
+        m_pChart->SetData(points.data(), static_cast<long>(points.size()), m_pChart->GetCurveCount(),
+                          curve->GetXAxisIndex(), curve->GetYAxisIndex(), true, true, false);
     if (added) added->SetLabel(name);
     m_pChart->Invalidate();
     return added;

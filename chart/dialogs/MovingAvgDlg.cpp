@@ -20,15 +20,23 @@ CMovingAvgDlg::~CMovingAvgDlg() {
 }
 
 const char* CMovingAvgDlg::KindText(int kind) {
-    return (kind >= 0 && kind < static_cast<int>(kKindTexts.size())) ? kKindTexts[static_cast<std::size_t>(kind)]
-                                                                      : "";
+    return (kind >= 0 && kind < static_cast<int>(kKindTexts.size()))
+               ? kKindTexts[static_cast<std::size_t>(kind)]
+               : "";
 }
 
 std::vector<DlgControl> CMovingAvgDlg::Layout() const {
     using C = DlgControl;
     return {
         {C::Static, 0xFFFF, "Type", 5, 10, 60, 10},
-        {C::DropList, IDC_AVGKIND, "", 70, 5, 93, 14, false,
+        {C::DropList,
+         IDC_AVGKIND,
+         "",
+         70,
+         5,
+         93,
+         14,
+         false,
          {"Simple", "Linear", "Exponential", "Triangular", "Sine-weighted"}},
         {C::Static, 0xFFFF, "Windowsize", 5, 28, 55, 10},
         {C::Number, IDC_WINDOWSIZE, "", 70, 23, 93, 15, false, {}, IDC_WINDOWSPIN},

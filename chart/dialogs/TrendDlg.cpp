@@ -8,7 +8,9 @@
 
 using namespace chartdlg;
 
-CTrendDlg::CTrendDlg(CWnd*) : CDialog("Trend", 182, 66) {}
+// Wider than the texts need in the smallest fonts, so that they are not cut off in the desktop's font,
+// and the extension field holds its largest value.
+CTrendDlg::CTrendDlg(CWnd*) : CDialog("Trend", 215, 66) {}
 
 CTrendDlg::~CTrendDlg() {
     ReleaseHandle();
@@ -17,11 +19,11 @@ CTrendDlg::~CTrendDlg() {
 std::vector<DlgControl> CTrendDlg::Layout() const {
     using C = DlgControl;
     return {
-        {C::Static, 0xFFFF, "Expand trend with", 5, 10, 59, 10},
-        {C::Number, IDC_EXTENSION, "", 66, 5, 34, 15, false, {}, IDC_EXTENSIONSPIN},
-        {C::Static, 0xFFFF, "values", 105, 10, 50, 10},
-        {C::Static, 0xFFFF, "Max. degree for polynomial regression", 5, 30, 125, 10},
-        {C::Number, IDC_MAXDEGREE, "", 130, 25, 34, 15, false, {}, IDC_MAXDEGREESPIN},
+        {C::Static, 0xFFFF, "Expand trend with", 5, 10, 75, 10},
+        {C::Number, IDC_EXTENSION, "", 82, 5, 60, 15, false, {}, IDC_EXTENSIONSPIN},
+        {C::Static, 0xFFFF, "values", 147, 10, 50, 10},
+        {C::Static, 0xFFFF, "Max. degree for polynomial regression", 5, 30, 160, 10},
+        {C::Number, IDC_MAXDEGREE, "", 167, 25, 40, 15, false, {}, IDC_MAXDEGREESPIN},
         {C::DefPushButton, IDOK, "OK", 5, 45, 50, 14},
         {C::PushButton, IDCANCEL, "Cancel", 60, 45, 50, 14},
     };
@@ -44,7 +46,8 @@ void CTrendDlg::OnOK() {
     if (extension < 0 || extension > limit)
         problem = "Enter an integer between 0 and " + std::to_string(limit) + ".";
     else if (degree < kMinDegree || degree > kMaxDegree)
-        problem = "Enter an integer between " + std::to_string(kMinDegree) + " and " + std::to_string(kMaxDegree) + ".";
+        problem = "Enter an integer between " + std::to_string(kMinDegree) + " and " +
+                  std::to_string(kMaxDegree) + ".";
     if (!problem.empty()) {
         plat::Dialogs().MessageBox(GetSafeHwnd(), problem, "TRQ-K", MB_OK | MB_ICONEXCLAMATION);
         return;

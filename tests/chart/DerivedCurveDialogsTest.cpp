@@ -259,9 +259,7 @@ TEST_F(DerivedCurveTest, PolynomialTrendAddsTheCurveAndItsFormula) {
 }
 
 TEST_F(DerivedCurveTest, DegreeIsTheHighestPowerUpToTwenty) {
-    const struct {
-        int typed, coefficients;
-    } cases[] = {{2, 3}, {5, 6}, {20, 21}, {25, 21}, {1, 3}};
+    const struct { int typed, coefficients; } cases[] = {{2, 3}, {5, 6}, {20, 21}, {25, 21}, {1, 3}};
     for (const auto& c : cases) {
         page.script = [&](CDialog& dialog) {
             dialog.SetDlgItemInt(IDC_MAXDEGREE, c.typed);
@@ -320,5 +318,6 @@ TEST(DerivedCurveDialogs, Pictures) {
     plat::SavePng(GrabWindowPicture(average), std::string(folder) + "/moving-average.png");
     CTrendDlg trend(nullptr);
     trend.CreateDlg(nullptr, false);
+    trend.SetDlgItemInt(IDC_EXTENSION, 100000000);
     plat::SavePng(GrabWindowPicture(trend), std::string(folder) + "/trend.png");
 }
