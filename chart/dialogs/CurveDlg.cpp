@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "chart/Chart.h"
+#include "chart/ChartLabel.h"
 #include "chart/PolynomialSolver.h"
 #include "chart/dialogs/ChartDialogIds.h"
 #include "chart/dialogs/ItemText.h"
@@ -315,10 +316,14 @@ void CCurveDlg::AddPolynomialTrend() {
     if (points.empty()) return;
     const std::string formula = PolynomialFormula(curve->GetSolver(), k);
     if (!AddDerived(points, " Trend (poly.) ")) return;
-    CRect rect(200, 200, 210, 210);
+    CChartLabel* label = m_pChart->InsertLabel(CRect(200, 200, 210, 210), formula);
+    // The box fits the formula as the label draws it: in the label's font, one pixel inside its edge.
     CScreenDC dc;
+    dc.SelectObject(label->GetFont());
+    CRect rect(200, 200, 210, 210);
     dc.DrawText(formula, &rect, DT_CALCRECT);
-    m_pChart->InsertLabel(rect, formula);
+    rect.InflateRect(0, 0, 2, 2);
+    label->SetRect(rect);
     m_pChart->Invalidate();
 }
 

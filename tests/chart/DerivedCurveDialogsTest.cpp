@@ -250,11 +250,13 @@ TEST_F(DerivedCurveTest, PolynomialTrendAddsTheCurveAndItsFormula) {
     EXPECT_EQ(r.left, 200);
     EXPECT_EQ(r.top, 200);
     CScreenDC dc;
+    dc.SelectObject(label->GetFont());
     CRect widest(0, 0, 1, 1), line(0, 0, 1, 1);
     dc.DrawText("f(x)=2.0000e+00*X^0+", &widest, DT_CALCRECT | DT_SINGLELINE);
     dc.DrawText("f(x)=", &line, DT_CALCRECT | DT_SINGLELINE);
-    EXPECT_EQ(r.Width(), widest.Width()) << "as wide as the widest line";
-    EXPECT_EQ(r.Height(), 3 * line.Height()) << "three lines high";
+    // In the label's font, with the pixel the label keeps free inside its edge on every side.
+    EXPECT_EQ(r.Width(), widest.Width() + 2) << "as wide as the widest line";
+    EXPECT_EQ(r.Height(), 3 * line.Height() + 2) << "three lines high";
     EXPECT_EQ(page.GetCurve(), &chart.GetCurve(1));
 }
 
@@ -307,6 +309,24 @@ TEST(DerivedCurveDialogs, StartWithTheirDefaults) {
     trend.CreateDlg(nullptr, false, true);
     EXPECT_EQ(trend.GetDlgItemInt(IDC_EXTENSION), 0);
     EXPECT_EQ(trend.GetDlgItemInt(IDC_MAXDEGREE), 5);
+}
+
+// Not a check: writes the chart with a polynomial trend and its formula as a picture to the folder
+// TRQK_SHOTS names, for a look.
+TEST_F(DerivedCurveTest, Picture) {
+    const char* folder = std::getenv("TRQK_SHOTS");
+    if (!folder) GTEST_SKIP();
+    page.script = [](CDialog& dialog) {
+        dialog.SetDlgItemInt(IDC_EXTENSION, 3);
+        dialog.SetDlgItemInt(IDC_MAXDEGREE, 3);
+        return IDOK;
+    };
+    page.SetCurve(0);
+    page.AddPolynomialTrend();
+    chart.MoveWindow(CRect(0, 0, 700, 450));
+    chart.ShowWindow(SW_SHOW);
+    chart.UpdateWindow();
+    plat::SavePng(GrabWindowPicture(chart), std::string(folder) + "/chart-formula.png");
 }
 
 // Not a check: writes the dialogs as pictures to the folder TRQK_SHOTS names, for a look.
