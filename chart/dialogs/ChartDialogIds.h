@@ -78,4 +78,21 @@ constexpr UINT IDC_FONT = 6068;
 constexpr UINT IDC_CURVE = 6071;
 constexpr UINT IDC_CBLABELTRANSPARENT = 6078;
 
+// The moving-average dialog (6034 the kind, as the drawing kind of the curve page).
+constexpr UINT IDC_AVGKIND = 6034;
+constexpr UINT IDC_WINDOWSIZE = 6063;
+constexpr UINT IDC_WINDOWSPIN = 6064;
+
+// The trend dialog.
+constexpr UINT IDC_EXTENSIONSPIN = 6069;
+constexpr UINT IDC_EXTENSION = 6079;
+constexpr UINT IDC_MAXDEGREE = 6082;
+constexpr UINT IDC_MAXDEGREESPIN = 6084;
+
+// The curve page's buttons that add derived curves.
+constexpr UINT IDC_ADDMOVINGAVG = 6090;
+constexpr UINT IDC_ADDLINEARTREND = 6091;
+constexpr UINT IDC_ADDCUBICTREND = 6092;
+constexpr UINT IDC_ADDPOLYTREND = 6093;
+
 }  // namespace chartdlg

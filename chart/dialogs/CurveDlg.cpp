@@ -1,8 +1,16 @@
 #include "chart/dialogs/CurveDlg.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "chart/Chart.h"
+#include "chart/ChartLabel.h"
+#include "chart/PolynomialSolver.h"
 #include "chart/dialogs/ChartDialogIds.h"
 #include "chart/dialogs/ItemText.h"
+#include "chart/dialogs/MovingAvgDlg.h"
+#include "chart/dialogs/TrendDlg.h"
+#include "platform/gdi/ScreenDC.h"
 
 using namespace chartdlg;
 
@@ -64,6 +72,10 @@ std::vector<DlgControl> CCurveDlg::Layout() const {
         layout.push_back({C::Picture, kPatternPicture + static_cast<UINT>(i), "", 17 + 35 * i, 160, 12, 11});
     layout.push_back({C::BlackFrame, 0xFFFF, "", 227, 160, 12, 11});
     layout.push_back({C::EtchedLine, 0xFFFF, "", 0, 182, kPageWidth - 1, 1});
+    layout.push_back({C::PushButton, IDC_ADDMOVINGAVG, "Moving average...", 5, 192, 80, 14});
+    layout.push_back({C::PushButton, IDC_ADDLINEARTREND, "Linear trend...", 90, 192, 80, 14});
+    layout.push_back({C::PushButton, IDC_ADDCUBICTREND, "Cubic trend...", 175, 192, 80, 14});
+    layout.push_back({C::PushButton, IDC_ADDPOLYTREND, "Polynomial trend...", 260, 192, 85, 14});
     layout.push_back({C::DefPushButton, IDOK, "OK", 5, 220, 50, 14});
     layout.push_back({C::PushButton, IDCANCEL, "Cancel", 60, 220, 50, 14});
     layout.push_back({C::PushButton, IDC_APPLY, "Apply", 130, 220, 50, 14, true});
@@ -132,6 +144,24 @@ void CCurveDlg::EnableDependents() {
 }
 
 void CCurveDlg::OnControl(UINT id, WORD code) {
+    if (code == BN_CLICKED) {
+        switch (id) {
+            case IDC_ADDMOVINGAVG:
+                AddMovingAverage();
+                return;
+            case IDC_ADDLINEARTREND:
+                AddLinearTrend();
+                return;
+            case IDC_ADDCUBICTREND:
+                AddCubicTrend();
+                return;
+            case IDC_ADDPOLYTREND:
+                AddPolynomialTrend();
+                return;
+            default:
+                break;
+        }
+    }
     bool relevant = false;
     switch (id) {
         case IDC_DRAWKIND:
@@ -185,4 +215,125 @@ bool CCurveDlg::Apply() {
     curve->SetFillCurveIndex(static_cast<short>(FillToCurve(GetCurSel(IDC_FILLTO), m_iCurve, count)));
     m_pChart->Invalidate();
     return true;
+}
+
+// ---- derived curves -----------------------------------------------------------------------------
+
+namespace {
+
+// A trend runs on for at most ten times the curve's own length (the curve's trends refuse more).
+int ExtensionLimit(long count) {
+    return static_cast<int>(std::clamp<long>(10 * count, 0, CTrendDlg::kMaxExtension));
+}
+
+// "%5.4e" whatever the C locale is.
+std::string Scientific(double value) {
+    char digits[64];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 4);
+    std::string text(digits, result.ptr);
+    if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+int CCurveDlg::RunModal(CDialog& dialog) {
+    return dialog.DoModal();
+}
+
+CChartDataSerie* CCurveDlg::AddDerived(const std::vector<TDataPoint>& points, const std::string& suffix) {
+    CChartDataSerie* curve = GetCurve();
+    if (!curve || points.empty()) return nullptr;
+    // Adding a curve may move the curve list: keep what is needed of the source, not a pointer.
+    const std::string name = curve->GetLabel() + suffix;
+    CChartDataSerie* added =
+        m_pChart->SetData(points.data(), static_cast<long>(points.size()), m_pChart->GetCurveCount(),
+                          curve->GetXAxisIndex(), curve->GetYAxisIndex(), true, true, false);
+    if (added) added->SetLabel(name);
+    m_pChart->Invalidate();
+    return added;
+}
+
+void CCurveDlg::AddMovingAverage() {
+    CChartDataSerie* curve = GetCurve();
+    if (!curve) return;
+    CMovingAvgDlg dialog(nullptr);
+    dialog.m_iMaximum = static_cast<int>(curve->GetCount() / 2);
+    if (RunModal(dialog) != IDOK) return;
+    curve = GetCurve();
+    if (!curve) return;
+    std::vector<TDataPoint> points;
+    switch (dialog.m_iKind) {
+        case 0:
+            points = curve->GetSimpleMovingAverage(dialog.m_iWindowSize);
+            break;
+        case 1:
+            points = curve->GetLinearMovingAverage(dialog.m_iWindowSize);
+            break;
+        case 2:
+            points = curve->GetExponentialMovingAverage(dialog.m_iWindowSize);
+            break;
+        case 3:
+            points = curve->GetTriangularMovingAverage(dialog.m_iWindowSize);
+            break;
+        case 4:
+            points = curve->GetSineWeightedMovingAverage(dialog.m_iWindowSize);
+            break;
+        default:
+            return;
+    }
+    AddDerived(points, std::string(" AVG, ") + CMovingAvgDlg::KindText(dialog.m_iKind));
+}
+
+void CCurveDlg::AddLinearTrend() {
+    CChartDataSerie* curve = GetCurve();
+    if (!curve) return;
+    CTrendDlg dialog(nullptr);
+    dialog.m_iExtensionLimit = ExtensionLimit(curve->GetCount());
+    if (RunModal(dialog) != IDOK || !(curve = GetCurve())) return;
+    AddDerived(curve->GetLinearTrend(dialog.m_iExtension), " Trend (lin.)");
+}
+
+void CCurveDlg::AddCubicTrend() {
+    CChartDataSerie* curve = GetCurve();
+    if (!curve) return;
+    CTrendDlg dialog(nullptr);
+    dialog.m_iExtensionLimit = ExtensionLimit(curve->GetCount());
+    if (RunModal(dialog) != IDOK || !(curve = GetCurve())) return;
+    AddDerived(curve->GetCubicTrend(dialog.m_iExtension), " Trend (cub.)");
+}
+
+void CCurveDlg::AddPolynomialTrend() {
+    CChartDataSerie* curve = GetCurve();
+    if (!curve) return;
+    CTrendDlg dialog(nullptr);
+    dialog.m_iExtensionLimit = ExtensionLimit(curve->GetCount());
+    if (RunModal(dialog) != IDOK || !(curve = GetCurve())) return;
+    // The dialog asks the highest power of x; the fit counts coefficients, one more.
+    const int k = dialog.m_iMaxDegree + 1;
+    const std::vector<TDataPoint> points = curve->GetPolynomialTrend(k, dialog.m_iExtension);
+    if (points.empty()) return;
+    const std::string formula = PolynomialFormula(curve->GetSolver(), k);
+    if (!AddDerived(points, " Trend (poly.) ")) return;
+    CChartLabel* label = m_pChart->InsertLabel(CRect(200, 200, 210, 210), formula);
+    // The box fits the formula as the label draws it: in the label's font, one pixel inside its edge.
+    CScreenDC dc;
+    dc.SelectObject(label->GetFont());
+    CRect rect(200, 200, 210, 210);
+    dc.DrawText(formula, &rect, DT_CALCRECT);
+    rect.InflateRect(0, 0, 2, 2);
+    label->SetRect(rect);
+    m_pChart->Invalidate();
+}
+
+std::string CCurveDlg::PolynomialFormula(const CPolynomialSolver& fit, int k) {
+    std::string text = "f(x)=";
+    for (int j = 0; j < k; ++j) {
+        const double c = fit.GetCoefficient(j);
+        if (c == 0) continue;
+        text += Scientific(c) + "*X^" + std::to_string(j);
+        if (j < k - 1) text += "+\n";
+    }
+    return text;
 }
