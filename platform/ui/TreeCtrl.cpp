@@ -38,6 +38,10 @@ public:
     Widget(CTreeCtrl* owner, QWidget* parent) : QTreeWidget(parent), m_owner(owner) {
         setHeaderHidden(true);
         setColumnCount(1);
+        // Long item texts scroll sideways instead of being cut short.
+        header()->setStretchLastSection(false);
+        header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        setTextElideMode(Qt::ElideNone);
         setMouseTracking(true);
         connect(this, &QTreeWidget::itemExpanded, [this](QTreeWidgetItem* item) {
             if (m_owner) m_owner->OnItemExpanded(H(item));
