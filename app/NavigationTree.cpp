@@ -9,39 +9,39 @@ using Slot = CNavigationTree::SlotInfo;
 
 // parent, string, inserted, group, view, image, command
 constexpr std::array<Slot, CNavigationTree::SLOT_COUNT> kSlots{{
-    {-1, 5014, true, 0, -1, -1, 0},        // 0 file
-    {0, 5015, true, -1, -1, 16, 10001},    // 1 save measured values
-    {0, 5016, true, -1, -1, 17, 10002},    // 2 save diagram
-    {0, 5017, true, -1, -1, 18, 10003},    // 3 print
-    {0, 5018, true, -1, -1, 19, 10004},    // 4 exit
-    {-1, 5019, true, 1, -1, -1, 0},        // 5 operating mode
-    {5, 5020, true, 2, -1, -1, 0},         // 6 configuration mode
-    {6, 5021, true, -1, -1, 22, 10005},    // 7 sensor connection
-    {6, 5022, true, -1, -1, 23, 10006},    // 8 sensor information
-    {6, 5023, true, -1, -1, 24, 10007},    // 9 measurement settings
-    {6, 5024, true, -1, -1, 25, 10008},    // 10 documentation
-    {6, 5025, true, -1, -1, 26, 10009},    // 11 sensor adjustment
-    {5, 5026, true, -1, -1, 27, 10010},    // 12 measure and diagram mode
-    {-1, 5027, false, -1, -1, -1, 0},      // 13 diagnosis: not offered
-    {-1, 5028, true, 3, -1, -1, 0},        // 14 view
-    {14, 5029, true, 4, -1, -1, 0},        // 15 digital views
-    {15, 5323, true, -1, 0, -1, 10026},    // 16 channel A
-    {15, 5324, true, -1, 1, -1, 10027},    // 17 channel B
-    {15, 5325, true, -1, 2, -1, 10028},    // 18 channel C
-    {15, 5326, true, -1, 3, -1, 10029},    // 19 channel D
-    {15, 5431, true, -1, 4, -1, 10030},    // 20 pass/fail light
-    {14, 5140, true, -1, 5, -1, 10025},    // 21 diagram
-    {14, 5034, true, -1, 6, -1, 10016},    // 22 navigation bar
-    {14, 5035, true, -1, 7, -1, 10017},    // 23 status bar
-    {14, 5036, true, -1, -1, 31, 10018},   // 24 reset views
-    {-1, 5037, true, 5, -1, -1, 0},        // 25 language
-    {25, 5038, true, -1, -1, 3, 10019},    // 26 German
-    {25, 5039, true, -1, -1, 4, 10020},    // 27 English
-    {25, 5040, true, -1, -1, 7, 10021},    // 28 French
-    {-1, 5041, false, -1, -1, -1, 0},      // 29 Spanish: not offered
-    {-1, 5042, true, 6, -1, -1, 0},        // 30 help
-    {30, 5043, true, -1, -1, 34, 10023},   // 31 info
-    {30, 5044, true, -1, -1, 35, 10024},   // 32 note
+    {-1, 5014, true, 0, -1, -1, 0},       // 0 file
+    {0, 5015, true, -1, -1, 16, 10001},   // 1 save measured values
+    {0, 5016, true, -1, -1, 17, 10002},   // 2 save diagram
+    {0, 5017, true, -1, -1, 18, 10003},   // 3 print
+    {0, 5018, true, -1, -1, 19, 10004},   // 4 exit
+    {-1, 5019, true, 1, -1, -1, 0},       // 5 operating mode
+    {5, 5020, true, 2, -1, -1, 0},        // 6 configuration mode
+    {6, 5021, true, -1, -1, 22, 10005},   // 7 sensor connection
+    {6, 5022, true, -1, -1, 23, 10006},   // 8 sensor information
+    {6, 5023, true, -1, -1, 24, 10007},   // 9 measurement settings
+    {6, 5024, true, -1, -1, 25, 10008},   // 10 documentation
+    {6, 5025, true, -1, -1, 26, 10009},   // 11 sensor adjustment
+    {5, 5026, true, -1, -1, 27, 10010},   // 12 measure and diagram mode
+    {-1, 5027, false, -1, -1, -1, 0},     // 13 diagnosis: not offered
+    {-1, 5028, true, 3, -1, -1, 0},       // 14 view
+    {14, 5029, true, 4, -1, -1, 0},       // 15 digital views
+    {15, 5323, true, -1, 0, -1, 10026},   // 16 channel A
+    {15, 5324, true, -1, 1, -1, 10027},   // 17 channel B
+    {15, 5325, true, -1, 2, -1, 10028},   // 18 channel C
+    {15, 5326, true, -1, 3, -1, 10029},   // 19 channel D
+    {15, 5431, true, -1, 4, -1, 10030},   // 20 pass/fail light
+    {14, 5140, true, -1, 5, -1, 10025},   // 21 diagram
+    {14, 5034, true, -1, 6, -1, 10016},   // 22 navigation bar
+    {14, 5035, true, -1, 7, -1, 10017},   // 23 status bar
+    {14, 5036, true, -1, -1, 31, 10018},  // 24 reset views
+    {-1, 5037, true, 5, -1, -1, 0},       // 25 language
+    {25, 5038, true, -1, -1, 3, 10019},   // 26 German
+    {25, 5039, true, -1, -1, 4, 10020},   // 27 English
+    {25, 5040, true, -1, -1, 7, 10021},   // 28 French
+    {-1, 5041, false, -1, -1, -1, 0},     // 29 Spanish: not offered
+    {-1, 5042, true, 6, -1, -1, 0},       // 30 help
+    {30, 5043, true, -1, -1, 34, 10023},  // 31 info
+    {30, 5044, true, -1, -1, 35, 10024},  // 32 note
 }};
 
 constexpr std::array<UINT, CNavigationTree::IMAGE_COUNT> kImageIds{
@@ -222,7 +222,7 @@ int CNavigationTree::ApplyNavItemIcons() {
         int image = info.image;
         if (info.group >= 0)
             image = m_states.folderState[static_cast<std::size_t>(info.group)] != 0 ? IMG_FOLDER_OPEN
-                                                                                     : IMG_FOLDER_CLOSED;
+                                                                                    : IMG_FOLDER_CLOSED;
         else if (info.view >= 0)
             image = NavItemStateImage(info.view);
         if (!m_tree.SetItemImage(item, image, image)) r = 0;
@@ -234,11 +234,20 @@ int CNavigationTree::NavItemStateImage(int view) const {
     if (view < 0 || view >= VIEW_COUNT) return IMG_VIEW_UNKNOWN;
     int image = IMG_VIEW_UNKNOWN;
     switch (m_states.checkState[static_cast<std::size_t>(view)]) {
-    case 0: image = IMG_VIEW_HIDDEN; break;
-    case 1: image = IMG_VIEW_SHOWN; break;
-    case 2: image = IMG_VIEW_UNAVAILABLE; break;
-    case 3: image = IMG_VIEW_NO_PORT; break;
-    default: break;
+        case 0:
+            image = IMG_VIEW_HIDDEN;
+            break;
+        case 1:
+            image = IMG_VIEW_SHOWN;
+            break;
+        case 2:
+            image = IMG_VIEW_UNAVAILABLE;
+            break;
+        case 3:
+            image = IMG_VIEW_NO_PORT;
+            break;
+        default:
+            break;
     }
     if (m_owner.NavDigitalViewsAvailable() || view == 6 || view == 7) return image;
     if (m_owner.NavActivePortCount() < 1 && (view == 2 || view == 3)) return IMG_VIEW_NO_PORT;
@@ -248,7 +257,8 @@ int CNavigationTree::NavItemStateImage(int view) const {
 int CNavigationTree::ToggleNavGroup(DWORD_PTR itemData) {
     const int slot = SlotOfData(itemData);
     if (slot < 0 || kSlots[static_cast<std::size_t>(slot)].group < 0) return 0;
-    std::int32_t& flag = m_states.folderState[static_cast<std::size_t>(kSlots[static_cast<std::size_t>(slot)].group)];
+    std::int32_t& flag =
+        m_states.folderState[static_cast<std::size_t>(kSlots[static_cast<std::size_t>(slot)].group)];
     if (flag == 0)
         flag = 1;
     else if (flag == 1)

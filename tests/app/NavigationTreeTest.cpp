@@ -104,15 +104,19 @@ TEST_F(NavigationTree, ItemsTextsParentsAndImagesInGermanAndEnglish) {
             SCOPED_TRACE(testing::Message() << "offset " << offset << " slot " << r.slot);
             ASSERT_NE(nav.Item(r.slot), nullptr);
             EXPECT_EQ(Text(r.slot), offset == 0 ? r.german : r.english);
-            EXPECT_EQ(nav.Control().GetParentItem(nav.Item(r.slot)), r.parent < 0 ? nullptr : nav.Item(r.parent));
-            EXPECT_EQ(nav.Control().GetItemData(nav.Item(r.slot)),
-                      static_cast<DWORD_PTR>(CNavigationTree::Slots()[static_cast<std::size_t>(r.slot)].stringId));
+            EXPECT_EQ(nav.Control().GetParentItem(nav.Item(r.slot)),
+                      r.parent < 0 ? nullptr : nav.Item(r.parent));
+            EXPECT_EQ(
+                nav.Control().GetItemData(nav.Item(r.slot)),
+                static_cast<DWORD_PTR>(CNavigationTree::Slots()[static_cast<std::size_t>(r.slot)].stringId));
             EXPECT_EQ(Image(r.slot), r.image);
         }
         // Root items in table order.
         std::vector<HTREEITEM> roots;
-        for (HTREEITEM i = nav.Control().GetRootItem(); i; i = nav.Control().GetNextSiblingItem(i)) roots.push_back(i);
-        EXPECT_EQ(roots, (std::vector<HTREEITEM>{nav.Item(0), nav.Item(5), nav.Item(14), nav.Item(25), nav.Item(30)}));
+        for (HTREEITEM i = nav.Control().GetRootItem(); i; i = nav.Control().GetNextSiblingItem(i))
+            roots.push_back(i);
+        EXPECT_EQ(roots, (std::vector<HTREEITEM>{nav.Item(0), nav.Item(5), nav.Item(14), nav.Item(25),
+                                                 nav.Item(30)}));
     }
 }
 
@@ -123,7 +127,8 @@ TEST_F(NavigationTree, EveryImageOfTheListIsDrawnAtItsIndex) {
     for (int index = 0; index < CNavigationTree::IMAGE_COUNT; ++index) {
         SCOPED_TRACE(index);
         CImageList one;
-        ASSERT_TRUE(one.LoadResourceImage(CNavigationTree::ImageResourceIds()[static_cast<std::size_t>(index)], 16, 16));
+        ASSERT_TRUE(one.LoadResourceImage(
+            CNavigationTree::ImageResourceIds()[static_cast<std::size_t>(index)], 16, 16));
         int opaque = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -151,7 +156,8 @@ TEST_F(NavigationTree, ChannelTextsFollowTheActivePorts) {
         owner.offset = c.offset;
         owner.ports = c.ports;
         nav.InitNavTree();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(16 + i), c.texts[static_cast<std::size_t>(i)]) << c.offset << "/" << c.ports;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Text(16 + i), c.texts[static_cast<std::size_t>(i)]) << c.offset << "/" << c.ports;
     }
 }
 
@@ -167,11 +173,29 @@ TEST_F(NavigationTree, GreyMarkingAndViewImages) {
     };
     const Case cases[] = {
         {true, false, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}, {10, 10, 10, 10, 10, 10, 10, 10}, true},
-        {true, true, 1, {0, 1, 0, 1, 2, 3, 0, 7}, {0, 0, 0, 0, 1, 0, 0, 0}, {11, 10, 11, 10, 12, 13, 11, 14}, false},
+        {true,
+         true,
+         1,
+         {0, 1, 0, 1, 2, 3, 0, 7},
+         {0, 0, 0, 0, 1, 0, 0, 0},
+         {11, 10, 11, 10, 12, 13, 11, 14},
+         false},
         // Not measuring: the digital views and the diagram are grey and dotted; C and D without a port
         // show the dotted circle; the bars keep their own state.
-        {false, true, 0, {1, 1, 1, 1, 1, 1, 0, 1}, {1, 1, 1, 1, 1, 1, 0, 0}, {12, 12, 13, 13, 12, 12, 11, 10}, false},
-        {false, false, 1, {1, 1, 1, 1, 1, 1, 2, 1}, {1, 1, 1, 1, 1, 1, 1, 0}, {12, 12, 12, 12, 12, 12, 12, 10}, true},
+        {false,
+         true,
+         0,
+         {1, 1, 1, 1, 1, 1, 0, 1},
+         {1, 1, 1, 1, 1, 1, 0, 0},
+         {12, 12, 13, 13, 12, 12, 11, 10},
+         false},
+        {false,
+         false,
+         1,
+         {1, 1, 1, 1, 1, 1, 2, 1},
+         {1, 1, 1, 1, 1, 1, 1, 0},
+         {12, 12, 12, 12, 12, 12, 12, 10},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "views " << c.views << " ports " << c.ports);
@@ -217,7 +241,8 @@ TEST_F(NavigationTree, ClickDispatchInGermanAndEnglish) {
             owner.views = measuring;
             nav.InitNavTree();
             for (const Row& r : rows) {
-                SCOPED_TRACE(testing::Message() << offset << " measuring " << measuring << " slot " << r.slot);
+                SCOPED_TRACE(testing::Message()
+                             << offset << " measuring " << measuring << " slot " << r.slot);
                 owner.commands.clear();
                 EXPECT_EQ(Click(r.slot), 0);
                 const bool runs = r.command != 0 && (measuring || !r.onlyMeasuring);
@@ -229,6 +254,26 @@ TEST_F(NavigationTree, ClickDispatchInGermanAndEnglish) {
     owner.commands.clear();
     EXPECT_EQ(nav.OnNavTreeNotify("x", "x", 5027), 0);
     EXPECT_EQ(nav.OnNavTreeNotify("x", "x", 10001), 0);
+    EXPECT_TRUE(owner.commands.empty());
+}
+
+TEST_F(NavigationTree, AClickOnTheTextOrTheIconRunsTheCommand) {
+    nav.InitNavTree();
+    testsupport::PumpFor(50);
+    CRect text;
+    ASSERT_TRUE(nav.Control().GetItemRect(nav.Item(3), &text, TRUE));
+    const int y = (text.top + text.bottom) / 2;
+    for (int x : {text.left + 3, text.right - 2, text.left - 10}) {
+        owner.commands.clear();
+        nav.Control().SimulateClick(CPoint(x, y));
+        EXPECT_EQ(owner.commands, std::vector<unsigned>{10003}) << x;
+    }
+    // Whether the text rectangle starts after the picture: the icon lies in the 18 pixels left of it.
+    CRect row;
+    ASSERT_TRUE(nav.Control().GetItemRect(nav.Item(3), &row, FALSE));
+    EXPECT_GE(text.left - row.left, 16);
+    owner.commands.clear();
+    nav.Control().SimulateClick(CPoint(text.right + 30, y));
     EXPECT_TRUE(owner.commands.empty());
 }
 
@@ -288,8 +333,13 @@ TEST_F(NavigationTree, GroupToggleRules) {
         std::int32_t after;
     };
     const Case cases[] = {
-        {5014, 0, 1, 1, 0}, {5019, 1, 0, 1, 1}, {5020, 2, 1, 1, 0}, {5028, 3, 1, 1, 0},
-        {5029, 4, 0, 1, 1}, {5037, 5, 1, 1, 0}, {5042, 6, 1, 1, 0},
+        {5014, 0, 1, 1, 0},
+        {5019, 1, 0, 1, 1},
+        {5020, 2, 1, 1, 0},
+        {5028, 3, 1, 1, 0},
+        {5029, 4, 0, 1, 1},
+        {5037, 5, 1, 1, 0},
+        {5042, 6, 1, 1, 0},
         // A stored value other than 0 or 1 is shown expanded and not toggled.
         {5028, 3, 5, 0, 5},
     };

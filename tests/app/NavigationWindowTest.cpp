@@ -49,7 +49,8 @@ TEST(NavigationWindow, TheTreeFillsTheNavigationBarInEachLanguage) {
         EXPECT_NE(frame.StatusBar().GetPaneText(2), " TT.MM.JJJJ ");
 
         testsupport::PumpFor(200);
-        const auto png = std::filesystem::temp_directory_path() / (std::string("trqk-navigation-") + c.name + ".png");
+        const auto png =
+            std::filesystem::temp_directory_path() / (std::string("trqk-navigation-") + c.name + ".png");
         ASSERT_TRUE(frame.GrabToFile(png));
         const auto treePng =
             std::filesystem::temp_directory_path() / (std::string("trqk-navigation-tree-") + c.name + ".png");

@@ -38,8 +38,8 @@ TEST_F(StatusClock, TimeTextsInEachLanguage) {
         const char* french;
     };
     const Case cases[] = {
-        {14, 5, " 14:05 Uhr", " 02:05 PM", " 14.05"}, {12, 30, " 12:30 Uhr", " 12:30 PM", " 12.30"},
-        {0, 30, " 00:30 Uhr", " 12:30 AM", " 00.30"}, {12, 0, " 12:00 Uhr", " 12:00 PM", " 12.00"},
+        {14, 5, " 14:05 Uhr", " 02:05 PM", " 14.05"},  {12, 30, " 12:30 Uhr", " 12:30 PM", " 12.30"},
+        {0, 30, " 00:30 Uhr", " 12:30 AM", " 00.30"},  {12, 0, " 12:00 Uhr", " 12:00 PM", " 12.00"},
         {11, 59, " 11:59 Uhr", " 11:59 AM", " 11.59"}, {23, 9, " 23:09 Uhr", " 11:09 PM", " 23.09"},
         {1, 0, " 01:00 Uhr", " 01:00 AM", " 01.00"},
     };
@@ -122,7 +122,8 @@ TEST_F(StatusClock, FrameDriverWritesThePanes) {
     ASSERT_TRUE(bar.SetIndicators(ids));
     std::int64_t now = At(kMonday, 23, 59, 58);
     int offset = 0;
-    CFrameClock clock(bar, [&] { return offset; }, [&] { return now; });
+    CFrameClock clock(
+        bar, [&] { return offset; }, [&] { return now; });
     clock.Start();
     EXPECT_EQ(bar.GetPaneText(1), " XXX ");
     EXPECT_EQ(bar.GetPaneText(2), " TT.MM.JJJJ ");
