@@ -5,7 +5,9 @@
 #include <map>
 
 #include "app/AppNames.h"
+#include "app/FrameClock.h"
 #include "app/FrameIds.h"
+#include "app/FrameNavigation.h"
 #include "app/PlaceholderWnd.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
@@ -82,6 +84,8 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     const std::array<UINT, 4> indicators{ID_SEPARATOR, frameid::TIMER_STATUS_WEEKDAY,
                                          frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_TIME};
     if (!m_wndStatusBar.SetIndicators(indicators)) return false;
+    m_pClock = std::make_unique<CFrameClock>(m_wndStatusBar, [this] { return m_nLanguageOffset; });
+    m_pClock->Start();
     if (!CreateBars()) return false;
     if (!m_wndView.CreateView(GetClientHost())) return false;
 
@@ -136,13 +140,11 @@ bool CMainFrame::CreateBars() {
     return true;
 }
 
-// The navigation tree control comes with the controls library; until it is attached here the
-// navigation bar hosts an empty window of the tree's id.
+// The navigation bar hosts the navigation tree, filled and synchronised with the stored states.
 void CMainFrame::CreateNavigationTree() {
-    auto host = std::make_unique<CWnd>();
-    host->CreateInWidget(Bar(BAR_NAVIGATION).GetContentHost(), CRect(), WS_CHILD | WS_VISIBLE,
-                         frameid::ID_NAVIGATION_TREE);
-    m_apBarWindows[BAR_NAVIGATION] = std::move(host);
+    m_pNavigation = std::make_unique<CFrameNavigation>(*this);
+    m_apBarWindows[BAR_NAVIGATION] = m_pNavigation->CreateInBar(Bar(BAR_NAVIGATION).GetContentHost());
+    if (!m_pNavTree) m_pNavTree = m_pNavigation.get();
 }
 
 // --- Registration hub ---------------------------------------------------------------------------

@@ -30,6 +30,8 @@
 #include "sensorlink/SensorLog.h"
 
 class CWinApp;
+class CFrameNavigation;
+class CFrameClock;
 
 // The windows that announced themselves; each slot keeps the first pointer it was given.
 struct FramePointers {
@@ -111,6 +113,9 @@ public:
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     CFrameDock& Bar(int index) { return m_aBars[static_cast<std::size_t>(index)]; }
     void SetStatusText(int messageNumber);
+    // The navigation tree in the navigation bar and the status bar's clock panes.
+    CFrameNavigation& Navigation() { return *m_pNavigation; }
+    CFrameClock& StatusClock() { return *m_pClock; }
 
     // --- Status prompts: the string number of the prompt of a command, menu item or tree item.
     UINT GetMessageString(UINT id) const;
@@ -212,6 +217,8 @@ private:
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
     bool m_bSettingsMessageShown = false;
+    std::unique_ptr<CFrameNavigation> m_pNavigation;
+    std::unique_ptr<CFrameClock> m_pClock;
 
     std::array<CMovingAverage, 4> m_aCalibRings{};
 

@@ -4,8 +4,11 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QIcon>
+#include <QPixmap>
 
 #include "platform/gdi/FontMap.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/wnd/Wnd.h"
 
 namespace {
@@ -13,6 +16,7 @@ namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kBoldRole = Qt::UserRole + 2;
 constexpr int kOwnFontRole = Qt::UserRole + 3;
+constexpr int kImageRole = Qt::UserRole + 4;
 
 QTreeWidgetItem* Q(HTREEITEM h) {
     return reinterpret_cast<QTreeWidgetItem*>(h);
@@ -34,11 +38,20 @@ public:
     Widget(CTreeCtrl* owner, QWidget* parent) : QTreeWidget(parent), m_owner(owner) {
         setHeaderHidden(true);
         setColumnCount(1);
+        // Long item texts scroll sideways instead of being cut short.
+        header()->setStretchLastSection(false);
+        header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        setTextElideMode(Qt::ElideNone);
         setMouseTracking(true);
         connect(this, &QTreeWidget::itemExpanded, [this](QTreeWidgetItem* item) {
             if (m_owner) m_owner->OnItemExpanded(H(item));
         });
+        // A collapse is reported like an expansion: the item's state tells which it was.
+        connect(this, &QTreeWidget::itemCollapsed, [this](QTreeWidgetItem* item) {
+            if (m_owner) m_owner->OnItemExpanded(H(item));
+        });
     }
+    std::vector<QIcon> m_icons;
     ~Widget() override {
         if (m_owner) m_owner->m_tree = nullptr;
     }
@@ -216,6 +229,8 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, CRect* rect, BOOL textOnly) const {
     if (textOnly) {
         const QFontMetrics fm(Q(item)->font(0));
         const int margin = m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1;
+        // The text starts after the item's image.
+        if (!Q(item)->icon(0).isNull()) r.setLeft(r.left() + m_tree->iconSize().width() + 2 * margin);
         r.setWidth(fm.horizontalAdvance(Q(item)->text(0)) + 2 * margin);
     }
     *rect = CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
@@ -258,3 +273,57 @@ BOOL CTreeCtrl::ShowWindow(int showCommand) {
 void CTreeCtrl::OnMouseMove(UINT, CPoint) {}
 void CTreeCtrl::OnClick(CPoint) {}
 void CTreeCtrl::OnItemExpanded(HTREEITEM) {}
+
+void CTreeCtrl::SetImageList(const CImageList& images) {
+    if (!m_tree) return;
+    auto* widget = static_cast<Widget*>(m_tree);
+    widget->m_icons.clear();
+    for (int index = 0; index < images.GetImageCount(); ++index) {
+        QImage image = images.GetImageOn(index, 0).Image().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!images.IsOpaque(index, x, y)) image.setPixel(x, y, 0);
+        widget->m_icons.emplace_back(QPixmap::fromImage(image));
+    }
+    m_imageCount = widget->m_icons.size();
+    m_tree->setIconSize(QSize(images.GetImageWidth(), images.GetImageHeight()));
+}
+
+BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int) {
+    if (!item || !m_tree) return FALSE;
+    auto* widget = static_cast<Widget*>(m_tree);
+    QTreeWidgetItem* i = Q(item);
+    i->setData(0, kImageRole, image);
+    const bool known = image >= 0 && static_cast<std::size_t>(image) < widget->m_icons.size();
+    i->setIcon(0, known ? widget->m_icons[static_cast<std::size_t>(image)] : QIcon());
+    return TRUE;
+}
+
+int CTreeCtrl::GetItemImage(HTREEITEM item) const {
+    if (!item) return -1;
+    const QVariant v = Q(item)->data(0, kImageRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void CTreeCtrl::SetBkColor(COLORREF colour) {
+    if (!m_tree) return;
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Base, C(colour));
+    palette.setColor(QPalette::Window, C(colour));
+    m_tree->setPalette(palette);
+}
+
+void CTreeCtrl::SetLineColor(COLORREF colour) {
+    if (!m_tree) return;
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Dark, C(colour));
+    palette.setColor(QPalette::Mid, C(colour));
+    m_tree->setPalette(palette);
+}
+
+void CTreeCtrl::SetTextColor(COLORREF colour) {
+    if (!m_tree) return;
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Text, C(colour));
+    m_tree->setPalette(palette);
+}

@@ -12,6 +12,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Rect.h"
 
+class CImageList;
 class CWnd;
 class QTreeWidget;
 class QWidget;
@@ -73,6 +74,18 @@ public:
                      std::optional<LOGFONT> font);
     LOGFONT GetFont() const;
 
+    // The control's images: a copy of the list is kept; items refer to it by index. An index
+    // outside the list shows no image.
+    void SetImageList(const CImageList& images);
+    int GetImageCount() const { return static_cast<int>(m_imageCount); }
+    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
+    // The item's image index, -1 for none.
+    int GetItemImage(HTREEITEM item) const;
+    // The colours of the control: background, connecting lines, text of items without their own.
+    void SetBkColor(COLORREF colour);
+    void SetLineColor(COLORREF colour);
+    void SetTextColor(COLORREF colour);
+
     void MoveWindow(const CRect& rect, BOOL repaint = TRUE);
     BOOL ShowWindow(int showCommand);
 
@@ -92,4 +105,5 @@ private:
     QTreeWidget* m_tree = nullptr;
     CWnd* m_parent = nullptr;
     UINT m_id = 0;
+    std::size_t m_imageCount = 0;
 };

@@ -111,10 +111,13 @@ TEST_F(MyTreeCtrlTest, ExpansionsReachTheCallbackOnlyWhenAskedForAndNotFromInsid
     tree.m_bNotifyExpand = TRUE;
     tree.Expand(file, TVE_COLLAPSE);
     tree.Expand(file, TVE_EXPAND);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].text, CMyTreeCtrl::kExpandedText);
-    EXPECT_EQ(notices[0].itemText, "File");
-    EXPECT_EQ(notices[0].data, 5014u);
+    // A collapse is reported like an expansion.
+    ASSERT_EQ(notices.size(), 2u);
+    for (const auto& notice : notices) {
+        EXPECT_EQ(notice.text, CMyTreeCtrl::kExpandedText);
+        EXPECT_EQ(notice.itemText, "File");
+        EXPECT_EQ(notice.data, 5014u);
+    }
     EXPECT_EQ(expandFlagInside, FALSE);
     EXPECT_TRUE(tree.m_bNotifyExpand);
 }

@@ -1,0 +1,59 @@
+#include "app/FrameNavigation.h"
+
+#include "app/MainFrame.h"
+#include "platform/wnd/Wnd.h"
+
+namespace {
+
+// The navigation bar's window: the tree fills it.
+class CNavTreeHost : public CWnd {
+public:
+    explicit CNavTreeHost(CTreeCtrl& tree) : m_tree(tree) {}
+
+protected:
+    void OnSize(UINT, int cx, int cy) override { m_tree.MoveWindow(CRect(0, 0, cx, cy)); }
+
+private:
+    CTreeCtrl& m_tree;
+};
+
+}  // namespace
+
+CFrameNavigation::CFrameNavigation(CMainFrame& frame) : m_frame(frame), m_tree(*this) {}
+
+std::unique_ptr<CWnd> CFrameNavigation::CreateInBar(QWidget* barHost) {
+    auto host = std::make_unique<CNavTreeHost>(m_tree.Control());
+    if (!host->CreateInWidget(barHost, CRect(), WS_CHILD | WS_VISIBLE)) return nullptr;
+    if (!m_tree.Create(host.get())) return nullptr;
+    m_tree.Control().m_pNotifyWnd = &m_frame;
+    m_tree.InitNavTree();
+    return host;
+}
+
+int CFrameNavigation::NavLanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+
+int CFrameNavigation::NavActivePortCount() const {
+    return m_frame.m_nCountActivePorts;
+}
+
+void CFrameNavigation::NavRunCommand(unsigned commandId) {
+    m_frame.SendMessage(WM_COMMAND, commandId, 0);
+}
+
+void CFrameNavigation::NavBeginWait() {
+    m_frame.BeginWaitCursorOnce();
+}
+
+void CFrameNavigation::NavEndWait() {
+    m_frame.EndWaitCursorOnce();
+}
+
+int CFrameNavigation::GetHelpStringId() const {
+    return const_cast<CNavigationTree&>(m_tree).Control().GetHelpStringId();
+}
+
+bool CFrameNavigation::HasHelpString(UINT stringId) const {
+    return const_cast<CNavigationTree&>(m_tree).Control().HasHelpString(stringId);
+}
