@@ -25,6 +25,8 @@ TEST(NavigationWindow, TheTreeFillsTheNavigationBarInEachLanguage) {
     for (const Case& c : {Case{0, "de", "Ansicht", "Kanal A"}, Case{1000, "en", "View", "Channel A"}}) {
         SCOPED_TRACE(c.name);
         plat::AppProfile().WriteInt("Language", "Language", c.offset);
+        // A later start: on the very first one the language follows the user's locale instead.
+        plat::AppProfile().WriteString("Language", "IsFirstTimeOfApp", CEnvironment::kFirstStartMarkers[4]);
         apptest::FrameFixture f;
         ASSERT_TRUE(f.Load());
         ASSERT_TRUE(f.WaitSetUp());
