@@ -23,7 +23,6 @@
 namespace {
 
 constexpr UINT kNoItem = 0xFFFFFFFFu;
-constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED;
 
 class PopupWidget;
 
