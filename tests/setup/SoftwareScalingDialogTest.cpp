@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/DialogService.h"
+#include "platform/gdi/PngFile.h"
 #include "setup/DlgSoftwareConfig.h"
 #include "setup/SoftwareConfigFrame.h"
 #include "tests/support/TestSupport.h"
@@ -158,6 +160,12 @@ TEST_F(SoftwareScalingDialog, GermanSeparatorInTheFieldPointInTheStatic) {
     EXPECT_EQ(dialog.ReferenceField().GetWindowText(), "2,5");
     EXPECT_EQ(dialog.TargetField().GetWindowText(), "5");
     EXPECT_EQ(dialog.UnitField().GetWindowText(), "Kx");
+    // With TRQK_SCREENSHOT_DIR set, the dialog is saved there as a picture to look at.
+    if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+        dialog.ShowWindow(SW_SHOW);
+        testsupport::PumpFor(50);
+        EXPECT_TRUE(plat::SavePng(GrabWindowPicture(dialog), std::string(dir) + "/scaling-dialog-de.png"));
+    }
 }
 
 TEST_F(SoftwareScalingDialog, ReadInTakesTheChannelsRawReading) {
