@@ -4,6 +4,8 @@
 // displays.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,21 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
         const std::string text = Field(c, CAFormChannelX::kValue);
         EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << c << ": " << text;
     }
+
+    // A stream of both channels: the displays follow it. Channel A's torque is small against its
+    // unit's two decimals, channel B's speed changes in every digit.
+    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    std::array<std::set<std::string>, 2> seen;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int c = 0; c < 2; ++c) seen[static_cast<std::size_t>(c)].insert(Field(c, CAFormChannelX::kValue));
+            return seen[1].size() > 5;
+        },
+        kLongWaitMs))
+        << seen[0].size() << " " << seen[1].size() << " A: " << *seen[0].begin();
+    EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
+    EXPECT_TRUE(Frame().COM_StopMeasure());
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     app.ExitInstance();
 }
 
