@@ -46,7 +46,9 @@ CTrqApp::FrameCreatedHook& FrameHook() {
 }
 }  // namespace
 
-void CTrqApp::SetFrameCreatedHook(FrameCreatedHook hook) { FrameHook() = std::move(hook); }
+void CTrqApp::SetFrameCreatedHook(FrameCreatedHook hook) {
+    FrameHook() = std::move(hook);
+}
 
 BOOL CTrqApp::StartUp() {
     CheckSettingsVersion();

@@ -7,7 +7,9 @@
 
 CProgramComposition::CProgramComposition() = default;
 
-CProgramComposition::~CProgramComposition() { CTrqApp::SetFrameCreatedHook(nullptr); }
+CProgramComposition::~CProgramComposition() {
+    CTrqApp::SetFrameCreatedHook(nullptr);
+}
 
 void CProgramComposition::Attach() {
     CTrqApp::SetFrameCreatedHook([this](CMainFrame& frame) { Compose(frame); });

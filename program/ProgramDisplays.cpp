@@ -57,10 +57,18 @@ void CProgramDisplays::Install() {
             std::unique_ptr<CWnd> form;
             CAFormChannelX* created = nullptr;
             switch (c) {
-                case 0: form = MakeForm<CAFormChannelA>(host, &created); break;
-                case 1: form = MakeForm<CAFormChannelB>(host, &created); break;
-                case 2: form = MakeForm<CAFormChannelC>(host, &created); break;
-                default: form = MakeForm<CAFormChannelD>(host, &created); break;
+                case 0:
+                    form = MakeForm<CAFormChannelA>(host, &created);
+                    break;
+                case 1:
+                    form = MakeForm<CAFormChannelB>(host, &created);
+                    break;
+                case 2:
+                    form = MakeForm<CAFormChannelC>(host, &created);
+                    break;
+                default:
+                    form = MakeForm<CAFormChannelD>(host, &created);
+                    break;
             }
             m_apChannel[i] = created;
             m_aFormValues[i].Attach(created);
@@ -68,9 +76,11 @@ void CProgramDisplays::Install() {
             return form;
         });
     }
-    CMainFrame::SetBarFormFactory(4, [this](QWidget* host, HWND) { return MakeForm<CAFormLight>(host, &m_pLight); });
-    CMainFrame::SetBarFormFactory(CMainFrame::BAR_DIAGRAM,
-                                  [this](QWidget* host, HWND) { return MakeForm<CAFormDiagram>(host, &m_pDiagram); });
+    CMainFrame::SetBarFormFactory(
+        4, [this](QWidget* host, HWND) { return MakeForm<CAFormLight>(host, &m_pLight); });
+    CMainFrame::SetBarFormFactory(CMainFrame::BAR_DIAGRAM, [this](QWidget* host, HWND) {
+        return MakeForm<CAFormDiagram>(host, &m_pDiagram);
+    });
 
     m_frame.SetValueDistribution(m_pDistribution.get());
     CLinkServices services = m_frame.COM_GetServices();
@@ -78,9 +88,15 @@ void CProgramDisplays::Install() {
     m_frame.COM_SetServices(services);
 }
 
-int CProgramDisplays::GetLanguageOffset() const { return m_frame.GetLanguageOffset(); }
-int CProgramDisplays::GetCountActivePorts() const { return m_frame.m_nCountActivePorts; }
-int CProgramDisplays::GetLinkState() const { return m_frame.COM_GetZMCOMConfgFlow(); }
+int CProgramDisplays::GetLanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+int CProgramDisplays::GetCountActivePorts() const {
+    return m_frame.m_nCountActivePorts;
+}
+int CProgramDisplays::GetLinkState() const {
+    return m_frame.COM_GetZMCOMConfgFlow();
+}
 SENSORRECORD& CProgramDisplays::SensorRecord(int sensor) {
     return m_frame.m_aSensor[static_cast<std::size_t>(sensor)];
 }
@@ -91,10 +107,16 @@ void CProgramDisplays::SetDigitalViewFlag(int position, std::uint8_t displaySwit
     if (position >= 0 && position < 4) m_aDigitalView[static_cast<std::size_t>(position)] = displaySwitch;
 }
 
-HWND CProgramDisplays::GetMainWindow() const { return m_frame.GetSafeHwnd(); }
-int CProgramDisplays::GetSensorIndex(int channel) const { return m_frame.COM_GetSensorIndex(channel); }
+HWND CProgramDisplays::GetMainWindow() const {
+    return m_frame.GetSafeHwnd();
+}
+int CProgramDisplays::GetSensorIndex(int channel) const {
+    return m_frame.COM_GetSensorIndex(channel);
+}
 // No run is recorded until the measuring pane is part of the program.
-bool CProgramDisplays::HasRunRecord() const { return false; }
+bool CProgramDisplays::HasRunRecord() const {
+    return false;
+}
 DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
     DiagramRunSettings settings;
     for (int c = 0; c < 4; ++c) {
@@ -103,26 +125,50 @@ DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
     }
     return settings;
 }
-bool CProgramDisplays::IsTriggerWaiting() const { return false; }
+bool CProgramDisplays::IsTriggerWaiting() const {
+    return false;
+}
 int CProgramDisplays::GetDiagramShownFlag() const {
     return m_frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible() ? 1 : 0;
 }
-bool CProgramDisplays::IsSetupPending() const { return m_frame.IsSetUpPending(); }
-int CProgramDisplays::GetDiagramAutoStorageMode() const { return 0; }
-std::string CProgramDisplays::GetDiagramFolder() const { return {}; }
-std::string CProgramDisplays::MakeAutoSaveDiagramName() { return {}; }
-std::string CProgramDisplays::GetChosenDiagramPath() const { return {}; }
-std::string CProgramDisplays::GetTempDiagramPath() const { return {}; }
-bool CProgramDisplays::IsSensorRemoved() const { return m_frame.IsSensorRemoved(); }
-void CProgramDisplays::UpdateDisplays(int event) { m_frame.UpdateDisplays(event); }
-void CProgramDisplays::SetStatusMessage(int stringId) { m_frame.SetStatusText(stringId); }
-void CProgramDisplays::EndWaitCursorOnce() { m_frame.EndWaitCursorOnce(); }
+bool CProgramDisplays::IsSetupPending() const {
+    return m_frame.IsSetUpPending();
+}
+int CProgramDisplays::GetDiagramAutoStorageMode() const {
+    return 0;
+}
+std::string CProgramDisplays::GetDiagramFolder() const {
+    return {};
+}
+std::string CProgramDisplays::MakeAutoSaveDiagramName() {
+    return {};
+}
+std::string CProgramDisplays::GetChosenDiagramPath() const {
+    return {};
+}
+std::string CProgramDisplays::GetTempDiagramPath() const {
+    return {};
+}
+bool CProgramDisplays::IsSensorRemoved() const {
+    return m_frame.IsSensorRemoved();
+}
+void CProgramDisplays::UpdateDisplays(int event) {
+    m_frame.UpdateDisplays(event);
+}
+void CProgramDisplays::SetStatusMessage(int stringId) {
+    m_frame.SetStatusText(stringId);
+}
+void CProgramDisplays::EndWaitCursorOnce() {
+    m_frame.EndWaitCursorOnce();
+}
 void CProgramDisplays::OnAutoStorageDone(int /*result*/) {}
 
 void CProgramDisplays::UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) {
     m_records.UpdateChannelTables(*this, sensor, mode, record);
 }
-void CProgramDisplays::ApplySoftwareScalingUnit(int sensor) { m_records.ApplySoftwareScalingUnit(*this, sensor); }
+void CProgramDisplays::ApplySoftwareScalingUnit(int sensor) {
+    m_records.ApplySoftwareScalingUnit(*this, sensor);
+}
 void CProgramDisplays::InitChartForMeasurement(bool clear) {
     if (m_pDiagram) m_pDiagram->InitChartForMeasurement(clear);
 }

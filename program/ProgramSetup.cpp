@@ -31,20 +31,36 @@ void CProgramSetup::Install() {
     m_frame.COM_SetServices(services);
 }
 
-int CProgramSetup::GetLanguageOffset() const { return m_frame.GetLanguageOffset(); }
-CComPort& CProgramSetup::Link() { return m_frame; }
-void CProgramSetup::SetFrameTimer(UINT_PTR id, UINT elapseMs) { m_frame.SetTimer(id, elapseMs); }
-void CProgramSetup::KillFrameTimer(UINT_PTR id) { m_frame.KillTimer(id); }
-void CProgramSetup::PostCloseToMainWindow() { m_frame.PostMessage(WM_CLOSE); }
-void CProgramSetup::SetMainWindowTitle(const std::string& title) { m_frame.SetWindowText(title); }
+int CProgramSetup::GetLanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+CComPort& CProgramSetup::Link() {
+    return m_frame;
+}
+void CProgramSetup::SetFrameTimer(UINT_PTR id, UINT elapseMs) {
+    m_frame.SetTimer(id, elapseMs);
+}
+void CProgramSetup::KillFrameTimer(UINT_PTR id) {
+    m_frame.KillTimer(id);
+}
+void CProgramSetup::PostCloseToMainWindow() {
+    m_frame.PostMessage(WM_CLOSE);
+}
+void CProgramSetup::SetMainWindowTitle(const std::string& title) {
+    m_frame.SetWindowText(title);
+}
 void CProgramSetup::RegisterChildWindow(CMsgWnd* window, int tag, UINT code) {
     m_frame.RegisterChildWindow(window, tag, code);
 }
 int CProgramSetup::GetProfileInt(const std::string& section, const std::string& name, int def) const {
     return plat::AppProfile().GetInt(section, name, def);
 }
-bool CProgramSetup::IsStartingUp() const { return m_frame.m_bFirstSearch; }
-void CProgramSetup::EndWaitCursorOnce() { m_frame.EndWaitCursorOnce(); }
+bool CProgramSetup::IsStartingUp() const {
+    return m_frame.m_bFirstSearch;
+}
+void CProgramSetup::EndWaitCursorOnce() {
+    m_frame.EndWaitCursorOnce();
+}
 std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) {
     return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
 }

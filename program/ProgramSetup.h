@@ -26,7 +26,8 @@ public:
     void Install();
 
     // The channel displays' own formatting of an upper range value, when the displays exist.
-    using RangeFormatter = std::function<std::string(int channel, const std::string& valueText, char quantity)>;
+    using RangeFormatter =
+        std::function<std::string(int channel, const std::string& valueText, char quantity)>;
     void SetRangeFormatter(RangeFormatter formatter) { m_fnFormatRange = std::move(formatter); }
 
     CDlgStartUp* StartUpDialog() const { return m_pStartUp.get(); }

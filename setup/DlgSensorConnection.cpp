@@ -355,7 +355,8 @@ void CDlgSensorConnection::OnDestroy() {
     m_list.DeleteAllItems();
     // The controls go before the page's window, which would take their windows with it and leave
     // them pointing at nothing.
-    for (CButton* button : {&m_btnUpdate, &m_btnConfig, &m_checkOnlyPrevious, &m_checkUsbOnly, &m_checkNoMultiport})
+    for (CButton* button :
+         {&m_btnUpdate, &m_btnConfig, &m_checkOnlyPrevious, &m_checkUsbOnly, &m_checkNoMultiport})
         button->DestroyWindow();
     m_list.DestroyWindow();
     CWnd::OnDestroy();

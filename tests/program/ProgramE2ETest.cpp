@@ -66,7 +66,8 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     // The bars host the real forms, each registered with the frame.
     for (int c = 0; c < 4; ++c) {
         ASSERT_NE(Displays().ChannelForm(c), nullptr) << c;
-        EXPECT_EQ(Frame().Pointers().pFormChannel[static_cast<std::size_t>(c)], Displays().ChannelForm(c)) << c;
+        EXPECT_EQ(Frame().Pointers().pFormChannel[static_cast<std::size_t>(c)], Displays().ChannelForm(c))
+            << c;
     }
     ASSERT_NE(Displays().DiagramForm(), nullptr);
     EXPECT_EQ(Frame().Pointers().pDiagram, Displays().DiagramForm());
@@ -86,7 +87,8 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Frame().Pointers().pPane[1], page);
     int active = 0;
-    for (int r = 0; r < page->List().GetItemCount(); ++r) active += page->List().GetItemText(r, 6) == "active";
+    for (int r = 0; r < page->List().GetItemCount(); ++r)
+        active += page->List().GetItemText(r, 6) == "active";
     EXPECT_EQ(active, 1);
 
     // A reading of the sensor's two channels reaches displays A and B through the value
@@ -112,7 +114,8 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     std::array<std::set<std::string>, 2> seen;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            for (int c = 0; c < 2; ++c) seen[static_cast<std::size_t>(c)].insert(Field(c, CAFormChannelX::kValue));
+            for (int c = 0; c < 2; ++c)
+                seen[static_cast<std::size_t>(c)].insert(Field(c, CAFormChannelX::kValue));
             return seen[1].size() > 5;
         },
         kLongWaitMs))
