@@ -39,12 +39,24 @@ bool CTrqApp::CheckSettingsVersion() {
     return true;
 }
 
+namespace {
+CTrqApp::FrameCreatedHook& FrameHook() {
+    static CTrqApp::FrameCreatedHook hook;
+    return hook;
+}
+}  // namespace
+
+void CTrqApp::SetFrameCreatedHook(FrameCreatedHook hook) {
+    FrameHook() = std::move(hook);
+}
+
 BOOL CTrqApp::StartUp() {
     CheckSettingsVersion();
     // Written at once, so settings saved later in this run are not thrown away after a crash.
     CSettingsStore(plat::AppProfile()).WriteVersion();
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->SetRestartLauncher([this] { return LaunchRestartedInstance(); });
+    if (FrameHook()) FrameHook()(*m_pFrame);
     if (!m_pFrame->LoadFrame(this)) {
         m_pFrame.reset();
         return FALSE;

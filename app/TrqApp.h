@@ -2,6 +2,7 @@
 // The application object: the restart hand-over with a previous instance, the settings-version
 // check, and the main frame with its view.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ public:
     int ExitInstance() override;
 
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+
+    // Called with the new frame before its windows are created: the program hands the frame the
+    // windows and services of the layers above it there.
+    using FrameCreatedHook = std::function<void(CMainFrame&)>;
+    static void SetFrameCreatedHook(FrameCreatedHook hook);
 
     // The command line asks this instance to wait for the one that started it.
     static bool IsRestartRequested(const std::vector<std::string>& arguments);

@@ -353,6 +353,12 @@ void CDlgSensorConnection::OnPaint(CDC& dc) {
 
 void CDlgSensorConnection::OnDestroy() {
     m_list.DeleteAllItems();
+    // The controls go before the page's window, which would take their windows with it and leave
+    // them pointing at nothing.
+    for (CButton* button :
+         {&m_btnUpdate, &m_btnConfig, &m_checkOnlyPrevious, &m_checkUsbOnly, &m_checkNoMultiport})
+        button->DestroyWindow();
+    m_list.DestroyWindow();
     CWnd::OnDestroy();
 }
 

@@ -1,0 +1,31 @@
+#include "program/ProgramComposition.h"
+
+#include "app/TrqApp.h"
+#include "displays/AFormChannelX.h"
+#include "program/ProgramDisplays.h"
+#include "program/ProgramSetup.h"
+
+CProgramComposition::CProgramComposition() = default;
+
+CProgramComposition::~CProgramComposition() {
+    CTrqApp::SetFrameCreatedHook(nullptr);
+}
+
+void CProgramComposition::Attach() {
+    CTrqApp::SetFrameCreatedHook([this](CMainFrame& frame) { Compose(frame); });
+}
+
+void CProgramComposition::Compose(CMainFrame& frame) {
+    m_pDisplays = std::make_unique<CProgramDisplays>(frame);
+    m_pSetup = std::make_unique<CProgramSetup>(frame);
+    m_pDisplays->Install();
+    m_pSetup->Install();
+    CProgramDisplays* displays = m_pDisplays.get();
+    m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
+        CAFormChannelX* form = displays->ChannelForm(channel);
+        if (!form) return valueText;
+        const char letter[2] = {quantity, '\0'};
+        return form->FormatDisplayValue(valueText, letter, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+    });
+}

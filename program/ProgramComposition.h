@@ -1,0 +1,28 @@
+#pragma once
+// Puts the running program together: once the application object has made its main frame, the
+// displays and the set-up pages are created over it and registered with the frame and its link.
+
+#include <memory>
+
+class CMainFrame;
+class CProgramDisplays;
+class CProgramSetup;
+class CTrqApp;
+
+class CProgramComposition {
+public:
+    CProgramComposition();
+    ~CProgramComposition();
+
+    // Makes the application object compose every frame it creates.
+    void Attach();
+    // The parts over the frame last composed (null before).
+    CProgramDisplays* Displays() const { return m_pDisplays.get(); }
+    CProgramSetup* Setup() const { return m_pSetup.get(); }
+
+private:
+    void Compose(CMainFrame& frame);
+
+    std::unique_ptr<CProgramDisplays> m_pDisplays;
+    std::unique_ptr<CProgramSetup> m_pSetup;
+};

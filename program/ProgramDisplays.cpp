@@ -1,0 +1,174 @@
+#include "program/ProgramDisplays.h"
+
+#include "app/MainFrame.h"
+#include "displays/AFormChannelX.h"
+#include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
+
+namespace {
+
+// The bars' forms are laid out by the bar; the first size is only a start.
+const CRect kFormStart(0, 0, 220, 160);
+
+template <class Form, class Base = Form>
+std::unique_ptr<CWnd> MakeForm(QWidget* host, Base** created) {
+    auto form = std::make_unique<Form>();
+    if (!form->CreateInWidget(host, kFormStart)) return nullptr;
+    form->OnInitialUpdate();
+    *created = form.get();
+    return form;
+}
+
+}  // namespace
+
+bool CChannelFormValues::MayUpdate(int /*field*/) const {
+    // The form holds a text that comes within its 100 ms and writes it when they end.
+    return m_pForm != nullptr;
+}
+void CChannelFormValues::SetValueText(const std::string& text) {
+    if (m_pForm) m_pForm->OfferFieldText(CAFormChannelX::kValue, text);
+}
+void CChannelFormValues::SetTaraText(const std::string& text) {
+    if (m_pForm) m_pForm->OfferFieldText(CAFormChannelX::kTara, text);
+}
+void CChannelFormValues::SetMinText(const std::string& text) {
+    if (m_pForm) m_pForm->OfferFieldText(CAFormChannelX::kMin, text);
+}
+void CChannelFormValues::SetMaxText(const std::string& text) {
+    if (m_pForm) m_pForm->OfferFieldText(CAFormChannelX::kMax, text);
+}
+
+CProgramDisplays::CProgramDisplays(CMainFrame& frame)
+    : m_frame(frame), m_pDistribution(std::make_unique<CValueDistribution>(frame, m_records)) {
+    // Until the measurement settings choose, every channel of a connected sensor is shown.
+    m_pDistribution->SetChannelSelection(3);
+    for (int c = 0; c < 4; ++c) m_pDistribution->SetChannelActive(c, true);
+}
+
+CProgramDisplays::~CProgramDisplays() {
+    if (GetDisplayFormFrame() == this) SetDisplayFormFrame(nullptr);
+}
+
+void CProgramDisplays::Install() {
+    SetDisplayFormFrame(this);
+    for (int c = 0; c < 4; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        CMainFrame::SetBarFormFactory(c, [this, c, i](QWidget* host, HWND) -> std::unique_ptr<CWnd> {
+            std::unique_ptr<CWnd> form;
+            CAFormChannelX* created = nullptr;
+            switch (c) {
+                case 0:
+                    form = MakeForm<CAFormChannelA>(host, &created);
+                    break;
+                case 1:
+                    form = MakeForm<CAFormChannelB>(host, &created);
+                    break;
+                case 2:
+                    form = MakeForm<CAFormChannelC>(host, &created);
+                    break;
+                default:
+                    form = MakeForm<CAFormChannelD>(host, &created);
+                    break;
+            }
+            m_apChannel[i] = created;
+            m_aFormValues[i].Attach(created);
+            m_pDistribution->SetChannelForm(c, created ? &m_aFormValues[i] : nullptr);
+            return form;
+        });
+    }
+    CMainFrame::SetBarFormFactory(
+        4, [this](QWidget* host, HWND) { return MakeForm<CAFormLight>(host, &m_pLight); });
+    CMainFrame::SetBarFormFactory(CMainFrame::BAR_DIAGRAM, [this](QWidget* host, HWND) {
+        return MakeForm<CAFormDiagram>(host, &m_pDiagram);
+    });
+
+    m_frame.SetValueDistribution(m_pDistribution.get());
+    CLinkServices services = m_frame.COM_GetServices();
+    services.pDisplays = this;
+    m_frame.COM_SetServices(services);
+}
+
+int CProgramDisplays::GetLanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+int CProgramDisplays::GetCountActivePorts() const {
+    return m_frame.m_nCountActivePorts;
+}
+int CProgramDisplays::GetLinkState() const {
+    return m_frame.COM_GetZMCOMConfgFlow();
+}
+SENSORRECORD& CProgramDisplays::SensorRecord(int sensor) {
+    return m_frame.m_aSensor[static_cast<std::size_t>(sensor)];
+}
+void CProgramDisplays::SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) {
+    if (position >= 0 && position < 4) m_aDisplayEntry[static_cast<std::size_t>(position)] = bytes;
+}
+void CProgramDisplays::SetDigitalViewFlag(int position, std::uint8_t displaySwitch) {
+    if (position >= 0 && position < 4) m_aDigitalView[static_cast<std::size_t>(position)] = displaySwitch;
+}
+
+HWND CProgramDisplays::GetMainWindow() const {
+    return m_frame.GetSafeHwnd();
+}
+int CProgramDisplays::GetSensorIndex(int channel) const {
+    return m_frame.COM_GetSensorIndex(channel);
+}
+// No run is recorded until the measuring pane is part of the program.
+bool CProgramDisplays::HasRunRecord() const {
+    return false;
+}
+DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
+    DiagramRunSettings settings;
+    for (int c = 0; c < 4; ++c) {
+        settings.bChannelOn[static_cast<std::size_t>(c)] = m_pDistribution->IsChannelActive(c);
+        settings.nChannelSource[static_cast<std::size_t>(c)] = c;
+    }
+    return settings;
+}
+bool CProgramDisplays::IsTriggerWaiting() const {
+    return false;
+}
+int CProgramDisplays::GetDiagramShownFlag() const {
+    return m_frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible() ? 1 : 0;
+}
+bool CProgramDisplays::IsSetupPending() const {
+    return m_frame.IsSetUpPending();
+}
+int CProgramDisplays::GetDiagramAutoStorageMode() const {
+    return 0;
+}
+std::string CProgramDisplays::GetDiagramFolder() const {
+    return {};
+}
+std::string CProgramDisplays::MakeAutoSaveDiagramName() {
+    return {};
+}
+std::string CProgramDisplays::GetChosenDiagramPath() const {
+    return {};
+}
+std::string CProgramDisplays::GetTempDiagramPath() const {
+    return {};
+}
+bool CProgramDisplays::IsSensorRemoved() const {
+    return m_frame.IsSensorRemoved();
+}
+void CProgramDisplays::UpdateDisplays(int event) {
+    m_frame.UpdateDisplays(event);
+}
+void CProgramDisplays::SetStatusMessage(int stringId) {
+    m_frame.SetStatusText(stringId);
+}
+void CProgramDisplays::EndWaitCursorOnce() {
+    m_frame.EndWaitCursorOnce();
+}
+void CProgramDisplays::OnAutoStorageDone(int /*result*/) {}
+
+void CProgramDisplays::UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) {
+    m_records.UpdateChannelTables(*this, sensor, mode, record);
+}
+void CProgramDisplays::ApplySoftwareScalingUnit(int sensor) {
+    m_records.ApplySoftwareScalingUnit(*this, sensor);
+}
+void CProgramDisplays::InitChartForMeasurement(bool clear) {
+    if (m_pDiagram) m_pDiagram->InitChartForMeasurement(clear);
+}

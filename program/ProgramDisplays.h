@@ -1,0 +1,105 @@
+#pragma once
+// The measured-value side of the running program: the four channel forms, the light form and the
+// diagram form in the frame's bars, the value distribution that feeds them, and the frame services
+// the forms and the link ask for, answered from the main frame and its link.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "displays/ChannelDisplayRecords.h"
+#include "displays/DisplayFormFrame.h"
+#include "displays/DisplayFrame.h"
+#include "displays/ValueDistribution.h"
+#include "displays/ValueDistributionServices.h"
+#include "sensorlink/LinkServices.h"
+
+class CMainFrame;
+class CAFormChannelX;
+class CAFormDiagram;
+class CAFormLight;
+
+// A channel form as the value distribution writes to it: each text goes through the form's own
+// 100 ms hold, so the field always ends on the last value.
+class CChannelFormValues : public IChannelValueForm {
+public:
+    void Attach(CAFormChannelX* form) { m_pForm = form; }
+    bool MayUpdate(int field) const override;
+    void SetValueText(const std::string& text) override;
+    void SetTaraText(const std::string& text) override;
+    void SetMinText(const std::string& text) override;
+    void SetMaxText(const std::string& text) override;
+
+private:
+    CAFormChannelX* m_pForm = nullptr;
+};
+
+class CProgramDisplays : public IDisplayFrame, public IDisplayFormFrame, public ILinkDisplays {
+public:
+    explicit CProgramDisplays(CMainFrame& frame);
+    ~CProgramDisplays() override;
+
+    // Hands the frame the bar forms and registers the distribution with frame and link.
+    void Install();
+
+    CValueDistribution& Distribution() { return *m_pDistribution; }
+    CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
+    CAFormDiagram* DiagramForm() const { return m_pDiagram; }
+    CAFormLight* LightForm() const { return m_pLight; }
+
+    // --- IDisplayFrame
+    int GetLanguageOffset() const override;
+    ChannelDisplayRecord& ChannelDisplay(int record) override { return m_records.Record(record); }
+    int GetCountActivePorts() const override;
+    int GetLinkState() const override;
+    SENSORRECORD& SensorRecord(int sensor) override;
+    void SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) override;
+    void SetDigitalViewFlag(int position, std::uint8_t displaySwitch) override;
+
+    // --- IDisplayFormFrame
+    HWND GetMainWindow() const override;
+    IDisplayFrame& Displays() override { return *this; }
+    int GetSensorIndex(int channel) const override;
+    void ApplyTare(int channel) override { m_pDistribution->ApplyTare(channel); }
+    void ResetMinHold(int channel) override { m_pDistribution->ResetMinHold(channel); }
+    void ResetMaxHold(int channel) override { m_pDistribution->ResetMaxHold(channel); }
+    bool ReduceByAveraging(int index, double value, double* result) override {
+        return m_pDistribution->ReduceByAveraging(index, value, result);
+    }
+    bool HasRunRecord() const override;
+    DiagramRunSettings GetDiagramSettings() const override;
+    bool IsTriggerWaiting() const override;
+    int GetDiagramShownFlag() const override;
+    bool IsSetupPending() const override;
+    int GetDiagramAutoStorageMode() const override;
+    std::string GetDiagramFolder() const override;
+    std::string MakeAutoSaveDiagramName() override;
+    std::string GetChosenDiagramPath() const override;
+    std::string GetTempDiagramPath() const override;
+    void PrepareDiagramCapture() override {}
+    void RestoreDiagramBar() override {}
+    void PrintDiagramPage() override {}
+    bool IsSensorRemoved() const override;
+    bool IsClosePending() const override { return false; }
+    void UpdateDisplays(int event) override;
+    void SetStatusMessage(int stringId) override;
+    void FocusMeasuringPane() override {}
+    void EndWaitCursorOnce() override;
+    void OnAutoStorageDone(int result) override;
+
+    // --- ILinkDisplays
+    void UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) override;
+    void ApplySoftwareScalingUnit(int sensor) override;
+    void InitChartForMeasurement(bool clear) override;
+
+private:
+    CMainFrame& m_frame;
+    CChannelDisplayRecords m_records;
+    std::unique_ptr<CValueDistribution> m_pDistribution;
+    std::array<CChannelFormValues, 4> m_aFormValues;
+    std::array<CAFormChannelX*, 4> m_apChannel{};
+    CAFormDiagram* m_pDiagram = nullptr;
+    CAFormLight* m_pLight = nullptr;
+    std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
+    std::array<std::uint8_t, 4> m_aDigitalView{};
+};

@@ -1,0 +1,98 @@
+#include "program/ProgramSetup.h"
+
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "platform/Profile.h"
+#include "sensorlink/LinkTimers.h"
+#include "setup/DlgDiagnostic.h"
+#include "setup/DlgSensorConnection.h"
+#include "setup/DlgStartUp.h"
+
+CProgramSetup::CProgramSetup(CMainFrame& frame)
+    : m_frame(frame), m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)) {}
+
+CProgramSetup::~CProgramSetup() = default;
+
+void CProgramSetup::Install() {
+    CTrqView::SetPaneFactory(kConnectionPaneId, [this](CWnd& view) -> std::unique_ptr<CWnd> {
+        auto page = std::make_unique<CDlgSensorConnection>(*this);
+        CRect client;
+        view.GetClientRect(&client);
+        if (!page->CreatePage(&view, client)) return nullptr;
+        m_pPage = page.get();
+        CLinkServices services = m_frame.COM_GetServices();
+        services.pConnectionPane = m_pPage;
+        m_frame.COM_SetServices(services);
+        return page;
+    });
+    m_frame.SetSetupPages(this);
+    CLinkServices services = m_frame.COM_GetServices();
+    services.pDiagnosisPane = m_pDiagnosis.get();
+    m_frame.COM_SetServices(services);
+}
+
+int CProgramSetup::GetLanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+CComPort& CProgramSetup::Link() {
+    return m_frame;
+}
+void CProgramSetup::SetFrameTimer(UINT_PTR id, UINT elapseMs) {
+    m_frame.SetTimer(id, elapseMs);
+}
+void CProgramSetup::KillFrameTimer(UINT_PTR id) {
+    m_frame.KillTimer(id);
+}
+void CProgramSetup::PostCloseToMainWindow() {
+    m_frame.PostMessage(WM_CLOSE);
+}
+void CProgramSetup::SetMainWindowTitle(const std::string& title) {
+    m_frame.SetWindowText(title);
+}
+void CProgramSetup::RegisterChildWindow(CMsgWnd* window, int tag, UINT code) {
+    m_frame.RegisterChildWindow(window, tag, code);
+}
+int CProgramSetup::GetProfileInt(const std::string& section, const std::string& name, int def) const {
+    return plat::AppProfile().GetInt(section, name, def);
+}
+bool CProgramSetup::IsStartingUp() const {
+    return m_frame.m_bFirstSearch;
+}
+void CProgramSetup::EndWaitCursorOnce() {
+    m_frame.EndWaitCursorOnce();
+}
+std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) {
+    return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
+}
+
+void CProgramSetup::SetOnlyPreviousPortsState(int state) {
+    if (m_pPage) m_pPage->SetOnlyPreviousFlag(state);
+}
+
+// A new search over the ports as the system lists them now.
+void CProgramSetup::UpdatePorts() {
+    m_pDiagnosis->FillSystemPortList();
+    m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
+}
+
+void CProgramSetup::EnableListProgress(bool on) {
+    if (m_pStartUp) m_pStartUp->EnableListProgress(on);
+}
+
+// Showing the dialog closes the link's port and arms the search.
+void CProgramSetup::ShowStartUpDialog() {
+    if (!m_pStartUp) {
+        m_pStartUp = std::make_unique<CDlgStartUp>(*this);
+        if (!m_pStartUp->CreateDlg()) {
+            m_pStartUp.reset();
+            UpdatePorts();
+            m_frame.ShowWindow(SW_SHOW);
+            return;
+        }
+        CLinkServices services = m_frame.COM_GetServices();
+        services.pStartUpDialog = m_pStartUp.get();
+        m_frame.COM_SetServices(services);
+    }
+    m_pDiagnosis->FillSystemPortList();
+    m_pStartUp->Show(true);
+}

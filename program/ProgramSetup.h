@@ -1,0 +1,63 @@
+#pragma once
+// The set-up side of the running program: the sensor connection page (pane 133 of the view), the
+// start-up search dialog shown when the frame finishes its set-up, and the hidden list of the
+// system's ports the multi-sensor detection works on; each registered with the frame and the link.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/FrameServices.h"
+#include "setup/SetupFrame.h"
+
+class CMainFrame;
+class CDlgSensorConnection;
+class CDlgStartUp;
+class CDlgDiagnostic;
+
+class CProgramSetup : public ISetupFrame, public IFrameSetupPages {
+public:
+    static constexpr int kConnectionPaneId = 133;
+
+    explicit CProgramSetup(CMainFrame& frame);
+    ~CProgramSetup() override;
+
+    // Hands the view the connection page's factory and registers with the frame and the link.
+    void Install();
+
+    // The channel displays' own formatting of an upper range value, when the displays exist.
+    using RangeFormatter =
+        std::function<std::string(int channel, const std::string& valueText, char quantity)>;
+    void SetRangeFormatter(RangeFormatter formatter) { m_fnFormatRange = std::move(formatter); }
+
+    CDlgStartUp* StartUpDialog() const { return m_pStartUp.get(); }
+    CDlgDiagnostic& Diagnosis() { return *m_pDiagnosis; }
+
+    // --- ISetupFrame
+    int GetLanguageOffset() const override;
+    CComPort& Link() override;
+    void SetFrameTimer(UINT_PTR id, UINT elapseMs) override;
+    void KillFrameTimer(UINT_PTR id) override;
+    void PostCloseToMainWindow() override;
+    void SetMainWindowTitle(const std::string& title) override;
+    void RegisterChildWindow(CMsgWnd* window, int tag, UINT code) override;
+    CDlgSensorConnection* ConnectionPage() override { return m_pPage; }
+    int GetProfileInt(const std::string& section, const std::string& name, int def) const override;
+    bool IsStartingUp() const override;
+    void EndWaitCursorOnce() override;
+    void ClearPaneSwitchLock() override {}
+    std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override;
+
+    // --- IFrameSetupPages
+    void SetOnlyPreviousPortsState(int state) override;
+    void UpdatePorts() override;
+    void EnableListProgress(bool on) override;
+    void ShowStartUpDialog() override;
+
+private:
+    CMainFrame& m_frame;
+    CDlgSensorConnection* m_pPage = nullptr;  // owned by the view
+    std::unique_ptr<CDlgStartUp> m_pStartUp;
+    std::unique_ptr<CDlgDiagnostic> m_pDiagnosis;
+    RangeFormatter m_fnFormatRange;
+};

@@ -1,0 +1,129 @@
+// The whole program against a simulated sensor on a pseudo-terminal, through the real port code:
+// the application object makes the frame, the program composes the displays and the set-up pages
+// over it, the start-up dialog's search finds the sensor, and its readings reach the channel
+// displays.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/TrqApp.h"
+#include "displays/AFormChannelX.h"
+#include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
+#include "ports/PortManGui.h"
+#include "program/ProgramComposition.h"
+#include "program/ProgramDisplays.h"
+#include "program/ProgramSetup.h"
+#include "setup/DlgSensorConnection.h"
+#include "setup/DlgStartUp.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+
+constexpr int kLongWaitMs = 60000;
+
+struct CommandLine {
+    int argc = 1;
+    std::string name = "trqk";
+    std::vector<char*> argv{name.data(), nullptr};
+};
+
+class ProgramE2E : public testing::Test {
+protected:
+    void Start() {
+        ASSERT_TRUE(sim.Start());
+        composition.Attach();
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+    }
+    CMainFrame& Frame() { return *app.GetMainFrame(); }
+    CProgramDisplays& Displays() { return *composition.Displays(); }
+    bool Connected() {
+        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
+    }
+    std::string Field(int channel, CAFormChannelX::Field field) {
+        return Displays().ChannelForm(channel)->GetFieldText(field);
+    }
+
+    sensorsim::CSensorSim sim;
+    CommandLine line;
+    CTrqApp app{line.argc, line.argv.data()};
+    CProgramComposition composition;
+};
+
+TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    // The finishing set-up shows the start-up dialog, whose search finds and connects the sensors.
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsSetUpPending(); }, 10000));
+    // The bars host the real forms, each registered with the frame.
+    for (int c = 0; c < 4; ++c) {
+        ASSERT_NE(Displays().ChannelForm(c), nullptr) << c;
+        EXPECT_EQ(Frame().Pointers().pFormChannel[static_cast<std::size_t>(c)], Displays().ChannelForm(c))
+            << c;
+    }
+    ASSERT_NE(Displays().DiagramForm(), nullptr);
+    EXPECT_EQ(Frame().Pointers().pDiagram, Displays().DiagramForm());
+    ASSERT_NE(Displays().LightForm(), nullptr);
+    EXPECT_EQ(Frame().Pointers().pLight, Displays().LightForm());
+
+    CDlgStartUp* dialog = composition.Setup()->StartUpDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Frame().Pointers().pDlgStartUp, dialog);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
+        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_TRUE(Frame().IsWindowVisible());
+
+    // The connection page (pane 133 of the view) lists the sensors.
+    CDlgSensorConnection* page = composition.Setup()->ConnectionPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Frame().Pointers().pPane[1], page);
+    int active = 0;
+    for (int r = 0; r < page->List().GetItemCount(); ++r)
+        active += page->List().GetItemText(r, 6) == "active";
+    EXPECT_EQ(active, 1);
+
+    // A reading of the sensor's two channels reaches displays A and B through the value
+    // distribution.
+    Frame().COM_SingleShotAll(false, -1);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int c = 0; c < 2; ++c)
+                if (Field(c, CAFormChannelX::kValue).empty()) return false;
+            return true;
+        },
+        kLongWaitMs))
+        << Field(0, CAFormChannelX::kValue) << "|" << Field(1, CAFormChannelX::kValue) << "|"
+        << Field(2, CAFormChannelX::kValue) << "|" << Field(3, CAFormChannelX::kValue);
+    for (int c = 0; c < 2; ++c) {
+        const std::string text = Field(c, CAFormChannelX::kValue);
+        EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << c << ": " << text;
+    }
+
+    // A stream of both channels: the displays follow it. Channel A's torque is small against its
+    // unit's two decimals, channel B's speed changes in every digit.
+    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    std::array<std::set<std::string>, 2> seen;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int c = 0; c < 2; ++c)
+                seen[static_cast<std::size_t>(c)].insert(Field(c, CAFormChannelX::kValue));
+            return seen[1].size() > 5;
+        },
+        kLongWaitMs))
+        << seen[0].size() << " " << seen[1].size() << " A: " << *seen[0].begin();
+    EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
+    EXPECT_TRUE(Frame().COM_StopMeasure());
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+    app.ExitInstance();
+}
+
+}  // namespace
