@@ -7,6 +7,7 @@
 #include "app/AppNames.h"
 #include "app/FrameClock.h"
 #include "app/FrameIds.h"
+#include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/PlaceholderWnd.h"
 #include "platform/DialogService.h"

@@ -32,6 +32,11 @@
 class CWinApp;
 class CFrameNavigation;
 class CFrameClock;
+class CFrameMenu;
+class IFrameMenuServices;
+namespace menucmd {
+struct MenuState;
+}
 
 // The windows that announced themselves; each slot keeps the first pointer it was given.
 struct FramePointers {
@@ -169,6 +174,28 @@ public:
     bool IsPaneTextsPending(int pane) const;
     void ClearPaneTextsPending(int pane);
 
+    // --- Main menu and its commands (MainFrameCommands.cpp); the navigation tree and the shortcuts
+    // run the same handlers.
+    // Puts the image menu on the menu bar in the current language.
+    bool InstallMenu();
+    CFrameMenu* MainMenu() { return m_pMenu.get(); }
+    void SetMenuServices(IFrameMenuServices* services) { m_pMenuServices = services; }
+    menucmd::MenuState GetMenuState() const;
+    bool IsValuesRecorded() const;
+    void OnFileSaveMeasuredValues();
+    void OnFileSaveDiagram();
+    void OnFilePrint();
+    void OnFileExit();
+    // Shows a mode pane by its dialog id (133, 202, 135 to 139).
+    void OpenModePane(int paneId);
+    void OnViewNavigationBar();
+    void OnViewStatusBar();
+    void OnViewDiagram();
+    // Command 10026 to 10030: the digital view of channel A to D or the IO/NIO light.
+    void OnViewDigitalDisplay(UINT commandId);
+    void OnHelpInfo();
+    void OnHelpNote();
+
     // --- Measured values (the displays' value distribution, registered by the program)
     void SetValueDistribution(IFrameValueDistribution* distribution) { m_pValueDistribution = distribution; }
     void UpdateDisplays(int event);
@@ -221,6 +248,10 @@ private:
     std::unique_ptr<CFrameClock> m_pClock;
 
     std::array<CMovingAverage, 4> m_aCalibRings{};
+
+    std::unique_ptr<CFrameMenu> m_pMenu;
+    IFrameMenuServices* m_pMenuServices = nullptr;
+    void ToggleBar(int item, bool statusBar);
 
     IFrameRetexting* m_pRetexting = nullptr;
     std::array<IPaneLanguage*, CTrqView::PANE_COUNT> m_apPaneLanguage{};

@@ -2,6 +2,7 @@
 // window, and the panes' texts-pending marks; and the hand-over of measured values to the value
 // distribution of the displays.
 #include "app/FrameIds.h"
+#include "app/FrameMenu.h"
 #include "app/Helpers.h"
 #include "app/LanguageOffset.h"
 #include "app/MainFrame.h"
@@ -27,6 +28,7 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     if (!SetLanguage(requested)) return FALSE;
     bool result = true;
     SetViewBarTitles();
+    if (m_pMenu) result = m_pMenu->SetMenuTexts(false) && result;
     if (m_pRetexting) {
         result = m_pRetexting->SetChannelFormButtonTexts() && result;
         result = m_pRetexting->SetMenuTexts(false) && result;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/FrameIds.h"
+#include "app/FrameMenu.h"
 #include "app/MainFrame.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
@@ -50,7 +51,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             OnCloseApp();
             return 0;
+        case WM_INITMENUPOPUP:
+            if (m_pMenu) m_pMenu->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+            return 0;
         case WM_COMMAND:
+            if (m_pMenu && m_pMenu->OnCommand(LOWORD(wParam))) return 0;
             if (LOWORD(wParam) == ID_APP_EXIT) {
                 OnCloseApp();
                 return 0;
