@@ -221,9 +221,7 @@ bool CMainFrame::VerifyBarState() {
 // --- Status bar and bar titles ------------------------------------------------------------------
 
 void CMainFrame::SetStatusText(int messageNumber) {
-    std::string text;
-    if (plat::LoadString(static_cast<UINT>(messageNumber + m_nLanguageOffset), text))
-        m_wndStatusBar.SetPaneText(0, text);
+    SetStatusMessage(messageNumber);
 }
 
 void CMainFrame::SetViewBarTitles() {

@@ -118,6 +118,16 @@ public:
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     CFrameDock& Bar(int index) { return m_aBars[static_cast<std::size_t>(index)]; }
     void SetStatusText(int messageNumber);
+    // --- Status line (MainFrameStatus.cpp)
+    // A numbered state message (0: the last one again; 5291: the storage progress); shown only while
+    // the status bar is switched on, but the number is kept in any case.
+    void SetStatusMessage(int number);
+    // Shows a text as it stands and keeps it as the text the idle status line returns to.
+    void SetStatusText(const std::string& text);
+    const std::string& GetStatusText() const { return m_strStatusText; }
+    int GetLastStatusId() const { return m_nLastStatusId; }
+    // What the measured-values writer reports before it asks for message 5291.
+    void SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning);
     // The navigation tree in the navigation bar and the status bar's clock panes.
     CFrameNavigation& Navigation() { return *m_pNavigation; }
     CFrameClock& StatusClock() { return *m_pClock; }
@@ -249,6 +259,11 @@ private:
 
     std::array<CMovingAverage, 4> m_aCalibRings{};
 
+    std::string m_strStatusText;
+    int m_nLastStatusId = 0;
+    double m_dStoreProgress = 100.0;
+    double m_dStoreSpeed = 0.0;
+    bool m_bStopWatchRunning = false;
     std::unique_ptr<CFrameMenu> m_pMenu;
     IFrameMenuServices* m_pMenuServices = nullptr;
     void ToggleBar(int item, bool statusBar);

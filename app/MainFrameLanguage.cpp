@@ -40,7 +40,7 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     if (m_pRetexting) m_pRetexting->SetChartContextMenuTexts();
     // The status bar's date, weekday and time in the new language at the next pass.
     SetTimer(frameid::TIMER_STATUS_DATE, kDateRetextMs);
-    m_wndStatusBar.SetPaneText(0, " ");
+    SetStatusText(std::string(" "));
     return result ? TRUE : FALSE;
 }
 

@@ -5,6 +5,7 @@
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/MenuCommands.h"
+#include "app/StatusTexts.h"
 #include "tests/app/FrameTestSupport.h"
 
 using namespace menucmd;
@@ -193,6 +194,64 @@ TEST(MenuFrame, CommandsReachTheFrameAndTheDropDownFollows) {
     frame.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view->GetSafeHmenu()), 2);
     EXPECT_FALSE(state(view, ID_VIEW_DIAGRAM) & MF_GRAYED) << "measuring mode";
     EXPECT_FALSE(state(view, ID_VIEW_STATUS_BAR) & MF_CHECKED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusTexts, MessagesAndStorageProgressInThreeLanguages) {
+    using statustext::StoreProgress;
+    struct Case {
+        int number;
+        int offset;
+        StoreProgress progress;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5270, 1000, {}, "Ready for use. Sensor connected"},
+        {5272, 0, {}, "Messen..."},
+        {5274, 2000, {}, "Mesurer !attendant le Trigger-Stop événement"},
+        {5291, 1000, {45, 120, true}, "Please wait... (storage progress: 45 %  memory speed: 120 KB/sec)"},
+        {5291, 1000, {5, 0, false}, "Please wait... (storage progress:  5 %)"},
+        {5291, 0, {100, 500, true}, "Bitte warten... (Speicherfortschritt: 100 %  Speichergeschwindigkeit: 0,5 MB/sek)"},
+        {5291, 1000, {50, 500, true}, "Please wait... (storage progress: 50 %  memory speed: 0.5 MB/sec)"},
+        {5291, 2000, {7, 2048, true},
+         "S'il vous plaît patienter ... (Progrès de la mémoire:  7 %  Vitesse de mémoire: 2,0 MB/s)"},
+        {4711, 0, {}, "n.a. unbekannte Status Nachricht"},
+        {4711, 1000, {}, "n.a. unknown status message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + "+" + std::to_string(c.offset));
+        EXPECT_EQ(statustext::MessageText(c.number, c.offset, c.progress), c.expected);
+    }
+}
+
+// The status line keeps the last state message; the progress does not replace it, and a hidden
+// status bar changes nothing on the line but still remembers the number. A text with a percent
+// sign shows as it stands.
+TEST(StatusTexts, TheFrameRemembersTheLastMessage) {
+    apptest::FrameFixture fixture;
+    ASSERT_TRUE(fixture.Load());
+    CMainFrame& frame = *fixture.frame;
+    frame.SetLanguage(1000);
+    frame.SetStatusMessage(0);
+    EXPECT_EQ(frame.GetStatusText(), "") << "nothing shown before any message";
+    frame.SetStatusMessage(5272);
+    frame.SetStoreProgress(45, 120, true);
+    frame.SetStatusMessage(5291);
+    EXPECT_EQ(frame.GetStatusText(), "Please wait... (storage progress: 45 %  memory speed: 120 KB/sec)");
+    EXPECT_EQ(frame.GetLastStatusId(), 5272);
+    frame.SetStatusMessage(0);
+    EXPECT_EQ(frame.GetStatusText(), "Measure...");
+    frame.GetTreeStates().checkState[7] = 0;
+    frame.SetStatusMessage(5273);
+    EXPECT_EQ(frame.GetStatusText(), "Measure...");
+    frame.GetTreeStates().checkState[7] = 1;
+    frame.SetStatusMessage(0);
+    EXPECT_EQ(frame.GetStatusText(), "wait for trigger start event");
+    frame.SetStatusText(std::string("100%s %n done"));
+    EXPECT_EQ(frame.GetStatusText(), "100%s %n done");
 }
 
 }  // namespace

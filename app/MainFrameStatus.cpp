@@ -1,0 +1,27 @@
+// The frame's status line: the numbered state messages and the storage progress.
+#include "app/MainFrame.h"
+#include "app/MenuCommands.h"
+#include "app/StatusTexts.h"
+
+void CMainFrame::SetStatusMessage(int number) {
+    if (number != 0 && number != statustext::MSG_STORE_PROGRESS) m_nLastStatusId = number;
+    if (m_sTreeStates.checkState[menucmd::ITEM_STATUS] != 1) return;
+    const statustext::StoreProgress progress{m_dStoreProgress, m_dStoreSpeed, m_bStopWatchRunning};
+    if (number == 0) {
+        SetStatusText(m_nLastStatusId == 0 ? std::string()
+                                           : statustext::MessageText(m_nLastStatusId, m_nLanguageOffset, progress));
+        return;
+    }
+    SetStatusText(statustext::MessageText(number, m_nLanguageOffset, progress));
+}
+
+void CMainFrame::SetStatusText(const std::string& text) {
+    m_strStatusText = text;
+    m_wndStatusBar.SetPaneText(0, text);
+}
+
+void CMainFrame::SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning) {
+    m_dStoreProgress = percent;
+    m_dStoreSpeed = speedKBs;
+    m_bStopWatchRunning = stopWatchRunning;
+}
