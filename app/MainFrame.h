@@ -204,6 +204,9 @@ public:
     // Command 10026 to 10030: the digital view of channel A to D or the IO/NIO light.
     void OnViewDigitalDisplay(UINT commandId);
     void OnHelpInfo();
+    // A bar closed by its own close button: its view command runs, so the check state, the menu
+    // tick and the tree follow. 1 for a bar of the frame (0 to 6), else 0.
+    int ToggleViewOfBar(int bar);
     void OnHelpNote();
 
     // --- Measured values (the displays' value distribution, registered by the program)

@@ -4,6 +4,7 @@
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
+#include "platform/ui/DockCloseNotice.h"
 
 using namespace menucmd;
 
@@ -13,7 +14,16 @@ constexpr int kAdviceCaption = 5044;
 }  // namespace
 
 bool CMainFrame::InstallMenu() {
-    if (!m_pMenu) m_pMenu = std::make_unique<CFrameMenu>(*this);
+    if (!m_pMenu) {
+        m_pMenu = std::make_unique<CFrameMenu>(*this);
+        // A bar the user closes while it counts as shown becomes hidden in the menu and the tree.
+        for (int bar = 0; bar < BAR_COUNT; ++bar)
+            NotifyOnDockClosed(Bar(bar), [this, bar] {
+                const int item = bar;  // the bars and their check-state items share the order
+                if (m_sTreeStates.checkState[static_cast<std::size_t>(item)] == 1 && !Bar(bar).IsWindowVisible())
+                    ToggleViewOfBar(bar);
+            });
+    }
     return m_pMenu->Install();
 }
 
@@ -114,4 +124,15 @@ void CMainFrame::OnHelpInfo() {
 
 void CMainFrame::OnHelpNote() {
     if (m_pMenuServices) m_pMenuServices->ShowAdvice(m_nLanguageOffset, kAdviceCaption + m_nLanguageOffset);
+}
+
+int CMainFrame::ToggleViewOfBar(int bar) {
+    if (bar < 0 || bar >= BAR_COUNT) return 0;
+    if (bar < VIEW_BARS)
+        OnViewDigitalDisplay(*DigitalViewCommand(bar));
+    else if (bar == BAR_DIAGRAM)
+        OnViewDiagram();
+    else
+        OnViewNavigationBar();
+    return 1;
 }

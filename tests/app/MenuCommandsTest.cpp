@@ -2,6 +2,8 @@
 // commands reaching the frame through WM_COMMAND.
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/MenuCommands.h"
@@ -252,6 +254,27 @@ TEST(StatusTexts, TheFrameRemembersTheLastMessage) {
     EXPECT_EQ(frame.GetStatusText(), "wait for trigger start event");
     frame.SetStatusText(std::string("100%s %n done"));
     EXPECT_EQ(frame.GetStatusText(), "100%s %n done");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuFrame, ABarClosedByItsCloseButtonLosesItsTick) {
+    apptest::FrameFixture fixture;
+    ASSERT_TRUE(fixture.Load());
+    CMainFrame& frame = *fixture.frame;
+    ASSERT_TRUE(frame.InstallMenu());
+    for (int bar : {2, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION}) {
+        SCOPED_TRACE(bar);
+        frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] = 1;
+        frame.Bar(bar).ShowWindow(SW_SHOW);
+        frame.Bar(bar).GetWidget()->close();
+        EXPECT_TRUE(testsupport::PumpUntil(
+            [&] { return frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] == 0; }, 2000));
+        EXPECT_FALSE(frame.Bar(bar).IsWindowVisible());
+    }
+    EXPECT_EQ(frame.ToggleViewOfBar(7), 0);
 }
 
 }  // namespace
