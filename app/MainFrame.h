@@ -126,6 +126,10 @@ public:
     void SetStatusText(const std::string& text);
     const std::string& GetStatusText() const { return m_strStatusText; }
     int GetLastStatusId() const { return m_nLastStatusId; }
+    // The set-message-string message (wParam a prompt id, lParam a text or 0): a text is kept and
+    // shown; the idle prompt brings back the kept text; another id shows its prompt. Returns the
+    // previous prompt id.
+    LRESULT OnSetMessageString(WPARAM promptId, LPARAM text);
     // What the measured-values writer reports before it asks for message 5291.
     void SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning);
     // The navigation tree in the navigation bar and the status bar's clock panes.
@@ -267,6 +271,7 @@ private:
     double m_dStoreProgress = 100.0;
     double m_dStoreSpeed = 0.0;
     bool m_bStopWatchRunning = false;
+    UINT m_nLastPromptId = 0;
     std::unique_ptr<CFrameMenu> m_pMenu;
     IFrameMenuServices* m_pMenuServices = nullptr;
     void ToggleBar(int item, bool statusBar);

@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
@@ -51,6 +52,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             OnCloseApp();
             return 0;
+        case WM_SETMESSAGESTRING:
+            return OnSetMessageString(wParam, lParam);
         case WM_INITMENUPOPUP:
             if (m_pMenu) m_pMenu->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
             return 0;

@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
 #include "app/StatusTexts.h"
+#include "platform/StringTable.h"
 
 void CMainFrame::SetStatusMessage(int number) {
     if (number != 0 && number != statustext::MSG_STORE_PROGRESS) m_nLastStatusId = number;
@@ -24,4 +25,22 @@ void CMainFrame::SetStoreProgress(double percent, double speedKBs, bool stopWatc
     m_dStoreProgress = percent;
     m_dStoreSpeed = speedKBs;
     m_bStopWatchRunning = stopWatchRunning;
+}
+
+LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
+    constexpr UINT kIdlePrompt = 57345;
+    const UINT previous = m_nLastPromptId;
+    const auto id = static_cast<UINT>(promptId);
+    if (text) {
+        m_strStatusText = reinterpret_cast<const char*>(text);
+        m_wndStatusBar.SetPaneText(0, m_strStatusText);
+    } else if (id == kIdlePrompt) {
+        m_wndStatusBar.SetPaneText(0, m_strStatusText);
+    } else if (id != 0) {
+        m_wndStatusBar.SetPaneText(0, plat::LoadStringOrEmpty(GetMessageString(id)));
+    } else {
+        m_wndStatusBar.SetPaneText(0, "");
+    }
+    m_nLastPromptId = id;
+    return static_cast<LRESULT>(previous);
 }

@@ -8,6 +8,7 @@
 #include "app/FrameNavigation.h"
 #include "app/MenuCommands.h"
 #include "app/StatusTexts.h"
+#include "platform/ui/TreeCtrl.h"
 #include "tests/app/FrameTestSupport.h"
 
 using namespace menucmd;
@@ -252,6 +253,11 @@ TEST(StatusTexts, TheFrameRemembersTheLastMessage) {
     frame.GetTreeStates().checkState[7] = 1;
     frame.SetStatusMessage(0);
     EXPECT_EQ(frame.GetStatusText(), "wait for trigger start event");
+    // A prompt replaces the line for a while; the idle prompt brings the kept text back.
+    frame.SendMessage(WM_SETMESSAGESTRING, 10017, 0);
+    EXPECT_NE(frame.StatusBar().GetPaneText(0), "wait for trigger start event");
+    EXPECT_EQ(frame.SendMessage(WM_SETMESSAGESTRING, 57345, 0), 10017);
+    EXPECT_EQ(frame.StatusBar().GetPaneText(0), "wait for trigger start event");
     frame.SetStatusText(std::string("100%s %n done"));
     EXPECT_EQ(frame.GetStatusText(), "100%s %n done");
 }
