@@ -3,6 +3,7 @@
 // distribution of the displays.
 #include "app/FrameIds.h"
 #include "app/FrameMenu.h"
+#include "app/FrameNavigation.h"
 #include "app/Helpers.h"
 #include "app/LanguageOffset.h"
 #include "app/MainFrame.h"
@@ -29,6 +30,7 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     bool result = true;
     SetViewBarTitles();
     if (m_pMenu) result = m_pMenu->SetMenuTexts(false) && result;
+    if (m_pNavigation && !m_pRetexting) result = m_pNavigation->Tree().RebuildNavTree() == 1 && result;
     if (m_pRetexting) {
         result = m_pRetexting->SetChannelFormButtonTexts() && result;
         result = m_pRetexting->SetMenuTexts(false) && result;
