@@ -7,6 +7,7 @@
 #include "app/AppNames.h"
 #include "app/FrameClock.h"
 #include "app/FrameIds.h"
+#include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/PlaceholderWnd.h"
 #include "platform/DialogService.h"
@@ -220,9 +221,7 @@ bool CMainFrame::VerifyBarState() {
 // --- Status bar and bar titles ------------------------------------------------------------------
 
 void CMainFrame::SetStatusText(int messageNumber) {
-    std::string text;
-    if (plat::LoadString(static_cast<UINT>(messageNumber + m_nLanguageOffset), text))
-        m_wndStatusBar.SetPaneText(0, text);
+    SetStatusMessage(messageNumber);
 }
 
 void CMainFrame::SetViewBarTitles() {

@@ -32,6 +32,11 @@
 class CWinApp;
 class CFrameNavigation;
 class CFrameClock;
+class CFrameMenu;
+class IFrameMenuServices;
+namespace menucmd {
+struct MenuState;
+}
 
 // The windows that announced themselves; each slot keeps the first pointer it was given.
 struct FramePointers {
@@ -113,6 +118,20 @@ public:
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     CFrameDock& Bar(int index) { return m_aBars[static_cast<std::size_t>(index)]; }
     void SetStatusText(int messageNumber);
+    // --- Status line (MainFrameStatus.cpp)
+    // A numbered state message (0: the last one again; 5291: the storage progress); shown only while
+    // the status bar is switched on, but the number is kept in any case.
+    void SetStatusMessage(int number);
+    // Shows a text as it stands and keeps it as the text the idle status line returns to.
+    void SetStatusText(const std::string& text);
+    const std::string& GetStatusText() const { return m_strStatusText; }
+    int GetLastStatusId() const { return m_nLastStatusId; }
+    // The set-message-string message (wParam a prompt id, lParam a text or 0): a text is kept and
+    // shown; the idle prompt brings back the kept text; another id shows its prompt. Returns the
+    // previous prompt id.
+    LRESULT OnSetMessageString(WPARAM promptId, LPARAM text);
+    // What the measured-values writer reports before it asks for message 5291.
+    void SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning);
     // The navigation tree in the navigation bar and the status bar's clock panes.
     CFrameNavigation& Navigation() { return *m_pNavigation; }
     CFrameClock& StatusClock() { return *m_pClock; }
@@ -169,6 +188,31 @@ public:
     bool IsPaneTextsPending(int pane) const;
     void ClearPaneTextsPending(int pane);
 
+    // --- Main menu and its commands (MainFrameCommands.cpp); the navigation tree and the shortcuts
+    // run the same handlers.
+    // Puts the image menu on the menu bar in the current language.
+    bool InstallMenu();
+    CFrameMenu* MainMenu() { return m_pMenu.get(); }
+    void SetMenuServices(IFrameMenuServices* services) { m_pMenuServices = services; }
+    menucmd::MenuState GetMenuState() const;
+    bool IsValuesRecorded() const;
+    void OnFileSaveMeasuredValues();
+    void OnFileSaveDiagram();
+    void OnFilePrint();
+    void OnFileExit();
+    // Shows a mode pane by its dialog id (133, 202, 135 to 139).
+    void OpenModePane(int paneId);
+    void OnViewNavigationBar();
+    void OnViewStatusBar();
+    void OnViewDiagram();
+    // Command 10026 to 10030: the digital view of channel A to D or the IO/NIO light.
+    void OnViewDigitalDisplay(UINT commandId);
+    void OnHelpInfo();
+    // A bar closed by its own close button: its view command runs, so the check state, the menu
+    // tick and the tree follow. 1 for a bar of the frame (0 to 6), else 0.
+    int ToggleViewOfBar(int bar);
+    void OnHelpNote();
+
     // --- Measured values (the displays' value distribution, registered by the program)
     void SetValueDistribution(IFrameValueDistribution* distribution) { m_pValueDistribution = distribution; }
     void UpdateDisplays(int event);
@@ -221,6 +265,16 @@ private:
     std::unique_ptr<CFrameClock> m_pClock;
 
     std::array<CMovingAverage, 4> m_aCalibRings{};
+
+    std::string m_strStatusText;
+    int m_nLastStatusId = 0;
+    double m_dStoreProgress = 100.0;
+    double m_dStoreSpeed = 0.0;
+    bool m_bStopWatchRunning = false;
+    UINT m_nLastPromptId = 0;
+    std::unique_ptr<CFrameMenu> m_pMenu;
+    IFrameMenuServices* m_pMenuServices = nullptr;
+    void ToggleBar(int item, bool statusBar);
 
     IFrameRetexting* m_pRetexting = nullptr;
     std::array<IPaneLanguage*, CTrqView::PANE_COUNT> m_apPaneLanguage{};

@@ -2,6 +2,8 @@
 // window, and the panes' texts-pending marks; and the hand-over of measured values to the value
 // distribution of the displays.
 #include "app/FrameIds.h"
+#include "app/FrameMenu.h"
+#include "app/FrameNavigation.h"
 #include "app/Helpers.h"
 #include "app/LanguageOffset.h"
 #include "app/MainFrame.h"
@@ -27,6 +29,8 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     if (!SetLanguage(requested)) return FALSE;
     bool result = true;
     SetViewBarTitles();
+    if (m_pMenu) result = m_pMenu->SetMenuTexts(false) && result;
+    if (m_pNavigation && !m_pRetexting) result = m_pNavigation->Tree().RebuildNavTree() == 1 && result;
     if (m_pRetexting) {
         result = m_pRetexting->SetChannelFormButtonTexts() && result;
         result = m_pRetexting->SetMenuTexts(false) && result;
@@ -38,7 +42,7 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     if (m_pRetexting) m_pRetexting->SetChartContextMenuTexts();
     // The status bar's date, weekday and time in the new language at the next pass.
     SetTimer(frameid::TIMER_STATUS_DATE, kDateRetextMs);
-    m_wndStatusBar.SetPaneText(0, " ");
+    SetStatusText(std::string(" "));
     return result ? TRUE : FALSE;
 }
 

@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "app/FrameIds.h"
+#include "app/FrameMenu.h"
 #include "app/MainFrame.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
@@ -50,7 +52,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             OnCloseApp();
             return 0;
+        case WM_SETMESSAGESTRING:
+            return OnSetMessageString(wParam, lParam);
+        case WM_INITMENUPOPUP:
+            if (m_pMenu) m_pMenu->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+            return 0;
         case WM_COMMAND:
+            if (m_pMenu && m_pMenu->OnCommand(LOWORD(wParam))) return 0;
             if (LOWORD(wParam) == ID_APP_EXIT) {
                 OnCloseApp();
                 return 0;

@@ -61,7 +61,7 @@ BOOL CTrqApp::StartUp() {
         m_pFrame.reset();
         return FALSE;
     }
-    // The frame's owner-drawn menu is put in place here, once the menu control exists.
+    m_pFrame->InstallMenu();
     return TRUE;
 }
 

@@ -1,0 +1,138 @@
+// The frame's menu commands: file, operating mode, view toggles, language and help. The menu, the
+// navigation tree and the keyboard shortcuts all end here.
+#include "app/FrameMenu.h"
+#include "app/FrameNavigation.h"
+#include "app/MainFrame.h"
+#include "app/MenuCommands.h"
+#include "platform/ui/DockCloseNotice.h"
+
+using namespace menucmd;
+
+namespace {
+constexpr int kPaneMeasureDiagram = 138;
+constexpr int kAdviceCaption = 5044;
+}  // namespace
+
+bool CMainFrame::InstallMenu() {
+    if (!m_pMenu) {
+        m_pMenu = std::make_unique<CFrameMenu>(*this);
+        // A bar the user closes while it counts as shown becomes hidden in the menu and the tree.
+        for (int bar = 0; bar < BAR_COUNT; ++bar)
+            NotifyOnDockClosed(Bar(bar), [this, bar] {
+                const int item = bar;  // the bars and their check-state items share the order
+                if (m_sTreeStates.checkState[static_cast<std::size_t>(item)] == 1 && !Bar(bar).IsWindowVisible())
+                    ToggleViewOfBar(bar);
+            });
+    }
+    return m_pMenu->Install();
+}
+
+bool CMainFrame::IsValuesRecorded() const {
+    return m_pNavigation && m_pNavigation->NavValuesRecorded();
+}
+
+MenuState CMainFrame::GetMenuState() const {
+    MenuState state;
+    state.paneId = m_nPaneId;
+    state.digitalViewsAvailable = m_pNavigation && m_pNavigation->NavDigitalViewsAvailable();
+    state.valuesRecorded = IsValuesRecorded();
+    state.languageOffset = m_nLanguageOffset;
+    for (std::size_t i = 0; i < state.checkState.size(); ++i) state.checkState[i] = m_sTreeStates.checkState[i];
+    auto& self = const_cast<CMainFrame&>(*this);
+    for (int i = 0; i < BAR_COUNT; ++i) state.barVisible[static_cast<std::size_t>(i)] = self.Bar(i).IsWindowVisible();
+    state.barVisible[ITEM_STATUS] = m_wndStatusBar.IsWindowVisible();
+    return state;
+}
+
+// --- File
+
+void CMainFrame::OnFileSaveMeasuredValues() {
+    if (!IsValuesRecorded() || !m_pMenuServices || m_pMenuServices->IsExportRunning()) return;
+    m_pMenuServices->SaveMeasuredValues();
+}
+
+void CMainFrame::OnFileSaveDiagram() {
+    if (!IsValuesRecorded() || !m_pMenuServices || m_pMenuServices->IsExportRunning()) return;
+    m_pMenuServices->SaveDiagramBitmap();
+}
+
+void CMainFrame::OnFilePrint() {
+    if (m_pMenuServices) m_pMenuServices->PrintDiagram();
+}
+
+void CMainFrame::OnFileExit() {
+    PostAppExit();
+}
+
+// --- Operating mode
+
+// The pane is shown in the view and the others hidden; the measuring mode follows the pane.
+void CMainFrame::OpenModePane(int paneId) {
+    const int index = CTrqView::IndexOfPane(paneId);
+    if (index < 0) return;
+    for (int i = 0; i < CTrqView::PANE_COUNT; ++i)
+        if (CWnd* pane = m_wndView.GetPane(i); pane && i != index) pane->ShowWindow(SW_HIDE);
+    if (CWnd* pane = m_wndView.GetPane(index)) pane->ShowWindow(SW_SHOW);
+    m_nPaneId = paneId;
+    if (m_pNavigation) {
+        m_pNavigation->SetDigitalViewsAvailable(paneId == kPaneMeasureDiagram);
+        m_pNavigation->Tree().SyncNavTree();
+    }
+}
+
+// --- View
+
+void CMainFrame::ToggleBar(int item, bool statusBar) {
+    int& check = m_sTreeStates.checkState[static_cast<std::size_t>(item)];
+    check = ToggledBarState(check);
+    const int show = check == 1 ? SW_SHOW : SW_HIDE;
+    if (statusBar)
+        m_wndStatusBar.ShowWindow(show);
+    else
+        Bar(item).ShowWindow(show);
+    if (m_pNavigation) m_pNavigation->Tree().SyncNavTree();
+}
+
+void CMainFrame::OnViewNavigationBar() {
+    ToggleBar(ITEM_NAVIGATION, false);
+}
+
+void CMainFrame::OnViewStatusBar() {
+    ToggleBar(ITEM_STATUS, true);
+}
+
+void CMainFrame::OnViewDiagram() {
+    ToggleBar(ITEM_DIAGRAM, false);
+}
+
+void CMainFrame::OnViewDigitalDisplay(UINT commandId) {
+    const int item = ItemOfViewCommand(commandId);
+    if (item < 0 || item >= VIEW_BARS) return;
+    int& check = m_sTreeStates.checkState[static_cast<std::size_t>(item)];
+    const DigitalToggle toggle = ToggledDigitalView(check);
+    const bool changed = toggle.checkState != check;
+    check = toggle.checkState;
+    Bar(item).ShowWindow(toggle.show ? SW_SHOW : SW_HIDE);
+    if (changed && m_pNavigation) m_pNavigation->Tree().SyncNavTree();
+}
+
+// --- Help
+
+void CMainFrame::OnHelpInfo() {
+    if (m_pMenuServices) m_pMenuServices->ShowInfo();
+}
+
+void CMainFrame::OnHelpNote() {
+    if (m_pMenuServices) m_pMenuServices->ShowAdvice(m_nLanguageOffset, kAdviceCaption + m_nLanguageOffset);
+}
+
+int CMainFrame::ToggleViewOfBar(int bar) {
+    if (bar < 0 || bar >= BAR_COUNT) return 0;
+    if (bar < VIEW_BARS)
+        OnViewDigitalDisplay(*DigitalViewCommand(bar));
+    else if (bar == BAR_DIAGRAM)
+        OnViewDiagram();
+    else
+        OnViewNavigationBar();
+    return 1;
+}

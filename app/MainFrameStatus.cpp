@@ -1,0 +1,46 @@
+// The frame's status line: the numbered state messages and the storage progress.
+#include "app/MainFrame.h"
+#include "app/MenuCommands.h"
+#include "app/StatusTexts.h"
+#include "platform/StringTable.h"
+
+void CMainFrame::SetStatusMessage(int number) {
+    if (number != 0 && number != statustext::MSG_STORE_PROGRESS) m_nLastStatusId = number;
+    if (m_sTreeStates.checkState[menucmd::ITEM_STATUS] != 1) return;
+    const statustext::StoreProgress progress{m_dStoreProgress, m_dStoreSpeed, m_bStopWatchRunning};
+    if (number == 0) {
+        SetStatusText(m_nLastStatusId == 0 ? std::string()
+                                           : statustext::MessageText(m_nLastStatusId, m_nLanguageOffset, progress));
+        return;
+    }
+    SetStatusText(statustext::MessageText(number, m_nLanguageOffset, progress));
+}
+
+void CMainFrame::SetStatusText(const std::string& text) {
+    m_strStatusText = text;
+    m_wndStatusBar.SetPaneText(0, text);
+}
+
+void CMainFrame::SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning) {
+    m_dStoreProgress = percent;
+    m_dStoreSpeed = speedKBs;
+    m_bStopWatchRunning = stopWatchRunning;
+}
+
+LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
+    constexpr UINT kIdlePrompt = 57345;
+    const UINT previous = m_nLastPromptId;
+    const auto id = static_cast<UINT>(promptId);
+    if (text) {
+        m_strStatusText = reinterpret_cast<const char*>(text);
+        m_wndStatusBar.SetPaneText(0, m_strStatusText);
+    } else if (id == kIdlePrompt) {
+        m_wndStatusBar.SetPaneText(0, m_strStatusText);
+    } else if (id != 0) {
+        m_wndStatusBar.SetPaneText(0, plat::LoadStringOrEmpty(GetMessageString(id)));
+    } else {
+        m_wndStatusBar.SetPaneText(0, "");
+    }
+    m_nLastPromptId = id;
+    return static_cast<LRESULT>(previous);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The numbered state messages of the status line and the progress text while a file is stored.
+
+#include <string>
+
+namespace statustext {
+
+constexpr int MSG_READY = 5270;
+constexpr int MSG_DISCONNECTED = 5271;
+constexpr int MSG_MEASURING = 5272;
+constexpr int MSG_WAIT_TRIGGER_START = 5273;
+constexpr int MSG_WAIT_TRIGGER_STOP = 5274;
+constexpr int MSG_STORE_PROGRESS = 5291;
+constexpr int MSG_UNKNOWN = 5295;
+
+struct StoreProgress {
+    double percent = 100.0;
+    double speedKBs = 0.0;
+    bool stopWatchRunning = false;
+};
+
+// The text of a message number (5270 to 5274, 5291) in the language of the offset; any other
+// number gives the unknown-message text. A string that is missing leaves its part empty. The text is
+// shown as it stands (it is never used as a format).
+std::string MessageText(int number, int languageOffset, const StoreProgress& progress);
+
+}  // namespace statustext
