@@ -6,6 +6,7 @@
 #include "app/FrameIds.h"
 #include "app/FrameMenu.h"
 #include "app/MainFrame.h"
+#include "app/StatusTexts.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
 #include "platform/ui/TreeCtrl.h"
@@ -111,9 +112,18 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             return;
         case linktimer::FRAME_CONNECTION_END:
             OnLinkTimer(nIDEvent);
-            // The measuring pane ends the connection's wait once it reports the sensor; until it
-            // exists the connection's end does.
-            if (!COM_GetServices().pMeasurePane) EndWaitCursorOnce();
+            // The measuring pane ends the connection's wait and shows the ready text once it
+            // reports the sensor; until it exists the connection's end does.
+            if (!COM_GetServices().pMeasurePane) {
+                EndWaitCursorOnce();
+                SetStatusMessage(statustext::MSG_READY);
+            }
+            return;
+        case linktimer::FRAME_REACTIVATE_4XS:
+            OnLinkTimer(nIDEvent);
+            // The last sensor of a multi-sensor interface is back: the same ready text.
+            if (!COM_GetServices().pMeasurePane && !IsTimerArmed(nIDEvent) && m_nCountActivePorts > 1)
+                SetStatusMessage(statustext::MSG_READY);
             return;
         default:
             OnLinkTimer(nIDEvent);

@@ -69,6 +69,8 @@ TEST_F(FrameLinkE2E, SearchConnectWriteAndAReturningPort) {
     EXPECT_EQ(Sensor().SeenBaud(), 115200);
     EXPECT_EQ(Frame().Bar(0).GetWindowText(), plat::LoadStringOrEmpty(6331)) << "titles of one sensor";
     EXPECT_EQ(Frame().Bar(3).GetWindowText(), plat::LoadStringOrEmpty(6334));
+    EXPECT_EQ(Frame().GetStatusText(), plat::LoadStringOrEmpty(6270)) << "the ready text";
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), plat::LoadStringOrEmpty(6270));
 
     // A configuration follow-up: the rotor serial numbers written back through the frame's timer.
     const std::size_t before = Sensor().WrittenBlocks().size();
