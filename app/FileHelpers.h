@@ -15,8 +15,9 @@ bool RemoveFile(const std::string& path);
 // True when a file search for the path finds at least one entry; wildcards are allowed.
 bool FileExists(const std::string& path);
 
-// The bytes of a ".bmp" file of the bitmap: 14-byte file header, 40-byte header, one colour slot,
-// then 32-bit pixels (blue, green, red, 0) bottom row first from offset 58. Empty for a null bitmap.
+// The bytes of a ".bmp" file of the bitmap, as the drawing layer lays it out (GetBitmapFileBytes):
+// 14-byte file header, 40-byte header, one colour slot, then 32-bit pixels (blue, green, red, 0)
+// bottom row first from offset 58. Empty for a null bitmap.
 std::vector<std::uint8_t> BitmapFileBytes(const CBitmap& bitmap);
 // Writes those bytes to the path, replacing the file whole. False when the bitmap is null or the file
 // cannot be written.
