@@ -49,3 +49,16 @@ double ReadDecimal(std::string_view text) {
     }
     return value;
 }
+
+std::string DecimalsText(double value, int decimals, int languageOffset) {
+    if (decimals < 0 || decimals > 7) decimals = 8;
+    std::string text = FixedText(value, decimals);
+    // "-0.00": every digit is zero, so the value shows as zero.
+    if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    // German, French and Spanish write a decimal comma; English and unknown offsets keep the point.
+    if (languageOffset == 0 || languageOffset == 2000 || languageOffset == 3000)
+        for (char& c : text)
+            if (c == '.') c = ',';
+    return text;
+}

@@ -12,6 +12,10 @@ std::string StrPrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // The value in fixed notation with `decimals` digits after '.' (like "%0.2f" in the "C" locale).
 std::string FixedText(double value, int decimals);
 
+// A value as the program shows numbers: `decimals` digits (0 to 7; any other number gives 8), never
+// a "-0", and ',' as decimal sign for German, French and Spanish (offsets 0, 2000, 3000).
+std::string DecimalsText(double value, int decimals, int languageOffset);
+
 // The decimal number at the start of the text ('.' as decimal point, leading blanks skipped,
 // reading stops at the first character that does not belong to it); 0 when it does not begin with
 // a number.

@@ -47,15 +47,8 @@ std::size_t NumberPrefixLength(std::string_view text) {
 std::string CNumberText::FormatDecimals(double value, int channel, int languageOffset, int decimals) const {
     if (channel >= 0 && channel <= 3 && m_pRecords)
         decimals = m_pRecords->m_aRecord[static_cast<std::size_t>(channel)].nDecimals;
-    if (decimals < 0 || decimals > 7) decimals = 8;
-    std::string text = FixedText(value, decimals);
     if (languageOffset == -1) languageOffset = m_iFormatLanguageOffset;
-    if (languageOffset != 1000) text = SwapDecimalSeparator(languageOffset, text);
-    if (!text.empty() && text.front() == '-') {
-        const bool onlyZeros = text.find_first_not_of("0-,.") == std::string::npos;
-        if (!(value < 0.0) || onlyZeros) text.erase(0, 1);
-    }
-    return text;
+    return DecimalsText(value, decimals, languageOffset);
 }
 
 std::string CNumberText::SwapDecimalSeparator(int languageOffset, std::string_view text) {
