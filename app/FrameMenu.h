@@ -8,15 +8,21 @@
 
 class CMainFrame;
 
-// What the menu's file and help commands ask of the layers above the frame (measured-value and
-// diagram storage, printing, the about box and the notice). Until one is registered, those commands
-// do nothing.
-class IFrameMenuServices {
+// What the menu's save commands ask of the recording above the frame. Until one is registered, those
+// commands do nothing.
+class IFrameStorageServices {
 public:
-    virtual ~IFrameMenuServices() = default;
+    virtual ~IFrameStorageServices() = default;
     virtual bool IsExportRunning() const = 0;
     virtual void SaveMeasuredValues() = 0;
     virtual void SaveDiagramBitmap() = 0;
+};
+
+// What the menu's print and help commands ask of the layers above the frame (printing, the about box
+// and the notice). Until one is registered, those commands do nothing.
+class IFrameMenuServices {
+public:
+    virtual ~IFrameMenuServices() = default;
     virtual void PrintDiagram() = 0;
     virtual void ShowInfo() = 0;
     virtual void ShowAdvice(int languageOffset, int captionStringId) = 0;

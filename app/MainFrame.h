@@ -34,6 +34,7 @@ class CFrameNavigation;
 class CFrameClock;
 class CFrameMenu;
 class IFrameMenuServices;
+class IFrameStorageServices;
 namespace menucmd {
 struct MenuState;
 }
@@ -194,6 +195,7 @@ public:
     bool InstallMenu();
     CFrameMenu* MainMenu() { return m_pMenu.get(); }
     void SetMenuServices(IFrameMenuServices* services) { m_pMenuServices = services; }
+    void SetStorageServices(IFrameStorageServices* services) { m_pStorageServices = services; }
     menucmd::MenuState GetMenuState() const;
     bool IsValuesRecorded() const;
     void OnFileSaveMeasuredValues();
@@ -274,6 +276,7 @@ private:
     UINT m_nLastPromptId = 0;
     std::unique_ptr<CFrameMenu> m_pMenu;
     IFrameMenuServices* m_pMenuServices = nullptr;
+    IFrameStorageServices* m_pStorageServices = nullptr;
     void ToggleBar(int item, bool statusBar);
 
     IFrameRetexting* m_pRetexting = nullptr;

@@ -47,13 +47,13 @@ MenuState CMainFrame::GetMenuState() const {
 // --- File
 
 void CMainFrame::OnFileSaveMeasuredValues() {
-    if (!IsValuesRecorded() || !m_pMenuServices || m_pMenuServices->IsExportRunning()) return;
-    m_pMenuServices->SaveMeasuredValues();
+    if (!IsValuesRecorded() || !m_pStorageServices || m_pStorageServices->IsExportRunning()) return;
+    m_pStorageServices->SaveMeasuredValues();
 }
 
 void CMainFrame::OnFileSaveDiagram() {
-    if (!IsValuesRecorded() || !m_pMenuServices || m_pMenuServices->IsExportRunning()) return;
-    m_pMenuServices->SaveDiagramBitmap();
+    if (!IsValuesRecorded() || !m_pStorageServices || m_pStorageServices->IsExportRunning()) return;
+    m_pStorageServices->SaveDiagramBitmap();
 }
 
 void CMainFrame::OnFilePrint() {
