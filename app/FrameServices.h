@@ -27,6 +27,21 @@ public:
     virtual void CancelSoftwareConfigDialog() = 0;
 };
 
+// The measuring pane's run and the recording, as the frame's close command needs them.
+class IFrameRunControl {
+public:
+    virtual ~IFrameRunControl() = default;
+    // A triggered run is armed and waits for its start event.
+    virtual bool IsTriggerArmedWaiting() const = 0;
+    // The measuring pane's run is on (values flow).
+    virtual bool IsMeasureRunning() const = 0;
+    // The program-wide stop, as the Stop button; the run ends later, when the stream watchdog fires.
+    virtual void StopMeasure() = 0;
+    // At the close: stops the export ticker and waits for it, then frees the recorded values.
+    virtual void AbortExportTicker() = 0;
+    virtual void FreeRecord() = 0;
+};
+
 // The sensor connection pane and the start-up search dialog.
 class IFrameSetupPages {
 public:

@@ -87,6 +87,15 @@ public:
 
     // --- The layers above register what the frame asks of them.
     void SetRecording(IFrameRecording* recording) { m_pRecording = recording; }
+    void SetRunControl(IFrameRunControl* run) { m_pRunControl = run; }
+    IFrameRunControl* RunControl() const { return m_pRunControl; }
+    // The close requests the end of a run answers by posting WM_CLOSE to the frame again.
+    struct CloseRequests {
+        bool duringStreamedRun = false;
+        bool duringPolledRun = false;
+        bool whileTriggerWaits = false;
+    };
+    CloseRequests& GetCloseRequests() { return m_sCloseRequests; }
     void SetSetupPages(IFrameSetupPages* pages) { m_pSetupPages = pages; }
     void SetNavigationTree(IFrameNavigationTree* tree) { m_pNavTree = tree; }
     // The panes with a stored record, checked in this order at the finishing set-up.
@@ -253,6 +262,8 @@ private:
     FramePointers m_sPointer;
 
     IFrameRecording* m_pRecording = nullptr;
+    IFrameRunControl* m_pRunControl = nullptr;
+    CloseRequests m_sCloseRequests;
     IFrameSetupPages* m_pSetupPages = nullptr;
     IFrameNavigationTree* m_pNavTree = nullptr;
     std::vector<IFramePaneSettings*> m_apPaneSettings;
