@@ -22,8 +22,14 @@ public:
     virtual int DiagramAutoStorageMode() const = 0;
     // The end of the automatic storage of a run.
     virtual void OnAutoStorageDone(int code) = 0;
-    // The run is stopped because its sensor was removed; an open software-scaling dialog closes.
+    // The run is stopped because its sensor was removed.
     virtual void StopMeasurement() = 0;
+};
+
+// The measurement settings pane: its software-scaling dialog closes when a sensor is removed.
+class IFrameSettingsPane {
+public:
+    virtual ~IFrameSettingsPane() = default;
     virtual void CancelSoftwareConfigDialog() = 0;
 };
 

@@ -88,6 +88,7 @@ public:
     // --- The layers above register what the frame asks of them.
     void SetRecording(IFrameRecording* recording) { m_pRecording = recording; }
     void SetRunControl(IFrameRunControl* run) { m_pRunControl = run; }
+    void SetSettingsPane(IFrameSettingsPane* pane) { m_pSettingsPane = pane; }
     IFrameRunControl* RunControl() const { return m_pRunControl; }
     // The close requests the end of a run answers by posting WM_CLOSE to the frame again.
     struct CloseRequests {
@@ -263,6 +264,7 @@ private:
 
     IFrameRecording* m_pRecording = nullptr;
     IFrameRunControl* m_pRunControl = nullptr;
+    IFrameSettingsPane* m_pSettingsPane = nullptr;
     CloseRequests m_sCloseRequests;
     IFrameSetupPages* m_pSetupPages = nullptr;
     IFrameNavigationTree* m_pNavTree = nullptr;

@@ -284,10 +284,8 @@ void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
     if (m_strActivePort != status) {
         m_strActivePort = m_strPortStatus;
         m_bSensorRemoved = true;
-        if (m_pRecording) {
-            m_pRecording->StopMeasurement();
-            m_pRecording->CancelSoftwareConfigDialog();
-        }
+        if (m_pRecording) m_pRecording->StopMeasurement();
+        if (m_pSettingsPane) m_pSettingsPane->CancelSoftwareConfigDialog();
     } else {
         m_bSearchDelayed = true;
     }

@@ -24,10 +24,19 @@ public:
     int DiagramAutoStorageMode() const override { return diagramMode; }
     void OnAutoStorageDone(int code) override { calls.push_back("Done(" + std::to_string(code) + ")"); }
     void StopMeasurement() override { calls.push_back("Stop"); }
-    void CancelSoftwareConfigDialog() override { calls.push_back("CancelSwConfig"); }
     bool storageActive = false;
     int diagramMode = 0;
     std::vector<std::string> calls;
+};
+
+// Records into the same call list, so the order of the frame's requests shows.
+class CRecordingSettingsPane : public IFrameSettingsPane {
+public:
+    explicit CRecordingSettingsPane(std::vector<std::string>& calls) : m_calls(calls) {}
+    void CancelSoftwareConfigDialog() override { m_calls.push_back("CancelSwConfig"); }
+
+private:
+    std::vector<std::string>& m_calls;
 };
 
 class CFixedTree : public IFrameNavigationTree {
@@ -43,6 +52,7 @@ protected:
         ASSERT_TRUE(f.Load());
         ASSERT_TRUE(f.WaitSetUp());
         f.frame->SetRecording(&recording);
+        f.frame->SetSettingsPane(&settingsPane);
         CLinkServices s = f.frame->COM_GetServices();
         s.pMeasurePane = &pane;
         s.pConnectionPane = &pane;
@@ -62,6 +72,7 @@ protected:
     plat::CManualClockScope clock;
     apptest::FrameFixture f;
     CRecordingRecording recording;
+    CRecordingSettingsPane settingsPane{recording.calls};
     linktest::CLinkTestServices pane;
     DeviceChangeRecord portRecord{DBT_DEVTYP_PORT, "COM7", "/dev/pts/7"};
 };
