@@ -9,8 +9,8 @@
 #include "app/StatusTexts.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
-#include "platform/ui/TreeCtrl.h"
 #include "platform/devices/DeviceWatcher.h"
+#include "platform/ui/TreeCtrl.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/ZMStates.h"
@@ -112,12 +112,13 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             return;
         case linktimer::FRAME_CONNECTION_END:
             OnLinkTimer(nIDEvent);
-            // The measuring pane ends the connection's wait and shows the ready text once it
-            // reports the sensor; until it exists the connection's end does.
-            if (!COM_GetServices().pMeasurePane) {
-                EndWaitCursorOnce();
+            // The connection's wait ends here. The measuring pane has shown the ready text when it
+            // reported the sensor, and refreshes itself shortly; until it exists the frame shows it.
+            EndWaitCursorOnce();
+            if (ILinkMeasurePane* pane = COM_GetServices().pMeasurePane)
+                pane->Window().SetTimer(linktimer::PANE_SENSORS_CHANGED, 120);
+            else
                 SetStatusMessage(statustext::MSG_READY);
-            }
             return;
         case linktimer::FRAME_REACTIVATE_4XS:
             OnLinkTimer(nIDEvent);

@@ -1,11 +1,13 @@
 #pragma once
 // Puts the running program together: once the application object has made its main frame, the
-// displays and the set-up pages are created over it and registered with the frame and its link.
+// displays, the set-up pages and the measuring run are created over it and registered with the frame and its
+// link.
 
 #include <memory>
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramRun;
 class CProgramSetup;
 class CTrqApp;
 
@@ -19,10 +21,12 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramRun* Run() const { return m_pRun.get(); }
 
 private:
     void Compose(CMainFrame& frame);
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramRun> m_pRun;
 };
