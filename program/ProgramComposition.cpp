@@ -3,6 +3,7 @@
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramSettingsPane.h"
 #include "program/ProgramSetup.h"
 
 CProgramComposition::CProgramComposition() = default;
@@ -20,6 +21,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
+    m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
+    m_pSettingsPane->Install();
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

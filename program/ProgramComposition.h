@@ -7,6 +7,7 @@
 class CMainFrame;
 class CProgramDisplays;
 class CProgramSetup;
+class CProgramSettingsPane;
 class CTrqApp;
 
 class CProgramComposition {
@@ -19,10 +20,12 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
 
 private:
     void Compose(CMainFrame& frame);
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
 };

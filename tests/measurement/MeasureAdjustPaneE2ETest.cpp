@@ -1,0 +1,207 @@
+// The measurement settings pane against the simulated sensor through the real serial link: a rate,
+// a low-pass filter and a scaling chosen in the pane reach the sensor's stored blocks exactly, and
+// a write the sensor refuses leaves the pane showing what the sensor holds.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/DialogService.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkHost.h"
+#include "tests/measurement/MeasureAdjustTestFrame.h"
+#include "tests/sensorlink/ChainExpect.h"
+#include "tests/sensorlink/LinkTestServices.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using linktest::Text;
+using measuretest::ListTexts;
+using testsupport::PumpUntil;
+
+constexpr int kLongWaitMs = 20000;
+constexpr std::uint8_t kOperationBlock = 0x02;
+constexpr std::uint8_t kSoftwareConfigBlock = 0x03;
+
+// The displays' part of the link's services: the scaling unit goes into the display records.
+class CDisplayServices : public linktest::CLinkTestServices {
+public:
+    void ApplySoftwareScalingUnit(int sensor) override {
+        linktest::CLinkTestServices::ApplySoftwareScalingUnit(sensor);
+        if (frame) frame->records.ApplySoftwareScalingUnit(*frame, sensor);
+    }
+    measuretest::CSettingsTestFrame* frame = nullptr;
+};
+
+class MeasureAdjustPaneE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        port = sim.AddSensor(*sensorsim::MakeProfile("multi"));
+        ASSERT_TRUE(sim.Start());
+        services.frame = &frame;
+        services.Attach(host);
+        host.m_nBaudrate = sim.Port(port).OwnBaud();
+        host.m_nCountActivePorts = 1;
+        host.COM_CreatePortMan(host.GetSafeHwnd());
+        ASSERT_TRUE(host.m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
+        host.COM_StartInit();
+        ASSERT_TRUE(PumpUntil([&] { return services.CountOf("SetViewBarTitles") >= 1; }, kLongWaitMs));
+        ASSERT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        ASSERT_TRUE(host.m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
+        frame.baudrate = host.m_nBaudrate;
+        frame.FillRecordsFromSensor();
+
+        pane = std::make_unique<CDlgMeasureAdjust>(frame);
+        ASSERT_TRUE(pane->CreateDlg(nullptr, false, true));
+        CLinkServices s = services.Services();
+        s.pMeasureSettings = pane.get();
+        host.COM_SetServices(s);
+        pane->UpdateLanguageTexts(1000);
+    }
+    StatorSoftwareConfigContent StoredConfig() {
+        StatorSoftwareConfigContent content;
+        EXPECT_EQ(codec.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(
+                      Text(sim.Port(port).BlockAnswer(kSoftwareConfigBlock)), content),
+                  0);
+        return content;
+    }
+    StatorOperationContent StoredOperation() {
+        StatorOperationContent content;
+        EXPECT_EQ(codec.TalSend_ReadBlockGetContentStatorOperation(Text(sim.Port(port).BlockAnswer(kOperationBlock)),
+                                                                   content),
+                  0);
+        return content;
+    }
+    bool WriteAnswered(std::size_t writes) {
+        return PumpUntil([&] {
+            return sim.Port(port).WrittenBlocks().size() >= writes && host.m_iZMCOMConfgFlow == ZM_STOP_MEASURE &&
+                   !host.COM_HasPendingConfigWrite();
+        }, kLongWaitMs);
+    }
+    void Choose(UINT list, const std::string& text) {
+        const auto texts = ListTexts(*pane, list);
+        const auto it = std::find(texts.begin(), texts.end(), text);
+        ASSERT_NE(it, texts.end()) << text;
+        pane->ChooseItem(list, static_cast<int>(it - texts.begin()));
+    }
+
+    sensorsim::CSensorSim sim;
+    int port = -1;
+    CDisplayServices services;
+    CLinkHost host;
+    CTalvik_Send codec;
+    measuretest::CSettingsTestFrame frame{host};
+    std::unique_ptr<CDlgMeasureAdjust> pane;
+};
+
+// "100/sec" chosen in the rate list: the software configuration block the sensor stores differs
+// from the one it held in the rate alone, its sums are valid, and the link's copy is that frame.
+TEST_F(MeasureAdjustPaneE2E, ARateReachesTheSensor) {
+    StatorSoftwareConfigContent expected = StoredConfig();
+    Choose(CDlgMeasureAdjust::IDC_RATE, "100/sec");
+    ASSERT_TRUE(WriteAnswered(1));
+    const auto written = sim.Port(port).WrittenBlocks();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].blockNumber, kSoftwareConfigBlock);
+    EXPECT_TRUE(written[0].accepted);
+    EXPECT_TRUE(written[0].sumsValid);
+    EXPECT_EQ(Text(written[0].frame), host.m_strBlockStSoftwareConfig);
+    StatorSoftwareConfigContent stored = StoredConfig();
+    expected.nRateIndex = 8;
+    expected.byConfigMarker = stored.byConfigMarker;
+    stored.nReadResult = expected.nReadResult;
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(frame.rateIndex, 8);
+    EXPECT_DOUBLE_EQ(pane->Settings().dMeasurePeriod, 0.01);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+}
+
+// A low-pass filter of channel A: the operation block takes 300 Hz for channel A and keeps B.
+TEST_F(MeasureAdjustPaneE2E, ALowPassFilterReachesTheSensor) {
+    StatorOperationContent expected = StoredOperation();
+    ASSERT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_LOWPASS[0]),
+              (std::vector<std::string>{"30 Hz", "300 Hz", "1000 Hz", "3000 Hz"}));
+    Choose(CDlgMeasureAdjust::IDC_LOWPASS[0], expected.nLowPassA == 300 ? "30 Hz" : "300 Hz");
+    const std::uint32_t chosen = expected.nLowPassA == 300 ? 30 : 300;
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).WrittenBlocks().empty(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return host.m_aSensor[0].sStatorOperation.nLowPassA == chosen; }, kLongWaitMs));
+    const auto written = sim.Port(port).WrittenBlocks();
+    EXPECT_EQ(written[0].blockNumber, kOperationBlock);
+    EXPECT_TRUE(written[0].accepted);
+    EXPECT_TRUE(written[0].sumsValid);
+    const StatorOperationContent stored = StoredOperation();
+    EXPECT_EQ(stored.nLowPassA, chosen);
+    EXPECT_EQ(stored.nLowPassB, expected.nLowPassB);
+    EXPECT_EQ(stored.byBaudCode, expected.byBaudCode);
+    EXPECT_EQ(pane->GetLowPassHz(0, 0), chosen);
+}
+
+// The scaling button of channel B opens the scaling dialog; "5 Nm equal 10 Kx" reaches the
+// sensor as factor 2 and unit "Kx" of channel B, and the unit list then lists and selects "[Kx]".
+TEST_F(MeasureAdjustPaneE2E, AScalingReachesTheSensor) {
+    const StatorSoftwareConfigContent before = StoredConfig();
+    EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_SCALING[1]), "Create");
+    frame.scaling = [](CDlgSoftwareConfig& dialog) {
+        EXPECT_TRUE(dialog.CreateDlg(nullptr, false, true));
+        dialog.TargetField().SetSel(0, -1);
+        dialog.TargetField().ReplaceSel("10");
+        dialog.UnitField().ReplaceSel("K");
+        dialog.UnitField().ReplaceSel("x");
+        dialog.ClickDlgItem(IDOK);
+        return dialog.Result();
+    };
+    pane->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[1]);
+    ASSERT_TRUE(WriteAnswered(1));
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("ApplySoftwareScalingUnit(0)"); }, kLongWaitMs));
+    const auto units = ListTexts(*pane, CDlgMeasureAdjust::IDC_UNIT[1]);
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(units.back(), "[Kx]");
+    EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_UNIT[1], pane->GetCurSel(CDlgMeasureAdjust::IDC_UNIT[1])), "[Kx]");
+    EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_SCALING[1]), "Change");
+    const auto written = sim.Port(port).WrittenBlocks();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].accepted);
+    EXPECT_EQ(Text(written[0].frame), host.m_strBlockStSoftwareConfig);
+    const StatorSoftwareConfigContent stored = StoredConfig();
+    EXPECT_NEAR(stored.dScaleFactorB, 2.0, 1e-9);
+    EXPECT_EQ(stored.strUnitB, "Kx");
+    EXPECT_TRUE(stored.bScalingOnB);
+    EXPECT_EQ(stored.dScaleFactorA, before.dScaleFactorA);
+    EXPECT_EQ(stored.strUnitA, before.strUnitA);
+    EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), "TakeReadingSoon"), frame.calls.end());
+}
+
+// The sensor refuses the new rate: the message shows, and the pane and the frame go back to the
+// rate the sensor holds.
+TEST_F(MeasureAdjustPaneE2E, ARefusedRateLeavesWhatTheSensorHolds) {
+    const std::string stored = Text(sim.Port(port).BlockAnswer(kSoftwareConfigBlock));
+    const int heldRate = frame.rateIndex;
+    const std::string heldText = pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE));
+    sim.Port(port).NakNextWrites(1, '?');
+    Choose(CDlgMeasureAdjust::IDC_RATE, "10/sec");
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    EXPECT_FALSE(sim.Port(port).WrittenBlocks().back().accepted);
+    EXPECT_EQ(Text(sim.Port(port).BlockAnswer(kSoftwareConfigBlock)), stored);
+    EXPECT_EQ(frame.rateIndex, heldRate);
+    EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE)), heldText);
+    EXPECT_EQ(host.m_aSensor[0].sStatorSoftwareConfig.nRateIndex, static_cast<std::uint32_t>(heldRate));
+}
+
+// A trigger source on a channel that is not active is refused with its message, and nothing is
+// sent to the sensor.
+TEST_F(MeasureAdjustPaneE2E, ARefusedSourceSendsNothing) {
+    pane->Settings().sChannel[1].bActive = 0;
+    pane->Settings().bTrggrStartOffered[2] = 1;
+    pane->RefreshTrigger();
+    testsupport::ScriptedDialogs().Answer(IDOK);
+    Choose(CDlgMeasureAdjust::IDC_START_SOURCE, "Channel B");
+    const auto shown = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "The channel you selected (channel B) is not active!");
+    EXPECT_NE(pane->Settings().iTrggrStartSource, 2);
+    testsupport::PumpFor(100);
+    EXPECT_TRUE(sim.Port(port).WrittenBlocks().empty());
+}
+
+}  // namespace
