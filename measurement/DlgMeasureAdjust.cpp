@@ -484,13 +484,15 @@ bool CDlgMeasureAdjust::IsRowConnected(int row) const {
     return SeveralSensors() ? row < m_frame.ConnectedSensorCount() : row < 2;
 }
 
-void CDlgMeasureAdjust::WriteSoftwareConfig(int sensor) {
+void CDlgMeasureAdjust::HoldSensorSettings(int sensor) {
     CComPort& link = m_frame.Link();
-    if (!link.COM_HasPendingConfigWrite()) {
-        const auto s = static_cast<std::size_t>(std::clamp(sensor, 0, 3));
-        m_held = HeldSettings{sensor, link.m_aSensor[s].sStatorSoftwareConfig, m_frame.GetMeasureRateIndex(),
-                              m_frame.GetReductionFactor()};
-    }
+    if (link.COM_HasPendingConfigWrite()) return;
+    const auto s = static_cast<std::size_t>(std::clamp(sensor, 0, 3));
+    m_held = HeldSettings{sensor, link.m_aSensor[s].sStatorSoftwareConfig, m_frame.GetMeasureRateIndex(),
+                          m_frame.GetReductionFactor()};
+}
+
+void CDlgMeasureAdjust::WriteSoftwareConfig(int sensor) {
     m_frame.PrepareSoftwareConfigBlock(sensor);
     m_frame.Link().COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
 }

@@ -230,6 +230,8 @@ private:
     int SensorOfRow(int row) const;
     bool IsRowConnected(int row) const;
     void ShowChannelControl(UINT id, int row);
+    // What the sensor holds now, to show again should it refuse the write that follows.
+    void HoldSensorSettings(int sensor);
     void WriteSoftwareConfig(int sensor);
     void ClearMultiSensorReady();
     IMeasureAdjustRun* Run() const { return m_frame.MeasuringPane(); }

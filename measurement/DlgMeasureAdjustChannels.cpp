@@ -123,6 +123,7 @@ void CDlgMeasureAdjust::OnChannelCheck(int channel) {
 }
 
 void CDlgMeasureAdjust::ApplyChannelActive(int channel, bool write) {
+    if (write) HoldSensorSettings(SeveralSensors() ? channel : 0);
     auto& ch = m_record.m_s.sChannel;
     const auto n = static_cast<std::size_t>(channel);
     ch[n].bActive = IsDlgButtonChecked(IDC_CHECK[n]) == BST_CHECKED ? 1 : 0;
@@ -209,6 +210,7 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int kind, int row, int newValue) {
     const int old = kind == 0 ? d.nDecimals : kind == 1 ? d.nSelectedUnit : kind == 2 ? d.nAveragingIndex
                                                                                      : (d.bSignInverted ? 1 : 0);
     if (newValue < 0 || newValue == old) return;
+    HoldSensorSettings(several ? SensorOfRow(row) : 0);
     m_frame.BeginWaitCursorOnce();
     switch (kind) {
         case 0:

@@ -64,6 +64,7 @@ void CDlgMeasureAdjust::SetPeriodFromRate() {
 }
 
 void CDlgMeasureAdjust::ApplyRate(int index) {
+    HoldSensorSettings(0);
     m_frame.SetMeasureRateIndex(index);
     SetPeriodFromRate();
     m_record.m_s.iTimeUnit = CDlgMeasureAdjustRules::TimeUnitOfRate(index);
@@ -86,6 +87,7 @@ void CDlgMeasureAdjust::ShowReduction() {
 }
 
 void CDlgMeasureAdjust::OnChangeReduction() {
+    HoldSensorSettings(0);
     const double value = ParseField(IDC_REDUCTION, "0123456789");
     int factor = static_cast<int>(value);
     m_frame.ArmSoftwareConfigWrite();

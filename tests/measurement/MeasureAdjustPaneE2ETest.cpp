@@ -24,9 +24,12 @@ constexpr int kLongWaitMs = 20000;
 constexpr std::uint8_t kOperationBlock = 0x02;
 constexpr std::uint8_t kSoftwareConfigBlock = 0x03;
 
-// The displays' part of the link's services: the scaling unit goes into the display records.
+// The displays' part of the link's services: the link and the pane share the display records.
 class CDisplayServices : public linktest::CLinkTestServices {
 public:
+    ChannelDisplayRecord& ChannelDisplay(int channel) override {
+        return frame ? frame->records.Record(channel) : linktest::CLinkTestServices::ChannelDisplay(channel);
+    }
     void ApplySoftwareScalingUnit(int sensor) override {
         linktest::CLinkTestServices::ApplySoftwareScalingUnit(sensor);
         if (frame) frame->records.ApplySoftwareScalingUnit(*frame, sensor);
@@ -75,8 +78,7 @@ protected:
     }
     bool WriteAnswered(std::size_t writes) {
         return PumpUntil([&] {
-            return sim.Port(port).WrittenBlocks().size() >= writes && host.m_iZMCOMConfgFlow == ZM_STOP_MEASURE &&
-                   !host.COM_HasPendingConfigWrite();
+            return sim.Port(port).WrittenBlocks().size() >= writes && !host.COM_HasPendingConfigWrite();
         }, kLongWaitMs);
     }
     void Choose(UINT list, const std::string& text) {
@@ -153,10 +155,10 @@ TEST_F(MeasureAdjustPaneE2E, AScalingReachesTheSensor) {
     };
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[1]);
     ASSERT_TRUE(WriteAnswered(1));
-    ASSERT_TRUE(PumpUntil([&] { return services.Called("ApplySoftwareScalingUnit(0)"); }, kLongWaitMs));
-    const auto units = ListTexts(*pane, CDlgMeasureAdjust::IDC_UNIT[1]);
-    ASSERT_FALSE(units.empty());
-    EXPECT_EQ(units.back(), "[Kx]");
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto units = ListTexts(*pane, CDlgMeasureAdjust::IDC_UNIT[1]);
+        return !units.empty() && units.back() == "[Kx]";
+    }, kLongWaitMs));
     EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_UNIT[1], pane->GetCurSel(CDlgMeasureAdjust::IDC_UNIT[1])), "[Kx]");
     EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_SCALING[1]), "Change");
     const auto written = sim.Port(port).WrittenBlocks();

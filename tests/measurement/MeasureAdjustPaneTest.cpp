@@ -130,7 +130,6 @@ TEST_F(MeasureAdjustPane, ListChoicesForOneAndFourSensors) {
 // values, the upper limit); 2000 stays and 1999 is taken as typed.
 TEST_F(MeasureAdjustPane, DurationAndCountStayUnderTwoMillionValues) {
     Open(1);
-    pane->CheckDlgButton(CDlgMeasureAdjust::IDC_CHECK[1], BST_UNCHECKED);
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[1]);
     ASSERT_EQ(frame.rateIndex, 3);
     Choose(CDlgMeasureAdjust::IDC_STOP_SOURCE, "Measurement duration");
@@ -144,8 +143,7 @@ TEST_F(MeasureAdjustPane, DurationAndCountStayUnderTwoMillionValues) {
     for (const Row& r : {Row{"3000", "2000", 2000.0, true}, Row{"2000", "2000", 2000.0, true},
                          Row{"1999", "1999", 1999.0, false}}) {
         SCOPED_TRACE(r.typed);
-        measuretest::Clear(duration);
-        Type(duration, r.typed);
+        measuretest::TypeOver(duration, r.typed);
         EXPECT_EQ(duration.GetWindowText(), r.shown);
         EXPECT_DOUBLE_EQ(pane->Settings().dMeasureDuration, r.seconds);
         const std::string label = pane->GetDlgItemText(CDlgMeasureAdjust::IDC_DURATION_LABEL);
@@ -155,8 +153,7 @@ TEST_F(MeasureAdjustPane, DurationAndCountStayUnderTwoMillionValues) {
 
     Choose(CDlgMeasureAdjust::IDC_STOP_SOURCE, "Number measurements");
     CEdit& count = pane->Field(CDlgMeasureAdjust::IDC_COUNT);
-    measuretest::Clear(count);
-    Type(count, "2500000");
+    measuretest::TypeOver(count, "2500000");
     EXPECT_EQ(count.GetWindowText(), "2000000");
     EXPECT_DOUBLE_EQ(pane->Settings().dMeasureCount, 2'000'000.0);
     EXPECT_NE(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL).find("upper limit"), std::string::npos);
@@ -168,19 +165,16 @@ TEST_F(MeasureAdjustPane, RefusedInputIsTakenOutWithItsMessage) {
     Open(1);
     Choose(CDlgMeasureAdjust::IDC_START_SOURCE, "Channel A");
     CEdit& value = pane->Field(CDlgMeasureAdjust::IDC_START_VALUE);
-    measuretest::Clear(value);
-    Type(value, "-1x2.5.3-");
+    measuretest::TypeOver(value, "-1x2.5.3-");
     EXPECT_EQ(value.GetWindowText(), "-12.53");
     EXPECT_DOUBLE_EQ(pane->Settings().dTrggrStartValue, -12.53);
     EXPECT_DOUBLE_EQ(frame.startThreshold, -12.53);
 
     CEdit& reduction = pane->Field(CDlgMeasureAdjust::IDC_REDUCTION);
-    measuretest::Clear(reduction);
-    Type(reduction, "0");
+    measuretest::TypeOver(reduction, "0");
     EXPECT_EQ(reduction.GetWindowText(), "1");
     EXPECT_EQ(frame.GetReductionFactor(), 1);
 
-    pane->CheckDlgButton(CDlgMeasureAdjust::IDC_CHECK[1], BST_UNCHECKED);
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[1]);
     // The stop list still offered channel B before the refresh took it out: the source that
     // names an inactive channel is refused with the message.
@@ -197,9 +191,7 @@ TEST_F(MeasureAdjustPane, RefusedInputIsTakenOutWithItsMessage) {
 // Unticking the last ticked channel ticks channel A again.
 TEST_F(MeasureAdjustPane, AMeasurementKeepsAChannel) {
     Open(1);
-    pane->CheckDlgButton(CDlgMeasureAdjust::IDC_CHECK[1], BST_UNCHECKED);
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[1]);
-    pane->CheckDlgButton(CDlgMeasureAdjust::IDC_CHECK[0], BST_UNCHECKED);
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[0]);
     EXPECT_EQ(pane->IsDlgButtonChecked(CDlgMeasureAdjust::IDC_CHECK[0]), UINT(BST_CHECKED));
     EXPECT_TRUE(pane->IsChannelActive(0));
@@ -209,7 +201,6 @@ TEST_F(MeasureAdjustPane, AMeasurementKeepsAChannel) {
 // The diagram axes: one sensor with only channel B, and an X-Y diagram over channel A.
 TEST_F(MeasureAdjustPane, DiagramAxes) {
     Open(1);
-    pane->CheckDlgButton(CDlgMeasureAdjust::IDC_CHECK[0], BST_UNCHECKED);
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[0]);
     const auto& axes = pane->Settings().sAxis;
     EXPECT_EQ(axes[0].iSource, 1);
@@ -218,7 +209,6 @@ TEST_F(MeasureAdjustPane, DiagramAxes) {
     EXPECT_FALSE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_AXIS[2]));
     EXPECT_FALSE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_AXIS_LABEL[2]));
 
-    pane->CheckDlgButton(CDlgMeasureAdjust::IDC_CHECK[0], BST_CHECKED);
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[0]);
     Choose(CDlgMeasureAdjust::IDC_AXIS[0], "Channel A");
     EXPECT_EQ(axes[0].iSource, 2);

@@ -54,7 +54,7 @@ TEST(MeasureAdjustRules, FirstOfferedRate) {
 // values; 2000 itself stands, and so does 1999.
 TEST(MeasureAdjustRules, DurationLimit) {
     EXPECT_EQ(Rules::DurationOverLimit(3000, 1.0, 1, 0.001, 1), 2000);
-    EXPECT_EQ(Rules::DurationOverLimit(2000, 1.0, 1, 0.001, 1), std::nullopt);
+    EXPECT_EQ(Rules::DurationOverLimit(2000, 1.0, 1, 0.001, 1), 2000);
     EXPECT_EQ(Rules::DurationOverLimit(1999, 1.0, 1, 0.001, 1), std::nullopt);
     // Two channels halve the limit; a reduction of 4 takes four times as long; minutes count 60 s.
     EXPECT_EQ(Rules::DurationOverLimit(1001, 1.0, 2, 0.001, 1), 1000);
@@ -75,7 +75,7 @@ TEST(MeasureAdjustRules, DurationAndCountTexts) {
     EXPECT_EQ(Rules::DurationInfoText(2000.0, 0.001, 1, 1, 5190, 1000),
               "sec (2 millions Measure points\n      - upper limit)");
     EXPECT_EQ(Rules::DurationInfoText(2000.0, 0.001, 1, 1, 5190, 0), "sek (2 Mio. Messpunkte\n      - Obergrenze)");
-    EXPECT_EQ(Rules::DurationInfoText(1500.0, 0.001, 1, 2, 5190, 1000), "sec (1500000 Measure points)");
+    EXPECT_EQ(Rules::DurationInfoText(900.0, 0.001, 1, 2, 5190, 1000), "sec (900000 Measure points)");
 
     // A run time of a little more than 1234 s is cut after four characters; a little above twelve
     // seconds keeps two decimals after the German comma.

@@ -135,10 +135,10 @@ inline void Type(CEdit& field, const std::string& text) {
     for (char c : text) field.ReplaceSel(std::string(1, c));
 }
 
-// Empties a field as the user does: select all and delete.
-inline void Clear(CEdit& field) {
+// Types text over the whole content of a field: the first character replaces what was there.
+inline void TypeOver(CEdit& field, const std::string& text) {
     field.SetSel(0, -1);
-    field.ReplaceSel("");
+    Type(field, text);
 }
 
 }  // namespace measuretest
