@@ -49,12 +49,12 @@ std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
     std::vector<DlgControl> c{
         {C::GroupBox, IDC_FRAME, "", 3, 2, 464, 306},
         {C::GroupBox, IDC_GROUP_VARIABLE, "", 8, 11, 300, 96},
-        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 76, 84},
-        {C::Static, IDC_DIGITAL_INPUT, "", 16, 90, 70, 9},
-        {C::Static, IDC_HEADER[0], "", 92, 22, 46, 9},
-        {C::Static, IDC_HEADER[1], "", 140, 22, 52, 9},
-        {C::Static, IDC_HEADER[2], "", 194, 22, 42, 9},
-        {C::Static, IDC_HEADER[3], "", 238, 22, 26, 9},
+        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 70, 84},
+        {C::Static, IDC_DIGITAL_INPUT, "", 16, 90, 64, 9},
+        {C::Static, IDC_HEADER[0], "", 86, 22, 56, 9},
+        {C::Static, IDC_HEADER[1], "", 144, 22, 48, 9},
+        {C::Static, IDC_HEADER[2], "", 194, 22, 40, 9},
+        {C::Static, IDC_HEADER[3], "", 236, 22, 28, 9},
         {C::Static, IDC_HEADER[4], "", 266, 22, 40, 9},
         {C::GroupBox, IDC_GROUP_FILTER, "", 312, 11, 150, 96},
         {C::Static, IDC_FILTER_LABEL, "", 318, 22, 138, 9},
@@ -65,43 +65,43 @@ std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
         {C::Custom, IDC_REDUCTION, "", 330, 120, 30, 12},
         {C::Static, IDC_REDUCTION_UNIT, "", 364, 122, 60, 9},
         {C::GroupBox, IDC_GROUP_DIAGRAM, "", 8, 141, 454, 30},
-        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 173, 300, 100},
-        {C::GroupBox, IDC_GROUP_START, "", 12, 182, 144, 86},
+        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 173, 282, 104},
+        {C::GroupBox, IDC_GROUP_START, "", 12, 182, 136, 90},
         {C::Static, IDC_START_SOURCE_LABEL, "", 16, 194, 32, 9},
-        {C::DropList, IDC_START_SOURCE, "", 50, 192, 102, 12},
+        {C::DropList, IDC_START_SOURCE, "", 50, 192, 94, 12},
         {C::Static, IDC_START_DIRECTION_LABEL, "", 16, 209, 32, 9},
         {C::DropList, IDC_START_DIRECTION, "", 50, 207, 70, 12},
         {C::Static, IDC_START_VALUE_LABEL, "", 16, 224, 32, 9},
         {C::Custom, IDC_START_VALUE, "", 50, 222, 60, 12},
-        {C::Static, IDC_START_UNIT, "", 112, 224, 40, 9},
-        {C::Date, IDC_START_TIME, "", 16, 208, 136, 12},
-        {C::Static, IDC_START_TIME_HINT, "", 16, 223, 136, 9},
-        {C::GroupBox, IDC_GROUP_STOP, "", 160, 182, 144, 86},
-        {C::Static, IDC_STOP_SOURCE_LABEL, "", 164, 194, 32, 9},
-        {C::DropList, IDC_STOP_SOURCE, "", 198, 192, 102, 12},
-        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 164, 209, 32, 9},
-        {C::DropList, IDC_STOP_DIRECTION, "", 198, 207, 70, 12},
-        {C::Static, IDC_STOP_VALUE_LABEL, "", 164, 224, 32, 9},
-        {C::Custom, IDC_STOP_VALUE, "", 198, 222, 60, 12},
-        {C::Static, IDC_STOP_UNIT, "", 260, 224, 40, 9},
-        {C::Custom, IDC_DURATION, "", 164, 208, 44, 12},
-        {C::Static, IDC_DURATION_LABEL, "", 210, 209, 92, 20},
-        {C::Custom, IDC_COUNT, "", 164, 208, 44, 12},
-        {C::Static, IDC_COUNT_LABEL, "", 210, 209, 92, 20},
+        {C::Static, IDC_START_UNIT, "", 112, 224, 34, 9},
+        {C::Date, IDC_START_TIME, "", 16, 208, 128, 12},
+        {C::Static, IDC_START_TIME_HINT, "", 16, 223, 128, 9},
+        {C::GroupBox, IDC_GROUP_STOP, "", 152, 182, 134, 90},
+        {C::Static, IDC_STOP_SOURCE_LABEL, "", 156, 194, 32, 9},
+        {C::DropList, IDC_STOP_SOURCE, "", 190, 192, 92, 12},
+        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 156, 209, 32, 9},
+        {C::DropList, IDC_STOP_DIRECTION, "", 190, 207, 70, 12},
+        {C::Static, IDC_STOP_VALUE_LABEL, "", 156, 224, 32, 9},
+        {C::Custom, IDC_STOP_VALUE, "", 190, 222, 60, 12},
+        {C::Static, IDC_STOP_UNIT, "", 252, 224, 32, 9},
+        {C::Custom, IDC_DURATION, "", 156, 208, 40, 12},
+        {C::Static, IDC_DURATION_LABEL, "", 198, 209, 86, 20},
+        {C::Custom, IDC_COUNT, "", 156, 208, 40, 12},
+        {C::Static, IDC_COUNT_LABEL, "", 198, 209, 86, 20},
         {C::PushButton, IDC_TEST, "Test 0", 16, 252, 40, 12},
-        {C::GroupBox, IDC_GROUP_IONIO, "", 312, 173, 150, 100},
-        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 279, 74, 9},
-        {C::Custom, IDC_ADDPROG[0], "", 88, 277, 374, 12},
-        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 294, 74, 9},
-        {C::Custom, IDC_ADDPROG[1], "", 88, 292, 374, 12},
+        {C::GroupBox, IDC_GROUP_IONIO, "", 294, 173, 168, 104},
+        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 282, 74, 9},
+        {C::Custom, IDC_ADDPROG[0], "", 88, 280, 374, 12},
+        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 296, 74, 9},
+        {C::Custom, IDC_ADDPROG[1], "", 88, 294, 374, 12},
     };
     for (std::size_t r = 0; r < 4; ++r) {
         const int y = 31 + 14 * static_cast<int>(r);
-        c.push_back({C::CheckBox, IDC_CHECK[r], "", 16, y + 1, 70, 10});
-        c.push_back({C::DropList, IDC_DECIMALS[r], "", 92, y, 44, 12});
-        c.push_back({C::DropList, IDC_UNIT[r], "", 140, y, 50, 12});
-        c.push_back({C::DropList, IDC_AVERAGING[r], "", 194, y, 40, 12});
-        c.push_back({C::DropList, IDC_SIGN[r], "", 238, y, 26, 12});
+        c.push_back({C::CheckBox, IDC_CHECK[r], "", 16, y + 1, 64, 10});
+        c.push_back({C::DropList, IDC_DECIMALS[r], "", 86, y, 40, 12});
+        c.push_back({C::DropList, IDC_UNIT[r], "", 144, y, 46, 12});
+        c.push_back({C::DropList, IDC_AVERAGING[r], "", 194, y, 38, 12});
+        c.push_back({C::DropList, IDC_SIGN[r], "", 236, y, 26, 12});
         c.push_back({C::PushButton, IDC_SCALING[r], "", 266, y, 38, 12});
         c.push_back({C::Static, IDC_ROW_LABEL[r], "", 318, y + 2, 60, 9});
         c.push_back({C::DropList, IDC_LOWPASS[r], "", 380, y, 76, 12});
@@ -112,17 +112,17 @@ std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
         c.push_back({C::DropList, IDC_AXIS[k], "", x + 30, 152, 52, 12});
     }
     for (std::size_t k = 0; k < 2; ++k) {
-        const int y = 182 + 46 * static_cast<int>(k);
-        c.push_back({C::GroupBox, IDC_GROUP_CONDITION[k], "", 316, y, 142, 44});
-        c.push_back({C::Static, IDC_MEASURAND_LABEL[k], "", 320, y + 10, 42, 9});
-        c.push_back({C::DropList, IDC_MEASURAND[k], "", 364, y + 8, 70, 12});
-        c.push_back({C::CheckBox, IDC_CONDITION_ON[k], "", 440, y + 9, 12, 10});
+        const int y = 182 + 47 * static_cast<int>(k);
+        c.push_back({C::GroupBox, IDC_GROUP_CONDITION[k], "", 298, y, 160, 46});
+        c.push_back({C::Static, IDC_MEASURAND_LABEL[k], "", 302, y + 9, 66, 9});
+        c.push_back({C::DropList, IDC_MEASURAND[k], "", 370, y + 7, 66, 12});
+        c.push_back({C::CheckBox, IDC_CONDITION_ON[k], "", 440, y + 8, 12, 10});
         for (std::size_t j = 0; j < 2; ++j) {
             const std::size_t f = 2 * k + j;
-            const int line = y + 23 + 13 * static_cast<int>(j);
-            c.push_back({C::Static, IDC_LIMIT_LABEL[f], "", 320, line + 1, 42, 9});
-            c.push_back({C::Custom, IDC_LIMIT[f], "", 364, line - 1, 54, 12});
-            c.push_back({C::Static, IDC_LIMIT_UNIT[f], "", 420, line + 1, 34, 9});
+            const int line = y + 20 + 12 * static_cast<int>(j);
+            c.push_back({C::Static, IDC_LIMIT_LABEL[f], "", 302, line + 1, 66, 9});
+            c.push_back({C::Custom, IDC_LIMIT[f], "", 370, line - 1, 50, 12});
+            c.push_back({C::Static, IDC_LIMIT_UNIT[f], "", 422, line + 1, 34, 9});
         }
     }
     return c;
@@ -391,7 +391,6 @@ void CDlgMeasureAdjust::LayoutForSensorCount() {
     for (int r = 0; r < 4; ++r) {
         const auto n = static_cast<std::size_t>(r);
         if (several || r >= 2) ShowChannelControl(IDC_CHECK[n], r);
-        for (UINT id : {IDC_ROW_LABEL[n]}) ShowChannelControl(id, r);
         FillChannelRow(r);
     }
     RefreshTrigger();
@@ -437,12 +436,33 @@ void CDlgMeasureAdjust::SelectData(UINT id, int data) {
 }
 
 void CDlgMeasureAdjust::ShowItem(UINT id, bool show) {
+    if (const auto it = m_fields.find(id); it != m_fields.end()) {
+        it->second->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        return;
+    }
     plat::ShowDlgItem(*this, id, show);
+}
+
+void CDlgMeasureAdjust::EnableItem(UINT id, bool enable) {
+    if (const auto it = m_fields.find(id); it != m_fields.end()) {
+        it->second->EnableWindow(enable);
+        return;
+    }
+    EnableDlgItem(id, enable);
+}
+
+bool CDlgMeasureAdjust::IsItemShown(UINT id) const {
+    if (const auto it = m_fields.find(id); it != m_fields.end()) return it->second->GetWidget() && IsFieldShown(*it->second);
+    return plat::IsDlgItemShown(*this, id);
+}
+
+bool CDlgMeasureAdjust::IsFieldShown(const CEdit& field) {
+    return plat::IsWidgetShown(field.GetWidget());
 }
 
 void CDlgMeasureAdjust::ShowEnable(UINT id, bool show, bool enable) {
     ShowItem(id, show);
-    EnableDlgItem(id, enable);
+    EnableItem(id, enable);
 }
 
 void CDlgMeasureAdjust::SetFieldText(UINT id, const std::string& text) {

@@ -204,6 +204,8 @@ public:
     // The data of the list items, as the pane filled them.
     int ItemData(UINT listId, int index) const;
     int SelectedData(UINT listId) const;
+    // Shown as far as the pane goes, for the layout's controls and the pane's own fields alike.
+    bool IsItemShown(UINT id) const;
 
 protected:
     std::vector<DlgControl> Layout() const override;
@@ -218,7 +220,9 @@ private:
     void AddItem(UINT id, const std::string& text, int data);
     void SelectData(UINT id, int data);
     void ShowItem(UINT id, bool show);
+    void EnableItem(UINT id, bool enable);
     void ShowEnable(UINT id, bool show, bool enable);
+    static bool IsFieldShown(const CEdit& field);
     std::string Text(int germanId) const;
     bool SetTextFromTable(UINT id, int germanId, const std::string& suffix = {});
     void SetFieldText(UINT id, const std::string& text);

@@ -76,7 +76,7 @@ bool CDlgMeasureAdjust::RefreshChannelChecks(int languageOffset) {
         channels[0].bActive = 1;
     for (std::size_t n = 0; n < 4; ++n) {
         CheckDlgButton(IDC_CHECK[n], channels[n].bActive ? BST_CHECKED : BST_UNCHECKED);
-        EnableDlgItem(IDC_CHECK[n], channels[n].bEnabled);
+        EnableItem(IDC_CHECK[n], channels[n].bEnabled);
         ShowItem(IDC_CHECK[n], channels[n].bVisible);
     }
     ShowSecondCondition();

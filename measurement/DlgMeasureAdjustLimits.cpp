@@ -49,7 +49,7 @@ void CDlgMeasureAdjust::RefreshConditions(int mode) {
         for (std::size_t j = 0; j < 2; ++j) {
             SetDlgItemText(IDC_LIMIT_UNIT[2 * kk + j], unit);
             ShowItem(IDC_LIMIT_UNIT[2 * kk + j], true);
-            EnableDlgItem(IDC_LIMIT[2 * kk + j], TRUE);
+            EnableItem(IDC_LIMIT[2 * kk + j], TRUE);
         }
     }
 }
@@ -63,7 +63,7 @@ void CDlgMeasureAdjust::ClearCondition(int condition, bool hideAll) {
         m_bSettingText[field] = false;
         m_record.m_strLimitText[2 * k + j].clear();
         ShowItem(IDC_LIMIT_UNIT[2 * k + j], false);
-        if (hideAll) EnableDlgItem(field, FALSE);
+        if (hideAll) EnableItem(field, FALSE);
     }
     if (hideAll) ShowItem(IDC_CONDITION_ON[k], false);
     CheckDlgButton(IDC_CONDITION_ON[k], BST_UNCHECKED);
@@ -107,7 +107,7 @@ void CDlgMeasureAdjust::OnSelLimitedMeasurand(int condition) {
     }
     m_record.m_iIndexOfLimitedMeasurand[k] = SelectedData(IDC_MEASURAND[k]);
     if (m_record.m_iIndexOfLimitedMeasurand[k] >= 0) {
-        for (std::size_t j = 0; j < 2; ++j) EnableDlgItem(IDC_LIMIT[2 * k + j], TRUE);
+        for (std::size_t j = 0; j < 2; ++j) EnableItem(IDC_LIMIT[2 * k + j], TRUE);
         CheckDlgButton(IDC_CONDITION_ON[k], BST_CHECKED);
         ShowItem(IDC_CONDITION_ON[k], true);
         m_frame.SetLightBarShown(true);

@@ -112,7 +112,11 @@ void CDlgMeasureAdjust::OnChangeReduction() {
 bool CDlgMeasureAdjust::FillLowPassList(int channel) {
     const auto c = static_cast<std::size_t>(channel);
     ResetList(IDC_LOWPASS[c]);
-    if (!m_frame.IsSensorConnected()) return false;
+    if (!m_frame.IsSensorConnected()) {
+        ShowItem(IDC_LOWPASS[c], false);
+        ShowItem(IDC_ROW_LABEL[c], false);
+        return false;
+    }
     const bool several = SeveralSensors();
     const SENSORRECORD& first = m_frame.Link().m_aSensor[0];
     const bool amx = first.byStatorId == kStatorInterface && first.bAmxUsb;
@@ -132,7 +136,7 @@ bool CDlgMeasureAdjust::FillLowPassList(int channel) {
     for (int i = 0; i < 4; ++i)
         AddItem(IDC_LOWPASS[c], std::to_string(CTalvik_Send::LowPassIndexToHz(static_cast<unsigned>(i))) + " " + Text(kTextHz), i);
     SelectData(IDC_LOWPASS[c], static_cast<int>(CTalvik_Send::LowPassHzToIndex(hz)));
-    EnableDlgItem(IDC_LOWPASS[c], several ? IsRowConnected(channel) : TRUE);
+    EnableItem(IDC_LOWPASS[c], several ? IsRowConnected(channel) : TRUE);
     return true;
 }
 

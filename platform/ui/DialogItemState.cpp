@@ -42,6 +42,10 @@ bool IsDlgItemShown(const CDialog& dialog, UINT id) {
     return w && !w->isHidden();
 }
 
+bool IsWidgetShown(const QWidget* widget) {
+    return widget && !widget->isHidden();
+}
+
 void MoveDlgItem(const CDialog& dialog, UINT id, const CRect& rect) {
     if (QWidget* w = dialog.GetDlgItem(id)) w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
 }

@@ -11,12 +11,15 @@
 
 class CDialog;
 class CWnd;
+class QWidget;
 
 namespace plat {
 
 void ShowDlgItem(const CDialog& dialog, UINT id, bool show);
 // Shown as far as the dialog goes (true for a control of a hidden dialog that would show with it).
 bool IsDlgItemShown(const CDialog& dialog, UINT id);
+// A control the pane made itself (an edit field), the same way.
+bool IsWidgetShown(const QWidget* widget);
 // rect in pixels of the dialog's client area.
 void MoveDlgItem(const CDialog& dialog, UINT id, const CRect& rect);
 CRect GetDlgItemRect(const CDialog& dialog, UINT id);

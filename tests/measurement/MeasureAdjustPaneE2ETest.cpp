@@ -3,9 +3,11 @@
 // a write the sensor refuses leaves the pane showing what the sensor holds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/DialogService.h"
+#include "platform/gdi/PngFile.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/measurement/MeasureAdjustTestFrame.h"
@@ -172,6 +174,12 @@ TEST_F(MeasureAdjustPaneE2E, AScalingReachesTheSensor) {
     EXPECT_EQ(stored.dScaleFactorA, before.dScaleFactorA);
     EXPECT_EQ(stored.strUnitA, before.strUnitA);
     EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), "TakeReadingSoon"), frame.calls.end());
+    // With TRQK_SCREENSHOT_DIR set, the pane with its sensor is saved there as a picture to look at.
+    if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+        pane->ShowWindow(SW_SHOW);
+        testsupport::PumpFor(50);
+        EXPECT_TRUE(plat::SavePng(GrabWindowPicture(*pane), std::string(dir) + "/settings-sensor.png"));
+    }
 }
 
 // The sensor refuses the new rate: the message shows, and the pane and the frame go back to the
