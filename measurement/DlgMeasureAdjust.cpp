@@ -6,6 +6,7 @@
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/NumberText.h"
 #include "platform/DialogService.h"
+#include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
@@ -173,6 +174,13 @@ BOOL CDlgMeasureAdjust::OnInitDialog() {
     SetMeasurementPages(this);
     m_bFirstLoad = false;
     return TRUE;
+}
+
+void CDlgMeasureAdjust::ShowStoredTexts() {
+    // Each field parses its text into the record's limits as it would a typed one.
+    const auto texts = m_record.m_strLimitText;
+    for (std::size_t f = 0; f < 4; ++f) Field(IDC_LIMIT[f]).SetWindowText(texts[f]);
+    ShowAddProgPaths();
 }
 
 int CDlgMeasureAdjust::SetDefaults() {
@@ -361,7 +369,7 @@ bool CDlgMeasureAdjust::RefreshAll(int languageOffset) {
     if (m_frame.IsStartUpPending()) return true;
     m_iLanguageOffset = languageOffset;
     ApplyXAxisSource(1);
-    m_record.CheckSensorChanged(1, m_frame, nullptr);
+    m_record.CheckSensorChanged(1, m_frame, &plat::AppProfile());
     bool ok = RefreshAxes(languageOffset);
     SetPeriodFromRate();
     ok = RefreshChannelChecks(languageOffset) && ok;

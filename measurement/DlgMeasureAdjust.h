@@ -119,6 +119,9 @@ public:
     void OnShowPane(bool shown);
     void OnTimer(UINT_PTR id) override;
     void MarkTextsDirty() { m_bTextsDirty = true; }
+    // The record's texts beside the block (limits, add-on programs) into their fields, after the
+    // record was loaded.
+    void ShowStoredTexts();
 
     // --- Channels, quantities and units
     bool RefreshChannelChecks(int languageOffset);
@@ -288,5 +291,4 @@ private:
         int reduction = 1;
     };
     std::optional<HeldSettings> m_held;
-    bool m_bCountChangeSeen = false;
 };

@@ -215,6 +215,7 @@ void CProgramSettingsPane::OnRecordChecked(bool stored) {
     if (stored) {
         m_pPane->Record().LoadSettings(plat::AppProfile(), true, *this);
         SetThresholds(m_pPane->Settings().dTrggrStartValue, m_pPane->Settings().dTrggrStopValue);
+        m_pPane->ShowStoredTexts();
     } else {
         m_pPane->SetDefaults();
     }
