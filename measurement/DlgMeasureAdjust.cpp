@@ -40,9 +40,7 @@ CDlgMeasureAdjust::~CDlgMeasureAdjust() {
 }
 
 BOOL CDlgMeasureAdjust::CreatePane(CWnd* view) {
-    if (!CreateDlg(view, true, true)) return FALSE;
-    plat::WatchShowState(*this, [this](bool shown) { OnShowPane(shown); });
-    return TRUE;
+    return CreateDlg(view, true, true);
 }
 
 std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
@@ -172,6 +170,7 @@ BOOL CDlgMeasureAdjust::OnInitDialog() {
         m_addProg[i].SetOpenDialog(TRUE);
     }
     SetMeasurementPages(this);
+    plat::WatchShowState(*this, [this](bool shown) { OnShowPane(shown); });
     m_bFirstLoad = false;
     return TRUE;
 }
@@ -282,6 +281,7 @@ void CDlgMeasureAdjust::OnShowPane(bool shown) {
     }
     if (m_frame.IsStartUpPending()) return;
     if (IMeasureAdjustRun* run = Run()) run->StopMeasure();
+    if (m_frame.TakeTextsPending()) m_bTextsDirty = true;
     if (m_bTextsDirty) {
         UpdateLanguageTexts(m_frame.GetLanguageOffset());
         m_bTextsDirty = false;

@@ -38,6 +38,8 @@ public:
     virtual int GetLanguageOffset() const = 0;
     // The frame's set-up has not finished yet.
     virtual bool IsStartUpPending() const = 0;
+    // The language changed while the pane was hidden: true once, and the frame forgets it.
+    virtual bool TakeTextsPending() { return false; }
     virtual CComPort& Link() = 0;
     // The measuring pane's flag: a sensor is activated.
     virtual bool IsSensorConnected() const = 0;

@@ -66,6 +66,12 @@ int CProgramSettingsPane::GetLanguageOffset() const {
 bool CProgramSettingsPane::IsStartUpPending() const {
     return m_frame.IsSetUpPending();
 }
+bool CProgramSettingsPane::TakeTextsPending() {
+    const int index = CTrqView::IndexOfPane(kPaneId);
+    if (!m_frame.IsPaneTextsPending(index)) return false;
+    m_frame.ClearPaneTextsPending(index);
+    return true;
+}
 CComPort& CProgramSettingsPane::Link() {
     return m_frame;
 }

@@ -45,6 +45,7 @@ public:
     // --- IMeasureAdjustFrame (and ISoftwareConfigFrame)
     int GetLanguageOffset() const override;
     bool IsStartUpPending() const override;
+    bool TakeTextsPending() override;
     CComPort& Link() override;
     bool IsSensorConnected() const override;
     int ConnectedSensorCount() const override;

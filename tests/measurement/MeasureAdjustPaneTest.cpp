@@ -230,6 +230,34 @@ TEST_F(MeasureAdjustPane, SeveralSensorsSwitchYAxesOnly) {
     EXPECT_EQ(pane->Settings().sAxis[3].iSource, 4);
 }
 
+// The frame group fills the view less its margins, at least 530 x 340.
+TEST(MeasureAdjustPaneLayout, FrameGroupFillsTheView) {
+    EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(548, 354), CRect(10, 5, 540, 345));
+    EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(549, 355), CRect(10, 5, 540, 345));
+    EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(800, 600), CRect(10, 5, 791, 590));
+}
+
+// Shown, the pane stops a running measurement; a reduction outside 1 to 9999 found when it hides
+// becomes 1, and the texts are built again, in the language of the moment, at the next show.
+TEST_F(MeasureAdjustPane, ShowAndHide) {
+    Open(1);
+    pane->ShowWindow(SW_SHOW);
+    EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), "StopMeasure"), frame.calls.end());
+    for (int factor : {0, 10000}) {
+        frame.SetReductionFactor(factor);
+        pane->ShowWindow(SW_HIDE);
+        EXPECT_EQ(frame.GetReductionFactor(), 1) << factor;
+        pane->ShowWindow(SW_SHOW);
+    }
+    frame.language = 0;
+    frame.SetReductionFactor(0);
+    pane->ShowWindow(SW_HIDE);
+    pane->ShowWindow(SW_SHOW);
+    testsupport::PumpFor(10);
+    EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_GROUP_VARIABLE), "Messgröße");
+    EXPECT_EQ(pane->Field(CDlgMeasureAdjust::IDC_REDUCTION).GetWindowText(), "1");
+}
+
 // The add-on program fields take executable files only; anything else names no program.
 TEST_F(MeasureAdjustPane, AddOnProgramsAreExecutableFiles) {
     Open(1);
