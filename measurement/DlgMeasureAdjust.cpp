@@ -35,6 +35,7 @@ CDlgMeasureAdjust::CDlgMeasureAdjust(IMeasureAdjustFrame& frame)
 }
 
 CDlgMeasureAdjust::~CDlgMeasureAdjust() {
+    plat::StopWatchingShowState(*this);
     if (GetMeasurementPages() == this) SetMeasurementPages(nullptr);
     ReleaseHandle();
 }

@@ -13,8 +13,12 @@ namespace {
 
 class ShowWatcher : public QObject {
 public:
+    static constexpr const char* kName = "trqk-show-watcher";
+
     ShowWatcher(QObject* parent, std::function<void(bool)> onChange)
-        : QObject(parent), m_onChange(std::move(onChange)) {}
+        : QObject(parent), m_onChange(std::move(onChange)) {
+        setObjectName(kName);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
@@ -73,6 +77,16 @@ void WatchShowState(CWnd& window, std::function<void(bool)> onChange) {
     QWidget* w = window.GetWidget();
     if (!w) return;
     w->installEventFilter(new ShowWatcher(w, std::move(onChange)));
+}
+
+void StopWatchingShowState(CWnd& window) {
+    QWidget* w = window.GetWidget();
+    if (!w) return;
+    const auto watchers = w->findChildren<QObject*>(ShowWatcher::kName, Qt::FindDirectChildrenOnly);
+    for (QObject* watcher : watchers) {
+        w->removeEventFilter(watcher);
+        delete watcher;
+    }
 }
 
 }  // namespace plat

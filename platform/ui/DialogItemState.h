@@ -29,5 +29,7 @@ void SetDateTimeFormat(const CDialog& dialog, UINT id, std::string_view format);
 void FocusDlgItem(const CDialog& dialog, UINT id);
 // Calls back with true when the window is shown and with false when it is hidden, as it happens.
 void WatchShowState(CWnd& window, std::function<void(bool shown)> onChange);
+// Ends the calls, before the window's owner goes away.
+void StopWatchingShowState(CWnd& window);
 
 }  // namespace plat
