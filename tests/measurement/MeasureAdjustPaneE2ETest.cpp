@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/DialogService.h"
+#include "platform/StringTable.h"
 #include "platform/gdi/PngFile.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "sensorlink/LinkTimers.h"
 #include "tests/measurement/MeasureAdjustTestFrame.h"
 #include "tests/sensorlink/ChainExpect.h"
 #include "tests/sensorlink/LinkTestServices.h"
@@ -212,6 +215,80 @@ TEST_F(MeasureAdjustPaneE2E, ARefusedSourceSendsNothing) {
     EXPECT_NE(pane->Settings().iTrggrStartSource, 2);
     testsupport::PumpFor(100);
     EXPECT_TRUE(sim.Port(port).WrittenBlocks().empty());
+}
+
+// A multi-sensor interface of four simulated sensors, each on its own port, opened by the link in
+// turn: a low-pass filter chosen in the row of sensor 3 reaches that sensor and no other.
+class MeasureAdjustFourSensorsE2E : public testing::Test {
+protected:
+    static constexpr int kSensors = 4;
+
+    void SetUp() override {
+        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400});
+        ASSERT_TRUE(sim.Start());
+        services.frame = &frame;
+        services.Attach(host);
+        host.SetAddress(0x01, 0xFF);
+        host.COM_EnableSequenceRecovery(true);
+        host.m_nPortCount = kSensors + 1;
+        services.portList.rows.resize(kSensors + 1);
+        services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
+        for (int n = 0; n < kSensors; ++n) {
+            PORTENTRY& entry = host.m_aPortEntry[static_cast<std::size_t>(n)];
+            entry.strName = sim.Port(ports[static_cast<std::size_t>(n)]).ComName();
+            entry.nBaudrate = 230400;
+            entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(n + 1);
+            services.portList.rows[static_cast<std::size_t>(n)][6] =
+                plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset));
+        }
+        services.portList.rows[kSensors][6] = "-";
+        host.m_nCountActivePorts = 0;
+        host.m_nCurrentSensor = 0;
+        host.m_nLastReactivatedEntry = -1;
+        host.m_nLastFoundEntry = kSensors - 1;
+        host.SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
+        ASSERT_TRUE(PumpUntil([&] { return host.m_nLastFoundEntry == -1; }, kLongWaitMs));
+        ASSERT_EQ(host.m_nCountActivePorts, kSensors);
+
+        frame.sensors = kSensors;
+        frame.baudrate = 230400;
+        for (int s = 0; s < kSensors; ++s) frame.records.Record(s).byDisplaySwitch = 1;
+        for (int s = 0; s < kSensors; ++s) frame.SetDisplayBarEntry(s, 1);
+        pane = std::make_unique<CDlgMeasureAdjust>(frame);
+        ASSERT_TRUE(pane->CreateDlg(nullptr, false, true));
+        CLinkServices s = services.Services();
+        s.pMeasureSettings = pane.get();
+        host.COM_SetServices(s);
+        pane->UpdateLanguageTexts(1000);
+    }
+
+    sensorsim::CSensorSim sim;
+    std::vector<int> ports;
+    CDisplayServices services;
+    CLinkHost host;
+    measuretest::CSettingsTestFrame frame{host};
+    std::unique_ptr<CDlgMeasureAdjust> pane;
+};
+
+TEST_F(MeasureAdjustFourSensorsE2E, ALowPassFilterReachesItsSensorOnly) {
+    const UINT list = CDlgMeasureAdjust::IDC_LOWPASS[2];
+    const auto texts = ListTexts(*pane, list);
+    ASSERT_EQ(texts, (std::vector<std::string>{"30 Hz", "300 Hz", "1000 Hz", "3000 Hz"}));
+    const int chosen = pane->GetCurSel(list) == 2 ? 1 : 2;
+    const std::uint32_t hz = chosen == 2 ? 1000 : 300;
+    pane->ChooseItem(list, chosen);
+    const int port = ports[2];
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).WrittenBlocks().empty(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return host.m_aSensor[2].sStatorOperation.nLowPassA == hz; }, kLongWaitMs));
+    const auto written = sim.Port(port).WrittenBlocks();
+    EXPECT_EQ(written[0].blockNumber, kOperationBlock);
+    EXPECT_TRUE(written[0].accepted);
+    StatorOperationContent stored;
+    ASSERT_EQ(CTalvik_Send().TalSend_ReadBlockGetContentStatorOperation(Text(sim.Port(port).BlockAnswer(kOperationBlock)),
+                                                                       stored),
+              0);
+    EXPECT_EQ(stored.nLowPassA, hz);
+    for (int other : {0, 1, 3}) EXPECT_TRUE(sim.Port(ports[static_cast<std::size_t>(other)]).WrittenBlocks().empty()) << other;
 }
 
 }  // namespace
