@@ -131,7 +131,8 @@ std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
 void CDlgMeasureAdjust::CreateCustom(UINT id, const CRect& rect) {
     if (id == IDC_ADDPROG[0] || id == IDC_ADDPROG[1]) {
         const std::size_t which = id == IDC_ADDPROG[0] ? 0 : 1;
-        m_addProg[which].Create(rect, this, id, BC_BTN_ICON | BC_BTN_FLAT | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT,
+        m_addProg[which].Create(rect, this, id,
+                                BC_BTN_ICON | BC_BTN_FLAT | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT,
                                 which == 0 ? kStartAddProg : kStopAddProg);
         return;
     }
@@ -235,7 +236,8 @@ BOOL CDlgMeasureAdjust::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == BN_CLICKED) {
         if (const int n = indexIn(IDC_CHECK); n >= 0) OnChannelCheck(n);
         if (const int k = indexIn(IDC_CONDITION_ON); k >= 0) OnCheckCondition(k);
-        if (const int r = indexIn(IDC_SCALING); r >= 0) EditSoftwareScaling(SeveralSensors() ? SensorOfRow(r) : r);
+        if (const int r = indexIn(IDC_SCALING); r >= 0)
+            EditSoftwareScaling(SeveralSensors() ? SensorOfRow(r) : r);
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
@@ -331,14 +333,30 @@ bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
     LayoutChannelColumns();
     bool ok = true;
     const std::pair<UINT, int> texts[] = {
-        {IDC_FRAME, 5023},           {IDC_GROUP_VARIABLE, 5149},     {IDC_GROUP_RATE, 5151},
-        {IDC_GROUP_DISPLAY, 5167},   {IDC_HEADER[0], 5136},          {IDC_HEADER[1], 5137},
-        {IDC_HEADER[2], 5138},       {IDC_HEADER[3], 5255},          {IDC_HEADER[4], 5341},
-        {IDC_FILTER_LABEL, 5374},    {IDC_GROUP_DIAGRAM, 5140},      {IDC_GROUP_TRIGGER, 5152},
-        {IDC_GROUP_START, 5153},     {IDC_GROUP_STOP, 5154},         {IDC_GROUP_IONIO, 5431},
-        {IDC_GROUP_CONDITION[0], 5443}, {IDC_GROUP_CONDITION[1], 5444}, {IDC_MEASURAND_LABEL[0], 5149},
-        {IDC_MEASURAND_LABEL[1], 5149}, {IDC_LIMIT_LABEL[0], 5434},  {IDC_LIMIT_LABEL[2], 5434},
-        {IDC_LIMIT_LABEL[1], 5433},  {IDC_LIMIT_LABEL[3], 5433},     {IDC_ADDPROG_LABEL[0], 5461},
+        {IDC_FRAME, 5023},
+        {IDC_GROUP_VARIABLE, 5149},
+        {IDC_GROUP_RATE, 5151},
+        {IDC_GROUP_DISPLAY, 5167},
+        {IDC_HEADER[0], 5136},
+        {IDC_HEADER[1], 5137},
+        {IDC_HEADER[2], 5138},
+        {IDC_HEADER[3], 5255},
+        {IDC_HEADER[4], 5341},
+        {IDC_FILTER_LABEL, 5374},
+        {IDC_GROUP_DIAGRAM, 5140},
+        {IDC_GROUP_TRIGGER, 5152},
+        {IDC_GROUP_START, 5153},
+        {IDC_GROUP_STOP, 5154},
+        {IDC_GROUP_IONIO, 5431},
+        {IDC_GROUP_CONDITION[0], 5443},
+        {IDC_GROUP_CONDITION[1], 5444},
+        {IDC_MEASURAND_LABEL[0], 5149},
+        {IDC_MEASURAND_LABEL[1], 5149},
+        {IDC_LIMIT_LABEL[0], 5434},
+        {IDC_LIMIT_LABEL[2], 5434},
+        {IDC_LIMIT_LABEL[1], 5433},
+        {IDC_LIMIT_LABEL[3], 5433},
+        {IDC_ADDPROG_LABEL[0], 5461},
         {IDC_ADDPROG_LABEL[1], 5462},
     };
     for (const auto& [id, number] : texts) ok = SetTextFromTable(id, number) && ok;
@@ -393,7 +411,8 @@ void CDlgMeasureAdjust::LayoutForSensorCount() {
     ShowItem(IDC_CHECK[3], several);
     const std::string prefix = Text(several ? 5111 : 5322) + " ";
     for (std::size_t n = 0; n < 4; ++n) {
-        const std::string suffix = several ? std::to_string(n + 1) : std::string(1, static_cast<char>('A' + n));
+        const std::string suffix =
+            several ? std::to_string(n + 1) : std::string(1, static_cast<char>('A' + n));
         if (n < 2 || several) SetDlgItemText(IDC_CHECK[n], prefix + suffix);
         SetDlgItemText(IDC_ROW_LABEL[n], prefix + std::to_string(n + 1));
     }
@@ -461,7 +480,8 @@ void CDlgMeasureAdjust::EnableItem(UINT id, bool enable) {
 }
 
 bool CDlgMeasureAdjust::IsItemShown(UINT id) const {
-    if (const auto it = m_fields.find(id); it != m_fields.end()) return it->second->GetWidget() && IsFieldShown(*it->second);
+    if (const auto it = m_fields.find(id); it != m_fields.end())
+        return it->second->GetWidget() && IsFieldShown(*it->second);
     return plat::IsDlgItemShown(*this, id);
 }
 

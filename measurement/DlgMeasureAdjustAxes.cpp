@@ -7,7 +7,8 @@
 namespace {
 
 constexpr const char* kNoActiveChannel = "one channel must be active! - Error";
-constexpr const char* kYAxesOnlyOnOff = "If You use a multi sensor device, any of Y-Axes can only be switched on/off.";
+constexpr const char* kYAxesOnlyOnOff =
+    "If You use a multi sensor device, any of Y-Axes can only be switched on/off.";
 
 bool IsChannelSource(int source) {
     return source >= 2 && source <= 5;
@@ -87,7 +88,8 @@ void CDlgMeasureAdjust::ApplyAxisSource(int axis, int source) {
         WithdrawAxisSource(axis, source);
     } else if (source == 0 && old > 0) {
         for (std::size_t other = 1; other < 5; ++other)
-            if (IsChannelActive(static_cast<int>(other) - 1)) axes[other].bOffered[static_cast<std::size_t>(old)] = 1;
+            if (IsChannelActive(static_cast<int>(other) - 1))
+                axes[other].bOffered[static_cast<std::size_t>(old)] = 1;
     }
     EnsureY1Axis();
     RefreshAxes(m_iLanguageOffset);

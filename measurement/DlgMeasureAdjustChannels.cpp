@@ -32,7 +32,8 @@ bool CDlgMeasureAdjust::RefreshChannelChecks(int languageOffset) {
         ok = SetTextFromTable(IDC_GROUP_TYPE, 5150);
         if (m_frame.IsSensorConnected()) ok = SetTextFromTable(IDC_CHECK[0], 5323) && ok;
         if (m_frame.IsSensorConnected() && withDigitalInput) {
-            SetDlgItemText(IDC_DIGITAL_INPUT, m_iLanguageOffset == 0 ? "(Digitaleingang)" : "(digital input)");
+            SetDlgItemText(IDC_DIGITAL_INPUT,
+                           m_iLanguageOffset == 0 ? "(Digitaleingang)" : "(digital input)");
             ShowItem(IDC_DIGITAL_INPUT, true);
         }
     }
@@ -113,7 +114,8 @@ void CDlgMeasureAdjust::SetFrameChannelMode() {
 
 int CDlgMeasureAdjust::CountActiveChannels() {
     const auto& ch = m_record.m_s.sChannel;
-    const int count = static_cast<int>(std::count_if(ch.begin(), ch.end(), [](const auto& c) { return c.bActive > 0; }));
+    const int count =
+        static_cast<int>(std::count_if(ch.begin(), ch.end(), [](const auto& c) { return c.bActive > 0; }));
     SetFrameChannelMode();
     return count;
 }
@@ -133,7 +135,8 @@ void CDlgMeasureAdjust::ApplyChannelActive(int channel, bool write) {
         CheckDlgButton(IDC_CHECK[0], BST_CHECKED);
         ch[0].bActive = 1;
         m_frame.ChannelDisplay(0).byDisplaySwitch = kDisplayShown;
-        for (int other = 1; other < 4; ++other) m_frame.ChannelDisplay(other).byDisplaySwitch = kDisplayHidden;
+        for (int other = 1; other < 4; ++other)
+            m_frame.ChannelDisplay(other).byDisplaySwitch = kDisplayHidden;
     } else {
         m_frame.ChannelDisplay(channel).byDisplaySwitch = ch[n].bActive ? kDisplayShown : kDisplayHidden;
     }
@@ -145,8 +148,9 @@ void CDlgMeasureAdjust::ApplyChannelActive(int channel, bool write) {
         SetCurSel(IDC_STOP_SOURCE, 0);
         ApplyTriggerSetting(1, SelectedData(IDC_STOP_SOURCE));
     }
-    const int ticked = static_cast<int>(std::count_if(IDC_CHECK.begin(), IDC_CHECK.end(),
-                                                      [this](UINT id) { return IsDlgButtonChecked(id) == BST_CHECKED; }));
+    const int ticked = static_cast<int>(std::count_if(IDC_CHECK.begin(), IDC_CHECK.end(), [this](UINT id) {
+        return IsDlgButtonChecked(id) == BST_CHECKED;
+    }));
     if (ticked < 2) m_record.m_iIndexOfLimitedMeasurand[1] = CMeasureAdjustRecord::MEASURAND_NONE;
     RefreshAfterSensorChange(m_iLanguageOffset);
     if (write) WriteSoftwareConfig(SeveralSensors() ? channel : 0);
@@ -178,7 +182,8 @@ void CDlgMeasureAdjust::FillChannelRow(int row) {
     SelectData(IDC_DECIMALS[r], d.nDecimals);
 
     int listed = 0;
-    for (int k = 0; k < ChannelDisplayRecord::UNITS && d.anUnitStringId[static_cast<std::size_t>(k)] >= 0; ++k) {
+    for (int k = 0; k < ChannelDisplayRecord::UNITS && d.anUnitStringId[static_cast<std::size_t>(k)] >= 0;
+         ++k) {
         const auto kk = static_cast<std::size_t>(k);
         if (k == d.nStandardUnitCount) {
             if (d.adUnitFactor[kk] == 0.0) continue;
@@ -207,8 +212,10 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int kind, int row, int newValue) {
     const bool several = SeveralSensors();
     const int recordIndex = several ? m_frame.RecordOfRow(row) : row;
     ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));
-    const int old = kind == 0 ? d.nDecimals : kind == 1 ? d.nSelectedUnit : kind == 2 ? d.nAveragingIndex
-                                                                                     : (d.bSignInverted ? 1 : 0);
+    const int old = kind == 0   ? d.nDecimals
+                    : kind == 1 ? d.nSelectedUnit
+                    : kind == 2 ? d.nAveragingIndex
+                                : (d.bSignInverted ? 1 : 0);
     if (newValue < 0 || newValue == old) return;
     HoldSensorSettings(several ? SensorOfRow(row) : 0);
     m_frame.BeginWaitCursorOnce();

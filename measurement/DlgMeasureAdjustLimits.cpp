@@ -21,7 +21,9 @@ void CDlgMeasureAdjust::FillLimitedMeasurandLists() {
     for (std::size_t k = 0; k < 2; ++k) {
         ResetList(IDC_MEASURAND[k]);
         for (int i = 0; i < (several ? 4 : 2); ++i)
-            AddItem(IDC_MEASURAND[k], prefix + (several ? std::to_string(i + 1) : std::string(1, static_cast<char>('A' + i))), i);
+            AddItem(IDC_MEASURAND[k],
+                    prefix + (several ? std::to_string(i + 1) : std::string(1, static_cast<char>('A' + i))),
+                    i);
         const int measurand = m_record.m_iIndexOfLimitedMeasurand[k];
         SelectData(IDC_MEASURAND[k], measurand >= 0 ? measurand : -100);
         const bool on = measurand >= 0 && GetCurSel(IDC_MEASURAND[k]) >= 0;
@@ -39,7 +41,8 @@ void CDlgMeasureAdjust::RefreshConditions(int mode) {
     for (int k = 0; k < 2; ++k) {
         if ((mode == 1 && k == 1) || (mode == 2 && k == 0)) continue;
         const auto kk = static_cast<std::size_t>(k);
-        for (std::size_t j = 0; j < 2; ++j) m_record.m_strLimitText[2 * kk + j] = Field(IDC_LIMIT[2 * kk + j]).GetWindowText();
+        for (std::size_t j = 0; j < 2; ++j)
+            m_record.m_strLimitText[2 * kk + j] = Field(IDC_LIMIT[2 * kk + j]).GetWindowText();
         const int selection = GetCurSel(IDC_MEASURAND[kk]);
         if (selection < 0) {
             ClearCondition(k, true);
@@ -73,7 +76,8 @@ void CDlgMeasureAdjust::ClearCondition(int condition, bool hideAll) {
 }
 
 void CDlgMeasureAdjust::ShowSecondCondition() {
-    const bool both = IsDlgButtonChecked(IDC_CHECK[0]) == BST_CHECKED && IsDlgButtonChecked(IDC_CHECK[1]) == BST_CHECKED;
+    const bool both =
+        IsDlgButtonChecked(IDC_CHECK[0]) == BST_CHECKED && IsDlgButtonChecked(IDC_CHECK[1]) == BST_CHECKED;
     const std::array<UINT, 6> controls{IDC_GROUP_CONDITION[1], IDC_LIMIT_LABEL[2], IDC_LIMIT_LABEL[3],
                                        IDC_LIMIT[2],           IDC_LIMIT[3],       IDC_MEASURAND[1]};
     if (both || SeveralSensors()) {
@@ -120,7 +124,8 @@ bool CDlgMeasureAdjust::CheckLimitedMeasurandActive(int condition, bool showMess
     const int measurand = SelectedData(IDC_MEASURAND[k]);
     if (measurand < 0 || IsChannelActive(measurand)) return false;
     OnCheckCondition(condition);
-    if (showMessage) AfxMessageBox(ChannelNotActiveMessage(measurand + 1, m_iLanguageOffset, SeveralSensors()), MB_OK);
+    if (showMessage)
+        AfxMessageBox(ChannelNotActiveMessage(measurand + 1, m_iLanguageOffset, SeveralSensors()), MB_OK);
     return true;
 }
 
@@ -191,7 +196,8 @@ bool CDlgMeasureAdjust::IsRunnableProgram(const std::string& path) {
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error || !std::filesystem::is_regular_file(status)) return false;
     using std::filesystem::perms;
-    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+           perms::none;
 }
 
 // Only an executable file is kept as an add-on program; anything else, as typed so far, names

@@ -36,7 +36,8 @@ bool CDlgMeasureAdjust::FillRateList(int languageOffset) {
                                                              ch[0].bActive != 0, ch[1].bActive != 0,
                                                              m_frame.ActiveBaudrate() == kBaud230400);
     const int last = CDlgMeasureAdjustRules::LastRateIndex(several);
-    for (int i = first; i <= last; ++i) AddItem(IDC_RATE, Text(CDlgMeasureAdjustRules::RateIndexToStringId(i)), i);
+    for (int i = first; i <= last; ++i)
+        AddItem(IDC_RATE, Text(CDlgMeasureAdjustRules::RateIndexToStringId(i)), i);
     int index = m_frame.GetMeasureRateIndex();
     if (index < first || index > last) {
         index = first;
@@ -45,13 +46,15 @@ bool CDlgMeasureAdjust::FillRateList(int languageOffset) {
     }
     m_frame.Link().m_aSensor[0].sStatorSoftwareConfig.nRateIndex = static_cast<std::uint32_t>(index);
     SelectData(IDC_RATE, index);
-    m_record.m_s.iTimeUnit = CDlgMeasureAdjustRules::IsRateInMinutes(index) ? CDlgMeasureAdjustRules::TIME_MIN
-                                                                            : CDlgMeasureAdjustRules::TIME_SEC;
+    m_record.m_s.iTimeUnit = CDlgMeasureAdjustRules::IsRateInMinutes(index)
+                                 ? CDlgMeasureAdjustRules::TIME_MIN
+                                 : CDlgMeasureAdjustRules::TIME_SEC;
     return true;
 }
 
 void CDlgMeasureAdjust::RefillRateListAt230400() {
-    if (m_frame.ActiveBaudrate() == kBaud230400 && ItemData(IDC_RATE, 0) != 0) FillRateList(m_iLanguageOffset);
+    if (m_frame.ActiveBaudrate() == kBaud230400 && ItemData(IDC_RATE, 0) != 0)
+        FillRateList(m_iLanguageOffset);
 }
 
 void CDlgMeasureAdjust::OnSelRate() {
@@ -101,8 +104,8 @@ void CDlgMeasureAdjust::OnChangeReduction() {
     ShowCountInfo();
     const auto& s = m_record.m_s;
     const int channels = std::max(CountActiveChannels(), 1);
-    if (s.dMeasurePeriod > 0.0 &&
-        std::llround(s.dMeasureDuration / s.dMeasurePeriod / factor) * channels >= CDlgMeasureAdjustRules::MAX_VALUES) {
+    if (s.dMeasurePeriod > 0.0 && std::llround(s.dMeasureDuration / s.dMeasurePeriod / factor) * channels >=
+                                      CDlgMeasureAdjustRules::MAX_VALUES) {
         LimitDuration();
         ShowDuration();
         ShowDurationInfo();
@@ -120,9 +123,8 @@ bool CDlgMeasureAdjust::FillLowPassList(int channel) {
     const bool several = SeveralSensors();
     const SENSORRECORD& first = m_frame.Link().m_aSensor[0];
     const bool amx = first.byStatorId == kStatorInterface && first.bAmxUsb;
-    const bool supported =
-        several ? IsRowConnected(channel) || !m_bHideAbsentSensors
-                : ((first.byStatorRev > 6 && channel == 0) || (channel == 1 && !amx));
+    const bool supported = several ? IsRowConnected(channel) || !m_bHideAbsentSensors
+                                   : ((first.byStatorRev > 6 && channel == 0) || (channel == 1 && !amx));
     const int sensor = several ? channel : 0;
     const SENSORRECORD& record = m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)];
     const std::uint32_t hz =
@@ -134,7 +136,10 @@ bool CDlgMeasureAdjust::FillLowPassList(int channel) {
     if (channel == 0) ShowItem(IDC_GROUP_FILTER, first.byStatorRev > 6 || several);
     if (!supported) return true;
     for (int i = 0; i < 4; ++i)
-        AddItem(IDC_LOWPASS[c], std::to_string(CTalvik_Send::LowPassIndexToHz(static_cast<unsigned>(i))) + " " + Text(kTextHz), i);
+        AddItem(
+            IDC_LOWPASS[c],
+            std::to_string(CTalvik_Send::LowPassIndexToHz(static_cast<unsigned>(i))) + " " + Text(kTextHz),
+            i);
     SelectData(IDC_LOWPASS[c], static_cast<int>(CTalvik_Send::LowPassHzToIndex(hz)));
     EnableItem(IDC_LOWPASS[c], several ? IsRowConnected(channel) : TRUE);
     return true;
@@ -179,14 +184,15 @@ void CDlgMeasureAdjust::RefreshScalingButton(int channel) {
     const SENSORRECORD& record = m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)];
     const int recordIndex = several ? m_frame.RecordOfRow(channel) : channel;
     const ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));
-    const bool usable = m_frame.IsSensorConnected() && record.sStatorSoftwareConfig.bBlockRead && d.bSettingsEditable &&
-                        (several || channel < 2);
+    const bool usable = m_frame.IsSensorConnected() && record.sStatorSoftwareConfig.bBlockRead &&
+                        d.bSettingsEditable && (several || channel < 2);
     if (usable) {
         ShowEnable(id, true, true);
     } else {
         ShowEnable(id, !m_bHideUnavailable && (several || channel < 2), false);
     }
-    const auto entry = static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
+    const auto entry =
+        static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
     SetTextFromTable(id, d.adUnitFactor[entry] != 0.0 ? kTextChange : kTextCreate);
 }
 
@@ -195,7 +201,8 @@ void CDlgMeasureAdjust::EditSoftwareScaling(int index) {
     const int sensor = several ? std::clamp(index, 0, 3) : 0;
     const bool channelB = !several && index == 1;
     const int row = several ? sensor : (channelB ? 1 : 0);
-    StatorSoftwareConfigContent& config = m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)].sStatorSoftwareConfig;
+    StatorSoftwareConfigContent& config =
+        m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)].sStatorSoftwareConfig;
     const bool hadScaling = channelB ? config.bScalingOnB : config.bScalingOnA;
     if (!hadScaling) {
         (channelB ? config.dScaleFactorB : config.dScaleFactorA) = 0.0;
@@ -203,7 +210,8 @@ void CDlgMeasureAdjust::EditSoftwareScaling(int index) {
     }
     const int recordIndex = several ? m_frame.RecordOfRow(row) : row;
     const ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));
-    const auto entry = static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
+    const auto entry =
+        static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
 
     CDlgSoftwareConfig dialog(m_frame.SoftwareConfigFrame());
     dialog.m_iChannel = recordIndex;
@@ -220,7 +228,8 @@ void CDlgMeasureAdjust::EditSoftwareScaling(int index) {
     m_bUnitFromScaling[static_cast<std::size_t>(row)] = true;
     // The sensor record takes the new scaling with the sensor's acknowledgement; until then it
     // keeps what the sensor holds.
-    const bool sent = WriteSoftwareScaling(m_frame.Link(), sensor, channelB, dialog.m_dFactor, dialog.m_strUnit);
+    const bool sent =
+        WriteSoftwareScaling(m_frame.Link(), sensor, channelB, dialog.m_dFactor, dialog.m_strUnit);
     if (!sent) m_bUnitFromScaling[static_cast<std::size_t>(row)] = false;
     if (IMeasureAdjustRun* run = Run()) run->TakeReadingSoon();
     ClearMultiSensorReady();

@@ -13,11 +13,11 @@ constexpr int kStatorInterface = 5;
 constexpr int kStatorPolled = 4;
 
 constexpr std::array<CDlgMeasureAdjustRules::Rate, CDlgMeasureAdjustRules::RATES> kRates{{
-    {0, 5169, 0.0002, 5190},   {1, 5170, 0.0004, 5190},  {2, 5171, 0.0008, 5190},  {3, 5172, 0.001, 5190},
-    {4, 5173, 0.002, 5190},    {5, 5174, 0.004, 5190},   {6, 5175, 0.005, 5190},   {7, 5305, 1.0 / 185, 5190},
-    {8, 5176, 0.01, 5190},     {9, 5177, 0.02, 5190},    {10, 5306, 1.0 / 33, 5190}, {11, 5178, 0.04, 5190},
-    {12, 5179, 0.05, 5190},    {13, 5180, 0.1, 5190},    {14, 5181, 1.0, 5190},    {15, 5182, 1.2, 5191},
-    {16, 5183, 3.0, 5191},     {17, 5184, 6.0, 5191},    {18, 5185, 60.0, 5191},   {19, 5186, 3600.0, 5192},
+    {0, 5169, 0.0002, 5190}, {1, 5170, 0.0004, 5190}, {2, 5171, 0.0008, 5190},    {3, 5172, 0.001, 5190},
+    {4, 5173, 0.002, 5190},  {5, 5174, 0.004, 5190},  {6, 5175, 0.005, 5190},     {7, 5305, 1.0 / 185, 5190},
+    {8, 5176, 0.01, 5190},   {9, 5177, 0.02, 5190},   {10, 5306, 1.0 / 33, 5190}, {11, 5178, 0.04, 5190},
+    {12, 5179, 0.05, 5190},  {13, 5180, 0.1, 5190},   {14, 5181, 1.0, 5190},      {15, 5182, 1.2, 5191},
+    {16, 5183, 3.0, 5191},   {17, 5184, 6.0, 5191},   {18, 5185, 60.0, 5191},     {19, 5186, 3600.0, 5192},
 }};
 
 constexpr int kTextMeasurePoints = 5193;
@@ -25,7 +25,8 @@ constexpr int kTextUpperLimit = 5435;
 
 }  // namespace
 
-const std::array<CDlgMeasureAdjustRules::Rate, CDlgMeasureAdjustRules::RATES>& CDlgMeasureAdjustRules::RateTable() {
+const std::array<CDlgMeasureAdjustRules::Rate, CDlgMeasureAdjustRules::RATES>&
+CDlgMeasureAdjustRules::RateTable() {
     return kRates;
 }
 
@@ -114,8 +115,8 @@ std::string CDlgMeasureAdjustRules::Text(int germanId, int languageOffset) {
     return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
 }
 
-std::string CDlgMeasureAdjustRules::DurationInfoText(double duration, double period, int reduction, int channels,
-                                                     int timeUnit, int languageOffset) {
+std::string CDlgMeasureAdjustRules::DurationInfoText(double duration, double period, int reduction,
+                                                     int channels, int timeUnit, int languageOffset) {
     channels = std::max(channels, 1);
     reduction = std::max(reduction, 1);
     std::string text = Text(timeUnit, languageOffset);
@@ -126,8 +127,8 @@ std::string CDlgMeasureAdjustRules::DurationInfoText(double duration, double per
         return text + " (" + std::to_string(static_cast<long>(values)) + " " + points + ")";
     const int limit = MAX_VALUES / channels;
     const int millions = static_cast<int>((limit + 0.1) / 1'000'000);
-    return text + " (" + std::to_string(millions) + " " + (languageOffset == 1000 ? "millions" : "Mio.") + " " +
-           points + Text(kTextUpperLimit, languageOffset) + ")";
+    return text + " (" + std::to_string(millions) + " " + (languageOffset == 1000 ? "millions" : "Mio.") +
+           " " + points + Text(kTextUpperLimit, languageOffset) + ")";
 }
 
 std::string CDlgMeasureAdjustRules::RunTimeText(double runTime, int languageOffset) {
@@ -146,8 +147,8 @@ std::string CDlgMeasureAdjustRules::RunTimeText(double runTime, int languageOffs
 std::string CDlgMeasureAdjustRules::CountInfoText(double count, double period, int reduction, int timeUnit,
                                                   long typedCount, int channels, int languageOffset) {
     const double runTime = std::max(reduction, 1) * count * period / TimeUnitSeconds(timeUnit);
-    std::string text = Text(kTextMeasurePoints, languageOffset) + " (" + RunTimeText(runTime, languageOffset) +
-                       " " + Text(timeUnit, languageOffset);
+    std::string text = Text(kTextMeasurePoints, languageOffset) + " (" +
+                       RunTimeText(runTime, languageOffset) + " " + Text(timeUnit, languageOffset);
     if (typedCount >= MAX_VALUES / std::max(channels, 1)) text += Text(kTextUpperLimit, languageOffset);
     return text + ")";
 }

@@ -63,8 +63,8 @@ public:
     // The run time of a count, shortened to at most five characters.
     static std::string RunTimeText(double runTime, int languageOffset);
     // Label beside the count: "Measure points (12.5 sec )", with "- upper limit" at the limit.
-    static std::string CountInfoText(double count, double period, int reduction, int timeUnit, long typedCount,
-                                     int channels, int languageOffset);
+    static std::string CountInfoText(double count, double period, int reduction, int timeUnit,
+                                     long typedCount, int channels, int languageOffset);
 
     // The text of a string number in the language; empty when there is none.
     static std::string Text(int germanId, int languageOffset);

@@ -74,7 +74,8 @@ std::string CDlgMeasureAdjust::UnitTextOfChannel(int channel) const {
     if (channel < 0 || channel >= 4) return {};
     const int record = SeveralSensors() ? m_frame.RecordOfRow(channel) : channel;
     const ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(record, 0, 3));
-    const auto unit = static_cast<std::size_t>(std::clamp(d.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+    const auto unit =
+        static_cast<std::size_t>(std::clamp(d.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
     return d.astrUnitText[unit];
 }
 
@@ -82,8 +83,10 @@ void CDlgMeasureAdjust::SetTriggerUnitLabels() {
     const auto& s = m_record.m_s;
     const bool startChannel = s.iTrggrStartSource >= 1 && s.iTrggrStartSource <= 4;
     const bool stopChannel = s.iTrggrStopSource >= 1 && s.iTrggrStopSource <= 4;
-    const std::string start = s.bTrggrStartValueShown && startChannel ? UnitTextOfChannel(s.iTrggrStartSource - 1) : "";
-    const std::string stop = s.bTrggrStopValueShown && stopChannel ? UnitTextOfChannel(s.iTrggrStopSource - 1) : "";
+    const std::string start =
+        s.bTrggrStartValueShown && startChannel ? UnitTextOfChannel(s.iTrggrStartSource - 1) : "";
+    const std::string stop =
+        s.bTrggrStopValueShown && stopChannel ? UnitTextOfChannel(s.iTrggrStopSource - 1) : "";
     SetDlgItemText(IDC_START_UNIT, start);
     SetDlgItemText(IDC_STOP_UNIT, stop);
     ShowItem(IDC_START_UNIT, !start.empty());
@@ -130,8 +133,9 @@ bool CDlgMeasureAdjust::RefreshTrigger() {
     ShowItem(IDC_START_TIME_HINT, s.bStartTimeShown);
     if (s.bStartTimeShown) {
         const bool english = m_iLanguageOffset == 1000;
-        plat::SetDateTimeFormat(*this, IDC_START_TIME,
-                                english ? "MM'/'dd'/'yyyy'     'HH':'mm':'ss" : "dd'.'MM'.'yyyy'     'HH':'mm':'ss");
+        plat::SetDateTimeFormat(
+            *this, IDC_START_TIME,
+            english ? "MM'/'dd'/'yyyy'     'HH':'mm':'ss" : "dd'.'MM'.'yyyy'     'HH':'mm':'ss");
         SetDlgItemText(IDC_START_TIME_HINT, english ? "(MM/dd/yyyy   HH:mm:ss)" : "(TT.MM.JJJJ   HH:mm:ss)");
         const std::int64_t soon = Now() + kStartTimeLead;
         ShowStartTime(s.tStartTime > soon ? s.tStartTime : soon);
@@ -161,9 +165,11 @@ bool CDlgMeasureAdjust::RefreshTrigger() {
     label(IDC_STOP_VALUE_LABEL, s.bTrggrStopValueShown, 5157);
     SetTriggerUnitLabels();
     FillSourceList(IDC_START_SOURCE, 0);
-    FillDirectionList(IDC_START_DIRECTION, s.bTrggrStartValueShown, s.bTrggrStartDirOffered, s.iTrggrStartDirection);
+    FillDirectionList(IDC_START_DIRECTION, s.bTrggrStartValueShown, s.bTrggrStartDirOffered,
+                      s.iTrggrStartDirection);
     FillSourceList(IDC_STOP_SOURCE, 1);
-    FillDirectionList(IDC_STOP_DIRECTION, s.bTrggrStopValueShown, s.bTrggrStopDirOffered, s.iTrggrStopDirection);
+    FillDirectionList(IDC_STOP_DIRECTION, s.bTrggrStopValueShown, s.bTrggrStopDirOffered,
+                      s.iTrggrStopDirection);
     return ok;
 }
 
@@ -177,7 +183,8 @@ void CDlgMeasureAdjust::ShowStartValue() {
     auto& s = m_record.m_s;
     const SENSORRECORD& sensor = m_frame.Link().m_aSensor[0];
     // The digital input switches at half its range.
-    if (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb && !sensor.bNoDigitalInput && s.iTrggrStartSource == 2)
+    if (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb && !sensor.bNoDigitalInput &&
+        s.iTrggrStartSource == 2)
         s.dTrggrStartValue = 0.5;
     SetFieldText(IDC_START_VALUE, Rules::TrimmedNumber(s.dTrggrStartValue, "%f", m_iLanguageOffset));
     m_frame.SetThresholds(s.dTrggrStartValue, s.dTrggrStopValue);
@@ -186,7 +193,8 @@ void CDlgMeasureAdjust::ShowStartValue() {
 void CDlgMeasureAdjust::ShowStopValue() {
     auto& s = m_record.m_s;
     const SENSORRECORD& sensor = m_frame.Link().m_aSensor[0];
-    if (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb && !sensor.bNoDigitalInput && s.iTrggrStopSource == 2)
+    if (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb && !sensor.bNoDigitalInput &&
+        s.iTrggrStopSource == 2)
         s.dTrggrStopValue = 0.5;
     SetFieldText(IDC_STOP_VALUE, Rules::TrimmedNumber(s.dTrggrStopValue, "%f", m_iLanguageOffset));
     m_frame.SetThresholds(s.dTrggrStartValue, s.dTrggrStopValue);
@@ -194,8 +202,8 @@ void CDlgMeasureAdjust::ShowStopValue() {
 
 void CDlgMeasureAdjust::ShowDuration() {
     const auto& s = m_record.m_s;
-    SetFieldText(IDC_DURATION, Rules::TrimmedNumber(s.dMeasureDuration / Rules::TimeUnitSeconds(s.iTimeUnit), "%0.4f",
-                                                    m_iLanguageOffset));
+    SetFieldText(IDC_DURATION, Rules::TrimmedNumber(s.dMeasureDuration / Rules::TimeUnitSeconds(s.iTimeUnit),
+                                                    "%0.4f", m_iLanguageOffset));
 }
 
 void CDlgMeasureAdjust::ShowCount() {
@@ -212,8 +220,9 @@ void CDlgMeasureAdjust::ShowDurationInfo() {
 void CDlgMeasureAdjust::ShowCountInfo() {
     const auto& s = m_record.m_s;
     const long typed = m_fields.count(IDC_COUNT) ? LeadingInteger(Field(IDC_COUNT).GetWindowText()) : 0;
-    SetDlgItemText(IDC_COUNT_LABEL, Rules::CountInfoText(s.dMeasureCount, s.dMeasurePeriod, m_frame.GetReductionFactor(),
-                                                         s.iTimeUnit, typed, CountActiveChannels(), m_iLanguageOffset));
+    SetDlgItemText(IDC_COUNT_LABEL,
+                   Rules::CountInfoText(s.dMeasureCount, s.dMeasurePeriod, m_frame.GetReductionFactor(),
+                                        s.iTimeUnit, typed, CountActiveChannels(), m_iLanguageOffset));
 }
 
 void CDlgMeasureAdjust::LimitDuration() {
@@ -316,8 +325,8 @@ void CDlgMeasureAdjust::OnChangeDuration() {
     auto& s = m_record.m_s;
     const std::string typed = FilterField(IDC_DURATION, kUnsignedChars);
     const double unit = Rules::TimeUnitSeconds(s.iTimeUnit);
-    if (const auto limit = Rules::DurationOverLimit(LeadingInteger(typed), unit, CountActiveChannels(), s.dMeasurePeriod,
-                                                    m_frame.GetReductionFactor()))
+    if (const auto limit = Rules::DurationOverLimit(LeadingInteger(typed), unit, CountActiveChannels(),
+                                                    s.dMeasurePeriod, m_frame.GetReductionFactor()))
         SetFieldText(IDC_DURATION, std::to_string(*limit));
     m_bSettingText[IDC_DURATION] = true;
     double value = CNumberText::ParseNumberText(Field(IDC_DURATION).GetWindowText());

@@ -170,7 +170,8 @@ double CProgramSettingsPane::UpperRange(int channel) const {
 }
 ISoftwareConfigFrame::ShownRange CProgramSettingsPane::UpperRangeValue(int channel) {
     const ChannelDisplayRecord& d = ChannelDisplay(channel);
-    const auto unit = static_cast<std::size_t>(std::clamp(d.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+    const auto unit =
+        static_cast<std::size_t>(std::clamp(d.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
     ShownRange range;
     const double factor = d.dStandardUnitFactor != 0.0 && d.adUnitFactor[unit] != 0.0
                               ? d.adUnitFactor[unit] / d.dStandardUnitFactor
@@ -191,7 +192,8 @@ double CProgramSettingsPane::ValuePerCount(int channel) const {
 }
 double CProgramSettingsPane::SoftwareUnitFactor(int channel) const {
     const ChannelDisplayRecord& d = m_displays.ChannelDisplay(std::clamp(channel, 0, 3));
-    const auto entry = static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
+    const auto entry =
+        static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
     return d.adUnitFactor[entry];
 }
 void CProgramSettingsPane::RequestReadingForScaling(int channel) {
@@ -235,10 +237,10 @@ void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {
     snapshot.paneTexts.emplace_back("PartOfMeasureStartAddProg", record.m_strStartAddProg);
     snapshot.paneTexts.emplace_back("PartOfMeasureStopAddProg", record.m_strStopAddProg);
     for (std::size_t i = 0; i < 2; ++i)
-        snapshot.paneTexts.emplace_back(
-            "IndexOfLimitedMeasurand_" + std::to_string(i + 1),
-            std::to_string(std::max(record.m_iIndexOfLimitedMeasurand[i], CMeasureAdjustRecord::MEASURAND_NONE)));
-    const char* names[4] = {"IOLowerLimitOfMeasurand_1", "IOUpperLimitOfMeasurand_1", "IOLowerLimitOfMeasurand_2",
-                            "IOUpperLimitOfMeasurand_2"};
+        snapshot.paneTexts.emplace_back("IndexOfLimitedMeasurand_" + std::to_string(i + 1),
+                                        std::to_string(std::max(record.m_iIndexOfLimitedMeasurand[i],
+                                                                CMeasureAdjustRecord::MEASURAND_NONE)));
+    const char* names[4] = {"IOLowerLimitOfMeasurand_1", "IOUpperLimitOfMeasurand_1",
+                            "IOLowerLimitOfMeasurand_2", "IOUpperLimitOfMeasurand_2"};
     for (std::size_t i = 0; i < 4; ++i) snapshot.paneTexts.emplace_back(names[i], record.m_strLimitText[i]);
 }

@@ -15,7 +15,9 @@ class CMainFrame;
 class CProgramDisplays;
 class CDlgMeasureAdjust;
 
-class CProgramSettingsPane : public IMeasureAdjustFrame, public ISoftwareConfigFrame, public IFramePaneSettings {
+class CProgramSettingsPane : public IMeasureAdjustFrame,
+                             public ISoftwareConfigFrame,
+                             public IFramePaneSettings {
 public:
     static constexpr int kPaneId = 135;
     static constexpr int kMeasuringPaneId = 138;

@@ -76,15 +76,17 @@ protected:
     }
     StatorOperationContent StoredOperation() {
         StatorOperationContent content;
-        EXPECT_EQ(codec.TalSend_ReadBlockGetContentStatorOperation(Text(sim.Port(port).BlockAnswer(kOperationBlock)),
-                                                                   content),
+        EXPECT_EQ(codec.TalSend_ReadBlockGetContentStatorOperation(
+                      Text(sim.Port(port).BlockAnswer(kOperationBlock)), content),
                   0);
         return content;
     }
     bool WriteAnswered(std::size_t writes) {
-        return PumpUntil([&] {
-            return sim.Port(port).WrittenBlocks().size() >= writes && !host.COM_HasPendingConfigWrite();
-        }, kLongWaitMs);
+        return PumpUntil(
+            [&] {
+                return sim.Port(port).WrittenBlocks().size() >= writes && !host.COM_HasPendingConfigWrite();
+            },
+            kLongWaitMs);
     }
     void Choose(UINT list, const std::string& text) {
         const auto texts = ListTexts(*pane, list);
@@ -132,7 +134,8 @@ TEST_F(MeasureAdjustPaneE2E, ALowPassFilterReachesTheSensor) {
     Choose(CDlgMeasureAdjust::IDC_LOWPASS[0], expected.nLowPassA == 300 ? "30 Hz" : "300 Hz");
     const std::uint32_t chosen = expected.nLowPassA == 300 ? 30 : 300;
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).WrittenBlocks().empty(); }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return host.m_aSensor[0].sStatorOperation.nLowPassA == chosen; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return host.m_aSensor[0].sStatorOperation.nLowPassA == chosen; }, kLongWaitMs));
     const auto written = sim.Port(port).WrittenBlocks();
     EXPECT_EQ(written[0].blockNumber, kOperationBlock);
     EXPECT_TRUE(written[0].accepted);
@@ -160,11 +163,15 @@ TEST_F(MeasureAdjustPaneE2E, AScalingReachesTheSensor) {
     };
     pane->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[1]);
     ASSERT_TRUE(WriteAnswered(1));
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto units = ListTexts(*pane, CDlgMeasureAdjust::IDC_UNIT[1]);
-        return !units.empty() && units.back() == "[Kx]";
-    }, kLongWaitMs));
-    EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_UNIT[1], pane->GetCurSel(CDlgMeasureAdjust::IDC_UNIT[1])), "[Kx]");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto units = ListTexts(*pane, CDlgMeasureAdjust::IDC_UNIT[1]);
+            return !units.empty() && units.back() == "[Kx]";
+        },
+        kLongWaitMs));
+    EXPECT_EQ(
+        pane->GetLBText(CDlgMeasureAdjust::IDC_UNIT[1], pane->GetCurSel(CDlgMeasureAdjust::IDC_UNIT[1])),
+        "[Kx]");
     EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_SCALING[1]), "Change");
     const auto written = sim.Port(port).WrittenBlocks();
     ASSERT_EQ(written.size(), 1u);
@@ -190,14 +197,16 @@ TEST_F(MeasureAdjustPaneE2E, AScalingReachesTheSensor) {
 TEST_F(MeasureAdjustPaneE2E, ARefusedRateLeavesWhatTheSensorHolds) {
     const std::string stored = Text(sim.Port(port).BlockAnswer(kSoftwareConfigBlock));
     const int heldRate = frame.rateIndex;
-    const std::string heldText = pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE));
+    const std::string heldText =
+        pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE));
     sim.Port(port).NakNextWrites(1, '?');
     Choose(CDlgMeasureAdjust::IDC_RATE, "10/sec");
     ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
     EXPECT_FALSE(sim.Port(port).WrittenBlocks().back().accepted);
     EXPECT_EQ(Text(sim.Port(port).BlockAnswer(kSoftwareConfigBlock)), stored);
     EXPECT_EQ(frame.rateIndex, heldRate);
-    EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE)), heldText);
+    EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE)),
+              heldText);
     EXPECT_EQ(host.m_aSensor[0].sStatorSoftwareConfig.nRateIndex, static_cast<std::uint32_t>(heldRate));
 }
 
@@ -284,11 +293,12 @@ TEST_F(MeasureAdjustFourSensorsE2E, ALowPassFilterReachesItsSensorOnly) {
     EXPECT_EQ(written[0].blockNumber, kOperationBlock);
     EXPECT_TRUE(written[0].accepted);
     StatorOperationContent stored;
-    ASSERT_EQ(CTalvik_Send().TalSend_ReadBlockGetContentStatorOperation(Text(sim.Port(port).BlockAnswer(kOperationBlock)),
-                                                                       stored),
+    ASSERT_EQ(CTalvik_Send().TalSend_ReadBlockGetContentStatorOperation(
+                  Text(sim.Port(port).BlockAnswer(kOperationBlock)), stored),
               0);
     EXPECT_EQ(stored.nLowPassA, hz);
-    for (int other : {0, 1, 3}) EXPECT_TRUE(sim.Port(ports[static_cast<std::size_t>(other)]).WrittenBlocks().empty()) << other;
+    for (int other : {0, 1, 3})
+        EXPECT_TRUE(sim.Port(ports[static_cast<std::size_t>(other)]).WrittenBlocks().empty()) << other;
 }
 
 }  // namespace

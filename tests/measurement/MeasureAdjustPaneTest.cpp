@@ -3,11 +3,11 @@
 // the channel check boxes and the diagram axes.
 #include <gtest/gtest.h>
 
-#include "measurement/DlgMeasureAdjust.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "measurement/DlgMeasureAdjust.h"
 #include "platform/DialogService.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/ui/DialogItemState.h"
@@ -110,7 +110,8 @@ TEST_F(MeasureAdjustPane, ListChoicesForOneAndFourSensors) {
         EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_MEASURAND[0]), c.measurands);
         EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_START_DIRECTION), Strings{});
         Choose(CDlgMeasureAdjust::IDC_START_SOURCE, c.sensors == 1 ? "Channel B" : "Sensor 2");
-        EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_START_DIRECTION), (Strings{"Over run", "Under run"}));
+        EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_START_DIRECTION),
+                  (Strings{"Over run", "Under run"}));
         EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_UNIT[0]), (Strings{"Nm", "kNm"}));
         EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_AVERAGING[0]).back(), "512");
         EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_SIGN[0]), (Strings{"+", "-"}));
@@ -156,7 +157,8 @@ TEST_F(MeasureAdjustPane, DurationAndCountStayUnderTwoMillionValues) {
     measuretest::TypeOver(count, "2500000");
     EXPECT_EQ(count.GetWindowText(), "2000000");
     EXPECT_DOUBLE_EQ(pane->Settings().dMeasureCount, 2'000'000.0);
-    EXPECT_NE(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL).find("upper limit"), std::string::npos);
+    EXPECT_NE(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL).find("upper limit"),
+              std::string::npos);
 }
 
 // What the fields refuse as it is typed: letters, a second separator, a sign that is not first; a

@@ -15,9 +15,9 @@ TEST(MeasureAdjustRules, RateTable) {
         double period;
         int timeUnit;
     };
-    const Row rows[] = {{0, 5169, 0.0002, 5190}, {3, 5172, 0.001, 5190},     {7, 5305, 1.0 / 185, 5190},
-                        {10, 5306, 1.0 / 33, 5190}, {14, 5181, 1.0, 5190},   {15, 5182, 1.2, 5191},
-                        {18, 5185, 60.0, 5191},   {19, 5186, 3600.0, 5192}, {20, 0, 1.0, 5190},
+    const Row rows[] = {{0, 5169, 0.0002, 5190},    {3, 5172, 0.001, 5190},   {7, 5305, 1.0 / 185, 5190},
+                        {10, 5306, 1.0 / 33, 5190}, {14, 5181, 1.0, 5190},    {15, 5182, 1.2, 5191},
+                        {18, 5185, 60.0, 5191},     {19, 5186, 3600.0, 5192}, {20, 0, 1.0, 5190},
                         {-1, 0, 1.0, 5190}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -25,7 +25,8 @@ TEST(MeasureAdjustRules, RateTable) {
         EXPECT_DOUBLE_EQ(Rules::PeriodOfRate(r.index), r.period);
         EXPECT_EQ(Rules::TimeUnitOfRate(r.index), r.timeUnit);
     }
-    for (int i = 0; i < Rules::RATES; ++i) EXPECT_EQ(Rules::RateTable()[static_cast<std::size_t>(i)].index, i);
+    for (int i = 0; i < Rules::RATES; ++i)
+        EXPECT_EQ(Rules::RateTable()[static_cast<std::size_t>(i)].index, i);
 }
 
 TEST(MeasureAdjustRules, FirstOfferedRate) {
@@ -74,7 +75,8 @@ TEST(MeasureAdjustRules, DurationAndCountTexts) {
     EXPECT_EQ(Rules::DurationInfoText(0.0, 0.001, 1, 1, 5190, 1000), "sec (0 Measure points)");
     EXPECT_EQ(Rules::DurationInfoText(2000.0, 0.001, 1, 1, 5190, 1000),
               "sec (2 millions Measure points\n      - upper limit)");
-    EXPECT_EQ(Rules::DurationInfoText(2000.0, 0.001, 1, 1, 5190, 0), "sek (2 Mio. Messpunkte\n      - Obergrenze)");
+    EXPECT_EQ(Rules::DurationInfoText(2000.0, 0.001, 1, 1, 5190, 0),
+              "sek (2 Mio. Messpunkte\n      - Obergrenze)");
     EXPECT_EQ(Rules::DurationInfoText(900.0, 0.001, 1, 2, 5190, 1000), "sec (900000 Measure points)");
 
     // A run time of a little more than 1234 s is cut after four characters; a little above twelve

@@ -19,7 +19,9 @@
 
 namespace measuretest {
 
-class CSettingsTestFrame : public IMeasureAdjustFrame, public IDisplayFrame, public ISoftwareConfigFrame,
+class CSettingsTestFrame : public IMeasureAdjustFrame,
+                           public IDisplayFrame,
+                           public ISoftwareConfigFrame,
                            public IMeasureAdjustRun {
 public:
     explicit CSettingsTestFrame(CLinkHost& host) : m_host(host) {}
@@ -62,10 +64,16 @@ public:
     int ConnectedSensorCount() const override { return connected ? sensors : 0; }
     int ActiveBaudrate() const override { return baudrate; }
     ChannelDisplayRecord& ChannelDisplay(int record) override { return records.Record(record); }
-    void UpdateDisplays(int event) override { calls.push_back("UpdateDisplays(" + std::to_string(event) + ")"); }
+    void UpdateDisplays(int event) override {
+        calls.push_back("UpdateDisplays(" + std::to_string(event) + ")");
+    }
     void ResetTare(int channel) override { calls.push_back("ResetTare(" + std::to_string(channel) + ")"); }
-    std::uint8_t GetDisplayBarEntry(int channel) const override { return m_bar[static_cast<std::size_t>(channel)]; }
-    void SetDisplayBarEntry(int channel, std::uint8_t entry) override { m_bar[static_cast<std::size_t>(channel)] = entry; }
+    std::uint8_t GetDisplayBarEntry(int channel) const override {
+        return m_bar[static_cast<std::size_t>(channel)];
+    }
+    void SetDisplayBarEntry(int channel, std::uint8_t entry) override {
+        m_bar[static_cast<std::size_t>(channel)] = entry;
+    }
     void SetLightBarShown(bool shown) override { calls.push_back(shown ? "LightBar(1)" : "LightBar(0)"); }
     int GetMeasureRateIndex() const override { return rateIndex; }
     void SetMeasureRateIndex(int index) override {
@@ -74,7 +82,9 @@ public:
     }
     int GetReductionFactor() const override { return records.m_nReductionFactor; }
     void SetReductionFactor(int factor) override { records.m_nReductionFactor = factor; }
-    void PrepareSoftwareConfigBlock(int sensor) override { records.PrepareSoftwareConfigBlock(*this, sensor); }
+    void PrepareSoftwareConfigBlock(int sensor) override {
+        records.PrepareSoftwareConfigBlock(*this, sensor);
+    }
     void ArmSoftwareConfigWrite() override { calls.push_back("ArmSoftwareConfigWrite"); }
     void BeginWaitCursorOnce() override {}
     void EndWaitCursorOnce() override {}
@@ -89,7 +99,9 @@ public:
     // --- IDisplayFrame
     int GetCountActivePorts() const override { return m_host.m_nCountActivePorts; }
     int GetLinkState() const override { return m_host.COM_GetZMCOMConfgFlow(); }
-    SENSORRECORD& SensorRecord(int sensor) override { return m_host.m_aSensor[static_cast<std::size_t>(sensor)]; }
+    SENSORRECORD& SensorRecord(int sensor) override {
+        return m_host.m_aSensor[static_cast<std::size_t>(sensor)];
+    }
     void SetDisplayEntry(int, const std::array<std::uint8_t, 4>&) override {}
     void SetDigitalViewFlag(int, std::uint8_t) override {}
 
@@ -116,7 +128,9 @@ public:
     void ClearMultiSensorReady() override { calls.push_back("ClearMultiSensorReady"); }
     void FillDurationOptions() override { calls.push_back("FillDurationOptions"); }
     void TakeReadingSoon() override { calls.push_back("TakeReadingSoon"); }
-    void OnStartSourceChanged(int source) override { calls.push_back("StartSource(" + std::to_string(source) + ")"); }
+    void OnStartSourceChanged(int source) override {
+        calls.push_back("StartSource(" + std::to_string(source) + ")");
+    }
 
 private:
     CLinkHost& m_host;

@@ -59,8 +59,9 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     EXPECT_EQ(Frame().COM_GetServices().pMeasureSettings, pane);
 
     Frame().OpenModePane(135);
-    ASSERT_TRUE(PumpUntil([&] { return pane->IsWindowVisible() && pane->GetCount(CDlgMeasureAdjust::IDC_RATE) > 0; },
-                          kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return pane->IsWindowVisible() && pane->GetCount(CDlgMeasureAdjust::IDC_RATE) > 0; },
+                  kLongWaitMs));
     EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_CHECK[0]), "Channel A");
     int index = -1;
     for (int i = 0; i < pane->GetCount(CDlgMeasureAdjust::IDC_RATE); ++i)
@@ -68,8 +69,9 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     ASSERT_GE(index, 0);
     pane->ChooseItem(CDlgMeasureAdjust::IDC_RATE, index);
     EXPECT_EQ(Frame().GetMeasureRateIndex(), 8);
-    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).WrittenBlocks().empty() && !Frame().COM_HasPendingConfigWrite(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !sim.Port(0).WrittenBlocks().empty() && !Frame().COM_HasPendingConfigWrite(); },
+        kLongWaitMs));
     const auto written = sim.Port(0).WrittenBlocks();
     EXPECT_TRUE(written.back().accepted);
     StatorSoftwareConfigContent stored;
