@@ -232,6 +232,62 @@ TEST_F(MeasureAdjustPane, SeveralSensorsSwitchYAxesOnly) {
     EXPECT_EQ(pane->Settings().sAxis[3].iSource, 4);
 }
 
+// "50/min" counts the duration in minutes: the stored seconds show divided by 60. At 230400 baud
+// with channel A alone "5000/sec" is offered; ticking B takes it away and the rate falls back.
+TEST_F(MeasureAdjustPane, RateListAndDurationUnit) {
+    Open(1);
+    Choose(CDlgMeasureAdjust::IDC_STOP_SOURCE, "Measurement duration");
+    measuretest::TypeOver(pane->Field(CDlgMeasureAdjust::IDC_DURATION), "90");
+    Choose(CDlgMeasureAdjust::IDC_RATE, "50/min");
+    EXPECT_EQ(pane->Settings().iTimeUnit, 5191);
+    EXPECT_DOUBLE_EQ(pane->Settings().dMeasurePeriod, 1.2);
+    EXPECT_EQ(pane->Field(CDlgMeasureAdjust::IDC_DURATION).GetWindowText(), "1.5");
+    EXPECT_EQ(pane->GetDlgItemText(CDlgMeasureAdjust::IDC_DURATION_LABEL).rfind("min (", 0), 0u);
+    EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), "SetLanguagePending"), frame.calls.end());
+
+    frame.baudrate = 230400;
+    pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[1]);
+    ASSERT_FALSE(pane->IsChannelActive(1));
+    Choose(CDlgMeasureAdjust::IDC_RATE, "5000/sec");
+    EXPECT_EQ(frame.rateIndex, 0);
+    pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CHECK[1]);
+    ASSERT_TRUE(pane->IsChannelActive(1));
+    EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_RATE).front(), "2500/sec");
+    EXPECT_EQ(frame.rateIndex, 1);
+}
+
+// The IO/NIO conditions: a condition box only switches off; which conditions have limit texts; the
+// pass/fail light goes when neither condition is on.
+TEST_F(MeasureAdjustPane, IoNioConditions) {
+    Open(1);
+    pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CONDITION_ON[0]);
+    EXPECT_EQ(pane->IsDlgButtonChecked(CDlgMeasureAdjust::IDC_CONDITION_ON[0]), UINT(BST_UNCHECKED));
+    EXPECT_TRUE(pane->IsConditionWithoutLimits(0));
+
+    Choose(CDlgMeasureAdjust::IDC_MEASURAND[0], "Channel A");
+    Choose(CDlgMeasureAdjust::IDC_MEASURAND[1], "Channel B");
+    EXPECT_EQ(pane->Record().m_iIndexOfLimitedMeasurand, (std::array<int, 2>{0, 1}));
+    EXPECT_EQ(pane->IsDlgButtonChecked(CDlgMeasureAdjust::IDC_CONDITION_ON[0]), UINT(BST_CHECKED));
+    Type(pane->Field(CDlgMeasureAdjust::IDC_LIMIT[0]), "1,5");
+    Type(pane->Field(CDlgMeasureAdjust::IDC_LIMIT[3]), "20");
+    EXPECT_EQ(pane->LimitsFilled(), 3);
+    EXPECT_DOUBLE_EQ(pane->Settings().sIOLimit[0].dLower, 1.5);
+    EXPECT_EQ(pane->Record().m_strLimitText[0], "1.5");
+    measuretest::Clear(pane->Field(CDlgMeasureAdjust::IDC_LIMIT[3]));
+    EXPECT_EQ(pane->LimitsFilled(), 1);
+    EXPECT_FALSE(pane->IsConditionWithoutLimits(1));
+    EXPECT_TRUE(pane->IsConditionWithoutLimits(2));
+
+    frame.calls.clear();
+    pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CONDITION_ON[1]);
+    EXPECT_EQ(pane->Record().m_iIndexOfLimitedMeasurand[1], CMeasureAdjustRecord::MEASURAND_NONE);
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "LightBar(0)"), 0);
+    pane->ClickDlgItem(CDlgMeasureAdjust::IDC_CONDITION_ON[0]);
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "LightBar(0)"), 1);
+    EXPECT_TRUE(pane->IsConditionWithoutLimits(0));
+    EXPECT_EQ(pane->Field(CDlgMeasureAdjust::IDC_LIMIT[0]).GetWindowText(), "");
+}
+
 // The frame group fills the view less its margins, at least 530 x 340.
 TEST(MeasureAdjustPaneLayout, FrameGroupFillsTheView) {
     EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(548, 354), CRect(10, 5, 540, 345));

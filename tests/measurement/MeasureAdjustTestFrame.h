@@ -149,6 +149,12 @@ inline void Type(CEdit& field, const std::string& text) {
     for (char c : text) field.ReplaceSel(std::string(1, c));
 }
 
+// Deletes the whole content of a field as the user does.
+inline void Clear(CEdit& field) {
+    field.SetSel(0, -1);
+    field.ReplaceSel("");
+}
+
 // Types text over the whole content of a field: the first character replaces what was there.
 inline void TypeOver(CEdit& field, const std::string& text) {
     field.SetSel(0, -1);
