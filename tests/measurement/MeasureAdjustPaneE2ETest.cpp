@@ -126,6 +126,27 @@ TEST_F(MeasureAdjustPaneE2E, ARateReachesTheSensor) {
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
 }
 
+// Choosing the unit already shown writes nothing; three decimals for channel B reach the sensor's
+// software configuration and leave the rest of it as it was.
+TEST_F(MeasureAdjustPaneE2E, ChannelDecimalsReachTheSensor) {
+    const UINT unit = CDlgMeasureAdjust::IDC_UNIT[0];
+    pane->ChooseItem(unit, pane->GetCurSel(unit));
+    testsupport::PumpFor(100);
+    EXPECT_TRUE(sim.Port(port).WrittenBlocks().empty());
+
+    StatorSoftwareConfigContent expected = StoredConfig();
+    ASSERT_NE(expected.byDecimalsB, 3);
+    Choose(CDlgMeasureAdjust::IDC_DECIMALS[1], "3");
+    ASSERT_TRUE(WriteAnswered(1));
+    EXPECT_TRUE(sim.Port(port).WrittenBlocks()[0].accepted);
+    StatorSoftwareConfigContent stored = StoredConfig();
+    expected.byDecimalsB = 3;
+    expected.byConfigMarker = stored.byConfigMarker;
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(frame.records.Record(1).nDecimals, 3);
+    EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), "UpdateDisplays(3)"), frame.calls.end());
+}
+
 // A low-pass filter of channel A: the operation block takes 300 Hz for channel A and keeps B.
 TEST_F(MeasureAdjustPaneE2E, ALowPassFilterReachesTheSensor) {
     StatorOperationContent expected = StoredOperation();
