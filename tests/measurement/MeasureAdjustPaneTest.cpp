@@ -9,6 +9,7 @@
 
 #include "measurement/DlgMeasureAdjust.h"
 #include "platform/DialogService.h"
+#include "platform/Profile.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/ui/DialogItemState.h"
 #include "tests/measurement/MeasureAdjustTestFrame.h"
@@ -286,6 +287,26 @@ TEST_F(MeasureAdjustPane, IoNioConditions) {
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "LightBar(0)"), 1);
     EXPECT_TRUE(pane->IsConditionWithoutLimits(0));
     EXPECT_EQ(pane->Field(CDlgMeasureAdjust::IDC_LIMIT[0]).GetWindowText(), "");
+}
+
+// A stored record whose texts are missing names no add-on program and no IO/NIO measurand: the
+// missing values read "n.a.", which is neither a program nor channel A.
+TEST_F(MeasureAdjustPane, AStoredRecordWithoutItsTextsNamesNoProgramAndNoMeasurand) {
+    Open(1);
+    CProfile& profile = plat::AppProfile();
+    const auto bytes = pane->Settings().ToCheckedBytes();
+    ASSERT_TRUE(profile.WriteBinary(CMeasureAdjustRecord::SECTION, "MeasureAdjustStruct", bytes));
+    pane->Record().LoadSettings(profile, true, frame);
+    EXPECT_EQ(pane->Record().m_strStartAddProg, "");
+    EXPECT_EQ(pane->Record().m_strStopAddProg, "");
+    EXPECT_EQ(pane->Record().m_iIndexOfLimitedMeasurand, (std::array<int, 2>{-1, -1}));
+    pane->ShowStoredTexts();
+    pane->UpdateLanguageTexts(1000);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(pane->GetCurSel(CDlgMeasureAdjust::IDC_MEASURAND[k]), -1);
+        EXPECT_FALSE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_CONDITION_ON[k]));
+    }
+    EXPECT_EQ(pane->AddProgField(0).GetPathName(), "");
 }
 
 // The frame group fills the view less its margins, at least 530 x 340.
