@@ -3,12 +3,14 @@
 // link; shown from the frame after the start-up search, a rate chosen in it reaches the sensor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/MainFrame.h"
 #include "app/TrqApp.h"
 #include "measurement/DlgMeasureAdjust.h"
+#include "platform/gdi/PngFile.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramSettingsPane.h"
@@ -79,6 +81,11 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     for (auto byte : sim.Port(0).BlockAnswer(0x03)) answer.push_back(static_cast<char>(byte));
     ASSERT_EQ(CTalvik_Send().TalSend_ReadBlockGetContentStatorSoftwareConfiguration(answer, stored), 0);
     EXPECT_EQ(stored.nRateIndex, 8u);
+    // With TRQK_SCREENSHOT_DIR set, the pane as the view shows it is saved there to look at.
+    if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+        testsupport::PumpFor(200);
+        EXPECT_TRUE(plat::SavePng(GrabWindowPicture(*pane), std::string(dir) + "/settings-in-program.png"));
+    }
     app.ExitInstance();
 }
 
