@@ -20,6 +20,8 @@ constexpr int kPaneWidthDlu = 470;
 constexpr int kPaneHeightDlu = 312;
 constexpr UINT_PTR kTimerUnused = 2;
 constexpr UINT_PTR kTimerSensorChange = linktimer::SETTINGS_REFRESH;
+constexpr UINT_PTR kTimerNextWrite = 61;
+constexpr UINT kNextWriteCheckMs = 20;
 
 constexpr int kMinFrameWidth = 530;
 constexpr int kMinFrameHeight = 340;
@@ -298,6 +300,11 @@ void CDlgMeasureAdjust::OnTimer(UINT_PTR id) {
         KillTimer(id);
         return;
     }
+    if (id == kTimerNextWrite) {
+        KillTimer(id);
+        WriteNextQueued();
+        return;
+    }
     if (id != kTimerSensorChange) return;
     KillTimer(id);
     RefreshAfterSensorChange(m_iLanguageOffset);
@@ -544,6 +551,16 @@ void CDlgMeasureAdjust::HoldSensorSettings(int sensor) {
 void CDlgMeasureAdjust::WriteSoftwareConfig(int sensor) {
     m_frame.PrepareSoftwareConfigBlock(sensor);
     m_frame.Link().COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+}
+
+void CDlgMeasureAdjust::WriteNextQueued() {
+    if (m_queuedWrites.empty()) return;
+    if (!m_frame.Link().COM_HasPendingConfigWrite()) {
+        const int sensor = m_queuedWrites.front();
+        m_queuedWrites.erase(m_queuedWrites.begin());
+        WriteSoftwareConfig(sensor);
+    }
+    if (!m_queuedWrites.empty()) SetTimer(kTimerNextWrite, kNextWriteCheckMs);
 }
 
 void CDlgMeasureAdjust::ClearMultiSensorReady() {

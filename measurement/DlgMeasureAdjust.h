@@ -240,6 +240,9 @@ private:
     // What the sensor holds now, to show again should it refuse the write that follows.
     void HoldSensorSettings(int sensor);
     void WriteSoftwareConfig(int sensor);
+    // Writes the next sensor's block of a change every connected sensor keeps, once the link has
+    // the answer to the one before.
+    void WriteNextQueued();
     void ClearMultiSensorReady();
     IMeasureAdjustRun* Run() const { return m_frame.MeasuringPane(); }
 
@@ -291,4 +294,5 @@ private:
         int reduction = 1;
     };
     std::optional<HeldSettings> m_held;
+    std::vector<int> m_queuedWrites;
 };

@@ -76,10 +76,12 @@ void CDlgMeasureAdjust::ApplyRate(int index) {
     ShowDuration();
     ShowDurationInfo();
     ShowCountInfo();
-    // Every connected sensor keeps the rate; the link sends each block once the one before it is
-    // acknowledged, so no pause is needed between them.
+    // Every connected sensor keeps the rate, each written once the link has the answer to the one
+    // before: the link follows one write at a time.
     const int sensors = SeveralSensors() ? std::max(m_frame.ConnectedSensorCount(), 1) : 1;
-    for (int s = 0; s < sensors; ++s) WriteSoftwareConfig(s);
+    m_queuedWrites.clear();
+    for (int s = 0; s < sensors; ++s) m_queuedWrites.push_back(s);
+    WriteNextQueued();
     ClearMultiSensorReady();
 }
 

@@ -300,6 +300,33 @@ protected:
     std::unique_ptr<CDlgMeasureAdjust> pane;
 };
 
+// A rate reaches every sensor of the interface, one after the other.
+TEST_F(MeasureAdjustFourSensorsE2E, ARateReachesEverySensor) {
+    // The sensors keep a software configuration (the reactivation reads no blocks of its own).
+    for (auto& sensor : host.m_aSensor) sensor.sStatorSoftwareConfig.bBlockRead = true;
+    const auto rates = ListTexts(*pane, CDlgMeasureAdjust::IDC_RATE);
+    ASSERT_EQ(rates.back(), "20/sec");
+    pane->ChooseItem(CDlgMeasureAdjust::IDC_RATE, static_cast<int>(rates.size()) - 1);
+    EXPECT_EQ(frame.rateIndex, 12);
+    for (int n = 0; n < kSensors; ++n) {
+        SCOPED_TRACE(n);
+        const int port = ports[static_cast<std::size_t>(n)];
+        ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).WrittenBlocks().empty(); }, kLongWaitMs));
+        const auto written = sim.Port(port).WrittenBlocks();
+        EXPECT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].blockNumber, kSoftwareConfigBlock);
+        EXPECT_TRUE(written[0].accepted);
+        StatorSoftwareConfigContent stored;
+        ASSERT_EQ(CTalvik_Send().TalSend_ReadBlockGetContentStatorSoftwareConfiguration(
+                      Text(sim.Port(port).BlockAnswer(kSoftwareConfigBlock)), stored),
+                  0);
+        EXPECT_EQ(stored.nRateIndex, 12u);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !host.COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    for (int n = 0; n < kSensors; ++n)
+        EXPECT_EQ(host.m_aSensor[static_cast<std::size_t>(n)].sStatorSoftwareConfig.nRateIndex, 12u) << n;
+}
+
 TEST_F(MeasureAdjustFourSensorsE2E, ALowPassFilterReachesItsSensorOnly) {
     const UINT list = CDlgMeasureAdjust::IDC_LOWPASS[2];
     const auto texts = ListTexts(*pane, list);
