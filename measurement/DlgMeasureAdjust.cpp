@@ -311,7 +311,6 @@ void CDlgMeasureAdjust::OnTimer(UINT_PTR id) {
     LayoutForSensorCount();
     if (m_frame.ConnectedSensorCount() < 2 && m_frame.IsMeasuringPaneCurrent())
         if (IMeasureAdjustRun* run = Run()) run->FillDurationOptions();
-    LayoutChannelColumns();
     CountActiveChannels();
     Invalidate();
     m_frame.EndWaitCursorOnce();
@@ -337,7 +336,6 @@ void CDlgMeasureAdjust::UpdateLanguage() {
 
 bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
     m_iLanguageOffset = languageOffset;
-    LayoutChannelColumns();
     bool ok = true;
     const std::pair<UINT, int> texts[] = {
         {IDC_FRAME, 5023},
@@ -376,13 +374,7 @@ bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
         RefreshConditions(0);
     }
     ShowAddProgPaths();
-    LayoutChannelColumns();
     return ok;
-}
-
-void CDlgMeasureAdjust::LayoutChannelColumns() {
-    // The axis lists keep their places in the layout; only a long German sensor name needs the
-    // label room, which the dialog layer gives labels on its own.
 }
 
 // --- Refresh after a sensor change -----------------------------------------------------------------

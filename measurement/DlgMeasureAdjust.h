@@ -267,7 +267,6 @@ private:
     void EnsureY1Axis();
     void FillAxisList(int axis);
     std::string AxisSourceText(int source) const;
-    void LayoutChannelColumns();
 
     IMeasureAdjustFrame& m_frame;
     CMeasureAdjustRecord m_record;
