@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -189,6 +190,25 @@ TEST_F(MeasureAdjustPane, RefusedInputIsTakenOutWithItsMessage) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "The channel you selected (channel B) is not active!");
     EXPECT_NE(pane->Settings().iTrggrStopSource, 2);
+}
+
+// "Systemtime" shows now + 15 s; a time in the past chosen in the field becomes now + 15 s again, a
+// later one is taken.
+TEST_F(MeasureAdjustPane, StartTimeLiesAhead) {
+    Open(1);
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    Choose(CDlgMeasureAdjust::IDC_START_SOURCE, "Systemtime");
+    EXPECT_TRUE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_START_TIME));
+    EXPECT_NEAR(static_cast<double>(pane->Settings().tStartTime - now), 15.0, 2.0);
+    const double shown = pane->GetDateTime(CDlgMeasureAdjust::IDC_START_TIME);
+    const double minute = 1.0 / 1440.0;
+    pane->SetDateTime(CDlgMeasureAdjust::IDC_START_TIME, shown - 2 * minute);
+    pane->OnStartTimeChange();
+    EXPECT_NEAR(static_cast<double>(pane->Settings().tStartTime - now), 15.0, 2.0);
+    EXPECT_NEAR(pane->GetDateTime(CDlgMeasureAdjust::IDC_START_TIME), shown, 3.0 / 86400.0);
+    pane->SetDateTime(CDlgMeasureAdjust::IDC_START_TIME, shown + 60 * minute);
+    pane->OnStartTimeChange();
+    EXPECT_NEAR(static_cast<double>(pane->Settings().tStartTime - now), 3615.0, 2.0);
 }
 
 // Unticking the last ticked channel ticks channel A again.
