@@ -4,6 +4,7 @@
 #include "displays/AFormChannelX.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
 #include "program/ProgramSetup.h"
 
 CProgramComposition::CProgramComposition() = default;
@@ -24,6 +25,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays);
     m_pRun->Install();
     m_pDisplays->SetRun(m_pRun.get());
+    m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
+    m_pSettingsPane->Install();
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

@@ -9,6 +9,7 @@ class CMainFrame;
 class CProgramDisplays;
 class CProgramRun;
 class CProgramSetup;
+class CProgramSettingsPane;
 class CTrqApp;
 
 class CProgramComposition {
@@ -22,6 +23,7 @@ public:
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
     CProgramRun* Run() const { return m_pRun.get(); }
+    CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
 
 private:
     void Compose(CMainFrame& frame);
@@ -29,4 +31,5 @@ private:
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
     std::unique_ptr<CProgramRun> m_pRun;
+    std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
 };

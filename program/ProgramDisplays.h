@@ -44,6 +44,7 @@ public:
     void Install();
 
     CValueDistribution& Distribution() { return *m_pDistribution; }
+    CChannelDisplayRecords& Records() { return m_records; }
     CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
