@@ -7,6 +7,7 @@
 #include "app/FrameMenu.h"
 #include "app/MainFrame.h"
 #include "app/StatusTexts.h"
+#include "controls/menu/ImageMenu.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
 #include "platform/ui/TreeCtrl.h"
@@ -57,6 +58,16 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnSetMessageString(wParam, lParam);
         case WM_INITMENUPOPUP:
             if (m_pMenu) m_pMenu->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+            if (CImageMenu::IsOwnerDrawMenu(reinterpret_cast<HMENU>(wParam)))
+                CImageMenu::UpdatePopupMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)));
+            return 0;
+        case WM_MENUCHAR:
+            if (CImageMenu::IsOwnerDrawMenu(reinterpret_cast<HMENU>(lParam)))
+                return CImageMenu::FindMnemonic(LOWORD(wParam), HIWORD(wParam),
+                                                CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
+            break;
+        case WM_MENUSELECT:
+            OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
             return 0;
         case WM_COMMAND:
             if (m_pMenu && m_pMenu->OnCommand(LOWORD(wParam))) return 0;
