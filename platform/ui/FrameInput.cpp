@@ -58,11 +58,14 @@ public:
         auto* widget = qobject_cast<QWidget*>(object);
         if (!widget || !m_frame || !InFrame(widget)) return false;
         // An input the receiver leaves goes on to its parents; the frame has seen it already.
-        if (event == m_lastEvent && m_lastReceiver && widget->isAncestorOf(m_lastReceiver)) {
+        const auto* input = static_cast<QInputEvent*>(event);
+        if (event == m_lastEvent && input->timestamp() == m_lastTimestamp && m_lastReceiver &&
+            widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver)) {
             m_lastReceiver = widget;
             return false;
         }
         m_lastEvent = event;
+        m_lastTimestamp = input->timestamp();
         m_lastReceiver = widget;
 
         InputMessage message;
@@ -92,6 +95,7 @@ private:
     QPointer<QMainWindow> m_frame;
     std::function<bool(const InputMessage&)> m_handler;
     const QEvent* m_lastEvent = nullptr;
+    quint64 m_lastTimestamp = 0;
     QPointer<QWidget> m_lastReceiver;
 };
 
@@ -155,7 +159,13 @@ void SendKey(QWidget* window, UINT message, UINT key, bool ctrl, bool shift) {
     if (shift) modifiers |= Qt::ShiftModifier;
     Qt::Key qtKey = QtKeyOf(key);
     if (qtKey == Qt::Key_Tab && shift) qtKey = Qt::Key_Backtab;
-    QKeyEvent event(message == WM_KEYUP ? QEvent::KeyRelease : QEvent::KeyPress, qtKey, modifiers);
+    QString text;
+    if (!ctrl && key >= 'A' && key <= 'Z') text = QChar(shift ? key : key + ('a' - 'A'));
+    if (!ctrl && key >= '0' && key <= '9') text = QChar(key);
+    QKeyEvent event(message == WM_KEYUP ? QEvent::KeyRelease : QEvent::KeyPress, qtKey, modifiers, text);
+    // Each key its own time, as the keyboard's keys have.
+    static quint64 s_timestamp = 0;
+    event.setTimestamp(++s_timestamp);
     QApplication::sendEvent(window, &event);
 }
 

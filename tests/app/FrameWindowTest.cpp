@@ -53,7 +53,8 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
         EXPECT_EQ(dock->windowTitle().toStdString(), plat::LoadStringOrEmpty(static_cast<UINT>(e.title)));
         EXPECT_EQ(main->dockWidgetArea(dock), e.area);
         if (e.bar == CMainFrame::BAR_DIAGRAM) {
-            EXPECT_FALSE(dock->isVisible()) << "the diagram bar waits for the measuring pane";
+            EXPECT_TRUE(dock->isVisible()) << "nothing stored: the start chose the measuring mode";
+            EXPECT_GE(dock->geometry().top(), view.bottom()) << "below the view";
             continue;
         }
         EXPECT_TRUE(dock->isVisible());
