@@ -3,6 +3,7 @@
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramMenuServices.h"
 #include "program/ProgramSetup.h"
 
 CProgramComposition::CProgramComposition() = default;
@@ -20,6 +21,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
+    m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
+    m_pMenuServices->Install();
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

@@ -6,6 +6,7 @@
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramMenuServices;
 class CProgramSetup;
 class CTrqApp;
 
@@ -19,10 +20,12 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
 
 private:
     void Compose(CMainFrame& frame);
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramMenuServices> m_pMenuServices;
 };
