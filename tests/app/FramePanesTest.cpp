@@ -308,17 +308,21 @@ TEST_F(FramePanes, CtrlCAndCtrlXCopyTheSelectionAndLeaveTheText) {
 
 TEST_F(FramePanes, TheMenuItemUnderThePointerShowsItsPromptUntilTheMenuCloses) {
     ASSERT_TRUE(Frame().InstallMenu());
+    Frame().ChangeLanguage(0);
     Frame().SetStatusText(std::string("Sensor bereit"));
     Send(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(ID_VIEW_NAVIGATION_BAR), 0),
          reinterpret_cast<LPARAM>(Frame().MainMenu()->Menu().GetSafeHmenu()));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), plat::LoadStringOrEmpty(ID_VIEW_NAVIGATION_BAR + 1000));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Blendet die Navigierleiste ein oder aus");
     Send(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Sensor bereit");
 
     // The menu itself reports the item under the pointer.
     CMenu* file = Frame().MainMenu()->Menu().GetSubMenu(0);
     ASSERT_TRUE(plat::HiliteMenuPopupItem(file->GetSafeHmenu(), 2));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), plat::LoadStringOrEmpty(ID_FILE_PRINT + Frame().GetLanguageOffset()));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Druckt das Diagramm");
+    Frame().ChangeLanguage(2000);
+    ASSERT_TRUE(plat::HiliteMenuPopupItem(file->GetSafeHmenu(), 4));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Quitte le programme");
 }
 
 TEST_F(FramePanes, TheCloseWaitsForTheEndOfARun) {

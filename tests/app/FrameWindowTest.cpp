@@ -9,7 +9,14 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/FrameMenu.h"
+#include "app/MenuCommands.h"
 #include "platform/Profile.h"
+#include "platform/wnd/Menu.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
 
@@ -110,6 +117,43 @@ TEST(FrameWindow, ComesBackWhereItWasClosedWithItsBars) {
     EXPECT_TRUE(f.frame->Bar(0).GetWidget()->isVisible());
     const auto png = std::filesystem::temp_directory_path() / "trqk-frame-restored.png";
     ASSERT_TRUE(f.frame->GrabToFile(png));
+}
+
+// The menu opened as the user opens it: the item under the pointer shows its prompt in the status
+// line, and closing the menu brings back the status text. With TRQK_SCREENSHOT_DIR set, the screen
+// is saved there in German and English.
+TEST(FrameWindow, AnOpenMenuPromptsForTheItemUnderThePointer) {
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    CMainFrame& frame = *f.frame;
+    ASSERT_TRUE(frame.InstallMenu());
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetWidget()->isVisible(); }));
+    const struct {
+        int language;
+        const char* prompt;
+        const char* name;
+    } cases[] = {{0, "Blendet die Statusleiste ein oder aus", "de"},
+                 {1000, "Shows or hides the status bar", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.ChangeLanguage(c.language);
+        const std::string idle = frame.GetStatusText();
+        CMenu* view = frame.MainMenu()->Menu().GetSubMenu(2);
+        ASSERT_TRUE(plat::OpenMenuBarPopup(frame.MainMenu()->Menu().GetSafeHmenu(), 2));
+        ASSERT_TRUE(PumpUntil([&] { return plat::IsMenuPopupVisible(view->GetSafeHmenu()); }));
+        ASSERT_TRUE(plat::HiliteMenuPopupItem(view->GetSafeHmenu(), 3));
+        testsupport::PumpFor(200);
+        EXPECT_EQ(frame.StatusBar().GetPaneText(0), c.prompt);
+        if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromStdString(std::string(dir) + "/frame-menu-" + c.name + ".png"));
+        }
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        EXPECT_TRUE(PumpUntil([&] { return frame.StatusBar().GetPaneText(0) == idle; }))
+            << "the menu closed: the status text again";
+    }
 }
 
 }  // namespace
