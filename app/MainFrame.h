@@ -243,11 +243,11 @@ public:
     // False while the documentation pane is shown and refuses its target settings.
     bool CanLeaveCurrentPane();
     void SetDocumentationPane(IFrameDocumentationPane* pane) { m_pDocumentationPane = pane; }
-    void ShowSensorConnectionPane() { ShowPane(kPaneSensorConnection); }
     // The view bars' layer rebuilds their docking layout (equal sizes in a column) through this.
     void SetViewBarArranger(std::function<void()> arrange) { m_fnArrangeViewBars = std::move(arrange); }
     static constexpr int kPaneStart = 131;
     static constexpr int kPaneSensorConnection = 133;
+    static constexpr int kPaneMeasureSettings = 135;
     static constexpr int kPaneDocumentation = 136;
     static constexpr int kPaneMeasureDiagram = 138;
 
@@ -313,6 +313,7 @@ private:
     std::function<void()> m_fnArrangeViewBars;
     std::unique_ptr<plat::CInputWatch> m_pInputWatch;
     bool m_bDigitalViewsAvailable = false;
+    bool m_bMeasureSettingsReplaced = false;
     IFrameSetupPages* m_pSetupPages = nullptr;
     IFrameNavigationTree* m_pNavTree = nullptr;
     std::vector<IFramePaneSettings*> m_apPaneSettings;

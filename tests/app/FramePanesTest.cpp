@@ -391,3 +391,28 @@ TEST(FrameWindowRules, AMovedWindowStaysOnTheMonitors) {
 }
 
 }  // namespace
+
+namespace {
+
+// When the search has found the sensor and the window shows: a first start (or another program
+// version) opens the measurement settings; a known version keeps the pane of the last session.
+TEST(FrameStartPane, AFirstStartOpensTheMeasurementSettings) {
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known);
+        plat::AppProfile().DeleteKey("DespiteReset");
+        if (known) {
+            plat::AppProfile().WriteString("DespiteReset", "ApplicationVersion", "1.06");
+            plat::AppProfile().WriteInt("AllViewState\\Configs", "ActivDisplayMenu", 202);
+        }
+        plat::CManualClockScope clock;
+        apptest::FrameFixture f;
+        ASSERT_TRUE(f.Load());
+        ASSERT_TRUE(f.WaitSetUp());
+        clock.Advance(50);
+        f.frame->RestoreWindowAndBarState();
+        EXPECT_EQ(f.frame->GetCurrentPaneId(), known ? 202 : 135);
+        f.frame->DestroyWindow();
+    }
+}
+
+}  // namespace
