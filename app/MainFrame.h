@@ -181,6 +181,8 @@ public:
     void WriteSensorLog(int sensor, const std::string& title, const std::string& body) override;
     void PostAppExit() override;
     bool IsRunEnded() const override { return m_bRunEnded; }
+    // The run has reached its stop condition: the link passes over the rest of the stream.
+    void SetRunEnded(bool ended) { m_bRunEnded = ended; }
     void SetIgnoreDeviceChange(bool on) override;
     bool IsIgnoringDeviceChange() const override { return m_bIgnoreDeviceChange; }
     void RestoreWindowAndBarState() override;

@@ -4,6 +4,7 @@
 #include "displays/AFormChannelX.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramMenuServices.h"
+#include "program/ProgramRun.h"
 #include "program/ProgramSetup.h"
 
 CProgramComposition::CProgramComposition() = default;
@@ -23,6 +24,9 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup->Install();
     m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
     m_pMenuServices->Install();
+    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays);
+    m_pRun->Install();
+    m_pDisplays->SetRun(m_pRun.get());
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

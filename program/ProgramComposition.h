@@ -1,12 +1,14 @@
 #pragma once
 // Puts the running program together: once the application object has made its main frame, the
-// displays and the set-up pages are created over it and registered with the frame and its link.
+// displays, the set-up pages and the measuring run are created over it and registered with the frame and its
+// link.
 
 #include <memory>
 
 class CMainFrame;
 class CProgramDisplays;
 class CProgramMenuServices;
+class CProgramRun;
 class CProgramSetup;
 class CTrqApp;
 
@@ -21,6 +23,7 @@ public:
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
     CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
+    CProgramRun* Run() const { return m_pRun.get(); }
 
 private:
     void Compose(CMainFrame& frame);
@@ -28,4 +31,5 @@ private:
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
     std::unique_ptr<CProgramMenuServices> m_pMenuServices;
+    std::unique_ptr<CProgramRun> m_pRun;
 };

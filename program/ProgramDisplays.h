@@ -15,6 +15,7 @@
 #include "sensorlink/LinkServices.h"
 
 class CMainFrame;
+class CProgramRun;
 class CAFormChannelX;
 class CAFormDiagram;
 class CAFormLight;
@@ -46,6 +47,11 @@ public:
     CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
+    // The measuring run, once the program has composed it: the record, the trigger's wait, the
+    // diagram's storage and the run's period come from it.
+    void SetRun(CProgramRun* run) { m_pRun = run; }
+    // The path the save-diagram command chose.
+    void SetChosenDiagramPath(std::string path) { m_strChosenDiagramPath = std::move(path); }
 
     // --- IDisplayFrame
     int GetLanguageOffset() const override;
@@ -96,6 +102,8 @@ private:
     CMainFrame& m_frame;
     CChannelDisplayRecords m_records;
     std::unique_ptr<CValueDistribution> m_pDistribution;
+    CProgramRun* m_pRun = nullptr;
+    std::string m_strChosenDiagramPath;
     std::array<CChannelFormValues, 4> m_aFormValues;
     std::array<CAFormChannelX*, 4> m_apChannel{};
     CAFormDiagram* m_pDiagram = nullptr;
