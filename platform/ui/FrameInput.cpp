@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialog>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -83,11 +83,12 @@ public:
     }
 
 private:
-    // Inside the main window, also in a floating bar, but not in a dialog over it.
+    // Inside the main window, also in a floating bar, but not in a window of its own over it (a
+    // dialog, a drop-down list, a menu): those keep their keys.
     bool InFrame(const QWidget* widget) const {
         for (const QWidget* w = widget; w; w = w->parentWidget()) {
             if (w == m_frame) return true;
-            if (qobject_cast<const QDialog*>(w)) return false;
+            if (w->isWindow() && !qobject_cast<const QDockWidget*>(w)) return false;
         }
         return false;
     }

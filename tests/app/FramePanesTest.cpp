@@ -2,6 +2,8 @@
 // run) and its window rules, driven through the frame's messages and real key input in virtual time.
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QLineEdit>
 
 #include "app/FrameIds.h"
@@ -273,6 +275,24 @@ TEST_F(FramePanes, ShortcutsWorkFromAControlInAPane) {
     EXPECT_EQ(f.pages.calls, std::vector<std::string>{"UpdatePorts"});
     Switch(135);
     EXPECT_FALSE(Frame().HandleShortcut({WM_KEYUP, VK_F1 + 4, false, false, edit}));
+}
+
+// A floating bar is still the frame's; a window of its own over the frame keeps its keys.
+TEST_F(FramePanes, ShortcutsReachTheFrameFromAFloatingBarButNotFromAPopup) {
+    Switch(133);
+    QDockWidget* bar = Frame().Bar(0).GetWidget();
+    bar->setFloating(true);
+    auto* inBar = new QLineEdit(bar);
+    plat::SendKey(inBar, WM_KEYDOWN, VK_TAB, true, false);
+    clock.Advance(50);
+    EXPECT_EQ(Frame().GetCurrentPaneId(), 202);
+
+    auto* popup = new QWidget(Frame().GetWidget(), Qt::Popup);
+    auto* inPopup = new QLineEdit(popup);
+    plat::SendKey(inPopup, WM_KEYDOWN, VK_TAB, true, false);
+    clock.Advance(50);
+    EXPECT_EQ(Frame().GetCurrentPaneId(), 202);
+    delete popup;
 }
 
 TEST_F(FramePanes, CtrlShiftLTogglesTheLogAndCtrlRAsksBeforeAReset) {
