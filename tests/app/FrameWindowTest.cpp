@@ -94,6 +94,8 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
 // Closed at a place with its bars moved, the next start shows the window at that place with the
 // bars where they were left.
 TEST(FrameWindow, ComesBackWhereItWasClosedWithItsBars) {
+    // A known program version: the start keeps the measuring pane with its digital views.
+    plat::AppProfile().WriteString("DespiteReset", "ApplicationVersion", "1.06");
     {
         apptest::FrameFixture f;
         ASSERT_TRUE(f.Load());
