@@ -377,6 +377,19 @@ TEST_F(FramePanes, AnIdleCloseClosesAtOnce) {
     EXPECT_FALSE(Frame().IsFrameCreated());
 }
 
+// Ctrl+E is File > Exit, and takes the same road as any close.
+TEST_F(FramePanes, CtrlEExitsThroughTheClose) {
+    CFakeRunControl run;
+    run.running = true;
+    Frame().SetRunControl(&run);
+    plat::SendKey(PaneWidget(138), WM_KEYDOWN, 'E', true, false);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !run.calls.empty(); }));
+    EXPECT_EQ(run.calls, std::vector<std::string>{"Stop"});
+    run.running = false;
+    plat::SendKey(PaneWidget(138), WM_KEYDOWN, 'E', true, false);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !Frame().IsFrameCreated(); }));
+}
+
 TEST(FrameWindowRules, MinimumTrackingSize) {
     struct Case {
         int paneId;
