@@ -3,6 +3,7 @@
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramMenuServices.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "program/ProgramSetup.h"
@@ -22,6 +23,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
+    m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
+    m_pMenuServices->Install();
     m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays);
     m_pRun->Install();
     m_pDisplays->SetRun(m_pRun.get());

@@ -7,6 +7,7 @@
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramMenuServices;
 class CProgramRun;
 class CProgramSetup;
 class CProgramSettingsPane;
@@ -22,6 +23,7 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
     CProgramRun* Run() const { return m_pRun.get(); }
     CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
 
@@ -30,6 +32,7 @@ private:
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramMenuServices> m_pMenuServices;
     std::unique_ptr<CProgramRun> m_pRun;
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
 };

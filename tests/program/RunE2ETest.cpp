@@ -93,7 +93,11 @@ protected:
             << " busy " << Frame().IsBusy() << " ports " << Frame().m_nCountActivePorts;
         ASSERT_NE(Run().Pane(), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
-        Frame().OpenModePane(Pane::PANE_ID);
+        // The measuring pane, once the frame's pane switch is free again.
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
     }
     CMainFrame& Frame() { return *app.GetMainFrame(); }
     CProgramComposition& Composition() { return composition; }
@@ -252,6 +256,23 @@ TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksA
     EXPECT_FALSE(Run().Outputs().IsManualExportPending());
     EXPECT_EQ(ReadRows(ReadFile(saved), Run().Recorder().Snapshot().columnSeparator).size(),
               static_cast<std::size_t>(RecordedPoints()));
+}
+
+// The user closes the program during a run: the close stops the run first, the run's values are
+// written to their file, and then the program closes.
+TEST_F(RunE2E, TheCloseCommandDuringARunEndsTheRunWritesItsFileAndThenCloses) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    ::PostMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetCloseRequests().duringStreamedRun; }));
+    EXPECT_TRUE(Frame().IsFrameCreated()) << "the run ends first";
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsFrameCreated(); }, kLongWaitMs));
+    const auto files = ValueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
+              sim.Port(0).StreamedReadings().size());
 }
 
 }  // namespace
