@@ -60,7 +60,7 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(Frame().COM_GetServices().pMeasureSettings, pane);
 
-    Frame().OpenModePane(135);
+    Frame().ShowPane(135);
     ASSERT_TRUE(
         PumpUntil([&] { return pane->IsWindowVisible() && pane->GetCount(CDlgMeasureAdjust::IDC_RATE) > 0; },
                   kLongWaitMs));
