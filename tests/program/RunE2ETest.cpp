@@ -17,6 +17,8 @@
 #include "app/FrameNavigation.h"
 #include "app/TrqApp.h"
 #include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
+#include "platform/Profile.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
@@ -88,7 +90,7 @@ protected:
         ASSERT_TRUE(sim.Start());
         composition.Attach();
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(PumpUntil([&] { return Connected(); }, 20000))
+        ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
             << "state " << Frame().COM_GetZMCOMConfgFlow() << " init " << Frame().IsSensorInitialised()
             << " busy " << Frame().IsBusy() << " ports " << Frame().m_nCountActivePorts;
         ASSERT_NE(Run().Pane(), nullptr);
@@ -252,6 +254,88 @@ TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksA
     EXPECT_FALSE(Run().Outputs().IsManualExportPending());
     EXPECT_EQ(ReadRows(ReadFile(saved), Run().Recorder().Snapshot().columnSeparator).size(),
               static_cast<std::size_t>(RecordedPoints()));
+}
+
+TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRepeat) {
+    StartConnected();
+    MeasureAdjustStruct& settings = Run().MeasureSettings();
+    settings.iTrggrStartSource = 0;
+    settings.iTrggrStopSource = 6;
+    settings.dMeasureCount = 100;
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_EQ(Pane().Stored().bTriggerAutoRepeat, 1);
+
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_TRUE(Run().Recorder().m_bWaitForTriggerStart);
+    EXPECT_EQ(Frame().GetStatusText(), "wait for trigger start event");
+    // The armed set: Start and Trigger only.
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_TRIGGER));
+    EXPECT_TRUE(Run().IsTriggerArmedWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
+    testsupport::PumpFor(200);
+    EXPECT_EQ(RecordedPoints(), 0) << "nothing is recorded before the start event";
+
+    // Start while armed starts the trigger run at once; the count ends it.
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_EQ(Frame().GetStatusText(), "Measure! Wait for trigger stop event");
+    EXPECT_EQ(Pane().Run().run.nRunLight, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable || Pane().Run().run.bTrggrWasActivLastTime; },
+                          kLongWaitMs));
+    // The end of the run arms the trigger again for the next run of the series.
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTriggerArmed && !Pane().m_bRunEndPending == false; },
+                          kLongWaitMs));
+    EXPECT_TRUE(Run().Recorder().m_bWaitForTriggerStart);
+    EXPECT_FALSE(Pane().m_bSeriesStart) << "the repeated run goes on the same series";
+    EXPECT_LE(RecordedPoints(), 101);
+    EXPECT_GE(RecordedPoints(), 100);
+
+    // Switched off before its start event: cancelled.
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().bTriggerCancelled);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, 10000))
+        << Pane().m_bRunEndPending << Frame().IsBusy() << Pane().Run().run.bRunning << " stream "
+        << sim.Port(0).Stream().on << " state " << Frame().COM_GetZMCOMConfgFlow() << " watchdog "
+        << Pane().IsTimerArmed(Pane::TIMER_WATCHDOG);
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
+TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
+    StartConnected();
+    plat::AppProfile().WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", "1");
+    plat::AppProfile().WriteString("DespiteReset", "IOLowerLimitOfMeasurand_1", "-1000000");
+    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "1000000");
+    Frame().Bar(4).ShowWindow(SW_SHOW);
+    CAFormLight* light = Composition().Displays()->LightForm();
+    ASSERT_NE(light, nullptr);
+    const char* folder = std::getenv("TRQK_SCREENSHOTS");
+    auto grab = [&](const char* name) {
+        if (folder) Frame().GrabToFile(std::filesystem::path(folder) / name);
+    };
+
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_EQ(light->GetLightState(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    testsupport::PumpFor(1100);  // the progress bar moves once a second
+    grab("trqk-run-during.png");
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(light->GetLightState(), 0) << "within both limits: IO";
+    testsupport::PumpFor(200);
+    grab("trqk-run-after-io.png");
+
+    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "-1000000");
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
+    testsupport::PumpFor(200);
+    grab("trqk-run-after-nio.png");
 }
 
 }  // namespace
