@@ -338,4 +338,36 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     grab("trqk-run-after-nio.png");
 }
 
+TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    // What the recording does when a point's time reaches the run's end time.
+    dialogs.Clear();
+    Run().StopForRunTime(true);
+    EXPECT_EQ(Frame().COM_GetZMCOMConfgFlow(), Pane::STATE_TIME_EXPIRED);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts().front(), "The time has expired.");
+    EXPECT_EQ(Pane().Progress().GetPos(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
+TEST_F(RunE2E, ACloseWhileTheTriggerWaitsClosesAtOnceWhateverIsStored) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Run().Documentation().m_s.sAutoStorageDMiSelected = 1;
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(Run().IsTriggerArmedWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
+    // What the frame's close command does while the trigger waits.
+    Frame().GetCloseRequests().whileTriggerWaits = true;
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+    EXPECT_TRUE(ValueFiles().empty()) << "an armed trigger that never started records no run";
+}
+
 }  // namespace
