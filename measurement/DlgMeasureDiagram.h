@@ -240,6 +240,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
+    void OnPaint(CDC& dc) override;
 
 private:
     std::string Text(int germanId) const;

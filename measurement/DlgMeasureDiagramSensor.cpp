@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
+#include "app/TrqView.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -195,6 +196,16 @@ void CDlgMeasureDiagram::DisconnectSensor() {
         calibration->EnableButtons(false);
     ApplyButtonStates();
     m_frame.EndWaitCursorOnce();
+}
+
+// Shown by the program's pane switch: texts that changed meanwhile are set now.
+void CDlgMeasureDiagram::OnPaint(CDC& dc) {
+    CDialog::OnPaint(dc);
+    const int index = CTrqView::IndexOfPane(PANE_ID);
+    if (!m_frame.IsPaneTextsPending(index) && m_iLanguagePending == 0) return;
+    m_frame.ClearPaneTextsPending(index);
+    m_iLanguagePending = 0;
+    UpdateLanguage();
 }
 
 void CDlgMeasureDiagram::OnShowPane(int status) {

@@ -64,6 +64,7 @@ void CProgramRun::Install() {
     m_frame.SetRecording(this);
     m_frame.SetRunControl(this);
     m_frame.SetStorageServices(this);
+    m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDocumentation = this;
     m_frame.COM_SetServices(services);
@@ -503,4 +504,10 @@ std::int32_t CProgramRun::SerialNumberOfSensor1() const {
 }
 bool CProgramRun::SeveralSensors() const {
     return m_frame.m_nCountActivePorts > 1;
+}
+
+void CProgramRun::UpdateLanguage() {
+    if (!m_pPane) return;
+    m_pPane->UpdateLanguage();
+    m_frame.ClearPaneTextsPending(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID));
 }

@@ -370,4 +370,19 @@ TEST_F(RunE2E, ACloseWhileTheTriggerWaitsClosesAtOnceWhateverIsStored) {
     EXPECT_TRUE(ValueFiles().empty()) << "an armed trigger that never started records no run";
 }
 
+TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
+    StartConnected();
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_START), "Measure Start");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Frame().ChangeLanguage(0);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_START), "Messung Start");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\neinschalten");
+    // Hidden during the switch, the pane takes its texts when it is shown again.
+    Frame().OpenModePane(133);
+    Frame().ChangeLanguage(2000);
+    Frame().OpenModePane(Pane::PANE_ID);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
+}
+
 }  // namespace
