@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/TrqView.h"
+#include "measurement/RunRecorder.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -88,7 +89,10 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
 
 // --- Duration list and progress -----------------------------------------------------------------
 
+// The curve store holds the run: while a run is on (or its values are still being written) the list
+// and the store stay as they are.
 void CDlgMeasureDiagram::FillDurationOptions() {
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     const int channels = std::max(1, m_host.RecordedChannelCount());
     m_durations.FillDurationOptions(m_host.MeasurePeriod(), channels, LanguageOffset());
     ResetContent(IDC_DURATION);
@@ -100,6 +104,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
 }
 
 void CDlgMeasureDiagram::OnSelchangeDuration() {
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
     m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()),

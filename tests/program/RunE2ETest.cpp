@@ -137,8 +137,18 @@ protected:
 TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) {
     StartConnected();
     StoreValuesAutomatically();
+    // The duration list offers what the chart's memory holds at the rate; a choice reserves it.
+    ASSERT_GE(Pane().GetCount(Pane::IDC_DURATION), 2);
+    Pane().ChooseItem(Pane::IDC_DURATION, 1);
+    EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
+    EXPECT_EQ(Composition().Displays()->DiagramForm()->Chart().Store().PointsPerCurve(),
+              Pane().Durations().Options()[1].nPoints);
     Pane().ClickDlgItem(Pane::IDC_START);
     EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    // The refresh after the connection comes during the run: the list and the store stay.
+    Pane().OnShowPane(1);
+    EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
     // The running set: only Stop (and Trigger off) while values flow.
     EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_START));
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
@@ -236,6 +246,13 @@ TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksA
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
         PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // The chart by hand: its picture in the chosen file.
+    const auto picture = ValuesFolder() / "by hand.bmp";
+    dialogs.AnswerFiles({picture.string()});
+    Frame().OnFileSaveDiagram();
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(ReadFile(picture).substr(0, 2), "BM");
 
     const auto saved = ValuesFolder() / "by hand.csv";
     dialogs.AnswerFiles({saved.string()});
