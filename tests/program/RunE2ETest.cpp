@@ -249,6 +249,8 @@ TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksA
 
     // The chart by hand: its picture in the chosen file.
     const auto picture = ValuesFolder() / "by hand.bmp";
+    Frame().Bar(CMainFrame::BAR_DIAGRAM).ShowWindow(SW_SHOW);
+    testsupport::PumpFor(100);
     dialogs.AnswerFiles({picture.string()});
     Frame().OnFileSaveDiagram();
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
