@@ -25,8 +25,9 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
         for (int c = 0; c < 2; ++c) {
             curves[static_cast<std::size_t>(c)].resize(points);
             for (std::size_t i = 0; i < points; ++i)
-                curves[static_cast<std::size_t>(c)][i] = {static_cast<double>(i) * 0.001,
-                                                          100.0 * (c + 1) * std::sin(static_cast<double>(i) * 0.0007)};
+                curves[static_cast<std::size_t>(c)][i] = {
+                    static_cast<double>(i) * 0.001,
+                    100.0 * (c + 1) * std::sin(static_cast<double>(i) * 0.0007)};
         }
     }
     void AddMeasuredPoint(const std::array<double, 4>&, double* t) override { *t = 0.0; }

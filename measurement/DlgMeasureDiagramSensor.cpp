@@ -3,8 +3,8 @@
 
 #include "app/MainFrame.h"
 #include "app/TrqView.h"
-#include "measurement/RunRecorder.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DlgItemShow.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/FrameMenu.h"
 #include "app/FrameLanguage.h"
+#include "app/FrameMenu.h"
 #include "app/FrameServices.h"
 #include "displays/ValueDistributionServices.h"
 #include "measurement/AutoFileNames.h"

@@ -18,9 +18,9 @@
 #include "app/TrqApp.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
-#include "platform/Profile.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
+#include "platform/Profile.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -239,6 +239,18 @@ TEST_F(RunE2E, ACloseAskedForDuringARunComesOnceTheRunsFileIsWritten) {
               sim.Port(0).StreamedReadings().size());
 }
 
+TEST_F(RunE2E, ACloseAskedForStillComesWhenTheRunsFileCouldNotBeOpened) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Run().Documentation().m_strMWTargetDirectory = (testsupport::TestHome() / "gone" / "stick").string();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    EXPECT_FALSE(dialogs.ShownTexts().empty()) << "the folder is reported";
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+}
+
 TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksAStartMeanwhile) {
     StartConnected();
     Pane().ClickDlgItem(Pane::IDC_START);
@@ -253,7 +265,8 @@ TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksA
     testsupport::PumpFor(100);
     dialogs.AnswerFiles({picture.string()});
     Frame().OnFileSaveDiagram();
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
     EXPECT_EQ(ReadFile(picture).substr(0, 2), "BM");
 
     const auto saved = ValuesFolder() / "by hand.csv";
@@ -302,8 +315,9 @@ TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRep
     Pane().ClickDlgItem(Pane::IDC_START);
     EXPECT_EQ(Frame().GetStatusText(), "Measure! Wait for trigger stop event");
     EXPECT_EQ(Pane().Run().run.nRunLight, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable || Pane().Run().run.bTrggrWasActivLastTime; },
-                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Run().Recorder().m_bRecordAvailable || Pane().Run().run.bTrggrWasActivLastTime; },
+        kLongWaitMs));
     // The end of the run arms the trigger again for the next run of the series.
     ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTriggerArmed && !Pane().m_bRunEndPending == false; },
                           kLongWaitMs));
@@ -342,7 +356,8 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     testsupport::PumpFor(1100);  // the progress bar moves once a second
     grab("trqk-run-during.png");
     Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
     EXPECT_EQ(light->GetLightState(), 0) << "within both limits: IO";
     testsupport::PumpFor(200);
     grab("trqk-run-after-io.png");
@@ -351,7 +366,8 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
     EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
     testsupport::PumpFor(200);
     grab("trqk-run-after-nio.png");
@@ -370,7 +386,8 @@ TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
     ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
     EXPECT_EQ(dialogs.ShownTexts().front(), "The time has expired.");
     EXPECT_EQ(Pane().Progress().GetPos(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
 }
 
@@ -400,7 +417,8 @@ TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
     Frame().OpenModePane(133);
     Frame().ChangeLanguage(2000);
     Frame().OpenModePane(Pane::PANE_ID);
-    ASSERT_TRUE(PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
 }
 
