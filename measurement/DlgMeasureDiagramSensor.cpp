@@ -82,7 +82,7 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     }
     const std::uint32_t serial = m_frame.m_aSensor[0].sStatorHeader.nSerialNumber;
     SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
-    SetDlgItemText(IDC_RANGE, Text(kTextRange) + ": " + m_host.UpperRangeText());
+    SetDlgItemText(IDC_RANGE, Text(kTextRange) + m_host.UpperRangeText());
     SetDlgItemText(IDC_UNCERTAINTY, uncertainty + " " + kNotAvailable);
     return found;
 }
