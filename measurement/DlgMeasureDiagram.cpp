@@ -272,8 +272,9 @@ void CDlgMeasureDiagram::SetStoppingButtons() {
 }
 
 bool CDlgMeasureDiagram::IsTriggerArmedWaiting() const {
-    return m_psMsureDgrm->run.bTriggerArmed && m_psMsureDgrm->run.bRunning &&
-           !m_host.Recorder().m_bFirstVectorRecorded && m_host.Recorder().m_bWaitForTriggerStart;
+    const MsureDgrmRecord& r = *m_psMsureDgrm;
+    return r.run.bTriggerArmed && r.run.bRunning && IsTriggerArmedSet(r.sIsVisible) &&
+           m_host.Recorder().m_bWaitForTriggerStart;
 }
 
 // --- Commands -----------------------------------------------------------------------------------
