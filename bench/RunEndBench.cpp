@@ -86,7 +86,7 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "trqk-run-end-bench";
     std::filesystem::create_directories(folder);
     Host host(1'000'000);
-    double longest = 0.0, total = 0.0;
+    double longest = 0.0, total = 0.0, first = 0.0, last = 0.0;
     int slices = 0;
     for (auto _ : state) {
         CDocumentationRecord record;
@@ -105,18 +105,21 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
         slices = 1;
         const auto begin = Clock::now();
         recorder.FinishRunRecording();
-        longest = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        longest = first = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         // The slice timer's ticks, run back to back here.
         while (!host.written) {
             const auto t0 = Clock::now();
             recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            last = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            longest = std::max(longest, last);
             ++slices;
         }
         total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     }
     state.counters["longest_stall_ms"] = longest;
     state.counters["whole_write_ms"] = total;
+    state.counters["end_of_run_ms"] = first;
+    state.counters["closing_slice_ms"] = last;
     state.counters["slices"] = slices;
     std::filesystem::remove_all(folder);
 }
