@@ -180,6 +180,8 @@ void CDlgMeasureDiagram::OnSensorDetached() {
     m_frame.COM_ResetMeasureValues();
     m_psMsureDgrm->sIsVisible = {};
     m_psMsureDgrm->run.nControlSignal = 0;
+    // Without a sensor no run button may stay usable until the pane is next shown.
+    ApplyButtonStates();
     m_host.EnableChannelFormButtons(false);
     m_host.ClearChannelForms();
     SetStatus(kTextDisconnected);

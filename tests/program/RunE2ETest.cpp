@@ -16,6 +16,7 @@
 
 #include "app/FrameNavigation.h"
 #include "app/TrqApp.h"
+#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "measurement/DlgMeasureDiagram.h"
@@ -420,6 +421,22 @@ TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
     ASSERT_TRUE(
         PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
+}
+
+TEST_F(RunE2E, AnUnsupportedSensorIsLetGoWithItsTypeInTheMessage) {
+    StartConnected();
+    dialogs.Clear();
+    Frame().m_aSensor[0].byStatorId = 3;
+    Frame().m_nCurrentSensor = 0;
+    Pane().OnSensorConnected(0);
+    ASSERT_EQ(dialogs.ShownTexts().size(), 1u);
+    EXPECT_NE(dialogs.ShownTexts().front().find("does not support the connected sensor"), std::string::npos);
+    EXPECT_NE(dialogs.ShownTexts().front().find("Error code: 01 (Typ3)"), std::string::npos);
+    EXPECT_FALSE(Pane().m_bSensorConnected);
+    EXPECT_EQ(Frame().GetStatusText(), "Sensor disconnected");
+    for (UINT id : {Pane::IDC_START, Pane::IDC_STOP, Pane::IDC_SINGLE, Pane::IDC_TRIGGER, Pane::IDC_CONTROL})
+        EXPECT_FALSE(Pane().IsDlgItemEnabled(id)) << id;
+    EXPECT_EQ(Composition().Displays()->ChannelForm(0)->GetFieldText(CAFormChannelX::kValue), "---");
 }
 
 }  // namespace
