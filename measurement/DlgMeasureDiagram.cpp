@@ -65,34 +65,34 @@ BOOL CDlgMeasureDiagram::CreatePage(CWnd* parent, const CRect& rect) {
 std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     using C = DlgControl;
     std::vector<DlgControl> controls = {
-        {C::GroupBox, IDC_GROUP, "", 7, 4, 306, 248},
-        {C::PushButton, IDC_START, "", 20, 22, 90, 18},
-        {C::PushButton, IDC_STOP, "", 20, 46, 90, 18},
-        {C::PushButton, IDC_SINGLE, "", 20, 70, 90, 18},
-        {C::PushButton, IDC_TRIGGER, "", 124, 22, 90, 28},
-        {C::Custom, IDC_LED_TRIGGER, "", 220, 28, 16, 16},
-        {C::CheckBox, IDC_AUTO_REPEAT, "", 124, 54, 150, 10},
-        {C::PushButton, IDC_CONTROL, "", 124, 70, 90, 18},
-        {C::Custom, IDC_LED_CONTROL, "", 220, 71, 16, 16},
-        {C::Custom, IDC_LED_SLAVE, "", 244, 71, 16, 16},
-        {C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 240, 14, 66, 34},
-        {C::Custom, IDC_LED_ABORT, "", 244, 26, 58, 16},
-        {C::Static, IDC_CYCLES, "0", 244, 52, 30, 10},
-        {C::Static, IDC_RATE, "n.a.", 20, 100, 286, 10},
-        {C::Static, IDC_SERIAL, "n.a.", 20, 112, 286, 10},
-        {C::Static, IDC_RANGE, "n.a.", 20, 124, 286, 20},
-        {C::Static, IDC_UNCERTAINTY, "n.a.", 20, 146, 286, 10},
-        {C::GroupBox, IDC_SENSOR_GROUP, "", 20, 160, 286, 26},
-        {C::GroupBox, IDC_DURATION_GROUP, "", 20, 200, 286, 40},
-        {C::Custom, IDC_PROGRESS, "", 28, 220, 150, 10},
-        {C::Static, IDC_POINTS_LABEL, "", 150, 192, 50, 8},
-        {C::Static, IDC_MAX_POINTS, "", 206, 192, 60, 8},
-        {C::DropList, IDC_DURATION, "", 206, 214, 92, 80},
-        {C::Edit, IDC_TRIGGER_LIMIT, "", 206, 214, 92, 14},
+        {C::GroupBox, IDC_GROUP, "", 7, 4, 200, 248},
+        {C::PushButton, IDC_START, "", 14, 20, 76, 16},
+        {C::PushButton, IDC_STOP, "", 14, 42, 76, 16},
+        {C::PushButton, IDC_SINGLE, "", 14, 64, 76, 16},
+        {C::PushButton, IDC_TRIGGER, "", 96, 18, 76, 22},
+        {C::Custom, IDC_LED_TRIGGER, "", 176, 21, 14, 14},
+        {C::CheckBox, IDC_AUTO_REPEAT, "", 96, 45, 104, 10},
+        {C::PushButton, IDC_CONTROL, "", 96, 64, 76, 16},
+        {C::Custom, IDC_LED_CONTROL, "", 176, 65, 14, 14},
+        {C::Custom, IDC_LED_SLAVE, "", 192, 65, 14, 14},
+        {C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 14, 186, 90, 30},
+        {C::Custom, IDC_LED_ABORT, "", 18, 196, 80, 14},
+        {C::Static, IDC_CYCLES, "0", 110, 196, 30, 10},
+        {C::Static, IDC_RATE, "n.a.", 14, 92, 190, 10},
+        {C::Static, IDC_SERIAL, "n.a.", 14, 104, 190, 10},
+        {C::Static, IDC_RANGE, "n.a.", 14, 116, 190, 20},
+        {C::Static, IDC_UNCERTAINTY, "n.a.", 14, 138, 190, 10},
+        {C::GroupBox, IDC_SENSOR_GROUP, "", 14, 152, 190, 30},
+        {C::GroupBox, IDC_DURATION_GROUP, "", 14, 200, 190, 40},
+        {C::Custom, IDC_PROGRESS, "", 20, 220, 100, 10},
+        {C::Static, IDC_POINTS_LABEL, "", 80, 192, 50, 8},
+        {C::Static, IDC_MAX_POINTS, "", 130, 192, 60, 8},
+        {C::DropList, IDC_DURATION, "", 124, 214, 74, 80},
+        {C::Edit, IDC_TRIGGER_LIMIT, "", 124, 214, 74, 14},
         {C::DefPushButton, IDC_DEFAULT, "", 0, 0, 1, 1},
     };
     for (UINT n = 0; n < 4; ++n)
-        controls.push_back({C::CheckBox, IDC_SENSOR_1 + n, "", 28 + static_cast<int>(n) * 68, 172, 64, 10});
+        controls.push_back({C::CheckBox, IDC_SENSOR_1 + n, "", 18 + static_cast<int>(n) * 46, 166, 44, 10});
     return controls;
 }
 
@@ -175,17 +175,17 @@ void CDlgMeasureDiagram::SetDefaults() {
 int CDlgMeasureDiagram::LoadSettings() {
     if (m_bFirstInit) {
         m_ledControl.SetStateCount(2, FALSE);
-        m_ledControl.SetStateIcon(0, 176, 0, 0);
-        m_ledControl.SetStateIcon(1, 178, 0, 0);
+        m_ledControl.SetStateIcon(0, 176, 16, 16);
+        m_ledControl.SetStateIcon(1, 178, 16, 16);
         m_ledTrigger.SetStateCount(3, FALSE);
-        m_ledTrigger.SetStateIcon(0, 176, 0, 0);
-        m_ledTrigger.SetStateIcon(1, 177, 0, 0);
-        m_ledTrigger.SetStateIcon(2, 179, 0, 0);
+        m_ledTrigger.SetStateIcon(0, 176, 16, 16);
+        m_ledTrigger.SetStateIcon(1, 177, 16, 16);
+        m_ledTrigger.SetStateIcon(2, 179, 16, 16);
         m_ledSlave.SetStateCount(1, FALSE);
-        m_ledSlave.SetStateIcon(0, 214, 0, 0);
+        m_ledSlave.SetStateIcon(0, 214, 16, 16);
         m_ledAbort.SetStateCount(5, FALSE);
         for (UINT s = 0; s < 5; ++s)
-            m_ledAbort.SetStateIcon(s, s == 4 ? 313 : std::array<UINT, 4>{176, 178, 177, 179}[s], 0, 0);
+            m_ledAbort.SetStateIcon(s, s == 4 ? 313 : std::array<UINT, 4>{176, 178, 177, 179}[s], 16, 16);
         m_ledControl.SetState(static_cast<UINT>(m_psMsureDgrm->run.nControlSignal), FALSE);
         m_ledTrigger.SetState(static_cast<UINT>(m_psMsureDgrm->run.nRunLight), FALSE);
         SetAbortLamp(0, " - ");
@@ -196,6 +196,7 @@ int CDlgMeasureDiagram::LoadSettings() {
     for (UINT id : {IDC_ABORT_GROUP, IDC_CYCLES, IDC_DEFAULT, IDC_POINTS_LABEL, IDC_MAX_POINTS})
         ShowDlgItem(*this, id, false);
     m_ledAbort.ShowWindow(SW_HIDE);
+    m_ledSlave.ShowWindow(SW_HIDE);
     m_progress.SetRange32(0, CDurationOptions::PROGRESS_RANGE);
     UpdateSensorChecks();
     return 1;
@@ -271,8 +272,9 @@ void CDlgMeasureDiagram::SetStoppingButtons() {
 }
 
 bool CDlgMeasureDiagram::IsTriggerArmedWaiting() const {
-    return m_psMsureDgrm->run.bTriggerArmed && m_psMsureDgrm->run.bRunning &&
-           !m_host.Recorder().m_bFirstVectorRecorded && m_host.Recorder().m_bWaitForTriggerStart;
+    const MsureDgrmRecord& r = *m_psMsureDgrm;
+    return r.run.bTriggerArmed && r.run.bRunning && IsTriggerArmedSet(r.sIsVisible) &&
+           m_host.Recorder().m_bWaitForTriggerStart;
 }
 
 // --- Commands -----------------------------------------------------------------------------------

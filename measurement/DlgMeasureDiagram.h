@@ -46,7 +46,8 @@ public:
     virtual int RecordedChannelCount() const = 0;
     virtual std::string StartAddOnProgram() const = 0;
     virtual bool HasIoNioLimits() const = 0;
-    // The sensor lines: the sampling rate and the upper range values ("n.a." when unknown).
+    // The sensor lines: the sampling rate ("n.a." when unknown) and what follows the upper range
+    // value's label (" ( A / B ): " and the two values with one sensor).
     virtual std::string SamplingRateText() const = 0;
     virtual std::string UpperRangeText() const = 0;
     // The labels of the settings pane with the planned points and the planned run time.
@@ -240,6 +241,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
+    void OnPaint(CDC& dc) override;
 
 private:
     std::string Text(int germanId) const;

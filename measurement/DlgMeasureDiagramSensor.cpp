@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
+#include "app/TrqView.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DlgItemShow.h"
@@ -80,14 +82,17 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     }
     const std::uint32_t serial = m_frame.m_aSensor[0].sStatorHeader.nSerialNumber;
     SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
-    SetDlgItemText(IDC_RANGE, Text(kTextRange) + ": " + m_host.UpperRangeText());
+    SetDlgItemText(IDC_RANGE, Text(kTextRange) + m_host.UpperRangeText());
     SetDlgItemText(IDC_UNCERTAINTY, uncertainty + " " + kNotAvailable);
     return found;
 }
 
 // --- Duration list and progress -----------------------------------------------------------------
 
+// The curve store holds the run: while a run is on (or its values are still being written) the list
+// and the store stay as they are.
 void CDlgMeasureDiagram::FillDurationOptions() {
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     const int channels = std::max(1, m_host.RecordedChannelCount());
     m_durations.FillDurationOptions(m_host.MeasurePeriod(), channels, LanguageOffset());
     ResetContent(IDC_DURATION);
@@ -99,6 +104,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
 }
 
 void CDlgMeasureDiagram::OnSelchangeDuration() {
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
     m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()),
@@ -174,6 +180,8 @@ void CDlgMeasureDiagram::OnSensorDetached() {
     m_frame.COM_ResetMeasureValues();
     m_psMsureDgrm->sIsVisible = {};
     m_psMsureDgrm->run.nControlSignal = 0;
+    // Without a sensor no run button may stay usable until the pane is next shown.
+    ApplyButtonStates();
     m_host.EnableChannelFormButtons(false);
     m_host.ClearChannelForms();
     SetStatus(kTextDisconnected);
@@ -195,6 +203,16 @@ void CDlgMeasureDiagram::DisconnectSensor() {
         calibration->EnableButtons(false);
     ApplyButtonStates();
     m_frame.EndWaitCursorOnce();
+}
+
+// Shown by the program's pane switch: texts that changed meanwhile are set now.
+void CDlgMeasureDiagram::OnPaint(CDC& dc) {
+    CDialog::OnPaint(dc);
+    const int index = CTrqView::IndexOfPane(PANE_ID);
+    if (!m_frame.IsPaneTextsPending(index) && m_iLanguagePending == 0) return;
+    m_frame.ClearPaneTextsPending(index);
+    m_iLanguagePending = 0;
+    UpdateLanguage();
 }
 
 void CDlgMeasureDiagram::OnShowPane(int status) {

@@ -22,7 +22,6 @@ bool CRunRecorder::OpenRun() {
     if (IsExportPending()) return false;
     FreeRecord();
     m_bRunEndedByProtocolError = false;
-    m_bRunOpen = true;
     return m_outputs.OpenStorageTargets(0);
 }
 
@@ -79,10 +78,6 @@ void CRunRecorder::FreeRecord(bool& recordAvailable) {
 // --- End of a run -------------------------------------------------------------------------------
 
 void CRunRecorder::FinishRunRecording() {
-    // The watchdog, the closing of the outputs and a lost sensor may each end the same run.
-    if (!m_bRunOpen) return;
-    m_bRunOpen = false;
-
     const int stopSource = m_host.TriggerStopSource();
     if (!m_bStopReached && stopSource != kStopOff && stopSource != kStopByDuration) {
         double t = -1.0;
@@ -112,9 +107,11 @@ void CRunRecorder::FinishRunRecording() {
         FreeRecord(m_bRecordAvailable);
     m_host.RebuildNavTree(m_bRecordAvailable);
 
+    // The automatic-storage cycle (and with it a trigger's auto-repeat) goes on once the values
+    // are written.
     const int diagramMode = m_host.DiagramAutoStorageMode();
-    if (diagramMode != 1 && diagramMode != 2 && !m_host.TriggerActive() && m_host.AutoRepeatChecked())
-        m_host.OnAutoStorageDone(0);
+    m_bAutoStorageDue =
+        diagramMode != 1 && diagramMode != 2 && !m_host.TriggerActive() && m_host.AutoRepeatChecked();
     if (written) FinishWrite();
 }
 
@@ -129,6 +126,10 @@ void CRunRecorder::FinishWrite() {
     m_bSliceWrite = false;
     m_host.EndWaitCursor();
     m_host.OnRunWritten();
+    if (m_bAutoStorageDue) {
+        m_bAutoStorageDue = false;
+        m_host.OnAutoStorageDone(0);
+    }
 }
 
 // --- The save command's export ------------------------------------------------------------------

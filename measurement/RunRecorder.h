@@ -88,7 +88,7 @@ public:
     void FreeRecord(bool& recordAvailable);
     void FreeRecord() { FreeRecord(m_bRecordAvailable); }
 
-    // The frame's part of the end of a run; a second call for the same run does nothing.
+    // The frame's part of the end of a run (the measuring pane calls it once per run).
     void FinishRunRecording();
 
     // --- The save command's export
@@ -117,7 +117,6 @@ private:
     CRunOutputs& m_outputs;
     CThreadedConvertFile* m_pTicker = nullptr;
     CsvExportSnapshot m_snapshot;
-    // A run was opened and its end has not been done yet.
-    bool m_bRunOpen = false;
     bool m_bSliceWrite = false;
+    bool m_bAutoStorageDue = false;
 };

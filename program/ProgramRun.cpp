@@ -17,6 +17,7 @@
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
 #include "sensorlink/ComPort.h"
+#include "sensorlink/Talvik_Send.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void CProgramRun::Install() {
     m_frame.SetRecording(this);
     m_frame.SetRunControl(this);
     m_frame.SetStorageServices(this);
+    m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDocumentation = this;
     m_frame.COM_SetServices(services);
@@ -116,8 +118,36 @@ std::string CProgramRun::SamplingRateText() const {
     if (period <= 0.0 || m_frame.m_nCountActivePorts < 1) return "n.a.";
     return CNumberText().FormatDecimals(1.0 / period, -1, LanguageOffset(), 0) + " 1/s";
 }
+// The upper range values of the sensors, in their channels' display formats, as the pane's line
+// shows them after its label.
 std::string CProgramRun::UpperRangeText() const {
-    return "n.a.";
+    const int ports = m_frame.m_nCountActivePorts;
+    if (ports < 1) return ": n.a.";
+    auto format = [&](int form, unsigned code, std::uint8_t quantity) {
+        const std::string value = CTalvik_Send::VersionText(code);
+        CAFormChannelX* channel = m_displays.ChannelForm(form);
+        if (!channel) return value;
+        const char letter[2] = {static_cast<char>(quantity), '\0'};
+        return channel->FormatDisplayValue(value, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr);
+    };
+    if (ports > 1) {
+        std::string text = ": \n     ";
+        for (int n = 0; n < std::min(ports, 4); ++n) {
+            if (m_pPane &&
+                !m_pPane->IsDlgButtonChecked(CDlgMeasureDiagram::IDC_SENSOR_1 + static_cast<UINT>(n)))
+                continue;
+            if (text.back() != ' ') text += "; ";
+            const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(n)].sRotorHeader;
+            text += std::to_string(n + 1) + ") " + format(n, header.nRangeCodeA, header.byQuantityA);
+        }
+        return text;
+    }
+    const SENSORRECORD& sensor = m_frame.m_aSensor[0];
+    const std::string a = format(0, sensor.sRotorHeader.nRangeCodeA, sensor.sRotorHeader.byQuantityA);
+    if (sensor.byStatorId == 5 && sensor.bAmxUsb) return " ( A ): " + a;
+    return " ( A / B ): " + a + " / " +
+           format(1, sensor.sRotorHeader.nRangeCodeB, sensor.sRotorHeader.byQuantityB);
 }
 
 // --- Displays -----------------------------------------------------------------------------------
@@ -503,4 +533,10 @@ std::int32_t CProgramRun::SerialNumberOfSensor1() const {
 }
 bool CProgramRun::SeveralSensors() const {
     return m_frame.m_nCountActivePorts > 1;
+}
+
+void CProgramRun::UpdateLanguage() {
+    if (!m_pPane) return;
+    m_pPane->UpdateLanguage();
+    m_frame.ClearPaneTextsPending(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID));
 }

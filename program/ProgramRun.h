@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameLanguage.h"
 #include "app/FrameMenu.h"
 #include "app/FrameServices.h"
 #include "displays/ValueDistributionServices.h"
@@ -36,7 +37,8 @@ class CProgramRun : public IMeasurePaneHost,
                     public IFrameRunControl,
                     public IFrameStorageServices,
                     public ILinkDocumentation,
-                    public IMeasureAdjustEnvironment {
+                    public IMeasureAdjustEnvironment,
+                    public IPaneLanguage {
 public:
     CProgramRun(CMainFrame& frame, CProgramDisplays& displays);
     ~CProgramRun() override;
@@ -161,6 +163,9 @@ public:
     bool IsExportRunning() const override;
     void SaveMeasuredValues() override;
     void SaveDiagramBitmap() override;
+
+    // IPaneLanguage: a language switch while the pane is shown.
+    void UpdateLanguage() override;
 
     // IMeasureAdjustEnvironment
     std::string CurrentPortName() const override;

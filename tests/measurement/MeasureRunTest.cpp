@@ -2,6 +2,9 @@
 // and export snapshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "measurement/AutoFileNames.h"
@@ -10,6 +13,7 @@
 #include "measurement/MeasureRunRecord.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -93,7 +97,12 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void ShowFinalValues() override { calls.push_back("final"); }
     void EvaluateRun() override { calls.push_back("evaluate"); }
     void OnRunEnded() override { calls.push_back("ended"); }
-    CsvRunInputs RunInputs() const override { return {}; }
+    CsvRunInputs RunInputs() const override {
+        CsvRunInputs run;
+        run.channelActive = {true, false, false, false};
+        run.curves = {curve, {}, {}, {}};
+        return run;
+    }
     bool ReconnectPending() const override { return false; }
     void Reconnect() override {}
     void ClearLinkRunFlags() override {}
@@ -121,6 +130,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     std::vector<std::array<double, 4>> points;
     std::vector<bool> stops;
     std::vector<std::string> calls;
+    std::vector<TDataPoint> curve;
 };
 
 struct RecorderFixture : testing::Test {
@@ -200,6 +210,29 @@ TEST_F(RecorderFixture, TheEndOfARunKeepsItsRecordAndClosesTheGate) {
     ASSERT_TRUE(recorder.OpenRun());
     EXPECT_FALSE(recorder.m_bRecordAvailable);
     EXPECT_FALSE(recorder.m_bFirstVectorRecorded);
+}
+
+TEST_F(RecorderFixture, ALongRunIsWrittenASliceAtATimeAndNoRunStartsMeanwhile) {
+    const auto folder = testsupport::TestHome() / "slices";
+    std::filesystem::create_directories(folder);
+    record.m_strMWTargetDirectory = folder.string();
+    record.m_strMWPrefix = "TAB";
+    record.m_s.sAutoStorageMW.iSelected = 1;
+    for (int i = 0; i < 120'000; ++i) host.curve.push_back({i * 0.001, static_cast<double>(i)});
+    ASSERT_TRUE(recorder.OpenRun());
+    recorder.RecordValues({0, 0, 0, 0});
+    recorder.FinishRunRecording();
+    // The first slice went out with the end of the run; the rest follow on the timer.
+    EXPECT_TRUE(recorder.IsExportPending());
+    EXPECT_TRUE(host.calls.back() != "written");
+    EXPECT_FALSE(recorder.OpenRun()) << "a new run would change the curves being written";
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !recorder.IsExportPending(); }, 20000));
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "written"), 1);
+    std::ifstream in(names.m_strFixedNameMW + ".csv");
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("119999"), std::string::npos) << "the last point is in the file";
+    EXPECT_NE(file.find("Stop (Date Time Duration)"), std::string::npos) << "and the end block after it";
+    EXPECT_TRUE(recorder.OpenRun());
 }
 
 }  // namespace

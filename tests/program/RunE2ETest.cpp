@@ -16,9 +16,12 @@
 
 #include "app/FrameNavigation.h"
 #include "app/TrqApp.h"
+#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
+#include "platform/Profile.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -88,7 +91,7 @@ protected:
         ASSERT_TRUE(sim.Start());
         composition.Attach();
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(PumpUntil([&] { return Connected(); }, 20000))
+        ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
             << "state " << Frame().COM_GetZMCOMConfgFlow() << " init " << Frame().IsSensorInitialised()
             << " busy " << Frame().IsBusy() << " ports " << Frame().m_nCountActivePorts;
         ASSERT_NE(Run().Pane(), nullptr);
@@ -139,8 +142,18 @@ protected:
 TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) {
     StartConnected();
     StoreValuesAutomatically();
+    // The duration list offers what the chart's memory holds at the rate; a choice reserves it.
+    ASSERT_GE(Pane().GetCount(Pane::IDC_DURATION), 2);
+    Pane().ChooseItem(Pane::IDC_DURATION, 1);
+    EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
+    EXPECT_EQ(Composition().Displays()->DiagramForm()->Chart().Store().PointsPerCurve(),
+              Pane().Durations().Options()[1].nPoints);
     Pane().ClickDlgItem(Pane::IDC_START);
     EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    // The refresh after the connection comes during the run: the list and the store stay.
+    Pane().OnShowPane(1);
+    EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
     // The running set: only Stop (and Trigger off) while values flow.
     EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_START));
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
@@ -231,6 +244,18 @@ TEST_F(RunE2E, ACloseAskedForDuringARunComesOnceTheRunsFileIsWritten) {
               sim.Port(0).StreamedReadings().size());
 }
 
+TEST_F(RunE2E, ACloseAskedForStillComesWhenTheRunsFileCouldNotBeOpened) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Run().Documentation().m_strMWTargetDirectory = (testsupport::TestHome() / "gone" / "stick").string();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    EXPECT_FALSE(dialogs.ShownTexts().empty()) << "the folder is reported";
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+}
+
 TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksAStartMeanwhile) {
     StartConnected();
     Pane().ClickDlgItem(Pane::IDC_START);
@@ -238,6 +263,16 @@ TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksA
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
         PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // The chart by hand: its picture in the chosen file.
+    const auto picture = ValuesFolder() / "by hand.bmp";
+    Frame().Bar(CMainFrame::BAR_DIAGRAM).ShowWindow(SW_SHOW);
+    testsupport::PumpFor(100);
+    dialogs.AnswerFiles({picture.string()});
+    Frame().OnFileSaveDiagram();
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(ReadFile(picture).substr(0, 2), "BM");
 
     const auto saved = ValuesFolder() / "by hand.csv";
     dialogs.AnswerFiles({saved.string()});
@@ -273,6 +308,156 @@ TEST_F(RunE2E, TheCloseCommandDuringARunEndsTheRunWritesItsFileAndThenCloses) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
               sim.Port(0).StreamedReadings().size());
+}
+
+TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRepeat) {
+    StartConnected();
+    MeasureAdjustStruct& settings = Run().MeasureSettings();
+    settings.iTrggrStartSource = 0;
+    settings.iTrggrStopSource = 6;
+    settings.dMeasureCount = 100;
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_EQ(Pane().Stored().bTriggerAutoRepeat, 1);
+
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_TRUE(Run().Recorder().m_bWaitForTriggerStart);
+    EXPECT_EQ(Frame().GetStatusText(), "wait for trigger start event");
+    // The armed set: Start and Trigger only.
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_TRIGGER));
+    EXPECT_TRUE(Run().IsTriggerArmedWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
+    testsupport::PumpFor(200);
+    EXPECT_EQ(RecordedPoints(), 0) << "nothing is recorded before the start event";
+
+    // Start while armed starts the trigger run at once; the count ends it.
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_EQ(Frame().GetStatusText(), "Measure! Wait for trigger stop event");
+    EXPECT_EQ(Pane().Run().run.nRunLight, 1);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Run().Recorder().m_bRecordAvailable || Pane().Run().run.bTrggrWasActivLastTime; },
+        kLongWaitMs));
+    // The end of the run arms the trigger again for the next run of the series.
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTriggerArmed && !Pane().m_bRunEndPending == false; },
+                          kLongWaitMs));
+    EXPECT_TRUE(Run().Recorder().m_bWaitForTriggerStart);
+    EXPECT_FALSE(Pane().m_bSeriesStart) << "the repeated run goes on the same series";
+    EXPECT_LE(RecordedPoints(), 101);
+    EXPECT_GE(RecordedPoints(), 100);
+
+    // Switched off before its start event: cancelled.
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().bTriggerCancelled);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, 10000))
+        << Pane().m_bRunEndPending << Frame().IsBusy() << Pane().Run().run.bRunning << " stream "
+        << sim.Port(0).Stream().on << " state " << Frame().COM_GetZMCOMConfgFlow() << " watchdog "
+        << Pane().IsTimerArmed(Pane::TIMER_WATCHDOG);
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
+TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
+    StartConnected();
+    plat::AppProfile().WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", "1");
+    plat::AppProfile().WriteString("DespiteReset", "IOLowerLimitOfMeasurand_1", "-1000000");
+    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "1000000");
+    Frame().Bar(4).ShowWindow(SW_SHOW);
+    CAFormLight* light = Composition().Displays()->LightForm();
+    ASSERT_NE(light, nullptr);
+    const char* folder = std::getenv("TRQK_SCREENSHOTS");
+    auto grab = [&](const char* name) {
+        if (folder) Frame().GrabToFile(std::filesystem::path(folder) / name);
+    };
+
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_EQ(light->GetLightState(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    testsupport::PumpFor(1100);  // the progress bar moves once a second
+    grab("trqk-run-during.png");
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(light->GetLightState(), 0) << "within both limits: IO";
+    testsupport::PumpFor(200);
+    grab("trqk-run-after-io.png");
+
+    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "-1000000");
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
+    testsupport::PumpFor(200);
+    grab("trqk-run-after-nio.png");
+}
+
+TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    // What the recording does when a point's time reaches the run's end time.
+    dialogs.Clear();
+    Run().StopForRunTime(true);
+    EXPECT_EQ(Frame().COM_GetZMCOMConfgFlow(), Pane::STATE_TIME_EXPIRED);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts().front(), "The time has expired.");
+    EXPECT_EQ(Pane().Progress().GetPos(), 0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
+TEST_F(RunE2E, ACloseWhileTheTriggerWaitsClosesAtOnceWhateverIsStored) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Run().Documentation().m_s.sAutoStorageDMiSelected = 1;
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(Run().IsTriggerArmedWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
+    // What the frame's close command does while the trigger waits.
+    Frame().GetCloseRequests().whileTriggerWaits = true;
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+    EXPECT_TRUE(ValueFiles().empty()) << "an armed trigger that never started records no run";
+}
+
+TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
+    StartConnected();
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_START), "Measure Start");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Frame().ChangeLanguage(0);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_START), "Messung Start");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\neinschalten");
+    // Hidden during the switch, the pane takes its texts when it is shown again.
+    Frame().ShowPane(133);
+    Frame().ChangeLanguage(2000);
+    Frame().ShowPane(Pane::PANE_ID);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
+}
+
+TEST_F(RunE2E, AnUnsupportedSensorIsLetGoWithItsTypeInTheMessage) {
+    StartConnected();
+    dialogs.Clear();
+    Frame().m_aSensor[0].byStatorId = 3;
+    Frame().m_nCurrentSensor = 0;
+    Pane().OnSensorConnected(0);
+    ASSERT_EQ(dialogs.ShownTexts().size(), 1u);
+    EXPECT_NE(dialogs.ShownTexts().front().find("does not support the connected sensor"), std::string::npos);
+    EXPECT_NE(dialogs.ShownTexts().front().find("Error code: 01 (Typ3)"), std::string::npos);
+    EXPECT_FALSE(Pane().m_bSensorConnected);
+    EXPECT_EQ(Frame().GetStatusText(), "Sensor disconnected");
+    for (UINT id : {Pane::IDC_START, Pane::IDC_STOP, Pane::IDC_SINGLE, Pane::IDC_TRIGGER, Pane::IDC_CONTROL})
+        EXPECT_FALSE(Pane().IsDlgItemEnabled(id)) << id;
+    EXPECT_EQ(Composition().Displays()->ChannelForm(0)->GetFieldText(CAFormChannelX::kValue), "---");
 }
 
 }  // namespace
