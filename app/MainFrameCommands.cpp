@@ -4,7 +4,7 @@
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
-#include "platform/ui/DockCloseNotice.h"
+#include "sensorlink/ZMStates.h"
 
 using namespace menucmd;
 
@@ -14,16 +14,7 @@ constexpr int kAdviceCaption = 5044;
 }  // namespace
 
 bool CMainFrame::InstallMenu() {
-    if (!m_pMenu) {
-        m_pMenu = std::make_unique<CFrameMenu>(*this);
-        // A bar the user closes while it counts as shown becomes hidden in the menu and the tree.
-        for (int bar = 0; bar < BAR_COUNT; ++bar)
-            NotifyOnDockClosed(Bar(bar), [this, bar] {
-                const int item = bar;  // the bars and their check-state items share the order
-                if (m_sTreeStates.checkState[static_cast<std::size_t>(item)] == 1 && !Bar(bar).IsWindowVisible())
-                    ToggleViewOfBar(bar);
-            });
-    }
+    if (!m_pMenu) m_pMenu = std::make_unique<CFrameMenu>(*this);
     return m_pMenu->Install();
 }
 
@@ -74,10 +65,15 @@ void CMainFrame::OpenModePane(int paneId) {
         if (CWnd* pane = m_wndView.GetPane(i); pane && i != index) pane->ShowWindow(SW_HIDE);
     if (CWnd* pane = m_wndView.GetPane(index)) pane->ShowWindow(SW_SHOW);
     m_nPaneId = paneId;
+    const bool measuring = paneId == kPaneMeasureDiagram;
+    // The display bars belong to the measuring mode: they follow their check states there and go
+    // elsewhere.
+    ApplyStoredBarVisibility(measuring);
     if (m_pNavigation) {
-        m_pNavigation->SetDigitalViewsAvailable(paneId == kPaneMeasureDiagram);
+        m_pNavigation->SetDigitalViewsAvailable(measuring);
         m_pNavigation->Tree().SyncNavTree();
     }
+    if (measuring) ArrangeViewBars();
 }
 
 // --- View
@@ -89,7 +85,7 @@ void CMainFrame::ToggleBar(int item, bool statusBar) {
     if (statusBar)
         m_wndStatusBar.ShowWindow(show);
     else
-        Bar(item).ShowWindow(show);
+        ShowControlBar(Bar(item), show == SW_SHOW);
     if (m_pNavigation) m_pNavigation->Tree().SyncNavTree();
 }
 
@@ -112,8 +108,24 @@ void CMainFrame::OnViewDigitalDisplay(UINT commandId) {
     const DigitalToggle toggle = ToggledDigitalView(check);
     const bool changed = toggle.checkState != check;
     check = toggle.checkState;
-    Bar(item).ShowWindow(toggle.show ? SW_SHOW : SW_HIDE);
+    ShowControlBar(Bar(item), toggle.show);
     if (changed && m_pNavigation) m_pNavigation->Tree().SyncNavTree();
+
+    // A channel's choice is kept in its display record and, once the frame is set up and a sensor
+    // is connected, stored in the sensor with its software configuration.
+    if (item < 4 && m_pDisplayRecords) {
+        m_pDisplayRecords->SetDigitalDisplaySwitch(item, check);
+        if (!m_bSetUpPending && m_pPort && m_nCountActivePorts > 0) {
+            const int sensor = m_nCountActivePorts < 2 ? 0 : COM_GetSensorIndex(item);
+            PrepareSoftwareConfigBlock(sensor);
+            COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        }
+    }
+    ArrangeViewBars();
+}
+
+void CMainFrame::PrepareSoftwareConfigBlock(int sensor) {
+    if (m_pDisplayRecords) m_pDisplayRecords->PrepareSoftwareConfigBlock(sensor);
 }
 
 // --- Help

@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <map>
 
+#include "app/ViewBar.h"
+#include "app/ViewBarLayout.h"
 #include "displays/AFormChannelX.h"
 #include "displays/AFormLight.h"
-#include "displays/ViewBar.h"
-#include "displays/ViewBarLayout.h"
 #include "platform/ui/Edit.h"
 #include "platform/wnd/WaitCursor.h"
 #include "tests/displays/FakeFormFrame.h"
@@ -40,7 +40,7 @@ protected:
         site.Show();
         ASSERT_TRUE(testsupport::PumpUntil([&] {
             for (auto& bar : bars)
-                if (bar && !bar->IsWindowVisible()) return false;
+                if (bar && !bar->GetWidget()->isVisible()) return false;
             return true;
         }));
         site.RecalcLayout();
@@ -165,10 +165,11 @@ TEST_F(ViewBars, TheDiagramBarIgnoresTheMouseWithoutInteraction) {
     diagram.GetPane()->Dock(DockArea::Bottom);
     EXPECT_EQ(diagram.m_szMinVert, CSize(200, 160));
     EXPECT_EQ(diagram.GetParentSite(), &site);
-    EXPECT_TRUE(diagram.GetInteraction()) << "the bar takes the mouse from the start";
-    diagram.SetInteraction(false);
+    EXPECT_FALSE(diagram.GetInteraction()) << "the frame allows it once it is set up";
     EXPECT_TRUE(diagram.OnNonClientPress(CPoint(3, 3))) << "taken and dropped: the bar does not move";
     EXPECT_FALSE(diagram.IsFloatingBar());
+    diagram.SetInteraction(true);
+    EXPECT_FALSE(diagram.OnNonClientPress(CPoint(3, 3))) << "the band moves the bar again";
 
     diagram.SetFloatingRect(10, 20, 410, 320);
     EXPECT_EQ(diagram.GetFloatingSize(), CSize(400, 300));
