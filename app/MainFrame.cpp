@@ -28,6 +28,7 @@ constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
 constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kCalibRingSize = 300;
 constexpr int kStatusSensorDisconnected = 5271;
+constexpr int kDiagramStartHeight = 300;
 
 // The bars in creation order: title string, id, and the registration of the form they host.
 struct BarLayout {
@@ -133,6 +134,8 @@ CDockingBarCF& CMainFrame::Bar(int index) {
 bool CMainFrame::CreateBars() {
     m_pDockSite = std::make_unique<CDockSite>(static_cast<CFrameWnd&>(*this));
     m_pDockSite->SetLayoutHandler(&CDockingBar::LayoutSite, nullptr);
+    // The diagram docked at the bottom starts high enough for the chart's axes and texts.
+    m_wndDiagramBar.m_szHorz.cy = std::max(m_wndDiagramBar.m_szHorz.cy, kDiagramStartHeight);
     // The diagram and the navigation bar size their child and show their edges.
     for (CDockingBar* bar :
          {static_cast<CDockingBar*>(&m_wndDiagramBar), static_cast<CDockingBar*>(&m_wndNaviBar)})
@@ -174,10 +177,18 @@ void CMainFrame::CreateNavigationTree() {
     m_pNavTreeWnd = m_pNavigation->CreateInBar(m_wndNaviBar.GetWidget());
     m_wndNaviBar.SetChild(m_pNavTreeWnd.get());
     if (!m_pNavTree) m_pNavTree = m_pNavigation.get();
+    // Wide enough for the tree's texts in the system's font; the band and frame come on top.
+    const int tree = m_pNavigation->Tree().Control().GetIdealWidth();
+    const CRect client = m_wndNaviBar.PaneClientRect(DockArea::Left, CSize(400, 400));
+    m_wndNaviBar.m_szVert.cx = std::max(m_wndNaviBar.m_szVert.cx, tree + 400 - client.Width());
 }
 
+// At once: the other bars take their new places before anything reads them.
 void CMainFrame::ShowControlBar(CDockingBar& bar, bool show) {
     bar.ShowBar(show);
+    if (!m_pDockSite) return;
+    m_pDockSite->RecalcLayout();
+    m_pDockSite->ApplyLayoutNow();
 }
 
 // The forms go while their windows are still there; the site lays nothing out any more.

@@ -121,7 +121,7 @@ DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
     DiagramRunSettings settings;
     for (int c = 0; c < 4; ++c) {
         settings.bChannelOn[static_cast<std::size_t>(c)] = m_pDistribution->IsChannelActive(c);
-        settings.nChannelSource[static_cast<std::size_t>(c)] = c;
+        settings.nChannelSource[static_cast<std::size_t>(c)] = CAFormDiagram::kChannelA + c;
     }
     return settings;
 }
