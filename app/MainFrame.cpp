@@ -174,6 +174,8 @@ bool CMainFrame::CreateBars() {
 // The navigation bar hosts the navigation tree, filled and synchronised with the stored states.
 void CMainFrame::CreateNavigationTree() {
     m_pNavigation = std::make_unique<CFrameNavigation>(*this);
+    // One set of check and folder states: the frame's commands change it, the tree shows it.
+    m_pNavigation->Tree().ShareStates(m_sTreeStates);
     m_pNavTreeWnd = m_pNavigation->CreateInBar(m_wndNaviBar.GetWidget());
     m_wndNaviBar.SetChild(m_pNavTreeWnd.get());
     if (!m_pNavTree) m_pNavTree = m_pNavigation.get();
