@@ -222,7 +222,7 @@ int CNavigationTree::ApplyNavItemIcons() {
         int image = info.image;
         if (info.group >= 0)
             image = m_states->folderState[static_cast<std::size_t>(info.group)] != 0 ? IMG_FOLDER_OPEN
-                                                                                    : IMG_FOLDER_CLOSED;
+                                                                                     : IMG_FOLDER_CLOSED;
         else if (info.view >= 0)
             image = NavItemStateImage(info.view);
         if (!m_tree.SetItemImage(item, image, image)) r = 0;

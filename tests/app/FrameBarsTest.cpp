@@ -89,7 +89,8 @@ TEST(FrameBars, DisplayBarsSharingTheColumnGetEqualHeights) {
     ASSERT_TRUE(f.Start());
     CMainFrame& frame = *f.frame;
     frame.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return frame.IsWindowVisible() && frame.ViewBar(0).GetWidget()->isVisible(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return frame.IsWindowVisible() && frame.ViewBar(0).GetWidget()->isVisible(); }));
     auto height = [&](int bar) { return frame.ViewBar(bar).GetPane()->GetWindowRectInSite().Height(); };
 
     // The light and channel D go: A, B and C share the column; then C goes as well.
@@ -126,12 +127,14 @@ TEST(FrameBars, VisibilityAndSizesComeBackAtTheNextStart) {
     EXPECT_EQ(frame.GetTreeStates().checkState[1], 0);
     EXPECT_FALSE(frame.Bar(1).IsWindowVisible());
     EXPECT_FALSE(frame.Bar(CMainFrame::BAR_NAVIGATION).IsWindowVisible());
-    for (int bar : {0, 2, 3, 4, CMainFrame::BAR_DIAGRAM}) EXPECT_TRUE(frame.Bar(bar).IsWindowVisible()) << bar;
+    for (int bar : {0, 2, 3, 4, CMainFrame::BAR_DIAGRAM})
+        EXPECT_TRUE(frame.Bar(bar).IsWindowVisible()) << bar;
     EXPECT_EQ(frame.DiagramBar().m_szHorz.cy, 260);
 
     // Outside the measuring mode the display bars and the diagram go; the tree states stay.
     frame.SendMessage(WM_COMMAND, ID_MODE_SENSOR_CONNECTION, 0);
-    for (int bar = 0; bar <= CMainFrame::BAR_DIAGRAM; ++bar) EXPECT_FALSE(frame.Bar(bar).IsWindowVisible()) << bar;
+    for (int bar = 0; bar <= CMainFrame::BAR_DIAGRAM; ++bar)
+        EXPECT_FALSE(frame.Bar(bar).IsWindowVisible()) << bar;
     EXPECT_EQ(frame.GetTreeStates().checkState[0], 1);
 }
 

@@ -214,7 +214,8 @@ TEST_F(ViewBars, TheAltKeyInAFloatingDisplayFocusesTheMainWindow) {
 // Shown again, the diagram takes the texts of a language chosen while it was hidden.
 TEST_F(ViewBars, TheDiagramShownAgainTakesTheCurrentLanguage) {
     CViewBarDiagram diagram;
-    ASSERT_TRUE(diagram.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 0xE910));
+    ASSERT_TRUE(
+        diagram.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 0xE910));
     diagram.GetPane()->Dock(DockArea::Bottom);
     frame.displays.nLanguage = 1000;
     Show();

@@ -178,7 +178,8 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
                        Frame().m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
             },
             kLongWaitMs))
-            << "writes " << sim.Port(0).WrittenBlocks().size() << ", state " << Frame().COM_GetZMCOMConfgFlow();
+            << "writes " << sim.Port(0).WrittenBlocks().size() << ", state "
+            << Frame().COM_GetZMCOMConfgFlow();
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
     }
 
