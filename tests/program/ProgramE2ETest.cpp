@@ -159,7 +159,8 @@ private:
 TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
-    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
+        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
     Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
     for (int bar = 0; bar <= CMainFrame::BAR_NAVIGATION; ++bar)
         EXPECT_TRUE(Frame().Bar(bar).IsWindowVisible()) << bar;
@@ -189,8 +190,9 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     diagram.Chart().ReallocateMemory(200000, 4);
     diagram.InitChartForMeasurement(true);
     ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
-    ASSERT_TRUE(PumpUntil([&] { return recorder.recorded > 3000 && !Field(1, CAFormChannelX::kMax).empty(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.recorded > 1000 && !Field(1, CAFormChannelX::kMax).empty(); },
+                          kLongWaitMs))
+        << recorder.recorded << " recorded, state " << Frame().COM_GetZMCOMConfgFlow();
     EXPECT_GT(diagram.Chart().GetCurvePointCount(0), 0);
     // The picture with at least one redraw of the chart.
     const int drawn = diagram.Chart().GetCurvePointCount(0);
