@@ -153,9 +153,9 @@ private:
     CAFormDiagram& m_diagram;
 };
 
-// The measuring mode shows the display bars and the diagram; hiding a channel display is stored in
-// the sensor; during a run the displays and the chart follow the sensor (the frame's picture is
-// left in the temporary folder).
+// The measuring mode shows the display bars and the diagram; during a run the displays and the
+// chart follow the sensor (the frame's picture is left in the temporary folder); hiding a channel
+// display afterwards is stored in the sensor.
 TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
@@ -164,25 +164,6 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
     for (int bar = 0; bar <= CMainFrame::BAR_NAVIGATION; ++bar)
         EXPECT_TRUE(Frame().Bar(bar).IsWindowVisible()) << bar;
-
-    // Channel B's display off and on again: each time the sensor takes the software configuration
-    // with the display switch.
-    for (const int shown : {0, 1}) {
-        SCOPED_TRACE(shown);
-        const std::size_t writes = sim.Port(0).WrittenBlocks().size();
-        Frame().SendMessage(WM_COMMAND, menucmd::ID_VIEW_DIGITAL_FIRST + 1, 0);
-        EXPECT_EQ(Frame().Bar(1).IsWindowVisible() != FALSE, shown == 1);
-        // The record takes the new settings with the sensor's acknowledgement.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return sim.Port(0).WrittenBlocks().size() > writes &&
-                       Frame().m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
-            },
-            kLongWaitMs))
-            << "writes " << sim.Port(0).WrittenBlocks().size() << ", state "
-            << Frame().COM_GetZMCOMConfgFlow();
-        EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
-    }
 
     CAFormDiagram& diagram = *Displays().DiagramForm();
     CDiagramRecorder recorder(diagram);
@@ -202,7 +183,29 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     EXPECT_TRUE(Frame().GrabToFile(png));
     EXPECT_TRUE(Frame().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+    // The measuring pane's end of a run: the link back to idle.
     Displays().Distribution().SetMeasureRun(nullptr);
+    Frame().COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+
+    // Channel B's display off and on again: each time the sensor takes the software configuration
+    // with the display switch.
+    for (const int shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        const std::size_t writes = sim.Port(0).WrittenBlocks().size();
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_VIEW_DIGITAL_FIRST + 1, 0);
+        EXPECT_EQ(Frame().Bar(1).IsWindowVisible() != FALSE, shown == 1);
+        // The record takes the new settings with the sensor's acknowledgement.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return sim.Port(0).WrittenBlocks().size() > writes &&
+                       Frame().m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
+            },
+            kLongWaitMs))
+            << "writes " << sim.Port(0).WrittenBlocks().size() << ", state "
+            << Frame().COM_GetZMCOMConfgFlow();
+        EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
+    }
     app.ExitInstance();
 }
 
