@@ -17,3 +17,15 @@ public:
     // Ring 0 to 7 of the calibration read-in; null for any other number.
     virtual CMovingAverage* CalibrationRing(int ring) = 0;
 };
+
+// The channel display records as the frame's view commands need them; the displays implement it
+// and the program registers it (CMainFrame::SetDisplayRecords).
+class IFrameDisplayRecords {
+public:
+    virtual ~IFrameDisplayRecords() = default;
+    // The display switch of channel 0 to 3 (0 hidden, 1 shown, 2 not available, 3 no channel).
+    virtual void SetDigitalDisplaySwitch(int channel, int state) = 0;
+    // Copies the display settings of the sensor's records into its sensor record, for the write of
+    // its software configuration block.
+    virtual void PrepareSoftwareConfigBlock(int sensor) = 0;
+};

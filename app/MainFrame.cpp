@@ -2,6 +2,7 @@
 // link, and its end.
 #include "app/MainFrame.h"
 
+#include <algorithm>
 #include <map>
 
 #include "app/AppNames.h"
@@ -9,6 +10,7 @@
 #include "app/FrameIds.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
+#include "app/MenuCommands.h"
 #include "app/PlaceholderWnd.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
@@ -26,6 +28,7 @@ constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
 constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kCalibRingSize = 300;
 constexpr int kStatusSensorDisconnected = 5271;
+constexpr int kDiagramStartHeight = 300;
 
 // The bars in creation order: title string, id, and the registration of the form they host.
 struct BarLayout {
@@ -60,6 +63,7 @@ CMainFrame::CMainFrame() {
     CLinkServices services = COM_GetServices();
     services.pFrame = this;
     COM_SetServices(services);
+    SetMainFrameServices(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -70,9 +74,10 @@ CMainFrame::~CMainFrame() {
     if (!m_bDestroyed && IsFrameCreated()) {
         plat::CDeviceWatcher::Unsubscribe(handle);
         m_wndView.DestroyWindow();
-        for (auto& window : m_apBarWindows) window.reset();
+        DestroyBarForms();
         DestroyFrame();
     }
+    if (GetMainFrameServices() == this) SetMainFrameServices(nullptr);
 }
 
 bool CMainFrame::LoadFrame(CWinApp* app) {
@@ -111,44 +116,181 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     return true;
 }
 
+CMainFrame::FormFactory CMainFrame::BarFormFactory(int bar) const {
+    const auto it = FormFactories().find(bar);
+    if (it != FormFactories().end() && it->second) return it->second;
+    const BarLayout& layout = kBars[static_cast<std::size_t>(bar)];
+    const HWND frame = GetSafeHwnd();
+    return [layout, frame](CWnd* inner, const CRect&) -> std::unique_ptr<CWnd> {
+        auto form = std::make_unique<CPlaceholderWnd>(layout.registerMessage, layout.tag);
+        if (!form->CreateAndAnnounce(nullptr, inner, frame, true)) return nullptr;
+        return form;
+    };
+}
+
+CDockingBarCF& CMainFrame::Bar(int index) {
+    if (index == BAR_DIAGRAM) return m_wndDiagramBar;
+    if (index == BAR_NAVIGATION) return m_wndNaviBar;
+    return m_aViewBar[static_cast<std::size_t>(std::clamp(index, 0, VIEW_BARS - 1))];
+}
+
 bool CMainFrame::CreateBars() {
+    m_pDockSite = std::make_unique<CDockSite>(static_cast<CFrameWnd&>(*this));
+    m_pDockSite->SetLayoutHandler(&CDockingBar::LayoutSite, nullptr);
+    // The diagram docked at the bottom starts high enough for the chart's axes and texts.
+    m_wndDiagramBar.m_szHorz.cy = std::max(m_wndDiagramBar.m_szHorz.cy, kDiagramStartHeight);
+    // The diagram and the navigation bar size their child and show their edges.
+    for (CDockingBar* bar :
+         {static_cast<CDockingBar*>(&m_wndDiagramBar), static_cast<CDockingBar*>(&m_wndNaviBar)})
+        bar->m_dwSCBStyle = (bar->m_dwSCBStyle | SZBARF_SIZE_CHILD | SZBARF_SHOW_EDGES) & ~SZBARF_EDGES;
+    constexpr DWORD kStyle = CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC;
     for (int i = 0; i < BAR_COUNT; ++i) {
         const BarLayout& layout = kBars[static_cast<std::size_t>(i)];
-        CFrameDock& bar = Bar(i);
         const std::string title =
             plat::LoadStringOrEmpty(static_cast<UINT>(layout.title + m_nLanguageOffset));
-        if (!bar.Create(*this, title, layout.id)) return false;
-        if (i == BAR_NAVIGATION) continue;
-        const auto it = FormFactories().find(i);
-        if (it != FormFactories().end() && it->second) {
-            m_apBarWindows[static_cast<std::size_t>(i)] = it->second(bar.GetContentHost(), GetSafeHwnd());
-        } else {
-            auto form = std::make_unique<CPlaceholderWnd>(layout.registerMessage, layout.tag);
-            if (!form->CreateAndAnnounce(bar.GetContentHost(), nullptr, GetSafeHwnd(), true)) return false;
-            m_apBarWindows[static_cast<std::size_t>(i)] = std::move(form);
-        }
-        if (!m_apBarWindows[static_cast<std::size_t>(i)]) return false;
+        BOOL created = FALSE;
+        if (i < VIEW_BARS)
+            created = ViewBar(i).Create(m_pDockSite.get(), BarFormFactory(i), title, kStyle, layout.id);
+        else if (i == BAR_DIAGRAM)
+            created = m_wndDiagramBar.Create(m_pDockSite.get(), BarFormFactory(i), title, kStyle, layout.id);
+        else
+            created = m_wndNaviBar.Create(title, m_pDockSite.get(), layout.id, kStyle);
+        if (!created) return false;
     }
     CreateNavigationTree();
+    if (!m_pNavTreeWnd) return false;
 
-    for (int i = 0; i < VIEW_BARS; ++i) Bar(i).EnableDocking(true, true, false, false);
-    Bar(BAR_NAVIGATION).EnableDocking(true, true, false, false);
-    Bar(BAR_DIAGRAM).EnableDocking(false, false, true, true);
+    for (int i = 0; i < VIEW_BARS; ++i) ViewBar(i).GetPane()->EnableDocking(true, true, false, false);
+    m_wndNaviBar.GetPane()->EnableDocking(true, true, false, false);
+    m_wndDiagramBar.GetPane()->EnableDocking(false, false, true, true);
     // The channel bars and the light bar one below the other on the right, the navigation on the
     // left, the diagram at the bottom, hidden until the measuring pane shows it.
-    Bar(0).DockAt(DockSide::Right);
-    for (int i = 1; i < VIEW_BARS; ++i) Bar(i).DockBelow(Bar(i - 1));
-    Bar(BAR_NAVIGATION).DockAt(DockSide::Left);
-    Bar(BAR_DIAGRAM).DockAt(DockSide::Bottom);
-    Bar(BAR_DIAGRAM).ShowWindow(SW_HIDE);
+    ViewBar(0).GetPane()->Dock(DockArea::Right);
+    for (int i = 1; i < VIEW_BARS; ++i) ViewBar(i).GetPane()->DockBeside(*ViewBar(i - 1).GetPane());
+    m_wndNaviBar.GetPane()->Dock(DockArea::Left);
+    m_wndDiagramBar.GetPane()->Dock(DockArea::Bottom);
+    ShowControlBar(m_wndDiagramBar, false);
+    m_pDockSite->DelayRecalcLayout();
     return true;
 }
 
 // The navigation bar hosts the navigation tree, filled and synchronised with the stored states.
 void CMainFrame::CreateNavigationTree() {
     m_pNavigation = std::make_unique<CFrameNavigation>(*this);
-    m_apBarWindows[BAR_NAVIGATION] = m_pNavigation->CreateInBar(Bar(BAR_NAVIGATION).GetContentHost());
+    // One set of check and folder states: the frame's commands change it, the tree shows it.
+    m_pNavigation->Tree().ShareStates(m_sTreeStates);
+    m_pNavTreeWnd = m_pNavigation->CreateInBar(m_wndNaviBar.GetWidget());
+    m_wndNaviBar.SetChild(m_pNavTreeWnd.get());
     if (!m_pNavTree) m_pNavTree = m_pNavigation.get();
+    // Wide enough for the tree's texts in the system's font; the band and frame come on top.
+    const int tree = m_pNavigation->Tree().Control().GetIdealWidth();
+    const CRect client = m_wndNaviBar.PaneClientRect(DockArea::Left, CSize(400, 400));
+    m_wndNaviBar.m_szVert.cx = std::max(m_wndNaviBar.m_szVert.cx, tree + 400 - client.Width());
+}
+
+// At once: the other bars take their new places before anything reads them.
+void CMainFrame::ShowControlBar(CDockingBar& bar, bool show) {
+    bar.ShowBar(show);
+    if (!m_pDockSite) return;
+    m_pDockSite->RecalcLayout();
+    m_pDockSite->ApplyLayoutNow();
+}
+
+// The forms go while their windows are still there; the site lays nothing out any more.
+void CMainFrame::DestroyBarForms() {
+    for (CViewBar& bar : m_aViewBar) bar.InnerFrame().SetForm(nullptr);
+    m_wndDiagramBar.InnerFrame().SetForm(nullptr);
+    m_wndNaviBar.SetChild(nullptr);
+    m_pNavTreeWnd.reset();
+    m_pDockSite.reset();
+}
+
+// --- What the bars ask of the frame -------------------------------------------------------------
+
+CDockingBar* CMainFrame::GetViewBar(int index) const {
+    if (index < 0 || index >= VIEW_BARS) return nullptr;
+    return const_cast<CViewBar*>(&m_aViewBar[static_cast<std::size_t>(index)]);
+}
+
+CDockingBar* CMainFrame::GetDiagramBar() const {
+    return const_cast<CViewBarDiagram*>(&m_wndDiagramBar);
+}
+
+CDockingBar* CMainFrame::GetNavigationBar() const {
+    return const_cast<CViewBarNavi*>(&m_wndNaviBar);
+}
+
+int CMainFrame::GetShownFlag(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_sTreeStates.checkState.size())) return 0;
+    return m_sTreeStates.checkState[static_cast<std::size_t>(index)];
+}
+
+IChannelDisplayForm* CMainFrame::GetChannelForm(int channel) const {
+    if (channel < 0 || channel >= 4) return nullptr;
+    return dynamic_cast<IChannelDisplayForm*>(m_aViewBar[static_cast<std::size_t>(channel)].GetForm());
+}
+
+IDiagramForm* CMainFrame::GetDiagramForm() const {
+    return dynamic_cast<IDiagramForm*>(m_wndDiagramBar.GetForm());
+}
+
+BOOL CMainFrame::ToggleViewOfBar(const CDockingBar* bar) {
+    for (int i = 0; i < BAR_COUNT; ++i)
+        if (bar == &Bar(i)) return ToggleViewOfBar(i);
+    return FALSE;
+}
+
+UINT CMainFrame::DIGITALVIEWS_GetIDOfHeaderDisplay(int index) const {
+    // Any other index names no command: the view command then does nothing.
+    return menucmd::DigitalViewCommand(index).value_or(0);
+}
+
+// --- Arranging the bars -------------------------------------------------------------------------
+
+int CMainFrame::ArrangeViewBars() {
+    std::array<CViewBar*, VIEW_BARS> bars{};
+    for (int i = 0; i < VIEW_BARS; ++i) bars[static_cast<std::size_t>(i)] = &ViewBar(i);
+    return CViewBarLayout::ArrangeViewBars(bars, m_aBarCounters);
+}
+
+namespace {
+
+// The frame's bars as the stored visibility sees them: 0 to 4 the view bars, 5 the diagram bar,
+// 6 the navigation bar, 7 the status bar.
+class CFrameBarVisibility : public IBarVisibilityHost {
+public:
+    explicit CFrameBarVisibility(CMainFrame& frame) : m_frame(frame) {}
+    bool IsBarVisible(int bar) const override {
+        if (bar == kStatus) return m_frame.StatusBar().IsWindowVisible() != FALSE;
+        return m_frame.Bar(bar).IsWindowVisible() != FALSE;
+    }
+    void ShowBar(int bar, bool show) override {
+        if (bar == kStatus)
+            m_frame.StatusBar().ShowWindow(show ? SW_SHOW : SW_HIDE);
+        else
+            m_frame.ShowControlBar(m_frame.Bar(bar), show);
+    }
+    void ToggleViewBar(int bar) override {
+        m_frame.OnViewDigitalDisplay(m_frame.DIGITALVIEWS_GetIDOfHeaderDisplay(bar));
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+}  // namespace
+
+void CMainFrame::ApplyStoredBarVisibility(bool digitalViewsAvailable) {
+    auto& check = m_sTreeStates.checkState;
+    StoredBarStates states;
+    for (std::size_t i = 0; i < states.viewBar.size(); ++i) states.viewBar[i] = check[i];
+    states.diagram = check[BAR_DIAGRAM];
+    states.navigation = check[BAR_NAVIGATION];
+    states.status = check[IBarVisibilityHost::kStatus];
+    CFrameBarVisibility host(*this);
+    ::ApplyStoredBarVisibility(host, digitalViewsAvailable, states);
+    check[BAR_NAVIGATION] = states.navigation;
+    check[IBarVisibilityHost::kStatus] = states.status;
 }
 
 // --- Registration hub ---------------------------------------------------------------------------
@@ -206,6 +348,8 @@ void CMainFrame::RunFinishingSetUp() {
     CheckPaneRecords();
     m_bSetUpPending = false;
     SetStatusText(kStatusSensorDisconnected);
+    // The diagram bar takes the mouse on every system.
+    m_wndDiagramBar.SetInteraction(true);
     COM_CreatePortMan(GetSafeHwnd());
     if (!m_bFirstSearch) return;
     if (m_pSetupPages) {
@@ -247,15 +391,11 @@ void CMainFrame::SetViewBarTitles() {
 // --- Services to the link -----------------------------------------------------------------------
 
 void CMainFrame::BeginWaitCursorOnce() {
-    if (m_bBusy) return;
-    m_bBusy = true;
-    BeginWaitCursor();
+    m_waitCursor.Begin();
 }
 
 void CMainFrame::EndWaitCursorOnce() {
-    if (!m_bBusy) return;
-    m_bBusy = false;
-    EndWaitCursor();
+    m_waitCursor.End();
 }
 
 // The averaging rings belong to the value distribution of the displays once it is registered.
@@ -305,7 +445,7 @@ void CMainFrame::DestroyWindow() {
     // The link's ports close first, so no receive thread sends into windows that go.
     if (m_pPort) m_pPort->Close(false);
     m_wndView.DestroyWindow();
-    for (auto& window : m_apBarWindows) window.reset();
+    DestroyBarForms();
     DestroyFrame();
     CWinApp::PostQuitMessage(0);
 }

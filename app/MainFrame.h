@@ -21,7 +21,9 @@
 #include "app/FrameValueDistribution.h"
 #include "app/SettingsStore.h"
 #include "app/TrqView.h"
-#include "platform/ui/FrameDock.h"
+#include "app/ViewBar.h"
+#include "app/ViewBarLayout.h"
+#include "controls/docking/FrameServices.h"
 #include "platform/ui/FrameInput.h"
 #include "platform/wnd/OwnerDraw.h"
 #include "platform/ui/FrameWnd.h"
@@ -59,7 +61,8 @@ class CMainFrame : public CFrameWnd,
                    public CLinkHost,
                    public ILinkFrame,
                    public CEnvironment,
-                   public IPlacedWindow {
+                   public IPlacedWindow,
+                   public IMainFrameServices {
 public:
     // The bars: channel A to D and the pass/fail light, the diagram, the navigation.
     static constexpr int VIEW_BARS = 5;
@@ -67,9 +70,10 @@ public:
     static constexpr int BAR_NAVIGATION = 6;
     static constexpr int BAR_COUNT = 7;
 
-    // Creates the form window a bar hosts (a channel form, the light form, the diagram form); a bar
-    // without one hosts an empty window that registers like its form.
-    using FormFactory = std::function<std::unique_ptr<CWnd>(QWidget* host, HWND frame)>;
+    // Creates the form a view bar or the diagram bar hosts (a channel form, the light form, the
+    // diagram form) inside the bar's inner frame; a bar without one hosts an empty window that
+    // registers like its form.
+    using FormFactory = ::FormFactory;
     static void SetBarFormFactory(int bar, FormFactory factory);
 
     CMainFrame();
@@ -129,7 +133,19 @@ public:
     // --- Windows
     CTrqView& View() { return m_wndView; }
     CStatusBar& StatusBar() { return m_wndStatusBar; }
-    CFrameDock& Bar(int index) { return m_aBars[static_cast<std::size_t>(index)]; }
+    // The bars by index: 0 to 4 the view bars (channels A to D, the light), then the diagram bar
+    // and the navigation bar.
+    CDockingBarCF& Bar(int index);
+    CViewBar& ViewBar(int index) { return m_aViewBar[static_cast<std::size_t>(index)]; }
+    CViewBarDiagram& DiagramBar() { return m_wndDiagramBar; }
+    CViewBarNavi& NavigationBar() { return m_wndNaviBar; }
+    // Equal sizes for the view bars that share a dock column or row: the index of the first bar of
+    // an equalised column group, else 0.
+    int ArrangeViewBars();
+    // The bars brought into line with their check states and the digital-views flag.
+    void ApplyStoredBarVisibility(bool digitalViewsAvailable);
+    // Shows or hides a bar at once.
+    void ShowControlBar(CDockingBar& bar, bool show);
     void SetStatusText(int messageNumber);
     // --- Status line (MainFrameStatus.cpp)
     // A numbered state message (0: the last one again; 5291: the storage progress); shown only while
@@ -160,7 +176,7 @@ public:
     bool IsMouseMoved() const { return m_bMouseMoved; }
     bool IsSensorRemoved() const { return m_bSensorRemoved; }
     bool IsDataReceivedFlag() const { return IsDataReceived(); }
-    bool IsBusy() const { return m_bBusy; }
+    bool IsBusy() const { return m_waitCursor.IsBusy(); }
 
     // --- Services of the frame to the link
     int GetLanguageOffset() const override { return m_nLanguageOffset; }
@@ -189,7 +205,20 @@ public:
     bool IsIgnoringDeviceChange() const override { return m_bIgnoreDeviceChange; }
     void RestoreWindowAndBarState() override;
 
+    void PrepareSoftwareConfigBlock(int sensor) override;
+
     CSensorLog& SensorLog() { return m_SensorLog; }
+
+    // --- What the bars ask of the frame
+    CDockingBar* GetViewBar(int index) const override;
+    CDockingBar* GetDiagramBar() const override;
+    CDockingBar* GetNavigationBar() const override;
+    int GetShownFlag(int index) const override;
+    bool IsStartupPending() const override { return m_bSetUpPending; }
+    IChannelDisplayForm* GetChannelForm(int channel) const override;
+    IDiagramForm* GetDiagramForm() const override;
+    BOOL ToggleViewOfBar(const CDockingBar* bar) override;
+    UINT DIGITALVIEWS_GetIDOfHeaderDisplay(int index) const override;
 
     // --- UI language (MainFrameLanguage.cpp)
     // Stores the offset (English for anything but 0, 1000 and 2000); FALSE only when the request
@@ -220,11 +249,12 @@ public:
     void OnFileSaveDiagram();
     void OnFilePrint();
     void OnFileExit();
-    void OnViewNavigationBar();
+    void OnViewNavigationBar() override;
     void OnViewStatusBar();
-    void OnViewDiagram();
-    // Command 10026 to 10030: the digital view of channel A to D or the IO/NIO light.
-    void OnViewDigitalDisplay(UINT commandId);
+    void OnViewDiagram() override;
+    // Command 10026 to 10030: the digital view of channel A to D or the IO/NIO light. A channel's
+    // choice goes into its display record and, once the frame is set up, into the sensor.
+    void OnViewDigitalDisplay(UINT commandId) override;
     void OnHelpInfo();
     // A bar closed by its own close button: its view command runs, so the check state, the menu
     // tick and the tree follow. 1 for a bar of the frame (0 to 6), else 0.
@@ -247,8 +277,6 @@ public:
     // False while the documentation pane is shown and refuses its target settings.
     bool CanLeaveCurrentPane();
     void SetDocumentationPane(IFrameDocumentationPane* pane) { m_pDocumentationPane = pane; }
-    // The view bars' layer rebuilds their docking layout (equal sizes in a column) through this.
-    void SetViewBarArranger(std::function<void()> arrange) { m_fnArrangeViewBars = std::move(arrange); }
     static constexpr int kPaneStart = 131;
     static constexpr int kPaneSensorConnection = 133;
     static constexpr int kPaneMeasureSettings = 135;
@@ -268,6 +296,7 @@ public:
 
     // --- Measured values (the displays' value distribution, registered by the program)
     void SetValueDistribution(IFrameValueDistribution* distribution) { m_pValueDistribution = distribution; }
+    void SetDisplayRecords(IFrameDisplayRecords* records) { m_pDisplayRecords = records; }
     void UpdateDisplays(int event);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -278,6 +307,8 @@ public:
 
 private:
     bool CreateBars();
+    FormFactory BarFormFactory(int bar) const;
+    void DestroyBarForms();
     void CreateNavigationTree();
     void OnRegisterWindow(UINT message, CMsgWnd* window);
     bool IsRegistrationComplete() const;
@@ -291,7 +322,6 @@ private:
     void OnCloseApp();
     void CloseNow();
     bool IsRunInProgress() const;
-    void ApplyStoredBarVisibility();
     void ApplyMinTrackSize();
     void OnToggleSensorLog();
     void OnConnectAfterSearch();
@@ -302,8 +332,13 @@ private:
 
     CSensorLog m_SensorLog;
     CStatusBar m_wndStatusBar;
-    std::array<CFrameDock, BAR_COUNT> m_aBars;
-    std::array<std::unique_ptr<CWnd>, BAR_COUNT> m_apBarWindows;
+    // The site goes after the bars: it outlives their panes.
+    std::unique_ptr<CDockSite> m_pDockSite;
+    std::array<CViewBar, VIEW_BARS> m_aViewBar;
+    CViewBarDiagram m_wndDiagramBar;
+    CViewBarNavi m_wndNaviBar;
+    std::unique_ptr<CWnd> m_pNavTreeWnd;
+    std::array<CViewBarLayout::Counters, VIEW_BARS> m_aBarCounters{};
     CTrqView m_wndView;
     FramePointers m_sPointer;
 
@@ -314,7 +349,6 @@ private:
     CloseRequests m_sCloseRequests;
     // A close the link's state refused once: the next close request closes all the same.
     bool m_bCloseRefused = false;
-    std::function<void()> m_fnArrangeViewBars;
     std::unique_ptr<plat::CInputWatch> m_pInputWatch;
     bool m_bDigitalViewsAvailable = false;
     bool m_bMeasureSettingsReplaced = false;
@@ -348,13 +382,14 @@ private:
     std::array<IPaneLanguage*, CTrqView::PANE_COUNT> m_apPaneLanguage{};
     std::array<bool, CTrqView::PANE_COUNT> m_abTextsPending{};
     IFrameValueDistribution* m_pValueDistribution = nullptr;
+    IFrameDisplayRecords* m_pDisplayRecords = nullptr;
 
     bool m_bSetUpPending = true;
     int m_nSetUpRuns = 0;
     int m_nLanguageOffset = 1000;
     int m_nMeasureRateIndex = 6;
     bool m_bVersionMatch = false;
-    bool m_bBusy = false;
+    CWaitCursorOnce m_waitCursor;
     bool m_bModeSwitchAllowed = true;
     bool m_bMouseMoved = true;
     bool m_bSensorReady = false;

@@ -4,7 +4,7 @@
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
-#include "platform/ui/DockCloseNotice.h"
+#include "sensorlink/ZMStates.h"
 
 using namespace menucmd;
 
@@ -13,16 +13,7 @@ constexpr int kAdviceCaption = 5044;
 }  // namespace
 
 bool CMainFrame::InstallMenu() {
-    if (!m_pMenu) {
-        m_pMenu = std::make_unique<CFrameMenu>(*this);
-        // A bar the user closes while it counts as shown becomes hidden in the menu and the tree.
-        for (int bar = 0; bar < BAR_COUNT; ++bar)
-            NotifyOnDockClosed(Bar(bar), [this, bar] {
-                const int item = bar;  // the bars and their check-state items share the order
-                if (m_sTreeStates.checkState[static_cast<std::size_t>(item)] == 1 && !Bar(bar).IsWindowVisible())
-                    ToggleViewOfBar(bar);
-            });
-    }
+    if (!m_pMenu) m_pMenu = std::make_unique<CFrameMenu>(*this);
     return m_pMenu->Install();
 }
 
@@ -72,7 +63,7 @@ void CMainFrame::ToggleBar(int item, bool statusBar) {
     if (statusBar)
         m_wndStatusBar.ShowWindow(show);
     else
-        Bar(item).ShowWindow(show);
+        ShowControlBar(Bar(item), show == SW_SHOW);
     if (m_pNavigation) m_pNavigation->Tree().SyncNavTree();
 }
 
@@ -95,8 +86,24 @@ void CMainFrame::OnViewDigitalDisplay(UINT commandId) {
     const DigitalToggle toggle = ToggledDigitalView(check);
     const bool changed = toggle.checkState != check;
     check = toggle.checkState;
-    Bar(item).ShowWindow(toggle.show ? SW_SHOW : SW_HIDE);
+    ShowControlBar(Bar(item), toggle.show);
     if (changed && m_pNavigation) m_pNavigation->Tree().SyncNavTree();
+
+    // A channel's choice is kept in its display record and, once the frame is set up and a sensor
+    // is connected, stored in the sensor with its software configuration.
+    if (item < 4 && m_pDisplayRecords) {
+        m_pDisplayRecords->SetDigitalDisplaySwitch(item, check);
+        if (!m_bSetUpPending && m_pPort && m_nCountActivePorts > 0) {
+            const int sensor = m_nCountActivePorts < 2 ? 0 : COM_GetSensorIndex(item);
+            PrepareSoftwareConfigBlock(sensor);
+            COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        }
+    }
+    ArrangeViewBars();
+}
+
+void CMainFrame::PrepareSoftwareConfigBlock(int sensor) {
+    if (m_pDisplayRecords) m_pDisplayRecords->PrepareSoftwareConfigBlock(sensor);
 }
 
 // --- Help

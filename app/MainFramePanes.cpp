@@ -50,7 +50,7 @@ bool CMainFrame::IsRunInProgress() const {
 int CMainFrame::ShowPane(UINT paneId) {
     const int requested = static_cast<int>(paneId);
     if (!m_bSetUpPending && !CanLeaveCurrentPane()) return 0;
-    if (IsRunInProgress() || m_bBusy) return 0;
+    if (IsRunInProgress() || IsBusy()) return 0;
     if (!m_bModeSwitchAllowed) return 0;
     m_bModeSwitchAllowed = false;
     SetTimer(frameid::TIMER_PANE_SWITCH_GUARD, kPaneSwitchGuardMs);
@@ -73,7 +73,7 @@ int CMainFrame::ShowPane(UINT paneId) {
     }
     if (m_nPaneId == 0) return 0;
     if (m_nPaneId == requested) {
-        if (requested == kPaneMeasureDiagram && m_fnArrangeViewBars) m_fnArrangeViewBars();
+        if (requested == kPaneMeasureDiagram) ArrangeViewBars();
         return 1;
     }
     // A pane id the view does not have leaves the shown pane as it is, rather than an empty view.
@@ -103,40 +103,12 @@ int CMainFrame::ShowPane(UINT paneId) {
 
 void CMainFrame::UpdateViewsForMode(int mode) {
     m_bDigitalViewsAvailable = mode == 1 || mode == 3;
-    ApplyStoredBarVisibility();
+    ApplyStoredBarVisibility(m_bDigitalViewsAvailable);
     if (m_pNavigation) {
         m_pNavigation->SetDigitalViewsAvailable(m_bDigitalViewsAvailable);
         m_pNavigation->Tree().SyncNavTree();
         m_pNavigation->Tree().BuildNavTree();
     }
-    if (m_nPaneId == kPaneMeasureDiagram && m_fnArrangeViewBars) m_fnArrangeViewBars();
+    if (m_nPaneId == kPaneMeasureDiagram) ArrangeViewBars();
 }
 
-// The bars follow their check states: the digital views and the diagram only in the measuring mode;
-// the navigation and status bars in any mode.
-void CMainFrame::ApplyStoredBarVisibility() {
-    auto& states = m_sTreeStates.checkState;
-    for (int bar = 0; bar < VIEW_BARS; ++bar) {
-        const int state = states[static_cast<std::size_t>(bar)];
-        if (Bar(bar).IsWindowVisible()) {
-            if (!m_bDigitalViewsAvailable || state == 0 || state == 3)
-                Bar(bar).ShowWindow(SW_HIDE);
-            else if (state == 2)
-                OnViewDigitalDisplay(menucmd::ID_VIEW_DIGITAL_FIRST + static_cast<UINT>(bar));
-        } else if (m_bDigitalViewsAvailable && state == 1) {
-            Bar(bar).ShowWindow(SW_SHOW);
-        }
-    }
-    const int diagram = states[menucmd::ITEM_DIAGRAM];
-    if (Bar(BAR_DIAGRAM).IsWindowVisible()) {
-        if (!m_bDigitalViewsAvailable || diagram == 0) Bar(BAR_DIAGRAM).ShowWindow(SW_HIDE);
-    } else if (m_bDigitalViewsAvailable && diagram == 1) {
-        Bar(BAR_DIAGRAM).ShowWindow(SW_SHOW);
-    }
-    int& navigation = states[menucmd::ITEM_NAVIGATION];
-    if (Bar(BAR_NAVIGATION).IsWindowVisible() && navigation == 0) Bar(BAR_NAVIGATION).ShowWindow(SW_HIDE);
-    if (navigation != 0 && navigation != 1) navigation = 1;
-    int& status = states[menucmd::ITEM_STATUS];
-    if (m_wndStatusBar.IsWindowVisible() && status == 0) m_wndStatusBar.ShowWindow(SW_HIDE);
-    if (status != 0 && status != 1) status = 1;
-}

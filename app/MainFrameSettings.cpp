@@ -90,6 +90,8 @@ void CMainFrame::ShowSettingsMessageOnce() {
 void CMainFrame::RestoreWindowAndBarState() {
     CProfile& profile = plat::AppProfile();
     ShowWindow(CSettingsStore(profile).StoredMaximized() ? SW_MAXIMIZE : SW_SHOW);
+    // The sizes of the bars, then their places.
+    if (m_pDockSite) CDockingBar::LoadAllStates(*m_pDockSite, settings::kBarStateProfile);
     if (const auto state = profile.GetBinary(kBarStateKey, kBarStateValue)) RestoreDockState(*state);
     EndWaitCursorOnce();
     // A first start, another program version or measurement settings that had to be replaced: the
@@ -120,6 +122,7 @@ void CMainFrame::SaveSettings() {
     for (IFramePaneSettings* pane : m_apPaneSettings) pane->AddToSnapshot(snapshot);
 
     CSettingsStore(profile).SaveSettings(snapshot, *this, this, [this](CProfile& store) {
+        for (int i = 0; i < BAR_COUNT; ++i) Bar(i).SaveState(settings::kBarStateProfile);
         store.WriteBinary(kBarStateKey, kBarStateValue, SaveDockState());
     });
     profile.Flush();

@@ -183,7 +183,7 @@ int CNavigationTree::BuildNavTree() {
     }
     const bool available = m_owner.NavDigitalViewsAvailable();
     for (int view = 0; view < VIEW_COUNT; ++view) {
-        const bool unusable = m_states.checkState[static_cast<std::size_t>(view)] == 2;
+        const bool unusable = m_states->checkState[static_cast<std::size_t>(view)] == 2;
         SetGrey(kFirstViewSlot + view, unusable || (view < 6 && !available));
     }
     const bool recorded = m_owner.NavValuesRecorded();
@@ -206,7 +206,7 @@ int CNavigationTree::ApplyNavGroupExpansion() {
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         const SlotInfo& info = kSlots[static_cast<std::size_t>(slot)];
         if (info.group < 0 || !Item(slot)) continue;
-        const bool open = m_states.folderState[static_cast<std::size_t>(info.group)] != 0;
+        const bool open = m_states->folderState[static_cast<std::size_t>(info.group)] != 0;
         if (!m_tree.Expand(Item(slot), open ? TVE_EXPAND : TVE_COLLAPSE)) r = 0;
     }
     m_tree.m_bNotifyExpand = notify;
@@ -221,8 +221,8 @@ int CNavigationTree::ApplyNavItemIcons() {
         if (!item) continue;
         int image = info.image;
         if (info.group >= 0)
-            image = m_states.folderState[static_cast<std::size_t>(info.group)] != 0 ? IMG_FOLDER_OPEN
-                                                                                    : IMG_FOLDER_CLOSED;
+            image = m_states->folderState[static_cast<std::size_t>(info.group)] != 0 ? IMG_FOLDER_OPEN
+                                                                                     : IMG_FOLDER_CLOSED;
         else if (info.view >= 0)
             image = NavItemStateImage(info.view);
         if (!m_tree.SetItemImage(item, image, image)) r = 0;
@@ -233,7 +233,7 @@ int CNavigationTree::ApplyNavItemIcons() {
 int CNavigationTree::NavItemStateImage(int view) const {
     if (view < 0 || view >= VIEW_COUNT) return IMG_VIEW_UNKNOWN;
     int image = IMG_VIEW_UNKNOWN;
-    switch (m_states.checkState[static_cast<std::size_t>(view)]) {
+    switch (m_states->checkState[static_cast<std::size_t>(view)]) {
         case 0:
             image = IMG_VIEW_HIDDEN;
             break;
@@ -258,7 +258,7 @@ int CNavigationTree::ToggleNavGroup(DWORD_PTR itemData) {
     const int slot = SlotOfData(itemData);
     if (slot < 0 || kSlots[static_cast<std::size_t>(slot)].group < 0) return 0;
     std::int32_t& flag =
-        m_states.folderState[static_cast<std::size_t>(kSlots[static_cast<std::size_t>(slot)].group)];
+        m_states->folderState[static_cast<std::size_t>(kSlots[static_cast<std::size_t>(slot)].group)];
     if (flag == 0)
         flag = 1;
     else if (flag == 1)

@@ -72,8 +72,11 @@ public:
     // Creates the control as a visible child of the bar's window.
     bool Create(CWnd* parent);
     CMyTreeCtrl& Control() { return m_tree; }
-    TreeStates& States() { return m_states; }
-    const TreeStates& States() const { return m_states; }
+    TreeStates& States() { return *m_states; }
+    const TreeStates& States() const { return *m_states; }
+    // The tree shows the owner's states from now on (the frame's, which its commands change and
+    // its settings keep) rather than its own.
+    void ShareStates(TreeStates& states) { m_states = &states; }
     HTREEITEM Item(int slot) const { return m_items[static_cast<std::size_t>(slot)]; }
     const CImageList& Images() const { return m_images; }
     bool IsGrey(int slot) const;
@@ -103,7 +106,8 @@ private:
     INavTreeOwner& m_owner;
     CMyTreeCtrl m_tree;
     CImageList m_images;
-    TreeStates m_states;
+    TreeStates m_ownStates;
+    TreeStates* m_states = &m_ownStates;
     std::array<HTREEITEM, SLOT_COUNT> m_items{};
     std::array<bool, SLOT_COUNT> m_grey{};
 };

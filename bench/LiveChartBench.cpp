@@ -2,8 +2,8 @@
 // moving 60 s window (300,000 points per curve of a 90 s run) by the live chart window, which draws
 // straight from the curve store and first hands the curves over and moves the window, against the
 // chart core's own paint of the same points. Then a whole 90 s run in virtual time through the
-// diagram form, fed in 10 ms batches as the link delivers them, with the form's redraw timer: the
-// longest time the UI thread is held by one batch or one redraw.
+// diagram form in the frame's diagram bar, fed in 10 ms batches as the link delivers them, with the
+// form's redraw timer: the longest time the UI thread is held by one batch or one redraw.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/ViewBar.h"
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "displays/GraphicDisplayWnd.h"
@@ -105,11 +106,21 @@ void BM_LiveRunLongestStall(benchmark::State& state) {
         frame.settings.nXSource = 1;
         frame.settings.bChannelOn = {true, true, true, true};
         frame.settings.nChannelSource = {2, 3, 4, 5};
-        CWnd parent;
-        parent.Create(nullptr, CRect(0, 0, kWidth, kHeight + 40), WS_VISIBLE);
-        CAFormDiagram form;
-        form.Create(&parent, CRect(0, 0, kWidth, kHeight + 40));
-        form.OnInitialUpdate();
+        // The form in a diagram bar docked at the bottom of a main window, as the frame has it.
+        CFakeBarFrame barFrame;
+        CDockSite site;
+        site.Resize(kWidth, kHeight + 200);
+        site.SetLayoutHandler(&CDockingBar::LayoutSite, nullptr);
+        CViewBarDiagram bar;
+        bar.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 185);
+        bar.GetPane()->Dock(DockArea::Bottom);
+        bar.SetInteraction(true);
+        CAFormDiagram& form = *dynamic_cast<CAFormDiagram*>(bar.GetForm());
+        barFrame.diagramBar = &bar;
+        barFrame.diagram = &form;
+        site.Show();
+        LiveWindow::Expose();
+        bar.SetBarSize(1, kWidth, kHeight + 40);
         LiveWindow::Expose();
         form.Chart().ReallocateMemory(kSamples, kChannels);
         form.InitChartForMeasurement(true);

@@ -107,6 +107,7 @@ void CAFormChannelX::OneTimeInit() {
     if (m_pFrame)
         ::PostMessage(m_pFrame->GetMainWindow(), WM_REGISTER_CHANNEL_FORM_A + static_cast<UINT>(PhysVal_ID),
                       reinterpret_cast<WPARAM>(this), kFormRegistered);
+    HandAltKeyFromFloatingBar(*this);
     m_nOneTime = 0;
 }
 

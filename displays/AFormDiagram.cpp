@@ -81,7 +81,13 @@ void CAFormDiagram::OneTimeInit() {
     m_pChart = &m_chart;
     for (int i = 0; i < 4; ++i) m_chart.SetCurveLineSize(i, 1);
     SetContextMenuTexts();
+    HandAltKeyFromFloatingBar(*this);
     m_nOneTime = 0;
+}
+
+// The chart's texts follow a language change made while the diagram was not on show.
+void CAFormDiagram::OnShowWindow(BOOL show, UINT /*status*/) {
+    if (show && m_pFrame && !m_pFrame->IsSetupPending()) SetContextMenuTexts();
 }
 
 int CAFormDiagram::LanguageOffset() const {

@@ -76,6 +76,7 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint(CDC& dc) override;
+    void OnShowWindow(BOOL show, UINT status) override;
 
 private:
     void OneTimeInit();

@@ -1,5 +1,8 @@
 #include "displays/DisplayFormFrame.h"
 
+#include "controls/docking/DockingBar.h"
+#include "platform/wnd/AltKeyFocus.h"
+
 namespace {
 IDisplayFormFrame* g_frame = nullptr;
 }
@@ -9,4 +12,13 @@ IDisplayFormFrame* GetDisplayFormFrame() {
 }
 void SetDisplayFormFrame(IDisplayFormFrame* frame) {
     g_frame = frame;
+}
+
+void HandAltKeyFromFloatingBar(CWnd& form) {
+    plat::WatchAltKey(form, [&form] {
+        const CDockingBar* bar = nullptr;
+        for (const CWnd* w = form.GetParent(); w && !bar; w = w->GetParent())
+            bar = dynamic_cast<const CDockingBar*>(w);
+        if (bar && bar->IsFloatingBar() && GetDisplayFormFrame()) plat::FocusMainWindowOf(form);
+    });
 }

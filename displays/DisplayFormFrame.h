@@ -72,3 +72,8 @@ public:
 
 IDisplayFormFrame* GetDisplayFormFrame();
 void SetDisplayFormFrame(IDisplayFormFrame* frame);
+
+class CWnd;
+// A form in a bar that floats hands the keyboard focus to the main window when the Alt key goes
+// down in it, so the menu can be reached from a floating display; docked, the key works as ever.
+void HandAltKeyFromFloatingBar(CWnd& form);

@@ -8,13 +8,11 @@
 
 namespace {
 
-// The bars' forms are laid out by the bar; the first size is only a start.
-const CRect kFormStart(0, 0, 220, 160);
-
+// A form in the inner frame of its bar, which keeps it filling the bar.
 template <class Form, class Base = Form>
-std::unique_ptr<CWnd> MakeForm(QWidget* host, Base** created) {
+std::unique_ptr<CWnd> MakeForm(CWnd* innerFrame, const CRect& rect, Base** created) {
     auto form = std::make_unique<Form>();
-    if (!form->CreateInWidget(host, kFormStart)) return nullptr;
+    if (!form->Create(innerFrame, rect)) return nullptr;
     form->OnInitialUpdate();
     *created = form.get();
     return form;
@@ -54,36 +52,38 @@ void CProgramDisplays::Install() {
     SetDisplayFormFrame(this);
     for (int c = 0; c < 4; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        CMainFrame::SetBarFormFactory(c, [this, c, i](QWidget* host, HWND) -> std::unique_ptr<CWnd> {
-            std::unique_ptr<CWnd> form;
-            CAFormChannelX* created = nullptr;
-            switch (c) {
-                case 0:
-                    form = MakeForm<CAFormChannelA>(host, &created);
-                    break;
-                case 1:
-                    form = MakeForm<CAFormChannelB>(host, &created);
-                    break;
-                case 2:
-                    form = MakeForm<CAFormChannelC>(host, &created);
-                    break;
-                default:
-                    form = MakeForm<CAFormChannelD>(host, &created);
-                    break;
-            }
-            m_apChannel[i] = created;
-            m_aFormValues[i].Attach(created);
-            m_pDistribution->SetChannelForm(c, created ? &m_aFormValues[i] : nullptr);
-            return form;
-        });
+        CMainFrame::SetBarFormFactory(
+            c, [this, c, i](CWnd* inner, const CRect& rect) -> std::unique_ptr<CWnd> {
+                std::unique_ptr<CWnd> form;
+                CAFormChannelX* created = nullptr;
+                switch (c) {
+                    case 0:
+                        form = MakeForm<CAFormChannelA>(inner, rect, &created);
+                        break;
+                    case 1:
+                        form = MakeForm<CAFormChannelB>(inner, rect, &created);
+                        break;
+                    case 2:
+                        form = MakeForm<CAFormChannelC>(inner, rect, &created);
+                        break;
+                    default:
+                        form = MakeForm<CAFormChannelD>(inner, rect, &created);
+                        break;
+                }
+                m_apChannel[i] = created;
+                m_aFormValues[i].Attach(created);
+                m_pDistribution->SetChannelForm(c, created ? &m_aFormValues[i] : nullptr);
+                return form;
+            });
     }
     CMainFrame::SetBarFormFactory(
-        4, [this](QWidget* host, HWND) { return MakeForm<CAFormLight>(host, &m_pLight); });
-    CMainFrame::SetBarFormFactory(CMainFrame::BAR_DIAGRAM, [this](QWidget* host, HWND) {
-        return MakeForm<CAFormDiagram>(host, &m_pDiagram);
+        4, [this](CWnd* inner, const CRect& rect) { return MakeForm<CAFormLight>(inner, rect, &m_pLight); });
+    CMainFrame::SetBarFormFactory(CMainFrame::BAR_DIAGRAM, [this](CWnd* inner, const CRect& rect) {
+        return MakeForm<CAFormDiagram>(inner, rect, &m_pDiagram);
     });
 
     m_frame.SetValueDistribution(m_pDistribution.get());
+    m_frame.SetDisplayRecords(this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDisplays = this;
     m_frame.COM_SetServices(services);
@@ -121,7 +121,7 @@ DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
     DiagramRunSettings settings;
     for (int c = 0; c < 4; ++c) {
         settings.bChannelOn[static_cast<std::size_t>(c)] = m_pDistribution->IsChannelActive(c);
-        settings.nChannelSource[static_cast<std::size_t>(c)] = c;
+        settings.nChannelSource[static_cast<std::size_t>(c)] = CAFormDiagram::kChannelA + c;
     }
     if (m_pRun) settings.dMeasuringPeriod = m_pRun->MeasurePeriod();
     return settings;
@@ -166,6 +166,14 @@ void CProgramDisplays::EndWaitCursorOnce() {
 }
 void CProgramDisplays::OnAutoStorageDone(int result) {
     if (m_pRun) m_pRun->OnAutoStorageDone(result);
+}
+
+void CProgramDisplays::SetDigitalDisplaySwitch(int channel, int state) {
+    if (channel < 0 || channel >= CChannelDisplayRecords::RECORDS) return;
+    m_records.Record(channel).byDisplaySwitch = static_cast<std::uint8_t>(state);
+}
+void CProgramDisplays::PrepareSoftwareConfigBlock(int sensor) {
+    m_records.PrepareSoftwareConfigBlock(*this, sensor);
 }
 
 void CProgramDisplays::UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameValueDistribution.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DisplayFormFrame.h"
 #include "displays/DisplayFrame.h"
@@ -35,7 +36,10 @@ private:
     CAFormChannelX* m_pForm = nullptr;
 };
 
-class CProgramDisplays : public IDisplayFrame, public IDisplayFormFrame, public ILinkDisplays {
+class CProgramDisplays : public IDisplayFrame,
+                         public IDisplayFormFrame,
+                         public ILinkDisplays,
+                         public IFrameDisplayRecords {
 public:
     explicit CProgramDisplays(CMainFrame& frame);
     ~CProgramDisplays() override;
@@ -93,6 +97,10 @@ public:
     void FocusMeasuringPane() override {}
     void EndWaitCursorOnce() override;
     void OnAutoStorageDone(int result) override;
+
+    // --- IFrameDisplayRecords
+    void SetDigitalDisplaySwitch(int channel, int state) override;
+    void PrepareSoftwareConfigBlock(int sensor) override;
 
     // --- ILinkDisplays
     void UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) override;

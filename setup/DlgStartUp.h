@@ -90,6 +90,8 @@ public:
 
 protected:
     BOOL OnInitDialog();
+    // The dialog's own show handling runs from Show(); the window's show notice stays the base's.
+    using CWnd::OnShowWindow;
     void OnShowWindow(bool show);
     void OnPaint(CDC& dc) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;

@@ -5,6 +5,7 @@
 #include "chart/colourpicker/PickerEdges.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/PopupWindow.h"
+#include "platform/wnd/SystemMetrics.h"
 
 namespace {
 // Deletes a popup that has ended, once its own handlers have returned.
@@ -103,8 +104,8 @@ void CColorButton::OnPaint(CDC& dc) {
     const bool selected = m_popupOpen || m_pressed;
     const bool focused = m_popupOpen || m_focused;
     const bool disabled = !IsWindowEnabled();
-    const int cxEdge = PopupSystemMetrics(SM_CXEDGE);
-    const int cyEdge = PopupSystemMetrics(SM_CYEDGE);
+    const int cxEdge = GetSystemMetrics(SM_CXEDGE);
+    const int cyEdge = GetSystemMetrics(SM_CYEDGE);
 
     CRect rect = GetClientRect();
     dc.FillSolidRect(rect, GetSysColor(COLOR_BTNFACE));

@@ -7,6 +7,7 @@
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/PopupWindow.h"
+#include "platform/wnd/SystemMetrics.h"
 
 const std::array<PopupColour, 40> PopupColourTable = {{
     {RGB(0, 0, 0), "Black"},
@@ -79,7 +80,7 @@ void CColourPopup::Reset() {
     m_colourCount = static_cast<int>(PopupColourTable.size());
     m_rows = m_columns = 0;
     m_boxSize = 18;
-    m_margin = PopupSystemMetrics(SM_CXEDGE);
+    m_margin = GetSystemMetrics(SM_CXEDGE);
     m_highlighted = m_chosen = kNone;
     m_owner = nullptr;
     m_initialColour = m_currentColour = 0;
@@ -122,8 +123,8 @@ void CColourPopup::Layout(CPoint origin) {
     }
 
     // Keep the popup on the screen; one that would reach below it opens above the button.
-    const int screenX = PopupSystemMetrics(SM_CXSCREEN);
-    const int screenY = PopupSystemMetrics(SM_CYSCREEN);
+    const int screenX = GetSystemMetrics(SM_CXSCREEN);
+    const int screenY = GetSystemMetrics(SM_CYSCREEN);
     if (m_windowRect.right > screenX) m_windowRect.OffsetRect(screenX - m_windowRect.right, 0);
     if (m_windowRect.left < 0) m_windowRect.OffsetRect(-m_windowRect.left, 0);
     if (m_windowRect.bottom > screenY) {

@@ -4,6 +4,7 @@
 
 #include "platform/Profile.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/WndDefs.h"
 
 UINT DockBarIdOf(DockArea area) {
     switch (area) {
@@ -129,6 +130,12 @@ void CDockingBar::ShowBar(bool show) {
     if (show && !IsFloatingBar() && !IsVisible()) m_bKeepSize = TRUE;
     if (m_pPane) m_pPane->Show(show);
     if (CDockSite* site = GetDockSite()) site->DelayRecalcLayout();
+}
+
+BOOL CDockingBar::ShowWindow(int showCommand) {
+    const BOOL was = IsVisible();
+    ShowBar(showCommand != SW_HIDE);
+    return was;
 }
 
 // --- layout --------------------------------------------------------------------------------------

@@ -66,6 +66,10 @@ public:
     static void LayoutSite(CDockSite& site, void* context = nullptr);
     // The dock site shows or hides the bar.
     void ShowBar(bool show);
+    // The bar as the frame sees it: the whole bar, band and frame with it, shown or hidden at once
+    // (the previous state is returned); a bar of a window not shown yet counts by its own state.
+    BOOL ShowWindow(int showCommand);
+    BOOL IsWindowVisible() const { return IsVisible(); }
 
     // The sizes, public as the owners set them before creating the bar.
     UINT m_dwSCBStyle = 0;

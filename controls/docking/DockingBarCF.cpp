@@ -105,6 +105,7 @@ bool CDockingBarCF::FrameReady() const {
 
 void CDockingBarCF::OnNcLButtonUp(int hitCode, CPoint point) {
     CDockingBarG::OnNcLButtonUp(hitCode, point);
+    if (!m_pMainFrame) FirstPaint();
     if (hitCode != HTCLOSE || !FrameReady()) return;
     IMainFrameServices& frame = *m_pMainFrame;
     for (int i = 0; i < IMainFrameServices::kViewBars; ++i) {
@@ -119,6 +120,7 @@ void CDockingBarCF::OnNcLButtonUp(int hitCode, CPoint point) {
 }
 
 void CDockingBarCF::OnHiddenByUser() {
+    if (!m_pMainFrame) FirstPaint();
     if (FrameReady()) m_pMainFrame->ToggleViewOfBar(this);
 }
 
@@ -142,7 +144,7 @@ void CDockingBarCF::FirstPaint() {
 void CDockingBarCF::OnPaint(CDC& dc) {
     CDockingBarG::OnPaint(dc);
     if (!m_pMainFrame) FirstPaint();
-    if (FrameReady() && IsWindowVisible()) LayoutValueFields();
+    if (FrameReady() && CWnd::IsWindowVisible()) LayoutValueFields();
 }
 
 void CDockingBarCF::OnSize(UINT type, int cx, int cy) {

@@ -8,6 +8,7 @@
 #include "controls/menu/ImageMenuMemDC.h"
 #include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/SystemMetrics.h"
 
 namespace {
 

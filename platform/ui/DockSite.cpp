@@ -15,6 +15,7 @@
 #include "platform/gdi/FontMap.h"
 #include "platform/gdi/PainterDC.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/wnd/Wnd.h"
 
 namespace {
@@ -65,8 +66,10 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { RunLayout(); });
     }
     ~CDockSiteImpl() override {
+        // A site over a main window that went first has nothing left to release.
+        if (!m_window) return;
         m_window->removeEventFilter(this);
-        if (m_owned) delete m_window;
+        if (m_owned) delete m_window.data();
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -78,7 +81,7 @@ public:
     }
     void RunLayout() {
         m_timer.stop();
-        if (m_handler && !m_running) {
+        if (m_handler && !m_running && m_window) {
             m_running = true;
             m_handler(*m_site, m_context);
             m_running = false;
@@ -86,7 +89,7 @@ public:
     }
 
     CDockSite* m_site = nullptr;
-    QMainWindow* m_window;
+    QPointer<QMainWindow> m_window;
     bool m_owned;
     std::vector<CDockPane*> m_panes;
     QTimer m_timer;
@@ -249,6 +252,8 @@ CDockSite::CDockSite(QWidget* mainWindow) {
     m_impl->m_site = this;
 }
 
+CDockSite::CDockSite(CFrameWnd& frame) : CDockSite(static_cast<QWidget*>(frame.GetWidget())) {}
+
 CDockSite::~CDockSite() {
     // Panes that outlive their site lose their windows with it and no longer report to it.
     for (CDockPane* pane : m_impl->m_panes) {
@@ -381,18 +386,22 @@ CDockPane::CDockPane(CDockSite& site, IDockPaneClient& client, std::string_view 
     m_w->dock->setTitleBarWidget(m_w->band);
     m_w->dock->setWidget(m_w->frame);
     SetTitle(title);
+    // A pane whose site went before it reports to nobody.
     QObject::connect(m_w->dock, &QDockWidget::topLevelChanged, [this](bool) {
+        if (m_bSiteGone) return;
         UpdateNonClient();
         m_client.OnPanePlaced(GetArea());
         m_site.DelayRecalcLayout();
     });
     QObject::connect(m_w->dock, &QDockWidget::dockLocationChanged, [this](Qt::DockWidgetArea) {
+        if (m_bSiteGone) return;
         UpdateNonClient();
         m_client.OnPanePlaced(GetArea());
         m_site.DelayRecalcLayout();
     });
-    QObject::connect(m_w->dock, &QDockWidget::visibilityChanged,
-                     [this](bool) { m_site.DelayRecalcLayout(); });
+    QObject::connect(m_w->dock, &QDockWidget::visibilityChanged, [this](bool) {
+        if (!m_bSiteGone) m_site.DelayRecalcLayout();
+    });
     m_w->focus = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget* old, QWidget* now) {
         const bool was = old && m_w->dock->isAncestorOf(old);
         const bool is = now && m_w->dock->isAncestorOf(now);
@@ -453,6 +462,17 @@ void CDockPane::Float(const CRect& screenRect) {
     m_w->dock->setGeometry(screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height());
 }
 
+void CDockPane::EnableDocking(bool left, bool right, bool top, bool bottom) {
+    if (!m_w->dock) return;
+
+    Qt::DockWidgetAreas areas;
+    if (left) areas |= Qt::LeftDockWidgetArea;
+    if (right) areas |= Qt::RightDockWidgetArea;
+    if (top) areas |= Qt::TopDockWidgetArea;
+    if (bottom) areas |= Qt::BottomDockWidgetArea;
+    m_w->dock->setAllowedAreas(areas);
+}
+
 void CDockPane::ToggleDocking() {
     if (!m_w->dock) return;
 
@@ -460,7 +480,7 @@ void CDockPane::ToggleDocking() {
 }
 
 DockArea CDockPane::GetArea() const {
-    if (!m_w->dock) return DockArea::Float;
+    if (!m_w->dock || m_bSiteGone) return DockArea::Float;
 
     if (m_w->dock->isFloating()) return DockArea::Float;
     return AreaOf(m_site.m_impl->m_window->dockWidgetArea(m_w->dock));

@@ -14,6 +14,7 @@
 
 class QWidget;
 class CWnd;
+class CFrameWnd;
 class CDockPane;
 class CDockPaneWidgets;
 class CDockSiteImpl;
@@ -52,6 +53,8 @@ public:
     CDockSite();
     // Docking in an existing main window of the layer (a QMainWindow); not owned.
     explicit CDockSite(QWidget* mainWindow);
+    // Docking in the program's main window.
+    explicit CDockSite(CFrameWnd& frame);
     ~CDockSite();
     CDockSite(const CDockSite&) = delete;
     CDockSite& operator=(const CDockSite&) = delete;
@@ -108,6 +111,8 @@ public:
     // Dock beside another pane in its row (after it).
     void DockBeside(CDockPane& other);
     void Float(const CRect& screenRect);
+    // The areas the pane may be docked in (the user's drags included); all four by default.
+    void EnableDocking(bool left, bool right, bool top, bool bottom);
     // Docked panes float, floating panes go back to where they were docked.
     void ToggleDocking();
     DockArea GetArea() const;

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QIcon>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include "platform/gdi/FontMap.h"
 #include "platform/gdi/ImageList.h"
@@ -326,4 +327,11 @@ void CTreeCtrl::SetTextColor(COLORREF colour) {
     QPalette palette = m_tree->palette();
     palette.setColor(QPalette::Text, C(colour));
     m_tree->setPalette(palette);
+}
+
+int CTreeCtrl::GetIdealWidth() const {
+    if (!m_tree) return 0;
+    m_tree->doItemsLayout();
+    const QAbstractItemView* view = m_tree;
+    return view->sizeHintForColumn(0) + 2 * m_tree->frameWidth() + m_tree->verticalScrollBar()->sizeHint().width();
 }

@@ -46,6 +46,8 @@ public:
     bool IsCreated() const { return m_tree != nullptr; }
     QWidget* GetWidget() const;
     UINT GetDlgCtrlID() const { return m_id; }
+    // The width that shows every expanded item whole, with the control's frame and scroll bar.
+    int GetIdealWidth() const;
 
     HTREEITEM InsertItem(std::string_view text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     BOOL DeleteAllItems();

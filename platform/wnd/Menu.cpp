@@ -604,14 +604,6 @@ LOGFONT GetMenuFont() {
     return lf;
 }
 
-int GetSystemMetrics(int index) {
-    if (index == SM_CYMENU) {
-        const QFontMetrics fm(QApplication::font("QMenu"));
-        return std::max(19, fm.height() + 6);
-    }
-    return 0;
-}
-
 namespace plat {
 
 BOOL RenderMenuPopup(HMENU menu, int hotPosition, CBitmap* picture) {

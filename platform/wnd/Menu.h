@@ -47,8 +47,6 @@ constexpr WORD MNC_IGNORE = 0;
 constexpr WORD MNC_CLOSE = 1;
 constexpr WORD MNC_EXECUTE = 2;
 
-constexpr int SM_CYMENU = 15;
-
 inline WPARAM MAKEWPARAM(WORD low, WORD high) {
     return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
 }
@@ -121,8 +119,6 @@ int GetMenuBarHeight(CWnd* window);
 
 // The font of menu items (the desktop's font).
 LOGFONT GetMenuFont();
-// SM_CYMENU: height of a menu bar line for the menu font.
-int GetSystemMetrics(int index);
 
 namespace plat {
 // The popup drawn as a picture, with the item at hotPosition under the pointer (-1: none). For

@@ -1,25 +1,7 @@
 #include "platform/wnd/PopupWindow.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
-
-int PopupSystemMetrics(int index) {
-    switch (index) {
-        case SM_CXSCREEN:
-        case SM_CYSCREEN: {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            if (!screen) return index == SM_CXSCREEN ? 1024 : 768;
-            const QRect g = screen->geometry();
-            return index == SM_CXSCREEN ? g.width() : g.height();
-        }
-        case SM_CXEDGE:
-        case SM_CYEDGE:
-            return 2;
-        default:
-            return 0;
-    }
-}
 
 void MakePopupWindow(CWnd& wnd) {
     QWidget* w = wnd.GetWidget();

@@ -82,6 +82,8 @@ BOOL CWnd::CreateWidget(QWidget* parentWidget, CWnd* parent, const CRect& rect, 
     return TRUE;
 }
 
+void CWnd::OnShowWindow(BOOL, UINT) {}
+
 void CWnd::DestroyWindow() {
     if (!m_widget) return;
     OnDestroy();

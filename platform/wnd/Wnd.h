@@ -95,6 +95,8 @@ protected:
     virtual std::string OnToolTipText(CPoint point);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnDestroy();
+    // The window became visible (show TRUE), itself or with a window it is in, or hidden.
+    virtual void OnShowWindow(BOOL show, UINT status);
 
 private:
     friend class CWndWidget;

@@ -236,3 +236,13 @@ void CWndWidget::focusOutEvent(QFocusEvent*) {
 void CWndWidget::contextMenuEvent(QContextMenuEvent* e) {
     if (m_owner) m_owner->OnContextMenu(m_owner, CPoint(e->globalPos().x(), e->globalPos().y()));
 }
+
+void CWndWidget::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_owner) m_owner->OnShowWindow(TRUE, 0);
+}
+
+void CWndWidget::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (m_owner) m_owner->OnShowWindow(FALSE, 0);
+}

@@ -20,9 +20,9 @@ using testsupport::PumpUntil;
 // Forms the bars host that do not announce themselves: the test announces them.
 void UseSilentForms() {
     for (int bar = 0; bar < CMainFrame::BAR_DIAGRAM + 1; ++bar)
-        CMainFrame::SetBarFormFactory(bar, [](QWidget* host, HWND) {
+        CMainFrame::SetBarFormFactory(bar, [](CWnd* inner, const CRect& rect) {
             auto form = std::make_unique<CWnd>();
-            form->CreateInWidget(host, CRect(), WS_CHILD | WS_VISIBLE);
+            form->Create(inner, rect, WS_CHILD | WS_VISIBLE);
             return form;
         });
 }

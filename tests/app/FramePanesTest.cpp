@@ -280,9 +280,10 @@ TEST_F(FramePanes, ShortcutsWorkFromAControlInAPane) {
 // A floating bar is still the frame's; a window of its own over the frame keeps its keys.
 TEST_F(FramePanes, ShortcutsReachTheFrameFromAFloatingBarButNotFromAPopup) {
     Switch(133);
-    QDockWidget* bar = Frame().Bar(0).GetWidget();
-    bar->setFloating(true);
-    auto* inBar = new QLineEdit(bar);
+    CDockingBarCF& viewBar = Frame().Bar(0);
+    viewBar.GetPane()->ToggleDocking();
+    ASSERT_TRUE(viewBar.GetPane()->IsFloating());
+    auto* inBar = new QLineEdit(viewBar.GetWidget());
     plat::SendKey(inBar, WM_KEYDOWN, VK_TAB, true, false);
     clock.Advance(50);
     EXPECT_EQ(Frame().GetCurrentPaneId(), 202);

@@ -18,6 +18,7 @@
 #include "platform/Profile.h"
 #include "platform/wnd/Menu.h"
 #include "platform/StringTable.h"
+#include "tests/app/BarDock.h"
 #include "tests/app/FrameTestSupport.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
     int previousBottom = -1;
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.bar);
-        QDockWidget* dock = frame.Bar(e.bar).GetWidget();
+        QDockWidget* dock = apptest::DockOf(frame.Bar(e.bar));
         ASSERT_NE(dock, nullptr);
         EXPECT_EQ(dock->windowTitle().toStdString(), plat::LoadStringOrEmpty(static_cast<UINT>(e.title)));
         EXPECT_EQ(main->dockWidgetArea(dock), e.area);

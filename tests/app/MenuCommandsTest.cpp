@@ -2,13 +2,12 @@
 // commands reaching the frame through WM_COMMAND.
 #include <gtest/gtest.h>
 
-#include <QDockWidget>
-
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/MenuCommands.h"
 #include "app/StatusTexts.h"
 #include "platform/ui/TreeCtrl.h"
+#include "tests/app/BarDock.h"
 #include "tests/app/FrameTestSupport.h"
 
 using namespace menucmd;
@@ -278,14 +277,30 @@ TEST(MenuFrame, ABarClosedByItsCloseButtonLosesItsTick) {
     ASSERT_TRUE(fixture.WaitSetUp());
     CMainFrame& frame = *fixture.frame;
     ASSERT_TRUE(frame.InstallMenu());
-    for (int bar : {2, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION}) {
-        SCOPED_TRACE(bar);
-        frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] = 1;
-        frame.Bar(bar).ShowWindow(SW_SHOW);
-        frame.Bar(bar).GetWidget()->close();
-        EXPECT_TRUE(testsupport::PumpUntil(
-            [&] { return frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] == 0; }, 2000));
-        EXPECT_FALSE(frame.Bar(bar).IsWindowVisible());
+    // Docked, a bar closes with the hide button in its band; floating, with its window's close box.
+    for (const bool floating : {false, true}) {
+        for (int bar : {2, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION}) {
+            SCOPED_TRACE(testing::Message() << "bar " << bar << (floating ? " floating" : " docked"));
+            CDockingBarCF& dockingBar = frame.Bar(bar);
+            frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] = 1;
+            dockingBar.ShowWindow(SW_SHOW);
+            if (floating) {
+                dockingBar.GetPane()->ToggleDocking();
+                ASSERT_TRUE(testsupport::PumpUntil([&] { return dockingBar.IsFloatingBar() != FALSE; }));
+                QDockWidget* dock = apptest::DockOf(dockingBar);
+                ASSERT_NE(dock, nullptr);
+                dock->close();
+            } else {
+                dockingBar.GetPane()->UpdateNonClient();
+                const CPoint button = dockingBar.HideButton().Rect().CenterPoint();
+                ASSERT_EQ(dockingBar.NcHitTest(button), HTCLOSE);
+                EXPECT_TRUE(dockingBar.OnNonClientPress(button));
+                dockingBar.OnNonClientRelease(button);
+            }
+            EXPECT_TRUE(testsupport::PumpUntil(
+                [&] { return frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] == 0; }, 2000));
+            EXPECT_FALSE(dockingBar.IsWindowVisible());
+        }
     }
     EXPECT_EQ(frame.ToggleViewOfBar(7), 0);
 }

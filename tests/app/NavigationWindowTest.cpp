@@ -9,6 +9,7 @@
 
 #include "app/FrameNavigation.h"
 #include "platform/Profile.h"
+#include "tests/app/BarDock.h"
 #include "tests/app/FrameTestSupport.h"
 
 namespace {
@@ -40,9 +41,10 @@ TEST(NavigationWindow, TheTreeFillsTheNavigationBarInEachLanguage) {
         ASSERT_NE(tree, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return tree->isVisible() && tree->height() > 100; }));
         EXPECT_EQ(nav.Control().GetDlgCtrlID(), 10000u);
-        QDockWidget* dock = frame.Bar(CMainFrame::BAR_NAVIGATION).GetWidget();
+        QDockWidget* dock = apptest::DockOf(frame.Bar(CMainFrame::BAR_NAVIGATION));
         EXPECT_TRUE(dock->isAncestorOf(tree));
-        EXPECT_GE(tree->width(), dock->widget()->width() - 2) << "the tree fills the bar";
+        EXPECT_GE(tree->width(), frame.Bar(CMainFrame::BAR_NAVIGATION).GetWidget()->width() - 2)
+            << "the tree fills the bar";
         EXPECT_EQ(nav.Control().GetItemText(nav.Item(14)), c.view);
         EXPECT_EQ(nav.Control().GetItemText(nav.Item(16)), c.channelA);
         EXPECT_EQ(nav.Control().GetItemImage(nav.Item(26)), 3);

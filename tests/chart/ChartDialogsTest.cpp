@@ -17,6 +17,7 @@
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/PopupWindow.h"
+#include "platform/wnd/SystemMetrics.h"
 #include "tests/support/TestSupport.h"
 
 using namespace chartdlg;
@@ -239,8 +240,8 @@ TEST_F(PickerTest, MoreColorsOpensTheColourChooser) {
 TEST_F(PickerTest, PopupStaysOnTheScreen) {
     Recorder owner;
     ASSERT_TRUE(owner.Create(nullptr, CRect(0, 0, 100, 25), WS_CHILD));
-    const int sx = PopupSystemMetrics(SM_CXSCREEN);
-    const int sy = PopupSystemMetrics(SM_CYSCREEN);
+    const int sx = GetSystemMetrics(SM_CXSCREEN);
+    const int sy = GetSystemMetrics(SM_CYSCREEN);
     CColourPopup right(CPoint(sx - 20, 10), 0, &owner, "Automatic", "More Colors...");
     EXPECT_EQ(right.GetWindowRectangle().right, sx);
     CColourPopup below(CPoint(10, sy - 20), 0, &owner, "Automatic", "More Colors...");

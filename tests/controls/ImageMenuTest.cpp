@@ -3,6 +3,7 @@
 #include "platform/MsgWnd.h"
 #include "platform/gdi/FixedPitchTextMeasurer.h"
 #include "platform/gdi/ImageDC.h"
+#include "platform/wnd/SystemMetrics.h"
 #include "platform/wnd/Wnd.h"
 #include "tests/controls/MenuFixture.h"
 #include "tests/support/TestSupport.h"

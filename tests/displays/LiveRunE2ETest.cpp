@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ViewBar.h"
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
-#include "displays/ViewBar.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/displays/FakeFormFrame.h"
@@ -77,7 +77,7 @@ protected:
         barFrame.diagramBar = &diagramBar;
         barFrame.diagram = &Diagram();
         site.Show();
-        ASSERT_TRUE(PumpUntil([&] { return diagramBar.IsWindowVisible(); }));
+        ASSERT_TRUE(PumpUntil([&] { return diagramBar.GetWidget()->isVisible(); }));
         site.RecalcLayout();
         diagramBar.SetBarSize(1, 1100, 330);
 

@@ -3,13 +3,16 @@
 // wait cursor shown at most once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <map>
 
+#include "app/ViewBar.h"
+#include "app/ViewBarLayout.h"
 #include "displays/AFormChannelX.h"
+#include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
-#include "displays/ViewBar.h"
-#include "displays/ViewBarLayout.h"
 #include "platform/ui/Edit.h"
 #include "platform/wnd/WaitCursor.h"
 #include "tests/displays/FakeFormFrame.h"
@@ -40,7 +43,7 @@ protected:
         site.Show();
         ASSERT_TRUE(testsupport::PumpUntil([&] {
             for (auto& bar : bars)
-                if (bar && !bar->IsWindowVisible()) return false;
+                if (bar && !bar->GetWidget()->isVisible()) return false;
             return true;
         }));
         site.RecalcLayout();
@@ -165,13 +168,67 @@ TEST_F(ViewBars, TheDiagramBarIgnoresTheMouseWithoutInteraction) {
     diagram.GetPane()->Dock(DockArea::Bottom);
     EXPECT_EQ(diagram.m_szMinVert, CSize(200, 160));
     EXPECT_EQ(diagram.GetParentSite(), &site);
-    EXPECT_TRUE(diagram.GetInteraction()) << "the bar takes the mouse from the start";
-    diagram.SetInteraction(false);
+    EXPECT_FALSE(diagram.GetInteraction()) << "the frame allows it once it is set up";
     EXPECT_TRUE(diagram.OnNonClientPress(CPoint(3, 3))) << "taken and dropped: the bar does not move";
     EXPECT_FALSE(diagram.IsFloatingBar());
+    diagram.SetInteraction(true);
+    EXPECT_FALSE(diagram.OnNonClientPress(CPoint(3, 3))) << "the band moves the bar again";
 
     diagram.SetFloatingRect(10, 20, 410, 320);
     EXPECT_EQ(diagram.GetFloatingSize(), CSize(400, 300));
+}
+
+// The Alt key in a floating display gives the main window the focus, so its menu can be reached;
+// in a docked display the focus stays.
+TEST_F(ViewBars, TheAltKeyInAFloatingDisplayFocusesTheMainWindow) {
+    CViewBar* bar = AddBar(0, DockArea::Right);
+    Show();
+    auto* form = dynamic_cast<CAFormChannelA*>(bar->GetForm());
+    QWidget* field = form->FieldEdit(CAFormChannelX::kValue).GetWidget();
+    auto pressAlt = [&] {
+        QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &alt);
+    };
+    auto focusField = [&] {
+        QApplication::setActiveWindow(field->window());
+        field->setFocus();
+        return testsupport::PumpUntil([&] { return QApplication::focusWidget() == field; });
+    };
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating);
+        if (floating) {
+            bar->GetPane()->ToggleDocking();
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return bar->IsFloatingBar() != FALSE; }));
+        }
+        ASSERT_TRUE(focusField());
+        pressAlt();
+        testsupport::PumpFor(50);
+        const bool inForm = QApplication::focusWidget() == field;
+        EXPECT_EQ(inForm, !floating);
+        if (floating) {
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return site.GetWidget()->isActiveWindow(); }));
+        }
+    }
+}
+
+// Shown again, the diagram takes the texts of a language chosen while it was hidden.
+TEST_F(ViewBars, TheDiagramShownAgainTakesTheCurrentLanguage) {
+    CViewBarDiagram diagram;
+    ASSERT_TRUE(
+        diagram.Create(&site, MakeFormFactory<CAFormDiagram>(), "Diagram", CBRS_ALIGN_BOTTOM, 0xE910));
+    diagram.GetPane()->Dock(DockArea::Bottom);
+    frame.displays.nLanguage = 1000;
+    Show();
+    auto* form = dynamic_cast<CAFormDiagram*>(diagram.GetForm());
+    ASSERT_NE(form, nullptr);
+    form->SetContextMenuTexts();
+    EXPECT_EQ(form->Chart().GetMenuText(3), "Scrolling");
+    diagram.ShowWindow(SW_HIDE);
+    frame.displays.nLanguage = 0;
+    testsupport::PumpFor(20);
+    EXPECT_EQ(form->Chart().GetMenuText(3), "Scrolling") << "hidden: nothing yet";
+    diagram.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return form->Chart().GetMenuText(3) == "Verschieben"; }));
 }
 
 class FakeBarHost : public IBarVisibilityHost {

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/MenuCommands.h"
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "displays/ValueDistributionServices.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -24,6 +27,7 @@
 
 namespace {
 
+using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
 constexpr int kLongWaitMs = 60000;
@@ -123,6 +127,85 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
     EXPECT_TRUE(Frame().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+    app.ExitInstance();
+}
+
+// Stands in for the measuring pane's recorder: every value vector of the run goes to the diagram.
+class CDiagramRecorder : public IMeasureRunServices {
+public:
+    explicit CDiagramRecorder(CAFormDiagram& diagram) : m_diagram(diagram) {}
+    bool IsRunning() const override { return true; }
+    bool IsRunEnding() const override { return false; }
+    bool IsOutputClosed() const override { return false; }
+    bool IsWaitingForTrigger() const override { return false; }
+    bool IsRecordStarted() const override { return false; }
+    void CheckTriggerThresholds(int, double) override {}
+    void RecordValues(const std::array<double, 4>& values) override {
+        static constexpr std::uint8_t kActive[4] = {1, 1, 0, 0};
+        double x = 0.0;
+        m_diagram.AddMeasuredPoint(values.data(), false, kActive, 0, false, &x);
+        ++recorded;
+    }
+    void StopRunForLostSensor() override {}
+    int recorded = 0;
+
+private:
+    CAFormDiagram& m_diagram;
+};
+
+// The measuring mode shows the display bars and the diagram; during a run the displays and the
+// chart follow the sensor (the frame's picture is left in the temporary folder); hiding a channel
+// display afterwards is stored in the sensor.
+TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
+        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
+    for (int bar = 0; bar <= CMainFrame::BAR_NAVIGATION; ++bar)
+        EXPECT_TRUE(Frame().Bar(bar).IsWindowVisible()) << bar;
+
+    CAFormDiagram& diagram = *Displays().DiagramForm();
+    CDiagramRecorder recorder(diagram);
+    Displays().Distribution().SetMeasureRun(&recorder);
+    diagram.Chart().ReallocateMemory(200000, 4);
+    diagram.InitChartForMeasurement(true);
+    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.recorded > 1000 && !Field(1, CAFormChannelX::kMax).empty(); },
+                          kLongWaitMs))
+        << recorder.recorded << " recorded, state " << Frame().COM_GetZMCOMConfgFlow();
+    EXPECT_GT(diagram.Chart().GetCurvePointCount(0), 0);
+    // The picture with at least one redraw of the chart.
+    const int drawn = diagram.Chart().GetCurvePointCount(0);
+    PumpFor(static_cast<int>(diagram.GetRedrawPeriod()) + 100);
+    EXPECT_GT(diagram.Chart().GetCurvePointCount(0), drawn);
+    const auto png = std::filesystem::temp_directory_path() / "trqk-frame-run.png";
+    EXPECT_TRUE(Frame().GrabToFile(png));
+    EXPECT_TRUE(Frame().COM_StopMeasure());
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+    // The measuring pane's end of a run: the link back to idle.
+    Displays().Distribution().SetMeasureRun(nullptr);
+    Frame().COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+
+    // Channel B's display off and on again: each time the sensor takes the software configuration
+    // with the display switch.
+    for (const int shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        const std::size_t writes = sim.Port(0).WrittenBlocks().size();
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_VIEW_DIGITAL_FIRST + 1, 0);
+        EXPECT_EQ(Frame().Bar(1).IsWindowVisible() != FALSE, shown == 1);
+        // The record takes the new settings with the sensor's acknowledgement.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return sim.Port(0).WrittenBlocks().size() > writes &&
+                       Frame().m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
+            },
+            kLongWaitMs))
+            << "writes " << sim.Port(0).WrittenBlocks().size() << ", state "
+            << Frame().COM_GetZMCOMConfgFlow();
+        EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
+    }
     app.ExitInstance();
 }
 

@@ -78,7 +78,7 @@ public:
 
     BOOL Create(CDockSite* site, FormFactory form, std::string_view title, DWORD style, UINT id) override;
 
-    // Mouse clicks on the bar act only while this is set.
+    // Mouse clicks on the bar act only while this is set: from the frame's finishing set-up on.
     void SetInteraction(bool on) { m_bInteraction = on; }
     bool GetInteraction() const { return m_bInteraction; }
     CDockSite* GetParentSite() const { return m_pParentSite; }
@@ -93,7 +93,7 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point) override;
 
 private:
-    bool m_bInteraction = true;
+    bool m_bInteraction = false;
     CDockSite* m_pParentSite = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "displays/ViewBar.h"
+#include "app/ViewBar.h"
 
 #include "platform/wnd/WndDefs.h"
 
@@ -49,7 +49,7 @@ void CViewBar::OnSize(UINT type, int cx, int cy) {
 
 void CViewBar::OnClientPaint() {
     if (!m_pMainFrame) FirstPaint();
-    if (FrameReady() && IsWindowVisible()) LayoutValueFields();
+    if (FrameReady() && CWnd::IsWindowVisible()) LayoutValueFields();
 }
 
 void CViewBar::SetSizes(int which, CSize size) {

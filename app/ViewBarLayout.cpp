@@ -1,9 +1,9 @@
-#include "displays/ViewBarLayout.h"
+#include "app/ViewBarLayout.h"
 
 #include <cmath>
 #include <vector>
 
-#include "displays/ViewBar.h"
+#include "app/ViewBar.h"
 #include "platform/ui/Edit.h"
 #include "platform/wnd/WaitCursor.h"
 
