@@ -183,6 +183,19 @@ protected:
             if (sim.Port(p).Stream().on) return false;
         return true;
     }
+    // What the window and the ports have done, for a failure message.
+    std::string Progress() {
+        std::string text = "running " + std::to_string(link->running) + ", events " +
+                           std::to_string(link->events.size()) + ", vectors " +
+                           std::to_string(link->vectors.size());
+        if (!link->events.empty())
+            text += ", first event " + std::to_string(static_cast<int>(link->events[0]));
+        for (int slot = 0; slot < 4; ++slot)
+            text += "; port " + std::to_string(slot) + ": queued " + std::to_string(link->Queued(slot)) +
+                    ", streamed " + std::to_string(Streamed(slot)) + ", on " +
+                    std::to_string(sim.Port(ports[slot]).Stream().on);
+        return text;
+    }
     // Records a port has streamed, and those of them the window has read.
     std::size_t Streamed(int slot) { return sim.Port(ports[slot]).Counters().streamedRecords; }
     std::size_t Delivered(int slot) { return link->vectors.size() + link->Queued(slot); }
@@ -218,8 +231,7 @@ TEST_F(MultiSensorInterface, FourSensorsStreamInStepForTenSeconds) {
     ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
     auto allAccounted = [&] {
         for (int slot = 0; slot < 4; ++slot)
-            if (Delivered(slot) != Streamed(slot))
-                return false;
+            if (Delivered(slot) != Streamed(slot)) return false;
         return true;
     };
     EXPECT_TRUE(PumpUntil(allAccounted, 2000));
@@ -254,7 +266,7 @@ TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
         link->vectors.clear();
         ASSERT_TRUE(link->SetUpSlaves());
         ASSERT_TRUE(link->Start(rateIndex));
-        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 200; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 200; }, 5000)) << Progress();
         // Complete cycles keep the watchdog armed.
         for (int step = 0; step < 3; ++step) {
             clock.Advance(kWatchdogMs / 2);
@@ -266,7 +278,8 @@ TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
         if (rateIndex == kRateIndex1000) {
             // A second's records fill a queue; the others get well ahead, still inside that bound,
             // once the stalled port's last records are in.
-            ASSERT_TRUE(PumpUntil([&] { return Delivered(2) == Streamed(2) && link->Queued(0) >= 200; }, 5000));
+            ASSERT_TRUE(
+                PumpUntil([&] { return Delivered(2) == Streamed(2) && link->Queued(0) >= 200; }, 5000));
             clock.Advance(kWatchdogMs / 2);
             ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, 5000));
             ASSERT_TRUE(link->running);
@@ -291,7 +304,7 @@ TEST_F(MultiSensorInterface, UnpluggedPortEndsTheRun) {
     plat::CManualClockScope clock;
     ASSERT_TRUE(link->SetUpSlaves());
     ASSERT_TRUE(link->Start(kRateIndex1000));
-    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, 5000)) << Progress();
     ASSERT_TRUE(link->running);
     sim.Port(ports[3]).Unplug();
     // The removal comes behind the port's last reception.
