@@ -272,7 +272,7 @@ TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
             clock.Advance(kWatchdogMs / 2);
             ASSERT_TRUE(link->running) << step;
             const std::size_t streamed = link->vectors.size();
-            ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > streamed + 100; }, 5000));
+            ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > streamed + 100; }, 5000)) << Progress();
         }
         sim.Port(ports[2]).SetStalled(true);
         if (rateIndex == kRateIndex1000) {
