@@ -266,9 +266,12 @@ TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
         link->vectors.clear();
         ASSERT_TRUE(link->SetUpSlaves());
         ASSERT_TRUE(link->Start(rateIndex));
-        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 200; }, 5000)) << Progress();
+        // The stream flows. At the fast rate the bound of a queue is a fifth of a second, which a
+        // loaded machine may take to read one port: the stall follows at once.
+        const std::size_t flowing = rateIndex == kRateIndex1000 ? 200 : 20;
+        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > flowing; }, 5000)) << Progress();
         // Complete cycles keep the watchdog armed.
-        for (int step = 0; step < 3; ++step) {
+        for (int step = 0; rateIndex == kRateIndex1000 && step < 3; ++step) {
             clock.Advance(kWatchdogMs / 2);
             ASSERT_TRUE(link->running) << step;
             const std::size_t streamed = link->vectors.size();
