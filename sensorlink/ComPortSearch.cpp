@@ -369,6 +369,11 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
         case linktimer::FRAME_SEARCH_NO_ANSWER:
             if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES)
                 m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;
+            // The probe is over: an answer that comes after all belongs to no probe. Taken for the
+            // next one, it would enter the candidate at the rate probed next and leave the search
+            // waiting for a sensor that answers at another rate.
+            m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+            m_strReceiveCOM.clear();
             COM_SearchNextPort();
             return true;
         case linktimer::FRAME_SEARCH_CHECK:

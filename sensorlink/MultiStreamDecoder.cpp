@@ -56,8 +56,11 @@ void CMultiStreamDecoder::StartStream(std::span<CMultiPortBuffer> buffers) {
     m_nDeliveredCount = 0;
     m_aPorts = {};
     m_aStatistics = {};
-    // Whatever arrived behind the acknowledgement, on any port, came before the start.
-    for (CMultiPortBuffer& b : buffers) b.Clear();
+    // What the slaves' buffers hold came before the start. On the master's own line the records
+    // behind the acknowledgement follow it: they are the run's first (a receive thread that reads
+    // late gets the acknowledgement and the first records together).
+    for (std::size_t n = 1; n < buffers.size(); ++n) buffers[n].Clear();
+    if (!buffers.empty()) buffers[0].Consume(static_cast<std::size_t>(CTalvik_Send::LEN_ACK));
 }
 
 MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers) {

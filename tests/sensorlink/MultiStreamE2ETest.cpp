@@ -6,12 +6,18 @@
 // receptions in its bounded buffer, counts the slaves' acknowledgements of the set-up, runs the
 // stream decoder while the run is on, and ends the run as the link does: the watchdog or an event
 // of the decoder stops every port.
+//
+// The tests of a broken stream run the watchdog in virtual time: the streams flow in real time, and
+// the test lets watchdog time pass only once it has seen what the ports did meanwhile. On a loaded
+// machine a real-time watchdog may run out before the records waiting for the window are read, or
+// after a queue has already overflowed, and which of the two ends the run is what they check.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/MsgWnd.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/MultiPortBuffer.h"
@@ -64,7 +70,7 @@ public:
         const std::string frame = BuildSlaveSetupFrame(m_proto);
         for (int n = 1; n < Count(); ++n)
             if (!m_ports[static_cast<std::size_t>(n)]->WriteString(frame)) return false;
-        const bool all = PumpUntil([&] { return slaveAcks == Count() - 1; }, 1250);
+        const bool all = PumpUntil([&] { return slaveAcks == Count() - 1; }, 5000);
         m_setUp = false;
         return all;
     }
@@ -177,6 +183,22 @@ protected:
             if (sim.Port(p).Stream().on) return false;
         return true;
     }
+    // What the window and the ports have done, for a failure message.
+    std::string Progress() {
+        std::string text = "running " + std::to_string(link->running) + ", events " +
+                           std::to_string(link->events.size()) + ", vectors " +
+                           std::to_string(link->vectors.size());
+        if (!link->events.empty())
+            text += ", first event " + std::to_string(static_cast<int>(link->events[0]));
+        for (int slot = 0; slot < 4; ++slot)
+            text += "; port " + std::to_string(slot) + ": queued " + std::to_string(link->Queued(slot)) +
+                    ", streamed " + std::to_string(Streamed(slot)) + ", on " +
+                    std::to_string(sim.Port(ports[slot]).Stream().on);
+        return text;
+    }
+    // Records a port has streamed, and those of them the window has read.
+    std::size_t Streamed(int slot) { return sim.Port(ports[slot]).Counters().streamedRecords; }
+    std::size_t Delivered(int slot) { return link->vectors.size() + link->Queued(slot); }
     // Every port has received the stop sequence.
     bool EveryPortStopped() {
         for (int p : ports)
@@ -209,8 +231,7 @@ TEST_F(MultiSensorInterface, FourSensorsStreamInStepForTenSeconds) {
     ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
     auto allAccounted = [&] {
         for (int slot = 0; slot < 4; ++slot)
-            if (link->vectors.size() + link->Queued(slot) != sim.Port(ports[slot]).Counters().streamedRecords)
-                return false;
+            if (Delivered(slot) != Streamed(slot)) return false;
         return true;
     };
     EXPECT_TRUE(PumpUntil(allAccounted, 2000));
@@ -234,40 +255,70 @@ TEST_F(MultiSensorInterface, FourSensorsStreamInStepForTenSeconds) {
 }
 
 // One port stalls: the others run ahead until the watchdog (at a moderate rate) or the bound of
-// their queues (at a fast one) ends the run, and every port is told to stop.
+// their queues (at a fast one) ends the run, and every port is told to stop. The records the other
+// ports deliver meanwhile do not re-arm the watchdog.
 TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
+    plat::CManualClockScope clock;
     for (const int rateIndex : {kRateIndex1000, kRateIndex5000}) {
         SCOPED_TRACE(rateIndex);
         link->protocolError = false;
         link->events.clear();
+        link->vectors.clear();
         ASSERT_TRUE(link->SetUpSlaves());
         ASSERT_TRUE(link->Start(rateIndex));
-        PumpFor(500);
-        ASSERT_TRUE(link->running);
-        sim.Port(ports[2]).SetStalled(true);
-        ASSERT_TRUE(PumpUntil([&] { return !link->running; }, 3000));
-        if (rateIndex == kRateIndex1000) {
-            EXPECT_TRUE(link->protocolError);
-        } else {
-            EXPECT_EQ(link->events, (std::vector<MultiStreamEvent>{MultiStreamEvent::QUEUE_OVERFLOW}));
+        // The stream flows. At the fast rate the bound of a queue is a fifth of a second, which a
+        // loaded machine may take to read one port: the stall follows at once.
+        const std::size_t flowing = rateIndex == kRateIndex1000 ? 200 : 20;
+        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > flowing; }, 5000)) << Progress();
+        // Complete cycles keep the watchdog armed.
+        for (int step = 0; rateIndex == kRateIndex1000 && step < 3; ++step) {
+            clock.Advance(kWatchdogMs / 2);
+            ASSERT_TRUE(link->running) << step;
+            const std::size_t streamed = link->vectors.size();
+            ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > streamed + 100; }, 5000)) << Progress();
         }
-        EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortStopped(); }, 2000));
+        sim.Port(ports[2]).SetStalled(true);
+        if (rateIndex == kRateIndex1000) {
+            // A second's records fill a queue; the others get well ahead, still inside that bound,
+            // once the stalled port's last records are in.
+            ASSERT_TRUE(
+                PumpUntil([&] { return Delivered(2) == Streamed(2) && link->Queued(0) >= 200; }, 5000));
+            clock.Advance(kWatchdogMs / 2);
+            ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, 5000));
+            ASSERT_TRUE(link->running);
+            clock.Advance(kWatchdogMs / 2);
+            EXPECT_TRUE(link->protocolError);
+            EXPECT_TRUE(link->events.empty());
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !link->running; }, 5000));
+            EXPECT_EQ(link->events, (std::vector<MultiStreamEvent>{MultiStreamEvent::QUEUE_OVERFLOW}));
+            EXPECT_FALSE(link->protocolError);
+        }
+        EXPECT_FALSE(link->running);
+        EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortStopped(); }, 5000));
         sim.Port(ports[2]).SetStalled(false);
         for (int p : ports) sim.Port(p).ClearLogs();
     }
 }
 
+// An unplugged port delivers nothing more: the watchdog ends the run before the queues of the others
+// overflow, and the others are stopped.
 TEST_F(MultiSensorInterface, UnpluggedPortEndsTheRun) {
+    plat::CManualClockScope clock;
     ASSERT_TRUE(link->SetUpSlaves());
     ASSERT_TRUE(link->Start(kRateIndex1000));
-    PumpFor(500);
+    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, 5000)) << Progress();
     ASSERT_TRUE(link->running);
-    const std::size_t before = link->vectors.size();
-    EXPECT_GT(before, 300u);
     sim.Port(ports[3]).Unplug();
-    ASSERT_TRUE(PumpUntil([&] { return !link->running; }, 3000));
+    // The removal comes behind the port's last reception.
+    ASSERT_TRUE(PumpUntil([&] { return !link->portEvents.empty() && link->Queued(0) >= 200; }, 5000));
+    clock.Advance(kWatchdogMs / 2);
+    ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, 5000));
+    ASSERT_TRUE(link->running);
+    clock.Advance(kWatchdogMs / 2);
+    EXPECT_FALSE(link->running);
     EXPECT_TRUE(link->protocolError);
-    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 2000)) << "the others are stopped";
+    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 5000)) << "the others are stopped";
     EXPECT_TRUE(link->events.empty());
 }
 

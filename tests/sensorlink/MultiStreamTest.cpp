@@ -192,7 +192,16 @@ TEST_F(MultiStream, MasterAcknowledgementStartsTheStreamAndDropsWhatCameBefore) 
     const auto r = Feed(0, kAck.substr(4) + Record(0, 1));
     EXPECT_EQ(r.event, MultiStreamEvent::STREAM_STARTED);
     EXPECT_TRUE(decoder.IsStreaming());
-    for (const auto& b : buffers) EXPECT_TRUE(b.Empty());
+    EXPECT_TRUE(buffers[1].Empty());
+    EXPECT_TRUE(buffers[2].Empty());
+    // The master's first record came behind its acknowledgement and is the run's first.
+    EXPECT_EQ(buffers[0].Size(), 3u);
+    EXPECT_EQ(Feed(1, Record(0, 2)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(Feed(2, Record(0, 3)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(Feed(0, Record(1, 4)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{1, 2, 3}}));
+    EXPECT_EQ(Queue(0), (std::deque<int>{4}));
+    EXPECT_TRUE(sink.missing.empty());
 }
 
 TEST_F(MultiStream, AcknowledgementFromASlaveFirstIsAProtocolError) {

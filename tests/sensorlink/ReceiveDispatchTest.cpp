@@ -135,6 +135,38 @@ TEST_F(ReceiveTest, ShortReceptionsWhileWaitingForARestartAreLoggedNotSleptOn) {
     EXPECT_EQ(services.CountOf("AdvanceProgress(1)"), 1) << "the acknowledgement completed and ran";
 }
 
+// A probe's answer that comes after the no-answer timer has ended the probe (a slow line, a busy
+// machine) is not taken for the probe at the next rate: the candidate is not entered at a rate it
+// never answered at.
+TEST_F(ReceiveTest, AProbeAnswerAfterItsTimeOutIsNotTakenForTheNextProbe) {
+    plat::CManualClockScope clock;
+    PORTENTRY& entry = host.m_aPortEntry[0];
+    entry.strName = "COM5   Serial";
+    entry.nState = PORT_STATE_TO_CHECK;
+    entry.nBaudrate = -1;
+    host.m_nPortCount = 1;
+    host.m_nSearchIndex = 0;
+    host.m_nBaudrate = 115200;
+    host.m_anSearchBaudList = {230400};
+    host.m_nSearchAttempt = -1;
+    Expect(ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES, 'B');
+    host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
+    clock.Advance(200);
+    EXPECT_EQ(entry.nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(host.m_nBaudrate, 230400) << "the next rate is up";
+    EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_RATE));
+
+    Feed(Status());  // the answer at 115200
+    clock.Advance(20);
+    EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_CHECK));
+    EXPECT_NE(host.m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED);
+    EXPECT_EQ(host.m_nPortAnswerCount[0], 0);
+    EXPECT_EQ(host.m_nSensorsFound, 0);
+    EXPECT_EQ(entry.nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(entry.nBaudrate, -1);
+    EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_RATE)) << "the search goes on as it was";
+}
+
 TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
     for (int entry : {2, 1}) {
         host.m_nSearchIndex = entry;
