@@ -18,6 +18,7 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramSetup.h"
 #include "setup/DlgSensorConnection.h"
+#include "setup/DlgStartUp.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -51,6 +52,8 @@ public:
     CMainFrame& Frame() { return *app.GetMainFrame(); }
     CProgramDisplays& Displays() { return *composition.Displays(); }
     CDlgSensorConnection& ConnectionPage() { return *composition.Setup()->ConnectionPage(); }
+    // Made by the frame's finishing set-up, which runs once the program's windows are there.
+    CDlgStartUp* StartUpDialog() { return composition.Setup()->StartUpDialog(); }
     // The link rests with its port open and no step pending.
     bool Connected() {
         return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
