@@ -163,6 +163,7 @@ public:
     void BeginWaitCursorOnce() override;
     void EndWaitCursorOnce() override;
     int GetMeasureRateIndex() const override { return m_nMeasureRateIndex; }
+    void SetMeasureRateIndex(int index) { m_nMeasureRateIndex = index; }
     void SetTriggerMode(bool on) override { m_bTriggerMode = on; }
     void SetTriggerStarted(bool on) override { m_bTriggerStarted = on; }
     void SetProtocolError(bool on) override { m_bProtocolError = on; }
