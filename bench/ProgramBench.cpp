@@ -14,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/TrqApp.h"
 #include "bench/BenchSupport.h"
+#include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
@@ -54,6 +56,15 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     }
     return true;
 }
+
+// A message box would wait for a user: each is recorded instead.
+struct ScriptedDialogScope {
+    ScriptedDialogScope() { plat::SetDialogService(&dialogs); }
+    ~ScriptedDialogScope() { plat::SetDialogService(nullptr); }
+    ScriptedDialogScope(const ScriptedDialogScope&) = delete;
+    ScriptedDialogScope& operator=(const ScriptedDialogScope&) = delete;
+    plat::CScriptedDialogs dialogs;
+};
 
 struct CommandLine {
     int argc = 1;
@@ -100,6 +111,8 @@ void BM_ProgramStream(benchmark::State& state) {
     const int seconds = RunSeconds();
     for (auto _ : state) {
         benchsupport::ConfigScope config;
+        ScriptedDialogScope scripted;
+        plat::CScriptedDialogs& dialogs = scripted.dialogs;
         sensorsim::CSensorSim sim;
         std::vector<int> ports;
         if (sensors > 1)
@@ -121,9 +134,11 @@ void BM_ProgramStream(benchmark::State& state) {
         CMainFrame& frame = *app.GetMainFrame();
         const bool connected = PumpUntil(
             [&] {
-                return !frame.IsSetUpPending() && frame.m_nSensorsInUse == sensors &&
-                       frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                       !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+                if (frame.IsSetUpPending() || frame.COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE) return false;
+                if (sensors > 1)
+                    return frame.m_nSensorsInUse == sensors && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+                return frame.IsSensorInitialised() && frame.m_pPort && frame.m_pPort->GetPortState() == PMS_OPEN &&
+                       !frame.IsBusy();
             },
             kConnectWaitMs);
         if (!connected) {
@@ -208,6 +223,8 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
         state.counters["sensors_streaming_at_end"] = streaming;
+        state.counters["message_boxes"] = static_cast<double>(dialogs.ShownBoxes().size());
+        for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
         state.SetIterationTime(wallSeconds);
         app.ExitInstance();
     }
