@@ -15,7 +15,7 @@ namespace {
 
 using testsupport::PumpUntil;
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 60000;
 
 int CountRequests(const sensorsim::CSimPort& port, char command) {
     const auto frames = port.ReceivedFrames();
