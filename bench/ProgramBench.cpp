@@ -175,7 +175,13 @@ void BM_ProgramStream(benchmark::State& state) {
         }
         PumpUntil([] { return false; }, seconds * 1000);
         int streaming = 0;
-        for (int p : ports) streaming += sim.Port(p).Stream().on ? 1 : 0;
+        std::uint64_t stopsBefore = 0;
+        for (int p : ports) {
+            streaming += sim.Port(p).Stream().on ? 1 : 0;
+            stopsBefore += sim.Port(p).Counters().stopSequences;
+        }
+        const int stateBefore = frame.COM_GetZMCOMConfgFlow();
+        const int activeBefore = frame.m_nCountActivePorts;
         frame.COM_StopMeasure();
         PumpUntil(
             [&] {
@@ -223,6 +229,10 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
         state.counters["sensors_streaming_at_end"] = streaming;
+        // When the stream ended before the run's end: who stopped it, and how the link was left.
+        state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
+        state.counters["link_state_at_end"] = stateBefore;
+        state.counters["active_ports_at_end"] = activeBefore;
         state.counters["message_boxes"] = static_cast<double>(dialogs.ShownBoxes().size());
         for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
         state.SetIterationTime(wallSeconds);
