@@ -35,7 +35,7 @@ void CFrameMenu::OnInitMenuPopup(HMENU popup) {
 bool CFrameMenu::OnCommand(UINT id) {
     if (id < ID_FIRST || id > ID_LAST) return false;
     if (const int pane = PaneOfCommand(id)) {
-        m_frame.OpenModePane(pane);
+        m_frame.ShowPane(static_cast<UINT>(pane));
         return true;
     }
     if (id >= ID_VIEW_DIGITAL_FIRST && id <= ID_VIEW_DIGITAL_LIGHT) {

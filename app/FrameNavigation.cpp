@@ -57,3 +57,7 @@ int CFrameNavigation::GetHelpStringId() const {
 bool CFrameNavigation::HasHelpString(UINT stringId) const {
     return const_cast<CNavigationTree&>(m_tree).Control().HasHelpString(stringId);
 }
+
+bool CFrameNavigation::NavMayLeavePane() {
+    return m_frame.CanLeaveCurrentPane();
+}

@@ -29,7 +29,7 @@ public:
     int NavActivePortCount() const override;
     bool NavDigitalViewsAvailable() const override { return m_bDigitalViewsAvailable; }
     bool NavValuesRecorded() const override { return m_bValuesRecorded; }
-    bool NavMayLeavePane() override { return true; }
+    bool NavMayLeavePane() override;
     void NavRunCommand(unsigned commandId) override;
     void NavBeginWait() override;
     void NavEndWait() override;

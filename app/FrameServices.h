@@ -33,6 +33,14 @@ public:
     virtual void CancelSoftwareConfigDialog() = 0;
 };
 
+// The documentation pane: it may refuse to be left while its target settings are incomplete (it
+// says why itself).
+class IFrameDocumentationPane {
+public:
+    virtual ~IFrameDocumentationPane() = default;
+    virtual bool CheckTargetSettings() = 0;
+};
+
 // The measuring pane's run and the recording, as the frame's close command needs them.
 class IFrameRunControl {
 public:

@@ -66,6 +66,7 @@ CMainFrame::~CMainFrame() {
     const HWND handle = GetSafeHwnd();
     // Nothing reaches the frame's handlers once it starts to go.
     ReleaseHandle();
+    m_pInputWatch.reset();
     if (!m_bDestroyed && IsFrameCreated()) {
         plat::CDeviceWatcher::Unsubscribe(handle);
         m_wndView.DestroyWindow();
@@ -100,8 +101,10 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     for (UINT_PTR id :
          {frameid::TIMER_STATUS_TIME, frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_WEEKDAY})
         SetTimer(id, 1000);
-    AddShortcut("Ctrl+Shift+L", frameid::ID_TOGGLE_SENSOR_LOG);
-    AddShortcut("Ctrl+R", frameid::ID_VIEW_RESET_VIEWS);
+    // The shortcuts are read from the input of every window of the frame, before any control.
+    m_pInputWatch = std::make_unique<plat::CInputWatch>(
+        *this, [this](const plat::InputMessage& message) { return HandleShortcut(message); });
+    ApplyMinTrackSize();
     plat::CDeviceWatcher::Subscribe(GetSafeHwnd());
     // The view's first update: it creates its panes and announces them.
     m_wndView.OnInitialUpdate(GetSafeHwnd());
@@ -198,6 +201,8 @@ void CMainFrame::RunFinishingSetUp() {
         plat::AppProfile().DeleteValue(kBarStateKey, kBarStateValue);
     }
     LoadDeferredSettings();
+    // The pane of the last session again, or the measuring mode when none is stored.
+    ShowPane(0);
     CheckPaneRecords();
     m_bSetUpPending = false;
     SetStatusText(kStatusSensorDisconnected);
@@ -290,17 +295,11 @@ void CMainFrame::SetIgnoreDeviceChange(bool on) {
 
 // --- The end ------------------------------------------------------------------------------------
 
-void CMainFrame::OnCloseApp() {
-    m_SensorLog.SetEndBannerPending();
-    for (int n = 0; n < std::min(m_nCountActivePorts, static_cast<int>(SENSORS)); ++n)
-        WriteSensorLog(n, "OnCloseApp()", "");
-    DestroyWindow();
-}
-
 void CMainFrame::DestroyWindow() {
     if (m_bDestroyed || !IsFrameCreated()) return;
     SaveSettings();
     m_bDestroyed = true;
+    m_pInputWatch.reset();
     plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());
     EndWaitCursorOnce();
     // The link's ports close first, so no receive thread sends into windows that go.

@@ -22,6 +22,8 @@
 #include "app/SettingsStore.h"
 #include "app/TrqView.h"
 #include "platform/ui/FrameDock.h"
+#include "platform/ui/FrameInput.h"
+#include "platform/wnd/OwnerDraw.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "sensorlink/LinkHost.h"
@@ -150,6 +152,8 @@ public:
     // --- Status prompts: the string number of the prompt of a command, menu item or tree item.
     UINT GetMessageString(UINT id) const;
     UINT MenuSelectPromptId(UINT itemId) const;
+    // WM_MENUSELECT: the item's prompt in the status line while the menu is open.
+    void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);
 
     // --- Frame flags read by the panes
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed; }
@@ -163,6 +167,7 @@ public:
     void BeginWaitCursorOnce() override;
     void EndWaitCursorOnce() override;
     int GetMeasureRateIndex() const override { return m_nMeasureRateIndex; }
+    // Set by the measurement settings.
     void SetMeasureRateIndex(int index) { m_nMeasureRateIndex = index; }
     void SetTriggerMode(bool on) override { m_bTriggerMode = on; }
     void SetTriggerStarted(bool on) override { m_bTriggerStarted = on; }
@@ -178,6 +183,8 @@ public:
     void WriteSensorLog(int sensor, const std::string& title, const std::string& body) override;
     void PostAppExit() override;
     bool IsRunEnded() const override { return m_bRunEnded; }
+    // The run has reached its stop condition: the link passes over the rest of the stream.
+    void SetRunEnded(bool ended) { m_bRunEnded = ended; }
     void SetIgnoreDeviceChange(bool on) override;
     bool IsIgnoringDeviceChange() const override { return m_bIgnoreDeviceChange; }
     void RestoreWindowAndBarState() override;
@@ -213,8 +220,6 @@ public:
     void OnFileSaveDiagram();
     void OnFilePrint();
     void OnFileExit();
-    // Shows a mode pane by its dialog id (133, 202, 135 to 139).
-    void OpenModePane(int paneId);
     void OnViewNavigationBar();
     void OnViewStatusBar();
     void OnViewDiagram();
@@ -225,6 +230,41 @@ public:
     // tick and the tree follow. 1 for a bar of the frame (0 to 6), else 0.
     int ToggleViewOfBar(int bar);
     void OnHelpNote();
+
+    // --- Operating mode and pane switching (MainFramePanes.cpp)
+    // Every pane switch ends here: the mode commands, the tree, Ctrl+Tab and the start. paneId is one
+    // of the eight pane ids, or 0 to show the current pane again. 1 when a shown pane was left or a
+    // hidden one shown again; 0 when refused or nothing was shown.
+    int ShowPane(UINT paneId);
+    int GetCurrentPaneId() const { return m_nPaneId; }
+    // 0 leaving the measuring pane, 1 entering it, 2 re-showing another pane, 3 re-showing it.
+    void UpdateViewsForMode(int mode);
+    bool IsDigitalViewsAvailable() const { return m_bDigitalViewsAvailable; }
+    // Ctrl+Tab (forward) and Ctrl+Shift+Tab walk the panes 133, 202, 135, 136, 137, 138.
+    void SwitchPaneByTab(bool forward);
+    static int GetNextPaneId(int paneId);
+    static int GetPrevPaneId(int paneId);
+    // False while the documentation pane is shown and refuses its target settings.
+    bool CanLeaveCurrentPane();
+    void SetDocumentationPane(IFrameDocumentationPane* pane) { m_pDocumentationPane = pane; }
+    // The view bars' layer rebuilds their docking layout (equal sizes in a column) through this.
+    void SetViewBarArranger(std::function<void()> arrange) { m_fnArrangeViewBars = std::move(arrange); }
+    static constexpr int kPaneStart = 131;
+    static constexpr int kPaneSensorConnection = 133;
+    static constexpr int kPaneMeasureSettings = 135;
+    static constexpr int kPaneDocumentation = 136;
+    static constexpr int kPaneMeasureDiagram = 138;
+
+    // --- Shut-down, shortcuts and window rules (MainFrameClose.cpp)
+    // The keys and mouse moves of every window of the frame pass here before any control sees
+    // them; true when the input was consumed.
+    bool HandleShortcut(const plat::InputMessage& message);
+    // Copies the selected text of the input's window (an edit) to the clipboard.
+    void CopyToClipboard(const plat::InputMessage& message);
+    // The smallest size the user can give the window for a pane on a work area.
+    static CSize MinTrackSize(int paneId, const CRect& workArea);
+    // The window rectangle after a move, kept on the monitors (slot 0 the primary, slot 1 another).
+    static CRect ClampMovedWindow(const CRect& window, const CRect& monitor0, const CRect& monitor1);
 
     // --- Measured values (the displays' value distribution, registered by the program)
     void SetValueDistribution(IFrameValueDistribution* distribution) { m_pValueDistribution = distribution; }
@@ -249,6 +289,10 @@ private:
     void SaveSettings();
     void OnExportTickerEvent(WPARAM event);
     void OnCloseApp();
+    void CloseNow();
+    bool IsRunInProgress() const;
+    void ApplyStoredBarVisibility();
+    void ApplyMinTrackSize();
     void OnToggleSensorLog();
     void OnConnectAfterSearch();
     bool IsMeasuring() const;
@@ -266,7 +310,14 @@ private:
     IFrameRecording* m_pRecording = nullptr;
     IFrameRunControl* m_pRunControl = nullptr;
     IFrameSettingsPane* m_pSettingsPane = nullptr;
+    IFrameDocumentationPane* m_pDocumentationPane = nullptr;
     CloseRequests m_sCloseRequests;
+    // A close the link's state refused once: the next close request closes all the same.
+    bool m_bCloseRefused = false;
+    std::function<void()> m_fnArrangeViewBars;
+    std::unique_ptr<plat::CInputWatch> m_pInputWatch;
+    bool m_bDigitalViewsAvailable = false;
+    bool m_bMeasureSettingsReplaced = false;
     IFrameSetupPages* m_pSetupPages = nullptr;
     IFrameNavigationTree* m_pNavTree = nullptr;
     std::vector<IFramePaneSettings*> m_apPaneSettings;

@@ -9,7 +9,6 @@
 using namespace menucmd;
 
 namespace {
-constexpr int kPaneMeasureDiagram = 138;
 constexpr int kAdviceCaption = 5044;
 }  // namespace
 
@@ -34,7 +33,7 @@ bool CMainFrame::IsValuesRecorded() const {
 MenuState CMainFrame::GetMenuState() const {
     MenuState state;
     state.paneId = m_nPaneId;
-    state.digitalViewsAvailable = m_pNavigation && m_pNavigation->NavDigitalViewsAvailable();
+    state.digitalViewsAvailable = m_bDigitalViewsAvailable;
     state.valuesRecorded = IsValuesRecorded();
     state.languageOffset = m_nLanguageOffset;
     for (std::size_t i = 0; i < state.checkState.size(); ++i) state.checkState[i] = m_sTreeStates.checkState[i];
@@ -62,22 +61,6 @@ void CMainFrame::OnFilePrint() {
 
 void CMainFrame::OnFileExit() {
     PostAppExit();
-}
-
-// --- Operating mode
-
-// The pane is shown in the view and the others hidden; the measuring mode follows the pane.
-void CMainFrame::OpenModePane(int paneId) {
-    const int index = CTrqView::IndexOfPane(paneId);
-    if (index < 0) return;
-    for (int i = 0; i < CTrqView::PANE_COUNT; ++i)
-        if (CWnd* pane = m_wndView.GetPane(i); pane && i != index) pane->ShowWindow(SW_HIDE);
-    if (CWnd* pane = m_wndView.GetPane(index)) pane->ShowWindow(SW_SHOW);
-    m_nPaneId = paneId;
-    if (m_pNavigation) {
-        m_pNavigation->SetDigitalViewsAvailable(paneId == kPaneMeasureDiagram);
-        m_pNavigation->Tree().SyncNavTree();
-    }
 }
 
 // --- View

@@ -7,10 +7,11 @@
 #include "app/FrameMenu.h"
 #include "app/MainFrame.h"
 #include "app/StatusTexts.h"
+#include "controls/menu/ImageMenu.h"
 #include "platform/DialogService.h"
 #include "platform/WinApp.h"
-#include "platform/ui/TreeCtrl.h"
 #include "platform/devices/DeviceWatcher.h"
+#include "platform/ui/TreeCtrl.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/ZMStates.h"
@@ -57,6 +58,16 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnSetMessageString(wParam, lParam);
         case WM_INITMENUPOPUP:
             if (m_pMenu) m_pMenu->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+            if (CImageMenu::IsOwnerDrawMenu(reinterpret_cast<HMENU>(wParam)))
+                CImageMenu::UpdatePopupMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)));
+            return 0;
+        case WM_MENUCHAR:
+            if (CImageMenu::IsOwnerDrawMenu(reinterpret_cast<HMENU>(lParam)))
+                return CImageMenu::FindMnemonic(LOWORD(wParam), HIWORD(wParam),
+                                                CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
+            break;
+        case WM_MENUSELECT:
+            OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
             return 0;
         case WM_COMMAND:
             if (m_pMenu && m_pMenu->OnCommand(LOWORD(wParam))) return 0;
@@ -112,18 +123,24 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             return;
         case linktimer::FRAME_CONNECTION_END:
             OnLinkTimer(nIDEvent);
-            // The measuring pane ends the connection's wait and shows the ready text once it
-            // reports the sensor; until it exists the connection's end does.
-            if (!COM_GetServices().pMeasurePane) {
-                EndWaitCursorOnce();
+            // The sensor is connected again: a configuration write that led here is over, and the
+            // panes may be switched again.
+            m_bConfigBusy = false;
+            // The connection's wait ends here. The measuring pane has shown the ready text when it
+            // reported the sensor, and refreshes itself shortly; until it exists the frame shows it.
+            EndWaitCursorOnce();
+            if (ILinkMeasurePane* pane = COM_GetServices().pMeasurePane)
+                pane->Window().SetTimer(linktimer::PANE_SENSORS_CHANGED, 120);
+            else
                 SetStatusMessage(statustext::MSG_READY);
-            }
             return;
         case linktimer::FRAME_REACTIVATE_4XS:
             OnLinkTimer(nIDEvent);
             // The last sensor of a multi-sensor interface is back: the same ready text.
-            if (!COM_GetServices().pMeasurePane && !IsTimerArmed(nIDEvent) && m_nCountActivePorts > 1)
-                SetStatusMessage(statustext::MSG_READY);
+            if (!IsTimerArmed(nIDEvent) && m_nCountActivePorts > 1) {
+                m_bConfigBusy = false;
+                if (!COM_GetServices().pMeasurePane) SetStatusMessage(statustext::MSG_READY);
+            }
             return;
         default:
             OnLinkTimer(nIDEvent);

@@ -72,7 +72,10 @@ void CMainFrame::CheckPaneRecords() {
     const CSettingsStore store(plat::AppProfile());
     for (IFramePaneSettings* pane : m_apPaneSettings) {
         const RecordLoad result = store.LoadRecord(pane->RecordLayout(), pane->Record(), m_bVersionMatch);
-        if (result == RecordLoad::WrongSize || result == RecordLoad::Damaged) m_bSettingsDamaged = true;
+        if (result == RecordLoad::WrongSize || result == RecordLoad::Damaged) {
+            m_bSettingsDamaged = true;
+            if (pane->RecordLayout().name == kMeasureAdjustLayout.name) m_bMeasureSettingsReplaced = true;
+        }
         pane->OnRecordChecked(result == RecordLoad::Loaded);
     }
 }
@@ -89,6 +92,9 @@ void CMainFrame::RestoreWindowAndBarState() {
     ShowWindow(CSettingsStore(profile).StoredMaximized() ? SW_MAXIMIZE : SW_SHOW);
     if (const auto state = profile.GetBinary(kBarStateKey, kBarStateValue)) RestoreDockState(*state);
     EndWaitCursorOnce();
+    // A first start, another program version or measurement settings that had to be replaced: the
+    // user starts at the measurement settings.
+    if (!m_bVersionMatch || m_bMeasureSettingsReplaced) ShowPane(kPaneMeasureSettings);
     ShowSettingsMessageOnce();
 }
 

@@ -3,6 +3,7 @@
 #include "app/MenuCommands.h"
 #include "app/StatusTexts.h"
 #include "platform/StringTable.h"
+#include "platform/wnd/Menu.h"
 
 void CMainFrame::SetStatusMessage(int number) {
     if (number != 0 && number != statustext::MSG_STORE_PROGRESS) m_nLastStatusId = number;
@@ -43,4 +44,18 @@ LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
     }
     m_nLastPromptId = id;
     return static_cast<LRESULT>(previous);
+}
+
+// The prompt of the menu item under the pointer; once the menu closes, the kept status text again.
+void CMainFrame::OnMenuSelect(UINT itemId, UINT flags, HMENU menu) {
+    constexpr UINT kIdlePrompt = 57345;
+    if (flags == 0xFFFF && !menu) {
+        OnSetMessageString(kIdlePrompt, 0);
+        return;
+    }
+    if (itemId == 0 || (flags & (MF_SEPARATOR | MF_POPUP))) {
+        OnSetMessageString(0, 0);
+        return;
+    }
+    OnSetMessageString(MenuSelectPromptId(itemId), 0);
 }

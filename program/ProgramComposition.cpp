@@ -3,6 +3,9 @@
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramMenuServices.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
 #include "program/ProgramSetup.h"
 
 CProgramComposition::CProgramComposition() = default;
@@ -20,6 +23,13 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
+    m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
+    m_pMenuServices->Install();
+    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays);
+    m_pRun->Install();
+    m_pDisplays->SetRun(m_pRun.get());
+    m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
+    m_pSettingsPane->Install();
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

@@ -1,12 +1,16 @@
 #pragma once
 // Puts the running program together: once the application object has made its main frame, the
-// displays and the set-up pages are created over it and registered with the frame and its link.
+// displays, the set-up pages and the measuring run are created over it and registered with the frame and its
+// link.
 
 #include <memory>
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramMenuServices;
+class CProgramRun;
 class CProgramSetup;
+class CProgramSettingsPane;
 class CTrqApp;
 
 class CProgramComposition {
@@ -19,10 +23,16 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
+    CProgramRun* Run() const { return m_pRun.get(); }
+    CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
 
 private:
     void Compose(CMainFrame& frame);
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramMenuServices> m_pMenuServices;
+    std::unique_ptr<CProgramRun> m_pRun;
+    std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
 };

@@ -4,6 +4,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "program/ProgramRun.h"
 
 namespace {
 
@@ -113,9 +114,8 @@ HWND CProgramDisplays::GetMainWindow() const {
 int CProgramDisplays::GetSensorIndex(int channel) const {
     return m_frame.COM_GetSensorIndex(channel);
 }
-// No run is recorded until the measuring pane is part of the program.
 bool CProgramDisplays::HasRunRecord() const {
-    return false;
+    return m_pRun && m_pRun->Recorder().m_bFirstVectorRecorded;
 }
 DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
     DiagramRunSettings settings;
@@ -123,10 +123,11 @@ DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
         settings.bChannelOn[static_cast<std::size_t>(c)] = m_pDistribution->IsChannelActive(c);
         settings.nChannelSource[static_cast<std::size_t>(c)] = c;
     }
+    if (m_pRun) settings.dMeasuringPeriod = m_pRun->MeasurePeriod();
     return settings;
 }
 bool CProgramDisplays::IsTriggerWaiting() const {
-    return false;
+    return m_pRun && m_pRun->Recorder().m_bWaitForTriggerStart;
 }
 int CProgramDisplays::GetDiagramShownFlag() const {
     return m_frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible() ? 1 : 0;
@@ -135,16 +136,18 @@ bool CProgramDisplays::IsSetupPending() const {
     return m_frame.IsSetUpPending();
 }
 int CProgramDisplays::GetDiagramAutoStorageMode() const {
-    return 0;
+    return m_pRun ? m_pRun->DiagramAutoStorageMode() : 0;
 }
 std::string CProgramDisplays::GetDiagramFolder() const {
-    return {};
+    return m_pRun ? m_pRun->Documentation().m_strDMTargetDirectory : std::string();
 }
 std::string CProgramDisplays::MakeAutoSaveDiagramName() {
-    return {};
+    if (!m_pRun) return {};
+    m_pRun->FileNames().MakeAutoSaveFileNames(1, m_pRun->Documentation(), m_pRun->Now());
+    return m_pRun->FileNames().m_strAutoNameDM;
 }
 std::string CProgramDisplays::GetChosenDiagramPath() const {
-    return {};
+    return m_strChosenDiagramPath;
 }
 std::string CProgramDisplays::GetTempDiagramPath() const {
     return {};
@@ -162,7 +165,9 @@ void CProgramDisplays::SetStatusMessage(int stringId) {
 void CProgramDisplays::EndWaitCursorOnce() {
     m_frame.EndWaitCursorOnce();
 }
-void CProgramDisplays::OnAutoStorageDone(int /*result*/) {}
+void CProgramDisplays::OnAutoStorageDone(int result) {
+    if (m_pRun) m_pRun->OnAutoStorageDone(result);
+}
 
 void CProgramDisplays::UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) {
     m_records.UpdateChannelTables(*this, sensor, mode, record);

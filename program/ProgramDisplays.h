@@ -16,6 +16,7 @@
 #include "sensorlink/LinkServices.h"
 
 class CMainFrame;
+class CProgramRun;
 class CAFormChannelX;
 class CAFormDiagram;
 class CAFormLight;
@@ -44,11 +45,17 @@ public:
     void Install();
 
     CValueDistribution& Distribution() { return *m_pDistribution; }
+    CChannelDisplayRecords& Records() { return m_records; }
     CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
     // Stream samples the link has handed to the displays since the start.
     std::uint64_t SamplesShown() const { return m_nSamplesShown; }
+    // The measuring run, once the program has composed it: the record, the trigger's wait, the
+    // diagram's storage and the run's period come from it.
+    void SetRun(CProgramRun* run) { m_pRun = run; }
+    // The path the save-diagram command chose.
+    void SetChosenDiagramPath(std::string path) { m_strChosenDiagramPath = std::move(path); }
 
     // --- IDisplayFrame
     int GetLanguageOffset() const override;
@@ -99,6 +106,8 @@ private:
     CMainFrame& m_frame;
     CChannelDisplayRecords m_records;
     std::unique_ptr<CValueDistribution> m_pDistribution;
+    CProgramRun* m_pRun = nullptr;
+    std::string m_strChosenDiagramPath;
     std::array<CChannelFormValues, 4> m_aFormValues;
     std::array<CAFormChannelX*, 4> m_apChannel{};
     CAFormDiagram* m_pDiagram = nullptr;

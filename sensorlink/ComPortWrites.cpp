@@ -181,6 +181,7 @@ void CComPort::BaudrateAllNotConfirmed() {
 // The sequence ends here with nothing changed; the link goes idle so that the user can go on.
 void CComPort::DropConfigWrite(int textNumber) {
     if (!m_pendingWrite) return;
+    const int state = m_iZMCOMConfgFlow;
     KillFrameTimer(linktimer::FRAME_WRITE_ACK_TIMEOUT);
     m_pendingWrite.reset();
     m_bConfigBusy = false;
@@ -189,6 +190,7 @@ void CComPort::DropConfigWrite(int textNumber) {
     if (m_services.pCalibrationPane) m_services.pCalibrationPane->EnableButtons(true);
     if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
     AfxMessageBox(LoadText(textNumber), MB_OK | MB_ICONEXCLAMATION);
+    if (m_services.pMeasureSettings) m_services.pMeasureSettings->OnConfigWriteRefused(state);
 }
 
 void CComPort::COM_VerifyConfigWrite() {

@@ -135,6 +135,8 @@ public:
     virtual std::uint32_t GetLowPassHz(int /*sensor*/, int /*channel*/) const { return 0; }
     // The software scaling of display channel n was changed.
     virtual bool IsSwScalingChanged(int /*channel*/) const { return false; }
+    // A configuration write of this state was refused or not confirmed: the sensor keeps what it had.
+    virtual void OnConfigWriteRefused(int /*state*/) {}
 };
 
 // A colour of the port list: red, green and blue.

@@ -98,6 +98,19 @@ public:
             if (m_menu->notify)
                 SendMessage(m_menu->notify, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_menu->handle), 0);
         });
+        connect(this, &QMenu::hovered, [this](QAction* action) { OnHovered(action); });
+        // The menu as a whole is closed once no popup of it is open any more; a sub-menu closing
+        // while its parent stays open is not the end.
+        connect(this, &QMenu::aboutToHide, [this] {
+            QPointer<PopupWidget> self(this);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (!self || !self->m_menu->notify || QApplication::activePopupWidget()) return;
+                    SendMessage(self->m_menu->notify, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+                },
+                Qt::QueuedConnection);
+        });
     }
     MenuImpl* Menu() const { return m_menu; }
     mutable const QAction* m_styled = nullptr;
@@ -135,6 +148,19 @@ protected:
     }
 
 private:
+    // The item under the pointer, as the menu-select message: its command id (0 for a popup or a
+    // separator) and its flags.
+    void OnHovered(QAction* action) {
+        if (!m_menu->notify || !action) return;
+        bool ok = false;
+        const int pos = action->property("trqkPos").toInt(&ok);
+        if (!ok || pos < 0 || pos >= static_cast<int>(m_menu->items.size())) return;
+        const MenuItem& item = m_menu->items[static_cast<std::size_t>(pos)];
+        const bool plain = !(item.flags & (MF_POPUP | MF_SEPARATOR));
+        const auto id = static_cast<WORD>(plain ? item.id : (item.flags & MF_POPUP ? pos : 0));
+        SendMessage(m_menu->notify, WM_MENUSELECT, MAKEWPARAM(id, static_cast<WORD>(item.flags & 0xFFFF)),
+                    reinterpret_cast<LPARAM>(m_menu->handle));
+    }
     bool HasOwnerDrawn() const {
         for (const auto& it : m_menu->items)
             if (it.flags & MF_OWNERDRAW) return true;

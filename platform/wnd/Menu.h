@@ -8,7 +8,10 @@
 //   WM_COMMAND      (command ID, 0) posted when an item is chosen;
 //   WM_INITMENUPOPUP (popup handle, position) sent before a popup opens;
 //   WM_MENUCHAR     (MAKEWPARAM(character, MF_POPUP), popup handle) sent for a typed character in a
-//                   popup with owner-drawn items; MAKELRESULT(position, MNC_EXECUTE) runs that item.
+//                   popup with owner-drawn items; MAKELRESULT(position, MNC_EXECUTE) runs that item;
+//   WM_MENUSELECT   (MAKEWPARAM(command ID or popup position, flags), popup handle) sent when the
+//                   pointer or the keyboard moves onto an item; (MAKEWPARAM(0, 0xFFFF), 0) once the
+//                   menu has closed.
 #pragma once
 
 #include <string>
@@ -38,6 +41,7 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_MENUSELECT = 0x011F;
 constexpr UINT WM_MENUCHAR = 0x0120;
 constexpr WORD MNC_IGNORE = 0;
 constexpr WORD MNC_CLOSE = 1;

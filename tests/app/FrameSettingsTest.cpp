@@ -80,7 +80,7 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
         frame.m_aPortEntry[0].nState = PORT_STATE_AVAILABLE;
         pane.record[0] = 0x55;
         pane.headline = "Test bench 4";
-        frame.SetPlacedWindowRect(CRect(2000, 60, 3000, 760));
+        frame.SetPlacedWindowRect(CRect(2000, 60, 3000, 800));
         Close(*f);
     }
     plat::ResetAppProfile();
@@ -100,7 +100,7 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
     EXPECT_EQ(frame.m_aPortEntry[0].strSavedName, "/dev/ttyUSB3");
     EXPECT_EQ(frame.m_aPortEntry[0].nSavedEnabled, 1);
     EXPECT_EQ(plat::AppProfile().GetString("DespiteReset", "Headline", ""), "Test bench 4");
-    EXPECT_EQ(frame.GetPlacedWindowRect(), CRect(2000, 60, 3000, 760)) << "back on the second monitor";
+    EXPECT_EQ(frame.GetPlacedWindowRect(), CRect(2000, 60, 3000, 800)) << "back on the second monitor";
     EXPECT_FALSE(frame.IsPlacedWindowMaximized());
     EXPECT_TRUE(frame.IsWindowVisible());
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
@@ -109,7 +109,7 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
 TEST_F(FrameSettings, AMaximisedWindowComesBackMaximisedWithItsNormalPlace) {
     {
         auto f = Start();
-        f->frame->SetPlacedWindowRect(CRect(100, 80, 1100, 780));
+        f->frame->SetPlacedWindowRect(CRect(100, 80, 1100, 820));
         Close(*f);
     }
     {
@@ -126,7 +126,7 @@ TEST_F(FrameSettings, AMaximisedWindowComesBackMaximisedWithItsNormalPlace) {
     ASSERT_TRUE(PumpUntil([&] { return f->frame->IsMaximized(); }));
     EXPECT_TRUE(f->frame->IsWindowVisible());
     const QRect normal = f->frame->GetWidget()->normalGeometry();
-    EXPECT_EQ(normal.size(), QSize(1000, 700)) << "un-maximised it takes its stored size again";
+    EXPECT_EQ(normal.size(), QSize(1000, 740)) << "un-maximised it takes its stored size again";
 }
 
 // A place stored on other monitors than today's never puts the window where it cannot be seen.

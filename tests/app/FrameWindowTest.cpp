@@ -9,7 +9,14 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/FrameMenu.h"
+#include "app/MenuCommands.h"
 #include "platform/Profile.h"
+#include "platform/wnd/Menu.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
 
@@ -53,7 +60,8 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
         EXPECT_EQ(dock->windowTitle().toStdString(), plat::LoadStringOrEmpty(static_cast<UINT>(e.title)));
         EXPECT_EQ(main->dockWidgetArea(dock), e.area);
         if (e.bar == CMainFrame::BAR_DIAGRAM) {
-            EXPECT_FALSE(dock->isVisible()) << "the diagram bar waits for the measuring pane";
+            EXPECT_TRUE(dock->isVisible()) << "nothing stored: the start chose the measuring mode";
+            EXPECT_GE(dock->geometry().top(), view.bottom()) << "below the view";
             continue;
         }
         EXPECT_TRUE(dock->isVisible());
@@ -86,6 +94,8 @@ TEST(FrameWindow, ShowsItsBarsAroundTheViewAndItsStatusBar) {
 // Closed at a place with its bars moved, the next start shows the window at that place with the
 // bars where they were left.
 TEST(FrameWindow, ComesBackWhereItWasClosedWithItsBars) {
+    // A known program version: the start keeps the measuring pane with its digital views.
+    plat::AppProfile().WriteString("DespiteReset", "ApplicationVersion", "1.06");
     {
         apptest::FrameFixture f;
         ASSERT_TRUE(f.Load());
@@ -109,6 +119,43 @@ TEST(FrameWindow, ComesBackWhereItWasClosedWithItsBars) {
     EXPECT_TRUE(f.frame->Bar(0).GetWidget()->isVisible());
     const auto png = std::filesystem::temp_directory_path() / "trqk-frame-restored.png";
     ASSERT_TRUE(f.frame->GrabToFile(png));
+}
+
+// The menu opened as the user opens it: the item under the pointer shows its prompt in the status
+// line, and closing the menu brings back the status text. With TRQK_SCREENSHOT_DIR set, the screen
+// is saved there in German and English.
+TEST(FrameWindow, AnOpenMenuPromptsForTheItemUnderThePointer) {
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    CMainFrame& frame = *f.frame;
+    ASSERT_TRUE(frame.InstallMenu());
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetWidget()->isVisible(); }));
+    const struct {
+        int language;
+        const char* prompt;
+        const char* name;
+    } cases[] = {{0, "Blendet die Statusleiste ein oder aus", "de"},
+                 {1000, "Shows or hides the status bar", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.ChangeLanguage(c.language);
+        const std::string idle = frame.GetStatusText();
+        CMenu* view = frame.MainMenu()->Menu().GetSubMenu(2);
+        ASSERT_TRUE(plat::OpenMenuBarPopup(frame.MainMenu()->Menu().GetSafeHmenu(), 2));
+        ASSERT_TRUE(PumpUntil([&] { return plat::IsMenuPopupVisible(view->GetSafeHmenu()); }));
+        ASSERT_TRUE(plat::HiliteMenuPopupItem(view->GetSafeHmenu(), 3));
+        testsupport::PumpFor(200);
+        EXPECT_EQ(frame.StatusBar().GetPaneText(0), c.prompt);
+        if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromStdString(std::string(dir) + "/frame-menu-" + c.name + ".png"));
+        }
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        EXPECT_TRUE(PumpUntil([&] { return frame.StatusBar().GetPaneText(0) == idle; }))
+            << "the menu closed: the status text again";
+    }
 }
 
 }  // namespace

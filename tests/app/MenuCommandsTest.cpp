@@ -148,9 +148,14 @@ TEST(MenuTexts, EveryItemInGermanAndEnglishWithHiddenItemsRemoved) {
 TEST(MenuFrame, CommandsReachTheFrameAndTheDropDownFollows) {
     apptest::FrameFixture fixture;
     ASSERT_TRUE(fixture.Load());
+    ASSERT_TRUE(fixture.WaitSetUp());
     CMainFrame& frame = *fixture.frame;
     frame.SetLanguage(1000);
     ASSERT_TRUE(frame.InstallMenu());
+    // The start chose the measuring mode; the commands start from the connection pane.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
+    frame.SendMessage(WM_COMMAND, ID_MODE_SENSOR_CONNECTION, 0);
+    ASSERT_EQ(frame.GetPaneId(), 133);
     CImageMenu& menu = frame.MainMenu()->Menu();
     CMenu* view = menu.GetSubMenu(2);
     CMenu* language = menu.GetSubMenu(3);
@@ -192,6 +197,7 @@ TEST(MenuFrame, CommandsReachTheFrameAndTheDropDownFollows) {
     // The status bar toggle and a mode command.
     frame.SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
     EXPECT_EQ(frame.GetTreeStates().checkState[ITEM_STATUS], 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
     frame.SendMessage(WM_COMMAND, ID_MODE_MEASURE_DIAGRAM, 0);
     EXPECT_EQ(frame.GetPaneId(), 138);
     frame.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view->GetSafeHmenu()), 2);
@@ -269,6 +275,7 @@ namespace {
 TEST(MenuFrame, ABarClosedByItsCloseButtonLosesItsTick) {
     apptest::FrameFixture fixture;
     ASSERT_TRUE(fixture.Load());
+    ASSERT_TRUE(fixture.WaitSetUp());
     CMainFrame& frame = *fixture.frame;
     ASSERT_TRUE(frame.InstallMenu());
     for (int bar : {2, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION}) {

@@ -1,0 +1,128 @@
+// The end of a long run on the UI thread: a 1,000,000-point run on two channels written into its
+// automatic ".csv" file. The recorder writes the first slice within the end of the run and the rest
+// a slice per timer tick; the counters give the longest time the UI thread is held in one piece
+// (the stall that must stay far below the 250 ms stream watchdog), the whole write and the slices.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "measurement/AutoFileNames.h"
+#include "measurement/DocumentationRecord.h"
+#include "measurement/RunOutputs.h"
+#include "measurement/RunRecorder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Host : IRunRecorderHost, IRunOutputsHost {
+    explicit Host(std::size_t points) {
+        for (int c = 0; c < 2; ++c) {
+            curves[static_cast<std::size_t>(c)].resize(points);
+            for (std::size_t i = 0; i < points; ++i)
+                curves[static_cast<std::size_t>(c)][i] = {
+                    static_cast<double>(i) * 0.001,
+                    100.0 * (c + 1) * std::sin(static_cast<double>(i) * 0.0007)};
+        }
+    }
+    void AddMeasuredPoint(const std::array<double, 4>&, double* t) override { *t = 0.0; }
+    bool TriggerActive() const override { return false; }
+    bool TriggerStarted() const override { return false; }
+    double RunEndTime() const override { return 0.0; }
+    void StopForRunTime(bool) override {}
+    CsvExportSnapshot TakeExportSnapshot() const override {
+        CsvExportSnapshot s;
+        s.unitText = {" Nm", " 1/min", "", ""};
+        s.axisSource = {1, 2, 3, 0, 0};
+        return s;
+    }
+    int TriggerStopSource() const override { return 0; }
+    std::array<double, 4> CurrentValues() const override { return {}; }
+    void ShowFinalValues() override {}
+    void EvaluateRun() override {}
+    void OnRunEnded() override {}
+    CsvRunInputs RunInputs() const override {
+        CsvRunInputs run;
+        run.channelActive = {true, true, false, false};
+        run.decimals = {4, 4, 0, 0};
+        run.curves = {curves[0], curves[1], {}, {}};
+        return run;
+    }
+    bool ReconnectPending() const override { return false; }
+    void Reconnect() override {}
+    void ClearLinkRunFlags() override {}
+    void RebuildNavTree(bool) override {}
+    int DiagramAutoStorageMode() const override { return 0; }
+    bool AutoRepeatChecked() const override { return false; }
+    void OnAutoStorageDone(int) override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void OnRunWritten() override { written = true; }
+    int LanguageOffset() const override { return 1000; }
+    std::int64_t Now() const override { return 0; }
+    void ShowMessage(const std::string&) override {}
+    void ShowStorageProgress(int) override {}
+    void ShowIdleStatus() override {}
+    HeaderInputs CurrentHeaderInputs() const override {
+        HeaderInputs header;
+        header.sensors.resize(1);
+        header.channelActive = {true, true, false, false};
+        return header;
+    }
+    std::array<IoNioCondition, 2> IoNioConditions() const override { return {}; }
+    int CsvDecimalOffset() const override { return 1000; }
+    void AbortTicker() override {}
+
+    std::array<std::vector<TDataPoint>, 2> curves;
+    bool written = false;
+};
+
+void BM_EndOfAMillionPointRun(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "trqk-run-end-bench";
+    std::filesystem::create_directories(folder);
+    Host host(1'000'000);
+    double longest = 0.0, total = 0.0, first = 0.0, last = 0.0;
+    int slices = 0;
+    for (auto _ : state) {
+        CDocumentationRecord record;
+        record.SetDefaults(1000, -1, -1);
+        record.SetDefaultFolders(folder);
+        record.m_strMWTargetDirectory = folder.string();
+        record.m_s.sAutoStorageMW.iSelected = 1;
+        CDocumentationTexts texts(record);
+        CAutoFileNames names;
+        CRunOutputs outputs(record, texts, names, host);
+        CRunRecorder recorder(host, outputs);
+        recorder.OpenRun();
+        recorder.RecordValues({0, 0, 0, 0});
+        host.written = false;
+        longest = 0.0;
+        slices = 1;
+        const auto begin = Clock::now();
+        recorder.FinishRunRecording();
+        longest = first = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        // The slice timer's ticks, run back to back here.
+        while (!host.written) {
+            const auto t0 = Clock::now();
+            recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
+            last = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            longest = std::max(longest, last);
+            ++slices;
+        }
+        total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["whole_write_ms"] = total;
+    state.counters["end_of_run_ms"] = first;
+    state.counters["closing_slice_ms"] = last;
+    state.counters["slices"] = slices;
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_EndOfAMillionPointRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

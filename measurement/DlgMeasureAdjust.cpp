@@ -1,0 +1,622 @@
+#include "measurement/DlgMeasureAdjust.h"
+
+#include <algorithm>
+
+#include "app/Helpers.h"
+#include "measurement/DlgMeasureAdjustRules.h"
+#include "measurement/NumberText.h"
+#include "platform/DialogService.h"
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+#include "platform/ui/DialogItemState.h"
+#include "sensorlink/ChannelDisplayRecord.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/LinkTimers.h"
+#include "setup/DlgSoftwareConfig.h"
+
+namespace {
+
+constexpr int kPaneWidthDlu = 470;
+constexpr int kPaneHeightDlu = 312;
+constexpr UINT_PTR kTimerUnused = 2;
+constexpr UINT_PTR kTimerSensorChange = linktimer::SETTINGS_REFRESH;
+constexpr UINT_PTR kTimerNextWrite = 61;
+constexpr UINT kNextWriteCheckMs = 20;
+
+constexpr int kMinFrameWidth = 530;
+constexpr int kMinFrameHeight = 340;
+
+constexpr const char* kRateTableBroken =
+    "Error: the array of measure rates is inconsistance.\nThe application can't be used.";
+
+}  // namespace
+
+CDlgMeasureAdjust::CDlgMeasureAdjust(IMeasureAdjustFrame& frame)
+    : CDialog("", kPaneWidthDlu, kPaneHeightDlu), m_frame(frame) {
+    for (auto& sensor : m_iLowPassHz) sensor = {LOWPASS_NOT_READ, LOWPASS_NOT_READ};
+}
+
+CDlgMeasureAdjust::~CDlgMeasureAdjust() {
+    plat::StopWatchingShowState(*this);
+    if (GetMeasurementPages() == this) SetMeasurementPages(nullptr);
+    ReleaseHandle();
+}
+
+BOOL CDlgMeasureAdjust::CreatePane(CWnd* view) {
+    return CreateDlg(view, true, true);
+}
+
+std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
+    using C = DlgControl;
+    std::vector<DlgControl> c{
+        {C::GroupBox, IDC_FRAME, "", 3, 2, 464, 306},
+        {C::GroupBox, IDC_GROUP_VARIABLE, "", 8, 11, 300, 96},
+        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 70, 84},
+        {C::Static, IDC_DIGITAL_INPUT, "", 16, 90, 64, 9},
+        {C::Static, IDC_HEADER[0], "", 86, 22, 56, 9},
+        {C::Static, IDC_HEADER[1], "", 144, 22, 48, 9},
+        {C::Static, IDC_HEADER[2], "", 194, 22, 40, 9},
+        {C::Static, IDC_HEADER[3], "", 236, 22, 28, 9},
+        {C::Static, IDC_HEADER[4], "", 266, 22, 40, 9},
+        {C::GroupBox, IDC_GROUP_FILTER, "", 312, 11, 150, 96},
+        {C::Static, IDC_FILTER_LABEL, "", 318, 22, 138, 9},
+        {C::GroupBox, IDC_GROUP_RATE, "", 8, 109, 110, 30},
+        {C::DropList, IDC_RATE, "", 14, 120, 98, 12},
+        {C::GroupBox, IDC_GROUP_DISPLAY, "", 122, 109, 340, 30},
+        {C::Static, IDC_REDUCTION_LABEL, "", 128, 122, 200, 9},
+        {C::Custom, IDC_REDUCTION, "", 330, 120, 30, 12},
+        {C::Static, IDC_REDUCTION_UNIT, "", 364, 122, 60, 9},
+        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 8, 141, 454, 30},
+        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 173, 282, 104},
+        {C::GroupBox, IDC_GROUP_START, "", 12, 182, 136, 90},
+        {C::Static, IDC_START_SOURCE_LABEL, "", 16, 194, 32, 9},
+        {C::DropList, IDC_START_SOURCE, "", 50, 192, 94, 12},
+        {C::Static, IDC_START_DIRECTION_LABEL, "", 16, 209, 32, 9},
+        {C::DropList, IDC_START_DIRECTION, "", 50, 207, 70, 12},
+        {C::Static, IDC_START_VALUE_LABEL, "", 16, 224, 32, 9},
+        {C::Custom, IDC_START_VALUE, "", 50, 222, 60, 12},
+        {C::Static, IDC_START_UNIT, "", 112, 224, 34, 9},
+        {C::Date, IDC_START_TIME, "", 16, 208, 128, 12},
+        {C::Static, IDC_START_TIME_HINT, "", 16, 223, 128, 9},
+        {C::GroupBox, IDC_GROUP_STOP, "", 152, 182, 134, 90},
+        {C::Static, IDC_STOP_SOURCE_LABEL, "", 156, 194, 32, 9},
+        {C::DropList, IDC_STOP_SOURCE, "", 190, 192, 92, 12},
+        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 156, 209, 32, 9},
+        {C::DropList, IDC_STOP_DIRECTION, "", 190, 207, 70, 12},
+        {C::Static, IDC_STOP_VALUE_LABEL, "", 156, 224, 32, 9},
+        {C::Custom, IDC_STOP_VALUE, "", 190, 222, 60, 12},
+        {C::Static, IDC_STOP_UNIT, "", 252, 224, 32, 9},
+        {C::Custom, IDC_DURATION, "", 156, 208, 40, 12},
+        {C::Static, IDC_DURATION_LABEL, "", 198, 209, 86, 20},
+        {C::Custom, IDC_COUNT, "", 156, 208, 40, 12},
+        {C::Static, IDC_COUNT_LABEL, "", 198, 209, 86, 20},
+        {C::PushButton, IDC_TEST, "Test 0", 16, 252, 40, 12},
+        {C::GroupBox, IDC_GROUP_IONIO, "", 294, 173, 168, 104},
+        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 282, 74, 9},
+        {C::Custom, IDC_ADDPROG[0], "", 88, 280, 374, 12},
+        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 296, 74, 9},
+        {C::Custom, IDC_ADDPROG[1], "", 88, 294, 374, 12},
+    };
+    for (std::size_t r = 0; r < 4; ++r) {
+        const int y = 31 + 14 * static_cast<int>(r);
+        c.push_back({C::CheckBox, IDC_CHECK[r], "", 16, y + 1, 64, 10});
+        c.push_back({C::DropList, IDC_DECIMALS[r], "", 86, y, 40, 12});
+        c.push_back({C::DropList, IDC_UNIT[r], "", 144, y, 46, 12});
+        c.push_back({C::DropList, IDC_AVERAGING[r], "", 194, y, 38, 12});
+        c.push_back({C::DropList, IDC_SIGN[r], "", 236, y, 26, 12});
+        c.push_back({C::PushButton, IDC_SCALING[r], "", 266, y, 38, 12});
+        c.push_back({C::Static, IDC_ROW_LABEL[r], "", 318, y + 2, 60, 9});
+        c.push_back({C::DropList, IDC_LOWPASS[r], "", 380, y, 76, 12});
+    }
+    for (std::size_t k = 0; k < 5; ++k) {
+        const int x = 14 + 86 * static_cast<int>(k);
+        c.push_back({C::Static, IDC_AXIS_LABEL[k], "", x, 154, 30, 9});
+        c.push_back({C::DropList, IDC_AXIS[k], "", x + 30, 152, 52, 12});
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        const int y = 182 + 47 * static_cast<int>(k);
+        c.push_back({C::GroupBox, IDC_GROUP_CONDITION[k], "", 298, y, 160, 46});
+        c.push_back({C::Static, IDC_MEASURAND_LABEL[k], "", 302, y + 9, 66, 9});
+        c.push_back({C::DropList, IDC_MEASURAND[k], "", 370, y + 7, 66, 12});
+        c.push_back({C::CheckBox, IDC_CONDITION_ON[k], "", 440, y + 8, 12, 10});
+        for (std::size_t j = 0; j < 2; ++j) {
+            const std::size_t f = 2 * k + j;
+            const int line = y + 20 + 12 * static_cast<int>(j);
+            c.push_back({C::Static, IDC_LIMIT_LABEL[f], "", 302, line + 1, 66, 9});
+            c.push_back({C::Custom, IDC_LIMIT[f], "", 370, line - 1, 50, 12});
+            c.push_back({C::Static, IDC_LIMIT_UNIT[f], "", 422, line + 1, 34, 9});
+        }
+    }
+    return c;
+}
+
+void CDlgMeasureAdjust::CreateCustom(UINT id, const CRect& rect) {
+    if (id == IDC_ADDPROG[0] || id == IDC_ADDPROG[1]) {
+        const std::size_t which = id == IDC_ADDPROG[0] ? 0 : 1;
+        m_addProg[which].Create(rect, this, id,
+                                BC_BTN_ICON | BC_BTN_FLAT | BC_ICO_EXPLORER | BC_CTL_ALLOWEDIT,
+                                which == 0 ? kStartAddProg : kStopAddProg);
+        return;
+    }
+    auto field = std::make_unique<CEdit>();
+    field->Create(WS_VISIBLE, rect, this, id);
+    m_fields[id] = std::move(field);
+}
+
+CEdit& CDlgMeasureAdjust::Field(UINT id) {
+    return *m_fields.at(id);
+}
+
+BOOL CDlgMeasureAdjust::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const auto& rates = CDlgMeasureAdjustRules::RateTable();
+    for (int i = 0; i < CDlgMeasureAdjustRules::RATES; ++i)
+        if (rates[static_cast<std::size_t>(i)].index != i) AfxMessageBox(kRateTableBroken, MB_ICONERROR);
+    SetDlgItemText(IDC_SCALING[0], "");
+    ShowItem(IDC_TEST, false);
+
+    // Loading the settings.
+    m_iLanguageOffset = m_frame.GetLanguageOffset();
+    for (std::size_t r = 0; r < 4; ++r) SetDlgItemText(IDC_ROW_LABEL[r], "");
+    SetDlgItemText(IDC_CHECK[2], "");
+    SetDlgItemText(IDC_CHECK[3], "");
+    SetDefaults();
+    m_iXAxisSource = m_record.m_s.sAxis[0].iSource;
+    Field(IDC_START_VALUE).LimitText(12);
+    Field(IDC_STOP_VALUE).LimitText(12);
+    Field(IDC_DURATION).LimitText(9);
+    Field(IDC_COUNT).LimitText(9);
+    Field(IDC_REDUCTION).LimitText(4);
+    for (UINT id : IDC_LIMIT) Field(id).LimitText(12);
+    for (std::size_t i = 0; i < 2; ++i) {
+        // Programs of this system are executable files of any name.
+        m_addProg[i].SetFilter("Programs (*)|*||");
+        m_addProg[i].SetOpenDialog(TRUE);
+    }
+    SetMeasurementPages(this);
+    plat::WatchShowState(*this, [this](bool shown) { OnShowPane(shown); });
+    m_bFirstLoad = false;
+    return TRUE;
+}
+
+void CDlgMeasureAdjust::ShowStoredTexts() {
+    // Each field parses its text into the record's limits as it would a typed one.
+    const auto texts = m_record.m_strLimitText;
+    for (std::size_t f = 0; f < 4; ++f) Field(IDC_LIMIT[f]).SetWindowText(texts[f]);
+    ShowAddProgPaths();
+}
+
+int CDlgMeasureAdjust::SetDefaults() {
+    m_record.SetDefaults(m_frame);
+    m_frame.SetThresholds(m_record.m_s.dTrggrStartValue, m_record.m_s.dTrggrStopValue);
+    return 1;
+}
+
+// --- Messages -------------------------------------------------------------------------------------
+
+BOOL CDlgMeasureAdjust::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    auto indexIn = [id](const auto& ids) {
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
+    };
+    if (code == EN_CHANGE) {
+        if (m_bSettingText[id]) return TRUE;
+        if (id == IDC_REDUCTION) OnChangeReduction();
+        if (id == IDC_START_VALUE) OnChangeStartValue();
+        if (id == IDC_STOP_VALUE) OnChangeStopValue();
+        if (id == IDC_DURATION) OnChangeDuration();
+        if (id == IDC_COUNT) OnChangeCount();
+        if (const int f = indexIn(IDC_LIMIT); f >= 0) OnChangeLimit(f);
+        return TRUE;
+    }
+    if (code == DTN_DATETIMECHANGE && id == IDC_START_TIME) {
+        if (!m_bSettingText[id]) OnStartTimeChange();
+        return TRUE;
+    }
+    if (code == CBN_SELCHANGE) {
+        if (const int r = indexIn(IDC_DECIMALS); r >= 0) ApplyChannelSetting(0, r, SelectedData(id));
+        if (const int r = indexIn(IDC_UNIT); r >= 0) ApplyChannelSetting(1, r, SelectedData(id));
+        if (const int r = indexIn(IDC_AVERAGING); r >= 0) ApplyChannelSetting(2, r, SelectedData(id));
+        if (const int r = indexIn(IDC_SIGN); r >= 0) ApplyChannelSetting(3, r, SelectedData(id));
+        if (const int c = indexIn(IDC_LOWPASS); c >= 0) ApplyLowPass(c);
+        if (const int k = indexIn(IDC_AXIS); k >= 0) OnSelAxis(k);
+        if (const int k = indexIn(IDC_MEASURAND); k >= 0) OnSelLimitedMeasurand(k);
+        if (id == IDC_RATE) OnSelRate();
+        if (id == IDC_START_SOURCE) OnSelStartSource();
+        if (id == IDC_STOP_SOURCE) OnSelStopSource();
+        if (id == IDC_START_DIRECTION || id == IDC_STOP_DIRECTION) {
+            const bool start = id == IDC_START_DIRECTION;
+            const int value = SelectedData(id);
+            if (value != (start ? m_record.m_s.iTrggrStartDirection : m_record.m_s.iTrggrStopDirection))
+                ApplyTriggerSetting(start ? 2 : 3, value);
+            FocusTriggerField(start);
+        }
+        return TRUE;
+    }
+    if (code == BN_CLICKED) {
+        if (const int n = indexIn(IDC_CHECK); n >= 0) OnChannelCheck(n);
+        if (const int k = indexIn(IDC_CONDITION_ON); k >= 0) OnCheckCondition(k);
+        if (const int r = indexIn(IDC_SCALING); r >= 0)
+            EditSoftwareScaling(SeveralSensors() ? SensorOfRow(r) : r);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgMeasureAdjust::OnPaint(CDC& dc) {
+    CDialog::OnPaint(dc);
+    if (!m_frame.IsStartUpPending() && IsWindowVisible()) FitToView();
+}
+
+CRect CDlgMeasureAdjust::FrameGroupRect(int viewWidth, int viewHeight) {
+    const int width = std::max(viewWidth - 19, kMinFrameWidth);
+    const int height = std::max(viewHeight - 15, kMinFrameHeight);
+    return CRect(10, 5, 10 + width, 5 + height);
+}
+
+void CDlgMeasureAdjust::FitToView() {
+    CWnd* view = GetParent();
+    if (!view) return;
+    const CRect client = view->GetClientRect();
+    // The pane's own controls need their layout's room; the frame group never cuts through them.
+    const CRect layout = DluToPixels(0, 0, kPaneWidthDlu, kPaneHeightDlu);
+    const int width = std::max(client.Width(), layout.Width());
+    const int height = std::max(client.Height(), layout.Height());
+    const CRect current = GetClientRect();
+    if (current.Width() != width || current.Height() != height) MoveWindow(0, 0, width, height, TRUE);
+    CRect group = FrameGroupRect(width, height);
+    const CRect own = DluToPixels(3, 2, 464, 306);
+    group.right = std::max(group.right, own.right);
+    group.bottom = std::max(group.bottom, own.bottom);
+    group.left = std::min(group.left, own.left);
+    group.top = std::min(group.top, own.top);
+    if (plat::GetDlgItemRect(*this, IDC_FRAME) != group) plat::MoveDlgItem(*this, IDC_FRAME, group);
+}
+
+void CDlgMeasureAdjust::OnShowPane(bool shown) {
+    if (!shown) {
+        const int factor = m_frame.GetReductionFactor();
+        if (factor < 1 || factor > 9999) {
+            m_frame.SetReductionFactor(1);
+            m_bTextsDirty = true;
+        }
+        return;
+    }
+    if (m_frame.IsStartUpPending()) return;
+    if (IMeasureAdjustRun* run = Run()) run->StopMeasure();
+    if (m_frame.TakeTextsPending()) m_bTextsDirty = true;
+    if (m_bTextsDirty) {
+        UpdateLanguageTexts(m_frame.GetLanguageOffset());
+        m_bTextsDirty = false;
+    }
+    RefillRateListAt230400();
+    FitToView();
+}
+
+void CDlgMeasureAdjust::OnTimer(UINT_PTR id) {
+    if (id == kTimerUnused) {
+        KillTimer(id);
+        return;
+    }
+    if (id == kTimerNextWrite) {
+        KillTimer(id);
+        WriteNextQueued();
+        return;
+    }
+    if (id != kTimerSensorChange) return;
+    KillTimer(id);
+    RefreshAfterSensorChange(m_iLanguageOffset);
+    LayoutForSensorCount();
+    if (m_frame.ConnectedSensorCount() < 2 && m_frame.IsMeasuringPaneCurrent())
+        if (IMeasureAdjustRun* run = Run()) run->FillDurationOptions();
+    CountActiveChannels();
+    Invalidate();
+    m_frame.EndWaitCursorOnce();
+}
+
+// --- Texts ------------------------------------------------------------------------------------------
+
+std::string CDlgMeasureAdjust::Text(int germanId) const {
+    return CDlgMeasureAdjustRules::Text(germanId, m_iLanguageOffset);
+}
+
+bool CDlgMeasureAdjust::SetTextFromTable(UINT id, int germanId, const std::string& suffix) {
+    const std::string text = Text(germanId);
+    if (text.empty()) return false;
+    SetDlgItemText(id, text + suffix);
+    return true;
+}
+
+void CDlgMeasureAdjust::UpdateLanguage() {
+    UpdateLanguageTexts(m_frame.GetLanguageOffset());
+    m_bTextsDirty = false;
+}
+
+bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
+    m_iLanguageOffset = languageOffset;
+    bool ok = true;
+    const std::pair<UINT, int> texts[] = {
+        {IDC_FRAME, 5023},
+        {IDC_GROUP_VARIABLE, 5149},
+        {IDC_GROUP_RATE, 5151},
+        {IDC_GROUP_DISPLAY, 5167},
+        {IDC_HEADER[0], 5136},
+        {IDC_HEADER[1], 5137},
+        {IDC_HEADER[2], 5138},
+        {IDC_HEADER[3], 5255},
+        {IDC_HEADER[4], 5341},
+        {IDC_FILTER_LABEL, 5374},
+        {IDC_GROUP_DIAGRAM, 5140},
+        {IDC_GROUP_TRIGGER, 5152},
+        {IDC_GROUP_START, 5153},
+        {IDC_GROUP_STOP, 5154},
+        {IDC_GROUP_IONIO, 5431},
+        {IDC_GROUP_CONDITION[0], 5443},
+        {IDC_GROUP_CONDITION[1], 5444},
+        {IDC_MEASURAND_LABEL[0], 5149},
+        {IDC_MEASURAND_LABEL[1], 5149},
+        {IDC_LIMIT_LABEL[0], 5434},
+        {IDC_LIMIT_LABEL[2], 5434},
+        {IDC_LIMIT_LABEL[1], 5433},
+        {IDC_LIMIT_LABEL[3], 5433},
+        {IDC_ADDPROG_LABEL[0], 5461},
+        {IDC_ADDPROG_LABEL[1], 5462},
+    };
+    for (const auto& [id, number] : texts) ok = SetTextFromTable(id, number) && ok;
+    ok = SetTextFromTable(IDC_START_SOURCE_LABEL, 5155, ":") && ok;
+    ok = SetTextFromTable(IDC_STOP_SOURCE_LABEL, 5155, ":") && ok;
+    SetUpAddProgBrowse();
+    if (m_frame.ConnectedSensorCount() >= 0) {
+        ok = RefreshAll(languageOffset) && ok;
+        LayoutForSensorCount();
+        RefreshConditions(0);
+    }
+    ShowAddProgPaths();
+    return ok;
+}
+
+// --- Refresh after a sensor change -----------------------------------------------------------------
+
+void CDlgMeasureAdjust::RefreshAfterSensorChange(int languageOffset) {
+    RefreshAll(languageOffset);
+}
+
+bool CDlgMeasureAdjust::RefreshAll(int languageOffset) {
+    if (m_frame.IsStartUpPending()) return true;
+    m_iLanguageOffset = languageOffset;
+    ApplyXAxisSource(1);
+    m_record.CheckSensorChanged(1, m_frame, &plat::AppProfile());
+    bool ok = RefreshAxes(languageOffset);
+    SetPeriodFromRate();
+    ok = RefreshChannelChecks(languageOffset) && ok;
+    if (m_frame.IsSensorConnected()) FillLowPassLists();
+    ok = FillRateList(languageOffset) && ok;
+    ok = RefreshTrigger() && ok;
+    ShowReduction();
+    if (m_frame.CurrentPortName() == m_frame.EmptyPortText()) {
+        ResetList(IDC_MEASURAND[0]);
+        ResetList(IDC_MEASURAND[1]);
+        ClearCondition(0, true);
+        ClearCondition(1, true);
+    }
+    return ok;
+}
+
+void CDlgMeasureAdjust::LayoutForSensorCount() {
+    const bool several = SeveralSensors();
+    ShowItem(IDC_CHECK[2], several);
+    ShowItem(IDC_CHECK[3], several);
+    const std::string prefix = Text(several ? 5111 : 5322) + " ";
+    for (std::size_t n = 0; n < 4; ++n) {
+        const std::string suffix =
+            several ? std::to_string(n + 1) : std::string(1, static_cast<char>('A' + n));
+        if (n < 2 || several) SetDlgItemText(IDC_CHECK[n], prefix + suffix);
+        SetDlgItemText(IDC_ROW_LABEL[n], prefix + std::to_string(n + 1));
+    }
+    for (int r = 0; r < 4; ++r) {
+        const auto n = static_cast<std::size_t>(r);
+        if (several || r >= 2) ShowChannelControl(IDC_CHECK[n], r);
+        FillChannelRow(r);
+    }
+    RefreshTrigger();
+    RefreshConditions(0);
+}
+
+void CDlgMeasureAdjust::ShowChannelControl(UINT id, int row) {
+    if (!SeveralSensors()) {
+        const bool visible = m_record.m_s.sChannel[static_cast<std::size_t>(row)].bVisible;
+        ShowEnable(id, visible, visible);
+        return;
+    }
+    const bool connected = IsRowConnected(row);
+    ShowEnable(id, connected || !m_bHideAbsentSensors, connected);
+}
+
+// --- Small helpers ------------------------------------------------------------------------------------
+
+void CDlgMeasureAdjust::ResetList(UINT id) {
+    ResetContent(id);
+    m_itemData[id].clear();
+}
+
+void CDlgMeasureAdjust::AddItem(UINT id, const std::string& text, int data) {
+    AddString(id, text);
+    m_itemData[id].push_back(data);
+}
+
+int CDlgMeasureAdjust::ItemData(UINT listId, int index) const {
+    const auto it = m_itemData.find(listId);
+    if (it == m_itemData.end() || index < 0 || index >= static_cast<int>(it->second.size())) return -1;
+    return it->second[static_cast<std::size_t>(index)];
+}
+
+int CDlgMeasureAdjust::SelectedData(UINT listId) const {
+    return ItemData(listId, GetCurSel(listId));
+}
+
+void CDlgMeasureAdjust::SelectData(UINT id, int data) {
+    const auto& items = m_itemData[id];
+    const auto it = std::find(items.begin(), items.end(), data);
+    SetCurSel(id, it == items.end() ? -1 : static_cast<int>(it - items.begin()));
+}
+
+void CDlgMeasureAdjust::ShowItem(UINT id, bool show) {
+    if (const auto it = m_fields.find(id); it != m_fields.end()) {
+        it->second->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        return;
+    }
+    plat::ShowDlgItem(*this, id, show);
+}
+
+void CDlgMeasureAdjust::EnableItem(UINT id, bool enable) {
+    if (const auto it = m_fields.find(id); it != m_fields.end()) {
+        it->second->EnableWindow(enable);
+        return;
+    }
+    EnableDlgItem(id, enable);
+}
+
+bool CDlgMeasureAdjust::IsItemShown(UINT id) const {
+    if (const auto it = m_fields.find(id); it != m_fields.end())
+        return it->second->GetWidget() && IsFieldShown(*it->second);
+    return plat::IsDlgItemShown(*this, id);
+}
+
+bool CDlgMeasureAdjust::IsFieldShown(const CEdit& field) {
+    return plat::IsWidgetShown(field.GetWidget());
+}
+
+void CDlgMeasureAdjust::ShowEnable(UINT id, bool show, bool enable) {
+    ShowItem(id, show);
+    EnableItem(id, enable);
+}
+
+void CDlgMeasureAdjust::SetFieldText(UINT id, const std::string& text) {
+    m_bSettingText[id] = true;
+    Field(id).SetWindowText(text);
+    m_bSettingText[id] = false;
+}
+
+std::string CDlgMeasureAdjust::FilterField(UINT id, const char* allowed) {
+    CEdit& field = Field(id);
+    int start = 0;
+    int end = 0;
+    field.GetSel(start, end);
+    const CNumberText::EditState before{field.GetWindowText(), end};
+    const CNumberText::EditState after =
+        CNumberText::FilterNumberInput(before, start == end, allowed, m_frame.GetLanguageOffset());
+    if (after.text != before.text) {
+        m_bSettingText[id] = true;
+        field.SetWindowText(after.text);
+        field.SetSel(after.caret, after.caret);
+        m_bSettingText[id] = false;
+    }
+    return after.text;
+}
+
+double CDlgMeasureAdjust::ParseField(UINT id, const char* allowed) {
+    return CNumberText::ParseNumberText(FilterField(id, allowed));
+}
+
+bool CDlgMeasureAdjust::SeveralSensors() const {
+    return m_frame.SeveralSensors();
+}
+
+int CDlgMeasureAdjust::SensorOfRow(int row) const {
+    return SeveralSensors() ? std::clamp(row, 0, 3) : 0;
+}
+
+bool CDlgMeasureAdjust::IsRowConnected(int row) const {
+    return SeveralSensors() ? row < m_frame.ConnectedSensorCount() : row < 2;
+}
+
+void CDlgMeasureAdjust::HoldSensorSettings(int sensor) {
+    CComPort& link = m_frame.Link();
+    if (link.COM_HasPendingConfigWrite()) return;
+    const auto s = static_cast<std::size_t>(std::clamp(sensor, 0, 3));
+    m_held = HeldSettings{sensor, link.m_aSensor[s].sStatorSoftwareConfig, m_frame.GetMeasureRateIndex(),
+                          m_frame.GetReductionFactor()};
+}
+
+void CDlgMeasureAdjust::WriteSoftwareConfig(int sensor) {
+    m_frame.PrepareSoftwareConfigBlock(sensor);
+    m_frame.Link().COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+}
+
+void CDlgMeasureAdjust::WriteNextQueued() {
+    if (m_queuedWrites.empty()) return;
+    if (!m_frame.Link().COM_HasPendingConfigWrite()) {
+        const int sensor = m_queuedWrites.front();
+        m_queuedWrites.erase(m_queuedWrites.begin());
+        WriteSoftwareConfig(sensor);
+    }
+    if (!m_queuedWrites.empty()) SetTimer(kTimerNextWrite, kNextWriteCheckMs);
+}
+
+void CDlgMeasureAdjust::ClearMultiSensorReady() {
+    if (IMeasureAdjustRun* run = Run()) run->ClearMultiSensorReady();
+}
+
+// --- Link and frame services ----------------------------------------------------------------------
+
+bool CDlgMeasureAdjust::IsChannelActive(int channel) const {
+    if (channel < 0 || channel >= 4) return false;
+    return m_record.m_s.sChannel[static_cast<std::size_t>(channel)].bActive != 0;
+}
+
+ILinkSoftwareConfigDialog* CDlgMeasureAdjust::SoftwareConfigDialog() {
+    return m_pSoftwareConfigDlg;
+}
+
+std::uint32_t CDlgMeasureAdjust::GetLowPassHz(int sensor, int channel) const {
+    if (sensor < 0 || sensor >= 4 || channel < 0 || channel >= 2) return 0;
+    return m_iLowPassHz[static_cast<std::size_t>(sensor)][static_cast<std::size_t>(channel)];
+}
+
+bool CDlgMeasureAdjust::IsSwScalingChanged(int channel) const {
+    return channel >= 0 && channel < 4 && m_bUnitFromScaling[static_cast<std::size_t>(channel)];
+}
+
+void CDlgMeasureAdjust::OnConfigWriteRefused(int state) {
+    if (state == ZM_CNFG_SET_NEW_LOW_PASS_FILTER) {
+        FillLowPassLists();
+        return;
+    }
+    if (state != ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS || !m_held) return;
+    const HeldSettings held = *m_held;
+    m_held.reset();
+    const auto s = static_cast<std::size_t>(std::clamp(held.sensor, 0, 3));
+    m_frame.Link().m_aSensor[s].sStatorSoftwareConfig = held.config;
+    m_frame.SetMeasureRateIndex(held.rateIndex);
+    m_frame.SetReductionFactor(held.reduction);
+    SetPeriodFromRate();
+    const bool several = SeveralSensors();
+    const auto& c = held.config;
+    auto restore = [&](int record, bool channelB) {
+        ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(record, 0, 3));
+        d.nDecimals = channelB ? c.byDecimalsB : c.byDecimalsA;
+        d.nSelectedUnit = channelB ? c.byUnitIndexB : c.byUnitIndexA;
+        d.nAveragingIndex = channelB ? c.byAveragingB : c.byAveragingA;
+        d.bSignInverted = channelB ? c.bSignB : c.bSignA;
+    };
+    if (several) {
+        restore(m_frame.RecordOfRow(held.sensor), false);
+    } else {
+        restore(0, false);
+        restore(1, true);
+    }
+    m_frame.UpdateDisplays(3);
+    FillRateList(m_iLanguageOffset);
+    ShowReduction();
+    for (int r = 0; r < 4; ++r) FillChannelRow(r);
+    LimitDuration();
+    ShowDuration();
+    ShowDurationInfo();
+    ShowCountInfo();
+}
+
+void CDlgMeasureAdjust::CancelSoftwareConfigDialog() {
+    if (m_pSoftwareConfigDlg) m_pSoftwareConfigDlg->OnBtnCancel();
+}

@@ -1,0 +1,701 @@
+#include "measurement/DlgMeasureDiagram.h"
+
+#include <ctime>
+
+#include "app/MainFrame.h"
+#include "measurement/RunRecorder.h"
+#include "platform/DialogService.h"
+#include "platform/StringTable.h"
+#include "platform/ui/DlgItemShow.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/ZMStates.h"
+
+namespace {
+
+constexpr int kTextTriggerOn = 5371;
+constexpr int kTextReady = 5270;
+constexpr int kTextMeasuring = 5272;
+constexpr int kTextWaitTrigger = 5273;
+constexpr int kTextTriggerRun = 5274;
+constexpr int kTextProtocolError = 5267;
+constexpr int kTextTimeExpired = 5489;
+constexpr int kTextSameDiagramFile = 5427;
+constexpr int kTextNoValues = 5376;
+constexpr int kTextRs485Problem = 5377;
+constexpr int kTextExportPending = 5910;
+
+constexpr UINT kWatchdogFallbackMs = 500;
+constexpr UINT kBlinkMs = 250;
+constexpr UINT kProgressMs = 1000;
+constexpr UINT kSlaveRetryMs = 50;
+constexpr int kSlaveRetries = 5;
+
+}  // namespace
+
+CDlgMeasureDiagram::CDlgMeasureDiagram(CMainFrame& frame, IMeasurePaneHost& host)
+    : CDialog("", 320, 260),
+      m_frame(frame),
+      m_host(host),
+      m_psMsureDgrm(std::make_unique<MsureDgrmRecord>()),
+      m_psMeasureDgrm(std::make_unique<MeasureDgrmStruct>()),
+      m_mmTimer(0) {
+    SetDefaults();
+    m_recordBytes = m_psMeasureDgrm->ToBytes();
+}
+
+CDlgMeasureDiagram::~CDlgMeasureDiagram() {
+    m_mmTimer.Stop();
+    ReleaseHandle();
+}
+
+// The progress bar goes with the pane's window, before the window takes its children along.
+void CDlgMeasureDiagram::OnDestroy() {
+    m_mmTimer.Stop();
+    m_progress.DestroyWindow();
+    CDialog::OnDestroy();
+}
+
+BOOL CDlgMeasureDiagram::CreatePage(CWnd* parent, const CRect& rect) {
+    if (!CreateDlg(parent, true, true)) return FALSE;
+    MoveWindow(rect);
+    return TRUE;
+}
+
+std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
+    using C = DlgControl;
+    std::vector<DlgControl> controls = {
+        {C::GroupBox, IDC_GROUP, "", 7, 4, 200, 248},
+        {C::PushButton, IDC_START, "", 14, 20, 76, 16},
+        {C::PushButton, IDC_STOP, "", 14, 42, 76, 16},
+        {C::PushButton, IDC_SINGLE, "", 14, 64, 76, 16},
+        {C::PushButton, IDC_TRIGGER, "", 96, 18, 76, 22},
+        {C::Custom, IDC_LED_TRIGGER, "", 176, 21, 14, 14},
+        {C::CheckBox, IDC_AUTO_REPEAT, "", 96, 45, 104, 10},
+        {C::PushButton, IDC_CONTROL, "", 96, 64, 76, 16},
+        {C::Custom, IDC_LED_CONTROL, "", 176, 65, 14, 14},
+        {C::Custom, IDC_LED_SLAVE, "", 192, 65, 14, 14},
+        {C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 14, 186, 90, 30},
+        {C::Custom, IDC_LED_ABORT, "", 18, 196, 80, 14},
+        {C::Static, IDC_CYCLES, "0", 110, 196, 30, 10},
+        {C::Static, IDC_RATE, "n.a.", 14, 92, 190, 10},
+        {C::Static, IDC_SERIAL, "n.a.", 14, 104, 190, 10},
+        {C::Static, IDC_RANGE, "n.a.", 14, 116, 190, 20},
+        {C::Static, IDC_UNCERTAINTY, "n.a.", 14, 138, 190, 10},
+        {C::GroupBox, IDC_SENSOR_GROUP, "", 14, 152, 190, 30},
+        {C::GroupBox, IDC_DURATION_GROUP, "", 14, 200, 190, 40},
+        {C::Custom, IDC_PROGRESS, "", 20, 220, 100, 10},
+        {C::Static, IDC_POINTS_LABEL, "", 80, 192, 50, 8},
+        {C::Static, IDC_MAX_POINTS, "", 130, 192, 60, 8},
+        {C::DropList, IDC_DURATION, "", 124, 214, 74, 80},
+        {C::Edit, IDC_TRIGGER_LIMIT, "", 124, 214, 74, 14},
+        {C::DefPushButton, IDC_DEFAULT, "", 0, 0, 1, 1},
+    };
+    for (UINT n = 0; n < 4; ++n)
+        controls.push_back({C::CheckBox, IDC_SENSOR_1 + n, "", 18 + static_cast<int>(n) * 46, 166, 44, 10});
+    return controls;
+}
+
+void CDlgMeasureDiagram::CreateCustom(UINT id, const CRect& rect) {
+    switch (id) {
+        case IDC_LED_CONTROL:
+            m_ledControl.Create("", WS_VISIBLE, rect, this, id);
+            break;
+        case IDC_LED_TRIGGER:
+            m_ledTrigger.Create("", WS_VISIBLE, rect, this, id);
+            break;
+        case IDC_LED_SLAVE:
+            m_ledSlave.Create("", 0, rect, this, id);
+            break;
+        case IDC_LED_ABORT:
+            m_ledAbort.Create(" - ", WS_VISIBLE, rect, this, id);
+            break;
+        case IDC_PROGRESS:
+            m_progress.Create(WS_VISIBLE, rect, this, id);
+            break;
+        default:
+            break;
+    }
+}
+
+BOOL CDlgMeasureDiagram::OnInitDialog() {
+    CDialog::OnInitDialog();
+    LoadSettings();
+    UpdateLanguage();
+    return TRUE;
+}
+
+std::string CDlgMeasureDiagram::Text(int germanId) const {
+    return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + LanguageOffset()));
+}
+
+int CDlgMeasureDiagram::LanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+
+bool CDlgMeasureDiagram::SeveralSensors() const {
+    return m_frame.m_nCountActivePorts > 1;
+}
+
+bool CDlgMeasureDiagram::IsStreaming() const {
+    return m_frame.m_bStreamMode;
+}
+
+// An RS485 stator reached other than through the maker's USB interface answers no stream.
+bool CDlgMeasureDiagram::IsRs485Stator() const {
+    const SENSORRECORD& sensor = m_frame.m_aSensor[0];
+    return sensor.byStatorId == 5 && !sensor.bAmxUsb &&
+           m_frame.m_strActivePort.find("Marvex USB") == std::string::npos;
+}
+
+void CDlgMeasureDiagram::SetStatus(int germanId) {
+    m_frame.SetStatusText(Text(germanId));
+}
+
+void CDlgMeasureDiagram::SetAbortLamp(UINT state, const std::string& text) {
+    m_ledAbort.SetState(state, FALSE);
+    m_ledAbort.SetWindowText(text);
+}
+
+// --- Stored setting -----------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::SetDefaults() {
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    r.run.nRunLight = 0;
+    r.run.nControlSignal = 0;
+    r.sIsVisible = {};
+    r.run.bRunning = false;
+    r.run.bTriggerArmed = false;
+    r.bTriggerCancelled = false;
+    r.run.bControlChangePending = false;
+    r.bTriggerSwitchedOn = false;
+    m_psMeasureDgrm->bTriggerAutoRepeat = 0;
+}
+
+int CDlgMeasureDiagram::LoadSettings() {
+    if (m_bFirstInit) {
+        m_ledControl.SetStateCount(2, FALSE);
+        m_ledControl.SetStateIcon(0, 176, 16, 16);
+        m_ledControl.SetStateIcon(1, 178, 16, 16);
+        m_ledTrigger.SetStateCount(3, FALSE);
+        m_ledTrigger.SetStateIcon(0, 176, 16, 16);
+        m_ledTrigger.SetStateIcon(1, 177, 16, 16);
+        m_ledTrigger.SetStateIcon(2, 179, 16, 16);
+        m_ledSlave.SetStateCount(1, FALSE);
+        m_ledSlave.SetStateIcon(0, 214, 16, 16);
+        m_ledAbort.SetStateCount(5, FALSE);
+        for (UINT s = 0; s < 5; ++s)
+            m_ledAbort.SetStateIcon(s, s == 4 ? 313 : std::array<UINT, 4>{176, 178, 177, 179}[s], 16, 16);
+        m_ledControl.SetState(static_cast<UINT>(m_psMsureDgrm->run.nControlSignal), FALSE);
+        m_ledTrigger.SetState(static_cast<UINT>(m_psMsureDgrm->run.nRunLight), FALSE);
+        SetAbortLamp(0, " - ");
+        m_bFirstInit = false;
+    }
+    for (UINT n = 0; n < 4; ++n) CheckDlgButton(IDC_SENSOR_1 + n, 1);
+    // The developer diagnostics are not part of this program: their controls stay hidden.
+    for (UINT id : {IDC_ABORT_GROUP, IDC_CYCLES, IDC_DEFAULT, IDC_POINTS_LABEL, IDC_MAX_POINTS})
+        ShowDlgItem(*this, id, false);
+    m_ledAbort.ShowWindow(SW_HIDE);
+    m_ledSlave.ShowWindow(SW_HIDE);
+    m_progress.SetRange32(0, CDurationOptions::PROGRESS_RANGE);
+    UpdateSensorChecks();
+    return 1;
+}
+
+const CheckedRecordLayout& CDlgMeasureDiagram::RecordLayout() const {
+    return kMeasureDgrmLayout;
+}
+
+void CDlgMeasureDiagram::OnRecordChecked(bool stored) {
+    if (stored && m_psMeasureDgrm->FromBytes(m_recordBytes)) {
+        CheckDlgButton(IDC_AUTO_REPEAT, m_psMeasureDgrm->bTriggerAutoRepeat == 1 ? 1 : 0);
+        ApplyButtonStates();
+    } else {
+        SetDefaults();
+    }
+}
+
+void CDlgMeasureDiagram::AddToSnapshot(SettingsSnapshot& snapshot) {
+    snapshot.measureDgrm = m_psMeasureDgrm->ToBytes();
+}
+
+// --- Button states ------------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::EnableButton(UINT id, std::uint8_t flag, bool startButton) {
+    if (startButton)
+        EnableDlgItem(id, flag != 0);
+    else if (flag <= 1)
+        EnableDlgItem(id, flag == 1);
+}
+
+bool CDlgMeasureDiagram::ApplyButtonStates() {
+    const int state = m_frame.COM_GetZMCOMConfgFlow();
+    if (!m_bMultiSensorReady &&
+        ((m_frame.m_nCountActivePorts < 1 && state != ZM_STOP_MEASURE) || state == 31 || state == 49))
+        return false;
+    const MsureDgrmRecord& r = *m_psMsureDgrm;
+    SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
+                                                         IsDlgButtonChecked(IDC_AUTO_REPEAT) != 0)));
+    CheckDlgButton(IDC_AUTO_REPEAT,
+                   m_psMeasureDgrm->bStartBySystemTime == 1 ? 0 : m_psMeasureDgrm->bTriggerAutoRepeat);
+    EnableButton(IDC_START, r.sIsVisible.BtnMeasureStart, true);
+    EnableButton(IDC_STOP, r.sIsVisible.BtnMeasureStop, false);
+    EnableButton(IDC_SINGLE, r.sIsVisible.BtnSingleShot, false);
+    EnableButton(IDC_TRIGGER, r.sIsVisible.BtnTrigger, false);
+    EnableButton(IDC_CONTROL, r.sIsVisible.BtnCtrl, false);
+    UpdateTriggerLed();
+    UpdateControlLed();
+    ResetSlaveLed();
+    return true;
+}
+
+void CDlgMeasureDiagram::SetRunButtons() {
+    WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Running, m_psMsureDgrm->run.bTriggerArmed,
+                      IsStreaming());
+    if (SeveralSensors())
+        for (int n = 0; n < 4; ++n) OnChkSensor(n);
+    ApplyButtonStates();
+}
+
+void CDlgMeasureDiagram::SetTriggerArmedButtons() {
+    WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::TriggerArmed, true, IsStreaming());
+    const int stop = m_host.TriggerStopSource();
+    if (stop == 6 || stop == 5)
+        m_host.SetPointLimit(true, static_cast<int>(CDurationOptions::TriggerPointLimit(
+                                       stop, m_host.MeasureCount(), m_host.MeasureDuration(),
+                                       m_host.MeasurePeriod(), m_host.ReductionFactor())));
+    ApplyButtonStates();
+}
+
+void CDlgMeasureDiagram::SetStoppingButtons() {
+    WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Stopping, false, IsStreaming());
+}
+
+bool CDlgMeasureDiagram::IsTriggerArmedWaiting() const {
+    const MsureDgrmRecord& r = *m_psMsureDgrm;
+    return r.run.bTriggerArmed && r.run.bRunning && IsTriggerArmedSet(r.sIsVisible) &&
+           m_host.Recorder().m_bWaitForTriggerStart;
+}
+
+// --- Commands -----------------------------------------------------------------------------------
+
+BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
+    const UINT id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    if (code == CBN_SELCHANGE && id == IDC_DURATION) {
+        OnSelchangeDuration();
+        return TRUE;
+    }
+    if (code != BN_CLICKED) return TRUE;
+    switch (id) {
+        case IDC_START:
+            OnBtnMeasureStart();
+            break;
+        case IDC_STOP:
+            OnBtnMeasureStop();
+            break;
+        case IDC_TRIGGER:
+            OnBtnTrigger();
+            break;
+        case IDC_CONTROL:
+            OnBtnControl();
+            break;
+        case IDC_SINGLE:
+            OnBtnSingleShot();
+            break;
+        case IDC_AUTO_REPEAT:
+            OnChkTriggerAutoRepeat();
+            break;
+        case IDC_LED_SLAVE:
+            OnLedSlaveSetup();
+            break;
+        default:
+            if (id >= IDC_SENSOR_1 && id < IDC_SENSOR_1 + 4) OnChkSensor(static_cast<int>(id - IDC_SENSOR_1));
+            break;
+    }
+    // Enter and Escape never close a pane.
+    return TRUE;
+}
+
+void CDlgMeasureDiagram::OnBtnMeasureStart() {
+    const bool several = SeveralSensors();
+    const int x = m_host.AxisSource(0);
+    const int y1 = m_host.AxisSource(1);
+    m_host.SetCurveAssignment(!several && x == 1 && y1 == 3,
+                              (!several && x == 3 && y1 == 2) || (several && y1 < x));
+    if (m_psMsureDgrm->run.bTriggerArmed) m_host.SetPointLimit(false, 0);
+    StartMeasurement();
+    EnableDlgItem(IDC_DURATION, FALSE);
+}
+
+void CDlgMeasureDiagram::StartMeasurement() {
+    if (m_frame.IsBusy()) return;
+    CRunRecorder& recorder = m_host.Recorder();
+    // The values of the last run, or a save command's export, are still going to their file: a
+    // new run would change the curves they are written from.
+    if (recorder.IsExportPending()) {
+        AfxMessageBox(Text(kTextExportPending), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    SetAbortLamp(0, " - ");
+    if (!m_frame.COM_IsSensorReady()) {
+        AfxMessageBox("Error 2587981", MB_OK);
+        return;
+    }
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    const bool trigger = r.run.bTriggerArmed;
+    m_host.ClearValuesRegistered();
+    r.run.bTrggrWasActivLastTime = false;
+    m_bSeriesStart = m_bSeriesStartCopy;
+    if (m_bSeriesStartCopy && !trigger) {
+        m_host.FetchTriggerSources();
+        m_frame.COM_CalcWatchdogInterval();
+    }
+    if (trigger) {
+        const std::string path = m_host.StartAddOnProgram();
+        if (!path.empty() && path != "n.a.") m_host.StartAddOnProgramNow(path);
+    }
+    m_host.SetLightState(-1);
+    m_host.ClearReconnectPending();
+    recorder.m_bStopReached = false;
+    m_frame.SetRunEnded(false);
+    m_host.SetStreamAbort(false);
+    m_frame.COM_ResetMeasureValues();
+    r.bTriggerCancelled = false;
+    m_bRunEndPending = true;
+    if (trigger) {
+        m_bClearChart = true;
+        m_host.InitChartForMeasurement(true);
+        recorder.m_bWaitForTriggerStart = false;
+        KillTimer(TIMER_BLINK);
+        r.run.nRunLight = 1;
+        SetRunButtons();
+        recorder.OpenRun();
+        m_host.SetTriggerStarted(true);
+        SetStatus(kTextTriggerRun);
+    } else {
+        m_frame.COM_SetMeasureRate();
+        SetStatus(kTextMeasuring);
+        recorder.m_bWaitForTriggerStart = false;
+        SetRunButtons();
+        recorder.OpenRun();
+        m_frame.COM_StartMeasure(-1, true);
+    }
+    m_bRunEvaluationPending = true;
+    SetTimer(TIMER_PROGRESS, kProgressMs);
+}
+
+void CDlgMeasureDiagram::OnBtnTrigger() {
+    if (m_frame.IsBusy()) return;
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    const bool first = m_bTriggerFirstPress;
+    if (first) {
+        m_host.SetStreamAbort(false);
+        m_host.SetLightState(-1);
+        SetAbortLamp(0, " - ");
+        const int ports = m_frame.m_nCountActivePorts;
+        const int x = m_host.AxisSource(0);
+        const int y1 = m_host.AxisSource(1);
+        m_host.SetCurveAssignment(ports == 2 && x == 1 && y1 == 3, ports < 2 && x == 3 && y1 == 2);
+    }
+    if (!m_frame.COM_IsSensorReady()) {
+        AfxMessageBox("Error 22231", MB_OK);
+        return;
+    }
+    CRunRecorder& recorder = m_host.Recorder();
+    if (!r.run.bTriggerArmed) {
+        if (recorder.IsExportPending()) {
+            AfxMessageBox(Text(kTextExportPending), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        m_frame.COM_ResetMeasureValues();
+        m_frame.COM_SetMeasureRate();
+        recorder.FreeRecord();
+        r.run.bTriggerArmed = true;
+        r.bTriggerCancelled = false;
+        m_host.SetTriggerStarted(false);
+        if (first) {
+            m_host.FetchTriggerSources();
+            ShowTriggerStopLimit();
+        }
+        m_host.ArmTrigger();
+        m_frame.COM_CalcWatchdogInterval();
+        r.run.nRunLight = 2;
+        SetTimer(TIMER_BLINK, kBlinkMs);
+        SetTriggerArmedButtons();
+        SetStatus(kTextWaitTrigger);
+        r.bTriggerSwitchedOn = true;
+        m_bClearChart = false;
+        m_bRunEndPending = true;
+        m_frame.COM_StartMeasure(STATE_TRIGGER_ACTIVE, false);
+        recorder.m_bWaitForTriggerStart = true;
+        if (first) m_bSeriesStart = true;
+        EnableDlgItem(IDC_DURATION, FALSE);
+    } else {
+        if (!m_host.TriggerStarted()) {
+            r.bTriggerCancelled = true;
+            m_host.SetPointLimit(false, 0);
+        } else {
+            r.bTriggerCancelled = false;
+            m_host.SetTriggerStarted(false);
+        }
+        r.bTriggerSwitchedOn = false;
+        OnBtnMeasureStop();
+        SetStatus(kTextReady);
+        ShowDurationLimit();
+        if (m_frame.COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
+        KillTimer(TIMER_PROGRESS);
+    }
+    m_bTriggerFirstPress = true;
+}
+
+void CDlgMeasureDiagram::OnBtnMeasureStop() {
+    m_bSeriesStart = false;
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    if (r.run.bRunning) {
+        SetStoppingButtons();
+        m_frame.BeginWaitCursorOnce();
+        if (r.run.bTriggerArmed) {
+            r.run.bTrggrWasActivLastTime = true;
+            r.run.bTriggerArmed = false;
+        }
+        const bool measuring = m_frame.m_bMeasureRunning;
+        m_frame.COM_StopMeasure();
+        m_host.SetTriggerStarted(false);
+        if (measuring) m_host.SetRunStopTime(static_cast<std::int64_t>(std::time(nullptr)));
+        // Every run ends in the watchdog: should the stream never have started, nothing would
+        // arm it.
+        if (!IsTimerArmed(TIMER_WATCHDOG))
+            SetTimer(TIMER_WATCHDOG, m_frame.m_nWatchdogMs > 0 ? static_cast<UINT>(m_frame.m_nWatchdogMs)
+                                                               : kWatchdogFallbackMs);
+    }
+    if (!IsDlgButtonChecked(IDC_AUTO_REPEAT)) ShowDurationLimit();
+    if (m_frame.COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
+    KillTimer(TIMER_PROGRESS);
+}
+
+void CDlgMeasureDiagram::StopForRunTime(bool disableStopButton) {
+    m_frame.SetRunEnded(true);
+    m_frame.COM_SetZMCOMConfgFlow(STATE_TIME_EXPIRED);
+    SetTimer(TIMER_TIME_EXPIRED, 1000);
+    if (disableStopButton) EnableDlgItem(IDC_STOP, FALSE);
+    OnBtnMeasureStop();
+}
+
+void CDlgMeasureDiagram::OnBtnSingleShot() {
+    if (m_psMsureDgrm->run.bRunning) return;
+    m_frame.COM_ResetMeasureValues();
+    m_frame.InitAveraging(1);
+    m_frame.COM_SingleShotAll(false, -1);
+    if (SeveralSensors()) {
+        EnableDlgItem(IDC_START, FALSE);
+        m_ledSlave.ShowWindow(SW_SHOW);
+        m_bMultiSensorReady = false;
+    }
+}
+
+void CDlgMeasureDiagram::OnChkTriggerAutoRepeat() {
+    m_psMeasureDgrm->bTriggerAutoRepeat = IsDlgButtonChecked(IDC_AUTO_REPEAT) ? 1 : 0;
+    m_recordBytes = m_psMeasureDgrm->ToBytes();
+    if (m_psMeasureDgrm->bTriggerAutoRepeat && m_host.DiagramAutoStorageMode() == 2)
+        AfxMessageBox(Text(kTextSameDiagramFile), MB_OK);
+}
+
+// --- End of a run -------------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::EvaluateRun() {
+    if (!m_bRunEvaluationPending) return;
+    m_host.EvaluateRun(m_psMsureDgrm->run.bTrggrWasActivLastTime);
+    m_bRunEvaluationPending = false;
+}
+
+void CDlgMeasureDiagram::OnRunEnded() {
+    WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Connected, false, IsStreaming());
+    ApplyButtonStates();
+    if (m_bProtocolErrorEnd) {
+        if (IsRs485Stator()) {
+            AfxMessageBox(Text(kTextRs485Problem), MB_OK);
+            m_frame.BeginWaitCursorOnce();
+            m_host.HandleSensorLost();
+            m_frame.EndWaitCursorOnce();
+        }
+        m_bProtocolErrorEnd = false;
+    }
+    m_host.StartAutoStoreDiagram();
+    FocusDlgItem(*this, IDC_START);
+}
+
+void CDlgMeasureDiagram::OnRunWritten() {
+    CloseHandshake();
+}
+
+// A close asked for during the run goes on once the run has ended and its values are in their
+// files; with an automatic diagram it waits for the diagram's save.
+void CDlgMeasureDiagram::CloseHandshake() {
+    const CMainFrame::CloseRequests& close = m_frame.GetCloseRequests();
+    const bool requested = close.duringStreamedRun || close.duringPolledRun;
+    if (!requested && !close.whileTriggerWaits) return;
+    const int diagram = m_host.DiagramAutoStorageMode();
+    if (close.whileTriggerWaits || (diagram != 1 && diagram != 2)) m_frame.PostMessage(WM_CLOSE);
+}
+
+void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
+    if (firstCall == 0) {
+        m_iAutoStorageCycles = 0;
+        SetDlgItemText(IDC_CYCLES, "0");
+    }
+    ++m_iAutoStorageCycles;
+    if (SeveralSensors() && !m_bMultiSensorReady) {
+        SetTimer(TIMER_AUTO_STORAGE, kSlaveRetryMs);
+        return;
+    }
+    SetDlgItemText(IDC_CYCLES, std::to_string(m_iAutoStorageCycles));
+    const int diagram = m_host.DiagramAutoStorageMode();
+    const CMainFrame::CloseRequests& close = m_frame.GetCloseRequests();
+    if ((diagram == 1 || diagram == 2) && (close.duringStreamedRun || close.duringPolledRun) &&
+        !close.whileTriggerWaits) {
+        m_frame.PostMessage(WM_CLOSE);
+        return;
+    }
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    if (r.run.bTrggrWasActivLastTime) {
+        if (IsDlgButtonChecked(IDC_AUTO_REPEAT) && r.bTriggerSwitchedOn) {
+            m_bTriggerFirstPress = false;
+            OnBtnTrigger();
+        } else if (!IsDlgButtonChecked(IDC_AUTO_REPEAT)) {
+            m_host.SetPointLimit(false, 0);
+        }
+    } else if (!r.bTriggerSwitchedOn) {
+        SetDlgItemText(IDC_TRIGGER, Text(kTextTriggerOn));
+    }
+}
+
+// --- Timers -------------------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
+    if (id != TIMER_BLINK && id != TIMER_PROGRESS) KillTimer(id);
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    switch (id) {
+        case TIMER_BLINK:
+            r.run.nRunLight = r.run.nRunLight == 0   ? 2
+                              : r.run.nRunLight == 2 ? 0
+                              : r.run.nRunLight == 1 ? 1
+                                                     : 1;
+            m_ledTrigger.SetState(static_cast<UINT>(r.run.nRunLight), FALSE);
+            break;
+        case TIMER_SEARCH_AGAIN:
+            m_frame.COM_SearchPorts(0);
+            break;
+        case TIMER_WATCHDOG:
+            OnWatchdog();
+            break;
+        case TIMER_CONTROL_ENABLE:
+            EnableDlgItem(IDC_CONTROL, TRUE);
+            break;
+        case TIMER_INIT_TIMEOUT:
+            m_frame.COM_CloseUnstableConnection();
+            break;
+        case TIMER_REFRESH:
+            if (m_frame.GetPaneId() == PANE_ID) {
+                UpdateSensorChecks();
+                OnShowPane(1);
+            }
+            break;
+        case TIMER_SINGLE_SHOT:
+            OnBtnSingleShot();
+            break;
+        case TIMER_SLAVE_SETUP:
+            if (!m_bMultiSensorReady) {
+                m_nSlaveSetupCount = 0;
+                m_frame.COM_Set234ToSlave();
+            } else if (++m_nSlaveSetupCount < kSlaveRetries) {
+                SetTimer(TIMER_SLAVE_SETUP, kSlaveRetryMs);
+            } else {
+                AfxMessageBox("Protokollfehler erkannt. (002)", MB_OK);
+                m_nSlaveSetupCount = 0;
+            }
+            break;
+        case TIMER_AUTO_STORAGE:
+            OnAutoStorageDone(1);
+            break;
+        case TIMER_PROGRESS:
+            SetTimer(TIMER_PROGRESS, kProgressMs);
+            m_progress.SetPos(m_durations.ProgressPosition(m_host.MaxCounterOfActiveSensors()));
+            break;
+        case TIMER_TIME_EXPIRED:
+            m_progress.SetPos(CDurationOptions::PROGRESS_RANGE);
+            AfxMessageBox(Text(kTextTimeExpired), MB_OK);
+            m_progress.SetPos(0);
+            break;
+        default:
+            break;
+    }
+}
+
+// Records stopped coming: during a run the first time a warning and one more interval, the second
+// time the run ends as a protocol error; after a Stop the run ends at once.
+void CDlgMeasureDiagram::OnWatchdog() {
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    if (r.run.bRunning) {
+        if (!m_bWatchdogWarned && !m_host.StreamAbort()) {
+            SetTimer(TIMER_WATCHDOG, m_frame.m_nWatchdogMs > 0 ? static_cast<UINT>(m_frame.m_nWatchdogMs)
+                                                               : kWatchdogFallbackMs);
+            SetAbortLamp(3, " YELLOW! ");
+            m_bWatchdogWarned = true;
+            return;
+        }
+        m_bProtocolErrorEnd = true;
+        m_host.Recorder().m_bRunEndedByProtocolError = true;
+        m_frame.COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        SetAbortLamp(m_host.StreamAbort() ? 2 : 1, " # " + Text(kTextProtocolError));
+        OnBtnMeasureStop();
+        KillTimer(TIMER_WATCHDOG);
+    }
+    m_frame.COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    // One end per run, whoever reaches it first.
+    if (!m_bRunEndPending) {
+        m_frame.EndWaitCursorOnce();
+        return;
+    }
+    m_bRunEndPending = false;
+    m_host.Recorder().FinishRunRecording();
+}
+
+void CDlgMeasureDiagram::ClearWatchdogFlags() {
+    m_bWatchdogWarned = false;
+    m_bProtocolErrorEnd = false;
+}
+
+void CDlgMeasureDiagram::SetSlavesReady(bool ready) {
+    m_bMultiSensorReady = ready;
+}
+
+// --- Acquisition clock (its ticks arrive on the UI thread) --------------------------------------
+
+void CDlgMeasureDiagram::AcquisitionTick() {
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    if (r.run.bControlChangePending) {
+        m_frame.InitAveraging(2);
+        ToggleControlSignal(0);
+        r.run.bControlChangePending = false;
+        return;
+    }
+    if (m_frame.COM_GetZMCOMConfgFlow() == ZM_READ_RAW_CALIB_INIT) {
+        m_frame.COM_CalibPollTick();
+        return;
+    }
+    if (IsRs485Stator()) {
+        if (m_frame.IsDataReceivedFlag()) {
+            m_frame.SetDataReceived(false);
+            m_frame.COM_SingleShot();
+            return;
+        }
+        m_mmTimer.Stop();
+        AfxMessageBox(Text(kTextNoValues), MB_OK);
+        m_frame.BeginWaitCursorOnce();
+        m_host.HandleSensorLost();
+        m_frame.EndWaitCursorOnce();
+        return;
+    }
+    m_frame.COM_SingleShot();
+}

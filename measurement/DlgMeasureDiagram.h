@@ -1,0 +1,274 @@
+#pragma once
+// The measure-and-diagram pane (pane 138): the place from which the user starts, stops and triggers
+// a run, takes a single reading and switches the sensor's control signal. It owns the run state of
+// the whole program (m_psMsureDgrm), which the link reads and writes, carries the run's window
+// timers with the stream watchdog that ends every run, shows the four lamps, the sensor lines and
+// the maximum measuring duration with the run's progress, and keeps the stored trigger auto-repeat.
+//
+// The frame and the link are used directly; what the program composes around the pane (the
+// diagram and light forms, the trigger test, the evaluation, the recorder and the documentation
+// settings) it reaches through IMeasurePaneHost. UI thread only: the link posts the acquisition
+// clock's ticks to the UI thread, so no run state is shared with another thread.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FrameServices.h"
+#include "controls/LedButton.h"
+#include "measurement/DurationOptions.h"
+#include "measurement/MeasureDgrmStruct.h"
+#include "measurement/MeasureRunRecord.h"
+#include "platform/ui/DialogWnd.h"
+#include "platform/ui/ProgressCtrl.h"
+#include "sensorlink/LinkServices.h"
+#include "sensorlink/MultimediaTimer.h"
+
+class CMainFrame;
+class CRunRecorder;
+
+// What the pane asks of the windows and objects the program composes around it.
+class IMeasurePaneHost {
+public:
+    virtual ~IMeasurePaneHost() = default;
+    virtual CRunRecorder& Recorder() = 0;
+    // The measurement settings: axis sources X and Y1, trigger sources, the measuring period, the
+    // number of recorded channels, the start add-on program.
+    virtual int AxisSource(int axis) const = 0;
+    virtual bool AxisOn(int axis) const = 0;
+    virtual int TriggerStopSource() const = 0;
+    virtual double MeasureCount() const = 0;
+    virtual double MeasureDuration() const = 0;
+    virtual int ReductionFactor() const = 0;
+    virtual double MeasurePeriod() const = 0;
+    virtual int RecordedChannelCount() const = 0;
+    virtual std::string StartAddOnProgram() const = 0;
+    virtual bool HasIoNioLimits() const = 0;
+    // The sensor lines: the sampling rate ("n.a." when unknown) and what follows the upper range
+    // value's label (" ( A / B ): " and the two values with one sensor).
+    virtual std::string SamplingRateText() const = 0;
+    virtual std::string UpperRangeText() const = 0;
+    // The labels of the settings pane with the planned points and the planned run time.
+    virtual std::string PlannedPointsLabel() const = 0;
+    virtual std::string PlannedTimeLabel() const = 0;
+    // The documentation settings' automatic storage modes (0 off).
+    virtual int ValuesStorageMode() const = 0;
+    virtual int IoNioStorageMode() const = 0;
+    virtual int DiagramAutoStorageMode() const = 0;
+    virtual void SetRunStopTime(std::int64_t seconds) = 0;
+    // The displays.
+    virtual void SetLightState(int state) = 0;
+    virtual void EnableChannelFormButtons(bool enable) = 0;
+    virtual void ClearChannelForms() = 0;
+    virtual void InitChartForMeasurement(bool clear) = 0;
+    virtual void SetPointLimit(bool on, int points) = 0;
+    virtual std::int64_t MaxCounterOfActiveSensors() const = 0;
+    virtual void ReallocateChart(int points, int curves) = 0;
+    virtual void StartAutoStoreDiagram() = 0;
+    virtual void ShowSensorCurve(int sensor, bool shown, int source) = 0;
+    // The value distribution's and the trigger's state.
+    virtual void ClearValuesRegistered() = 0;
+    virtual void FetchTriggerSources() = 0;
+    // Arms the trigger test: sources, thresholds, hysteresis, arming flags.
+    virtual void ArmTrigger() = 0;
+    virtual void SetCurveAssignment(bool swapAB, bool xFromChannel) = 0;
+    // The trigger's start event has come (the frame's and the trigger test's flag).
+    virtual void SetTriggerStarted(bool on) = 0;
+    virtual bool TriggerStarted() const = 0;
+    // A device change during the run asks for a reconnect at its end.
+    virtual void ClearReconnectPending() = 0;
+    // The end-of-run evaluation; trggrWasActive: the run was a trigger run.
+    virtual void EvaluateRun(bool trggrWasActive) = 0;
+    virtual void StartAddOnProgramNow(const std::string& path) = 0;
+    virtual void SetStreamAbort(bool on) = 0;
+    virtual bool StreamAbort() const = 0;
+    virtual void HandleSensorLost() = 0;
+};
+
+class CDlgMeasureDiagram : public CDialog, public ILinkMeasurePane, public IFramePaneSettings {
+public:
+    static constexpr int PANE_ID = 138;
+    // Controls.
+    enum : UINT {
+        IDC_GROUP = 1088,
+        IDC_START = 1150,
+        IDC_STOP = 1151,
+        IDC_TRIGGER = 1152,
+        IDC_CONTROL = 1154,
+        IDC_LED_CONTROL = 1157,
+        IDC_LED_TRIGGER = 1158,
+        IDC_LED_SLAVE = 1159,
+        IDC_UNCERTAINTY = 1160,
+        IDC_SINGLE = 1162,
+        IDC_DEFAULT = 1203,
+        IDC_CYCLES = 1204,
+        IDC_RATE = 1245,
+        IDC_SERIAL = 1246,
+        IDC_RANGE = 1256,
+        IDC_AUTO_REPEAT = 1341,
+        IDC_SENSOR_GROUP = 1362,
+        IDC_SENSOR_1 = 1371,
+        IDC_LED_ABORT = 1390,
+        IDC_ABORT_GROUP = 1413,
+        IDC_MAX_POINTS = 1430,
+        IDC_TRIGGER_LIMIT = 1431,
+        IDC_PROGRESS = 1432,
+        IDC_DURATION = 1433,
+        IDC_POINTS_LABEL = 1435,
+        IDC_DURATION_GROUP = 1436,
+    };
+    // Window timers.
+    enum : UINT_PTR {
+        TIMER_BLINK = 0,
+        TIMER_SEARCH_AGAIN = 1,
+        TIMER_WATCHDOG = 5,
+        TIMER_CONTROL_ENABLE = 7,
+        TIMER_INIT_TIMEOUT = 9,
+        TIMER_REFRESH = 19,
+        TIMER_SINGLE_SHOT = 43,
+        TIMER_SLAVE_SETUP = 45,
+        TIMER_AUTO_STORAGE = 62,
+        TIMER_PROGRESS = 63,
+        TIMER_TIME_EXPIRED = 64,
+    };
+    static constexpr int STATE_TIME_EXPIRED = 9;
+    static constexpr int STATE_TRIGGER_ACTIVE = 12;
+
+    CDlgMeasureDiagram(CMainFrame& frame, IMeasurePaneHost& host);
+    ~CDlgMeasureDiagram() override;
+
+    // Creates the pane as a hidden child page of the view.
+    BOOL CreatePage(CWnd* parent, const CRect& rect);
+
+    // --- Run control
+    void OnBtnMeasureStart();
+    void StartMeasurement();
+    void OnBtnMeasureStop();
+    void OnBtnTrigger();
+    void OnBtnSingleShot();
+    void OnChkTriggerAutoRepeat();
+    bool ApplyButtonStates();
+    void SetRunButtons();
+    void SetTriggerArmedButtons();
+    void SetStoppingButtons();
+    void SetDefaults();
+    int LoadSettings();
+    // The end of a run as far as the pane takes part.
+    void EvaluateRun();
+    void OnRunEnded();
+    // The run's values are written: a close asked for during the run goes on now.
+    void OnRunWritten();
+    void OnAutoStorageDone(int firstCall);
+    // The duration or count limit was reached by the recording.
+    void StopForRunTime(bool disableStopButton);
+
+    // --- Texts and sensor lines
+    bool UpdateLanguage();
+    bool UpdateSensorInfoTexts(int languageOffset);
+
+    // --- Duration list and progress
+    void FillDurationOptions();
+    void OnSelchangeDuration();
+    void ShowDurationLimit();
+    void ShowTriggerStopLimit();
+    CDurationOptions& Durations() { return m_durations; }
+
+    // --- Sensor events, lamps, control signal
+    void ShowConnectedSensor();
+    void UpdateTriggerLed();
+    void ResetSlaveLed();
+    void OnBtnControl();
+    void UpdateSensorChecks();
+    void OnChkSensor(int sensor);
+    void OnLedSlaveSetup();
+
+    // ILinkMeasurePane
+    CMsgWnd& Window() override { return *this; }
+    MeasureRunState& RunState() override { return m_psMsureDgrm->run; }
+    void ClearWatchdogFlags() override;
+    void SetSlavesReady(bool ready) override;
+    CMultimediaTimer& MultimediaTimer() override { return m_mmTimer; }
+    void AcquisitionTick() override;
+    void OnSensorConnected(int code) override;
+    void OnSensorDetached() override;
+    void DisconnectSensor() override;
+    void UpdateControlLed() override;
+    void SetControlSignalState(bool on) override;
+    void ToggleControlSignal(int mode) override;
+    void SetRefreshOnShow() override { m_iLanguagePending = 1; }
+    std::string ButtonVisibilityText() const override {
+        return ::ButtonVisibilityText(m_psMsureDgrm->sIsVisible);
+    }
+
+    // IFramePaneSettings: the stored trigger auto-repeat.
+    const CheckedRecordLayout& RecordLayout() const override;
+    std::vector<std::uint8_t>& Record() override { return m_recordBytes; }
+    void OnRecordChecked(bool stored) override;
+    void AddToSnapshot(SettingsSnapshot& snapshot) override;
+
+    // --- State read by the program and the tests
+    MsureDgrmRecord& Run() { return *m_psMsureDgrm; }
+    MeasureDgrmStruct& Stored() { return *m_psMeasureDgrm; }
+    bool IsTriggerArmedWaiting() const;
+    bool m_bSeriesStartCopy = true;
+    // A new series begins: the IO/NIO results file writes its header.
+    bool m_bSeriesStart = false;
+    // A run or an armed trigger was started and its end has not been done yet.
+    bool m_bRunEndPending = false;
+    bool m_bRunEvaluationPending = false;
+    bool m_bProtocolErrorEnd = false;
+    bool m_bWatchdogWarned = false;
+    bool m_bSensorConnected = false;
+    bool m_bMultiSensorReady = false;
+    bool m_bTriggerFirstPress = true;
+    bool m_bClearChart = true;
+    int m_iLanguagePending = 0;
+    int m_iAutoStorageCycles = 0;
+    CLedButton& AbortLamp() { return m_ledAbort; }
+    CLedButton& TriggerLamp() { return m_ledTrigger; }
+    CLedButton& ControlLamp() { return m_ledControl; }
+    CProgressCtrl& Progress() { return m_progress; }
+
+    void OnTimer(UINT_PTR id) override;
+    void OnShowPane(int status);
+
+protected:
+    std::vector<DlgControl> Layout() const override;
+    void CreateCustom(UINT id, const CRect& rect) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
+    void OnPaint(CDC& dc) override;
+
+private:
+    std::string Text(int germanId) const;
+    int LanguageOffset() const;
+    bool SeveralSensors() const;
+    bool IsStreaming() const;
+    bool IsRs485Stator() const;
+    void SetStatus(int germanId);
+    void SetAbortLamp(UINT state, const std::string& text);
+    void OnWatchdog();
+    void CloseHandshake();
+    void LayoutControls(int cx, int cy);
+    void EnableButton(UINT id, std::uint8_t flag, bool startButton);
+
+    CMainFrame& m_frame;
+    IMeasurePaneHost& m_host;
+    std::unique_ptr<MsureDgrmRecord> m_psMsureDgrm;
+    std::unique_ptr<MeasureDgrmStruct> m_psMeasureDgrm;
+    std::vector<std::uint8_t> m_recordBytes;
+    CMultimediaTimer m_mmTimer;
+    CDurationOptions m_durations;
+    CLedButton m_ledControl;
+    CLedButton m_ledTrigger;
+    CLedButton m_ledSlave;
+    CLedButton m_ledAbort;
+    CProgressCtrl m_progress;
+    bool m_bFirstInit = true;
+    bool m_bRunWritePending = false;
+    int m_nSlaveSetupCount = 0;
+};

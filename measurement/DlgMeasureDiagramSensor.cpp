@@ -1,0 +1,342 @@
+// The measuring pane's sensor events, lamps, control signal, texts, duration list and layout.
+#include <algorithm>
+
+#include "app/MainFrame.h"
+#include "app/TrqView.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunRecorder.h"
+#include "platform/DialogService.h"
+#include "platform/StringTable.h"
+#include "platform/ui/DlgItemShow.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/ZMStates.h"
+
+namespace {
+constexpr int kTextGroup = 5026;
+constexpr int kTextStart = 5194;
+constexpr int kTextStop = 5195;
+constexpr int kTextSingle = 5200;
+constexpr int kTextAutoRepeat = 5370;
+constexpr int kTextControl = 5197;
+constexpr int kTextRate = 5151;
+constexpr int kTextSensorGroup = 5555;
+constexpr int kTextSerial = 5113;
+constexpr int kTextRange = 5118;
+constexpr int kTextUncertainty = 5199;
+constexpr int kTextSensor = 5111;
+constexpr int kTextDuration = 5160;
+constexpr int kTextDurationLimit = 5479;
+constexpr int kTextTimer = 5556;
+constexpr int kTextReady = 5270;
+constexpr int kTextDisconnected = 5271;
+constexpr int kTextUnsupported = 5261;
+constexpr int kTextErrorCode = 5278;
+constexpr int kTextTypeCode = 5280;
+constexpr int kCurrentSensorSource = 1006;
+constexpr UINT kControlEnableMs = 350;
+constexpr UINT kShowSingleShotMs = 50;
+constexpr char kNotAvailable[] = "n.a.";
+}  // namespace
+
+// --- Texts --------------------------------------------------------------------------------------
+
+bool CDlgMeasureDiagram::UpdateLanguage() {
+    bool found = true;
+    auto set = [&](UINT id, int germanId) {
+        const std::string text = Text(germanId);
+        found = found && !text.empty();
+        SetDlgItemText(id, text);
+    };
+    set(IDC_GROUP, kTextGroup);
+    set(IDC_START, kTextStart);
+    set(IDC_STOP, kTextStop);
+    set(IDC_SINGLE, kTextSingle);
+    set(IDC_AUTO_REPEAT, kTextAutoRepeat);
+    set(IDC_CONTROL, kTextControl);
+    set(IDC_SENSOR_GROUP, kTextSensorGroup);
+    SetDlgItemText(IDC_RATE, Text(kTextRate) + ": " + m_host.SamplingRateText());
+    found = UpdateSensorInfoTexts(m_bSensorConnected ? LanguageOffset() : -1) && found;
+    ApplyButtonStates();
+    if (!IsDlgItemShown(*this, IDC_TRIGGER_LIMIT) && GetCount(IDC_DURATION) > 0) {
+        if (const auto error = m_durations.RelabelDurationOptions(LanguageOffset()))
+            AfxMessageBox(*error, MB_OK);
+        const int selected = GetCurSel(IDC_DURATION);
+        ResetContent(IDC_DURATION);
+        for (const DurationOption& option : m_durations.Options()) AddString(IDC_DURATION, option.strText);
+        SetCurSel(IDC_DURATION, selected);
+        SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDurationLimit));
+    }
+    return found;
+}
+
+// A negative offset builds the lines without a sensor.
+bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
+    std::string uncertainty = Text(kTextUncertainty);
+    const bool found = !uncertainty.empty();
+    if (languageOffset < 0) {
+        uncertainty.erase(std::remove(uncertainty.begin(), uncertainty.end(), ':'), uncertainty.end());
+        SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + kNotAvailable);
+        SetDlgItemText(IDC_RANGE, Text(kTextRange) + ": " + kNotAvailable);
+        SetDlgItemText(IDC_UNCERTAINTY, uncertainty + ": " + kNotAvailable);
+        return found;
+    }
+    const std::uint32_t serial = m_frame.m_aSensor[0].sStatorHeader.nSerialNumber;
+    SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
+    SetDlgItemText(IDC_RANGE, Text(kTextRange) + m_host.UpperRangeText());
+    SetDlgItemText(IDC_UNCERTAINTY, uncertainty + " " + kNotAvailable);
+    return found;
+}
+
+// --- Duration list and progress -----------------------------------------------------------------
+
+// The curve store holds the run: while a run is on (or its values are still being written) the list
+// and the store stay as they are.
+void CDlgMeasureDiagram::FillDurationOptions() {
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
+    const int channels = std::max(1, m_host.RecordedChannelCount());
+    m_durations.FillDurationOptions(m_host.MeasurePeriod(), channels, LanguageOffset());
+    ResetContent(IDC_DURATION);
+    for (const DurationOption& option : m_durations.Options()) AddString(IDC_DURATION, option.strText);
+    SetCurSel(IDC_DURATION, m_durations.Selected());
+    SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
+    m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()), channels);
+    ShowDurationLimit();
+}
+
+void CDlgMeasureDiagram::OnSelchangeDuration() {
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
+    m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
+    SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
+    m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()),
+                           std::max(1, m_host.RecordedChannelCount()));
+}
+
+void CDlgMeasureDiagram::ShowDurationLimit() {
+    m_durations.ShowDurationLimit();
+    SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDuration) + " / " + Text(kTextDurationLimit));
+    SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
+    ShowDlgItem(*this, IDC_TRIGGER_LIMIT, false);
+    ShowDlgItem(*this, IDC_DURATION, true);
+    EnableDlgItem(IDC_DURATION, TRUE);
+}
+
+void CDlgMeasureDiagram::ShowTriggerStopLimit() {
+    const int stop = m_host.TriggerStopSource();
+    const auto shown =
+        m_durations.ShowTriggerStopLimit(stop, m_host.PlannedPointsLabel(), m_host.MeasureCount());
+    if (!shown) return;
+    SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
+    ShowDlgItem(*this, IDC_TRIGGER_LIMIT, true);
+    SetDlgItemText(IDC_MAX_POINTS, std::to_string(*shown));
+    SetDlgItemText(IDC_TRIGGER_LIMIT, CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
+    ShowDlgItem(*this, IDC_DURATION, false);
+}
+
+// --- Sensor events ------------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::OnSensorConnected(int code) {
+    const std::size_t index = static_cast<std::size_t>(
+        code == kCurrentSensorSource ? std::clamp(m_frame.m_nCurrentSensor, 0, 3) : 0);
+    const SENSORRECORD& sensor = m_frame.m_aSensor[index];
+    if (!CComPort::COM_CheckDeviceVersion(sensor.byStatorId, sensor.byStatorRev, sensor.bOem)) {
+        const std::uint8_t type =
+            m_frame.m_aSensor[static_cast<std::size_t>(std::clamp(m_frame.m_nCurrentSensor, 0, 3))]
+                .byStatorId;
+        std::string typeCode = Text(kTextTypeCode);
+        const auto close = typeCode.rfind(')');
+        if (close != std::string::npos)
+            typeCode.insert(close, 1, type < 11 ? static_cast<char>(0x30 | type) : '*');
+        const std::string text = Text(kTextUnsupported) + "\n\n" + Text(kTextErrorCode) + ": " + typeCode;
+        OnSensorDetached();
+        AfxMessageBox(text, MB_OK);
+    } else {
+        ShowConnectedSensor();
+    }
+    const CLinkServices& services = m_frame.COM_GetServices();
+    if (!m_frame.COM_IsControlOn() && services.pCalibrationPane)
+        services.pCalibrationPane->CloseScalingDialogWithOk();
+    if (services.pInfoPane) services.pInfoPane->SetRefreshOnShow();
+    m_frame.COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    m_frame.EndWaitCursorOnce();
+}
+
+void CDlgMeasureDiagram::ShowConnectedSensor() {
+    m_bSensorConnected = true;
+    WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Connected, false, IsStreaming());
+    m_host.EnableChannelFormButtons(true);
+    SetStatus(kTextReady);
+    if (ILinkCalibrationPane* calibration = m_frame.COM_GetServices().pCalibrationPane)
+        calibration->EnableButtons(true);
+    UpdateSensorInfoTexts(LanguageOffset());
+    UpdateLanguage();
+    m_iLanguagePending = 0;
+    FillDurationOptions();
+    m_frame.WriteSensorLog(0, "", "");
+}
+
+void CDlgMeasureDiagram::OnSensorDetached() {
+    m_bSensorConnected = false;
+    m_frame.COM_ResetSensorRecords();
+    m_frame.COM_ResetMeasureValues();
+    m_psMsureDgrm->sIsVisible = {};
+    m_psMsureDgrm->run.nControlSignal = 0;
+    // Without a sensor no run button may stay usable until the pane is next shown.
+    ApplyButtonStates();
+    m_host.EnableChannelFormButtons(false);
+    m_host.ClearChannelForms();
+    SetStatus(kTextDisconnected);
+    const CLinkServices& services = m_frame.COM_GetServices();
+    if (services.pCalibrationPane) services.pCalibrationPane->EnableButtons(false);
+    if (services.pDisplays)
+        for (int n = 0; n < std::max(1, m_frame.m_nCountActivePorts); ++n)
+            services.pDisplays->UpdateChannelTables(n, 0, nullptr);
+    UpdateSensorInfoTexts(-1);
+    if (services.pMeasureSettings) services.pMeasureSettings->RefreshAfterSensorChange(LanguageOffset());
+    m_frame.WriteSensorLog(0, "Sensor getrennt", "");
+}
+
+void CDlgMeasureDiagram::DisconnectSensor() {
+    OnSensorDetached();
+    m_psMsureDgrm->sIsVisible = {};
+    SetStatus(kTextDisconnected);
+    if (ILinkCalibrationPane* calibration = m_frame.COM_GetServices().pCalibrationPane)
+        calibration->EnableButtons(false);
+    ApplyButtonStates();
+    m_frame.EndWaitCursorOnce();
+}
+
+// Shown by the program's pane switch: texts that changed meanwhile are set now.
+void CDlgMeasureDiagram::OnPaint(CDC& dc) {
+    CDialog::OnPaint(dc);
+    const int index = CTrqView::IndexOfPane(PANE_ID);
+    if (!m_frame.IsPaneTextsPending(index) && m_iLanguagePending == 0) return;
+    m_frame.ClearPaneTextsPending(index);
+    m_iLanguagePending = 0;
+    UpdateLanguage();
+}
+
+void CDlgMeasureDiagram::OnShowPane(int status) {
+    if (status != 0) {
+        if (m_iLanguagePending == 1) {
+            UpdateLanguage();
+            m_iLanguagePending = 0;
+        }
+        UpdateSensorChecks();
+        if (m_frame.m_nCountActivePorts >= 1) SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);
+        if (SeveralSensors() && !m_bMultiSensorReady) SetTimer(TIMER_SLAVE_SETUP, 1000);
+    }
+    if (m_frame.m_nCountActivePorts >= 1) FillDurationOptions();
+}
+
+// --- Lamps and control signal -------------------------------------------------------------------
+
+void CDlgMeasureDiagram::UpdateControlLed() {
+    m_ledControl.SetState(m_psMsureDgrm->run.nControlSignal == 1 ? 1 : 0, FALSE);
+}
+
+void CDlgMeasureDiagram::SetControlSignalState(bool on) {
+    int& state = m_psMsureDgrm->run.nControlSignal;
+    if (state == (on ? 1 : 0)) return;
+    state = on ? 1 : 0;
+    UpdateControlLed();
+}
+
+void CDlgMeasureDiagram::ToggleControlSignal(int mode) {
+    int& state = m_psMsureDgrm->run.nControlSignal;
+    if (mode != 0 && mode != 1) return;
+    if (state != 0 && state != 1) {
+        state = 0;
+        return;
+    }
+    if (mode == 0)
+        state == 0 ? m_frame.COM_SetControlOn() : m_frame.COM_SetControlOff();
+    else
+        state == 0 ? m_frame.COM_SetControlOnSOSM() : m_frame.COM_SetControlOffSOSM();
+}
+
+void CDlgMeasureDiagram::UpdateTriggerLed() {
+    int& led = m_psMsureDgrm->run.nRunLight;
+    if (!m_psMsureDgrm->run.bTriggerArmed)
+        led = 0;
+    else if (led != 1 && led != 2)
+        led = 2;
+    m_ledTrigger.SetState(static_cast<UINT>(led), FALSE);
+}
+
+void CDlgMeasureDiagram::ResetSlaveLed() {
+    m_ledSlave.SetState(0, FALSE);
+}
+
+void CDlgMeasureDiagram::OnBtnControl() {
+    MsureDgrmRecord& r = *m_psMsureDgrm;
+    if (SeveralSensors()) {
+        EnableDlgItem(IDC_START, FALSE);
+        m_ledSlave.ShowWindow(SW_SHOW);
+        m_bMultiSensorReady = false;
+    }
+    if (IsStreaming() && r.run.bRunning) {
+        EnableDlgItem(IDC_CONTROL, FALSE);
+        SetTimer(TIMER_CONTROL_ENABLE, kControlEnableMs);
+    }
+    if (!r.run.bRunning) {
+        m_frame.COM_ResetMeasureValues();
+        m_frame.InitAveraging(1);
+        ToggleControlSignal(0);
+    } else {
+        r.run.bControlChangePending = true;
+    }
+}
+
+void CDlgMeasureDiagram::OnLedSlaveSetup() {
+    m_frame.COM_Set234ToSlave();
+    m_bMultiSensorReady = true;
+    m_ledSlave.ShowWindow(SW_HIDE);
+    EnableDlgItem(IDC_START, TRUE);
+}
+
+// --- Sensor check boxes -------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::UpdateSensorChecks() {
+    const bool show = SeveralSensors() && m_host.AxisSource(0) == 1;
+    ShowDlgItem(*this, IDC_SENSOR_GROUP, show);
+    for (int n = 0; n < 4; ++n) {
+        const UINT id = IDC_SENSOR_1 + static_cast<UINT>(n);
+        ShowDlgItem(*this, id, show);
+        if (!show) {
+            CheckDlgButton(id, 1);
+            continue;
+        }
+        SetDlgItemText(id, Text(kTextSensor) + " " + std::to_string(n + 1));
+        const bool on =
+            m_host.AxisOn(n + 1) && m_host.AxisSource(n + 1) > 1 && n < m_frame.m_nCountActivePorts;
+        EnableDlgItem(id, on);
+        CheckDlgButton(id, on ? 1 : 0);
+    }
+}
+
+void CDlgMeasureDiagram::OnChkSensor(int sensor) {
+    const bool shown = IsDlgButtonChecked(IDC_SENSOR_1 + static_cast<UINT>(sensor)) != 0;
+    m_host.ShowSensorCurve(sensor, shown, shown ? m_host.AxisSource(sensor + 1) : -1);
+}
+
+// --- Layout -------------------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::OnSize(UINT type, int cx, int cy) {
+    CDialog::OnSize(type, cx, cy);
+    if (cx > 0 && cy > 0) LayoutControls(cx, cy);
+}
+
+// The frame fills the view's client area; the duration row keeps to the bottom of it.
+void CDlgMeasureDiagram::LayoutControls(int w, int h) {
+    const int width = w < 344 ? 325 : w - 19;
+    const int height = h < 357 ? 342 : h - 15;
+    const int x = 28;
+    const int y = height - 41;
+    MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));
+    MoveDlgItem(*this, IDC_DURATION_GROUP, CRect(x, y - 8, x + width - 34, y + 40));
+    m_progress.MoveWindow(CRect(x + 6, y + 18, x + width - 128, y + 28));
+    MoveDlgItem(*this, IDC_DURATION, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
+    MoveDlgItem(*this, IDC_TRIGGER_LIMIT, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
+    MoveDlgItem(*this, IDC_MAX_POINTS, CRect(x + width - 124, y - 24, x + width - 36, y - 9));
+    MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(x + width - 226, y - 24, x + width - 126, y - 9));
+}

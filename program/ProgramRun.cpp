@@ -1,0 +1,542 @@
+#include "program/ProgramRun.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/FrameNavigation.h"
+#include "app/MainFrame.h"
+#include "app/TrqView.h"
+#include "displays/AFormChannelX.h"
+#include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
+#include "measurement/NumberText.h"
+#include "platform/DialogService.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
+#include "platform/ProgramStart.h"
+#include "platform/StringTable.h"
+#include "program/ProgramDisplays.h"
+#include "sensorlink/ComPort.h"
+#include "sensorlink/Talvik_Send.h"
+
+namespace {
+
+constexpr char kSection[] = "DespiteReset";
+constexpr int kStatusReady = 5270;
+constexpr int kStatusProgress = 5291;
+
+}  // namespace
+
+CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays)
+    : m_frame(frame),
+      m_displays(displays),
+      m_texts(m_documentation),
+      m_outputs(m_documentation, m_texts, m_names, *this),
+      m_recorder(*this, m_outputs),
+      m_evaluation(*this),
+      m_trigger(*this) {
+    m_adjust.SetDefaults(*this);
+    m_documentation.LoadSettings(plat::AppProfile(), true, frame.GetLanguageOffset(), -1, -1,
+                                 plat::DocumentsDir());
+}
+
+CProgramRun::~CProgramRun() {
+    m_recorder.AbortExportTicker();
+    m_displays.Distribution().SetMeasureRun(nullptr);
+}
+
+void CProgramRun::Install() {
+    CTrqView::SetPaneFactory(CDlgMeasureDiagram::PANE_ID, [this](CWnd& view) -> std::unique_ptr<CWnd> {
+        auto pane = std::make_unique<CDlgMeasureDiagram>(m_frame, *this);
+        CRect client;
+        view.GetClientRect(&client);
+        if (!pane->CreatePage(&view, client)) return nullptr;
+        m_pPane = pane.get();
+        CLinkServices services = m_frame.COM_GetServices();
+        services.pMeasurePane = m_pPane;
+        m_frame.COM_SetServices(services);
+        m_frame.AddPaneSettings(m_pPane);
+        return pane;
+    });
+    m_pTicker =
+        std::make_unique<CThreadedConvertFile>(m_frame.GetSafeHwnd(), CThreadedConvertFile::NOTIFY_MESSAGE);
+    m_recorder.SetTicker(m_pTicker.get());
+    m_displays.Distribution().SetMeasureRun(this);
+    m_frame.SetRecording(this);
+    m_frame.SetRunControl(this);
+    m_frame.SetStorageServices(this);
+    m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
+    CLinkServices services = m_frame.COM_GetServices();
+    services.pDocumentation = this;
+    m_frame.COM_SetServices(services);
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+int CProgramRun::AxisSource(int axis) const {
+    if (axis < 0 || axis >= MeasureAdjustStruct::AXES) return 0;
+    return m_adjust.m_s.sAxis[static_cast<std::size_t>(axis)].iSource;
+}
+bool CProgramRun::AxisOn(int axis) const {
+    if (axis < 0 || axis >= MeasureAdjustStruct::AXES) return false;
+    return m_adjust.m_s.sAxis[static_cast<std::size_t>(axis)].bOn != 0;
+}
+int CProgramRun::TriggerStopSource() const {
+    return m_adjust.m_s.iTrggrStopSource;
+}
+double CProgramRun::MeasurePeriod() const {
+    if (const ILinkMeasureSettings* settings = m_frame.COM_GetServices().pMeasureSettings)
+        return settings->GetMeasuringPeriod();
+    return m_adjust.m_s.dMeasurePeriod;
+}
+bool CProgramRun::ChannelRecorded(int channel) const {
+    if (m_frame.m_nCountActivePorts > 1) return channel < m_frame.m_nCountActivePorts;
+    return channel < 2 && const_cast<CProgramDisplays&>(m_displays).Distribution().IsChannelActive(channel);
+}
+int CProgramRun::RecordedChannelCount() const {
+    int count = 0;
+    for (int c = 0; c < 4; ++c) count += ChannelRecorded(c) ? 1 : 0;
+    return count;
+}
+std::string CProgramRun::StartAddOnProgram() const {
+    const std::string path = plat::AppProfile().GetString(kSection, "PartOfMeasureStartAddProg", "");
+    return path == "n.a." ? std::string() : path;
+}
+std::string CProgramRun::StopAddOnProgram() const {
+    const std::string path = plat::AppProfile().GetString(kSection, "PartOfMeasureStopAddProg", "");
+    return path == "n.a." ? std::string() : path;
+}
+std::string CProgramRun::LimitText(const char* name) const {
+    const std::string text = plat::AppProfile().GetString(kSection, name, "");
+    return text == "n.a." ? std::string() : text;
+}
+bool CProgramRun::HasIoNioLimits() const {
+    return CValidation_IO_NIO::HasAnyLimit(CurrentIoNioInputs().limits);
+}
+std::string CProgramRun::SamplingRateText() const {
+    const double period = MeasurePeriod();
+    if (period <= 0.0 || m_frame.m_nCountActivePorts < 1) return "n.a.";
+    return CNumberText().FormatDecimals(1.0 / period, -1, LanguageOffset(), 0) + " 1/s";
+}
+// The upper range values of the sensors, in their channels' display formats, as the pane's line
+// shows them after its label.
+std::string CProgramRun::UpperRangeText() const {
+    const int ports = m_frame.m_nCountActivePorts;
+    if (ports < 1) return ": n.a.";
+    auto format = [&](int form, unsigned code, std::uint8_t quantity) {
+        const std::string value = CTalvik_Send::VersionText(code);
+        CAFormChannelX* channel = m_displays.ChannelForm(form);
+        if (!channel) return value;
+        const char letter[2] = {static_cast<char>(quantity), '\0'};
+        return channel->FormatDisplayValue(value, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr);
+    };
+    if (ports > 1) {
+        std::string text = ": \n     ";
+        for (int n = 0; n < std::min(ports, 4); ++n) {
+            if (m_pPane &&
+                !m_pPane->IsDlgButtonChecked(CDlgMeasureDiagram::IDC_SENSOR_1 + static_cast<UINT>(n)))
+                continue;
+            if (text.back() != ' ') text += "; ";
+            const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(n)].sRotorHeader;
+            text += std::to_string(n + 1) + ") " + format(n, header.nRangeCodeA, header.byQuantityA);
+        }
+        return text;
+    }
+    const SENSORRECORD& sensor = m_frame.m_aSensor[0];
+    const std::string a = format(0, sensor.sRotorHeader.nRangeCodeA, sensor.sRotorHeader.byQuantityA);
+    if (sensor.byStatorId == 5 && sensor.bAmxUsb) return " ( A ): " + a;
+    return " ( A / B ): " + a + " / " +
+           format(1, sensor.sRotorHeader.nRangeCodeB, sensor.sRotorHeader.byQuantityB);
+}
+
+// --- Displays -----------------------------------------------------------------------------------
+
+void CProgramRun::SetLightState(int state) {
+    if (CAFormLight* light = m_displays.LightForm()) light->SetLightState(state);
+}
+void CProgramRun::EnableChannelFormButtons(bool enable) {
+    for (int c = 0; c < 4; ++c)
+        if (CAFormChannelX* form = m_displays.ChannelForm(c)) {
+            form->TaraButton().EnableWindow(enable);
+            form->MinResetButton().EnableWindow(enable);
+            form->MaxResetButton().EnableWindow(enable);
+        }
+}
+void CProgramRun::ClearChannelForms() {
+    for (int c = 0; c < 4; ++c)
+        if (CAFormChannelX* form = m_displays.ChannelForm(c)) {
+            form->SetValueText("---");
+            form->SetTaraText("---");
+            form->SetMinText("---");
+            form->SetMaxText("---");
+        }
+}
+void CProgramRun::InitChartForMeasurement(bool clear) {
+    m_displays.InitChartForMeasurement(clear);
+}
+void CProgramRun::SetPointLimit(bool on, int points) {
+    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->SetPointLimit(on, points);
+}
+std::int64_t CProgramRun::MaxCounterOfActiveSensors() const {
+    const CAFormDiagram* diagram = m_displays.DiagramForm();
+    return diagram ? diagram->GetMaxCounterOfActiveSensors() : 0;
+}
+void CProgramRun::ReallocateChart(int points, int curves) {
+    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->Chart().ReallocateMemory(points, curves);
+}
+void CProgramRun::StartAutoStoreDiagram() {
+    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->StartAutoStoreDiagram();
+}
+void CProgramRun::ShowSensorCurve(int sensor, bool shown, int source) {
+    if (CAFormDiagram* diagram = m_displays.DiagramForm())
+        diagram->Chart().showCurve(sensor, shown, shown, false);
+    (void)source;
+}
+void CProgramRun::ClearValuesRegistered() {
+    m_displays.Distribution().ClearMaxHoldValid();
+}
+void CProgramRun::FetchTriggerSources() {
+    m_displays.Distribution().FetchTriggerSources(m_adjust.m_s.iTrggrStartSource,
+                                                  m_adjust.m_s.iTrggrStopSource);
+}
+void CProgramRun::ArmTrigger() {
+    m_displays.Distribution().DeriveTriggerFlags();
+    const MeasureAdjustStruct& s = m_adjust.m_s;
+    TriggerSettings settings;
+    settings.iStartSource = s.iTrggrStartSource;
+    settings.iStartDirection = s.iTrggrStartDirection;
+    settings.tStartTime = s.tStartTime;
+    settings.dStartValue = s.dTrggrStartValue;
+    settings.iStopSource = s.iTrggrStopSource;
+    settings.iStopDirection = s.iTrggrStopDirection;
+    settings.dStopValue = s.dTrggrStopValue;
+    settings.dMeasureCount = s.dMeasureCount;
+    settings.dMeasureDuration = s.dMeasureDuration;
+    settings.dMeasurePeriod = MeasurePeriod();
+    TriggerSensorInputs sensors;
+    sensors.nActivePorts = m_frame.m_nCountActivePorts;
+    sensors.nDeviceType0 = m_frame.m_aSensor[0].byStatorId;
+    sensors.bySensorByte5 = m_frame.m_aSensor[0].bNoDigitalInput ? 1 : 0;
+    for (int c = 0; c < 4; ++c)
+        sensors.apDisplay[static_cast<std::size_t>(c)] = &m_displays.ChannelDisplay(c);
+    m_trigger.Arm(settings, sensors);
+}
+void CProgramRun::SetCurveAssignment(bool swapAB, bool xFromChannel) {
+    m_bSwapCurvesAB = swapAB;
+    m_bXFromChannel = xFromChannel;
+}
+void CProgramRun::SetTriggerStarted(bool on) {
+    m_trigger.m_bTriggerStarted = on;
+    m_frame.SetTriggerStarted(on);
+}
+void CProgramRun::EvaluateRun(bool trggrWasActive) {
+    m_evaluation.RunStarted();
+    m_evaluation.EvaluateRun(trggrWasActive);
+}
+void CProgramRun::StartAddOnProgramNow(const std::string& path) {
+    if (plat::StartDetachedProgram(path) != plat::ProgramStartResult::Started)
+        ShowMessage(plat::LoadStringOrEmpty(
+                        static_cast<UINT>(CRunEvaluation::STR_PROGRAM_FAILED + LanguageOffset())) +
+                    " '" + path + "'");
+}
+void CProgramRun::HandleSensorLost() {
+    m_displays.Distribution().HandleSensorLost(true);
+}
+
+// --- Recording ----------------------------------------------------------------------------------
+
+void CProgramRun::AddMeasuredPoint(const std::array<double, 4>& values, double* t) {
+    CAFormDiagram* diagram = m_displays.DiagramForm();
+    if (!diagram) return;
+    std::array<std::uint8_t, 4> active{};
+    for (int c = 0; c < 4; ++c) active[static_cast<std::size_t>(c)] = ChannelRecorded(c) ? 1 : 0;
+    diagram->AddMeasuredPoint(values.data(), m_frame.m_nCountActivePorts > 1, active.data(),
+                              m_bXFromChannel ? 1 : 0, m_bSwapCurvesAB, t);
+}
+bool CProgramRun::TriggerActive() const {
+    return m_pPane && m_pPane->Run().run.bTriggerArmed;
+}
+double CProgramRun::RunEndTime() const {
+    return m_pPane ? m_pPane->Durations().MaxDuration() : 0.0;
+}
+void CProgramRun::StopForRunTime(bool disableStopButton) {
+    if (m_pPane) m_pPane->StopForRunTime(disableStopButton);
+}
+CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
+    CsvExportSnapshot snapshot;
+    snapshot.decimalOffset = m_documentation.GetDecimalLanguageOffset();
+    snapshot.lineEnd = m_documentation.GetLineEnd();
+    snapshot.columnSeparator = m_documentation.GetColumnSeparator();
+    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    for (int c = 0; c < 4; ++c) {
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const auto unit =
+            static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+        snapshot.unitText[static_cast<std::size_t>(c)] = " " + record.astrUnitText[unit];
+    }
+    for (int k = 0; k < MeasureAdjustStruct::AXES; ++k)
+        snapshot.axisSource[static_cast<std::size_t>(k)] = AxisOn(k) ? AxisSource(k) : 0;
+    return snapshot;
+}
+std::array<double, 4> CProgramRun::CurrentValues() const {
+    return m_frame.m_sValues.adValue;
+}
+void CProgramRun::ShowFinalValues() {
+    CAFormDiagram* diagram = m_displays.DiagramForm();
+    if (!diagram) return;
+    for (int c = 0; c < 4; ++c) {
+        CAFormChannelX* form = m_displays.ChannelForm(c);
+        const double value = diagram->LastValues()[static_cast<std::size_t>(c)];
+        if (form && value != CAFormDiagram::kInactiveValue)
+            form->SetValueText(CNumberText().FormatDecimals(
+                value, -1, LanguageOffset(),
+                m_displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals));
+    }
+    diagram->KillTimer(CAFormDiagram::kTimerRedraw);
+    diagram->UpdateChart(1);
+}
+void CProgramRun::EvaluateRun() {
+    if (m_pPane) m_pPane->EvaluateRun();
+}
+void CProgramRun::OnRunEnded() {
+    if (m_pPane) m_pPane->OnRunEnded();
+}
+CsvRunInputs CProgramRun::RunInputs() const {
+    CsvRunInputs run;
+    run.severalSensors = m_frame.m_nCountActivePorts > 1;
+    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    for (int c = 0; c < 4; ++c) {
+        run.channelActive[static_cast<std::size_t>(c)] = ChannelRecorded(c);
+        run.decimals[static_cast<std::size_t>(c)] =
+            displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals;
+    }
+    run.singleChannelSelection = displays.Distribution().GetChannelSelection();
+    run.swappedCurves = m_bSwapCurvesAB;
+    run.stopSource = m_adjust.m_s.iTrggrStopSource;
+    run.measureCount = m_adjust.m_s.dMeasureCount;
+    if (CAFormDiagram* diagram = m_displays.DiagramForm()) {
+        CDataManager& store = diagram->Chart().Store();
+        for (int c = 0; c < 4; ++c)
+            if (const TDataPoint* points = store.Data(c))
+                run.curves[static_cast<std::size_t>(c)] = std::span<const TDataPoint>(
+                    points, static_cast<std::size_t>(std::max(0, store.getCount(c))));
+    }
+    return run;
+}
+void CProgramRun::Reconnect() {
+    m_bReconnectPending = false;
+    if (m_pPane) m_pPane->DisconnectSensor();
+    m_frame.COM_ReselectPort(0, 0);
+}
+void CProgramRun::ClearLinkRunFlags() {
+    m_frame.m_bGapPending = false;
+    m_frame.m_bStreaming = false;
+    m_frame.SetRunEnded(false);
+}
+void CProgramRun::RebuildNavTree(bool recordAvailable) {
+    m_frame.Navigation().SetValuesRecorded(recordAvailable);
+    m_frame.Navigation().Tree().BuildNavTree();
+}
+bool CProgramRun::AutoRepeatChecked() const {
+    return m_pPane && m_pPane->IsDlgButtonChecked(CDlgMeasureDiagram::IDC_AUTO_REPEAT);
+}
+void CProgramRun::BeginWaitCursor() {
+    m_frame.BeginWaitCursorOnce();
+}
+void CProgramRun::EndWaitCursor() {
+    m_frame.EndWaitCursorOnce();
+}
+void CProgramRun::OnRunWritten() {
+    if (m_pPane) m_pPane->OnRunWritten();
+}
+
+// --- Outputs ------------------------------------------------------------------------------------
+
+int CProgramRun::LanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+std::int64_t CProgramRun::Now() const {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+void CProgramRun::ShowMessage(const std::string& text) {
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+void CProgramRun::ShowStorageProgress(int percent) {
+    m_frame.SetStoreProgress(percent, 0.0, false);
+    m_frame.SetStatusMessage(kStatusProgress);
+}
+void CProgramRun::ShowIdleStatus() {
+    m_frame.SetStatusMessage(kStatusReady);
+}
+HeaderInputs CProgramRun::CurrentHeaderInputs() const {
+    HeaderInputs header;
+    header.languageOffset = LanguageOffset();
+    const int sensors = std::max(1, m_frame.m_nCountActivePorts);
+    header.sensors.resize(static_cast<std::size_t>(sensors));
+    for (int n = 0; n < sensors; ++n) {
+        const std::uint32_t serial =
+            m_frame.m_aSensor[static_cast<std::size_t>(n)].sStatorHeader.nSerialNumber;
+        header.sensors[static_cast<std::size_t>(n)].serialA = serial ? std::to_string(serial) : "n.a.";
+    }
+    header.statorType = m_frame.m_aSensor[0].byStatorId;
+    header.samplingRateText = SamplingRateText();
+    header.triggerActive = TriggerActive();
+    header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
+    header.xAxisSource = AxisSource(0);
+    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    for (int c = 0; c < 4; ++c) {
+        header.channelActive[static_cast<std::size_t>(c)] = ChannelRecorded(c);
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const auto unit =
+            static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+        header.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
+    }
+    header.singleChannelSelection = displays.Distribution().GetChannelSelection();
+    return header;
+}
+std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
+    std::array<IoNioCondition, 2> conditions;
+    const IoNioInputs inputs = CurrentIoNioInputs();
+    for (int k = 0; k < 2; ++k) {
+        IoNioCondition& condition = conditions[static_cast<std::size_t>(k)];
+        const auto i = static_cast<std::size_t>(2 * k);
+        condition.hasLimits = !inputs.limits[i].empty() || !inputs.limits[i + 1].empty();
+        condition.value = k == 0 ? m_evaluation.m_published.dValue1 : m_evaluation.m_published.dValue2;
+        condition.pass = (k == 0 ? m_evaluation.m_bIoResult1 : m_evaluation.m_bIoResult2) == 1;
+        const int index = k == 0 ? inputs.nIndex1 : inputs.nIndex2;
+        if (index >= 0 && index < 4) {
+            auto& displays = const_cast<CProgramDisplays&>(m_displays);
+            const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(index));
+            condition.decimals = record.nDecimals;
+            const auto unit = static_cast<std::size_t>(
+                std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+            condition.unitText = record.astrUnitText[unit];
+        }
+    }
+    return conditions;
+}
+void CProgramRun::AbortTicker() {
+    if (m_pTicker) m_pTicker->Abort();
+}
+
+// --- Evaluation ---------------------------------------------------------------------------------
+
+IoNioInputs CProgramRun::CurrentIoNioInputs() const {
+    IoNioInputs inputs;
+    inputs.values = m_frame.m_sValues;
+    inputs.nActivePorts = m_frame.m_nCountActivePorts;
+    inputs.iTrggrStopSource = m_adjust.m_s.iTrggrStopSource;
+    inputs.iTrggrStopDirection = m_adjust.m_s.iTrggrStopDirection;
+    const auto index = [](const std::string& text) {
+        const auto value = CNumberText::ReadWholeNumber(text);
+        return value ? static_cast<int>(*value) : -1;
+    };
+    inputs.nIndex1 = index(LimitText("IndexOfLimitedMeasurand_1"));
+    inputs.nIndex2 = index(LimitText("IndexOfLimitedMeasurand_2"));
+    inputs.limits = {LimitText("IOLowerLimitOfMeasurand_1"), LimitText("IOUpperLimitOfMeasurand_1"),
+                     LimitText("IOLowerLimitOfMeasurand_2"), LimitText("IOUpperLimitOfMeasurand_2")};
+    return inputs;
+}
+
+// --- Trigger ------------------------------------------------------------------------------------
+
+void CProgramRun::ResetDisplayDecimation() {
+    m_frame.m_nDisplayCountdown = 0;
+}
+void CProgramRun::StartTriggeredRun() {
+    if (!m_pPane) return;
+    m_pPane->m_bSeriesStartCopy = m_pPane->m_bSeriesStart;
+    m_pPane->StartMeasurement();
+}
+void CProgramRun::StopTriggeredRun() {
+    if (!m_pPane) return;
+    m_pPane->OnBtnMeasureStop();
+    m_recorder.m_bStopReached = true;
+    m_frame.SetRunEnded(true);
+}
+
+// --- The value distribution's run services ------------------------------------------------------
+
+bool CProgramRun::IsRunning() const {
+    return m_pPane && m_pPane->Run().run.bRunning;
+}
+void CProgramRun::CheckTriggerThresholds(int channel, double value) {
+    m_trigger.CheckTriggerThresholds(channel, value, m_frame.m_nCountActivePorts);
+}
+void CProgramRun::RecordValues(const std::array<double, 4>& values) {
+    m_recorder.RecordValues(values);
+}
+void CProgramRun::StopRunForLostSensor() {
+    StopMeasure();
+}
+
+// --- The frame's services -----------------------------------------------------------------------
+
+bool CProgramRun::IsValueStorageActive() const {
+    return m_outputs.IsManualExportPending() || ValuesStorageMode() != 0 || IoNioStorageMode() != 0;
+}
+void CProgramRun::OnAutoStorageDone(int code) {
+    if (m_pPane) m_pPane->OnAutoStorageDone(code);
+}
+void CProgramRun::StopMeasurement() {
+    m_bReconnectPending = true;
+    StopMeasure();
+}
+bool CProgramRun::IsTriggerArmedWaiting() const {
+    return m_pPane && m_pPane->IsTriggerArmedWaiting();
+}
+bool CProgramRun::IsMeasureRunning() const {
+    return IsRunning();
+}
+void CProgramRun::StopMeasure() {
+    if (m_pPane) m_pPane->OnBtnMeasureStop();
+}
+bool CProgramRun::IsExportRunning() const {
+    return (m_pTicker && m_pTicker->m_bRunning) || m_recorder.IsExportPending();
+}
+
+void CProgramRun::SaveMeasuredValues() {
+    if (!m_recorder.m_bRecordAvailable || IsExportRunning()) return;
+    plat::FileDialogRequest request;
+    request.open = false;
+    request.defaultExtension = "csv";
+    request.initialPath = "*.csv";
+    request.filter = "(*.csv)|*.csv|";
+    std::vector<std::string> paths;
+    if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty()) return;
+    if (!m_outputs.OpenStorageTargets(1, paths.front())) return;
+    m_recorder.BeginManualExport();
+}
+
+void CProgramRun::SaveDiagramBitmap() {
+    if (!m_recorder.m_bRecordAvailable || IsExportRunning()) return;
+    plat::FileDialogRequest request;
+    request.open = false;
+    request.defaultExtension = "bmp";
+    request.initialPath = "*.bmp";
+    request.filter = "(*.bmp)|*.bmp|";
+    std::vector<std::string> paths;
+    if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty()) return;
+    m_frame.BeginWaitCursorOnce();
+    m_displays.SetChosenDiagramPath(paths.front());
+    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->StartSaveChosen();
+}
+
+// --- Settings environment -----------------------------------------------------------------------
+
+std::string CProgramRun::CurrentPortName() const {
+    return m_frame.m_strActivePort;
+}
+std::int32_t CProgramRun::SerialNumberOfSensor1() const {
+    return static_cast<std::int32_t>(m_frame.m_aSensor[0].sStatorHeader.nSerialNumber);
+}
+bool CProgramRun::SeveralSensors() const {
+    return m_frame.m_nCountActivePorts > 1;
+}
+
+void CProgramRun::UpdateLanguage() {
+    if (!m_pPane) return;
+    m_pPane->UpdateLanguage();
+    m_frame.ClearPaneTextsPending(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID));
+}

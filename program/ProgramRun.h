@@ -1,0 +1,197 @@
+#pragma once
+// The measuring run composed into the program: the measuring pane (pane 138 of the view), the
+// recorder with the run's ".csv" outputs and the export ticker, the trigger test and the IO/NIO
+// evaluation, wired to the frame, the link and the displays. It answers what the frame's close,
+// save and export-ticker handling ask of the run, and what the value distribution asks of the
+// recording.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/FrameLanguage.h"
+#include "app/FrameMenu.h"
+#include "app/FrameServices.h"
+#include "displays/ValueDistributionServices.h"
+#include "measurement/AutoFileNames.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "measurement/DocumentationRecord.h"
+#include "measurement/DocumentationTexts.h"
+#include "measurement/MeasureAdjustRecord.h"
+#include "measurement/RunEvaluation.h"
+#include "measurement/RunOutputs.h"
+#include "measurement/RunRecorder.h"
+#include "measurement/ThreadedConvertFile.h"
+#include "measurement/TriggerThresholds.h"
+
+class CMainFrame;
+class CProgramDisplays;
+
+class CProgramRun : public IMeasurePaneHost,
+                    public IRunRecorderHost,
+                    public IRunOutputsHost,
+                    public IRunEvaluationHost,
+                    public ITriggerHost,
+                    public IMeasureRunServices,
+                    public IFrameRecording,
+                    public IFrameRunControl,
+                    public IFrameStorageServices,
+                    public ILinkDocumentation,
+                    public IMeasureAdjustEnvironment,
+                    public IPaneLanguage {
+public:
+    CProgramRun(CMainFrame& frame, CProgramDisplays& displays);
+    ~CProgramRun() override;
+
+    void Install();
+
+    CDlgMeasureDiagram* Pane() const { return m_pPane; }
+    CRunOutputs& Outputs() { return m_outputs; }
+    CDocumentationRecord& Documentation() { return m_documentation; }
+    CDocumentationTexts& DocumentationTexts() { return m_texts; }
+    CAutoFileNames& FileNames() { return m_names; }
+    MeasureAdjustStruct& MeasureSettings() { return m_adjust.m_s; }
+    CTriggerThresholds& Trigger() { return m_trigger; }
+    CThreadedConvertFile* Ticker() { return m_pTicker.get(); }
+
+    // IMeasurePaneHost
+    CRunRecorder& Recorder() override { return m_recorder; }
+    int AxisSource(int axis) const override;
+    bool AxisOn(int axis) const override;
+    int TriggerStopSource() const override;
+    double MeasureCount() const override { return m_adjust.m_s.dMeasureCount; }
+    double MeasureDuration() const override { return m_adjust.m_s.dMeasureDuration; }
+    int ReductionFactor() const override { return 1; }
+    double MeasurePeriod() const override;
+    int RecordedChannelCount() const override;
+    std::string StartAddOnProgram() const override;
+    bool HasIoNioLimits() const override;
+    std::string SamplingRateText() const override;
+    std::string UpperRangeText() const override;
+    std::string PlannedPointsLabel() const override { return {}; }
+    std::string PlannedTimeLabel() const override { return {}; }
+    int ValuesStorageMode() const override { return m_documentation.m_s.sAutoStorageMW.iSelected; }
+    int IoNioStorageMode() const override { return m_documentation.m_s.sAutoStorageIONIO.iSelected; }
+    int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDMiSelected; }
+    void SetRunStopTime(std::int64_t seconds) override { m_texts.m_tStopTime = seconds; }
+    void SetLightState(int state) override;
+    void EnableChannelFormButtons(bool enable) override;
+    void ClearChannelForms() override;
+    void InitChartForMeasurement(bool clear) override;
+    void SetPointLimit(bool on, int points) override;
+    std::int64_t MaxCounterOfActiveSensors() const override;
+    void ReallocateChart(int points, int curves) override;
+    void StartAutoStoreDiagram() override;
+    void ShowSensorCurve(int sensor, bool shown, int source) override;
+    void ClearValuesRegistered() override;
+    void FetchTriggerSources() override;
+    void ArmTrigger() override;
+    void SetCurveAssignment(bool swapAB, bool xFromChannel) override;
+    void SetTriggerStarted(bool on) override;
+    bool TriggerStarted() const override { return m_trigger.m_bTriggerStarted; }
+    void ClearReconnectPending() override { m_bReconnectPending = false; }
+    void EvaluateRun(bool trggrWasActive) override;
+    void StartAddOnProgramNow(const std::string& path) override;
+    void SetStreamAbort(bool on) override { m_bStreamAbort = on; }
+    bool StreamAbort() const override { return m_bStreamAbort; }
+    void HandleSensorLost() override;
+
+    // IRunRecorderHost
+    void AddMeasuredPoint(const std::array<double, 4>& values, double* t) override;
+    bool TriggerActive() const override;
+    double RunEndTime() const override;
+    void StopForRunTime(bool disableStopButton) override;
+    CsvExportSnapshot TakeExportSnapshot() const override;
+    std::array<double, 4> CurrentValues() const override;
+    void ShowFinalValues() override;
+    void EvaluateRun() override;
+    void OnRunEnded() override;
+    CsvRunInputs RunInputs() const override;
+    bool ReconnectPending() const override { return m_bReconnectPending; }
+    void Reconnect() override;
+    void ClearLinkRunFlags() override;
+    void RebuildNavTree(bool recordAvailable) override;
+    bool AutoRepeatChecked() const override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void OnRunWritten() override;
+
+    // IRunOutputsHost
+    int LanguageOffset() const override;
+    std::int64_t Now() const override;
+    void ShowMessage(const std::string& text) override;
+    void ShowStorageProgress(int percent) override;
+    void ShowIdleStatus() override;
+    HeaderInputs CurrentHeaderInputs() const override;
+    std::array<IoNioCondition, 2> IoNioConditions() const override;
+    int CsvDecimalOffset() const override { return m_recorder.Snapshot().decimalOffset; }
+    void AbortTicker() override;
+
+    // IRunEvaluationHost
+    IoNioInputs CurrentIoNioInputs() const override;
+    std::string StopAddOnProgram() const override;
+
+    // ITriggerHost
+    void ResetDisplayDecimation() override;
+    void StartTriggeredRun() override;
+    void StopTriggeredRun() override;
+
+    // IMeasureRunServices
+    bool IsRunning() const override;
+    bool IsRunEnding() const override { return m_recorder.m_bStopReached; }
+    bool IsOutputClosed() const override { return m_recorder.IsOutputClosed(); }
+    bool IsWaitingForTrigger() const override { return m_recorder.m_bWaitForTriggerStart; }
+    bool IsRecordStarted() const override { return m_recorder.m_bFirstVectorRecorded; }
+    void CheckTriggerThresholds(int channel, double value) override;
+    void RecordValues(const std::array<double, 4>& values) override;
+    void StopRunForLostSensor() override;
+
+    // IFrameRecording
+    bool IsValueStorageActive() const override;
+    void OnConvertFileCount() override { m_recorder.OnConvertFileCount(); }
+    void OnAutoStorageDone(int code) override;
+    void StopMeasurement() override;
+
+    // IFrameRunControl
+    bool IsTriggerArmedWaiting() const override;
+    bool IsMeasureRunning() const override;
+    void StopMeasure() override;
+    void AbortExportTicker() override { m_recorder.AbortExportTicker(); }
+    void FreeRecord() override { m_recorder.FreeRecord(); }
+
+    // IFrameStorageServices
+    bool IsExportRunning() const override;
+    void SaveMeasuredValues() override;
+    void SaveDiagramBitmap() override;
+
+    // IPaneLanguage: a language switch while the pane is shown.
+    void UpdateLanguage() override;
+
+    // IMeasureAdjustEnvironment
+    std::string CurrentPortName() const override;
+    std::string EmptyPortText() const override { return "n.a."; }
+    std::int32_t SerialNumberOfSensor1() const override;
+    bool SeveralSensors() const override;
+    bool SingleChannelAmplifier() const override { return false; }
+
+private:
+    bool ChannelRecorded(int channel) const;
+    std::string LimitText(const char* name) const;
+
+    CMainFrame& m_frame;
+    CProgramDisplays& m_displays;
+    CMeasureAdjustRecord m_adjust;
+    CDocumentationRecord m_documentation;
+    CDocumentationTexts m_texts;
+    CAutoFileNames m_names;
+    CRunOutputs m_outputs;
+    CRunRecorder m_recorder;
+    CRunEvaluation m_evaluation;
+    CTriggerThresholds m_trigger;
+    std::unique_ptr<CThreadedConvertFile> m_pTicker;
+    CDlgMeasureDiagram* m_pPane = nullptr;
+    bool m_bSwapCurvesAB = false;
+    bool m_bXFromChannel = false;
+    bool m_bReconnectPending = false;
+    bool m_bStreamAbort = false;
+};

@@ -1,0 +1,246 @@
+#include "program/ProgramSettingsPane.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/MainFrame.h"
+#include "app/TextHelpers.h"
+#include "app/TrqView.h"
+#include "displays/AFormChannelX.h"
+#include "measurement/DlgMeasureAdjust.h"
+#include "measurement/NumberText.h"
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+#include "program/ProgramDisplays.h"
+#include "sensorlink/LinkTimers.h"
+#include "setup/DlgSoftwareConfig.h"
+
+namespace {
+
+constexpr int kStatorInterface = 5;
+constexpr UINT kSwConfigWriteDelayMs = 1000;
+
+}  // namespace
+
+CProgramSettingsPane::CProgramSettingsPane(CMainFrame& frame, CProgramDisplays& displays)
+    : m_frame(frame), m_displays(displays) {}
+
+CProgramSettingsPane::~CProgramSettingsPane() = default;
+
+void CProgramSettingsPane::Install() {
+    CTrqView::SetPaneFactory(kPaneId, [this](CWnd& view) -> std::unique_ptr<CWnd> {
+        auto pane = std::make_unique<CDlgMeasureAdjust>(*this);
+        if (!pane->CreatePane(&view)) return nullptr;
+        m_pPane = pane.get();
+        CLinkServices services = m_frame.COM_GetServices();
+        services.pMeasureSettings = m_pPane;
+        m_frame.COM_SetServices(services);
+        m_frame.SetSettingsPane(m_pPane);
+        m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kPaneId), m_pPane);
+        return pane;
+    });
+    m_frame.AddPaneSettings(this);
+}
+
+// --- The connected sensors -------------------------------------------------------------------------
+
+std::string CProgramSettingsPane::CurrentPortName() const {
+    return m_frame.m_strActivePort.empty() ? m_frame.m_strPortStatus : m_frame.m_strActivePort;
+}
+std::string CProgramSettingsPane::EmptyPortText() const {
+    return m_frame.m_strPortStatus;
+}
+std::int32_t CProgramSettingsPane::SerialNumberOfSensor1() const {
+    return static_cast<std::int32_t>(m_frame.m_aSensor[0].sStatorHeader.nSerialNumber);
+}
+bool CProgramSettingsPane::SeveralSensors() const {
+    return m_frame.m_nCountActivePorts >= 2;
+}
+bool CProgramSettingsPane::SingleChannelAmplifier() const {
+    const SENSORRECORD& s = m_frame.m_aSensor[0];
+    return !SeveralSensors() && s.byStatorId == kStatorInterface && s.bAmxUsb && s.bNoDigitalInput;
+}
+int CProgramSettingsPane::GetLanguageOffset() const {
+    return m_frame.GetLanguageOffset();
+}
+bool CProgramSettingsPane::IsStartUpPending() const {
+    return m_frame.IsSetUpPending();
+}
+bool CProgramSettingsPane::TakeTextsPending() {
+    const int index = CTrqView::IndexOfPane(kPaneId);
+    if (!m_frame.IsPaneTextsPending(index)) return false;
+    m_frame.ClearPaneTextsPending(index);
+    return true;
+}
+CComPort& CProgramSettingsPane::Link() {
+    return m_frame;
+}
+bool CProgramSettingsPane::IsSensorConnected() const {
+    return CurrentPortName() != EmptyPortText() && m_frame.m_nCountActivePorts >= 1;
+}
+int CProgramSettingsPane::ConnectedSensorCount() const {
+    if (!IsSensorConnected()) return 0;
+    return std::max(m_frame.m_nCountActivePorts, 1);
+}
+int CProgramSettingsPane::ActiveBaudrate() const {
+    return SeveralSensors() ? m_frame.m_nBaudrateMulti : m_frame.m_nBaudrate;
+}
+
+// --- Displays ----------------------------------------------------------------------------------------
+
+ChannelDisplayRecord& CProgramSettingsPane::ChannelDisplay(int record) {
+    return m_displays.ChannelDisplay(std::clamp(record, 0, 3));
+}
+void CProgramSettingsPane::UpdateDisplays(int event) {
+    m_frame.UpdateDisplays(event);
+}
+void CProgramSettingsPane::ResetTare(int channel) {
+    if (CAFormChannelX* form = m_displays.ChannelForm(std::clamp(channel, 0, 3))) form->ResetTara();
+}
+std::uint8_t CProgramSettingsPane::GetDisplayBarEntry(int channel) const {
+    return m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))];
+}
+void CProgramSettingsPane::SetDisplayBarEntry(int channel, std::uint8_t entry) {
+    m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))] = entry;
+}
+void CProgramSettingsPane::SetLightBarShown(bool shown) {
+    m_frame.Bar(CMainFrame::VIEW_BARS - 1).ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
+// --- Rate, reduction and software configuration ----------------------------------------------------
+
+int CProgramSettingsPane::GetMeasureRateIndex() const {
+    return m_frame.GetMeasureRateIndex();
+}
+void CProgramSettingsPane::SetMeasureRateIndex(int index) {
+    m_frame.SetMeasureRateIndex(index);
+    m_displays.Records().m_nMeasuringRateIndex = index;
+}
+int CProgramSettingsPane::GetReductionFactor() const {
+    return m_displays.Records().m_nReductionFactor;
+}
+void CProgramSettingsPane::SetReductionFactor(int factor) {
+    m_displays.Records().m_nReductionFactor = factor;
+}
+void CProgramSettingsPane::PrepareSoftwareConfigBlock(int sensor) {
+    m_displays.Records().PrepareSoftwareConfigBlock(m_displays, sensor);
+}
+void CProgramSettingsPane::ArmSoftwareConfigWrite() {
+    m_frame.SetTimer(linktimer::FRAME_SW_CONFIG_WRITE, kSwConfigWriteDelayMs);
+}
+void CProgramSettingsPane::BeginWaitCursorOnce() {
+    m_frame.BeginWaitCursorOnce();
+}
+void CProgramSettingsPane::EndWaitCursorOnce() {
+    m_frame.EndWaitCursorOnce();
+}
+void CProgramSettingsPane::SetThresholds(double start, double stop) {
+    m_dStartThreshold = start;
+    m_dStopThreshold = stop;
+}
+void CProgramSettingsPane::SetPlannedRunSeconds(std::int64_t seconds) {
+    m_nPlannedRunSeconds = seconds;
+}
+void CProgramSettingsPane::SetActiveChannels(int count, int, const std::array<bool, 4>&) {
+    m_nActiveChannels = count;
+}
+int CProgramSettingsPane::RunScalingDialog(CDlgSoftwareConfig& dialog) {
+    return dialog.DoModal();
+}
+bool CProgramSettingsPane::IsMeasuringPaneCurrent() const {
+    return m_frame.GetPaneId() == kMeasuringPaneId;
+}
+
+// --- The scaling dialog ------------------------------------------------------------------------------
+
+int CProgramSettingsPane::ActiveSensorCount() const {
+    return std::max(m_frame.m_nCountActivePorts, 1);
+}
+int CProgramSettingsPane::SensorPosition(int channel) const {
+    return std::clamp(m_frame.COM_GetSensorIndex(channel), 0, 3);
+}
+std::string CProgramSettingsPane::MeasurandLabel(int) const {
+    return plat::LoadStringOrEmpty(static_cast<UINT>(5149 + GetLanguageOffset()));
+}
+double CProgramSettingsPane::UpperRange(int channel) const {
+    const bool several = SeveralSensors();
+    const int sensor = several ? SensorPosition(channel) : 0;
+    const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(sensor)].sRotorHeader;
+    return (!several && channel == 1) ? header.dUpperRangeB : header.dUpperRangeA;
+}
+ISoftwareConfigFrame::ShownRange CProgramSettingsPane::UpperRangeValue(int channel) {
+    const ChannelDisplayRecord& d = ChannelDisplay(channel);
+    const auto unit =
+        static_cast<std::size_t>(std::clamp(d.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+    ShownRange range;
+    const double factor = d.dStandardUnitFactor != 0.0 && d.adUnitFactor[unit] != 0.0
+                              ? d.adUnitFactor[unit] / d.dStandardUnitFactor
+                              : 1.0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", UpperRange(channel) * factor);
+    range.number = TrimTrailingZeros(buffer);
+    range.unit = d.astrUnitText[unit];
+    range.unitFactor = factor;
+    return range;
+}
+int CProgramSettingsPane::FullScaleCount(int channel) const {
+    return m_displays.ChannelDisplay(std::clamp(channel, 0, 3)).nNominalCount;
+}
+double CProgramSettingsPane::ValuePerCount(int channel) const {
+    const int count = FullScaleCount(channel);
+    return count > 0 ? UpperRange(channel) / count : 0.0;
+}
+double CProgramSettingsPane::SoftwareUnitFactor(int channel) const {
+    const ChannelDisplayRecord& d = m_displays.ChannelDisplay(std::clamp(channel, 0, 3));
+    const auto entry =
+        static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
+    return d.adUnitFactor[entry];
+}
+void CProgramSettingsPane::RequestReadingForScaling(int channel) {
+    m_frame.COM_SingleShotAll(true, SensorPosition(channel));
+}
+void CProgramSettingsPane::SetMeasureRunning(bool running) {
+    if (ILinkMeasurePane* pane = m_frame.COM_GetServices().pMeasurePane) pane->RunState().bRunning = running;
+}
+std::string CProgramSettingsPane::FormatDecimals(double value, int decimals) const {
+    return CNumberText().FormatDecimals(value, -1, -1, decimals);
+}
+
+// --- The stored record -------------------------------------------------------------------------------
+
+const CheckedRecordLayout& CProgramSettingsPane::RecordLayout() const {
+    return kMeasureAdjustLayout;
+}
+std::vector<std::uint8_t>& CProgramSettingsPane::Record() {
+    if (m_pPane) {
+        const auto bytes = m_pPane->Settings().ToBytes();
+        m_recordBytes.assign(bytes.begin(), bytes.end());
+    }
+    return m_recordBytes;
+}
+void CProgramSettingsPane::OnRecordChecked(bool stored) {
+    if (!m_pPane) return;
+    if (stored) {
+        m_pPane->Record().LoadSettings(plat::AppProfile(), true, *this);
+        SetThresholds(m_pPane->Settings().dTrggrStartValue, m_pPane->Settings().dTrggrStopValue);
+        m_pPane->ShowStoredTexts();
+    } else {
+        m_pPane->SetDefaults();
+    }
+    m_pPane->MarkTextsDirty();
+}
+void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {
+    if (!m_pPane) return;
+    CMeasureAdjustRecord& record = m_pPane->Record();
+    const auto bytes = record.m_s.ToCheckedBytes();
+    snapshot.measureAdjust.assign(bytes.begin(), bytes.end());
+    snapshot.paneTexts.emplace_back("PartOfMeasureStartAddProg", record.m_strStartAddProg);
+    snapshot.paneTexts.emplace_back("PartOfMeasureStopAddProg", record.m_strStopAddProg);
+    for (std::size_t i = 0; i < 2; ++i)
+        snapshot.paneTexts.emplace_back("IndexOfLimitedMeasurand_" + std::to_string(i + 1),
+                                        std::to_string(std::max(record.m_iIndexOfLimitedMeasurand[i],
+                                                                CMeasureAdjustRecord::MEASURAND_NONE)));
+    const char* names[4] = {"IOLowerLimitOfMeasurand_1", "IOUpperLimitOfMeasurand_1",
+                            "IOLowerLimitOfMeasurand_2", "IOUpperLimitOfMeasurand_2"};
+    for (std::size_t i = 0; i < 4; ++i) snapshot.paneTexts.emplace_back(names[i], record.m_strLimitText[i]);
+}

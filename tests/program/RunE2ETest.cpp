@@ -1,0 +1,463 @@
+// Runs of the whole program against a simulated sensor on a pseudo-terminal, driven from the
+// measuring pane's buttons through the real port and link code: the run is recorded into the
+// chart's store, ended by the stream watchdog and written to its automatic ".csv" file; a stream
+// that stalls ends as a protocol error; a close asked for during a run waits for the run's file;
+// a start while the last values still go to a file is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/FrameNavigation.h"
+#include "app/TrqApp.h"
+#include "displays/AFormChannelX.h"
+#include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "platform/DialogService.h"
+#include "platform/Profile.h"
+#include "ports/PortManGui.h"
+#include "program/ProgramComposition.h"
+#include "program/ProgramDisplays.h"
+#include "program/ProgramRun.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+constexpr int kLongWaitMs = 60000;
+using Pane = CDlgMeasureDiagram;
+
+struct CommandLine {
+    int argc = 1;
+    std::string name = "trqk";
+    std::vector<char*> argv{name.data(), nullptr};
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The value rows of a measured-values file: the number and the two values (their units cut off)
+// after the headings line, the columns split at the separator.
+std::vector<std::array<double, 2>> ReadRows(const std::string& file, const std::string& separator) {
+    std::vector<std::array<double, 2>> rows;
+    std::istringstream in(file);
+    std::string line;
+    bool inRows = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("#" + separator, 0) == 0) {
+            inRows = true;
+            continue;
+        }
+        if (!inRows) continue;
+        if (line.empty()) {
+            if (!rows.empty()) break;
+            continue;
+        }
+        std::vector<std::string> fields;
+        for (std::size_t at = 0;;) {
+            const std::size_t next = line.find(separator, at);
+            fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos) break;
+            at = next + separator.size();
+        }
+        if (fields.size() < 3) break;
+        rows.push_back({std::strtod(fields[1].c_str(), nullptr), std::strtod(fields[2].c_str(), nullptr)});
+    }
+    return rows;
+}
+
+class RunE2E : public testing::Test {
+protected:
+    void SetUp() override { plat::SetDialogService(&dialogs); }
+    void TearDown() override {
+        if (app.GetMainFrame()) app.ExitInstance();
+        plat::SetDialogService(nullptr);
+    }
+    void StartConnected() {
+        sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+        ASSERT_TRUE(sim.Start());
+        composition.Attach();
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
+            << "state " << Frame().COM_GetZMCOMConfgFlow() << " init " << Frame().IsSensorInitialised()
+            << " busy " << Frame().IsBusy() << " ports " << Frame().m_nCountActivePorts;
+        ASSERT_NE(Run().Pane(), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+        // The measuring pane, once the frame's pane switch is free again.
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
+    }
+    CMainFrame& Frame() { return *app.GetMainFrame(); }
+    CProgramComposition& Composition() { return composition; }
+    CProgramRun& Run() { return *composition.Run(); }
+    CDlgMeasureDiagram& Pane() { return *Run().Pane(); }
+    bool Connected() {
+        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
+    }
+    int RecordedPoints() {
+        CAFormDiagram* diagram = composition.Displays()->DiagramForm();
+        return diagram ? diagram->Chart().Store().getCount(0) : 0;
+    }
+    std::filesystem::path ValuesFolder() {
+        const auto folder = testsupport::TestHome() / "runs";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    void StoreValuesAutomatically() {
+        CDocumentationRecord& record = Run().Documentation();
+        record.m_strMWTargetDirectory = ValuesFolder().string();
+        record.m_strMWPrefix = "TAB";
+        record.m_s.sAutoStorageMW.iSelected = 2;
+    }
+    std::vector<std::filesystem::path> ValueFiles() {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(ValuesFolder()))
+            if (entry.path().extension() == ".csv") files.push_back(entry.path());
+        return files;
+    }
+
+    plat::CScriptedDialogs dialogs;
+    sensorsim::CSensorSim sim;
+    CommandLine line;
+    CTrqApp app{line.argc, line.argv.data()};
+    CProgramComposition composition;
+};
+
+TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) {
+    StartConnected();
+    StoreValuesAutomatically();
+    // The duration list offers what the chart's memory holds at the rate; a choice reserves it.
+    ASSERT_GE(Pane().GetCount(Pane::IDC_DURATION), 2);
+    Pane().ChooseItem(Pane::IDC_DURATION, 1);
+    EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
+    EXPECT_EQ(Composition().Displays()->DiagramForm()->Chart().Store().PointsPerCurve(),
+              Pane().Durations().Options()[1].nPoints);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    // The refresh after the connection comes during the run: the list and the store stay.
+    Pane().OnShowPane(1);
+    EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
+    // The running set: only Stop (and Trigger off) while values flow.
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_SINGLE));
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 200; }, kLongWaitMs));
+
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+    // The watchdog ends the run once records stop coming; the file is written at its end.
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_TRUE(Frame().Navigation().NavValuesRecorded());
+    EXPECT_TRUE(Run().Recorder().IsOutputClosed()) << "nothing joins a finished run";
+
+    const auto files = ValueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = ReadFile(files.front());
+    EXPECT_EQ(file.rfind(Run().DocumentationTexts().m_strInfoHeader, 0), 0u);
+    const auto rows = ReadRows(file, Run().Recorder().Snapshot().columnSeparator);
+    const auto sent = sim.Port(0).StreamedReadings();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints())) << file.substr(0, 1500);
+    ASSERT_EQ(rows.size(), sent.size()) << "every record the sensor sent, none invented";
+    // Each row is its chart point, and each chart point the sensor's reading of that record,
+    // scaled: the same straight line through every pair.
+    CDataManager& store = Composition().Displays()->DiagramForm()->Chart().Store();
+    for (int c = 0; c < 2; ++c) {
+        const TDataPoint* points = store.Data(c);
+        const auto k = static_cast<std::size_t>(c);
+        std::size_t other = 0;
+        for (std::size_t i = 1; i < sent.size() && other == 0; ++i)
+            if (sent[i][k] != sent[0][k]) other = i;
+        ASSERT_NE(other, 0u) << "channel " << c << " never changed";
+        const double slope = (points[other].y - points[0].y) / (sent[other][k] - sent[0][k]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const double fromSensor = points[0].y + slope * (sent[i][k] - sent[0][k]);
+            ASSERT_NEAR(points[i].y, fromSensor, 1e-9 + 1e-9 * std::abs(fromSensor)) << c << " " << i;
+            ASSERT_NEAR(rows[i][k], points[i].y,
+                        0.51 * std::pow(10.0, -Composition().Displays()->ChannelDisplay(c).nDecimals))
+                << c << " " << i;
+        }
+    }
+
+    // A single reading after the run adds nothing to the finished run.
+    const int points = RecordedPoints();
+    Pane().ClickDlgItem(Pane::IDC_SINGLE);
+    ASSERT_TRUE(PumpUntil([&] { return Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kLongWaitMs));
+    testsupport::PumpFor(300);
+    EXPECT_EQ(RecordedPoints(), points);
+}
+
+TEST_F(RunE2E, AStalledStreamEndsTheRunAsAProtocolErrorAndAStreamThatNeverStartsStillEnds) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 20; }, kLongWaitMs));
+    sim.Port(0).SetStalled(true);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().AbortLamp().GetState() == 3; }, kLongWaitMs));
+    EXPECT_EQ(Pane().AbortLamp().GetWindowText(), " YELLOW! ");
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    EXPECT_EQ(Pane().AbortLamp().GetState(), 1u);
+    EXPECT_EQ(Pane().AbortLamp().GetWindowText(), " # Protocol error identified. (000)");
+    EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+
+    // The stream stays stalled: the next run gets no record at all and still ends.
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(Pane().Run().run.bRunning);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
+    EXPECT_FALSE(Frame().IsBusy());
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    sim.Port(0).SetStalled(false);
+}
+
+TEST_F(RunE2E, ACloseAskedForDuringARunComesOnceTheRunsFileIsWritten) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    // What the frame's close command does during a run.
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+    const auto files = ValueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
+              sim.Port(0).StreamedReadings().size());
+}
+
+TEST_F(RunE2E, ACloseAskedForStillComesWhenTheRunsFileCouldNotBeOpened) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Run().Documentation().m_strMWTargetDirectory = (testsupport::TestHome() / "gone" / "stick").string();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    EXPECT_FALSE(dialogs.ShownTexts().empty()) << "the folder is reported";
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+}
+
+TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksAStartMeanwhile) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // The chart by hand: its picture in the chosen file.
+    const auto picture = ValuesFolder() / "by hand.bmp";
+    Frame().Bar(CMainFrame::BAR_DIAGRAM).ShowWindow(SW_SHOW);
+    testsupport::PumpFor(100);
+    dialogs.AnswerFiles({picture.string()});
+    Frame().OnFileSaveDiagram();
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(ReadFile(picture).substr(0, 2), "BM");
+
+    const auto saved = ValuesFolder() / "by hand.csv";
+    dialogs.AnswerFiles({saved.string()});
+    Frame().OnFileSaveMeasuredValues();
+    ASSERT_TRUE(Run().Outputs().IsManualExportPending());
+    // The rows come with the ticker's first count 3 s later; a start meanwhile is refused, the
+    // record stays as it was.
+    Pane().ClickDlgItem(Pane::IDC_START);
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
+    EXPECT_TRUE(Run().Outputs().IsManualExportPending());
+
+    // The program closes within the delay: the export is written first.
+    Run().AbortExportTicker();
+    EXPECT_FALSE(Run().Outputs().IsManualExportPending());
+    EXPECT_EQ(ReadRows(ReadFile(saved), Run().Recorder().Snapshot().columnSeparator).size(),
+              static_cast<std::size_t>(RecordedPoints()));
+}
+
+// The user closes the program during a run: the close stops the run first, the run's values are
+// written to their file, and then the program closes.
+TEST_F(RunE2E, TheCloseCommandDuringARunEndsTheRunWritesItsFileAndThenCloses) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    ::PostMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetCloseRequests().duringStreamedRun; }));
+    EXPECT_TRUE(Frame().IsFrameCreated()) << "the run ends first";
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsFrameCreated(); }, kLongWaitMs));
+    const auto files = ValueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
+              sim.Port(0).StreamedReadings().size());
+}
+
+TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRepeat) {
+    StartConnected();
+    MeasureAdjustStruct& settings = Run().MeasureSettings();
+    settings.iTrggrStartSource = 0;
+    settings.iTrggrStopSource = 6;
+    settings.dMeasureCount = 100;
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_EQ(Pane().Stored().bTriggerAutoRepeat, 1);
+
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_TRUE(Run().Recorder().m_bWaitForTriggerStart);
+    EXPECT_EQ(Frame().GetStatusText(), "wait for trigger start event");
+    // The armed set: Start and Trigger only.
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_TRIGGER));
+    EXPECT_TRUE(Run().IsTriggerArmedWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
+    testsupport::PumpFor(200);
+    EXPECT_EQ(RecordedPoints(), 0) << "nothing is recorded before the start event";
+
+    // Start while armed starts the trigger run at once; the count ends it.
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_EQ(Frame().GetStatusText(), "Measure! Wait for trigger stop event");
+    EXPECT_EQ(Pane().Run().run.nRunLight, 1);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Run().Recorder().m_bRecordAvailable || Pane().Run().run.bTrggrWasActivLastTime; },
+        kLongWaitMs));
+    // The end of the run arms the trigger again for the next run of the series.
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTriggerArmed && !Pane().m_bRunEndPending == false; },
+                          kLongWaitMs));
+    EXPECT_TRUE(Run().Recorder().m_bWaitForTriggerStart);
+    EXPECT_FALSE(Pane().m_bSeriesStart) << "the repeated run goes on the same series";
+    EXPECT_LE(RecordedPoints(), 101);
+    EXPECT_GE(RecordedPoints(), 100);
+
+    // Switched off before its start event: cancelled.
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().bTriggerCancelled);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, 10000))
+        << Pane().m_bRunEndPending << Frame().IsBusy() << Pane().Run().run.bRunning << " stream "
+        << sim.Port(0).Stream().on << " state " << Frame().COM_GetZMCOMConfgFlow() << " watchdog "
+        << Pane().IsTimerArmed(Pane::TIMER_WATCHDOG);
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
+TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
+    StartConnected();
+    plat::AppProfile().WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", "1");
+    plat::AppProfile().WriteString("DespiteReset", "IOLowerLimitOfMeasurand_1", "-1000000");
+    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "1000000");
+    Frame().Bar(4).ShowWindow(SW_SHOW);
+    CAFormLight* light = Composition().Displays()->LightForm();
+    ASSERT_NE(light, nullptr);
+    const char* folder = std::getenv("TRQK_SCREENSHOTS");
+    auto grab = [&](const char* name) {
+        if (folder) Frame().GrabToFile(std::filesystem::path(folder) / name);
+    };
+
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_EQ(light->GetLightState(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    testsupport::PumpFor(1100);  // the progress bar moves once a second
+    grab("trqk-run-during.png");
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(light->GetLightState(), 0) << "within both limits: IO";
+    testsupport::PumpFor(200);
+    grab("trqk-run-after-io.png");
+
+    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "-1000000");
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
+    testsupport::PumpFor(200);
+    grab("trqk-run-after-nio.png");
+}
+
+TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    // What the recording does when a point's time reaches the run's end time.
+    dialogs.Clear();
+    Run().StopForRunTime(true);
+    EXPECT_EQ(Frame().COM_GetZMCOMConfgFlow(), Pane::STATE_TIME_EXPIRED);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts().front(), "The time has expired.");
+    EXPECT_EQ(Pane().Progress().GetPos(), 0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
+TEST_F(RunE2E, ACloseWhileTheTriggerWaitsClosesAtOnceWhateverIsStored) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Run().Documentation().m_s.sAutoStorageDMiSelected = 1;
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(Run().IsTriggerArmedWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
+    // What the frame's close command does while the trigger waits.
+    Frame().GetCloseRequests().whileTriggerWaits = true;
+    Frame().GetCloseRequests().duringStreamedRun = true;
+    Run().StopMeasure();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsWindowVisible() || !Frame().GetSafeHwnd(); }, kLongWaitMs));
+    EXPECT_TRUE(ValueFiles().empty()) << "an armed trigger that never started records no run";
+}
+
+TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
+    StartConnected();
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_START), "Measure Start");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Frame().ChangeLanguage(0);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_START), "Messung Start");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\neinschalten");
+    // Hidden during the switch, the pane takes its texts when it is shown again.
+    Frame().ShowPane(133);
+    Frame().ChangeLanguage(2000);
+    Frame().ShowPane(Pane::PANE_ID);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
+}
+
+TEST_F(RunE2E, AnUnsupportedSensorIsLetGoWithItsTypeInTheMessage) {
+    StartConnected();
+    dialogs.Clear();
+    Frame().m_aSensor[0].byStatorId = 3;
+    Frame().m_nCurrentSensor = 0;
+    Pane().OnSensorConnected(0);
+    ASSERT_EQ(dialogs.ShownTexts().size(), 1u);
+    EXPECT_NE(dialogs.ShownTexts().front().find("does not support the connected sensor"), std::string::npos);
+    EXPECT_NE(dialogs.ShownTexts().front().find("Error code: 01 (Typ3)"), std::string::npos);
+    EXPECT_FALSE(Pane().m_bSensorConnected);
+    EXPECT_EQ(Frame().GetStatusText(), "Sensor disconnected");
+    for (UINT id : {Pane::IDC_START, Pane::IDC_STOP, Pane::IDC_SINGLE, Pane::IDC_TRIGGER, Pane::IDC_CONTROL})
+        EXPECT_FALSE(Pane().IsDlgItemEnabled(id)) << id;
+    EXPECT_EQ(Composition().Displays()->ChannelForm(0)->GetFieldText(CAFormChannelX::kValue), "---");
+}
+
+}  // namespace
