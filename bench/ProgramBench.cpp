@@ -21,11 +21,13 @@
 
 #include "app/TrqApp.h"
 #include "bench/BenchSupport.h"
+#include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -150,17 +152,22 @@ void BM_ProgramStream(benchmark::State& state) {
             if (!frame.Bar(bar).IsWindowVisible()) frame.ToggleViewOfBar(bar);
         if (!frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible()) frame.ToggleViewOfBar(CMainFrame::BAR_DIAGRAM);
 
-        // The stream is started through the link, as the measuring pane's Start button does.
+        // The run is started from the measuring pane's Start button, at 5000 records a second and
+        // for the longest duration the pane offers.
         frame.SetMeasureRateIndex(kRateIndex5000);
-        if (sensors > 1) {
-            frame.m_nSlaveAckCount = 0;
-            frame.COM_Set234ToSlave();
-            if (!PumpUntil([&] { return frame.m_nSlaveAckCount == sensors - 1; }, 5000)) {
-                state.SkipWithError("the slaves did not acknowledge their set-up");
-                app.ExitInstance();
-                return;
-            }
+        CDlgMeasureDiagram* pane = composition.Run() ? composition.Run()->Pane() : nullptr;
+        if (!pane || !PumpUntil(
+                         [&] {
+                             frame.ShowPane(CDlgMeasureDiagram::PANE_ID);
+                             return frame.GetCurrentPaneId() == CDlgMeasureDiagram::PANE_ID &&
+                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START);
+                         },
+                         10000)) {
+            state.SkipWithError("the measuring pane offers no start");
+            app.ExitInstance();
+            return;
         }
+        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, pane->GetCount(CDlgMeasureDiagram::IDC_DURATION) - 1);
         CProgramDisplays& displays = *composition.Displays();
         const std::uint64_t shownBefore = displays.SamplesShown();
         StallProbe probe;
@@ -168,8 +175,9 @@ void BM_ProgramStream(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         probe.Start();
-        if (!frame.COM_StartMeasure(-1, true)) {
-            state.SkipWithError("the stream did not start");
+        pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+        if (!pane->Run().run.bRunning) {
+            state.SkipWithError("the run did not start");
             app.ExitInstance();
             return;
         }
@@ -182,7 +190,8 @@ void BM_ProgramStream(benchmark::State& state) {
         }
         const int stateBefore = frame.COM_GetZMCOMConfgFlow();
         const int activeBefore = frame.m_nCountActivePorts;
-        frame.COM_StopMeasure();
+        const bool runningAtEnd = pane->Run().run.bRunning;
+        if (runningAtEnd) pane->ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
         PumpUntil(
             [&] {
                 for (int p : ports)
@@ -229,6 +238,7 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
         state.counters["sensors_streaming_at_end"] = streaming;
+        state.counters["running_at_end"] = runningAtEnd ? 1 : 0;
         // When the stream ended before the run's end: who stopped it, and how the link was left.
         state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
         state.counters["link_state_at_end"] = stateBefore;
