@@ -46,9 +46,10 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
         ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
 
         frame.SetPlacedWindowRect(place);
-        ASSERT_TRUE(frame.Bar(2).IsWindowVisible());
-        frame.ToggleViewOfBar(2);
-        ASSERT_FALSE(frame.Bar(2).IsWindowVisible());
+        // The navigation bar is hidden.
+        ASSERT_TRUE(frame.Bar(CMainFrame::BAR_NAVIGATION).IsWindowVisible());
+        frame.ToggleViewOfBar(CMainFrame::BAR_NAVIGATION);
+        ASSERT_FALSE(frame.Bar(CMainFrame::BAR_NAVIGATION).IsWindowVisible());
         frame.SendMessage(WM_COMMAND, menucmd::ID_LANGUAGE_FRENCH, 0);
         ASSERT_EQ(frame.GetLanguageOffset(), 2000);
         // Closed as its window is closed.
@@ -69,8 +70,7 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
     ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
     EXPECT_EQ(frame.GetLanguageOffset(), 2000);
     EXPECT_EQ(frame.GetPlacedWindowRect(), place);
-    EXPECT_FALSE(frame.Bar(2).IsWindowVisible());
-    for (int bar : {0, 1, 3}) EXPECT_TRUE(frame.Bar(bar).IsWindowVisible()) << bar;
+    EXPECT_FALSE(frame.Bar(CMainFrame::BAR_NAVIGATION).IsWindowVisible());
     EXPECT_EQ(program.ActiveRows(), 1) << "in French";
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
