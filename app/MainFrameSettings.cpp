@@ -107,8 +107,10 @@ void CMainFrame::SaveSettings() {
     snapshot.writeLogFile = m_SensorLog.GetSwitch();
     snapshot.firstViewFlag = m_sDeferred.firstViewFlag;
     snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
-    // The start-up dialog owns this choice and writes it itself; what is stored stays.
-    snapshot.searchOnlyUsbPorts = profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
+    // The start-up dialog's USB-only choice; without the dialog what is stored stays.
+    const ILinkStartUpDialog* startUp = COM_GetServices().pStartUpDialog;
+    snapshot.searchOnlyUsbPorts = startUp ? startUp->IsUsbOnly()
+                                          : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
     snapshot.paneId = m_nPaneId;
     snapshot.tree = m_sTreeStates;
     snapshot.lastUsedComPort = m_strLastUsedComPort;

@@ -156,6 +156,7 @@ bool CProgramDisplays::IsSensorRemoved() const {
     return m_frame.IsSensorRemoved();
 }
 void CProgramDisplays::UpdateDisplays(int event) {
+    if (event == 0) ++m_nSamplesShown;
     m_frame.UpdateDisplays(event);
 }
 void CProgramDisplays::SetStatusMessage(int stringId) {

@@ -4,6 +4,7 @@
 // the forms and the link ask for, answered from the main frame and its link.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
     CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
+    // Stream samples the link has handed to the displays since the start.
+    std::uint64_t SamplesShown() const { return m_nSamplesShown; }
     // The measuring run, once the program has composed it: the record, the trigger's wait, the
     // diagram's storage and the run's period come from it.
     void SetRun(CProgramRun* run) { m_pRun = run; }
@@ -117,6 +120,7 @@ private:
     std::array<CAFormChannelX*, 4> m_apChannel{};
     CAFormDiagram* m_pDiagram = nullptr;
     CAFormLight* m_pLight = nullptr;
+    std::uint64_t m_nSamplesShown = 0;
     std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
     std::array<std::uint8_t, 4> m_aDigitalView{};
 };

@@ -358,6 +358,9 @@ public:
     int m_nReselectEntry = -1;
     int m_nLastFoundEntry = -1;
     int m_nLastReactivatedEntry = -1;
+    // The port chosen after a search belongs to a multi-sensor interface: the interface's other
+    // ports, listed as available, are opened with it.
+    bool m_bOpenGroupedRows = false;
     int m_nEntryBeforeSearch = -1;
     bool m_bUpdateRequested = false;
     bool m_bPortManRecreated = false;

@@ -95,6 +95,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
 bool CComPort::COM_ConnectAfterSearch() {
     m_nCurrentSensor = 0;
     m_nLastReactivatedEntry = -1;
+    m_bOpenGroupedRows = false;
     m_anGroupOfSensor.fill(-1);
     ILinkDiagnosisPane* diagnosis = m_services.pDiagnosisPane;
     if (diagnosis && diagnosis->HasMultiportGroups()) return ConnectGroupsAfterSearch(*diagnosis);
@@ -124,6 +125,9 @@ bool CComPort::ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis) {
     }
     if (m_nReselectEntry > -1) {
         if (diagnosis.IsPortGrouped(m_nReselectEntry)) {
+            // Only the chosen port shows "active"; the rest of its interface shows "available" and
+            // would otherwise be passed over, leaving one sensor of the interface connected.
+            m_bOpenGroupedRows = true;
             m_nCountActivePorts = 0;
             ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
         } else {
@@ -323,11 +327,13 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
     if (pane && slot >= 0 && slot < SENSORS && nSensor >= 0 && nSensor < SENSORS) {
         const std::string active = LoadText(125);
         const std::string available = LoadText(126);
-        const bool takeAvailable = m_nLastFoundEntry > 255;
+        ILinkDiagnosisPane* diagnosis = m_services.pDiagnosisPane;
         const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
         for (int i = std::max(m_nLastReactivatedEntry + 1, 0); i < count; ++i) {
             PORTENTRY& entry = m_aPortEntry[i];
             const std::string state = pane->PortList().GetItemText(i, 6);
+            const bool takeAvailable =
+                m_nLastFoundEntry > 255 || (m_bOpenGroupedRows && diagnosis && diagnosis->IsPortGrouped(i));
             if (state == available && !takeAvailable) {
                 entry.nState = PORT_STATE_AVAILABLE;
                 continue;
@@ -388,6 +394,7 @@ void CComPort::FinishReactivation() {
     if (m_apPortOfSensorOwned[0]) m_pPort = std::move(m_apPortOfSensorOwned[0]);
     m_pPortOfSensor[0] = m_pPort.get();
     m_nLastFoundEntry = -1;
+    m_bOpenGroupedRows = false;
     m_nSensorsInUse = m_nCountActivePorts;
     ILinkFrame* frame = m_services.pFrame;
     if (m_nCountActivePorts > 1) {

@@ -310,6 +310,47 @@ TEST_F(RunE2E, TheCloseCommandDuringARunEndsTheRunWritesItsFileAndThenCloses) {
               sim.Port(0).StreamedReadings().size());
 }
 
+// The sensor's cable is pulled during a run and plugged in again: the run ends with what came
+// before, its file holds those values, and the sensor found again on its new port runs once more.
+TEST_F(RunE2E, ASensorUnpluggedDuringARunEndsItAndRunsAgainOncePluggedIn) {
+    StartConnected();
+    StoreValuesAutomatically();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+
+    sim.Port(0).Unplug();
+    const std::size_t sent = sim.Port(0).StreamedReadings().size();
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent) << "what came before the cable was pulled";
+    auto files = ValueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    // Known fault, open: a run ended by the removal writes its last recorded point to the chart but
+    // not to the file. Held here at one row, so that a larger loss shows.
+    const std::size_t rows = ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size();
+    EXPECT_LE(rows, sent);
+    EXPECT_GE(rows + 1, sent);
+
+    ASSERT_TRUE(sim.Port(0).Replug());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Connected() && Frame().m_strActivePort.rfind(sim.Port(0).ComName(), 0) == 0 &&
+                   Pane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << "state " << Frame().COM_GetZMCOMConfgFlow() << " port " << Frame().m_strActivePort << " found "
+        << Frame().m_nSensorsFound;
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    files = ValueFiles();
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sim.Port(0).StreamedReadings().size());
+}
+
 TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRepeat) {
     StartConnected();
     MeasureAdjustStruct& settings = Run().MeasureSettings();

@@ -1,0 +1,88 @@
+// The whole program in the test process: the application object, the program's composition of the
+// displays and set-up pages over its frame, and simulated sensors on pseudo-terminals that the
+// program's own port search finds through the device map.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/TrqApp.h"
+#include "displays/AFormChannelX.h"
+#include "platform/DialogService.h"
+#include "platform/StringTable.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkTimers.h"
+#include "program/ProgramComposition.h"
+#include "program/ProgramDisplays.h"
+#include "program/ProgramSetup.h"
+#include "setup/DlgSensorConnection.h"
+#include "setup/DlgStartUp.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace programtest {
+
+constexpr int kLongWaitMs = 60000;
+
+struct CommandLine {
+    int argc = 1;
+    std::string name = "trqk";
+    std::vector<char*> argv{name.data(), nullptr};
+};
+
+// One program lifetime: construction to ExitInstance. A test that starts the program twice makes
+// two of these one after the other.
+class ProgramRun {
+public:
+    ProgramRun() = default;
+    ~ProgramRun() {
+        if (m_started) app.ExitInstance();
+    }
+    bool Start() {
+        composition.Attach();
+        m_started = app.InitInstance() && app.GetMainFrame() != nullptr;
+        return m_started;
+    }
+    void Exit() {
+        if (m_started) app.ExitInstance();
+        m_started = false;
+    }
+    CMainFrame& Frame() { return *app.GetMainFrame(); }
+    CProgramDisplays& Displays() { return *composition.Displays(); }
+    CDlgSensorConnection& ConnectionPage() { return *composition.Setup()->ConnectionPage(); }
+    // Made by the frame's finishing set-up, which runs once the program's windows are there.
+    CDlgStartUp* StartUpDialog() { return composition.Setup()->StartUpDialog(); }
+    // The link rests with its port open and no step pending.
+    bool Connected() {
+        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
+    }
+    std::string Field(int channel, CAFormChannelX::Field field) {
+        return Displays().ChannelForm(channel)->GetFieldText(field);
+    }
+    // Rows of the connection page's port list in the state "active", in the current language.
+    int ActiveRows() {
+        CDlgSensorConnection& page = ConnectionPage();
+        const std::string active = plat::LoadStringOrEmpty(static_cast<UINT>(5125 + Frame().GetLanguageOffset()));
+        int count = 0;
+        for (int r = 0; r < page.List().GetItemCount(); ++r) count += page.List().GetItemText(r, 6) == active;
+        return count;
+    }
+    std::string Describe() {
+        CMainFrame& f = Frame();
+        return "state " + std::to_string(f.COM_GetZMCOMConfgFlow()) + ", active ports " +
+               std::to_string(f.m_nCountActivePorts) + ", sensors found " + std::to_string(f.m_nSensorsFound) +
+               ", in use " + std::to_string(f.m_nSensorsInUse) + ", active rows " + std::to_string(ActiveRows());
+    }
+
+    CommandLine line;
+    CTrqApp app{line.argc, line.argv.data()};
+    CProgramComposition composition;
+
+private:
+    bool m_started = false;
+};
+
+}  // namespace programtest

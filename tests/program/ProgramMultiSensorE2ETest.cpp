@@ -1,0 +1,47 @@
+// The whole program with a multi-sensor interface: after the start-up search every port of the
+// interface is connected, one sensor slot each, and their readings reach the displays.
+#include "tests/program/ProgramFixture.h"
+
+namespace {
+
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+
+TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
+    sensorsim::CSensorSim sim;
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    ASSERT_TRUE(sim.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == 2 && frame.m_nCountActivePorts == 2 &&
+                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
+    for (int slot = 0; slot < 2; ++slot) {
+        ASSERT_NE(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
+        EXPECT_EQ(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN) << slot;
+        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u) << slot;
+    }
+    for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+
+    // A reading of every sensor: each sensor's display shows its own value.
+    frame.COM_SingleShotAll(false, -1);
+    const bool shown = PumpUntil(
+        [&] {
+            return !program.Field(0, CAFormChannelX::kValue).empty() && !program.Field(1, CAFormChannelX::kValue).empty();
+        },
+        kLongWaitMs);
+    EXPECT_TRUE(shown) << program.Field(0, CAFormChannelX::kValue) << "|" << program.Field(1, CAFormChannelX::kValue)
+                       << "|" << program.Field(2, CAFormChannelX::kValue) << "|"
+                       << program.Field(3, CAFormChannelX::kValue);
+}
+
+}  // namespace
