@@ -148,8 +148,9 @@ bool CDlgMeasureDiagram::IsRs485Stator() const {
            m_frame.m_strActivePort.find("Marvex USB") == std::string::npos;
 }
 
+// Through the frame's numbered messages, so the status line comes back to this text after a prompt.
 void CDlgMeasureDiagram::SetStatus(int germanId) {
-    m_frame.SetStatusText(Text(germanId));
+    m_frame.SetStatusMessage(germanId);
 }
 
 void CDlgMeasureDiagram::SetAbortLamp(UINT state, const std::string& text) {

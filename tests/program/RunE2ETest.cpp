@@ -141,6 +141,9 @@ protected:
 
 TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) {
     StartConnected();
+    // A mouse move brings back the last numbered status message: it is the pane's, not the start's.
+    Frame().SetStatusMessage(0);
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
     StoreValuesAutomatically();
     // The duration list offers what the chart's memory holds at the rate; a choice reserves it.
     ASSERT_GE(Pane().GetCount(Pane::IDC_DURATION), 2);
