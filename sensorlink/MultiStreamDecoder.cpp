@@ -94,7 +94,9 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
     }
     // A slave's own stream, read ahead of the master's acknowledgement: it waits for the start.
     // The buffers were emptied when the start was sent, so nothing older can lie in front of it.
-    if (slot > 0 && StartsWithFirstRecord(bytes)) return result;
+    // More than its queue could take means the acknowledgement is not coming in time.
+    if (slot > 0 && StartsWithFirstRecord(bytes) && bytes.size() <= QUEUE_CAPACITY * RECORD_LENGTH)
+        return result;
     buffer.Clear();
     return result;
 }

@@ -153,7 +153,8 @@ private:
             buffer.Clear();
             return;
         }
-        if (n > 0 && !m_decoder.IsStreaming()) slaveBytesBeforeStart[static_cast<std::size_t>(n)] += bytes.size();
+        if (n > 0 && !m_decoder.IsStreaming())
+            slaveBytesBeforeStart[static_cast<std::size_t>(n)] += bytes.size();
         if (buffer.Size() < 3) return;
         const MultiStreamResult r = m_decoder.Decode(n, m_buffers, *this);
         if (r.bRearmWatchdog) SetTimer(kWatchdogTimer, kWatchdogMs);

@@ -211,6 +211,19 @@ TEST_F(MultiStream, MasterAcknowledgementStartsTheStreamAndSlaveRecordsReadAhead
     EXPECT_TRUE(sink.missing.empty());
 }
 
+// A slave that has streamed more than its queue could take while the master's acknowledgement is
+// missing is not waited for: what it held is dropped.
+TEST_F(MultiStream, SlaveRecordsAheadOfTheStartAreHeldOnlyUpToWhatItsQueueTakes) {
+    decoder.BeginRun(2, true, kAckBytes);
+    std::string records;
+    for (std::size_t k = 0; k < CMultiStreamDecoder::QUEUE_CAPACITY; ++k)
+        records += Record(static_cast<int>(k), 7);
+    EXPECT_EQ(Feed(1, records).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(buffers[1].Size(), records.size());
+    EXPECT_EQ(Feed(1, Record(0xE8, 7)).event, MultiStreamEvent::NONE);
+    EXPECT_TRUE(buffers[1].Empty());
+}
+
 TEST_F(MultiStream, AcknowledgementFromASlaveFirstIsAProtocolError) {
     decoder.BeginRun(2, true, kAckBytes);
     EXPECT_EQ(Feed(1, kAck).event, MultiStreamEvent::SLAVE_ACK_FIRST);
