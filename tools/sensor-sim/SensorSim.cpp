@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Sync.h"
-
 namespace sensorsim {
 
 std::int64_t NowNs() {
@@ -121,12 +119,6 @@ void CSensorSim::Wake() {
 }
 
 void CSensorSim::Run() {
-    // The sensors stand for devices with processors of their own, which answer within their time
-    // whatever the host is doing. At an ordinary priority this one thread for all of them waits
-    // behind the machine's load and the program's receive threads (which run at the highest), and a
-    // loaded machine then sees a probe go unanswered past its time-out. Best effort, like the
-    // program's own threads.
-    plat::SetCurrentThreadPriority(2);
     std::vector<pollfd> fds;
     std::vector<CSimPort*> polled;
     std::array<std::uint8_t, 4096> buffer{};
