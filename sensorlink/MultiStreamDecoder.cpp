@@ -56,11 +56,18 @@ void CMultiStreamDecoder::StartStream(std::span<CMultiPortBuffer> buffers) {
     m_nDeliveredCount = 0;
     m_aPorts = {};
     m_aStatistics = {};
-    // What the slaves' buffers hold came before the start. On the master's own line the records
-    // behind the acknowledgement follow it: they are the run's first (a receive thread that reads
-    // late gets the acknowledgement and the first records together).
-    for (std::size_t n = 1; n < buffers.size(); ++n) buffers[n].Clear();
+    // On the master's own line the records behind the acknowledgement follow it: they are the
+    // run's first (a receive thread that reads late gets the acknowledgement and the first records
+    // together). The slaves start on the master's signal, but each port is a device of its own, so
+    // their first records may be read before the master's acknowledgement: what a slave's buffer
+    // holds from its first record on is kept for the run, anything else is dropped.
+    for (std::size_t n = 1; n < buffers.size(); ++n)
+        if (!StartsWithFirstRecord(buffers[n].Bytes())) buffers[n].Clear();
     if (!buffers.empty()) buffers[0].Consume(static_cast<std::size_t>(CTalvik_Send::LEN_ACK));
+}
+
+bool CMultiStreamDecoder::StartsWithFirstRecord(std::span<const std::uint8_t> bytes) {
+    return !bytes.empty() && bytes[0] == FIRST_COUNTER;
 }
 
 MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers) {
@@ -85,6 +92,11 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
         result.event = MultiStreamEvent::START_REFUSED;
         return result;
     }
+    // A slave's own stream, read ahead of the master's acknowledgement: it waits for the start.
+    // The buffers were emptied when the start was sent, so nothing older can lie in front of it.
+    // More than its queue could take means the acknowledgement is not coming in time.
+    if (slot > 0 && StartsWithFirstRecord(bytes) && bytes.size() <= QUEUE_CAPACITY * RECORD_LENGTH)
+        return result;
     buffer.Clear();
     return result;
 }

@@ -94,6 +94,7 @@ public:
     static constexpr std::size_t QUEUE_CAPACITY = 1000;
     static constexpr int RECORD_LENGTH = 3;
     static constexpr int START_WATCHDOG_MS = 800;
+    static constexpr std::uint8_t FIRST_COUNTER = 0;  // every sensor's stream begins with this counter
 
     // A new run on activePorts ports; the stream starts with the master's acknowledgement.
     // interfaceAck is the interface's acknowledgement frame as it appears in the stream.
@@ -113,6 +114,7 @@ public:
 private:
     MultiStreamResult DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers);
     void StartStream(std::span<CMultiPortBuffer> buffers);
+    static bool StartsWithFirstRecord(std::span<const std::uint8_t> bytes);
     bool AllDelivered() const { return m_nDeliveredCount == m_nActivePorts; }
     void NewCycle();
     void RestartCycleFromQueues();

@@ -13,6 +13,7 @@
 // after a queue has already overflowed, and which of the two ends the run is what they check.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ public:
     std::vector<MultiStreamEvent> events;
     std::vector<std::vector<int>> vectors;
     std::vector<DWORD> portEvents;
+    std::array<std::size_t, 4> slaveBytesBeforeStart{};  // read before the master's acknowledgement
 
 private:
     void OnReceive(int n, std::span<const std::uint8_t> bytes) {
@@ -151,6 +153,8 @@ private:
             buffer.Clear();
             return;
         }
+        if (n > 0 && !m_decoder.IsStreaming())
+            slaveBytesBeforeStart[static_cast<std::size_t>(n)] += bytes.size();
         if (buffer.Size() < 3) return;
         const MultiStreamResult r = m_decoder.Decode(n, m_buffers, *this);
         if (r.bRearmWatchdog) SetTimer(kWatchdogTimer, kWatchdogMs);
@@ -252,6 +256,35 @@ TEST_F(MultiSensorInterface, FourSensorsStreamInStepForTenSeconds) {
         EXPECT_EQ(c.overrunRecords, 0u);
         EXPECT_EQ(c.skippedRecords, 0u);
     }
+}
+
+// Each port is a device of its own, read by a thread of its own: the slaves' first records may be
+// read before the master's acknowledgement of the start. They belong to the run: its first vector
+// holds every sensor's first reading, and the run goes on in step.
+TEST_F(MultiSensorInterface, SlaveRecordsReadBeforeTheMasterAcknowledgesBelongToTheRun) {
+    plat::CManualClockScope clock;  // the start's watchdog waits for what the test sees
+    ASSERT_TRUE(link->SetUpSlaves());
+    sim.Port(ports[0]).HoldDelivery(true);
+    ASSERT_TRUE(link->Start(kRateIndex1000));
+    auto slavesAhead = [&] {
+        for (int slot = 1; slot < 4; ++slot)
+            if (link->slaveBytesBeforeStart[static_cast<std::size_t>(slot)] < 30) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(slavesAhead, 5000)) << Progress();
+    sim.Port(ports[0]).HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, 5000)) << Progress();
+    EXPECT_TRUE(link->running);
+    EXPECT_TRUE(link->events.empty());
+    for (int slot = 0; slot < 4; ++slot) {
+        const auto streamed = sim.Port(ports[slot]).StreamedReadings();
+        ASSERT_FALSE(streamed.empty()) << slot;
+        EXPECT_EQ(link->vectors[0][static_cast<std::size_t>(slot)], streamed[0][0]) << slot;
+    }
+    for (std::size_t k = 0; k < 300; ++k)
+        ASSERT_EQ(link->vectors[k], std::vector<int>(4, link->vectors[k][0])) << k;
+    link->StopAllPorts();
+    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 5000));
 }
 
 // One port stalls: the others run ahead until the watchdog (at a moderate rate) or the bound of

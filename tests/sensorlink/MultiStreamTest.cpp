@@ -182,26 +182,46 @@ protected:
     RecordingSink sink;
 };
 
-TEST_F(MultiStream, MasterAcknowledgementStartsTheStreamAndDropsWhatCameBefore) {
+// The master's acknowledgement starts the stream. Each port is a device of its own, so a slave's
+// first records may be read before it: they wait for the start and count. Bytes that are no stream
+// of this run are dropped.
+TEST_F(MultiStream, MasterAcknowledgementStartsTheStreamAndSlaveRecordsReadAheadOfItCount) {
     decoder.BeginRun(3, true, kAckBytes);
     EXPECT_EQ(Feed(1, Record(0, 5)).event, MultiStreamEvent::NONE);
-    EXPECT_TRUE(buffers[1].Empty());  // no stream yet: dropped
+    EXPECT_EQ(Feed(1, Record(1, 6)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(buffers[1].Size(), 6u);  // no stream yet: the slave's records wait
+    EXPECT_EQ(Feed(2, Record(7, 9)).event, MultiStreamEvent::NONE);
+    EXPECT_TRUE(buffers[2].Empty());  // not the beginning of a stream: dropped
     EXPECT_EQ(Feed(0, kAck.substr(0, 4)).event, MultiStreamEvent::NONE);
     EXPECT_EQ(buffers[0].Size(), 4u);  // the beginning of an acknowledgement waits
     ASSERT_TRUE(buffers[2].Append(AsBytes(Bytes({0x07}))));
     const auto r = Feed(0, kAck.substr(4) + Record(0, 1));
     EXPECT_EQ(r.event, MultiStreamEvent::STREAM_STARTED);
     EXPECT_TRUE(decoder.IsStreaming());
-    EXPECT_TRUE(buffers[1].Empty());
+    EXPECT_EQ(buffers[1].Size(), 6u);
     EXPECT_TRUE(buffers[2].Empty());
     // The master's first record came behind its acknowledgement and is the run's first.
     EXPECT_EQ(buffers[0].Size(), 3u);
-    EXPECT_EQ(Feed(1, Record(0, 2)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(Feed(1, Record(2, 2)).event, MultiStreamEvent::NONE);
     EXPECT_EQ(Feed(2, Record(0, 3)).event, MultiStreamEvent::NONE);
     EXPECT_EQ(Feed(0, Record(1, 4)).event, MultiStreamEvent::NONE);
-    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{1, 2, 3}}));
+    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{1, 5, 3}}));
     EXPECT_EQ(Queue(0), (std::deque<int>{4}));
+    EXPECT_EQ(Queue(1), (std::deque<int>{6, 2}));
     EXPECT_TRUE(sink.missing.empty());
+}
+
+// A slave that has streamed more than its queue could take while the master's acknowledgement is
+// missing is not waited for: what it held is dropped.
+TEST_F(MultiStream, SlaveRecordsAheadOfTheStartAreHeldOnlyUpToWhatItsQueueTakes) {
+    decoder.BeginRun(2, true, kAckBytes);
+    std::string records;
+    for (std::size_t k = 0; k < CMultiStreamDecoder::QUEUE_CAPACITY; ++k)
+        records += Record(static_cast<int>(k), 7);
+    EXPECT_EQ(Feed(1, records).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(buffers[1].Size(), records.size());
+    EXPECT_EQ(Feed(1, Record(0xE8, 7)).event, MultiStreamEvent::NONE);
+    EXPECT_TRUE(buffers[1].Empty());
 }
 
 TEST_F(MultiStream, AcknowledgementFromASlaveFirstIsAProtocolError) {

@@ -132,7 +132,8 @@ void CSensorSim::Run() {
             port->ServiceLocked(now);
             wake = std::min(wake, port->NextWakeLocked(now));
             if (port->m_master < 0 || !port->m_slaveOpen) continue;
-            const short events = static_cast<short>(POLLIN | (port->m_hostQueue.empty() ? 0 : POLLOUT));
+            const short events = static_cast<short>(
+                POLLIN | (port->m_hostQueue.empty() || port->m_deliveryHeld ? 0 : POLLOUT));
             fds.push_back(pollfd{port->m_master, events, 0});
             polled.push_back(port.get());
         }

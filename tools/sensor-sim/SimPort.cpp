@@ -280,6 +280,12 @@ void CSimPort::HoldProgramOutput(bool hold) {
     ::close(fd);
 }
 
+void CSimPort::HoldDelivery(bool hold) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_deliveryHeld = hold;
+    m_sim.Wake();
+}
+
 void CSimPort::SkipRecords(int count) {
     std::lock_guard lock(m_sim.m_mutex);
     m_skipRecords = count;
@@ -467,8 +473,10 @@ void CSimPort::FlushHostLocked() {
         m_hostQueue.clear();  // nobody listens: what the sensor says is lost on the line
         return;
     }
-    const ssize_t n = ::write(m_master, m_hostQueue.data(), m_hostQueue.size());
-    if (n > 0) m_hostQueue.erase(m_hostQueue.begin(), m_hostQueue.begin() + n);
+    if (!m_deliveryHeld) {
+        const ssize_t n = ::write(m_master, m_hostQueue.data(), m_hostQueue.size());
+        if (n > 0) m_hostQueue.erase(m_hostQueue.begin(), m_hostQueue.begin() + n);
+    }
     if (m_hostQueue.size() > kHostBuffer) {
         m_counters.hostOverrunBytes += m_hostQueue.size() - kHostBuffer;
         m_hostQueue.resize(kHostBuffer);

@@ -154,6 +154,10 @@ public:
     // Flow on the line towards the sensor stopped (or started again): what the program writes
     // cannot leave its side, so its writes run into their time-out and fail.
     void HoldProgramOutput(bool hold);
+    // What the sensor sends waits on the program's side of the line (or goes on again): the
+    // program reads this device late, as a host may read one of several USB devices behind the
+    // others. Nothing is lost; it arrives at once when released.
+    void HoldDelivery(bool hold);
 
 private:
     friend class CSensorSim;
@@ -240,6 +244,7 @@ private:
     int m_nakNextWrites = 0;
     std::uint8_t m_nakCode = '?';
     int m_splitAckHead = 0;
+    bool m_deliveryHeld = false;
     int m_splitAckPauseMs = 0;
     std::mt19937 m_rng;
     std::int64_t m_nextNoiseAt = 0;
