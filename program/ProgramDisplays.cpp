@@ -149,6 +149,20 @@ std::string CProgramDisplays::MakeAutoSaveDiagramName() {
 std::string CProgramDisplays::GetChosenDiagramPath() const {
     return m_strChosenDiagramPath;
 }
+void CProgramDisplays::PrepareDiagramCapture() {
+    CDockingBar& bar = m_frame.Bar(CMainFrame::BAR_DIAGRAM);
+    if (!bar.IsWindowVisible()) {
+        m_frame.ShowControlBar(bar, true);
+        m_bDiagramBarShownForCapture = true;
+    }
+    // The picture saved is the chart's last painting: it is painted now, at the size it shows.
+    if (CAFormDiagram* diagram = DiagramForm()) diagram->Chart().UpdateWindow();
+}
+void CProgramDisplays::RestoreDiagramBar() {
+    if (!m_bDiagramBarShownForCapture) return;
+    m_bDiagramBarShownForCapture = false;
+    m_frame.ShowControlBar(m_frame.Bar(CMainFrame::BAR_DIAGRAM), false);
+}
 std::string CProgramDisplays::GetTempDiagramPath() const {
     return {};
 }

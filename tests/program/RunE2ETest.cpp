@@ -19,6 +19,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
@@ -26,6 +27,7 @@
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -130,6 +132,45 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(ValuesFolder()))
             if (entry.path().extension() == ".csv") files.push_back(entry.path());
         return files;
+    }
+
+    // The settings pane or the measuring pane on show, once the frame's pane switch is free.
+    CDlgMeasureAdjust& ShowSettings() {
+        EXPECT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(CProgramSettingsPane::kPaneId);
+            return Frame().GetCurrentPaneId() == CProgramSettingsPane::kPaneId;
+        }));
+        return *composition.SettingsPane()->Pane();
+    }
+    void ShowMeasuring() {
+        EXPECT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
+    }
+    // Picks the entry of a settings list by its text or, with a number, by its item data.
+    static void Choose(CDlgMeasureAdjust& settings, UINT list, const std::string& text) {
+        for (int i = 0; i < settings.GetCount(list); ++i)
+            if (settings.GetLBText(list, i) == text) return settings.ChooseItem(list, i);
+        ADD_FAILURE() << "no entry " << text;
+    }
+    static void ChooseData(CDlgMeasureAdjust& settings, UINT list, int data) {
+        for (int i = 0; i < settings.GetCount(list); ++i)
+            if (settings.ItemData(list, i) == data) return settings.ChooseItem(list, i);
+        ADD_FAILURE() << "no entry with data " << data;
+    }
+    static void TypeOver(CEdit& field, const std::string& text) {
+        field.SetSel(0, -1);
+        for (char c : text) field.ReplaceSel(std::string(1, c));
+    }
+    // The first IO/NIO condition on channel B with its two limits, typed into the settings pane.
+    void SetLimitsOfChannelB(const std::string& lower, const std::string& upper) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        if (settings.SelectedData(CDlgMeasureAdjust::IDC_MEASURAND[0]) != 1)
+            Choose(settings, CDlgMeasureAdjust::IDC_MEASURAND[0], "Channel B");
+        TypeOver(settings.Field(CDlgMeasureAdjust::IDC_LIMIT[0]), lower);
+        TypeOver(settings.Field(CDlgMeasureAdjust::IDC_LIMIT[1]), upper);
+        ShowMeasuring();
     }
 
     plat::CScriptedDialogs dialogs;
@@ -361,9 +402,7 @@ TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRep
 
 TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     StartConnected();
-    plat::AppProfile().WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", "1");
-    plat::AppProfile().WriteString("DespiteReset", "IOLowerLimitOfMeasurand_1", "-1000000");
-    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "1000000");
+    SetLimitsOfChannelB("-1000000", "1000000");
     Frame().Bar(4).ShowWindow(SW_SHOW);
     CAFormLight* light = Composition().Displays()->LightForm();
     ASSERT_NE(light, nullptr);
@@ -384,7 +423,7 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     testsupport::PumpFor(200);
     grab("trqk-run-after-io.png");
 
-    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "-1000000");
+    SetLimitsOfChannelB("-1000000", "-1000000");
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
@@ -393,6 +432,55 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
     testsupport::PumpFor(200);
     grab("trqk-run-after-nio.png");
+}
+
+// The settings pane and the measuring pane share one settings record, and what the settings pane
+// asks of the measuring pane reaches it: the stop of a run on show, the system time that allows no
+// auto-repeat, texts built again after a rate change, and a trigger stop limit from the count typed.
+TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 10; }, kLongWaitMs));
+    composition.SettingsPane()->Pane()->OnShowPane(true);
+    EXPECT_FALSE(Pane().Run().run.bRunning) << "a shown settings pane stops the run";
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_EQ(Pane().Stored().bTriggerAutoRepeat, 1);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_START_SOURCE, 5);
+    EXPECT_EQ(Pane().Stored().bStartBySystemTime, 1);
+    EXPECT_EQ(Pane().Stored().bTriggerAutoRepeat, 0);
+    EXPECT_FALSE(Pane().IsDlgButtonChecked(Pane::IDC_AUTO_REPEAT));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_AUTO_REPEAT));
+    ChooseData(settings, CDlgMeasureAdjust::IDC_START_SOURCE, 0);
+    EXPECT_EQ(Pane().Stored().bStartBySystemTime, 0);
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_AUTO_REPEAT));
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 0);
+
+    // A rate change: the measuring pane's texts show the rate and are built again on its next show.
+    Pane().m_iLanguagePending = 0;
+    Choose(settings, CDlgMeasureAdjust::IDC_RATE, "100/sec");
+    EXPECT_EQ(Pane().m_iLanguagePending, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // The stop by count, typed in the settings, is the run's.
+    ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, 6);
+    TypeOver(settings.Field(CDlgMeasureAdjust::IDC_COUNT), "250");
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 6);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dMeasureCount, 250.0);
+    const std::string planned = settings.GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL);
+    ShowMeasuring();
+    EXPECT_EQ(Pane().m_iLanguagePending, 0) << "the texts were built on show";
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_MAX_POINTS), "250");
+    const std::string time = Pane().GetDlgItemText(Pane::IDC_TRIGGER_LIMIT);
+    EXPECT_FALSE(time.empty());
+    EXPECT_NE(planned.find("(" + time + ")"), std::string::npos) << planned << " / " << time;
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, kLongWaitMs));
 }
 
 TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
