@@ -134,6 +134,12 @@ protected:
         return files;
     }
 
+    // The single-reading requests ('A') the sensor received since its logs were cleared.
+    int ReadingRequests(int port = 0) {
+        int count = 0;
+        for (const auto& f : sim.Port(port).ReceivedFrames()) count += f.frame.size() > 1 && f.frame[1] == 'A';
+        return count;
+    }
     // The settings pane or the measuring pane on show, once the frame's pane switch is free.
     CDlgMeasureAdjust& ShowSettings() {
         EXPECT_TRUE(PumpUntil([&] {
@@ -434,6 +440,43 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     grab("trqk-run-after-nio.png");
 }
 
+// The chart saved by hand while the diagram bar is hidden: the bar shows for the capture, the file
+// holds the chart as it shows then, and the bar is hidden again.
+TEST_F(RunE2E, TheDiagramSavedByHandWithItsBarHiddenIsThePaintedChart) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    CDockingBar& bar = Frame().Bar(CMainFrame::BAR_DIAGRAM);
+    Frame().ShowControlBar(bar, false);
+    testsupport::PumpFor(100);
+    ASSERT_FALSE(bar.IsWindowVisible());
+
+    const auto picture = ValuesFolder() / "hidden bar.bmp";
+    dialogs.AnswerFiles({picture.string()});
+    Frame().OnFileSaveDiagram();
+    EXPECT_TRUE(bar.IsWindowVisible()) << "shown for the capture";
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_FALSE(bar.IsWindowVisible()) << "hidden again";
+    const std::string bmp = ReadFile(picture);
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    auto le32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(static_cast<std::uint8_t>(bmp[at]) |
+                                         static_cast<std::uint8_t>(bmp[at + 1]) << 8 |
+                                         static_cast<std::uint8_t>(bmp[at + 2]) << 16 |
+                                         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[at + 3])) << 24);
+    };
+    EXPECT_GT(le32(18), 100);
+    EXPECT_GT(std::abs(le32(22)), 100);
+    // Axes and curves drawn: not one colour throughout.
+    const std::string pixels = bmp.substr(static_cast<std::size_t>(le32(10)));
+    EXPECT_NE(pixels.find_first_not_of(pixels.substr(0, 1)), std::string::npos);
+}
+
 // The settings pane and the measuring pane share one settings record, and what the settings pane
 // asks of the measuring pane reaches it: the stop of a run on show, the system time that allows no
 // auto-repeat, texts built again after a rate change, and a trigger stop limit from the count typed.
@@ -481,6 +524,12 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     EXPECT_NE(planned.find("(" + time + ")"), std::string::npos) << planned << " / " << time;
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // After a new scaling the measuring pane takes one reading shortly.
+    sim.Port(0).ClearLogs();
+    static_cast<IMeasureAdjustRun&>(Pane()).TakeReadingSoon();
+    EXPECT_TRUE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT));
+    EXPECT_TRUE(PumpUntil([&] { return ReadingRequests() > 0; }, kLongWaitMs));
 }
 
 TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
