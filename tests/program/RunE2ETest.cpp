@@ -532,6 +532,35 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     EXPECT_TRUE(PumpUntil([&] { return ReadingRequests() > 0; }, kLongWaitMs));
 }
 
+// A rate slow enough that the link polls: each tick of the acquisition clock asks the sensor for
+// one reading ('A'), and a control-signal press during the run is sent in place of one reading.
+TEST_F(RunE2E, APolledRunAsksForEachReadingAndAControlPressTakesTheTickOfOne) {
+    StartConnected();
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_RATE, 13);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(Frame().GetMeasureRateIndex(), 13);
+    ShowMeasuring();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return ReadingRequests() >= 5 && RecordedPoints() >= 3; }, kLongWaitMs))
+        << ReadingRequests() << " requests, " << RecordedPoints() << " points";
+    EXPECT_FALSE(sim.Port(0).Stream().on) << "polled, not streamed";
+
+    const bool control = sim.Port(0).ControlOn();
+    Pane().ClickDlgItem(Pane::IDC_CONTROL);
+    EXPECT_TRUE(Pane().Run().run.bControlChangePending);
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).ControlOn() != control; }, kLongWaitMs));
+    EXPECT_FALSE(Pane().Run().run.bControlChangePending);
+    const int before = ReadingRequests();
+    ASSERT_TRUE(PumpUntil([&] { return ReadingRequests() > before + 2; }, kLongWaitMs)) << "polling goes on";
+
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+}
+
 TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
     StartConnected();
     Pane().ClickDlgItem(Pane::IDC_START);
