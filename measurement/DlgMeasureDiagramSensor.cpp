@@ -13,6 +13,7 @@
 #include "sensorlink/ZMStates.h"
 
 namespace {
+constexpr int kDockedRowTop = 320;
 constexpr int kTextGroup = 5026;
 constexpr int kTextStart = 5194;
 constexpr int kTextStop = 5195;
@@ -337,7 +338,9 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     const int width = w < 344 ? 325 : w - 19;
     const int height = h < 357 ? 342 : h - 15;
     const int x = 28;
-    const int y = height - 41;
+    int y = height - 41;
+    // Below a docked diagram bar the row keeps clear of the buttons and lines above it.
+    if (!m_frame.DiagramBar().IsFloatingBar() && y <= kDockedRowTop) y = kDockedRowTop;
     MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));
     MoveDlgItem(*this, IDC_DURATION_GROUP, CRect(x, y - 8, x + width - 34, y + 40));
     m_progress.MoveWindow(CRect(x + 6, y + 18, x + width - 128, y + 28));

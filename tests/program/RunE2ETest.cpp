@@ -23,6 +23,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/ui/DialogItemState.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -530,6 +531,19 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     static_cast<IMeasureAdjustRun&>(Pane()).TakeReadingSoon();
     EXPECT_TRUE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT));
     EXPECT_TRUE(PumpUntil([&] { return ReadingRequests() > 0; }, kLongWaitMs));
+}
+
+// Below the docked diagram bar the duration row keeps a top of at least 320.
+TEST_F(RunE2E, TheDurationRowStaysClearOfTheButtonsWhileTheDiagramIsDocked) {
+    StartConnected();
+    ASSERT_FALSE(Frame().DiagramBar().IsFloatingBar());
+    struct Case {
+        int height, groupTop;
+    };
+    for (const Case& c : {Case{300, 312}, Case{370, 312}, Case{800, 736}}) {
+        Pane().MoveWindow(0, 0, 500, c.height);
+        EXPECT_EQ(plat::GetDlgItemRect(Pane(), Pane::IDC_DURATION_GROUP).top, c.groupTop) << c.height;
+    }
 }
 
 // A rate slow enough that the link polls: each tick of the acquisition clock asks the sensor for
