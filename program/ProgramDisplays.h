@@ -52,6 +52,10 @@ public:
     CChannelDisplayRecords& Records() { return m_records; }
     // The view entry of a channel's display bar (0 or 1 shown, 2 and above hidden), as the
     // measurement settings copy it from the channel's display state.
+    // A sensor's curve shown or hidden by its check box on the measuring pane, from the next run on.
+    void SetSensorCurveShown(int sensor, bool shown) {
+        m_aSensorCurveShown[static_cast<std::size_t>(std::clamp(sensor, 0, 3))] = shown;
+    }
     std::uint8_t DisplayBarEntry(int channel) const {
         return m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))];
     }
@@ -131,5 +135,6 @@ private:
     std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
     std::array<std::uint8_t, 4> m_aDisplayBarEntry{1, 1, 3, 3};
     bool m_bDiagramBarShownForCapture = false;
+    std::array<bool, 4> m_aSensorCurveShown{true, true, true, true};
     std::array<std::uint8_t, 4> m_aDigitalView{};
 };

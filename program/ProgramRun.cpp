@@ -196,10 +196,12 @@ void CProgramRun::ReallocateChart(int points, int curves) {
 void CProgramRun::StartAutoStoreDiagram() {
     if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->StartAutoStoreDiagram();
 }
+// The curve shows at once; its Y-axis source (the settings' axis of the sensor, -1 while hidden)
+// is the diagram's from the next run on.
 void CProgramRun::ShowSensorCurve(int sensor, bool shown, int source) {
+    m_displays.SetSensorCurveShown(sensor, shown && source >= 0);
     if (CAFormDiagram* diagram = m_displays.DiagramForm())
         diagram->Chart().showCurve(sensor, shown, shown, false);
-    (void)source;
 }
 void CProgramRun::ClearValuesRegistered() {
     m_displays.Distribution().ClearMaxHoldValid();

@@ -533,6 +533,23 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     EXPECT_TRUE(PumpUntil([&] { return ReadingRequests() > 0; }, kLongWaitMs));
 }
 
+// The diagram's axes are the settings pane's: a Y axis switched off there draws no curve in the run.
+TEST_F(RunE2E, TheDiagramDrawsTheAxesOfTheSettings) {
+    StartConnected();
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_AXIS[2], 0);
+    EXPECT_EQ(Run().MeasureSettings().sAxis[2].iSource, 0);
+    ShowMeasuring();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 20; }, kLongWaitMs));
+    CAFormDiagram* diagram = composition.Displays()->DiagramForm();
+    EXPECT_EQ(diagram->CurveSource(0), CAFormDiagram::kChannelA);
+    EXPECT_EQ(diagram->CurveSource(1), -1);
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+}
+
 // Below the docked diagram bar the duration row keeps a top of at least 320.
 TEST_F(RunE2E, TheDurationRowStaysClearOfTheButtonsWhileTheDiagramIsDocked) {
     StartConnected();
