@@ -132,12 +132,12 @@ std::string CDlgMeasureAdjustRules::DurationInfoText(double duration, double per
     std::string text = Text(timeUnit, languageOffset);
     const std::string points = Text(kTextMeasurePoints, languageOffset);
     const long planned = PlannedPoints(duration, period, reduction, channels);
-    if (duration <= 0.0 || !(period > 0.0) || channels * (duration / period / std::max(reduction, 1)) <= MAX_VALUES - 1)
+    if (duration <= 0.0 || !(period > 0.0) ||
+        channels * (duration / period / std::max(reduction, 1)) <= MAX_VALUES - 1)
         return text + " (" + std::to_string(planned) + " " + points + ")";
-    const std::string number = planned % 1'000'000 == 0
-                                   ? std::to_string(planned / 1'000'000) + " " +
-                                         (languageOffset == 1000 ? "millions" : "Mio.")
-                                   : std::to_string(planned);
+    const std::string number = planned % 1'000'000 == 0 ? std::to_string(planned / 1'000'000) + " " +
+                                                              (languageOffset == 1000 ? "millions" : "Mio.")
+                                                        : std::to_string(planned);
     return text + " (" + number + " " + points + Text(kTextUpperLimit, languageOffset) + ")";
 }
 

@@ -124,18 +124,18 @@ void CDlgMeasureDiagram::ShowDurationLimit() {
 
 void CDlgMeasureDiagram::ShowTriggerStopLimit() {
     const int stop = m_host.TriggerStopSource();
-    const auto shown =
-        m_durations.ShowTriggerStopLimit(stop,
-                                         CDlgMeasureAdjustRules::PlannedPoints(
-                                             m_host.MeasureDuration(), m_host.MeasurePeriod(),
-                                             m_host.ReductionFactor(), m_host.RecordedChannelCount()),
-                                         m_host.MeasureCount());
+    const auto shown = m_durations.ShowTriggerStopLimit(
+        stop,
+        CDlgMeasureAdjustRules::PlannedPoints(m_host.MeasureDuration(), m_host.MeasurePeriod(),
+                                              m_host.ReductionFactor(), m_host.RecordedChannelCount()),
+        m_host.MeasureCount());
     if (!shown) return;
     SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
     ShowDlgItem(*this, IDC_TRIGGER_LIMIT, true);
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(*shown));
-    SetDlgItemText(IDC_TRIGGER_LIMIT, stop == 5 ? m_host.PlannedDurationText()
-                                                : CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
+    SetDlgItemText(IDC_TRIGGER_LIMIT, stop == 5
+                                          ? m_host.PlannedDurationText()
+                                          : CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
     ShowDlgItem(*this, IDC_DURATION, false);
 }
 

@@ -145,7 +145,8 @@ void CProgramSettingsPane::SetPlannedRunSeconds(std::int64_t seconds) {
 // The value distribution keeps which channels (one sensor) or sensors (several) are recorded; the
 // link, the recording and the measuring pane's duration choices read it there.
 void CProgramSettingsPane::SetActiveChannels(int, int, const std::array<bool, 4>& flags) {
-    for (int c = 0; c < 4; ++c) m_displays.Distribution().SetChannelActive(c, flags[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 4; ++c)
+        m_displays.Distribution().SetChannelActive(c, flags[static_cast<std::size_t>(c)]);
 }
 int CProgramSettingsPane::ActiveChannelCount() const {
     int count = 0;

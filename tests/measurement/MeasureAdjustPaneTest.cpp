@@ -364,7 +364,8 @@ TEST_F(MeasureAdjustPane, ASensorChangeRearrangesTheViewsOfTheMeasuringPane) {
         frame.measuringPaneCurrent = current;
         frame.calls.clear();
         pane->RefreshAfterSensorChange(1000);
-        EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "UpdateViewsForMode(3)"), current ? 1 : 0);
+        EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "UpdateViewsForMode(3)"),
+                  current ? 1 : 0);
     }
 }
 

@@ -86,8 +86,9 @@ TEST(MeasureAdjustRules, DurationAndCountTexts) {
         const char* english;
         const char* german;
     };
-    for (const Limit& l : {Limit{1, 2'000'000, "2 millions", "2 Mio."}, Limit{2, 1'000'000, "1 millions", "1 Mio."},
-                           Limit{3, 666'666, "666666", "666666"}, Limit{4, 500'000, "500000", "500000"}}) {
+    for (const Limit& l :
+         {Limit{1, 2'000'000, "2 millions", "2 Mio."}, Limit{2, 1'000'000, "1 millions", "1 Mio."},
+          Limit{3, 666'666, "666666", "666666"}, Limit{4, 500'000, "500000", "500000"}}) {
         SCOPED_TRACE(l.channels);
         EXPECT_EQ(Rules::PlannedPoints(5000.0, 0.001, 1, l.channels), l.points);
         EXPECT_EQ(Rules::DurationInfoText(5000.0, 0.001, 1, l.channels, 5190, 1000),

@@ -97,7 +97,9 @@ public:
     int RunScalingDialog(CDlgSoftwareConfig& dialog) override { return scaling ? scaling(dialog) : IDCANCEL; }
     IMeasureAdjustRun* MeasuringPane() override { return this; }
     bool IsMeasuringPaneCurrent() const override { return measuringPaneCurrent; }
-    void UpdateViewsForMode(int mode) override { calls.push_back("UpdateViewsForMode(" + std::to_string(mode) + ")"); }
+    void UpdateViewsForMode(int mode) override {
+        calls.push_back("UpdateViewsForMode(" + std::to_string(mode) + ")");
+    }
     CMeasureAdjustRecord& SettingsRecord() override { return settingsRecord; }
 
     // --- IDisplayFrame

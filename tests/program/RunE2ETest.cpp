@@ -138,7 +138,8 @@ protected:
     // The single-reading requests ('A') the sensor received since its logs were cleared.
     int ReadingRequests(int port = 0) {
         int count = 0;
-        for (const auto& f : sim.Port(port).ReceivedFrames()) count += f.frame.size() > 1 && f.frame[1] == 'A';
+        for (const auto& f : sim.Port(port).ReceivedFrames())
+            count += f.frame.size() > 1 && f.frame[1] == 'A';
         return count;
     }
     // The settings pane or the measuring pane on show, once the frame's pane switch is free.
@@ -466,10 +467,10 @@ TEST_F(RunE2E, TheDiagramSavedByHandWithItsBarHiddenIsThePaintedChart) {
     ASSERT_GT(bmp.size(), 54u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     auto le32 = [&](std::size_t at) {
-        return static_cast<std::int32_t>(static_cast<std::uint8_t>(bmp[at]) |
-                                         static_cast<std::uint8_t>(bmp[at + 1]) << 8 |
-                                         static_cast<std::uint8_t>(bmp[at + 2]) << 16 |
-                                         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[at + 3])) << 24);
+        return static_cast<std::int32_t>(
+            static_cast<std::uint8_t>(bmp[at]) | static_cast<std::uint8_t>(bmp[at + 1]) << 8 |
+            static_cast<std::uint8_t>(bmp[at + 2]) << 16 |
+            static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[at + 3])) << 24);
     };
     EXPECT_GT(le32(18), 100);
     EXPECT_GT(std::abs(le32(22)), 100);
@@ -507,7 +508,8 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     Pane().m_iLanguagePending = 0;
     Choose(settings, CDlgMeasureAdjust::IDC_RATE, "100/sec");
     EXPECT_EQ(Pane().m_iLanguagePending, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
 
     // The stop by count, typed in the settings, is the run's.
     ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, 6);
