@@ -32,7 +32,7 @@ constexpr const char* kRateTableBroken =
 }  // namespace
 
 CDlgMeasureAdjust::CDlgMeasureAdjust(IMeasureAdjustFrame& frame)
-    : CDialog("", kPaneWidthDlu, kPaneHeightDlu), m_frame(frame) {
+    : CDialog("", kPaneWidthDlu, kPaneHeightDlu), m_frame(frame), m_record(frame.SettingsRecord()) {
     for (auto& sensor : m_iLowPassHz) sensor = {LOWPASS_NOT_READ, LOWPASS_NOT_READ};
 }
 
@@ -395,6 +395,7 @@ bool CDlgMeasureAdjust::RefreshAll(int languageOffset) {
     ok = FillRateList(languageOffset) && ok;
     ok = RefreshTrigger() && ok;
     ShowReduction();
+    if (m_frame.IsMeasuringPaneCurrent()) m_frame.UpdateViewsForMode(3);
     if (m_frame.CurrentPortName() == m_frame.EmptyPortText()) {
         ResetList(IDC_MEASURAND[0]);
         ResetList(IDC_MEASURAND[1]);

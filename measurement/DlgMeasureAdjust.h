@@ -2,7 +2,7 @@
 // The measurement settings pane (mode pane 135): which channels are measured and how their values
 // show, the measuring rate, reduction and low-pass filters, the software scaling of a channel, the
 // diagram axes, the trigger start and stop with duration and count, the two IO/NIO conditions and
-// the two add-on programs. It owns the measurement settings record and keeps it current; every
+// the two add-on programs. It shows the frame's measurement settings record and keeps it current; every
 // change the sensor keeps goes to the sensor through the link's configuration writes.
 //
 // The pane's code is split by concern: lifecycle, layout and texts here; the channel rows, the
@@ -269,7 +269,7 @@ private:
     std::string AxisSourceText(int source) const;
 
     IMeasureAdjustFrame& m_frame;
-    CMeasureAdjustRecord m_record;
+    CMeasureAdjustRecord& m_record;  // the frame's
     int m_iLanguageOffset = 1000;
     bool m_bTextsDirty = false;
     bool m_bFirstLoad = true;

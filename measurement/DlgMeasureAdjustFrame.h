@@ -81,4 +81,10 @@ public:
 
     virtual IMeasureAdjustRun* MeasuringPane() = 0;
     virtual bool IsMeasuringPaneCurrent() const = 0;
+    // The views arranged again for a pane (3: the measuring pane).
+    virtual void UpdateViewsForMode(int mode) = 0;
+
+    // The one measurement settings record of the program: the pane shows and edits it, the run
+    // reads it.
+    virtual CMeasureAdjustRecord& SettingsRecord() = 0;
 };

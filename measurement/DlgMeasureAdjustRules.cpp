@@ -115,20 +115,30 @@ std::string CDlgMeasureAdjustRules::Text(int germanId, int languageOffset) {
     return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
 }
 
+long CDlgMeasureAdjustRules::PlannedPoints(double duration, double period, int reduction, int channels) {
+    channels = std::max(channels, 1);
+    reduction = std::max(reduction, 1);
+    if (duration <= 0.0 || !(period > 0.0)) return 0;
+    const double values = duration / period / reduction;
+    if (channels * values <= MAX_VALUES - 1) return static_cast<long>(values);
+    return MAX_VALUES / channels;
+}
+
+// At the value limit the label names the limit in whole millions where it is one; a limit of less
+// than a million (three or four channels) shows as its number, which no rounding loses.
 std::string CDlgMeasureAdjustRules::DurationInfoText(double duration, double period, int reduction,
                                                      int channels, int timeUnit, int languageOffset) {
     channels = std::max(channels, 1);
-    reduction = std::max(reduction, 1);
     std::string text = Text(timeUnit, languageOffset);
     const std::string points = Text(kTextMeasurePoints, languageOffset);
-    if (duration <= 0.0 || !(period > 0.0)) return text + " (0 " + points + ")";
-    const double values = duration / period / reduction;
-    if (channels * values <= MAX_VALUES - 1)
-        return text + " (" + std::to_string(static_cast<long>(values)) + " " + points + ")";
-    const int limit = MAX_VALUES / channels;
-    const int millions = static_cast<int>((limit + 0.1) / 1'000'000);
-    return text + " (" + std::to_string(millions) + " " + (languageOffset == 1000 ? "millions" : "Mio.") +
-           " " + points + Text(kTextUpperLimit, languageOffset) + ")";
+    const long planned = PlannedPoints(duration, period, reduction, channels);
+    if (duration <= 0.0 || !(period > 0.0) ||
+        channels * (duration / period / std::max(reduction, 1)) <= MAX_VALUES - 1)
+        return text + " (" + std::to_string(planned) + " " + points + ")";
+    const std::string number = planned % 1'000'000 == 0 ? std::to_string(planned / 1'000'000) + " " +
+                                                              (languageOffset == 1000 ? "millions" : "Mio.")
+                                                        : std::to_string(planned);
+    return text + " (" + number + " " + points + Text(kTextUpperLimit, languageOffset) + ")";
 }
 
 std::string CDlgMeasureAdjustRules::RunTimeText(double runTime, int languageOffset) {

@@ -58,6 +58,8 @@ public:
     static std::string TrimmedNumber(double value, const char* format, int languageOffset);
     // Label beside the duration: "sec (1000 Measure points)", with millions and "- upper limit" at
     // the limit.
+    // The points a run of the duration records, at most the value limit shared by the channels.
+    static long PlannedPoints(double duration, double period, int reduction, int channels);
     static std::string DurationInfoText(double duration, double period, int reduction, int channels,
                                         int timeUnit, int languageOffset);
     // The run time of a count, shortened to at most five characters.

@@ -30,6 +30,8 @@ constexpr UINT kBlinkMs = 250;
 constexpr UINT kProgressMs = 1000;
 constexpr UINT kSlaveRetryMs = 50;
 constexpr int kSlaveRetries = 5;
+constexpr UINT kReadingAfterScalingMs = 500;
+constexpr int kStartSourceSystemTime = 5;
 
 }  // namespace
 
@@ -448,6 +450,27 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         KillTimer(TIMER_PROGRESS);
     }
     m_bTriggerFirstPress = true;
+}
+
+// --- Requests of the measurement settings pane ---------------------------------------------------
+
+void CDlgMeasureDiagram::StopMeasure() {
+    OnBtnMeasureStop();
+}
+
+void CDlgMeasureDiagram::TakeReadingSoon() {
+    SetTimer(TIMER_SINGLE_SHOT, kReadingAfterScalingMs);
+}
+
+// The system time as start source allows no automatic repetition of trigger runs.
+void CDlgMeasureDiagram::OnStartSourceChanged(int source) {
+    const bool systemTime = source == kStartSourceSystemTime;
+    if (systemTime) {
+        CheckDlgButton(IDC_AUTO_REPEAT, 0);
+        m_psMeasureDgrm->bTriggerAutoRepeat = 0;
+    }
+    m_psMeasureDgrm->bStartBySystemTime = systemTime ? 1 : 0;
+    EnableDlgItem(IDC_AUTO_REPEAT, !systemTime);
 }
 
 void CDlgMeasureDiagram::OnBtnMeasureStop() {

@@ -18,6 +18,7 @@
 
 #include "app/FrameServices.h"
 #include "controls/LedButton.h"
+#include "measurement/DlgMeasureAdjustFrame.h"
 #include "measurement/DurationOptions.h"
 #include "measurement/MeasureDgrmStruct.h"
 #include "measurement/MeasureRunRecord.h"
@@ -50,8 +51,9 @@ public:
     // value's label (" ( A / B ): " and the two values with one sensor).
     virtual std::string SamplingRateText() const = 0;
     virtual std::string UpperRangeText() const = 0;
-    // The labels of the settings pane with the planned points and the planned run time.
-    virtual std::string PlannedPointsLabel() const = 0;
+    // The settings pane's duration as typed with its time unit word, and its label with the planned
+    // run time of a count.
+    virtual std::string PlannedDurationText() const = 0;
     virtual std::string PlannedTimeLabel() const = 0;
     // The documentation settings' automatic storage modes (0 off).
     virtual int ValuesStorageMode() const = 0;
@@ -87,7 +89,10 @@ public:
     virtual void HandleSensorLost() = 0;
 };
 
-class CDlgMeasureDiagram : public CDialog, public ILinkMeasurePane, public IFramePaneSettings {
+class CDlgMeasureDiagram : public CDialog,
+                           public ILinkMeasurePane,
+                           public IFramePaneSettings,
+                           public IMeasureAdjustRun {
 public:
     static constexpr int PANE_ID = 138;
     // Controls.
@@ -169,7 +174,7 @@ public:
     bool UpdateSensorInfoTexts(int languageOffset);
 
     // --- Duration list and progress
-    void FillDurationOptions();
+    void FillDurationOptions() override;
     void OnSelchangeDuration();
     void ShowDurationLimit();
     void ShowTriggerStopLimit();
@@ -201,6 +206,13 @@ public:
     std::string ButtonVisibilityText() const override {
         return ::ButtonVisibilityText(m_psMsureDgrm->sIsVisible);
     }
+
+    // IMeasureAdjustRun: what the measurement settings pane asks of this pane.
+    void StopMeasure() override;
+    void SetLanguagePending() override { m_iLanguagePending = 1; }
+    void ClearMultiSensorReady() override { m_bMultiSensorReady = false; }
+    void TakeReadingSoon() override;
+    void OnStartSourceChanged(int source) override;
 
     // IFramePaneSettings: the stored trigger auto-repeat.
     const CheckedRecordLayout& RecordLayout() const override;

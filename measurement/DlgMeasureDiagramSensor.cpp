@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/TrqView.h"
+#include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
@@ -12,6 +13,7 @@
 #include "sensorlink/ZMStates.h"
 
 namespace {
+constexpr int kDockedRowTop = 320;
 constexpr int kTextGroup = 5026;
 constexpr int kTextStart = 5194;
 constexpr int kTextStop = 5195;
@@ -122,13 +124,18 @@ void CDlgMeasureDiagram::ShowDurationLimit() {
 
 void CDlgMeasureDiagram::ShowTriggerStopLimit() {
     const int stop = m_host.TriggerStopSource();
-    const auto shown =
-        m_durations.ShowTriggerStopLimit(stop, m_host.PlannedPointsLabel(), m_host.MeasureCount());
+    const auto shown = m_durations.ShowTriggerStopLimit(
+        stop,
+        CDlgMeasureAdjustRules::PlannedPoints(m_host.MeasureDuration(), m_host.MeasurePeriod(),
+                                              m_host.ReductionFactor(), m_host.RecordedChannelCount()),
+        m_host.MeasureCount());
     if (!shown) return;
     SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
     ShowDlgItem(*this, IDC_TRIGGER_LIMIT, true);
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(*shown));
-    SetDlgItemText(IDC_TRIGGER_LIMIT, CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
+    SetDlgItemText(IDC_TRIGGER_LIMIT, stop == 5
+                                          ? m_host.PlannedDurationText()
+                                          : CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
     ShowDlgItem(*this, IDC_DURATION, false);
 }
 
@@ -331,7 +338,9 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     const int width = w < 344 ? 325 : w - 19;
     const int height = h < 357 ? 342 : h - 15;
     const int x = 28;
-    const int y = height - 41;
+    int y = height - 41;
+    // Below a docked diagram bar the row keeps clear of the buttons and lines above it.
+    if (!m_frame.DiagramBar().IsFloatingBar() && y <= kDockedRowTop) y = kDockedRowTop;
     MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));
     MoveDlgItem(*this, IDC_DURATION_GROUP, CRect(x, y - 8, x + width - 34, y + 40));
     m_progress.MoveWindow(CRect(x + 6, y + 18, x + width - 128, y + 28));

@@ -158,7 +158,7 @@ int CDurationOptions::ProgressPosition(std::int64_t maxCounter) const {
     return static_cast<int>(maxCounter * PROGRESS_RANGE / m_iMaxPoints);
 }
 
-std::optional<std::int64_t> CDurationOptions::ShowTriggerStopLimit(int stopSource, const std::string& label,
+std::optional<std::int64_t> CDurationOptions::ShowTriggerStopLimit(int stopSource, std::int64_t plannedPoints,
                                                                    double measureCount) {
     if (stopSource != 5 && stopSource != 6) return std::nullopt;
     m_iMaxPointsShown = m_iMaxPoints;
@@ -166,19 +166,7 @@ std::optional<std::int64_t> CDurationOptions::ShowTriggerStopLimit(int stopSourc
         m_iMaxPoints = static_cast<std::int64_t>(measureCount > 0.0 ? measureCount : 0.0) + 1;
         return m_iMaxPoints - 1;
     }
-    std::int64_t planned = 0;
-    const std::size_t open = label.find('(');
-    if (open != std::string::npos) {
-        const std::string after = label.substr(open + 1);
-        const std::size_t blank = after.find(' ');
-        planned = std::atoll(after.substr(0, blank).c_str());
-        if (blank != std::string::npos) {
-            const std::string unit = after.substr(blank + 1);
-            if (unit.rfind("Mio.", 0) == 0 || unit.rfind("millions", 0) == 0) {
-                planned *= 1'000'000;
-            }
-        }
-    }
+    const std::int64_t planned = std::max<std::int64_t>(plannedPoints, 0);
     m_iMaxPoints = planned + 1;
     return planned;
 }

@@ -46,9 +46,9 @@ public:
     bool IsRunTimeOver(double seconds) const { return m_dMaxDuration > 0.0 && seconds >= m_dMaxDuration; }
 
     // A trigger run that stops by duration (source 5) or count (source 6) shows its stop limit:
-    // the planned points from the settings' label ("... (12345 ...", or "(2 Mio." / "(2 millions"
-    // for whole millions) or the count. Returns the number the pane shows; nothing for other sources.
-    std::optional<std::int64_t> ShowTriggerStopLimit(int stopSource, const std::string& plannedPointsLabel,
+    // the planned points of the duration or the count. Returns the number the pane shows; nothing
+    // for other sources.
+    std::optional<std::int64_t> ShowTriggerStopLimit(int stopSource, std::int64_t plannedPoints,
                                                      double measureCount);
     // The chart's point limit for an armed trigger run (0: none). The chart counts one point per
     // reduction group.

@@ -10,6 +10,10 @@
 
 namespace plat {
 
+namespace {
+constexpr std::size_t kWritebackBytes = 1 << 20;
+}  // namespace
+
 CAtomicFileWriter::~CAtomicFileWriter() {
     Abort();
 }
@@ -24,6 +28,7 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool keepConte
     Abort();
     m_failed = false;
     m_written = 0;
+    m_writebackStart = 0;
     m_target = target;
     m_tempPath = target.string() + ".XXXXXX";
     m_fd = ::mkstemp(m_tempPath.data());
@@ -74,6 +79,12 @@ bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {
         if (n <= 0) return Fail(error, "cannot write " + m_target.string(), n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
         m_written += static_cast<std::size_t>(n);
+    }
+    // Starts the writeback of what has gathered without waiting for it.
+    if (m_written - m_writebackStart >= kWritebackBytes) {
+        ::sync_file_range(m_fd, static_cast<off64_t>(m_writebackStart),
+                          static_cast<off64_t>(m_written - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_written;
     }
     return true;
 }

@@ -22,7 +22,8 @@ public:
     bool Open(const std::filesystem::path& target, bool keepContents, std::string* error = nullptr);
     // All bytes or false (a full disk, a vanished device); after a failure every later call fails.
     bool Write(std::string_view bytes, std::string* error = nullptr);
-    // Syncs, closes and renames the temporary over the target.
+    // Syncs, closes and renames the temporary over the target. The bytes written go to the device
+    // in the background as they come, so that the sync here waits for the last few only.
     bool Commit(std::string* error = nullptr);
     // Drops the temporary; the target is untouched.
     void Abort();
@@ -42,6 +43,7 @@ private:
     int m_fd = -1;
     bool m_failed = false;
     std::size_t m_written = 0;
+    std::size_t m_writebackStart = 0;  // bytes before this are on their way to the device
     std::size_t m_failAfter = static_cast<std::size_t>(-1);
     int m_failErrno = 0;
 };

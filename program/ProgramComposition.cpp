@@ -19,16 +19,19 @@ void CProgramComposition::Attach() {
 }
 
 void CProgramComposition::Compose(CMainFrame& frame) {
+    // The run of an earlier frame reads its settings pane and displays: it goes first.
+    m_pRun.reset();
+    m_pSettingsPane.reset();
     m_pDisplays = std::make_unique<CProgramDisplays>(frame);
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
     m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
     m_pMenuServices->Install();
-    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays);
+    m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
+    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays, *m_pSettingsPane);
     m_pRun->Install();
     m_pDisplays->SetRun(m_pRun.get());
-    m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
     m_pSettingsPane->Install();
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {

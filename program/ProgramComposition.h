@@ -33,6 +33,7 @@ private:
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
     std::unique_ptr<CProgramMenuServices> m_pMenuServices;
-    std::unique_ptr<CProgramRun> m_pRun;
+    // The run reads the settings pane's record: the settings pane goes last.
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
+    std::unique_ptr<CProgramRun> m_pRun;
 };

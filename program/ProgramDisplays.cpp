@@ -123,7 +123,18 @@ DiagramRunSettings CProgramDisplays::GetDiagramSettings() const {
         settings.bChannelOn[static_cast<std::size_t>(c)] = m_pDistribution->IsChannelActive(c);
         settings.nChannelSource[static_cast<std::size_t>(c)] = CAFormDiagram::kChannelA + c;
     }
-    if (m_pRun) settings.dMeasuringPeriod = m_pRun->MeasurePeriod();
+    if (!m_pRun) return settings;
+    settings.dMeasuringPeriod = m_pRun->MeasurePeriod();
+    settings.nReductionFactor = m_pRun->ReductionFactor();
+    // The diagram axes as the measurement settings assign them; a sensor's check box on the
+    // measuring pane hides its curve.
+    const MeasureAdjustStruct& s = m_pRun->MeasureSettings();
+    settings.bXEnabled = s.sAxis[0].bOn != 0;
+    settings.nXSource = s.sAxis[0].iSource;
+    for (std::size_t c = 0; c < 4; ++c) {
+        settings.nChannelSource[c] = s.sAxis[c + 1].iSource;
+        settings.bChannelOn[c] = s.sAxis[c + 1].bOn != 0 && m_aSensorCurveShown[c];
+    }
     return settings;
 }
 bool CProgramDisplays::IsTriggerWaiting() const {
@@ -148,6 +159,20 @@ std::string CProgramDisplays::MakeAutoSaveDiagramName() {
 }
 std::string CProgramDisplays::GetChosenDiagramPath() const {
     return m_strChosenDiagramPath;
+}
+void CProgramDisplays::PrepareDiagramCapture() {
+    CDockingBar& bar = m_frame.Bar(CMainFrame::BAR_DIAGRAM);
+    if (!bar.IsWindowVisible()) {
+        m_frame.ShowControlBar(bar, true);
+        m_bDiagramBarShownForCapture = true;
+    }
+    // The picture saved is the chart's last painting: it is painted now, at the size it shows.
+    if (CAFormDiagram* diagram = DiagramForm()) diagram->Chart().UpdateWindow();
+}
+void CProgramDisplays::RestoreDiagramBar() {
+    if (!m_bDiagramBarShownForCapture) return;
+    m_bDiagramBarShownForCapture = false;
+    m_frame.ShowControlBar(m_frame.Bar(CMainFrame::BAR_DIAGRAM), false);
 }
 std::string CProgramDisplays::GetTempDiagramPath() const {
     return {};

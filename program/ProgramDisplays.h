@@ -3,6 +3,7 @@
 // diagram form in the frame's bars, the value distribution that feeds them, and the frame services
 // the forms and the link ask for, answered from the main frame and its link.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,18 @@ public:
 
     CValueDistribution& Distribution() { return *m_pDistribution; }
     CChannelDisplayRecords& Records() { return m_records; }
+    // The view entry of a channel's display bar (0 or 1 shown, 2 and above hidden), as the
+    // measurement settings copy it from the channel's display state.
+    // A sensor's curve shown or hidden by its check box on the measuring pane, from the next run on.
+    void SetSensorCurveShown(int sensor, bool shown) {
+        m_aSensorCurveShown[static_cast<std::size_t>(std::clamp(sensor, 0, 3))] = shown;
+    }
+    std::uint8_t DisplayBarEntry(int channel) const {
+        return m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))];
+    }
+    void SetDisplayBarEntry(int channel, std::uint8_t entry) {
+        m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))] = entry;
+    }
     CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
@@ -90,8 +103,10 @@ public:
     std::string MakeAutoSaveDiagramName() override;
     std::string GetChosenDiagramPath() const override;
     std::string GetTempDiagramPath() const override;
-    void PrepareDiagramCapture() override {}
-    void RestoreDiagramBar() override {}
+    // A capture needs the diagram on show: a hidden diagram bar is shown for it and hidden again
+    // afterwards.
+    void PrepareDiagramCapture() override;
+    void RestoreDiagramBar() override;
     void PrintDiagramPage() override {}
     bool IsSensorRemoved() const override;
     bool IsClosePending() const override { return false; }
@@ -122,5 +137,8 @@ private:
     CAFormLight* m_pLight = nullptr;
     std::uint64_t m_nSamplesShown = 0;
     std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
+    std::array<std::uint8_t, 4> m_aDisplayBarEntry{1, 1, 3, 3};
+    bool m_bDiagramBarShownForCapture = false;
+    std::array<bool, 4> m_aSensorCurveShown{true, true, true, true};
     std::array<std::uint8_t, 4> m_aDigitalView{};
 };

@@ -16,26 +16,27 @@
 #include "platform/ProgramStart.h"
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramSettingsPane.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/Talvik_Send.h"
 
 namespace {
 
-constexpr char kSection[] = "DespiteReset";
 constexpr int kStatusReady = 5270;
 constexpr int kStatusProgress = 5291;
 
 }  // namespace
 
-CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays)
+CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings)
     : m_frame(frame),
       m_displays(displays),
+      m_settings(settings),
+      m_adjust(settings.Settings()),
       m_texts(m_documentation),
       m_outputs(m_documentation, m_texts, m_names, *this),
       m_recorder(*this, m_outputs),
       m_evaluation(*this),
       m_trigger(*this) {
-    m_adjust.SetDefaults(*this);
     m_documentation.LoadSettings(plat::AppProfile(), true, frame.GetLanguageOffset(), -1, -1,
                                  plat::DocumentsDir());
 }
@@ -52,6 +53,7 @@ void CProgramRun::Install() {
         view.GetClientRect(&client);
         if (!pane->CreatePage(&view, client)) return nullptr;
         m_pPane = pane.get();
+        m_settings.SetMeasuringPane(m_pPane);
         CLinkServices services = m_frame.COM_GetServices();
         services.pMeasurePane = m_pPane;
         m_frame.COM_SetServices(services);
@@ -89,9 +91,21 @@ double CProgramRun::MeasurePeriod() const {
         return settings->GetMeasuringPeriod();
     return m_adjust.m_s.dMeasurePeriod;
 }
+// The measurement settings mark the recorded channels (one sensor) or sensors (several) in the
+// value distribution.
 bool CProgramRun::ChannelRecorded(int channel) const {
-    if (m_frame.m_nCountActivePorts > 1) return channel < m_frame.m_nCountActivePorts;
-    return channel < 2 && const_cast<CProgramDisplays&>(m_displays).Distribution().IsChannelActive(channel);
+    const bool marked = const_cast<CProgramDisplays&>(m_displays).Distribution().IsChannelActive(channel);
+    if (m_frame.m_nCountActivePorts > 1) return channel < m_frame.m_nCountActivePorts && marked;
+    return channel < 2 && marked;
+}
+int CProgramRun::ReductionFactor() const {
+    return std::max(1, m_displays.Records().m_nReductionFactor);
+}
+std::string CProgramRun::PlannedDurationText() const {
+    return m_settings.PlannedDurationText();
+}
+std::string CProgramRun::PlannedTimeLabel() const {
+    return m_settings.PlannedTimeLabel();
 }
 int CProgramRun::RecordedChannelCount() const {
     int count = 0;
@@ -99,16 +113,10 @@ int CProgramRun::RecordedChannelCount() const {
     return count;
 }
 std::string CProgramRun::StartAddOnProgram() const {
-    const std::string path = plat::AppProfile().GetString(kSection, "PartOfMeasureStartAddProg", "");
-    return path == "n.a." ? std::string() : path;
+    return Unset(m_adjust.m_strStartAddProg);
 }
 std::string CProgramRun::StopAddOnProgram() const {
-    const std::string path = plat::AppProfile().GetString(kSection, "PartOfMeasureStopAddProg", "");
-    return path == "n.a." ? std::string() : path;
-}
-std::string CProgramRun::LimitText(const char* name) const {
-    const std::string text = plat::AppProfile().GetString(kSection, name, "");
-    return text == "n.a." ? std::string() : text;
+    return Unset(m_adjust.m_strStopAddProg);
 }
 bool CProgramRun::HasIoNioLimits() const {
     return CValidation_IO_NIO::HasAnyLimit(CurrentIoNioInputs().limits);
@@ -188,10 +196,12 @@ void CProgramRun::ReallocateChart(int points, int curves) {
 void CProgramRun::StartAutoStoreDiagram() {
     if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->StartAutoStoreDiagram();
 }
+// The curve shows at once; its Y-axis source (the settings' axis of the sensor, -1 while hidden)
+// is the diagram's from the next run on.
 void CProgramRun::ShowSensorCurve(int sensor, bool shown, int source) {
+    m_displays.SetSensorCurveShown(sensor, shown && source >= 0);
     if (CAFormDiagram* diagram = m_displays.DiagramForm())
         diagram->Chart().showCurve(sensor, shown, shown, false);
-    (void)source;
 }
 void CProgramRun::ClearValuesRegistered() {
     m_displays.Distribution().ClearMaxHoldValid();
@@ -428,14 +438,9 @@ IoNioInputs CProgramRun::CurrentIoNioInputs() const {
     inputs.nActivePorts = m_frame.m_nCountActivePorts;
     inputs.iTrggrStopSource = m_adjust.m_s.iTrggrStopSource;
     inputs.iTrggrStopDirection = m_adjust.m_s.iTrggrStopDirection;
-    const auto index = [](const std::string& text) {
-        const auto value = CNumberText::ReadWholeNumber(text);
-        return value ? static_cast<int>(*value) : -1;
-    };
-    inputs.nIndex1 = index(LimitText("IndexOfLimitedMeasurand_1"));
-    inputs.nIndex2 = index(LimitText("IndexOfLimitedMeasurand_2"));
-    inputs.limits = {LimitText("IOLowerLimitOfMeasurand_1"), LimitText("IOUpperLimitOfMeasurand_1"),
-                     LimitText("IOLowerLimitOfMeasurand_2"), LimitText("IOUpperLimitOfMeasurand_2")};
+    inputs.nIndex1 = std::max(m_adjust.m_iIndexOfLimitedMeasurand[0], -1);
+    inputs.nIndex2 = std::max(m_adjust.m_iIndexOfLimitedMeasurand[1], -1);
+    for (std::size_t i = 0; i < 4; ++i) inputs.limits[i] = Unset(m_adjust.m_strLimitText[i]);
     return inputs;
 }
 
@@ -520,19 +525,13 @@ void CProgramRun::SaveDiagramBitmap() {
     if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty()) return;
     m_frame.BeginWaitCursorOnce();
     m_displays.SetChosenDiagramPath(paths.front());
-    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->StartSaveChosen();
-}
-
-// --- Settings environment -----------------------------------------------------------------------
-
-std::string CProgramRun::CurrentPortName() const {
-    return m_frame.m_strActivePort;
-}
-std::int32_t CProgramRun::SerialNumberOfSensor1() const {
-    return static_cast<std::int32_t>(m_frame.m_aSensor[0].sStatorHeader.nSerialNumber);
-}
-bool CProgramRun::SeveralSensors() const {
-    return m_frame.m_nCountActivePorts > 1;
+    CAFormDiagram* diagram = m_displays.DiagramForm();
+    if (!diagram) {
+        m_frame.EndWaitCursorOnce();
+        return;
+    }
+    m_displays.PrepareDiagramCapture();
+    diagram->StartSaveChosen();
 }
 
 void CProgramRun::UpdateLanguage() {

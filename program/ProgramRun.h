@@ -26,6 +26,7 @@
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramSettingsPane;
 
 class CProgramRun : public IMeasurePaneHost,
                     public IRunRecorderHost,
@@ -37,10 +38,10 @@ class CProgramRun : public IMeasurePaneHost,
                     public IFrameRunControl,
                     public IFrameStorageServices,
                     public ILinkDocumentation,
-                    public IMeasureAdjustEnvironment,
                     public IPaneLanguage {
 public:
-    CProgramRun(CMainFrame& frame, CProgramDisplays& displays);
+    // The run reads the settings pane's record: what the user sets there is what the run uses.
+    CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings);
     ~CProgramRun() override;
 
     void Install();
@@ -61,15 +62,15 @@ public:
     int TriggerStopSource() const override;
     double MeasureCount() const override { return m_adjust.m_s.dMeasureCount; }
     double MeasureDuration() const override { return m_adjust.m_s.dMeasureDuration; }
-    int ReductionFactor() const override { return 1; }
+    int ReductionFactor() const override;
     double MeasurePeriod() const override;
     int RecordedChannelCount() const override;
     std::string StartAddOnProgram() const override;
     bool HasIoNioLimits() const override;
     std::string SamplingRateText() const override;
     std::string UpperRangeText() const override;
-    std::string PlannedPointsLabel() const override { return {}; }
-    std::string PlannedTimeLabel() const override { return {}; }
+    std::string PlannedDurationText() const override;
+    std::string PlannedTimeLabel() const override;
     int ValuesStorageMode() const override { return m_documentation.m_s.sAutoStorageMW.iSelected; }
     int IoNioStorageMode() const override { return m_documentation.m_s.sAutoStorageIONIO.iSelected; }
     int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDMiSelected; }
@@ -167,20 +168,14 @@ public:
     // IPaneLanguage: a language switch while the pane is shown.
     void UpdateLanguage() override;
 
-    // IMeasureAdjustEnvironment
-    std::string CurrentPortName() const override;
-    std::string EmptyPortText() const override { return "n.a."; }
-    std::int32_t SerialNumberOfSensor1() const override;
-    bool SeveralSensors() const override;
-    bool SingleChannelAmplifier() const override { return false; }
-
 private:
     bool ChannelRecorded(int channel) const;
-    std::string LimitText(const char* name) const;
+    static std::string Unset(const std::string& text) { return text == "n.a." ? std::string() : text; }
 
     CMainFrame& m_frame;
     CProgramDisplays& m_displays;
-    CMeasureAdjustRecord m_adjust;
+    CProgramSettingsPane& m_settings;
+    CMeasureAdjustRecord& m_adjust;  // the settings pane's
     CDocumentationRecord m_documentation;
     CDocumentationTexts m_texts;
     CAutoFileNames m_names;

@@ -23,7 +23,9 @@ constexpr UINT kSwConfigWriteDelayMs = 1000;
 }  // namespace
 
 CProgramSettingsPane::CProgramSettingsPane(CMainFrame& frame, CProgramDisplays& displays)
-    : m_frame(frame), m_displays(displays) {}
+    : m_frame(frame), m_displays(displays) {
+    m_record.SetDefaults(*this);
+}
 
 CProgramSettingsPane::~CProgramSettingsPane() = default;
 
@@ -98,10 +100,10 @@ void CProgramSettingsPane::ResetTare(int channel) {
     if (CAFormChannelX* form = m_displays.ChannelForm(std::clamp(channel, 0, 3))) form->ResetTara();
 }
 std::uint8_t CProgramSettingsPane::GetDisplayBarEntry(int channel) const {
-    return m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))];
+    return m_displays.DisplayBarEntry(channel);
 }
 void CProgramSettingsPane::SetDisplayBarEntry(int channel, std::uint8_t entry) {
-    m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))] = entry;
+    m_displays.SetDisplayBarEntry(channel, entry);
 }
 void CProgramSettingsPane::SetLightBarShown(bool shown) {
     m_frame.Bar(CMainFrame::VIEW_BARS - 1).ShowWindow(shown ? SW_SHOW : SW_HIDE);
@@ -134,21 +136,39 @@ void CProgramSettingsPane::BeginWaitCursorOnce() {
 void CProgramSettingsPane::EndWaitCursorOnce() {
     m_frame.EndWaitCursorOnce();
 }
-void CProgramSettingsPane::SetThresholds(double start, double stop) {
-    m_dStartThreshold = start;
-    m_dStopThreshold = stop;
-}
+// The trigger test takes its thresholds from the settings record each time it is armed: the
+// record is their one copy, and the pane has already written the values into it.
+void CProgramSettingsPane::SetThresholds(double, double) {}
 void CProgramSettingsPane::SetPlannedRunSeconds(std::int64_t seconds) {
     m_nPlannedRunSeconds = seconds;
 }
-void CProgramSettingsPane::SetActiveChannels(int count, int, const std::array<bool, 4>&) {
-    m_nActiveChannels = count;
+// The value distribution keeps which channels (one sensor) or sensors (several) are recorded; the
+// link, the recording and the measuring pane's duration choices read it there.
+void CProgramSettingsPane::SetActiveChannels(int, int, const std::array<bool, 4>& flags) {
+    for (int c = 0; c < 4; ++c)
+        m_displays.Distribution().SetChannelActive(c, flags[static_cast<std::size_t>(c)]);
+}
+int CProgramSettingsPane::ActiveChannelCount() const {
+    int count = 0;
+    for (int c = 0; c < 4; ++c) count += m_displays.Distribution().IsChannelActive(c) ? 1 : 0;
+    return count;
+}
+std::string CProgramSettingsPane::PlannedDurationText() const {
+    if (!m_pPane) return {};
+    return m_pPane->Field(CDlgMeasureAdjust::IDC_DURATION).GetWindowText() + " " +
+           plat::LoadStringOrEmpty(static_cast<UINT>(m_record.m_s.iTimeUnit + GetLanguageOffset()));
+}
+std::string CProgramSettingsPane::PlannedTimeLabel() const {
+    return m_pPane ? m_pPane->GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL) : std::string();
 }
 int CProgramSettingsPane::RunScalingDialog(CDlgSoftwareConfig& dialog) {
     return dialog.DoModal();
 }
 bool CProgramSettingsPane::IsMeasuringPaneCurrent() const {
     return m_frame.GetPaneId() == kMeasuringPaneId;
+}
+void CProgramSettingsPane::UpdateViewsForMode(int mode) {
+    m_frame.UpdateViewsForMode(mode);
 }
 
 // --- The scaling dialog ------------------------------------------------------------------------------
@@ -212,26 +232,24 @@ const CheckedRecordLayout& CProgramSettingsPane::RecordLayout() const {
     return kMeasureAdjustLayout;
 }
 std::vector<std::uint8_t>& CProgramSettingsPane::Record() {
-    if (m_pPane) {
-        const auto bytes = m_pPane->Settings().ToBytes();
-        m_recordBytes.assign(bytes.begin(), bytes.end());
-    }
+    const auto bytes = m_record.m_s.ToBytes();
+    m_recordBytes.assign(bytes.begin(), bytes.end());
     return m_recordBytes;
 }
 void CProgramSettingsPane::OnRecordChecked(bool stored) {
+    if (stored)
+        m_record.LoadSettings(plat::AppProfile(), true, *this);
+    else if (!m_pPane)
+        m_record.SetDefaults(*this);
     if (!m_pPane) return;
-    if (stored) {
-        m_pPane->Record().LoadSettings(plat::AppProfile(), true, *this);
-        SetThresholds(m_pPane->Settings().dTrggrStartValue, m_pPane->Settings().dTrggrStopValue);
+    if (stored)
         m_pPane->ShowStoredTexts();
-    } else {
+    else
         m_pPane->SetDefaults();
-    }
     m_pPane->MarkTextsDirty();
 }
 void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {
-    if (!m_pPane) return;
-    CMeasureAdjustRecord& record = m_pPane->Record();
+    CMeasureAdjustRecord& record = m_record;
     const auto bytes = record.m_s.ToCheckedBytes();
     snapshot.measureAdjust.assign(bytes.begin(), bytes.end());
     snapshot.paneTexts.emplace_back("PartOfMeasureStartAddProg", record.m_strStartAddProg);

@@ -1,7 +1,8 @@
 #pragma once
 // The measurement settings pane (pane 135 of the view) in the running program: its factory, its
 // registrations with the frame and the link, and the frame services it asks for, answered from the
-// main frame, its link and the displays. It also keeps the pane's record in the stored settings.
+// main frame, its link and the displays. It holds the program's one measurement settings record,
+// which the pane edits and the run reads, and keeps it in the stored settings.
 
 #include <array>
 #include <cstdint>
@@ -32,10 +33,15 @@ public:
     void SetMeasuringPane(IMeasureAdjustRun* run) { m_pRun = run; }
 
     // What the run reads of the settings.
-    double StartThreshold() const { return m_dStartThreshold; }
-    double StopThreshold() const { return m_dStopThreshold; }
+    CMeasureAdjustRecord& Settings() { return m_record; }
+    const CMeasureAdjustRecord& Settings() const { return m_record; }
+    double StartThreshold() const { return m_record.m_s.dTrggrStartValue; }
+    double StopThreshold() const { return m_record.m_s.dTrggrStopValue; }
     std::int64_t PlannedRunSeconds() const { return m_nPlannedRunSeconds; }
-    int ActiveChannelCount() const { return m_nActiveChannels; }
+    int ActiveChannelCount() const;
+    // The duration as typed with its time unit word, and the label with the planned run time.
+    std::string PlannedDurationText() const;
+    std::string PlannedTimeLabel() const;
 
     // --- IMeasureAdjustEnvironment
     std::string CurrentPortName() const override;
@@ -73,6 +79,8 @@ public:
     int RunScalingDialog(CDlgSoftwareConfig& dialog) override;
     IMeasureAdjustRun* MeasuringPane() override { return m_pRun; }
     bool IsMeasuringPaneCurrent() const override;
+    void UpdateViewsForMode(int mode) override;
+    CMeasureAdjustRecord& SettingsRecord() override { return m_record; }
 
     // --- ISoftwareConfigFrame
     int ActiveSensorCount() const override;
@@ -99,10 +107,7 @@ private:
     CProgramDisplays& m_displays;
     CDlgMeasureAdjust* m_pPane = nullptr;  // owned by the view
     IMeasureAdjustRun* m_pRun = nullptr;
-    std::array<std::uint8_t, 4> m_aDisplayBarEntry{1, 1, 3, 3};
+    CMeasureAdjustRecord m_record;
     std::vector<std::uint8_t> m_recordBytes;
-    double m_dStartThreshold = 0.0;
-    double m_dStopThreshold = 0.0;
     std::int64_t m_nPlannedRunSeconds = 0;
-    int m_nActiveChannels = 0;
 };

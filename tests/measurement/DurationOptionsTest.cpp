@@ -124,7 +124,7 @@ TEST(DurationOptions, ChoosingAndShowing) {
     EXPECT_EQ(d.Selected(), 2);
 
     // The trigger's count limit in place of the list, then the list again.
-    EXPECT_EQ(d.ShowTriggerStopLimit(6, "", 100.0), 100);
+    EXPECT_EQ(d.ShowTriggerStopLimit(6, 0, 100.0), 100);
     EXPECT_EQ(d.MaxPoints(), 101);
     EXPECT_EQ(d.MaxPointsShown(), 480'000);
     d.ShowDurationLimit();
@@ -135,23 +135,23 @@ TEST(DurationOptions, ChoosingAndShowing) {
 TEST(DurationOptions, TriggerStopLimits) {
     struct Case {
         int source;
-        const char* label;
+        std::int64_t planned;
         double count;
         std::optional<std::int64_t> shown;
         std::int64_t maxPoints;
     };
     for (const Case& c : {
-             Case{6, "", 100.0, 100, 101},
-             Case{6, "", 99.9, 99, 100},
-             Case{5, "(12345 Measure points)", 0, 12345, 12346},
-             Case{5, "Duration (2 Mio. Messpunkte - Obergrenze)", 0, 2'000'000, 2'000'001},
-             Case{5, "(1 millions Measure points)", 0, 1'000'000, 1'000'001},
-             Case{5, "no number", 0, 0, 1},
-             Case{2, "(5 x)", 10, std::nullopt, 0},
+             Case{6, 0, 100.0, 100, 101},
+             Case{6, 0, 99.9, 99, 100},
+             Case{5, 12345, 0, 12345, 12346},
+             Case{5, 2'000'000, 0, 2'000'000, 2'000'001},
+             Case{5, 500'000, 0, 500'000, 500'001},
+             Case{5, 0, 0, 0, 1},
+             Case{2, 5, 10, std::nullopt, 0},
          }) {
         CDurationOptions d;
-        EXPECT_EQ(d.ShowTriggerStopLimit(c.source, c.label, c.count), c.shown) << c.label;
-        EXPECT_EQ(d.MaxPoints(), c.maxPoints) << c.label;
+        EXPECT_EQ(d.ShowTriggerStopLimit(c.source, c.planned, c.count), c.shown) << c.planned;
+        EXPECT_EQ(d.MaxPoints(), c.maxPoints) << c.planned;
     }
     EXPECT_EQ(CDurationOptions::TriggerPointLimit(6, 100.0, 0, 0.1, 1), 100);
     EXPECT_EQ(CDurationOptions::TriggerPointLimit(5, 0, 10.0, 0.1, 1), 101);

@@ -357,6 +357,18 @@ TEST_F(MeasureAdjustPane, ShowAndHide) {
     EXPECT_EQ(pane->Field(CDlgMeasureAdjust::IDC_REDUCTION).GetWindowText(), "1");
 }
 
+// After a sensor change the frame arranges its views again only while the measuring pane is shown.
+TEST_F(MeasureAdjustPane, ASensorChangeRearrangesTheViewsOfTheMeasuringPane) {
+    Open(1);
+    for (bool current : {false, true}) {
+        frame.measuringPaneCurrent = current;
+        frame.calls.clear();
+        pane->RefreshAfterSensorChange(1000);
+        EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "UpdateViewsForMode(3)"),
+                  current ? 1 : 0);
+    }
+}
+
 // The add-on program fields take executable files only; anything else names no program.
 TEST_F(MeasureAdjustPane, AddOnProgramsAreExecutableFiles) {
     Open(1);

@@ -78,6 +78,26 @@ TEST(MeasureAdjustRules, DurationAndCountTexts) {
     EXPECT_EQ(Rules::DurationInfoText(2000.0, 0.001, 1, 1, 5190, 0),
               "sek (2 Mio. Messpunkte\n      - Obergrenze)");
     EXPECT_EQ(Rules::DurationInfoText(900.0, 0.001, 1, 2, 5190, 1000), "sec (900000 Measure points)");
+    // At the limit the points shared by three or four channels are less than a million: their
+    // number shows, and the stop limit is that number.
+    struct Limit {
+        int channels;
+        long points;
+        const char* english;
+        const char* german;
+    };
+    for (const Limit& l :
+         {Limit{1, 2'000'000, "2 millions", "2 Mio."}, Limit{2, 1'000'000, "1 millions", "1 Mio."},
+          Limit{3, 666'666, "666666", "666666"}, Limit{4, 500'000, "500000", "500000"}}) {
+        SCOPED_TRACE(l.channels);
+        EXPECT_EQ(Rules::PlannedPoints(5000.0, 0.001, 1, l.channels), l.points);
+        EXPECT_EQ(Rules::DurationInfoText(5000.0, 0.001, 1, l.channels, 5190, 1000),
+                  std::string("sec (") + l.english + " Measure points\n      - upper limit)");
+        EXPECT_EQ(Rules::DurationInfoText(5000.0, 0.001, 1, l.channels, 5190, 0),
+                  std::string("sek (") + l.german + " Messpunkte\n      - Obergrenze)");
+    }
+    EXPECT_EQ(Rules::PlannedPoints(10.0, 0.001, 4, 4), 2500);
+    EXPECT_EQ(Rules::PlannedPoints(0.0, 0.001, 1, 1), 0);
 
     // A run time of a little more than 1234 s is cut after four characters; a little above twelve
     // seconds keeps two decimals after the German comma.

@@ -40,6 +40,8 @@ public:
     double startThreshold = 0.0;
     std::int64_t plannedSeconds = 0;
     int activeChannels = 0;
+    bool measuringPaneCurrent = false;
+    CMeasureAdjustRecord settingsRecord;
 
     // Fills the display records of sensor 0 from what the link read, as the displays do.
     void FillRecordsFromSensor() {
@@ -94,7 +96,11 @@ public:
     ISoftwareConfigFrame& SoftwareConfigFrame() override { return *this; }
     int RunScalingDialog(CDlgSoftwareConfig& dialog) override { return scaling ? scaling(dialog) : IDCANCEL; }
     IMeasureAdjustRun* MeasuringPane() override { return this; }
-    bool IsMeasuringPaneCurrent() const override { return false; }
+    bool IsMeasuringPaneCurrent() const override { return measuringPaneCurrent; }
+    void UpdateViewsForMode(int mode) override {
+        calls.push_back("UpdateViewsForMode(" + std::to_string(mode) + ")");
+    }
+    CMeasureAdjustRecord& SettingsRecord() override { return settingsRecord; }
 
     // --- IDisplayFrame
     int GetCountActivePorts() const override { return m_host.m_nCountActivePorts; }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/StringTable.h"
@@ -62,4 +63,28 @@ TEST(Folders, AtomicWriteReplacesWholeFilesAndReportsFailure) {
     std::string error;
     EXPECT_FALSE(plat::WriteFileAtomic("/proc/trqk-cannot-write/x", std::string_view("x"), &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A file of several megabytes written in pieces, its writeback started on the way: every byte
+// arrives in order, and an older file stays whole until the commit.
+TEST(Folders, ALargeFileWrittenInPiecesArrivesWhole) {
+    const fs::path file = testsupport::TestHome() / "large.csv";
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("old")));
+    std::string expected;
+    plat::CAtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(file, true));
+    expected = "old";
+    for (int piece = 0; piece < 300; ++piece) {
+        std::string text(12'345, static_cast<char>('a' + piece % 26));
+        text += std::to_string(piece) + "\r\n";
+        ASSERT_TRUE(writer.Write(text));
+        expected += text;
+    }
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(), "old");
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(read(), expected);
 }

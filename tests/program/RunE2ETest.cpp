@@ -19,13 +19,16 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/ui/DialogItemState.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -130,6 +133,52 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(ValuesFolder()))
             if (entry.path().extension() == ".csv") files.push_back(entry.path());
         return files;
+    }
+
+    // The single-reading requests ('A') the sensor received since its logs were cleared.
+    int ReadingRequests(int port = 0) {
+        int count = 0;
+        for (const auto& f : sim.Port(port).ReceivedFrames())
+            count += f.frame.size() > 1 && f.frame[1] == 'A';
+        return count;
+    }
+    // The settings pane or the measuring pane on show, once the frame's pane switch is free.
+    CDlgMeasureAdjust& ShowSettings() {
+        EXPECT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(CProgramSettingsPane::kPaneId);
+            return Frame().GetCurrentPaneId() == CProgramSettingsPane::kPaneId;
+        }));
+        return *composition.SettingsPane()->Pane();
+    }
+    void ShowMeasuring() {
+        EXPECT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
+    }
+    // Picks the entry of a settings list by its text or, with a number, by its item data.
+    static void Choose(CDlgMeasureAdjust& settings, UINT list, const std::string& text) {
+        for (int i = 0; i < settings.GetCount(list); ++i)
+            if (settings.GetLBText(list, i) == text) return settings.ChooseItem(list, i);
+        ADD_FAILURE() << "no entry " << text;
+    }
+    static void ChooseData(CDlgMeasureAdjust& settings, UINT list, int data) {
+        for (int i = 0; i < settings.GetCount(list); ++i)
+            if (settings.ItemData(list, i) == data) return settings.ChooseItem(list, i);
+        ADD_FAILURE() << "no entry with data " << data;
+    }
+    static void TypeOver(CEdit& field, const std::string& text) {
+        field.SetSel(0, -1);
+        for (char c : text) field.ReplaceSel(std::string(1, c));
+    }
+    // The first IO/NIO condition on channel B with its two limits, typed into the settings pane.
+    void SetLimitsOfChannelB(const std::string& lower, const std::string& upper) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        if (settings.SelectedData(CDlgMeasureAdjust::IDC_MEASURAND[0]) != 1)
+            Choose(settings, CDlgMeasureAdjust::IDC_MEASURAND[0], "Channel B");
+        TypeOver(settings.Field(CDlgMeasureAdjust::IDC_LIMIT[0]), lower);
+        TypeOver(settings.Field(CDlgMeasureAdjust::IDC_LIMIT[1]), upper);
+        ShowMeasuring();
     }
 
     plat::CScriptedDialogs dialogs;
@@ -405,9 +454,7 @@ TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRep
 
 TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     StartConnected();
-    plat::AppProfile().WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", "1");
-    plat::AppProfile().WriteString("DespiteReset", "IOLowerLimitOfMeasurand_1", "-1000000");
-    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "1000000");
+    SetLimitsOfChannelB("-1000000", "1000000");
     Frame().Bar(4).ShowWindow(SW_SHOW);
     CAFormLight* light = Composition().Displays()->LightForm();
     ASSERT_NE(light, nullptr);
@@ -428,7 +475,7 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     testsupport::PumpFor(200);
     grab("trqk-run-after-io.png");
 
-    plat::AppProfile().WriteString("DespiteReset", "IOUpperLimitOfMeasurand_1", "-1000000");
+    SetLimitsOfChannelB("-1000000", "-1000000");
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
@@ -437,6 +484,158 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
     testsupport::PumpFor(200);
     grab("trqk-run-after-nio.png");
+}
+
+// The chart saved by hand while the diagram bar is hidden: the bar shows for the capture, the file
+// holds the chart as it shows then, and the bar is hidden again.
+TEST_F(RunE2E, TheDiagramSavedByHandWithItsBarHiddenIsThePaintedChart) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    CDockingBar& bar = Frame().Bar(CMainFrame::BAR_DIAGRAM);
+    Frame().ShowControlBar(bar, false);
+    testsupport::PumpFor(100);
+    ASSERT_FALSE(bar.IsWindowVisible());
+
+    const auto picture = ValuesFolder() / "hidden bar.bmp";
+    dialogs.AnswerFiles({picture.string()});
+    Frame().OnFileSaveDiagram();
+    EXPECT_TRUE(bar.IsWindowVisible()) << "shown for the capture";
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::filesystem::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_FALSE(bar.IsWindowVisible()) << "hidden again";
+    const std::string bmp = ReadFile(picture);
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    auto le32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(
+            static_cast<std::uint8_t>(bmp[at]) | static_cast<std::uint8_t>(bmp[at + 1]) << 8 |
+            static_cast<std::uint8_t>(bmp[at + 2]) << 16 |
+            static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[at + 3])) << 24);
+    };
+    EXPECT_GT(le32(18), 100);
+    EXPECT_GT(std::abs(le32(22)), 100);
+    // Axes and curves drawn: not one colour throughout.
+    const std::string pixels = bmp.substr(static_cast<std::size_t>(le32(10)));
+    EXPECT_NE(pixels.find_first_not_of(pixels.substr(0, 1)), std::string::npos);
+}
+
+// The settings pane and the measuring pane share one settings record, and what the settings pane
+// asks of the measuring pane reaches it: the stop of a run on show, the system time that allows no
+// auto-repeat, texts built again after a rate change, and a trigger stop limit from the count typed.
+TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 10; }, kLongWaitMs));
+    composition.SettingsPane()->Pane()->OnShowPane(true);
+    EXPECT_FALSE(Pane().Run().run.bRunning) << "a shown settings pane stops the run";
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_EQ(Pane().Stored().bTriggerAutoRepeat, 1);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_START_SOURCE, 5);
+    EXPECT_EQ(Pane().Stored().bStartBySystemTime, 1);
+    EXPECT_EQ(Pane().Stored().bTriggerAutoRepeat, 0);
+    EXPECT_FALSE(Pane().IsDlgButtonChecked(Pane::IDC_AUTO_REPEAT));
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_AUTO_REPEAT));
+    ChooseData(settings, CDlgMeasureAdjust::IDC_START_SOURCE, 0);
+    EXPECT_EQ(Pane().Stored().bStartBySystemTime, 0);
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_AUTO_REPEAT));
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 0);
+
+    // A rate change: the measuring pane's texts show the rate and are built again on its next show.
+    Pane().m_iLanguagePending = 0;
+    Choose(settings, CDlgMeasureAdjust::IDC_RATE, "100/sec");
+    EXPECT_EQ(Pane().m_iLanguagePending, 1);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // The stop by count, typed in the settings, is the run's.
+    ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, 6);
+    TypeOver(settings.Field(CDlgMeasureAdjust::IDC_COUNT), "250");
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 6);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dMeasureCount, 250.0);
+    const std::string planned = settings.GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL);
+    ShowMeasuring();
+    EXPECT_EQ(Pane().m_iLanguagePending, 0) << "the texts were built on show";
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_MAX_POINTS), "250");
+    const std::string time = Pane().GetDlgItemText(Pane::IDC_TRIGGER_LIMIT);
+    EXPECT_FALSE(time.empty());
+    EXPECT_NE(planned.find("(" + time + ")"), std::string::npos) << planned << " / " << time;
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, kLongWaitMs));
+
+    // After a new scaling the measuring pane takes one reading shortly.
+    sim.Port(0).ClearLogs();
+    static_cast<IMeasureAdjustRun&>(Pane()).TakeReadingSoon();
+    EXPECT_TRUE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT));
+    EXPECT_TRUE(PumpUntil([&] { return ReadingRequests() > 0; }, kLongWaitMs));
+}
+
+// The diagram's axes are the settings pane's: a Y axis switched off there draws no curve in the run.
+TEST_F(RunE2E, TheDiagramDrawsTheAxesOfTheSettings) {
+    StartConnected();
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_AXIS[2], 0);
+    EXPECT_EQ(Run().MeasureSettings().sAxis[2].iSource, 0);
+    ShowMeasuring();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 20; }, kLongWaitMs));
+    CAFormDiagram* diagram = composition.Displays()->DiagramForm();
+    EXPECT_EQ(diagram->CurveSource(0), CAFormDiagram::kChannelA);
+    EXPECT_EQ(diagram->CurveSource(1), -1);
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+}
+
+// Below the docked diagram bar the duration row keeps a top of at least 320.
+TEST_F(RunE2E, TheDurationRowStaysClearOfTheButtonsWhileTheDiagramIsDocked) {
+    StartConnected();
+    ASSERT_FALSE(Frame().DiagramBar().IsFloatingBar());
+    struct Case {
+        int height, groupTop;
+    };
+    for (const Case& c : {Case{300, 312}, Case{370, 312}, Case{800, 736}}) {
+        Pane().MoveWindow(0, 0, 500, c.height);
+        EXPECT_EQ(plat::GetDlgItemRect(Pane(), Pane::IDC_DURATION_GROUP).top, c.groupTop) << c.height;
+    }
+}
+
+// A rate slow enough that the link polls: each tick of the acquisition clock asks the sensor for
+// one reading ('A'), and a control-signal press during the run is sent in place of one reading.
+TEST_F(RunE2E, APolledRunAsksForEachReadingAndAControlPressTakesTheTickOfOne) {
+    StartConnected();
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_RATE, 13);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(Frame().GetMeasureRateIndex(), 13);
+    ShowMeasuring();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return ReadingRequests() >= 5 && RecordedPoints() >= 3; }, kLongWaitMs))
+        << ReadingRequests() << " requests, " << RecordedPoints() << " points";
+    EXPECT_FALSE(sim.Port(0).Stream().on) << "polled, not streamed";
+
+    const bool control = sim.Port(0).ControlOn();
+    Pane().ClickDlgItem(Pane::IDC_CONTROL);
+    EXPECT_TRUE(Pane().Run().run.bControlChangePending);
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).ControlOn() != control; }, kLongWaitMs));
+    EXPECT_FALSE(Pane().Run().run.bControlChangePending);
+    const int before = ReadingRequests();
+    ASSERT_TRUE(PumpUntil([&] { return ReadingRequests() > before + 2; }, kLongWaitMs)) << "polling goes on";
+
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
 }
 
 TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
