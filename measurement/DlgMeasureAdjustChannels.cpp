@@ -75,6 +75,8 @@ bool CDlgMeasureAdjust::RefreshChannelChecks(int languageOffset) {
     if (m_frame.IsSensorConnected() &&
         std::none_of(channels.begin(), channels.end(), [](const auto& c) { return c.bActive != 0; }))
         channels[0].bActive = 1;
+    // The channels that take values are the ones ticked now.
+    SetFrameChannelMode();
     for (std::size_t n = 0; n < 4; ++n) {
         CheckDlgButton(IDC_CHECK[n], channels[n].bActive ? BST_CHECKED : BST_UNCHECKED);
         EnableItem(IDC_CHECK[n], channels[n].bEnabled);
