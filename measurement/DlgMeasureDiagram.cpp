@@ -6,7 +6,7 @@
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
-#include "platform/ui/DlgItemShow.h"
+#include "platform/ui/DialogItemState.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/ZMStates.h"
@@ -197,7 +197,7 @@ int CDlgMeasureDiagram::LoadSettings() {
     for (UINT n = 0; n < 4; ++n) CheckDlgButton(IDC_SENSOR_1 + n, 1);
     // The developer diagnostics are not part of this program: their controls stay hidden.
     for (UINT id : {IDC_ABORT_GROUP, IDC_CYCLES, IDC_DEFAULT, IDC_POINTS_LABEL, IDC_MAX_POINTS})
-        ShowDlgItem(*this, id, false);
+        plat::ShowDlgItem(*this, id, false);
     m_ledAbort.ShowWindow(SW_HIDE);
     m_ledSlave.ShowWindow(SW_HIDE);
     m_progress.SetRange32(0, CDurationOptions::PROGRESS_RANGE);
@@ -546,7 +546,7 @@ void CDlgMeasureDiagram::OnRunEnded() {
         m_bProtocolErrorEnd = false;
     }
     m_host.StartAutoStoreDiagram();
-    FocusDlgItem(*this, IDC_START);
+    plat::FocusDlgItem(*this, IDC_START);
 }
 
 void CDlgMeasureDiagram::OnRunWritten() {

@@ -8,7 +8,7 @@
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
-#include "platform/ui/DlgItemShow.h"
+#include "platform/ui/DialogItemState.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/ZMStates.h"
 
@@ -59,7 +59,7 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
     SetDlgItemText(IDC_RATE, Text(kTextRate) + ": " + m_host.SamplingRateText());
     found = UpdateSensorInfoTexts(m_bSensorConnected ? LanguageOffset() : -1) && found;
     ApplyButtonStates();
-    if (!IsDlgItemShown(*this, IDC_TRIGGER_LIMIT) && GetCount(IDC_DURATION) > 0) {
+    if (!plat::IsDlgItemShown(*this, IDC_TRIGGER_LIMIT) && GetCount(IDC_DURATION) > 0) {
         if (const auto error = m_durations.RelabelDurationOptions(LanguageOffset()))
             AfxMessageBox(*error, MB_OK);
         const int selected = GetCurSel(IDC_DURATION);
@@ -117,8 +117,8 @@ void CDlgMeasureDiagram::ShowDurationLimit() {
     m_durations.ShowDurationLimit();
     SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDuration) + " / " + Text(kTextDurationLimit));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
-    ShowDlgItem(*this, IDC_TRIGGER_LIMIT, false);
-    ShowDlgItem(*this, IDC_DURATION, true);
+    plat::ShowDlgItem(*this, IDC_TRIGGER_LIMIT, false);
+    plat::ShowDlgItem(*this, IDC_DURATION, true);
     EnableDlgItem(IDC_DURATION, TRUE);
 }
 
@@ -131,12 +131,12 @@ void CDlgMeasureDiagram::ShowTriggerStopLimit() {
         m_host.MeasureCount());
     if (!shown) return;
     SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
-    ShowDlgItem(*this, IDC_TRIGGER_LIMIT, true);
+    plat::ShowDlgItem(*this, IDC_TRIGGER_LIMIT, true);
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(*shown));
     SetDlgItemText(IDC_TRIGGER_LIMIT, stop == 5
                                           ? m_host.PlannedDurationText()
                                           : CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
-    ShowDlgItem(*this, IDC_DURATION, false);
+    plat::ShowDlgItem(*this, IDC_DURATION, false);
 }
 
 // --- Sensor events ------------------------------------------------------------------------------
@@ -305,10 +305,10 @@ void CDlgMeasureDiagram::OnLedSlaveSetup() {
 
 void CDlgMeasureDiagram::UpdateSensorChecks() {
     const bool show = SeveralSensors() && m_host.AxisSource(0) == 1;
-    ShowDlgItem(*this, IDC_SENSOR_GROUP, show);
+    plat::ShowDlgItem(*this, IDC_SENSOR_GROUP, show);
     for (int n = 0; n < 4; ++n) {
         const UINT id = IDC_SENSOR_1 + static_cast<UINT>(n);
-        ShowDlgItem(*this, id, show);
+        plat::ShowDlgItem(*this, id, show);
         if (!show) {
             CheckDlgButton(id, 1);
             continue;
@@ -341,11 +341,11 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     int y = height - 41;
     // Below a docked diagram bar the row keeps clear of the buttons and lines above it.
     if (!m_frame.DiagramBar().IsFloatingBar() && y <= kDockedRowTop) y = kDockedRowTop;
-    MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));
-    MoveDlgItem(*this, IDC_DURATION_GROUP, CRect(x, y - 8, x + width - 34, y + 40));
+    plat::MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));
+    plat::MoveDlgItem(*this, IDC_DURATION_GROUP, CRect(x, y - 8, x + width - 34, y + 40));
     m_progress.MoveWindow(CRect(x + 6, y + 18, x + width - 128, y + 28));
-    MoveDlgItem(*this, IDC_DURATION, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
-    MoveDlgItem(*this, IDC_TRIGGER_LIMIT, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
-    MoveDlgItem(*this, IDC_MAX_POINTS, CRect(x + width - 124, y - 24, x + width - 36, y - 9));
-    MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(x + width - 226, y - 24, x + width - 126, y - 9));
+    plat::MoveDlgItem(*this, IDC_DURATION, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
+    plat::MoveDlgItem(*this, IDC_TRIGGER_LIMIT, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
+    plat::MoveDlgItem(*this, IDC_MAX_POINTS, CRect(x + width - 124, y - 24, x + width - 36, y - 9));
+    plat::MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(x + width - 226, y - 24, x + width - 126, y - 9));
 }
