@@ -175,22 +175,8 @@ void BM_ProgramStream(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         probe.Start();
-        if (sensors > 1) {
-            // The pane's Start does not yet bring a multi-sensor interface's stream up (no record
-            // comes and the link stops every port): the slaves are set up and the stream started
-            // through the link, as the pane's Start would.
-            frame.m_nSlaveAckCount = 0;
-            frame.COM_Set234ToSlave();
-            if (!PumpUntil([&] { return frame.m_nSlaveAckCount == sensors - 1; }, 5000) ||
-                !frame.COM_StartMeasure(-1, true)) {
-                state.SkipWithError("the four sensors' stream did not start");
-                app.ExitInstance();
-                return;
-            }
-        } else {
-            pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
-        }
-        if (sensors == 1 && !pane->Run().run.bRunning) {
+        pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+        if (!pane->Run().run.bRunning) {
             state.SkipWithError("the run did not start");
             app.ExitInstance();
             return;
@@ -206,7 +192,6 @@ void BM_ProgramStream(benchmark::State& state) {
         const int activeBefore = frame.m_nCountActivePorts;
         const bool runningAtEnd = pane->Run().run.bRunning;
         if (runningAtEnd) pane->ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
-        if (sensors > 1) frame.COM_StopMeasure();
         PumpUntil(
             [&] {
                 for (int p : ports)

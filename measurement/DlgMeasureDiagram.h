@@ -183,6 +183,7 @@ public:
     void UpdateSensorChecks();
     void OnChkSensor(int sensor);
     void OnLedSlaveSetup();
+    void SendSlaveSetup();
 
     // ILinkMeasurePane
     CMsgWnd& Window() override { return *this; }
