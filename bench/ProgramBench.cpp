@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -181,7 +182,13 @@ void BM_ProgramStream(benchmark::State& state) {
             app.ExitInstance();
             return;
         }
-        PumpUntil([] { return false; }, seconds * 1000);
+        // The run goes on in an event loop that sleeps between events, as the program's own does:
+        // a polling pump would spin and count its own spinning as the UI thread's work.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         int streaming = 0;
         std::uint64_t stopsBefore = 0;
         for (int p : ports) {
