@@ -23,6 +23,7 @@
 #include "app/TrqApp.h"
 #include "bench/BenchSupport.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "ports/PortManGui.h"
@@ -160,15 +161,19 @@ void BM_ProgramStream(benchmark::State& state) {
         if (!pane || !PumpUntil(
                          [&] {
                              frame.ShowPane(CDlgMeasureDiagram::PANE_ID);
+                             // A settings write still waiting for its acknowledgement would be
+                             // cut off by the stream.
                              return frame.GetCurrentPaneId() == CDlgMeasureDiagram::PANE_ID &&
-                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START);
+                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) &&
+                                    !frame.COM_HasPendingConfigWrite() && !frame.IsBusy();
                          },
                          10000)) {
             state.SkipWithError("the measuring pane offers no start");
             app.ExitInstance();
             return;
         }
-        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, pane->GetCount(CDlgMeasureDiagram::IDC_DURATION) - 1);
+        // The list runs from the longest duration down.
+        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, 0);
         CProgramDisplays& displays = *composition.Displays();
         const std::uint64_t shownBefore = displays.SamplesShown();
         StallProbe probe;
@@ -250,6 +255,9 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
         state.counters["link_state_at_end"] = stateBefore;
         state.counters["active_ports_at_end"] = activeBefore;
+        // A run ends by itself once the chosen duration's points are recorded.
+        state.counters["duration_points"] = pane->Durations().MaxPoints();
+        state.counters["stopped_by_duration"] = composition.Run()->Recorder().m_bStopReached ? 1 : 0;
         state.counters["message_boxes"] = static_cast<double>(dialogs.ShownBoxes().size());
         for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
         state.SetIterationTime(wallSeconds);
