@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "app/TrqApp.h"
 #include "bench/BenchSupport.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "ports/PortManGui.h"
@@ -159,15 +161,19 @@ void BM_ProgramStream(benchmark::State& state) {
         if (!pane || !PumpUntil(
                          [&] {
                              frame.ShowPane(CDlgMeasureDiagram::PANE_ID);
+                             // A settings write still waiting for its acknowledgement would be
+                             // cut off by the stream.
                              return frame.GetCurrentPaneId() == CDlgMeasureDiagram::PANE_ID &&
-                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START);
+                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) &&
+                                    !frame.COM_HasPendingConfigWrite() && !frame.IsBusy();
                          },
                          10000)) {
             state.SkipWithError("the measuring pane offers no start");
             app.ExitInstance();
             return;
         }
-        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, pane->GetCount(CDlgMeasureDiagram::IDC_DURATION) - 1);
+        // The list runs from the longest duration down.
+        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, 0);
         CProgramDisplays& displays = *composition.Displays();
         const std::uint64_t shownBefore = displays.SamplesShown();
         StallProbe probe;
@@ -175,27 +181,19 @@ void BM_ProgramStream(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         probe.Start();
-        if (sensors > 1) {
-            // The pane's Start does not yet bring a multi-sensor interface's stream up (no record
-            // comes and the link stops every port): the slaves are set up and the stream started
-            // through the link, as the pane's Start would.
-            frame.m_nSlaveAckCount = 0;
-            frame.COM_Set234ToSlave();
-            if (!PumpUntil([&] { return frame.m_nSlaveAckCount == sensors - 1; }, 5000) ||
-                !frame.COM_StartMeasure(-1, true)) {
-                state.SkipWithError("the four sensors' stream did not start");
-                app.ExitInstance();
-                return;
-            }
-        } else {
-            pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
-        }
-        if (sensors == 1 && !pane->Run().run.bRunning) {
+        pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+        if (!pane->Run().run.bRunning) {
             state.SkipWithError("the run did not start");
             app.ExitInstance();
             return;
         }
-        PumpUntil([] { return false; }, seconds * 1000);
+        // The run goes on in an event loop that sleeps between events, as the program's own does:
+        // a polling pump would spin and count its own spinning as the UI thread's work.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         int streaming = 0;
         std::uint64_t stopsBefore = 0;
         for (int p : ports) {
@@ -206,7 +204,6 @@ void BM_ProgramStream(benchmark::State& state) {
         const int activeBefore = frame.m_nCountActivePorts;
         const bool runningAtEnd = pane->Run().run.bRunning;
         if (runningAtEnd) pane->ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
-        if (sensors > 1) frame.COM_StopMeasure();
         PumpUntil(
             [&] {
                 for (int p : ports)
@@ -258,6 +255,9 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
         state.counters["link_state_at_end"] = stateBefore;
         state.counters["active_ports_at_end"] = activeBefore;
+        // A run ends by itself once the chosen duration's points are recorded.
+        state.counters["duration_points"] = pane->Durations().MaxPoints();
+        state.counters["stopped_by_duration"] = composition.Run()->Recorder().m_bStopReached ? 1 : 0;
         state.counters["message_boxes"] = static_cast<double>(dialogs.ShownBoxes().size());
         for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
         state.SetIterationTime(wallSeconds);

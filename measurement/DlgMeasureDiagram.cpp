@@ -53,6 +53,7 @@ CDlgMeasureDiagram::~CDlgMeasureDiagram() {
 
 // The progress bar goes with the pane's window, before the window takes its children along.
 void CDlgMeasureDiagram::OnDestroy() {
+    plat::StopWatchingShowState(*this);
     m_mmTimer.Stop();
     m_progress.DestroyWindow();
     CDialog::OnDestroy();
@@ -124,6 +125,9 @@ BOOL CDlgMeasureDiagram::OnInitDialog() {
     CDialog::OnInitDialog();
     LoadSettings();
     UpdateLanguage();
+    plat::WatchShowState(*this, [this](bool shown) {
+        if (shown) OnShowPane(0);
+    });
     return TRUE;
 }
 
@@ -242,6 +246,13 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
     CheckDlgButton(IDC_AUTO_REPEAT,
                    m_psMeasureDgrm->bStartBySystemTime == 1 ? 0 : m_psMeasureDgrm->bTriggerAutoRepeat);
     EnableButton(IDC_START, r.sIsVisible.BtnMeasureStart, true);
+    // The slaves of a multi-sensor interface follow the master's start only once they are set up:
+    // until they have acknowledged, Start waits and the slave set-up lamp shows.
+    if (SeveralSensors() && !r.run.bRunning &&
+        (!m_bMultiSensorReady || m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1)) {
+        EnableDlgItem(IDC_START, FALSE);
+        m_ledSlave.ShowWindow(SW_SHOW);
+    }
     EnableButton(IDC_STOP, r.sIsVisible.BtnMeasureStop, false);
     EnableButton(IDC_SINGLE, r.sIsVisible.BtnSingleShot, false);
     EnableButton(IDC_TRIGGER, r.sIsVisible.BtnTrigger, false);
@@ -690,8 +701,12 @@ void CDlgMeasureDiagram::ClearWatchdogFlags() {
     m_bProtocolErrorEnd = false;
 }
 
+// Every slave of the multi-sensor interface has acknowledged its set-up: a run can start.
 void CDlgMeasureDiagram::SetSlavesReady(bool ready) {
     m_bMultiSensorReady = ready;
+    if (!ready || m_psMsureDgrm->run.bRunning) return;
+    m_ledSlave.ShowWindow(SW_HIDE);
+    EnableDlgItem(IDC_START, TRUE);
 }
 
 // --- Acquisition clock (its ticks arrive on the UI thread) --------------------------------------

@@ -188,6 +188,7 @@ public:
     void UpdateSensorChecks();
     void OnChkSensor(int sensor);
     void OnLedSlaveSetup();
+    void SendSlaveSetup();
 
     // ILinkMeasurePane
     CMsgWnd& Window() override { return *this; }

@@ -223,7 +223,23 @@ void CDlgMeasureDiagram::OnPaint(CDC& dc) {
 }
 
 void CDlgMeasureDiagram::OnShowPane(int status) {
-    if (status != 0) {
+    if (status == 0) {
+        // Shown by the pane switch: the slaves of a multi-sensor interface are set up for the next
+        // run, again when the rate changed meanwhile.
+        const std::string rate = GetDlgItemText(IDC_RATE);
+        if (rate.find("n.a.") != std::string::npos || m_iLanguagePending == 1) {
+            UpdateLanguage();
+            m_iLanguagePending = 0;
+            if (SeveralSensors() && GetDlgItemText(IDC_RATE) != rate) SendSlaveSetup();
+        } else if (SeveralSensors() && !m_bMultiSensorReady) {
+            SendSlaveSetup();
+        }
+        // Start waits for the slaves' acknowledgement.
+        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning && m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
+            EnableDlgItem(IDC_START, FALSE);
+            m_ledSlave.ShowWindow(SW_SHOW);
+        }
+    } else {
         if (m_iLanguagePending == 1) {
             UpdateLanguage();
             m_iLanguagePending = 0;
@@ -294,9 +310,13 @@ void CDlgMeasureDiagram::OnBtnControl() {
     }
 }
 
-void CDlgMeasureDiagram::OnLedSlaveSetup() {
+void CDlgMeasureDiagram::SendSlaveSetup() {
     m_frame.COM_Set234ToSlave();
     m_bMultiSensorReady = true;
+}
+
+void CDlgMeasureDiagram::OnLedSlaveSetup() {
+    SendSlaveSetup();
     m_ledSlave.ShowWindow(SW_HIDE);
     EnableDlgItem(IDC_START, TRUE);
 }

@@ -49,6 +49,9 @@ struct PendingSend {
     LPARAM lParam;
     LRESULT result = 0;
     bool done = false;
+    // Each sender waits on its own: waking every waiting sender for each answer made the UI
+    // thread wait in the wake-up until all of them had been scheduled.
+    std::condition_variable answered;
 };
 
 // ---- handle table -------------------------------------------------------------------------------
@@ -71,7 +74,6 @@ LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // ---- sends from other threads -------------------------------------------------------------------
 
 std::mutex g_sendMutex;
-std::condition_variable g_sendDone;  // a send was answered
 std::condition_variable g_uiWake;    // a send was queued
 std::deque<PendingSend*> g_sends;
 bool g_serving = false;
@@ -90,7 +92,7 @@ void ServiceSends() {
         std::lock_guard lock(g_sendMutex);
         ps->result = result;
         ps->done = true;
-        g_sendDone.notify_all();
+        ps->answered.notify_one();
     }
 }
 
@@ -224,9 +226,9 @@ void ShutdownUi() {
     for (PendingSend* ps : g_sends) {
         ps->result = 0;
         ps->done = true;
+        ps->answered.notify_one();
     }
     g_sends.clear();
-    g_sendDone.notify_all();
 }
 
 bool WaitServicingSends(const std::function<bool()>& done, int timeoutMs) {
@@ -375,7 +377,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     WakeUi();
     std::unique_lock lock(g_sendMutex);
-    g_sendDone.wait(lock, [&] { return ps.done; });
+    ps.answered.wait(lock, [&] { return ps.done; });
     return ps.result;
 }
 

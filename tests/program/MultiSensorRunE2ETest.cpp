@@ -1,0 +1,127 @@
+// A run of the whole program with a multi-sensor interface, driven from the measuring pane's
+// buttons through the real port and link code: Start records every sensor's stream, each into its
+// own curve, and Stop ends the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/TrqApp.h"
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunRecorder.h"
+#include "platform/DialogService.h"
+#include "program/ProgramComposition.h"
+#include "program/ProgramDisplays.h"
+#include "program/ProgramRun.h"
+#include "sensorlink/LinkTimers.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+constexpr int kLongWaitMs = 60000;
+
+struct CommandLine {
+    int argc = 1;
+    std::string name = "trqk";
+    std::vector<char*> argv{name.data(), nullptr};
+};
+
+TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream) {
+    using Pane = CDlgMeasureDiagram;
+    constexpr int kSensors = 4;
+    sensorsim::CSensorSim sim;
+    const std::vector<int> ports = sim.AddMultiSensorInterface(kSensors);
+    ASSERT_TRUE(sim.Start());
+    CommandLine line;
+    CTrqApp app{line.argc, line.argv.data()};
+    CProgramComposition composition;
+    composition.Attach();
+    ASSERT_TRUE(app.InitInstance());
+    struct Exit {
+        CTrqApp& app;
+        ~Exit() { app.ExitInstance(); }
+    } exit{app};
+    CMainFrame& frame = *app.GetMainFrame();
+    auto describe = [&] {
+        return "state " + std::to_string(frame.COM_GetZMCOMConfgFlow()) + ", active ports " +
+               std::to_string(frame.m_nCountActivePorts) + ", in use " + std::to_string(frame.m_nSensorsInUse) +
+               ", slaves acknowledged " + std::to_string(frame.m_nSlaveAckCount);
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == kSensors &&
+                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << describe();
+    CProgramRun& run = *composition.Run();
+    ASSERT_NE(run.Pane(), nullptr);
+    Pane& pane = *run.Pane();
+    // Shown, the pane sets the slaves up; Start is offered once they have acknowledged.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            frame.ShowPane(Pane::PANE_ID);
+            return frame.GetCurrentPaneId() == Pane::PANE_ID && pane.IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << describe();
+    EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
+
+    CDataManager& store = (*composition.Displays()).DiagramForm()->Chart().Store();
+    pane.ClickDlgItem(Pane::IDC_START);
+    EXPECT_TRUE(pane.Run().run.bRunning);
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int c = 0; c < kSensors; ++c)
+                if (store.getCount(c) < 200) return false;
+            return true;
+        },
+        kLongWaitMs))
+        << describe() << " points " << store.getCount(0) << " " << store.getCount(1) << " "
+        << store.getCount(2) << " " << store.getCount(3);
+    EXPECT_TRUE(pane.Run().run.bRunning);
+    for (int port : ports) EXPECT_TRUE(sim.Port(port).Stream().on) << port;
+
+    pane.ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int port : ports)
+                if (sim.Port(port).Stream().on) return false;
+            return true;
+        },
+        kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy(); },
+                          kLongWaitMs));
+    EXPECT_FALSE(pane.Run().run.bRunning);
+    EXPECT_FALSE(run.Recorder().m_bRunEndedByProtocolError);
+
+    // Each curve is its own sensor's stream, scaled: one straight line through every pair, and as
+    // many points as that sensor sent.
+    for (int c = 0; c < kSensors; ++c) {
+        const auto sent = sim.Port(ports[static_cast<std::size_t>(c)]).StreamedReadings();
+        const int count = store.getCount(c);
+        ASSERT_GE(count, 200) << c;
+        ASSERT_EQ(static_cast<std::size_t>(count), sent.size()) << c;
+        const TDataPoint* points = store.Data(c);
+        std::size_t other = 0;
+        for (std::size_t i = 1; i < sent.size() && other == 0; ++i)
+            if (sent[i][0] != sent[0][0]) other = i;
+        ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
+        const double slope = (points[other].y - points[0].y) / (sent[other][0] - sent[0][0]);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const double fromSensor = points[0].y + slope * (sent[i][0] - sent[0][0]);
+            ASSERT_NEAR(points[i].y, fromSensor, 1e-9 + 1e-9 * std::abs(fromSensor)) << c << " " << i;
+        }
+    }
+    // The stop set the slaves up again for the next run.
+    EXPECT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+}
+
+}  // namespace
