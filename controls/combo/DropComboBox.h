@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Font.h"
 #include "platform/ui/CellEdit.h"
+#include "platform/ui/ComboNotify.h"
 #include "platform/wnd/Wnd.h"
 
 class CDropWnd;
@@ -36,12 +37,10 @@ constexpr DWORD DCBS_WIDELIST = 0x04;     // the drop-down measures item texts 1
 constexpr DWORD DCBS_AUTOAPPEND = 0x08;   // typing completes to the first matching item
 constexpr DWORD DCBS_AUTOSUGGEST = 0x10;  // typing opens a list of the matching items
 
-constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_SETFOCUS = 3;
 constexpr UINT CBN_KILLFOCUS = 4;
 constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT CBN_EDITUPDATE = 6;
-constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 constexpr UINT CBN_SELENDOK = 9;
 constexpr UINT CBN_SELENDCANCEL = 10;

@@ -16,14 +16,13 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Rect.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboNotify.h"
 #include "platform/ui/Edit.h"
 #include "platform/wnd/Wnd.h"
 
 class QWidget;
 class QObject;
 
-constexpr WORD CBN_SELCHANGE = 1;
-constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD DTN_DATETIMECHANGE = 0x0F01;
 constexpr WORD TCN_SELCHANGE = 0x0F02;
 

@@ -2,65 +2,23 @@
 // the application object makes the frame, the program composes the displays and the set-up pages
 // over it, the start-up dialog's search finds the sensor, and its readings reach the channel
 // displays.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "app/MenuCommands.h"
-#include "app/TrqApp.h"
-#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "displays/ValueDistributionServices.h"
-#include "ports/PortManGui.h"
-#include "program/ProgramComposition.h"
-#include "program/ProgramDisplays.h"
-#include "program/ProgramSetup.h"
-#include "setup/DlgSensorConnection.h"
-#include "setup/DlgStartUp.h"
-#include "tests/support/TestSupport.h"
-#include "tools/sensor-sim/SensorSim.h"
+#include "tests/program/ProgramFixture.h"
 
 namespace {
 
+using programtest::kLongWaitMs;
+using programtest::ProgramE2E;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
-
-constexpr int kLongWaitMs = 60000;
-
-struct CommandLine {
-    int argc = 1;
-    std::string name = "trqk";
-    std::vector<char*> argv{name.data(), nullptr};
-};
-
-class ProgramE2E : public testing::Test {
-protected:
-    void Start() {
-        ASSERT_TRUE(sim.Start());
-        composition.Attach();
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_NE(app.GetMainFrame(), nullptr);
-    }
-    CMainFrame& Frame() { return *app.GetMainFrame(); }
-    CProgramDisplays& Displays() { return *composition.Displays(); }
-    bool Connected() {
-        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
-    }
-    std::string Field(int channel, CAFormChannelX::Field field) {
-        return Displays().ChannelForm(channel)->GetFieldText(field);
-    }
-
-    sensorsim::CSensorSim sim;
-    CommandLine line;
-    CTrqApp app{line.argc, line.argv.data()};
-    CProgramComposition composition;
-};
 
 TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
@@ -78,7 +36,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     ASSERT_NE(Displays().LightForm(), nullptr);
     EXPECT_EQ(Frame().Pointers().pLight, Displays().LightForm());
 
-    CDlgStartUp* dialog = composition.Setup()->StartUpDialog();
+    CDlgStartUp* dialog = program.composition.Setup()->StartUpDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Frame().Pointers().pDlgStartUp, dialog);
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
@@ -87,7 +45,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_TRUE(Frame().IsWindowVisible());
 
     // The connection page (pane 133 of the view) lists the sensors.
-    CDlgSensorConnection* page = composition.Setup()->ConnectionPage();
+    CDlgSensorConnection* page = program.composition.Setup()->ConnectionPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Frame().Pointers().pPane[1], page);
     int active = 0;
@@ -127,7 +85,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
     EXPECT_TRUE(Frame().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
-    app.ExitInstance();
+    program.Exit();
 }
 
 // Stands in for the measuring pane's recorder: every value vector of the run goes to the diagram.
@@ -206,7 +164,7 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
             << Frame().COM_GetZMCOMConfgFlow();
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
     }
-    app.ExitInstance();
+    program.Exit();
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
-#include "sensorlink/LinkTimers.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramSetup.h"
+#include "sensorlink/LinkTimers.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
 #include "tests/support/TestSupport.h"
@@ -65,7 +65,8 @@ public:
     // Rows of the connection page's port list in the state "active", in the current language.
     int ActiveRows() {
         CDlgSensorConnection& page = ConnectionPage();
-        const std::string active = plat::LoadStringOrEmpty(static_cast<UINT>(5125 + Frame().GetLanguageOffset()));
+        const std::string active =
+            plat::LoadStringOrEmpty(static_cast<UINT>(5125 + Frame().GetLanguageOffset()));
         int count = 0;
         for (int r = 0; r < page.List().GetItemCount(); ++r) count += page.List().GetItemText(r, 6) == active;
         return count;
@@ -73,8 +74,9 @@ public:
     std::string Describe() {
         CMainFrame& f = Frame();
         return "state " + std::to_string(f.COM_GetZMCOMConfgFlow()) + ", active ports " +
-               std::to_string(f.m_nCountActivePorts) + ", sensors found " + std::to_string(f.m_nSensorsFound) +
-               ", in use " + std::to_string(f.m_nSensorsInUse) + ", active rows " + std::to_string(ActiveRows());
+               std::to_string(f.m_nCountActivePorts) + ", sensors found " +
+               std::to_string(f.m_nSensorsFound) + ", in use " + std::to_string(f.m_nSensorsInUse) +
+               ", active rows " + std::to_string(ActiveRows());
     }
 
     CommandLine line;
@@ -83,6 +85,23 @@ public:
 
 private:
     bool m_started = false;
+};
+
+// A test with one simulated sensor set and one program lifetime: the test adds its sensors to sim,
+// then starts both.
+class ProgramE2E : public testing::Test {
+protected:
+    void Start() {
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(program.Start());
+    }
+    CMainFrame& Frame() { return program.Frame(); }
+    CProgramDisplays& Displays() { return program.Displays(); }
+    bool Connected() { return program.Connected(); }
+    std::string Field(int channel, CAFormChannelX::Field field) { return program.Field(channel, field); }
+
+    sensorsim::CSensorSim sim;
+    ProgramRun program;
 };
 
 }  // namespace programtest

@@ -1,54 +1,20 @@
 // The measurement settings pane in the whole program against a simulated sensor on a
 // pseudo-terminal: the program composes it into the view and registers it with the frame and the
 // link; shown from the frame after the start-up search, a rate chosen in it reaches the sensor.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "app/MainFrame.h"
-#include "app/TrqApp.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "platform/gdi/PngFile.h"
-#include "ports/PortManGui.h"
-#include "program/ProgramComposition.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/Talvik_Send.h"
-#include "tests/support/TestSupport.h"
-#include "tools/sensor-sim/SensorSim.h"
+#include "tests/program/ProgramFixture.h"
 
 namespace {
 
+using programtest::kLongWaitMs;
+using programtest::ProgramE2E;
 using testsupport::PumpUntil;
-
-constexpr int kLongWaitMs = 60000;
-
-struct CommandLine {
-    int argc = 1;
-    std::string name = "trqk";
-    std::vector<char*> argv{name.data(), nullptr};
-};
-
-class ProgramE2E : public testing::Test {
-protected:
-    void Start() {
-        ASSERT_TRUE(sim.Start());
-        composition.Attach();
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_NE(app.GetMainFrame(), nullptr);
-    }
-    CMainFrame& Frame() { return *app.GetMainFrame(); }
-    bool Connected() {
-        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
-    }
-
-    sensorsim::CSensorSim sim;
-    CommandLine line;
-    CTrqApp app{line.argc, line.argv.data()};
-    CProgramComposition composition;
-};
 
 // The measurement settings pane of the running program: registered with the frame and the link,
 // shown from the frame, and a rate chosen in it reaches the sensor.
@@ -56,7 +22,7 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
-    CDlgMeasureAdjust* pane = composition.SettingsPane()->Pane();
+    CDlgMeasureAdjust* pane = program.composition.SettingsPane()->Pane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(Frame().COM_GetServices().pMeasureSettings, pane);
 
@@ -86,7 +52,7 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
         testsupport::PumpFor(200);
         EXPECT_TRUE(plat::SavePng(GrabWindowPicture(*pane), std::string(dir) + "/settings-in-program.png"));
     }
-    app.ExitInstance();
+    program.Exit();
 }
 
 }  // namespace
