@@ -65,7 +65,6 @@ bool CDlgMeasureAdjust::RefreshChannelChecks(int languageOffset) {
         }
     }
     for (auto& c : channels) c.bValid = 1;
-    SetFrameChannelMode();
     // The ticks follow the display states of the channels.
     for (int n = 0; n < 4; ++n) {
         const std::uint8_t state = m_frame.ChannelDisplay(n).byDisplaySwitch;

@@ -369,6 +369,45 @@ TEST_F(MeasureAdjustPane, ASensorChangeRearrangesTheViewsOfTheMeasuringPane) {
     }
 }
 
+// After a sensor change the channels that take values are the ones the pane ticks, which follow
+// the display states of the channels (1 shown, 2 hidden).
+TEST_F(MeasureAdjustPane, ASensorChangeActivatesTheTickedChannels) {
+    struct Case {
+        int sensors;
+        std::array<std::uint8_t, 4> states;
+        std::array<bool, 4> active;
+        int mode;
+    };
+    const Case cases[] = {
+        {1, {2, 1, 2, 2}, {false, true, false, false}, 2},
+        {1, {1, 1, 2, 2}, {true, true, false, false}, 3},
+        {1, {1, 2, 2, 2}, {true, false, false, false}, 1},
+        {4, {1, 2, 1, 2}, {true, false, true, false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sensors * 10000 + c.states[0] * 1000 + c.states[1] * 100 + c.states[2] * 10 +
+                     c.states[3]);
+        Open(c.sensors);
+        for (int n = 0; n < 4; ++n)
+            frame.records.Record(n).byDisplaySwitch = c.states[static_cast<std::size_t>(n)];
+        pane->RefreshAfterSensorChange(1000);
+        int count = 0;
+        for (int n = 0; n < 4; ++n) {
+            const bool active = c.active[static_cast<std::size_t>(n)];
+            EXPECT_EQ(pane->IsDlgButtonChecked(CDlgMeasureAdjust::IDC_CHECK[static_cast<std::size_t>(n)]) ==
+                          BST_CHECKED,
+                      active)
+                << n;
+            count += active;
+        }
+        EXPECT_EQ(frame.activeFlags, c.active);
+        EXPECT_EQ(frame.activeChannels, count);
+        if (c.sensors == 1) {
+            EXPECT_EQ(frame.streamMode, c.mode);
+        }
+    }
+}
+
 // The add-on program fields take executable files only; anything else names no program.
 TEST_F(MeasureAdjustPane, AddOnProgramsAreExecutableFiles) {
     Open(1);

@@ -3,6 +3,7 @@
 // record of what the pane tells the frame and the measuring pane.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ public:
     double startThreshold = 0.0;
     std::int64_t plannedSeconds = 0;
     int activeChannels = 0;
+    int streamMode = 0;
+    std::array<bool, 4> activeFlags{};
     bool measuringPaneCurrent = false;
     CMeasureAdjustRecord settingsRecord;
 
@@ -92,7 +95,11 @@ public:
     void EndWaitCursorOnce() override {}
     void SetThresholds(double start, double) override { startThreshold = start; }
     void SetPlannedRunSeconds(std::int64_t seconds) override { plannedSeconds = seconds; }
-    void SetActiveChannels(int count, int, const std::array<bool, 4>&) override { activeChannels = count; }
+    void SetActiveChannels(int count, int mode, const std::array<bool, 4>& flags) override {
+        activeChannels = count;
+        streamMode = mode;
+        activeFlags = flags;
+    }
     ISoftwareConfigFrame& SoftwareConfigFrame() override { return *this; }
     int RunScalingDialog(CDlgSoftwareConfig& dialog) override { return scaling ? scaling(dialog) : IDCANCEL; }
     IMeasureAdjustRun* MeasuringPane() override { return this; }
