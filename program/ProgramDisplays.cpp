@@ -105,7 +105,14 @@ void CProgramDisplays::SetDisplayEntry(int position, const std::array<std::uint8
     if (position >= 0 && position < 4) m_aDisplayEntry[static_cast<std::size_t>(position)] = bytes;
 }
 void CProgramDisplays::SetDigitalViewFlag(int position, std::uint8_t displaySwitch) {
-    if (position >= 0 && position < 4) m_aDigitalView[static_cast<std::size_t>(position)] = displaySwitch;
+    if (position >= 0 && position < 4) SetDisplayBarEntry(position, displaySwitch);
+}
+std::uint8_t CProgramDisplays::DisplayBarEntry(int channel) const {
+    const auto& check = m_frame.GetTreeStates().checkState;
+    return static_cast<std::uint8_t>(check[static_cast<std::size_t>(std::clamp(channel, 0, 3))]);
+}
+void CProgramDisplays::SetDisplayBarEntry(int channel, std::uint8_t entry) {
+    m_frame.GetTreeStates().checkState[static_cast<std::size_t>(std::clamp(channel, 0, 3))] = entry;
 }
 
 HWND CProgramDisplays::GetMainWindow() const {

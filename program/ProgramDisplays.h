@@ -51,18 +51,15 @@ public:
 
     CValueDistribution& Distribution() { return *m_pDistribution; }
     CChannelDisplayRecords& Records() { return m_records; }
-    // The view entry of a channel's display bar (0 or 1 shown, 2 and above hidden), as the
-    // measurement settings copy it from the channel's display state.
     // A sensor's curve shown or hidden by its check box on the measuring pane, from the next run on.
     void SetSensorCurveShown(int sensor, bool shown) {
         m_aSensorCurveShown[static_cast<std::size_t>(std::clamp(sensor, 0, 3))] = shown;
     }
-    std::uint8_t DisplayBarEntry(int channel) const {
-        return m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))];
-    }
-    void SetDisplayBarEntry(int channel, std::uint8_t entry) {
-        m_aDisplayBarEntry[static_cast<std::size_t>(std::clamp(channel, 0, 3))] = entry;
-    }
+    // The view entry of a channel's display bar in the frame's view states (0 or 3 hidden, 1 shown,
+    // 2 channel not available), as the measurement settings copy it from the channel's display state;
+    // the frame shows and hides the bar by it when it brings its views into line.
+    std::uint8_t DisplayBarEntry(int channel) const;
+    void SetDisplayBarEntry(int channel, std::uint8_t entry);
     CAFormChannelX* ChannelForm(int channel) const { return m_apChannel[static_cast<std::size_t>(channel)]; }
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
@@ -137,8 +134,6 @@ private:
     CAFormLight* m_pLight = nullptr;
     std::uint64_t m_nSamplesShown = 0;
     std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
-    std::array<std::uint8_t, 4> m_aDisplayBarEntry{1, 1, 3, 3};
     bool m_bDiagramBarShownForCapture = false;
     std::array<bool, 4> m_aSensorCurveShown{true, true, true, true};
-    std::array<std::uint8_t, 4> m_aDigitalView{};
 };

@@ -11,6 +11,7 @@
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "displays/ValueDistributionServices.h"
+#include "platform/SystemQueries.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -111,17 +112,18 @@ private:
     CAFormDiagram& m_diagram;
 };
 
-// The measuring mode shows the display bars and the diagram; during a run the displays and the
-// chart follow the sensor (the frame's picture is left in the temporary folder); hiding a channel
-// display afterwards is stored in the sensor.
+// The measuring mode shows the display bars of the sensor's two channels and the diagram; during a run the
+// displays and the chart follow the sensor (the frame's picture is left in the temporary folder); hiding a
+// channel display afterwards is stored in the sensor.
 TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
         << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
     Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
-    for (int bar = 0; bar <= CMainFrame::BAR_NAVIGATION; ++bar)
+    for (int bar : {0, 1, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION})
         EXPECT_TRUE(Frame().Bar(bar).IsWindowVisible()) << bar;
+    for (int bar : {2, 3}) EXPECT_FALSE(Frame().Bar(bar).IsWindowVisible()) << bar;
 
     CAFormDiagram& diagram = *Displays().DiagramForm();
     CDiagramRecorder recorder(diagram);
@@ -165,6 +167,28 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
     }
     program.Exit();
+}
+
+// At its default size on a 1400 x 950 screen the frame in measuring mode, with one sensor of two
+// channels, gives the diagram bar room for a chart of more than the bar's own minimum height: the
+// displays of the absent channels C and D take no room in the right column.
+TEST_F(ProgramE2E, TheChartHasRoomAtTheDefaultWindowSize) {
+    const CRect screen(0, 0, 1400, 950);
+    plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{screen, screen, true}});
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
+    CDockingBarCF& bar = Frame().Bar(CMainFrame::BAR_DIAGRAM);
+    CGraphicDisplayWnd& chart = Displays().DiagramForm()->Chart();
+    // The chart follows the bar's layout once the event loop has run.
+    ASSERT_TRUE(
+        PumpUntil([&] { return bar.IsWindowVisible() && chart.GetClientRect().Height() >= 160; }, 5000))
+        << "bar " << bar.GetClientRect().Height() << ", chart " << chart.GetClientRect().Height();
+    EXPECT_LE(Frame().GetWindowRect().Height(), screen.Height());
+    for (int channel : {2, 3}) EXPECT_FALSE(Frame().Bar(channel).IsWindowVisible()) << channel;
+    program.Exit();
+    plat::SetMonitorsForTest(std::nullopt);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ SensorProfile BaseProfile() {
     std::copy(one.begin(), one.end(), software.begin() + 6);
     std::fill(software.begin() + 10, software.begin() + 20, ' ');
     software[20] = 0x40, software[21] = 0x40;  // unit index 0, 2 decimals
+    software[22] = 0x10, software[23] = 0x10;  // both channel displays shown, no averaging
     PutU16(At(software, 24), 1);
     software[26] = 1;  // rate index: 2500 records a second
 
