@@ -171,6 +171,13 @@ void CMeasureAdjustRecord::LayoutTimeAxesOneSensor() {
         y->bOffered[2] = Flag(a && x.iSource != 2 && other.iSource != 2);
         y->bOffered[3] = Flag(b && x.iSource != 3 && other.iSource != 3);
     }
+    // One sensor has two channels: the Y3 and Y4 axes, which a multi-sensor interface may have left
+    // on, show nothing.
+    for (std::size_t k = 3; k <= 4; ++k) {
+        m_s.sAxis[k].bOn = 0;
+        m_s.sAxis[k].iSource = 0;
+        m_s.sAxis[k].bOffered = {};
+    }
 }
 
 void CMeasureAdjustRecord::LayoutTimeAxesSeveralSensors() {

@@ -253,6 +253,23 @@ TEST_F(MeasureAdjustPane, SeveralSensorsSwitchYAxesOnly) {
     EXPECT_EQ(pane->Settings().sAxis[3].iSource, 4);
 }
 
+// One sensor after an interface of four: the diagram keeps only the Y axes of its two channels.
+TEST_F(MeasureAdjustPane, OneSensorAfterSeveralHasTwoYAxes) {
+    Open(4);
+    ASSERT_EQ(pane->Settings().sAxis[4].bOn, 1);
+    frame.sensors = 1;
+    host.m_nCountActivePorts = 1;
+    pane->RefreshAfterSensorChange(1000);
+    const auto& axes = pane->Settings().sAxis;
+    EXPECT_EQ(axes[1].iSource, 2);
+    EXPECT_EQ(axes[2].iSource, 3);
+    for (std::size_t k = 3; k <= 4; ++k) {
+        EXPECT_EQ(axes[k].bOn, 0) << k;
+        EXPECT_EQ(axes[k].iSource, 0) << k;
+        EXPECT_FALSE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_AXIS[k])) << k;
+    }
+}
+
 // "50/min" counts the duration in minutes: the stored seconds show divided by 60. At 230400 baud
 // with channel A alone "5000/sec" is offered; ticking B takes it away and the rate falls back.
 TEST_F(MeasureAdjustPane, RateListAndDurationUnit) {

@@ -130,6 +130,8 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     Displays().Distribution().SetMeasureRun(&recorder);
     diagram.Chart().ReallocateMemory(200000, 4);
     diagram.InitChartForMeasurement(true);
+    // One sensor: the chart has the curves and Y axes of its two channels only.
+    for (int curve = 0; curve < 4; ++curve) EXPECT_EQ(diagram.CurveVisible(curve), curve < 2) << curve;
     ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
     ASSERT_TRUE(PumpUntil([&] { return recorder.recorded > 1000 && !Field(1, CAFormChannelX::kMax).empty(); },
                           kLongWaitMs))
