@@ -45,6 +45,12 @@ int RunSeconds() {
     return seconds > 0 ? seconds : 60;
 }
 
+double MonotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -85,7 +91,13 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) m_gapsMs.push_back((now - m_last) * 1e-6);
+            if (m_last >= 0) {
+                m_gapsMs.push_back((now - m_last) * 1e-6);
+                if (m_gapsMs.back() >= m_longestMs) {
+                    m_longestMs = m_gapsMs.back();
+                    m_longestEnd = MonotonicSeconds();
+                }
+            }
             m_last = now;
         });
     }
@@ -97,6 +109,9 @@ public:
     double Longest() const {
         return m_gapsMs.empty() ? 0 : *std::max_element(m_gapsMs.begin(), m_gapsMs.end());
     }
+    // When the longest gap ended, on the monotonic clock: a profile taken with that clock
+    // (perf record -k mono) shows what the UI thread did in it.
+    double LongestEnd() const { return m_longestEnd; }
     double Percentile(double p) const {
         if (m_gapsMs.empty()) return 0;
         std::vector<double> sorted = m_gapsMs;
@@ -110,6 +125,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = -1;
     std::vector<double> m_gapsMs;
+    double m_longestMs = 0;
+    double m_longestEnd = 0;
 };
 
 void BM_ProgramStream(benchmark::State& state) {
@@ -212,6 +229,26 @@ void BM_ProgramStream(benchmark::State& state) {
             QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
             loop.exec();
         }
+        // Every record on the line by now has reached the displays a moment later, while the run
+        // still goes on. What arrives after the Stop is not taken in any more (the run has ended),
+        // so the records lost are counted here rather than against the sensors' last count.
+        auto streamedNow = [&] {
+            std::uint64_t least = ~0ull;
+            for (int p : ports) least = std::min(least, sim.Port(p).Counters().streamedRecords);
+            return least;
+        };
+        auto receivedNow = [&] {
+            const std::uint64_t shownRun = displays.SamplesShown() - shownBefore;
+            const std::uint64_t bridgedRun = frame.COM_GetBridgedSamples();
+            return shownRun > bridgedRun ? shownRun - bridgedRun : 0;
+        };
+        const std::uint64_t streamedAtCheck = streamedNow();
+        {
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const std::uint64_t receivedAtCheck = receivedNow();
         int streaming = 0;
         std::uint64_t stopsBefore = 0;
         // The rate and the channels the sensors stream with, read while they still stream.
@@ -276,12 +313,17 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["records_streamed_per_sensor"] = static_cast<double>(streamed);
         state.counters["samples_shown"] = static_cast<double>(shownNow);
         state.counters["records_received"] = static_cast<double>(received);
-        state.counters["records_lost"] = streamed > received ? static_cast<double>(streamed - received) : 0.0;
+        state.counters["records_lost"] =
+            streamedAtCheck > receivedAtCheck ? static_cast<double>(streamedAtCheck - receivedAtCheck) : 0.0;
+        state.counters["records_after_stop_not_taken"] =
+            streamed > received ? static_cast<double>(streamed - received) : 0.0;
         state.counters["line_overruns"] = static_cast<double>(overrun);
         state.counters["bridged"] = static_cast<double>(bridged);
         state.counters["protocol_errors"] = static_cast<double>(frame.COM_GetStreamProtocolErrors());
         state.counters["ui_stall_max_ms"] = probe.Longest();
         state.counters["ui_stall_p99_ms"] = probe.Percentile(0.99);
+        std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended at monotonic %.6f s\n", probe.Longest(),
+                     probe.LongestEnd());
         state.counters["ui_thread_core_share"] = cpuSeconds / wallSeconds;
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
