@@ -336,6 +336,11 @@ void BM_ProgramStream(benchmark::State& state) {
         // A run ends by itself once the chosen duration's points are recorded.
         state.counters["duration_points"] = pane->Durations().MaxPoints();
         state.counters["stopped_by_duration"] = composition.Run()->Recorder().m_bStopReached ? 1 : 0;
+        // The stream watchdog: warned once in the run (a gap in the records as the UI thread saw
+        // them), or the run ended by it (lamp state 1 or 2).
+        state.counters["watchdog_warned"] = pane->m_bWatchdogWarned ? 1 : 0;
+        state.counters["watchdog_ended_run"] =
+            pane->AbortLamp().GetState() == 1 || pane->AbortLamp().GetState() == 2;
         state.counters["starts_refused"] = startsRefused;
         state.counters["message_boxes"] = static_cast<double>(dialogs.ShownBoxes().size());
         for (const auto& box : dialogs.ShownBoxes())
