@@ -222,16 +222,10 @@ void BM_ProgramStream(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         probe.Start();
-        // The run goes on in an event loop that sleeps between events, as the program's own does:
-        // a polling pump would spin and count its own spinning as the UI thread's work.
-        {
-            QEventLoop loop;
-            QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        // Every record on the line by now has reached the displays a moment later, while the run
-        // still goes on. What arrives after the Stop is not taken in any more (the run has ended),
-        // so the records lost are counted here rather than against the sensors' last count.
+        // Every record on the line one second before the end has reached the displays by the end,
+        // while the run still goes on (a run of the longest duration ends by itself about then).
+        // What arrives after a stop is not taken in any more, so the records lost are counted here
+        // rather than against the sensors' last count.
         auto streamedNow = [&] {
             std::uint64_t least = ~0ull;
             for (int p : ports) least = std::min(least, sim.Port(p).Counters().streamedRecords);
@@ -242,23 +236,30 @@ void BM_ProgramStream(benchmark::State& state) {
             const std::uint64_t bridgedRun = frame.COM_GetBridgedSamples();
             return shownRun > bridgedRun ? shownRun - bridgedRun : 0;
         };
-        const std::uint64_t streamedAtCheck = streamedNow();
-        {
+        // The run goes on in an event loop that sleeps between events, as the program's own does:
+        // a polling pump would spin and count its own spinning as the UI thread's work.
+        auto runFor = [](int ms) {
             QEventLoop loop;
-            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
-        }
-        const std::uint64_t receivedAtCheck = receivedNow();
-        int streaming = 0;
-        std::uint64_t stopsBefore = 0;
+        };
+        constexpr int kCheckMs = 1000;
+        runFor(std::max(seconds * 1000 - kCheckMs, 0));
+        const std::uint64_t streamedAtCheck = streamedNow();
         // The rate and the channels the sensors stream with, read while they still stream.
         double rate = 0;
         int channels = 0;
         for (int p : ports) {
             const sensorsim::StreamInfo stream = sim.Port(p).Stream();
-            streaming += stream.on ? 1 : 0;
             rate = std::max(rate, stream.recordsPerSecond);
             channels = std::max(channels, stream.channels == 'C' ? 2 : 1);
+        }
+        runFor(kCheckMs);
+        const std::uint64_t receivedAtCheck = receivedNow();
+        int streaming = 0;
+        std::uint64_t stopsBefore = 0;
+        for (int p : ports) {
+            streaming += sim.Port(p).Stream().on ? 1 : 0;
             stopsBefore += sim.Port(p).Counters().stopSequences;
         }
         const int stateBefore = frame.COM_GetZMCOMConfgFlow();
