@@ -222,6 +222,7 @@ void BM_ProgramStream(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         probe.Start();
+        const double runStart = MonotonicSeconds();
         // Every record on the line one second before the end has reached the displays by the end,
         // while the run still goes on (a run of the longest duration ends by itself about then).
         // What arrives after a stop is not taken in any more, so the records lost are counted here
@@ -323,8 +324,8 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["protocol_errors"] = static_cast<double>(frame.COM_GetStreamProtocolErrors());
         state.counters["ui_stall_max_ms"] = probe.Longest();
         state.counters["ui_stall_p99_ms"] = probe.Percentile(0.99);
-        std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended at monotonic %.6f s\n", probe.Longest(),
-                     probe.LongestEnd());
+        std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended %.3f s into the run (monotonic %.6f s)\n",
+                     probe.Longest(), probe.LongestEnd() - runStart, probe.LongestEnd());
         state.counters["ui_thread_core_share"] = cpuSeconds / wallSeconds;
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
@@ -334,9 +335,12 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
         state.counters["link_state_at_end"] = stateBefore;
         state.counters["active_ports_at_end"] = activeBefore;
-        // A run ends by itself once the chosen duration's points are recorded.
-        state.counters["duration_points"] = pane->Durations().MaxPoints();
-        state.counters["stopped_by_duration"] = composition.Run()->Recorder().m_bStopReached ? 1 : 0;
+        // A run ends by itself once the chosen duration's points are recorded (the end of the run
+        // clears the recorder's stop flag, so the count of points tells).
+        const std::int64_t durationPoints = pane->Durations().MaxPoints();
+        state.counters["duration_points"] = static_cast<double>(durationPoints);
+        state.counters["stopped_by_duration"] =
+            !runningAtEnd && durationPoints > 0 && received >= static_cast<std::uint64_t>(durationPoints);
         // The stream watchdog: warned once in the run (a gap in the records as the UI thread saw
         // them), or the run ended by it (lamp state 1 or 2).
         state.counters["watchdog_warned"] = pane->m_bWatchdogWarned ? 1 : 0;
