@@ -45,6 +45,12 @@ int RunSeconds() {
     return seconds > 0 ? seconds : 60;
 }
 
+double MonotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -85,7 +91,13 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) m_gapsMs.push_back((now - m_last) * 1e-6);
+            if (m_last >= 0) {
+                m_gapsMs.push_back((now - m_last) * 1e-6);
+                if (m_gapsMs.back() >= m_longestMs) {
+                    m_longestMs = m_gapsMs.back();
+                    m_longestEnd = MonotonicSeconds();
+                }
+            }
             m_last = now;
         });
     }
@@ -94,7 +106,12 @@ public:
         m_timer.start();
     }
     void Stop() { m_timer.stop(); }
-    double Longest() const { return m_gapsMs.empty() ? 0 : *std::max_element(m_gapsMs.begin(), m_gapsMs.end()); }
+    double Longest() const {
+        return m_gapsMs.empty() ? 0 : *std::max_element(m_gapsMs.begin(), m_gapsMs.end());
+    }
+    // When the longest gap ended, on the monotonic clock: a profile taken with that clock
+    // (perf record -k mono) shows what the UI thread did in it.
+    double LongestEnd() const { return m_longestEnd; }
     double Percentile(double p) const {
         if (m_gapsMs.empty()) return 0;
         std::vector<double> sorted = m_gapsMs;
@@ -108,6 +125,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = -1;
     std::vector<double> m_gapsMs;
+    double m_longestMs = 0;
+    double m_longestEnd = 0;
 };
 
 void BM_ProgramStream(benchmark::State& state) {
@@ -140,9 +159,10 @@ void BM_ProgramStream(benchmark::State& state) {
             [&] {
                 if (frame.IsSetUpPending() || frame.COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE) return false;
                 if (sensors > 1)
-                    return frame.m_nSensorsInUse == sensors && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-                return frame.IsSensorInitialised() && frame.m_pPort && frame.m_pPort->GetPortState() == PMS_OPEN &&
-                       !frame.IsBusy();
+                    return frame.m_nSensorsInUse == sensors &&
+                           !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+                return frame.IsSensorInitialised() && frame.m_pPort &&
+                       frame.m_pPort->GetPortState() == PMS_OPEN && !frame.IsBusy();
             },
             kConnectWaitMs);
         if (!connected) {
@@ -152,20 +172,22 @@ void BM_ProgramStream(benchmark::State& state) {
         }
         for (int bar = 0; bar < CMainFrame::VIEW_BARS - 1; ++bar)
             if (!frame.Bar(bar).IsWindowVisible()) frame.ToggleViewOfBar(bar);
-        if (!frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible()) frame.ToggleViewOfBar(CMainFrame::BAR_DIAGRAM);
+        if (!frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible())
+            frame.ToggleViewOfBar(CMainFrame::BAR_DIAGRAM);
 
-        // The run is started from the measuring pane's Start button, at 5000 records a second and
-        // for the longest duration the pane offers.
+        // 5000 values a second from each sensor. A sensor of the interface sends channel A only,
+        // 5000 three-byte records a second. A single sensor sends both channels in five-byte
+        // records, and 230400 baud carry at most 4608 of those a second: the program offers it
+        // 2500 records a second at most, which is again 5000 values.
         frame.SetMeasureRateIndex(kRateIndex5000);
+        // The run is started from the measuring pane's Start button, for the longest duration the
+        // pane offers.
         CDlgMeasureDiagram* pane = composition.Run() ? composition.Run()->Pane() : nullptr;
         if (!pane || !PumpUntil(
                          [&] {
                              frame.ShowPane(CDlgMeasureDiagram::PANE_ID);
-                             // A settings write still waiting for its acknowledgement would be
-                             // cut off by the stream.
                              return frame.GetCurrentPaneId() == CDlgMeasureDiagram::PANE_ID &&
-                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) &&
-                                    !frame.COM_HasPendingConfigWrite() && !frame.IsBusy();
+                                    pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START);
                          },
                          10000)) {
             state.SkipWithError("the measuring pane offers no start");
@@ -176,24 +198,65 @@ void BM_ProgramStream(benchmark::State& state) {
         pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, 0);
         CProgramDisplays& displays = *composition.Displays();
         const std::uint64_t shownBefore = displays.SamplesShown();
+        // Start is pressed as a user would press it: again after a refusal, which the pane gives
+        // while the link is busy with the sensor (a settings write awaiting its acknowledgement).
+        int startsRefused = 0;
+        const bool started = PumpUntil(
+            [&] {
+                if (pane->Run().run.bRunning) return true;
+                if (!frame.IsBusy() && pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START)) {
+                    pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+                    startsRefused += pane->Run().run.bRunning ? 0 : 1;
+                    if (!pane->Run().run.bRunning) plat::ProcessEvents(20);
+                }
+                return pane->Run().run.bRunning;
+            },
+            10000);
+        if (!started) {
+            state.SkipWithError("the run did not start");
+            app.ExitInstance();
+            return;
+        }
         StallProbe probe;
         const double cpuStart = ThreadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         probe.Start();
-        pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
-        if (!pane->Run().run.bRunning) {
-            state.SkipWithError("the run did not start");
-            app.ExitInstance();
-            return;
-        }
+        const double runStart = MonotonicSeconds();
+        // Every record on the line one second before the end has reached the displays by the end,
+        // while the run still goes on (a run of the longest duration ends by itself about then).
+        // What arrives after a stop is not taken in any more, so the records lost are counted here
+        // rather than against the sensors' last count.
+        auto streamedNow = [&] {
+            std::uint64_t least = ~0ull;
+            for (int p : ports) least = std::min(least, sim.Port(p).Counters().streamedRecords);
+            return least;
+        };
+        auto receivedNow = [&] {
+            const std::uint64_t shownRun = displays.SamplesShown() - shownBefore;
+            const std::uint64_t bridgedRun = frame.COM_GetBridgedSamples();
+            return shownRun > bridgedRun ? shownRun - bridgedRun : 0;
+        };
         // The run goes on in an event loop that sleeps between events, as the program's own does:
         // a polling pump would spin and count its own spinning as the UI thread's work.
-        {
+        auto runFor = [](int ms) {
             QEventLoop loop;
-            QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
+        };
+        constexpr int kCheckMs = 1000;
+        runFor(std::max(seconds * 1000 - kCheckMs, 0));
+        const std::uint64_t streamedAtCheck = streamedNow();
+        // The rate and the channels the sensors stream with, read while they still stream.
+        double rate = 0;
+        int channels = 0;
+        for (int p : ports) {
+            const sensorsim::StreamInfo stream = sim.Port(p).Stream();
+            rate = std::max(rate, stream.recordsPerSecond);
+            channels = std::max(channels, stream.channels == 'C' ? 2 : 1);
         }
+        runFor(kCheckMs);
+        const std::uint64_t receivedAtCheck = receivedNow();
         int streaming = 0;
         std::uint64_t stopsBefore = 0;
         for (int p : ports) {
@@ -222,13 +285,13 @@ void BM_ProgramStream(benchmark::State& state) {
         const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
 
         std::uint64_t streamed = ~0ull;
+        std::uint64_t generated = ~0ull;
         std::uint64_t overrun = 0;
-        double rate = 0;
         for (int p : ports) {
             const sensorsim::PortCounters counters = sim.Port(p).Counters();
             streamed = std::min(streamed, counters.streamedRecords);
+            generated = std::min(generated, counters.streamedRecords + counters.overrunRecords);
             overrun += counters.overrunRecords + counters.hostOverrunBytes;
-            rate = sim.Port(p).Stream().recordsPerSecond > 0 ? sim.Port(p).Stream().recordsPerSecond : rate;
         }
         // Samples made up for a record the line could not carry are shown too, but were never received.
         const std::uint64_t bridged = frame.COM_GetBridgedSamples();
@@ -237,15 +300,32 @@ void BM_ProgramStream(benchmark::State& state) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
 
+        // What one line can carry: 8N1 takes ten bit times a byte, and a record is a counter byte
+        // and two bytes for each channel. Records due beyond it never leave the sensor (its UART
+        // overruns); they are counted apart from the records lost between the line and the displays.
+        const int recordBytes = 1 + 2 * channels;
+        const double lineRecordsPerSecond = kBaud / 10.0 / recordBytes;
+        state.counters["rate_index"] = frame.GetMeasureRateIndex();
+        state.counters["records_per_s_per_sensor"] = rate;
+        state.counters["values_per_s_per_sensor"] = rate * channels;
+        state.counters["record_bytes"] = recordBytes;
+        state.counters["line_capacity_records_per_s"] = lineRecordsPerSecond;
+        state.counters["line_carries_rate"] = lineRecordsPerSecond >= rate ? 1 : 0;
+        state.counters["records_due_per_sensor"] = static_cast<double>(generated);
         state.counters["records_streamed_per_sensor"] = static_cast<double>(streamed);
         state.counters["samples_shown"] = static_cast<double>(shownNow);
         state.counters["records_received"] = static_cast<double>(received);
-        state.counters["records_lost"] = streamed > received ? static_cast<double>(streamed - received) : 0.0;
+        state.counters["records_lost"] =
+            streamedAtCheck > receivedAtCheck ? static_cast<double>(streamedAtCheck - receivedAtCheck) : 0.0;
+        state.counters["records_after_stop_not_taken"] =
+            streamed > received ? static_cast<double>(streamed - received) : 0.0;
         state.counters["line_overruns"] = static_cast<double>(overrun);
         state.counters["bridged"] = static_cast<double>(bridged);
         state.counters["protocol_errors"] = static_cast<double>(frame.COM_GetStreamProtocolErrors());
         state.counters["ui_stall_max_ms"] = probe.Longest();
         state.counters["ui_stall_p99_ms"] = probe.Percentile(0.99);
+        std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended %.3f s into the run (monotonic %.6f s)\n",
+                     probe.Longest(), probe.LongestEnd() - runStart, probe.LongestEnd());
         state.counters["ui_thread_core_share"] = cpuSeconds / wallSeconds;
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
@@ -255,11 +335,21 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
         state.counters["link_state_at_end"] = stateBefore;
         state.counters["active_ports_at_end"] = activeBefore;
-        // A run ends by itself once the chosen duration's points are recorded.
-        state.counters["duration_points"] = pane->Durations().MaxPoints();
-        state.counters["stopped_by_duration"] = composition.Run()->Recorder().m_bStopReached ? 1 : 0;
+        // A run ends by itself once the chosen duration's points are recorded (the end of the run
+        // clears the recorder's stop flag, so the count of points tells).
+        const std::int64_t durationPoints = pane->Durations().MaxPoints();
+        state.counters["duration_points"] = static_cast<double>(durationPoints);
+        state.counters["stopped_by_duration"] =
+            !runningAtEnd && durationPoints > 0 && received >= static_cast<std::uint64_t>(durationPoints);
+        // The stream watchdog: warned once in the run (a gap in the records as the UI thread saw
+        // them), or the run ended by it (lamp state 1 or 2).
+        state.counters["watchdog_warned"] = pane->m_bWatchdogWarned ? 1 : 0;
+        state.counters["watchdog_ended_run"] =
+            pane->AbortLamp().GetState() == 1 || pane->AbortLamp().GetState() == 2;
+        state.counters["starts_refused"] = startsRefused;
         state.counters["message_boxes"] = static_cast<double>(dialogs.ShownBoxes().size());
-        for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
+        for (const auto& box : dialogs.ShownBoxes())
+            std::fprintf(stderr, "message box: %s\n", box.text.c_str());
         state.SetIterationTime(wallSeconds);
         app.ExitInstance();
     }

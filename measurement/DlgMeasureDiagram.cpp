@@ -352,7 +352,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
         return;
     }
     SetAbortLamp(0, " - ");
-    if (!m_frame.COM_IsSensorReady()) {
+    if (!IsLinkReadyForRun()) {
         AfxMessageBox("Error 2587981", MB_OK);
         return;
     }
@@ -399,6 +399,13 @@ void CDlgMeasureDiagram::StartMeasurement() {
     SetTimer(TIMER_PROGRESS, kProgressMs);
 }
 
+// The link takes a run only when it is not initialising or restarting a sensor and no settings
+// write awaits the sensor's acknowledgement: a run started under that wait would have its stream
+// cut off when the wait runs out and the link gives the write up.
+bool CDlgMeasureDiagram::IsLinkReadyForRun() const {
+    return m_frame.COM_IsSensorReady() && !m_frame.COM_HasPendingConfigWrite();
+}
+
 void CDlgMeasureDiagram::OnBtnTrigger() {
     if (m_frame.IsBusy()) return;
     MsureDgrmRecord& r = *m_psMsureDgrm;
@@ -412,7 +419,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         const int y1 = m_host.AxisSource(1);
         m_host.SetCurveAssignment(ports == 2 && x == 1 && y1 == 3, ports < 2 && x == 3 && y1 == 2);
     }
-    if (!m_frame.COM_IsSensorReady()) {
+    if (!IsLinkReadyForRun()) {
         AfxMessageBox("Error 22231", MB_OK);
         return;
     }

@@ -262,6 +262,7 @@ private:
     bool SeveralSensors() const;
     bool IsStreaming() const;
     bool IsRs485Stator() const;
+    bool IsLinkReadyForRun() const;
     void SetStatus(int germanId);
     void SetAbortLamp(UINT state, const std::string& text);
     void OnWatchdog();

@@ -5,6 +5,7 @@
 // a start while the last values still go to a file is refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
+#include "sensorlink/LinkTimers.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -636,6 +638,52 @@ TEST_F(RunE2E, APolledRunAsksForEachReadingAndAControlPressTakesTheTickOfOne) {
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
         PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+}
+
+// A rate change writes the sensor's settings; while the sensor has not yet acknowledged the write,
+// Start and Trigger are refused as during an initialisation. Once the acknowledgement is in, the
+// run starts and streams for longer than the link ever waits for an acknowledgement, and ends by
+// the user's Stop with every record the sensor sent.
+TEST_F(RunE2E, StartAndTriggerWaitForTheAcknowledgementOfASettingsWrite) {
+    StartConnected();
+    CDlgMeasureAdjust& settings = ShowSettings();
+    sim.Port(0).SetAnswerDelay(800);
+    Choose(settings, CDlgMeasureAdjust::IDC_RATE, "100/sec");
+    ASSERT_TRUE(PumpUntil([&] { return Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ShowMeasuring();
+    dialogs.Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(Frame().COM_HasPendingConfigWrite()) << "the answer came too soon to test anything";
+    EXPECT_EQ(dialogs.ShownTexts(), (std::vector<std::string>{"Error 2587981", "Error 22231"}));
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    EXPECT_FALSE(sim.Port(0).Stream().on);
+
+    sim.Port(0).SetAnswerDelay(0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(sim.Port(0).WrittenBlocks().size(), 1u);
+    dialogs.Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(Pane().Run().run.bRunning);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return std::chrono::steady_clock::now() - start >
+                       std::chrono::milliseconds(2 * linktimer::WRITE_ACK_TIMEOUT_MS) ||
+                   !Pane().Run().run.bRunning;
+        },
+        kLongWaitMs));
+    EXPECT_TRUE(Pane().Run().run.bRunning);
+    EXPECT_TRUE(sim.Port(0).Stream().on);
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << dialogs.ShownTexts().front();
+    EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
+    EXPECT_GT(RecordedPoints(), 100);
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sim.Port(0).StreamedReadings().size());
 }
 
 TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
