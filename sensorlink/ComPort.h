@@ -335,6 +335,8 @@ public:
     std::array<CMultiPortBuffer, SENSORS> m_aReceiveMulti;
     std::string m_strActivePort;
     std::string m_strLastActivatedPort;
+    // The serial number of the sensor on m_strLastActivatedPort when it was activated.
+    std::uint32_t m_nLastActivatedSerial = 0;
     std::string m_strPortBeforeSearch;
 
     std::array<SENSORRECORD, SENSORS> m_aSensor;
@@ -489,6 +491,7 @@ private:
     void CloseProbePort();
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
+    bool IsLastActivatedSensorBack(int row) const;
     void RebuildPortListRows(int sensor, int row);
     void AwaitStreamStart(bool twoChannels);
     void DecodeStreamRecords(std::size_t width);
