@@ -367,6 +367,9 @@ public:
     bool m_bUpdateRequested = false;
     bool m_bPortManRecreated = false;
     bool m_bPortDeviceArrived = false;
+    // m_bPortDeviceArrived was set when the running search listed the ports: only then has the
+    // search seen the port that arrived.
+    bool m_bArrivalListedBySearch = false;
     bool m_bConfigDone = false;
     std::array<int, PORT_ENTRIES> m_anComBaudrate{};
     std::string m_strMakerUsbPortLower;

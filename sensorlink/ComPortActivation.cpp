@@ -283,7 +283,10 @@ void CComPort::RebuildPortListRows(int sensor, int row) {
     const bool portClosed = !m_pPort || m_pPort->GetStatusText() == m_strPortStatus;
     if (portClosed && m_nSensorsFound <= 1 && m_services.pMeasurePane)
         m_services.pMeasurePane->DisconnectSensor();
-    m_bPortDeviceArrived = false;
+    // A port that arrived while this search ran is not in its list: its arrival stays pending, so
+    // that the device change's follow-up searches again and finds it.
+    if (m_bArrivalListedBySearch) m_bPortDeviceArrived = false;
+    m_bArrivalListedBySearch = false;
 }
 
 std::string CComPort::COM_MakePortDisplayName(std::string_view name) {

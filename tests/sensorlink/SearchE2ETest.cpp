@@ -319,6 +319,27 @@ TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A port that arrives while a search runs is not in that search's list: its arrival stays pending
+// for the search that follows it, while an arrival the search has listed is done with.
+TEST_F(SearchE2E, APortArrivingWhileASearchRunsStaysPendingForTheNextSearch) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    for (const bool duringSearch : {true, false}) {
+        SCOPED_TRACE(duringSearch ? "arrived while the search ran" : "arrived before the search");
+        services.calls.clear();
+        host->m_bPortDeviceArrived = !duringSearch;
+        host->COM_SearchPorts(0);
+        if (duringSearch) host->m_bPortDeviceArrived = true;
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs));
+        EXPECT_EQ(host->m_bPortDeviceArrived, duringSearch);
+        EXPECT_EQ(host->m_nSensorsFound, 1);
+    }
+}
+
 // The connected sensor is unplugged, and a sensor is plugged in under a port name the search has not
 // seen before. The same sensor (its serial number) is connected again on its new port and read anew;
 // another sensor is listed as available and left for the user to choose.
