@@ -67,8 +67,9 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
     int row = -1;
     if (m_services.pFrame) {
         const int choice = ChooseReselectCase(row);
-        const bool activate = choice == 1 || choice == 2 || choice == 10 ||
-                              (choice == 4 && (!COM_IsLastUsedPortMissing() || IsLastActivatedSensorBack(row)));
+        const bool activate =
+            choice == 1 || choice == 2 || choice == 10 ||
+            (choice == 4 && (!COM_IsLastUsedPortMissing() || IsLastActivatedSensorBack(row)));
         if (activate && row >= 0 && row < PORT_ENTRIES) {
             m_nReselectEntry = row;
             PORTENTRY& entry = m_aPortEntry[row];

@@ -38,8 +38,9 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
         CMainFrame& frame = program.Frame();
         // The user limits the search to the maker's USB interfaces while it runs; the search starts
         // again and still finds the sensor on its USB interface port.
-        ASSERT_TRUE(PumpUntil([&] { return program.StartUpDialog() && program.StartUpDialog()->IsWindowVisible(); },
-                              kLongWaitMs));
+        ASSERT_TRUE(
+            PumpUntil([&] { return program.StartUpDialog() && program.StartUpDialog()->IsWindowVisible(); },
+                      kLongWaitMs));
         CDlgStartUp* dialog = program.StartUpDialog();
         static_cast<QAbstractButton*>(dialog->UsbOnlyBox().GetWidget())->click();
         ASSERT_TRUE(PumpUntil([&] { return dialog->IsUsbOnly(); }));
@@ -84,11 +85,13 @@ TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {
 
     const std::string oldName = sim.Port(0).ComName();
     sim.Port(0).Unplug();
-    ASSERT_TRUE(PumpUntil([&] { return !frame.m_pPort || frame.m_pPort->GetPortState() != PMS_OPEN; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !frame.m_pPort || frame.m_pPort->GetPortState() != PMS_OPEN; }, kLongWaitMs));
     ASSERT_TRUE(sim.Port(0).Replug());
     ASSERT_NE(sim.Port(0).ComName(), oldName) << "back under another port name";
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected() && frame.m_strActivePort.find(sim.Port(0).ComName()) == 0; },
-                          kLongWaitMs))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return program.Connected() && frame.m_strActivePort.find(sim.Port(0).ComName()) == 0; },
+        kLongWaitMs))
         << program.Describe() << " port " << frame.m_strActivePort;
     EXPECT_EQ(program.ActiveRows(), 1);
 
