@@ -335,6 +335,8 @@ public:
     std::array<CMultiPortBuffer, SENSORS> m_aReceiveMulti;
     std::string m_strActivePort;
     std::string m_strLastActivatedPort;
+    // The serial number of the sensor on m_strLastActivatedPort when it was activated.
+    std::uint32_t m_nLastActivatedSerial = 0;
     std::string m_strPortBeforeSearch;
 
     std::array<SENSORRECORD, SENSORS> m_aSensor;
@@ -365,6 +367,9 @@ public:
     bool m_bUpdateRequested = false;
     bool m_bPortManRecreated = false;
     bool m_bPortDeviceArrived = false;
+    // m_bPortDeviceArrived was set when the running search listed the ports: only then has the
+    // search seen the port that arrived.
+    bool m_bArrivalListedBySearch = false;
     bool m_bConfigDone = false;
     std::array<int, PORT_ENTRIES> m_anComBaudrate{};
     std::string m_strMakerUsbPortLower;
@@ -489,6 +494,7 @@ private:
     void CloseProbePort();
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
+    bool IsLastActivatedSensorBack(int row) const;
     void RebuildPortListRows(int sensor, int row);
     void AwaitStreamStart(bool twoChannels);
     void DecodeStreamRecords(std::size_t width);

@@ -53,6 +53,7 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     }
     m_nCurrentSensor = 0;
     m_strLastActivatedPort = entry.strName;
+    m_nLastActivatedSerial = entry.sSensor.sStatorHeader.nSerialNumber;
     return PORT_STATE_ACTIVE;
 }
 
@@ -67,7 +68,8 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
     if (m_services.pFrame) {
         const int choice = ChooseReselectCase(row);
         const bool activate =
-            choice == 1 || choice == 2 || choice == 10 || (choice == 4 && !COM_IsLastUsedPortMissing());
+            choice == 1 || choice == 2 || choice == 10 ||
+            (choice == 4 && (!COM_IsLastUsedPortMissing() || IsLastActivatedSensorBack(row)));
         if (activate && row >= 0 && row < PORT_ENTRIES) {
             m_nReselectEntry = row;
             PORTENTRY& entry = m_aPortEntry[row];
@@ -90,6 +92,16 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         ArmFrameTimer(linktimer::FRAME_END_PORT_SEARCH, 20);
     m_bUpdateRequested = false;
     m_bPortManRecreated = false;
+}
+
+// The sensor last activated has gone from its port and was found by this search on another: a USB
+// sensor unplugged and plugged in again may come back under a new port name while its old one is
+// still taken. It is the same sensor (its serial number), so it is connected again on its new port.
+bool CComPort::IsLastActivatedSensorBack(int row) const {
+    if (m_strLastActivatedPort.empty() || row < 0 || row >= PORT_ENTRIES) return false;
+    const PORTENTRY& entry = m_aPortEntry[row];
+    return entry.nState == PORT_STATE_AVAILABLE && entry.strName != m_strLastActivatedPort &&
+           entry.sSensor.sStatorHeader.nSerialNumber == m_nLastActivatedSerial;
 }
 
 bool CComPort::COM_ConnectAfterSearch() {
@@ -272,7 +284,10 @@ void CComPort::RebuildPortListRows(int sensor, int row) {
     const bool portClosed = !m_pPort || m_pPort->GetStatusText() == m_strPortStatus;
     if (portClosed && m_nSensorsFound <= 1 && m_services.pMeasurePane)
         m_services.pMeasurePane->DisconnectSensor();
-    m_bPortDeviceArrived = false;
+    // A port that arrived while this search ran is not in its list: its arrival stays pending, so
+    // that the device change's follow-up searches again and finds it.
+    if (m_bArrivalListedBySearch) m_bPortDeviceArrived = false;
+    m_bArrivalListedBySearch = false;
 }
 
 std::string CComPort::COM_MakePortDisplayName(std::string_view name) {

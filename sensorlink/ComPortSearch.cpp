@@ -66,6 +66,7 @@ void CComPort::COM_SearchPorts(int mode) {
         m_bSearchDelayed = false;
         return;
     }
+    m_bArrivalListedBySearch = m_bPortDeviceArrived;
     // The detected ports in the sorted order of their texts.
     CComboBox combo;
     CPortManGui::FillPortCombo(&combo, std::string(), true);

@@ -38,8 +38,9 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
         CMainFrame& frame = program.Frame();
         // The user limits the search to the maker's USB interfaces while it runs; the search starts
         // again and still finds the sensor on its USB interface port.
-        ASSERT_TRUE(PumpUntil([&] { return program.StartUpDialog() && program.StartUpDialog()->IsWindowVisible(); },
-                              kLongWaitMs));
+        ASSERT_TRUE(
+            PumpUntil([&] { return program.StartUpDialog() && program.StartUpDialog()->IsWindowVisible(); },
+                      kLongWaitMs));
         CDlgStartUp* dialog = program.StartUpDialog();
         static_cast<QAbstractButton*>(dialog->UsbOnlyBox().GetWidget())->click();
         ASSERT_TRUE(PumpUntil([&] { return dialog->IsUsbOnly(); }));
@@ -76,32 +77,21 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRQK_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TRQK_TEST_UNDER_ASAN 1
-#endif
-
 TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {
-#ifdef TRQK_TEST_UNDER_ASAN
-    // Known open fault: on a slow or loaded machine the sensor plugged in again is sometimes found by
-    // the search but not connected again. Under the sanitizers that happens in most runs, so the
-    // test runs only in the optimised build until the reconnection is mended.
-    GTEST_SKIP() << "reconnection after a replug is unreliable on a slow machine (open fault)";
-#endif
     programtest::ProgramRun program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
 
+    const std::string oldName = sim.Port(0).ComName();
     sim.Port(0).Unplug();
-    ASSERT_TRUE(PumpUntil([&] { return !frame.m_pPort || frame.m_pPort->GetPortState() != PMS_OPEN; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !frame.m_pPort || frame.m_pPort->GetPortState() != PMS_OPEN; }, kLongWaitMs));
     ASSERT_TRUE(sim.Port(0).Replug());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected() && frame.m_strActivePort.find(sim.Port(0).ComName()) == 0; },
-                          kLongWaitMs))
+    ASSERT_NE(sim.Port(0).ComName(), oldName) << "back under another port name";
+    ASSERT_TRUE(PumpUntil(
+        [&] { return program.Connected() && frame.m_strActivePort.find(sim.Port(0).ComName()) == 0; },
+        kLongWaitMs))
         << program.Describe() << " port " << frame.m_strActivePort;
     EXPECT_EQ(program.ActiveRows(), 1);
 

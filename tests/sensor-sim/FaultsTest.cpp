@@ -146,6 +146,7 @@ TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     client.reset();
 
     ASSERT_TRUE(Port().Replug());
+    EXPECT_NE(Port().SlavePath(), oldPath) << "plugged in again under a new name, though the old one is free";
     const auto devices = plat::ReadMappedDevices();
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].path, Port().SlavePath());

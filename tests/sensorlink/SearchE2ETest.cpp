@@ -319,4 +319,85 @@ TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A port that arrives while a search runs is not in that search's list: its arrival stays pending
+// for the search that follows it, while an arrival the search has listed is done with.
+TEST_F(SearchE2E, APortArrivingWhileASearchRunsStaysPendingForTheNextSearch) {
+    auto profile = *sensorsim::MakeProfile("pair");
+    profile.SetBaud(115200);
+    sim.AddSensor(profile);
+    Start();
+    Search(4);
+    WaitConnected();
+    for (const bool duringSearch : {true, false}) {
+        SCOPED_TRACE(duringSearch ? "arrived while the search ran" : "arrived before the search");
+        services.calls.clear();
+        host->m_bPortDeviceArrived = !duringSearch;
+        host->COM_SearchPorts(0);
+        if (duringSearch) host->m_bPortDeviceArrived = true;
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs));
+        EXPECT_EQ(host->m_bPortDeviceArrived, duringSearch);
+        EXPECT_EQ(host->m_nSensorsFound, 1);
+    }
+}
+
+// The connected sensor is unplugged, and a sensor is plugged in under a port name the search has not
+// seen before. The same sensor (its serial number) is connected again on its new port and read anew;
+// another sensor is listed as available and left for the user to choose.
+class SearchReplugE2E : public SearchE2E {
+protected:
+    void UnplugAndPlugIn(bool sameSensor) {
+        auto profile = *sensorsim::MakeProfile("pair");
+        profile.SetBaud(115200);
+        profile.SetSerialNumber(1001);
+        const int first = sim.AddSensor(profile);
+        profile.SetSerialNumber(1002);
+        const int other = sim.AddSensor(profile);
+        Start();
+        sim.Port(other).Unplug();
+        Search(4);
+        WaitConnected();
+        const std::string oldName = host->m_strActivePort;
+        ASSERT_EQ(oldName.rfind(sim.Port(first).ComName() + " ", 0), 0u) << oldName;
+
+        sim.Port(first).Unplug();
+        Search(0);
+        EXPECT_EQ(host->m_nSensorsFound, 0);
+        const int plugged = sameSensor ? first : other;
+        ASSERT_TRUE(sim.Port(plugged).Replug());
+        ASSERT_NE(oldName.rfind(sim.Port(plugged).ComName() + " ", 0), 0u) << "plugged in under a new name";
+        ASSERT_TRUE(PumpUntil([&] { return sim.Port(plugged).Powered(); }, kSearchWaitMs));
+        sim.Port(plugged).ClearLogs();
+
+        Search(0);
+        EXPECT_EQ(host->m_nSensorsFound, 1);
+        const int entry = EntryOf(plugged);
+        ASSERT_GE(entry, 0);
+        const PORTENTRY& found = host->m_aPortEntry[entry];
+        if (!sameSensor) {
+            EXPECT_EQ(found.nState, PORT_STATE_AVAILABLE);
+            EXPECT_NE(host->m_strActivePort, found.strName);
+            EXPECT_EQ(services.portList.GetItemText(entry, 6), Text(126));
+            return;
+        }
+        EXPECT_EQ(found.nState, PORT_STATE_ACTIVE);
+        EXPECT_EQ(host->m_strActivePort, found.strName);
+        EXPECT_EQ(services.portList.GetItemText(entry, 6), Text(125));
+        WaitConnected();
+        EXPECT_EQ(host->m_pPort->GetStatusText(), found.strName);
+        EXPECT_TRUE(sim.Port(plugged).OpenedByProgram());
+        EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, 1001u);
+        bool readAgain = false;
+        for (const auto& frame : sim.Port(plugged).ReceivedFrames()) readAgain |= frame.frame[1] == 'A';
+        EXPECT_TRUE(readAgain) << "initialised on its new port";
+    }
+};
+
+TEST_F(SearchReplugE2E, TheSameSensorIsConnectedAgainOnItsNewPort) {
+    UnplugAndPlugIn(true);
+}
+
+TEST_F(SearchReplugE2E, AnotherSensorOnANewPortIsLeftForTheUserToChoose) {
+    UnplugAndPlugIn(false);
+}
+
 }  // namespace

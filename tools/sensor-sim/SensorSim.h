@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<CSimPort>> m_ports;
+    // Every slave path the ports have had: a port plugged in again never takes one of them.
+    std::set<std::string> m_usedPaths;
     std::vector<std::vector<int>> m_groups;
     std::thread m_thread;
     bool m_stopRequested = false;

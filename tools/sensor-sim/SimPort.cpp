@@ -24,6 +24,7 @@ constexpr std::size_t kTransmitFifo = 64;         // bytes the sensor can hold b
 constexpr std::size_t kHostBuffer = 256 * 1024;   // what a serial driver would buffer for a slow reader
 constexpr std::int64_t kMinStreamWakeNs = 500'000;
 constexpr double kDefaultChatter = 2000.0;
+constexpr std::size_t kMaxHeldPaths = 256;  // paths passed over to find one not used before
 // The logs keep the most recent traffic only, so a simulator left running for days stays small.
 constexpr std::size_t kMaxLoggedBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxLoggedFrames = 100'000;
@@ -71,6 +72,17 @@ std::string DefaultDescription(PortKind kind) {
     return "Simulated sensor (sensor-sim)";
 }
 
+// A new pseudo-terminal master, its slave's path in name; -1 on failure.
+int OpenMaster(char* name, std::size_t size) {
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || ::ptsname_r(fd, name, size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 CSimPort::CSimPort(CSensorSim& sim, int index, SensorProfile profile, PortOptions options)
@@ -96,14 +108,23 @@ CSimPort::~CSimPort() {
 // ---------------------------------------------------------------------------------------------
 // Pseudo-terminal
 
-bool CSimPort::OpenPtyLocked(std::string* error) {
-    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath) {
     char name[128] = {};
-    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || ::ptsname_r(fd, name, sizeof name) != 0) {
-        if (error) *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
-        if (fd >= 0) ::close(fd);
+    int fd = OpenMaster(name, sizeof name);
+    // A path one of the ports has had is held while another is taken, so that a device plugged in
+    // again comes back under a name of its own.
+    std::vector<int> held;
+    while (freshPath && fd >= 0 && m_sim.m_usedPaths.count(name) && held.size() < kMaxHeldPaths) {
+        held.push_back(fd);
+        fd = OpenMaster(name, sizeof name);
+    }
+    const int openError = errno;
+    for (int h : held) ::close(h);
+    if (fd < 0) {
+        if (error) *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(openError);
         return false;
     }
+    m_sim.m_usedPaths.insert(name);
     m_master = fd;
     m_slavePath = name;
     m_slaveOpen = false;
@@ -351,7 +372,9 @@ void CSimPort::Unplug() {
 bool CSimPort::Replug() {
     std::lock_guard lock(m_sim.m_mutex);
     if (m_master >= 0) return true;
-    if (!OpenPtyLocked(nullptr)) return false;
+    // Plugged in again, the device comes back under another name, as a USB serial device does
+    // when its old name is still taken.
+    if (!OpenPtyLocked(nullptr, true)) return false;
     BootLocked(NowNs());
     m_sim.Wake();
     return true;

@@ -145,7 +145,7 @@ public:
     void VanishFor(int ms);  // ... and back after ms
     void Return();           // power back: hello after the restart silence
     void Unplug();           // the master closes: the program sees a hang-up
-    bool Replug();           // a fresh pseudo-terminal (new path and COM name)
+    bool Replug();           // a fresh pseudo-terminal (a path and COM name no port has had)
     void SetAnswerDelay(int ms);
     void NakNextWrites(int count = 1, std::uint8_t code = '?');
     // The next acknowledgement reaches the program in two pieces: its first headBytes bytes, and
@@ -180,7 +180,8 @@ private:
     enum class Power { On, Booting, Off };
 
     // All below run with the simulator's lock held.
-    bool OpenPtyLocked(std::string* error);
+    // freshPath: the new pseudo-terminal's path is none that a port of this simulator has had.
+    bool OpenPtyLocked(std::string* error, bool freshPath = false);
     void ClosePtyLocked();
     bool LineMatchesLocked() const;
     int SeenBaudLocked() const;
