@@ -41,10 +41,13 @@ void CComPort::COM_BeginInit() {
 
 void CComPort::COM_CloseUnstableConnection() {
     if (m_iZMCOMConfgFlow == ZM_START_INIT && m_nInitRetries == 0) {
+        // Asked once more, the status gets the patience of any other answer of the read: a busy
+        // host or adapter can hold an answer back for longer than the first short wait, and a
+        // sensor that answers late is still connected.
         ++m_nInitRetries;
         std::string request;
         ReadStatusLong(&request);
-        ArmPaneTimer(linktimer::PANE_INIT_TIMEOUT, linktimer::INIT_TIMEOUT_MS);
+        ArmPaneTimer(linktimer::PANE_INIT_TIMEOUT, linktimer::ANSWER_TIMEOUT_MS);
         COM_WritePort(request);
         return;
     }

@@ -78,6 +78,23 @@ TEST_F(LinkE2E, ConnectsAndReadsTheLongStatusAndAllEightBlocks) {
     EXPECT_TRUE(CComPort::COM_IsMakerUsbDevice(description)) << "the simulated maker interface is recognised";
 }
 
+TEST_F(LinkE2E, AStatusAnswerHeldBackPastTheFirstWaitStillConnects) {
+    Start(*sensorsim::MakeProfile("pair"));
+    // Both status answers leave 300 ms late, as from a busy host: the first is missed by the short
+    // first wait, and the link must not give the sensor up before it arrives.
+    Sensor().SetAnswerDelay(300);
+    host->COM_StartInit();
+    ASSERT_TRUE(PumpUntil([&] { return Sensor().Counters().answers >= 2; }, kLongWaitMs));
+    Sensor().SetAnswerDelay(0);
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles") || !Boxes().empty(); }, kLongWaitMs));
+    ASSERT_TRUE(services.Called("SetViewBarTitles"))
+        << "state " << host->m_iZMCOMConfgFlow << ", commands " << Commands();
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_NE(Commands().find("BD0 D1 D2 D3 D128 D129 D130 D131 A"), std::string::npos) << Commands();
+    EXPECT_EQ(host->m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(LinkE2E, ASingleReadingReachesTheDisplays) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();

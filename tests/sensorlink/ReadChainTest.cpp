@@ -277,8 +277,10 @@ TEST_F(ReadChainTest, AnUnansweredStatusIsAskedForOnceMoreThenTheConnectionCount
     host.COM_StartInit();
     clock.Advance(100);
     EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT) << "asked once more";
+    clock.Advance(999);
+    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT) << "the second wait is a full answer time-out";
     EXPECT_TRUE(Boxes().empty());
-    clock.Advance(100);
+    clock.Advance(1);
     EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(services.Called("OnSensorDetached"));
     EXPECT_FALSE(services.waitCursor);
@@ -288,11 +290,15 @@ TEST_F(ReadChainTest, AnUnansweredStatusIsAskedForOnceMoreThenTheConnectionCount
 
 TEST_F(ReadChainTest, ALateStatusWithinTheRetryIsTaken) {
     host.COM_StartInit();
-    clock.Advance(150);
+    clock.Advance(600);
     Feed(Status());
     clock.Advance(500);
     EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT);
     EXPECT_EQ(host.GetBlockNumber(), 0x00);
+    // The answer to the repeated request comes after it and is passed over; the read goes on.
+    Feed(Status());
+    Feed(Block(0x00));
+    EXPECT_EQ(host.GetBlockNumber(), 0x01);
     EXPECT_TRUE(Boxes().empty());
 }
 
