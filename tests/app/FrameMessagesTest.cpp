@@ -251,14 +251,14 @@ TEST_F(FrameMessages, TheLogSwitchTogglesAndTheCloseWritesEachSensorsEntry) {
 }
 
 // Once the close has destroyed the frame, nothing that was posted to it or due before runs: its
-// panes are gone.
+// panes and its status bar are gone (the status bar's clock passes every second).
 TEST_F(FrameMessages, NothingPostedOrDueBeforeTheCloseRunsOnceTheFrameIsGone) {
     const std::size_t boxes = Boxes().size();
     EXPECT_TRUE(::PostMessage(Frame().GetSafeHwnd(), WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG, 0));
     Frame().SetTimer(frameid::TIMER_STREAMING_SENSOR_EXIT, 10);
     Send(WM_CLOSE);
     ASSERT_FALSE(Frame().IsFrameCreated());
-    clock.Advance(100);
+    clock.Advance(3000);
     plat::ProcessEvents();
     EXPECT_EQ(Boxes().size(), boxes);
     EXPECT_FALSE(Frame().IsSensorLogOn());
