@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
                                                          reinterpret_cast<const char*>(&event))),
                 &std::free);
             if (error) {
-                std::fprintf(stderr, "trqk-xclose: the request to close window 0x%x failed (X error %d)\n", window,
-                             error->error_code);
+                std::fprintf(stderr, "trqk-xclose: the request to close window 0x%x failed (X error %d)\n",
+                             window, error->error_code);
                 continue;
             }
             std::printf("asked window 0x%x \"%s\" to close\n", window, name ? name->c_str() : "");
