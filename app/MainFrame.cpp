@@ -444,6 +444,11 @@ void CMainFrame::DestroyWindow() {
     EndWaitCursorOnce();
     // The link's ports close first, so no receive thread sends into windows that go.
     if (m_pPort) m_pPort->Close(false);
+    // From here on the frame's panes go: a frame timer still armed, or a message posted before the
+    // close and handled before the program ends, must not reach them.
+    ReleaseHandle();
+    // So does the status bar's clock, whose passes write into the bar.
+    m_pClock.reset();
     m_wndView.DestroyWindow();
     DestroyBarForms();
     DestroyFrame();

@@ -95,8 +95,6 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     // Every frame timer fires once: a step that wants to repeat arms its id again.
     KillTimer(nIDEvent);
-    // Once the frame is being destroyed its panes are gone: a timer still due runs nothing.
-    if (m_bDestroyed) return;
     switch (nIDEvent) {
         case frameid::TIMER_NODES_CHANGED_FOLLOW_UP:
             OnDeviceChange(DBT_DEVNODES_CHANGED, frameid::DEVICE_CHANGE_FOLLOW_UP);

@@ -311,6 +311,13 @@ void CMsgWnd::ReleaseHandle() {
     TimersChanged();
 }
 
+void CMsgWnd::RenewHandle() {
+    ReleaseHandle();
+    std::lock_guard lock(g_handleMutex);
+    m_hWnd = reinterpret_cast<HWND>(g_nextHandle++);
+    g_handles.emplace(reinterpret_cast<std::uintptr_t>(m_hWnd), this);
+}
+
 LRESULT CMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_TIMER) OnTimer(wParam);
     return 0;

@@ -36,6 +36,10 @@ protected:
     // Detaches the handle early: no message or timer reaches this object afterwards. Derived
     // destructors call it first so nothing is dispatched into a half-destroyed object.
     void ReleaseHandle();
+    // The window behind this target is gone: its timers stop, and nothing posted or sent to the old
+    // handle reaches this object any more. The object goes on under a new handle, so a window
+    // created again gets its messages afresh.
+    void RenewHandle();
 
 private:
     HWND m_hWnd = nullptr;

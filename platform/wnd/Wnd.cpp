@@ -92,6 +92,8 @@ void CWnd::DestroyWindow() {
     m_widget = nullptr;
     w->Detach();
     delete w;
+    // A timer still armed or a message posted before now would reach a window that is gone.
+    RenewHandle();
 }
 
 QWidget* CWnd::GetWidget() const {

@@ -37,6 +37,7 @@ CWndWidget::~CWndWidget() {
     if (!m_owner) return;
     m_owner->m_widget = nullptr;
     m_owner->m_parent = nullptr;
+    m_owner->RenewHandle();
 }
 
 UINT CWndWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {

@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/MessageLoop.h"
 #include "platform/Profile.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "sensorlink/LinkTimers.h"
@@ -247,6 +248,20 @@ TEST_F(FrameMessages, TheLogSwitchTogglesAndTheCloseWritesEachSensorsEntry) {
         EXPECT_NE(text.str().find("OnCloseApp()"), std::string::npos) << serial;
     }
     EXPECT_EQ(plat::AppProfile().GetInt("Language", "WriteLogFile", 1), 0);
+}
+
+// Once the close has destroyed the frame, nothing that was posted to it or due before runs: its
+// panes and its status bar are gone (the status bar's clock passes every second).
+TEST_F(FrameMessages, NothingPostedOrDueBeforeTheCloseRunsOnceTheFrameIsGone) {
+    const std::size_t boxes = Boxes().size();
+    EXPECT_TRUE(::PostMessage(Frame().GetSafeHwnd(), WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG, 0));
+    Frame().SetTimer(frameid::TIMER_STREAMING_SENSOR_EXIT, 10);
+    Send(WM_CLOSE);
+    ASSERT_FALSE(Frame().IsFrameCreated());
+    clock.Advance(3000);
+    plat::ProcessEvents();
+    EXPECT_EQ(Boxes().size(), boxes);
+    EXPECT_FALSE(Frame().IsSensorLogOn());
 }
 
 }  // namespace

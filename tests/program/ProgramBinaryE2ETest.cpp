@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -53,12 +54,14 @@ TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
         },
         kWaitMs);
     std::ofstream(close).put('\n');
-    EXPECT_TRUE(read) << "B " << CountRequests(sensor, 'B') << ", D " << CountRequests(sensor, 'D') << ", A "
-                      << CountRequests(sensor, 'A');
+    const std::string requests = "B " + std::to_string(CountRequests(sensor, 'B')) + ", D " +
+                                 std::to_string(CountRequests(sensor, 'D')) + ", A " +
+                                 std::to_string(CountRequests(sensor, 'A'));
 
     // The script ends the program itself when it outlives its bounds.
     ASSERT_TRUE(PumpUntil([&] { return program.state() == QProcess::NotRunning; }, 3 * kWaitMs)) << output();
     const std::string said = output();
+    EXPECT_TRUE(read) << requests << "\n" << said;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said;
     EXPECT_EQ(program.exitCode(), 0) << said;
     EXPECT_NE(said.find("asked window"), std::string::npos) << said;

@@ -36,12 +36,6 @@ while [ ! -e "$close" ]; do
   sleep 0.1
 done
 "$xclose" "$pid" "$title" || { echo "no window \"$title\" of the program to close"; kill -9 "$pid"; exit 4; }
-# A close request that arrives while the start-up search ends can go unanswered (a known fault of
-# the frame's close); it is asked once more, as a user would click again, and said.
-if ! ended_within 50; then
-  echo "the first close request went unanswered; asking again"
-  "$xclose" "$pid" "$title"
-fi
 if ! ended_within 200; then
   kill -9 "$pid"
   echo "the program did not end within 20s of its window's close; killed"
@@ -49,5 +43,9 @@ if ! ended_within 200; then
 fi
 wait "$pid"
 code=$?
-echo "the program ended with $code"
+if [ "$code" -gt 128 ]; then
+  echo "the program was ended by signal $((code - 128)) (exit $code)"
+else
+  echo "the program ended with $code"
+fi
 exit "$code"

@@ -98,12 +98,23 @@ int main(int argc, char** argv) {
             event.type = protocolsAtom;
             event.data.data32[0] = deleteAtom;
             event.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+            // Checked, so that the server has carried the request out before this client hangs up: a
+            // busy server that sees the hang-up first drops what it has not read yet, and the window
+            // would never hear of the close.
+            std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+                xcb_request_check(connection,
+                                  xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                         reinterpret_cast<const char*>(&event))),
+                &std::free);
+            if (error) {
+                std::fprintf(stderr, "trqk-xclose: the request to close window 0x%x failed (X error %d)\n",
+                             window, error->error_code);
+                continue;
+            }
             std::printf("asked window 0x%x \"%s\" to close\n", window, name ? name->c_str() : "");
             ++asked;
         }
     }
-    xcb_flush(connection);
     xcb_disconnect(connection);
     return asked > 0 ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/MessageLoop.h"
 #include "platform/wnd/Wnd.h"
 #include "tests/support/TestSupport.h"
 
@@ -200,6 +202,43 @@ TEST(Wnd, TimersCaptureTooltipsAndDestruction) {
     EXPECT_FALSE(child.PostNotify(WM_USER, 0, 0));
     child.Invalidate();
     EXPECT_EQ(child.GetClientRect(), CRect());
+}
+
+// A window that is gone hears nothing more: neither its timers nor what was posted to it before, also
+// when it went with its parent. Created again, it gets its messages afresh.
+TEST(Wnd, NoTimerOrPostedMessageReachesAWindowThatIsGone) {
+    plat::CManualClockScope clock;
+    Probe alone;
+    auto parent = std::make_unique<Probe>();
+    Probe child;
+    ASSERT_TRUE(alone.Create(nullptr, CRect(0, 0, 50, 50)));
+    ASSERT_TRUE(parent->Create(nullptr, CRect(0, 0, 50, 50)));
+    ASSERT_TRUE(child.Create(parent.get(), CRect(0, 0, 10, 10)));
+    for (Probe* w : {&alone, &child}) {
+        w->SetTimer(1, 10);
+        EXPECT_TRUE(w->PostMessage(WM_USER + 1, 7, 0));
+    }
+    const HWND old = alone.GetSafeHwnd();
+
+    alone.DestroyWindow();
+    parent.reset();
+    clock.Advance(100);
+    plat::ProcessEvents();
+    for (Probe* w : {&alone, &child}) {
+        EXPECT_EQ(w->timers, 0);
+        EXPECT_TRUE(w->messages.empty());
+        EXPECT_FALSE(w->IsTimerArmed(1));
+    }
+    EXPECT_FALSE(::PostMessage(old, WM_USER + 2, 0, 0)) << "the old handle names no window";
+
+    ASSERT_TRUE(alone.Create(nullptr, CRect(0, 0, 50, 50)));
+    alone.SetTimer(1, 10);
+    EXPECT_TRUE(alone.PostMessage(WM_USER + 3, 1, 0));
+    clock.Advance(10);
+    plat::ProcessEvents();
+    EXPECT_EQ(alone.timers, 1);
+    ASSERT_EQ(alone.messages.size(), 1u);
+    EXPECT_EQ(alone.messages[0].first, static_cast<UINT>(WM_USER + 3));
 }
 
 }  // namespace
