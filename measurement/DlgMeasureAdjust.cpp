@@ -385,13 +385,13 @@ void CDlgMeasureAdjust::RefreshAfterSensorChange(int languageOffset) {
 
 bool CDlgMeasureAdjust::RefreshAll(int languageOffset) {
     if (m_frame.IsStartUpPending()) return true;
-    // The axes, the trigger sources and the IO/NIO lists are laid out from the ticks the channels
-    // have when the refresh starts; the channel checks then take the ticks from the channels'
-    // display states. When that gives other ticks (a multi-sensor interface whose further sensors
-    // come in after the first), the refresh runs once more from the ticks that now stand.
+    // The axes and the trigger sources are laid out from the ticks the channels have when the
+    // refresh starts; the channel checks then take the ticks from the channels' display states.
+    // When a connected sensor set gets other ticks that way (a multi-sensor interface whose further
+    // sensors come in after the first), the refresh runs once more from the ticks that now stand.
     const std::array<bool, 4> before = ActiveTicks();
     bool ok = RefreshFromTicks(languageOffset);
-    if (ActiveTicks() != before) ok = RefreshFromTicks(languageOffset);
+    if (m_frame.IsSensorConnected() && ActiveTicks() != before) ok = RefreshFromTicks(languageOffset);
     return ok;
 }
 
