@@ -385,6 +385,23 @@ void CDlgMeasureAdjust::RefreshAfterSensorChange(int languageOffset) {
 
 bool CDlgMeasureAdjust::RefreshAll(int languageOffset) {
     if (m_frame.IsStartUpPending()) return true;
+    // The axes and the trigger sources are laid out from the ticks the channels have when the
+    // refresh starts; the channel checks then take the ticks from the channels' display states.
+    // When a connected sensor set gets other ticks that way (a multi-sensor interface whose further
+    // sensors come in after the first), the refresh runs once more from the ticks that now stand.
+    const std::array<bool, 4> before = ActiveTicks();
+    bool ok = RefreshFromTicks(languageOffset);
+    if (m_frame.IsSensorConnected() && ActiveTicks() != before) ok = RefreshFromTicks(languageOffset);
+    return ok;
+}
+
+std::array<bool, 4> CDlgMeasureAdjust::ActiveTicks() const {
+    std::array<bool, 4> ticks{};
+    for (std::size_t n = 0; n < 4; ++n) ticks[n] = m_record.m_s.sChannel[n].bActive != 0;
+    return ticks;
+}
+
+bool CDlgMeasureAdjust::RefreshFromTicks(int languageOffset) {
     m_iLanguageOffset = languageOffset;
     ApplyXAxisSource(1);
     m_record.CheckSensorChanged(1, m_frame, &plat::AppProfile());

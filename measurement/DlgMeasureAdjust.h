@@ -218,6 +218,9 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    // One pass of the refresh after a sensor change, from the ticks the channels have when it starts.
+    bool RefreshFromTicks(int languageOffset);
+    std::array<bool, 4> ActiveTicks() const;
     // Lists with item data.
     void ResetList(UINT id);
     void AddItem(UINT id, const std::string& text, int data);

@@ -270,6 +270,28 @@ TEST_F(MeasureAdjustPane, OneSensorAfterSeveralHasTwoYAxes) {
     }
 }
 
+// An interface whose further sensors come in after the first: the one refresh that sees all four
+// ticks sensors 3 and 4 and gives them their Y axes and their trigger sources.
+TEST_F(MeasureAdjustPane, SensorsThatComeInLaterGetTheirAxesInTheSameRefresh) {
+    for (int s = 2; s < 4; ++s) frame.records.Record(s).byDisplaySwitch = 2;
+    Open(1);
+    const auto& m = pane->Settings();
+    ASSERT_EQ(m.sChannel[2].bActive, 0);
+    frame.sensors = 4;
+    host.m_nCountActivePorts = 4;
+    for (int s = 2; s < 4; ++s) frame.records.Record(s) = frame.records.Record(0);
+    pane->RefreshAfterSensorChange(1000);
+    for (std::size_t k = 1; k <= 4; ++k) {
+        EXPECT_EQ(m.sChannel[k - 1].bActive, 1) << k;
+        EXPECT_EQ(m.sAxis[k].bOn, 1) << k;
+        EXPECT_EQ(m.sAxis[k].iSource, static_cast<int>(k + 1)) << k;
+        EXPECT_TRUE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_AXIS[k])) << k;
+        EXPECT_EQ(m.bTrggrStartOffered[k], 1) << k;
+    }
+    EXPECT_EQ(ListTexts(*pane, CDlgMeasureAdjust::IDC_AXIS[4]), (Strings{"Off", "Sensor 4"}));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
 // "50/min" counts the duration in minutes: the stored seconds show divided by 60. At 230400 baud
 // with channel A alone "5000/sec" is offered; ticking B takes it away and the rate falls back.
 TEST_F(MeasureAdjustPane, RateListAndDurationUnit) {

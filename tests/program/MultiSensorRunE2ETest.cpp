@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TrqApp.h"
+#include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunRecorder.h"
@@ -71,10 +72,32 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         << describe();
     EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
 
-    CDataManager& store = (*composition.Displays()).DiagramForm()->Chart().Store();
+    // A fresh start: every sensor is ticked and has its own Y axis over time, and is offered as a
+    // trigger source, in the settings that the run and its chart are built from.
+    const MeasureAdjustStruct& settings = run.MeasureSettings();
+    EXPECT_EQ(settings.sAxis[0].iSource, CAFormDiagram::kTime);
+    for (std::size_t k = 1; k <= kSensors; ++k) {
+        EXPECT_EQ(settings.sChannel[k - 1].bActive, 1) << k;
+        EXPECT_EQ(settings.sAxis[k].bOn, 1) << k;
+        EXPECT_EQ(settings.sAxis[k].iSource, static_cast<int>(k + 1)) << k;
+        EXPECT_EQ(settings.bTrggrStartOffered[k], 1) << k;
+    }
+
+    CAFormDiagram& diagram = *composition.Displays()->DiagramForm();
+    CDataManager& store = diagram.Chart().Store();
     pane.ClickDlgItem(Pane::IDC_START);
     EXPECT_TRUE(pane.Run().run.bRunning);
     EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START));
+    // The live chart: four Y axes, each named after its sensor with the sensor's unit.
+    CChart& chart = *diagram.Chart().GetChart();
+    for (int c = 0; c < kSensors; ++c) {
+        EXPECT_TRUE(diagram.CurveVisible(c)) << c;
+        EXPECT_EQ(diagram.CurveSource(c), CAFormDiagram::kChannelA + c) << c;
+        const ChannelDisplayRecord& record = composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c));
+        const std::string unit = record.astrUnitText[static_cast<std::size_t>(record.nSelectedUnit)];
+        EXPECT_FALSE(unit.empty()) << c;
+        EXPECT_EQ(chart.GetYAxis(c).GetLabel(), "Sens." + std::to_string(c + 1) + "\n[" + unit + "]") << c;
+    }
     ASSERT_TRUE(PumpUntil(
         [&] {
             for (int c = 0; c < kSensors; ++c)
