@@ -372,18 +372,27 @@ TEST_F(RunE2E, ASensorUnpluggedDuringARunEndsItAndRunsAgainOncePluggedIn) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
 
-    sim.Port(0).Unplug();
+    // The cable is pulled while the stream pauses, once the program has read every record the
+    // sensor put on the line: what a pulled cable cuts off in flight (on the line, in the port's
+    // input buffer, which the hang-up flushes) no program can read, so only then is "sent" what the
+    // program could have had.
+    sim.Port(0).SetStalled(true);
     const std::size_t sent = sim.Port(0).StreamedReadings().size();
-    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<std::size_t>(RecordedPoints()) >= sent; }, kLongWaitMs));
+    ASSERT_TRUE(Pane().Run().run.bRunning) << "the pause ended the run before the cable was pulled";
+    sim.Port(0).Unplug();
+    sim.Port(0).SetStalled(false);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent) << "what came before the cable was pulled";
+    EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
     auto files = ValueFiles();
     ASSERT_EQ(files.size(), 1u);
-    // Known fault, open: a run ended by the removal writes its last recorded point to the chart but
-    // not to the file. Held here at one row, so that a larger loss shows.
-    const std::size_t rows = ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size();
-    EXPECT_LE(rows, sent);
-    EXPECT_GE(rows + 1, sent);
+    // A run ended by a broken stream leaves out its last vector, which is not trusted: the file
+    // holds one row less than the chart.
+    EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size() + 1,
+              sent);
 
     ASSERT_TRUE(sim.Port(0).Replug());
     ASSERT_TRUE(PumpUntil(
