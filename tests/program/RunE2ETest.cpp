@@ -357,11 +357,24 @@ TEST_F(RunE2E, TheCloseCommandDuringARunEndsTheRunWritesItsFileAndThenCloses) {
     ::PostMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetCloseRequests().duringStreamedRun; }));
     EXPECT_TRUE(Frame().IsFrameCreated()) << "the run ends first";
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsFrameCreated(); }, kLongWaitMs));
+    // What tells a mismatch apart: the chart and the sensor's count when the run's file is written,
+    // and the single readings the sensor was asked for.
+    std::ostringstream atEnd;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (Run().Recorder().m_bRecordAvailable && atEnd.tellp() == 0)
+                atEnd << "at the run's end: chart " << RecordedPoints() << ", sent "
+                      << sim.Port(0).StreamedReadings().size() << ", stream on " << sim.Port(0).Stream().on
+                      << ", protocol error " << Run().Recorder().m_bRunEndedByProtocolError
+                      << ", reading requests " << ReadingRequests();
+            return !Frame().IsFrameCreated();
+        },
+        kLongWaitMs));
     const auto files = ValueFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
-              sim.Port(0).StreamedReadings().size());
+              sim.Port(0).StreamedReadings().size())
+        << atEnd.str();
 }
 
 // The sensor's cable is pulled during a run and plugged in again: the run ends with what came
