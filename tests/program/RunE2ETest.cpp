@@ -215,6 +215,10 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 200; }, kLongWaitMs));
 
     Pane().ClickDlgItem(Pane::IDC_STOP);
+    // The single reading of a pane refresh falls due while the run ends: it is not taken, so it
+    // cannot become a point of the run.
+    const int requests = ReadingRequests();
+    Pane().OnTimer(Pane::TIMER_SINGLE_SHOT);
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     // The watchdog ends the run once records stop coming; the file is written at its end.
     ASSERT_TRUE(
@@ -232,6 +236,7 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     const auto sent = sim.Port(0).StreamedReadings();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints())) << file.substr(0, 1500);
     ASSERT_EQ(rows.size(), sent.size()) << "every record the sensor sent, none invented";
+    EXPECT_EQ(ReadingRequests(), requests) << "no single reading while the run ended";
     // Each row is its chart point, and each chart point the sensor's reading of that record,
     // scaled: the same straight line through every pair.
     CDataManager& store = Composition().Displays()->DiagramForm()->Chart().Store();
