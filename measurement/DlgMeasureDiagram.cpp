@@ -525,7 +525,9 @@ void CDlgMeasureDiagram::StopForRunTime(bool disableStopButton) {
 }
 
 void CDlgMeasureDiagram::OnBtnSingleShot() {
-    if (m_psMsureDgrm->run.bRunning) return;
+    // Until a stopped run has ended, whatever value arrives is still recorded into it: a reading
+    // asked for then would become a point the sensor never streamed.
+    if (m_psMsureDgrm->run.bRunning || m_bRunEndPending) return;
     m_frame.COM_ResetMeasureValues();
     m_frame.InitAveraging(1);
     m_frame.COM_SingleShotAll(false, -1);

@@ -215,6 +215,10 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 200; }, kLongWaitMs));
 
     Pane().ClickDlgItem(Pane::IDC_STOP);
+    // The single reading of a pane refresh falls due while the run ends: it is not taken, so it
+    // cannot become a point of the run.
+    const int requests = ReadingRequests();
+    Pane().OnTimer(Pane::TIMER_SINGLE_SHOT);
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     // The watchdog ends the run once records stop coming; the file is written at its end.
     ASSERT_TRUE(
@@ -232,6 +236,7 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     const auto sent = sim.Port(0).StreamedReadings();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints())) << file.substr(0, 1500);
     ASSERT_EQ(rows.size(), sent.size()) << "every record the sensor sent, none invented";
+    EXPECT_EQ(ReadingRequests(), requests) << "no single reading while the run ended";
     // Each row is its chart point, and each chart point the sensor's reading of that record,
     // scaled: the same straight line through every pair.
     CDataManager& store = Composition().Displays()->DiagramForm()->Chart().Store();
@@ -357,11 +362,24 @@ TEST_F(RunE2E, TheCloseCommandDuringARunEndsTheRunWritesItsFileAndThenCloses) {
     ::PostMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetCloseRequests().duringStreamedRun; }));
     EXPECT_TRUE(Frame().IsFrameCreated()) << "the run ends first";
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsFrameCreated(); }, kLongWaitMs));
+    // What tells a mismatch apart: the chart and the sensor's count when the run's file is written,
+    // and the single readings the sensor was asked for.
+    std::ostringstream atEnd;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (Run().Recorder().m_bRecordAvailable && atEnd.tellp() == 0)
+                atEnd << "at the run's end: chart " << RecordedPoints() << ", sent "
+                      << sim.Port(0).StreamedReadings().size() << ", stream on " << sim.Port(0).Stream().on
+                      << ", protocol error " << Run().Recorder().m_bRunEndedByProtocolError
+                      << ", reading requests " << ReadingRequests();
+            return !Frame().IsFrameCreated();
+        },
+        kLongWaitMs));
     const auto files = ValueFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
-              sim.Port(0).StreamedReadings().size());
+              sim.Port(0).StreamedReadings().size())
+        << atEnd.str();
 }
 
 // The sensor's cable is pulled during a run and plugged in again: the run ends with what came
@@ -372,18 +390,27 @@ TEST_F(RunE2E, ASensorUnpluggedDuringARunEndsItAndRunsAgainOncePluggedIn) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
 
-    sim.Port(0).Unplug();
+    // The cable is pulled while the stream pauses, once the program has read every record the
+    // sensor put on the line: what a pulled cable cuts off in flight (on the line, in the port's
+    // input buffer, which the hang-up flushes) no program can read, so only then is "sent" what the
+    // program could have had.
+    sim.Port(0).SetStalled(true);
     const std::size_t sent = sim.Port(0).StreamedReadings().size();
-    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<std::size_t>(RecordedPoints()) >= sent; }, kLongWaitMs));
+    ASSERT_TRUE(Pane().Run().run.bRunning) << "the pause ended the run before the cable was pulled";
+    sim.Port(0).Unplug();
+    sim.Port(0).SetStalled(false);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent) << "what came before the cable was pulled";
+    EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
     auto files = ValueFiles();
     ASSERT_EQ(files.size(), 1u);
-    // Known fault, open: a run ended by the removal writes its last recorded point to the chart but
-    // not to the file. Held here at one row, so that a larger loss shows.
-    const std::size_t rows = ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size();
-    EXPECT_LE(rows, sent);
-    EXPECT_GE(rows + 1, sent);
+    // A run ended by a broken stream leaves out its last vector, which is not trusted: the file
+    // holds one row less than the chart.
+    EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size() + 1,
+              sent);
 
     ASSERT_TRUE(sim.Port(0).Replug());
     ASSERT_TRUE(PumpUntil(
