@@ -101,6 +101,9 @@ protected:
             << " busy " << Frame().IsBusy() << " ports " << Frame().m_nCountActivePorts;
         ASSERT_NE(Run().Pane(), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+        // A rate the line cannot carry is lowered and written to the sensor after connecting; Start
+        // is refused until the sensor has acknowledged that write, so a user (and a test) waits for it.
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
         // The measuring pane, once the frame's pane switch is free again.
         ASSERT_TRUE(PumpUntil([&] {
             Frame().ShowPane(Pane::PANE_ID);
