@@ -2,6 +2,10 @@
 
 function(trqk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # gcc 12 at -O3 warns of overlapping copies inside its own std::string code where there are none.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # trqk_add_library(name SOURCES ... [LIBS ...] [PRIVATE_LIBS ...]) - a static subsystem library
