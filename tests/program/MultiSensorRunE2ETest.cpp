@@ -73,10 +73,14 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         kLongWaitMs))
         << describe();
     EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
-    // The sensor lines name the upper range value of every sensor of the interface.
-    const std::string range = pane.GetDlgItemText(Pane::IDC_RANGE);
+    // The sensor lines name the upper range value of every sensor of the interface, once the
+    // refresh after the interface's set-up has run.
+    auto rangeLine = [&] { return pane.GetDlgItemText(Pane::IDC_RANGE); };
+    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find(std::to_string(kSensors) + ") ") != std::string::npos; },
+                          kLongWaitMs))
+        << rangeLine();
     for (int n = 1; n <= kSensors; ++n)
-        EXPECT_NE(range.find(std::to_string(n) + ") "), std::string::npos) << n << ": " << range;
+        EXPECT_NE(rangeLine().find(std::to_string(n) + ") 50.0 N"), std::string::npos) << n << ": " << rangeLine();
     // The IO/NIO conditions offer every sensor as their measurand.
     const CDlgMeasureAdjust& settingsPane = *composition.SettingsPane()->Pane();
     for (UINT list : CDlgMeasureAdjust::IDC_MEASURAND) {
