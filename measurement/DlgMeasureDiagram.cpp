@@ -644,6 +644,9 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
                 UpdateSensorChecks();
                 OnShowPane(1);
             }
+            // The sensors of an interface come in one after another and each was shown while the
+            // rest were still missing: the sensor lines are built again from the complete set.
+            if (m_bSensorConnected) UpdateSensorInfoTexts(LanguageOffset());
             break;
         case TIMER_SINGLE_SHOT:
             OnBtnSingleShot();

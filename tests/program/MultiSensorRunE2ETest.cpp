@@ -10,12 +10,14 @@
 #include "app/TrqApp.h"
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -71,6 +73,21 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         kLongWaitMs))
         << describe();
     EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
+    // The sensor lines name the upper range value of every sensor of the interface, once the
+    // refresh after the interface's set-up has run.
+    auto rangeLine = [&] { return pane.GetDlgItemText(Pane::IDC_RANGE); };
+    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find(std::to_string(kSensors) + ") ") != std::string::npos; },
+                          kLongWaitMs))
+        << rangeLine();
+    for (int n = 1; n <= kSensors; ++n)
+        EXPECT_NE(rangeLine().find(std::to_string(n) + ") 50.0 N"), std::string::npos) << n << ": " << rangeLine();
+    // The IO/NIO conditions offer every sensor as their measurand.
+    const CDlgMeasureAdjust& settingsPane = *composition.SettingsPane()->Pane();
+    for (UINT list : CDlgMeasureAdjust::IDC_MEASURAND) {
+        std::vector<std::string> measurands;
+        for (int i = 0; i < settingsPane.GetCount(list); ++i) measurands.push_back(settingsPane.GetLBText(list, i));
+        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"})) << list;
+    }
 
     // A fresh start: every sensor is ticked and has its own Y axis over time, and is offered as a
     // trigger source, in the settings that the run and its chart are built from.

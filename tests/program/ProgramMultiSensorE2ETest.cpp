@@ -2,6 +2,11 @@
 // interface is connected, one sensor slot each, and their readings reach the displays.
 #include "tests/program/ProgramFixture.h"
 
+#include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
+
 namespace {
 
 using programtest::kLongWaitMs;
@@ -31,6 +36,21 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+
+    // The measuring pane, not on show, names both sensors in its upper range value line once the
+    // interface is set up; the IO/NIO conditions offer the four sensor places of an interface.
+    const CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
+    EXPECT_NE(frame.GetCurrentPaneId(), CDlgMeasureDiagram::PANE_ID);
+    auto rangeLine = [&] { return pane.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE); };
+    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find("2) ") != std::string::npos; }, kLongWaitMs)) << rangeLine();
+    EXPECT_NE(rangeLine().find("1) "), std::string::npos) << rangeLine();
+    const CDlgMeasureAdjust& settingsPane = *program.composition.SettingsPane()->Pane();
+    for (UINT list : CDlgMeasureAdjust::IDC_MEASURAND) {
+        std::vector<std::string> measurands;
+        for (int i = 0; i < settingsPane.GetCount(list); ++i) measurands.push_back(settingsPane.GetLBText(list, i));
+        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"})) << list;
+        EXPECT_EQ(settingsPane.GetCurSel(list), -1) << list;
+    }
 
     // A reading of every sensor: each sensor's display shows its own value.
     frame.COM_SingleShotAll(false, -1);
