@@ -3,7 +3,9 @@
 // own curve, and Stop ends the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -140,20 +142,26 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     EXPECT_FALSE(pane.Run().run.bRunning);
     EXPECT_FALSE(run.Recorder().m_bRunEndedByProtocolError);
 
-    // Each curve is its own sensor's stream, scaled: one straight line through every pair, and as
-    // many points as that sensor sent.
+    // A point of the interface is one reading of every sensor. The Stop reaches the ports one after
+    // another, so one sensor may have sent one reading more, whose sample was never complete; every
+    // complete sample is a point.
+    std::size_t complete = SIZE_MAX;
+    for (int port : ports) complete = std::min(complete, sim.Port(port).StreamedReadings().size());
+    // Each curve is its own sensor's stream, scaled: one straight line through every pair, and a
+    // point for every complete sample.
     for (int c = 0; c < kSensors; ++c) {
         const auto sent = sim.Port(ports[static_cast<std::size_t>(c)]).StreamedReadings();
         const int count = store.getCount(c);
         ASSERT_GE(count, 200) << c;
-        ASSERT_EQ(static_cast<std::size_t>(count), sent.size()) << c;
+        ASSERT_EQ(static_cast<std::size_t>(count), complete) << c << ": sent " << sent.size();
+        ASSERT_LE(sent.size(), complete + 1) << c;
         const TDataPoint* points = store.Data(c);
         std::size_t other = 0;
-        for (std::size_t i = 1; i < sent.size() && other == 0; ++i)
+        for (std::size_t i = 1; i < complete && other == 0; ++i)
             if (sent[i][0] != sent[0][0]) other = i;
         ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
         const double slope = (points[other].y - points[0].y) / (sent[other][0] - sent[0][0]);
-        for (std::size_t i = 0; i < sent.size(); ++i) {
+        for (std::size_t i = 0; i < complete; ++i) {
             const double fromSensor = points[0].y + slope * (sent[i][0] - sent[0][0]);
             ASSERT_NEAR(points[i].y, fromSensor, 1e-9 + 1e-9 * std::abs(fromSensor)) << c << " " << i;
         }
