@@ -72,6 +72,16 @@ void BM_LiveChartRedraw60s(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveChartRedraw60s)->Unit(benchmark::kMillisecond);
 
+// The redraw timer's rescale of every curve to its points, on a whole run (450,000 points per
+// curve): it grows with the run unless the extent is known without walking the points.
+void BM_LiveChartRescaleWholeRun(benchmark::State& state) {
+    LiveWindow live;
+    for (auto _ : state)
+        for (int c = 0; c < kChannels; ++c) live.wnd.showCurve(c, true, true, true);
+    state.counters["points"] = double(kSamples) * kChannels;
+}
+BENCHMARK(BM_LiveChartRescaleWholeRun)->Unit(benchmark::kMillisecond);
+
 void BM_ChartCorePaint60s(benchmark::State& state) {
     LiveWindow live;  // the same points, borrowed from the same store
     const CRect client = live.wnd.GetChart()->GetClientRect();

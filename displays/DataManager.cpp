@@ -119,12 +119,19 @@ int CDataManager::AddPointGrowing(int curve, double x, double y, ICurveStoreOwne
         Replace(curve, std::move(array), static_cast<int>(size), owner);
     }
     m_pData[i].get()[m_nCount[i]] = {x, y};
+    Widen(curve, x, y);
     return ++m_nCount[i];
 }
 
 bool CDataManager::resetCurve(int curve) {
     if (!IsCurve(curve)) return false;
     m_nCount[curve] = 0;
+    return true;
+}
+
+bool CDataManager::GetExtent(int curve, Extent* extent) const {
+    if (!IsCurve(curve) || m_nCount[curve] == 0 || !extent) return false;
+    *extent = m_extent[curve];
     return true;
 }
 

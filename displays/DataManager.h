@@ -25,6 +25,11 @@ public:
 
 class CDataManager {
 public:
+    // The smallest and largest x and y of a curve's stored points, kept up to date point by point.
+    struct Extent {
+        double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
+    };
+
     static constexpr int CURVES = 10;
     static constexpr int DEFAULT_POINTS_PER_CURVE = 10000;
     // addPoint: the curve index is outside 0 to 9, or its array could not grow (the point is not
@@ -52,13 +57,19 @@ public:
         // The common case inline: a curve with room left.
         if (curve >= 0 && curve < CURVES && m_nCount[curve] < m_nAllocated[curve]) {
             m_pData[curve].get()[m_nCount[curve]] = {x, y};
+            Widen(curve, x, y);
             return ++m_nCount[curve];
         }
         return AddPointGrowing(curve, x, y, owner);
     }
     bool resetCurve(int curve);
+    // The extent of the curve's stored points, without walking them (a rescale of a long run would
+    // otherwise read the whole record on every redraw). False when the curve holds no point.
+    bool GetExtent(int curve, Extent* extent) const;
     // The count, or the index of the newest point while m_bLastIndexMode is set; 0 for a bad index.
     int getCount(int curve) const;
+    // The number of points stored, whatever m_bLastIndexMode says; 0 for a bad index.
+    int StoredCount(int curve) const { return curve >= 0 && curve < CURVES ? m_nCount[curve] : 0; }
     // The smallest first x and the largest newest x of the requested curves that hold points.
     double getAbsoluteXMin() const;
     double getAbsoluteXMax() const;
@@ -87,12 +98,25 @@ private:
     // addPoint for a bad index, a curve without an array, or a full one.
     int AddPointGrowing(int curve, double x, double y, ICurveStoreOwner* owner);
     Array Allocate(std::int64_t points, bool zeroed) const;
+    // Takes the point about to be counted into the curve's extent; the first point sets it.
+    void Widen(int curve, double x, double y) {
+        Extent& e = m_extent[curve];
+        if (m_nCount[curve] == 0) {
+            e = {x, x, y, y};
+            return;
+        }
+        if (x < e.xMin) e.xMin = x;
+        if (x > e.xMax) e.xMax = x;
+        if (y < e.yMin) e.yMin = y;
+        if (y > e.yMax) e.yMax = y;
+    }
     // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first.
     void Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
 
     Array m_pData[CURVES];
     int m_nCount[CURVES] = {};
     int m_nAllocated[CURVES] = {};
+    Extent m_extent[CURVES] = {};
     int m_nPointsPerCurve = DEFAULT_POINTS_PER_CURVE;
     int m_nCountOfCurves = -1;
     Allocator m_allocator;

@@ -132,7 +132,16 @@ void CGraphicDisplayWnd::showCurve(int curve, bool visible, bool showAxis, bool 
         const TDataPoint* data = m_pDataManager->Data(curve);
         // A curve index may only follow the existing ones; an empty store leaves the chart's curve.
         if (curve <= m_pGraph->GetCurveCount() && curve <= m_pGraph->GetYAxisCount()) {
-            m_pGraph->SetData(data, n, curve, 0, curve, false, false, rescale);
+            // The store knows the extent of all its points: the rescale takes it from there rather
+            // than walking a record that grows through the run.
+            CDataManager::Extent extent;
+            const bool known =
+                n > 0 && n == m_pDataManager->StoredCount(curve) && m_pDataManager->GetExtent(curve, &extent);
+            if (m_pGraph->SetData(data, n, curve, 0, curve, false, false, rescale && !known) && rescale &&
+                known) {
+                m_pGraph->GetXAxis(0).SetRange(extent.xMin, extent.xMax);
+                m_pGraph->GetYAxis(curve).SetRange(extent.yMin, extent.yMax);
+            }
             if (n > 0) m_pShownData[static_cast<std::size_t>(curve)] = data;
         }
         if (curve < m_pGraph->GetCurveCount()) {

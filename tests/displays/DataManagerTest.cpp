@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -189,6 +190,45 @@ TEST_F(DataManager, CountsAndXRange) {
     store.resetCurve(0);
     EXPECT_EQ(store.getAbsoluteXMax(), 1.0);
     EXPECT_EQ(store.getAbsoluteXMin(), 1.0);
+}
+
+// The extent is kept as points come in, so it matches a walk over the stored points: across a
+// growth step, and afresh after the curve is emptied (the old extreme must not linger).
+TEST_F(DataManager, ExtentFollowsTheStoredPoints) {
+    auto scanned = [&](int curve) {
+        const TDataPoint* p = store.Data(curve);
+        CDataManager::Extent e{p[0].x, p[0].x, p[0].y, p[0].y};
+        for (int i = 0; i < store.StoredCount(curve); ++i) {
+            e.xMin = std::min(e.xMin, p[i].x), e.xMax = std::max(e.xMax, p[i].x);
+            e.yMin = std::min(e.yMin, p[i].y), e.yMax = std::max(e.yMax, p[i].y);
+        }
+        return e;
+    };
+    auto expectExtent = [&](int curve, CDataManager::Extent want) {
+        CDataManager::Extent got;
+        ASSERT_TRUE(store.GetExtent(curve, &got));
+        EXPECT_EQ(got.xMin, want.xMin);
+        EXPECT_EQ(got.xMax, want.xMax);
+        EXPECT_EQ(got.yMin, want.yMin);
+        EXPECT_EQ(got.yMax, want.yMax);
+    };
+    store.ReallocateMemory(4, 2, &owner);
+    CDataManager::Extent none;
+    EXPECT_FALSE(store.GetExtent(0, &none)) << "an empty curve has no extent";
+    const double ys[] = {3.0, -7.5, 12.0, 0.5, -1.0, 40.0, 2.0};  // seven points: the array grows
+    for (int i = 0; i < 7; ++i) store.addPoint(0, 10.0 - i, ys[i], &owner);
+    EXPECT_GT(store.Allocated(0), 4);
+    expectExtent(0, scanned(0));
+    expectExtent(0, {4.0, 10.0, -7.5, 40.0});
+    store.resetCurve(0);
+    EXPECT_FALSE(store.GetExtent(0, &none));
+    store.addPoint(0, 100.0, 1.0, &owner);
+    store.addPoint(0, 101.0, 2.0, &owner);
+    expectExtent(0, {100.0, 101.0, 1.0, 2.0});
+    // A new run's arrays start empty too.
+    store.ReallocateMemory(8, 2, &owner);
+    store.addPoint(0, -3.0, 9.0, &owner);
+    expectExtent(0, {-3.0, -3.0, 9.0, 9.0});
 }
 
 TEST_F(DataManager, ThousandsSeparator) {

@@ -124,6 +124,32 @@ TEST_F(LiveChart, AShownCurveLeavesTheAxisToItsCaller) {
     EXPECT_EQ(wnd.GetRight(), 101.0);
 }
 
+// A rescaled curve spans its points on both axes, as a walk over them would give: also after the
+// curve was emptied and filled anew with smaller values.
+TEST_F(LiveChart, ARescaleSpansTheStoredPoints) {
+    auto yAxis = [&] {
+        double lower = 0, upper = 0, step = 0;
+        wnd.GetChart()->GetYAxis(0).GetRange(&lower, &upper, &step);
+        return std::make_pair(lower, upper);
+    };
+    auto chartScan = [&] {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        CChart::GetMinMax(wnd.GetChart()->GetCurve(0), &x0, &x1, &y0, &y1);
+        return std::make_pair(std::make_pair(x0, x1), std::make_pair(y0, y1));
+    };
+    for (double x = 0; x <= 20; x += 1.0) wnd.AddPoint(0, x, x == 7 ? 500.0 : x - 10);
+    wnd.showCurve(0, true, true, true);
+    EXPECT_EQ(chartScan(), std::make_pair(std::make_pair(0.0, 20.0), std::make_pair(-10.0, 500.0)));
+    EXPECT_EQ(yAxis(), chartScan().second);
+    EXPECT_EQ(Axis(), chartScan().first);
+
+    wnd.ClearCurve(0);
+    for (double x = 30; x <= 35; x += 1.0) wnd.AddPoint(0, x, x / 100);
+    wnd.showCurve(0, true, true, true);
+    EXPECT_EQ(yAxis(), chartScan().second);
+    EXPECT_EQ(yAxis(), std::make_pair(0.30, 0.35));
+}
+
 // The scroll slider moves the window's upper end through the run; the axis follows once, 50 ms
 // after the last slider event.
 TEST_F(LiveChart, TheScrollSliderMovesTheWindow) {
