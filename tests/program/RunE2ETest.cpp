@@ -155,6 +155,14 @@ protected:
         }));
         return *composition.SettingsPane()->Pane();
     }
+    // Start, at least 50 points, Stop, and the run's end with its record kept.
+    void RecordARun() {
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+        Pane().ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(
+            PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    }
     void ShowMeasuring() {
         EXPECT_TRUE(PumpUntil([&] {
             Frame().ShowPane(Pane::PANE_ID);
@@ -320,11 +328,7 @@ TEST_F(RunE2E, ACloseAskedForStillComesWhenTheRunsFileCouldNotBeOpened) {
 
 TEST_F(RunE2E, ASaveByHandIsWrittenWholeWhenTheProgramClosesInItsDelayAndBlocksAStartMeanwhile) {
     StartConnected();
-    Pane().ClickDlgItem(Pane::IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
-    Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
 
     // The chart by hand: its picture in the chosen file.
     const auto picture = ValuesFolder() / "by hand.bmp";
@@ -508,11 +512,7 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     grab("trqk-run-after-io.png");
 
     SetLimitsOfChannelB("-1000000", "-1000000");
-    Pane().ClickDlgItem(Pane::IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
-    Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
     EXPECT_EQ(light->GetLightState(), 2) << "above its upper limit: NIO";
     testsupport::PumpFor(200);
     grab("trqk-run-after-nio.png");
@@ -522,11 +522,7 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
 // holds the chart as it shows then, and the bar is hidden again.
 TEST_F(RunE2E, TheDiagramSavedByHandWithItsBarHiddenIsThePaintedChart) {
     StartConnected();
-    Pane().ClickDlgItem(Pane::IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
-    Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
     CDockingBar& bar = Frame().Bar(CMainFrame::BAR_DIAGRAM);
     Frame().ShowControlBar(bar, false);
     testsupport::PumpFor(100);
