@@ -87,6 +87,7 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     m_bVersionMatch = CSettingsStore(profile).ApplicationVersionMatches();
     LoadSettings();
     if (!CreateFrame(*this, trqapp::kAppTitle)) return false;
+    PrepareTempBitmapPaths();
     if (!m_wndStatusBar.Create(*this, frameid::ID_STATUS_BAR)) return false;
     const std::array<UINT, 4> indicators{ID_SEPARATOR, frameid::TIMER_STATUS_WEEKDAY,
                                          frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_TIME};

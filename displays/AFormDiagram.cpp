@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/Helpers.h"
+#include "controls/docking/DockingBar.h"
 #include "displays/DisplayFrame.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -39,8 +40,10 @@ std::string FirstChars(const std::string& text, std::size_t n) {
 const std::vector<std::pair<int, int>> kChartPageTexts = {
     {-1, 5141},   {-2, 5140},   {2, 5237},    {5002, 5142}, {1001, 5143}, {1002, 5558}, {1003, 5559},
     {6050, 5560}, {6076, 5561}, {1004, 5562}, {1005, 5550}, {1006, 5557}, {1007, 5563}, {6052, 5564}};
+// The axis page's field 1015 names the axis title: it reads "Bezeichner" ("Label"), as the curve
+// page's title field does, not the chart page's "Legende".
 const std::vector<std::pair<int, int>> kAxisPageTexts = {
-    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567},
+    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5647}, {6002, 5567},
     {6001, 5566}, {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571}, {6015, 5572},
     {1016, 5136}, {1022, 5573}, {1017, 5574}, {1023, 5575}, {1018, 5576}, {1024, 5577},
     {1019, 5578}, {1025, 5579}, {1020, 5580}, {1021, 5581}, {1026, 5582}};
@@ -103,13 +106,15 @@ void CAFormDiagram::FitToBar(const CDockingBar* bar, CRect client) {
     if (!IsDiagramBar(bar)) return;
     MoveWindow(0, 0, client.Width(), client.Height());
     if (m_chart.IsCreated())
-        m_chart.MoveWindow(client.left + 9, client.top + 9, client.Width() - 19, client.Height() - 19);
+        m_chart.MoveWindow(client.left + 9, client.top + 9, client.Width() - kChartMargins,
+                           client.Height() - kChartMargins);
 }
 
 void CAFormDiagram::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
     // The chart keeps a 9-pixel frame inside the form, as the diagram bar's fitting gives it.
-    if (m_chart.IsCreated()) m_chart.MoveWindow(9, 9, std::max(1, cx - 19), std::max(1, cy - 19));
+    if (m_chart.IsCreated())
+        m_chart.MoveWindow(9, 9, std::max(1, cx - kChartMargins), std::max(1, cy - kChartMargins));
 }
 
 void CAFormDiagram::OnPaint(CDC& dc) {
@@ -398,8 +403,21 @@ void CAFormDiagram::StartAutoStoreDiagram() {
     ReadyForUse();
 }
 
-void CAFormDiagram::SaveTo(const std::string& path) {
-    m_chart.SaveBitmap(path);
+// The bar may take a moment to reach the capture's size on the screen; the picture does not wait
+// for it: it is painted at the size the chart takes in a bar of that size.
+CSize CAFormDiagram::CaptureChartSize() const {
+    const CRect capture = m_pFrame ? m_pFrame->GetCaptureRect() : CRect();
+    const IMainFrameServices* frame = GetMainFrameServices();
+    CDockingBar* bar = frame ? frame->GetDiagramBar() : nullptr;
+    if (capture.IsRectEmpty() || !bar) return m_chart.IsCreated() ? m_chart.GetClientRect().Size() : CSize();
+    const CRect client = bar->PaneClientRect(DockArea::Float, capture.Size());
+    return CSize(client.Width() - kChartMargins, client.Height() - kChartMargins);
+}
+
+bool CAFormDiagram::SaveCapture(const std::string& path) {
+    const CSize size = CaptureChartSize();
+    if (size.cx > 0 && size.cy > 0) return m_chart.SaveBitmap(path, size);
+    return m_chart.SaveBitmap(path);
 }
 
 void CAFormDiagram::OnTimer(UINT_PTR id) {
@@ -410,7 +428,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerAutoStore:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_strAutoSaveName + ".bmp");
+                SaveCapture(m_strAutoSaveName + ".bmp");
                 m_pFrame->RestoreDiagramBar();
                 if (!m_pFrame->IsSensorRemoved()) {
                     m_pFrame->UpdateDisplays(5);
@@ -427,7 +445,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerSaveChosen:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_pFrame->GetChosenDiagramPath());
+                SaveCapture(m_pFrame->GetChosenDiagramPath());
                 m_pFrame->RestoreDiagramBar();
                 m_pFrame->EndWaitCursorOnce();
             }
@@ -435,7 +453,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerSavePrint:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_pFrame->GetTempDiagramPath());
+                SaveCapture(m_pFrame->GetTempDiagramPath());
                 m_pFrame->RestoreDiagramBar();
                 m_pFrame->PrintDiagramPage();
                 m_pFrame->EndWaitCursorOnce();

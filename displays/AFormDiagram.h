@@ -22,6 +22,8 @@ public:
     static constexpr UINT_PTR kTimerSavePrint = 12;
     static constexpr double kInactiveValue = 8888888888.0;
     static constexpr double kWindowSeconds = 60.0;
+    // The chart keeps 9 pixels to the form's left and top edges and 10 to the others.
+    static constexpr int kChartMargins = 19;
     static constexpr std::array<COLORREF, 4> kCurveColours = {0xFF0000, 0x0000FF, 0x008000, 0x4F4F2F};
     static constexpr int kStrReady = 5270;
     static constexpr int kStrFolderFailed1 = 5289;
@@ -53,6 +55,11 @@ public:
     // The frame's save-diagram and print commands.
     void StartSaveChosen() { SetTimer(kTimerSaveChosen, 1); }
     void StartSavePrint() { SetTimer(kTimerSavePrint, 1); }
+    // The chart as a ".bmp" file at the size it has in the diagram bar of the last capture (or as
+    // it stands when the capture left the bar as it was); false when it cannot be written.
+    bool SaveCapture(const std::string& path);
+    // The chart's size in the diagram bar of the last capture; its present size for none.
+    CSize CaptureChartSize() const;
 
     std::string SourceLabel(int source, int offset, bool twoLines) const;
     std::string SourceFormat(int source, int* decimals) const;
@@ -87,7 +94,6 @@ private:
     void BuildDlgTexts(
         const std::vector<std::pair<int, int>>& rows, int offset,
         void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&));
-    void SaveTo(const std::string& path);
     void ReadyForUse();
     int LanguageOffset() const;
     bool IsDiagramBar(const CDockingBar* bar) const;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "platform/gdi/Rect.h"
 
 class IDisplayFrame;
 
@@ -58,7 +59,11 @@ public:
     virtual std::string MakeAutoSaveDiagramName() = 0;
     virtual std::string GetChosenDiagramPath() const = 0;
     virtual std::string GetTempDiagramPath() const = 0;
+    // Brings the diagram bar into the size of the documentation's capture mode.
     virtual void PrepareDiagramCapture() = 0;
+    // The screen rectangle of the diagram bar for the last capture; empty when the bar was left as
+    // it was.
+    virtual CRect GetCaptureRect() const = 0;
     virtual void RestoreDiagramBar() = 0;
     virtual void PrintDiagramPage() = 0;
     virtual bool IsSensorRemoved() const = 0;

@@ -84,6 +84,7 @@ void CProgramDisplays::Install() {
 
     m_frame.SetValueDistribution(m_pDistribution.get());
     m_frame.SetDisplayRecords(this);
+    m_frame.SetDocumentation(this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDisplays = this;
     m_frame.COM_SetServices(services);
@@ -168,21 +169,31 @@ std::string CProgramDisplays::GetChosenDiagramPath() const {
     return m_strChosenDiagramPath;
 }
 void CProgramDisplays::PrepareDiagramCapture() {
-    CDockingBar& bar = m_frame.Bar(CMainFrame::BAR_DIAGRAM);
-    if (!bar.IsWindowVisible()) {
-        m_frame.ShowControlBar(bar, true);
-        m_bDiagramBarShownForCapture = true;
-    }
-    // The picture saved is the chart's last painting: it is painted now, at the size it shows.
-    if (CAFormDiagram* diagram = DiagramForm()) diagram->Chart().UpdateWindow();
+    m_frame.PrepareDiagramCapture(nullptr);
+}
+CRect CProgramDisplays::GetCaptureRect() const {
+    return m_frame.GetCaptureRect();
 }
 void CProgramDisplays::RestoreDiagramBar() {
-    if (!m_bDiagramBarShownForCapture) return;
-    m_bDiagramBarShownForCapture = false;
-    m_frame.ShowControlBar(m_frame.Bar(CMainFrame::BAR_DIAGRAM), false);
+    m_frame.RestoreDiagramBar();
+}
+void CProgramDisplays::PrintDiagramPage() {
+    m_frame.PrintDiagramPage();
 }
 std::string CProgramDisplays::GetTempDiagramPath() const {
-    return {};
+    return m_frame.GetTempDiagramPath();
+}
+std::string CProgramDisplays::GetHeadline() const {
+    return m_pRun ? m_pRun->Documentation().m_strHeadline : std::string();
+}
+std::string CProgramDisplays::GetComment() const {
+    return m_pRun ? m_pRun->Documentation().m_strComment : std::string();
+}
+std::string CProgramDisplays::GetAddress() const {
+    return m_pRun ? m_pRun->Documentation().m_strAddress : std::string();
+}
+int CProgramDisplays::GetDiagramSize() const {
+    return m_pRun ? m_pRun->Documentation().m_s.iDiagramSize : 0;
 }
 bool CProgramDisplays::IsSensorRemoved() const {
     return m_frame.IsSensorRemoved();

@@ -493,6 +493,17 @@ double CDialog::GetDateTime(UINT id) const {
     return static_cast<double>(kEpoch.daysTo(v.date())) + v.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+void CDialog::MoveDlgItem(UINT id, const CRect& rect) {
+    if (QWidget* w = GetDlgItem(id)) w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+CRect CDialog::GetDlgItemRect(UINT id) const {
+    const QWidget* w = GetDlgItem(id);
+    if (!w) return CRect();
+    const QRect g = w->geometry();
+    return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
 void CDialog::DeleteAllTabs(UINT id) {
     auto* t = qobject_cast<QTabWidget*>(GetDlgItem(id));
     if (!t) return;

@@ -77,6 +77,9 @@ public:
 
     // Controls by ID.
     QWidget* GetDlgItem(UINT id) const;
+    // A control's place in the dialog's client area, in pixels (empty for an unknown ID).
+    void MoveDlgItem(UINT id, const CRect& rect);
+    CRect GetDlgItemRect(UINT id) const;
     void SetDlgItemText(UINT id, std::string_view text);
     std::string GetDlgItemText(UINT id) const;
     void EnableDlgItem(UINT id, BOOL enable);
