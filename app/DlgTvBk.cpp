@@ -113,6 +113,7 @@ CPoint CDlgTvBk::PictureCorner(int width, int height, double scale, CSize pictur
 void CDlgTvBk::ScaleImage(int x, int y, double zoom) {
     if (m_bPictureNotSetUp) {
         plat::SetWindowBackground(m_picture, kWhite);
+        m_picture.SetBackgroundBrush(CBrush(kWhite));
         if (plat::LoadResourceBitmap(IDB_PICTURE, kWhite, m_bitmap)) m_picture.SetBitmap(&m_bitmap, FALSE);
         m_picture.SetFitMode(CWndImage::FIT_NATURAL);
         const CRect client = GetClientRect();

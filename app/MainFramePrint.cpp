@@ -2,6 +2,7 @@
 // and back, and the framed A4 page with the captured chart.
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "app/DateTimeText.h"
 #include "app/DiagramPrint.h"
@@ -76,6 +77,11 @@ void Line(CDC& dc, const PageGeometry& page, double x0, double y0, double x1, do
 // The temporary picture of the captured diagram and the logo of the printed page live in the data
 // folder; the logo is written there from the program's picture when it is missing.
 void CMainFrame::PrepareTempBitmapPaths() {
+    // The user's data folder itself may not be there yet on a new account: it is made first, so only
+    // a real failure is reported.
+    std::string dataHome;
+    std::error_code ignored;
+    if (GetLocalAppDataPath(dataHome)) std::filesystem::create_directories(dataHome, ignored);
     const std::filesystem::path folder = CreateDataFolder(plat::kCompanyFolder);
     m_strTempDiagramPath = (folder / kTempDiagramFile).string();
     m_strLogoPath = (folder / (std::string(plat::kCompanyFolder) + kLogoFileSuffix)).string();
@@ -142,7 +148,6 @@ void CMainFrame::PrintDiagramPage() {
     request.allPages = true;
     request.selection = false;
     request.pageNumbers = false;
-    request.printToFile = false;
     std::unique_ptr<CPrintDC> printer = plat::ChoosePrinter(GetSafeHwnd(), request);
     if (!printer) return;
     CPrintDC& dc = *printer;

@@ -252,7 +252,7 @@ public:
     void SetTooltipValueFormat(std::string_view t) { m_strTooltipValueFmt = t; }
     std::string GetTooltipValueFormat() const { return m_strTooltipValueFmt; }
     // Milliseconds from a curve's selection to its tooltip (0 or less: none) and that it stays; its
-    // size in pixels (0: none).
+    // least size in pixels (0: none), which a longer text makes larger.
     void SetTooltipDelay(int ms) { m_nTooltipDelay = ms; }
     int GetTooltipDelay() const { return m_nTooltipDelay; }
     void SetTooltipDuration(int ms) { m_nTooltipDuration = ms; }

@@ -8,6 +8,7 @@
 
 #include "chart/dialogs/ChartPropertyPage.h"
 #include "displays/GraphicDisplayWnd.h"
+#include "platform/gdi/ImageDC.h"
 #include "platform/wnd/PopupMenu.h"
 #include "platform/wnd/WaitCursor.h"
 
@@ -17,6 +18,8 @@ constexpr std::size_t kLegendEntry = 8;
 constexpr std::size_t kPropertiesEntry = 12;
 // The widest field and the most decimals a tooltip format may ask for.
 constexpr int kMaxDigits = 30;
+// The tooltip's border and the pixel its text keeps to it, on both sides.
+constexpr int kTooltipFrame = 6;
 
 // The wait cursor for the length of a scope.
 class WaitCursorScope {
@@ -316,8 +319,21 @@ void CGraphicDisplayWnd::ShowTooltip() {
     const std::string values = FormatTooltipValues(m_strTooltipValueFmt, x, xAxis.GetLabel(),
                                                    curve.GetY(static_cast<int>(index)), curve.GetLabel());
     m_bTooltipShown = true;
-    m_pTooltip->SetText(title + "\n" + values);
-    m_pTooltip->SetRect(p.x, p.y, p.x + m_nTooltipWidth, p.y + m_nTooltipHeight);
+    const std::string text = title + "\n" + values;
+    m_pTooltip->SetText(text);
+    // The tooltip's size is its least: a text that needs more gets it, and the whole tooltip stays on
+    // the chart.
+    CImageDC measure(1, 1);
+    const CFont old = measure.SelectObject(m_pTooltip->GetFont());
+    CRect extent(0, 0, 0, 0);
+    measure.DrawText(text, &extent, static_cast<UINT>(m_pTooltip->m_iTextFormat) | DT_CALCRECT);
+    measure.SelectObject(old);
+    const int width = std::max(m_nTooltipWidth, extent.Width() + kTooltipFrame);
+    const int height = std::max(m_nTooltipHeight, extent.Height() + kTooltipFrame);
+    const CRect client = m_pGraph->GetClientRect();
+    const int left = std::max(client.left, std::min(p.x, client.right - width));
+    const int top = std::max(client.top, std::min(p.y, client.bottom - height));
+    m_pTooltip->SetRect(left, top, left + width, top + height);
     m_pTooltip->SetVisible(true);
     Redraw();
     m_nTooltipHideTimer = SetTimer(kTimerHideTooltip, static_cast<UINT>(std::max(m_nTooltipDuration, 0)));

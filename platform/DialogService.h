@@ -59,12 +59,12 @@ struct FontDialogRequest {
     COLORREF colour = 0;  // text colour (effects)
 };
 
-// What a print dialog offers: the page range choices and the "print to file" box.
+// What a print dialog offers besides the printers: the page range choices. A PDF file is always
+// among the printers.
 struct PrintDialogRequest {
     bool allPages = true;
     bool selection = false;
     bool pageNumbers = false;
-    bool printToFile = false;
 };
 
 // What a print dialog answers when it is not the system's own: a PDF file of that resolution stands

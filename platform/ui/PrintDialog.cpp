@@ -38,11 +38,12 @@ std::unique_ptr<CPrintDC> ChoosePrinter(HWND owner, const PrintDialogRequest& re
     QWidget* parent = nullptr;
     if (auto* wnd = dynamic_cast<CWnd*>(CMsgWnd::FromHandle(owner))) parent = wnd->GetWidget();
     QPrintDialog dialog(printer.get(), parent);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    // Printing into a PDF file is a printer like any other here, so it stays on offer.
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize |
+                                                       QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintCollateCopies;
     if (request.selection) options |= QAbstractPrintDialog::PrintSelection;
     if (request.pageNumbers) options |= QAbstractPrintDialog::PrintPageRange;
-    if (request.printToFile) options |= QAbstractPrintDialog::PrintToFile;
-    options |= QAbstractPrintDialog::PrintCollateCopies;
     dialog.setOptions(options);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<COwnedPrinterDC>(std::move(printer));

@@ -194,7 +194,7 @@ TEST_F(PrintedPage, TheFramedPageReadBackFromItsPdf) {
     ASSERT_EQ(dialogs.ShownPrintDialogs().size(), 1u);
     const plat::PrintDialogRequest& asked = dialogs.ShownPrintDialogs()[0];
     EXPECT_TRUE(asked.allPages);
-    EXPECT_FALSE(asked.selection || asked.pageNumbers || asked.printToFile);
+    EXPECT_FALSE(asked.selection || asked.pageNumbers);
     EXPECT_EQ(f.frame->GetPrintResolution(), 600);
 
     const auto text = testsupport::TestHome() / "page.txt";

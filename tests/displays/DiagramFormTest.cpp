@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
+#include "chart/dialogs/AxisDlg.h"
+#include "chart/dialogs/ChartDialogIds.h"
+#include "chart/dialogs/ChartDlg.h"
+#include "chart/dialogs/CurveDlg.h"
 #include "displays/AFormDiagram.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/gdi/PngFile.h"
 #include "tests/displays/FakeFormFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -259,3 +265,48 @@ TEST_F(DiagramForm, TheEndOfARunSavesThePictureOrSaysWhyNot) {
 }
 
 }  // namespace
+
+// The chart's property sheet in the form's language: the tabs and fields get the texts of the
+// language, the axis title field is named as the curve's title field is ("Bezeichner", "Label"),
+// and the page for the curve's marker type reads as a choice. With TRQK_SCREENSHOT_DIR set, the
+// three pages are kept there as pictures in each language.
+TEST_F(DiagramForm, ThePropertySheetSpeaksTheFormsLanguage) {
+    const struct {
+        int language;
+        std::vector<std::string> tabs;
+        const char* axisTitle;
+        const char* apply;
+    } cases[] = {{0, {"Diagramm", "Achse", "Meßkurve"}, "Bezeichner", "Übernehmen"},
+                 {1000, {"Diagram", "Axis", "Measured curve"}, "Label", "Apply"},
+                 {2000, {"Diagramme", "Axe", "Courbe mesurée"}, "Libellé", "Appliquer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        frame.displays.nLanguage = c.language;
+        form.SetContextMenuTexts();
+        CGraphicDisplayWnd& chart = form.Chart();
+        chart.ShowProperties();
+        CChartPage& sheet = *chart.GetPropertySheet();
+        std::vector<std::string> tabs;
+        for (int t = 0; t < sheet.GetTabCount(chartdlg::IDC_TABS); ++t)
+            tabs.push_back(sheet.GetPage(sheet.GetPageOfTab(t))->GetWindowText());
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(sheet.GetAxisDlg()->GetDlgItemText(1015), c.axisTitle);
+        EXPECT_EQ(sheet.GetCurveDlg()->GetDlgItemText(1008), c.axisTitle);
+        EXPECT_EQ(sheet.GetChartDlg()->GetDlgItemText(chartdlg::IDC_APPLY), c.apply);
+        for (int page = 0; page < 3; ++page) {
+            for (const UINT id : {1001u, 1015u, 1011u, 6039u, 6062u}) {
+                if (!sheet.GetPage(page)->GetDlgItem(id)) continue;
+                EXPECT_FALSE(sheet.GetPage(page)->GetDlgItemText(id).empty()) << page << " " << id;
+            }
+        }
+        if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+            for (int tab = 0; tab < 3; ++tab) {
+                sheet.ChooseTab(chartdlg::IDC_TABS, tab);
+                const auto png = std::filesystem::path(dir) / ("chart-sheet-" + std::to_string(c.language) +
+                                                               "-" + std::to_string(tab) + ".png");
+                plat::SavePng(GrabWindowPicture(sheet), png.string());
+            }
+        }
+        chart.HideProperties();
+    }
+}

@@ -240,12 +240,24 @@ TEST_F(ChartMenu, TheTooltipOfTheCurveUnderTheMouse) {
     std::snprintf(values, sizeof values, "%f Zeit [s]\r\n%f Kanal A [N·m]", x,
                   Chart().GetCurve(0).GetY(int(index)));
     EXPECT_EQ(tip.GetText(), std::string("Kurve 1\n") + values);
-    EXPECT_EQ(tip.GetRect(), CRect(on.x, on.y, on.x + 100, on.y + 50));
+    EXPECT_EQ(tip.GetRect().TopLeft(), on);
+    EXPECT_GE(tip.GetRect().Width(), 100);
+    EXPECT_GE(tip.GetRect().Height(), 50);
     clock.Advance(2999);
     EXPECT_TRUE(tip.GetVisible());
     clock.Advance(1);
     EXPECT_FALSE(tip.GetVisible());
     EXPECT_FALSE(wnd.IsTooltipShown());
+
+    // Near the chart's right edge the tooltip, as wide as its text, stays on the chart.
+    const CPoint end = At(20, 20);
+    Hover(end);
+    clock.Advance(2000);
+    ASSERT_TRUE(tip.GetVisible());
+    EXPECT_GT(tip.GetRect().Width(), 100) << "wide enough for its values";
+    EXPECT_LE(tip.GetRect().right, Chart().GetClientRect().right);
+    EXPECT_LT(tip.GetRect().left, end.x);
+    clock.Advance(3000);
 
     Hover(on);
     clock.Advance(1500);
