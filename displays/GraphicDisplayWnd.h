@@ -315,6 +315,18 @@ private:
     bool HasXAxis() const { return m_pGraph && m_pGraph->GetXAxisCount() > 0; }
     bool HasCurve(int curve) const { return m_pGraph && curve >= 0 && curve < m_pGraph->GetCurveCount(); }
     bool HasYAxis(int axis) const { return m_pGraph && axis >= 0 && axis < m_pGraph->GetYAxisCount(); }
+    // A setting of a curve or axis by index: changed (and the chart redrawn) only for an index inside
+    // the chart; read, or the fallback outside it.
+    template <typename Change>
+    void ChangeCurve(int curve, Change change);
+    template <typename Change>
+    void ChangeYAxis(int axis, Change change);
+    template <typename Change>
+    void ChangeXAxis(Change change);
+    template <typename T, typename Read>
+    T ReadCurve(int curve, T fallback, Read read) const;
+    template <typename T, typename Read>
+    T ReadYAxis(int axis, T fallback, Read read) const;
     // Interaction on, select mode; true when the chart then takes the mouse.
     bool BeginInteractiveMode();
     void ShowTooltip();

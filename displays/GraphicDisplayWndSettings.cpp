@@ -16,140 +16,141 @@ namespace {
 constexpr UINT kChartLookParts = 5;
 }  // namespace
 
-// ---- curves --------------------------------------------------------------------------------------
+// ---- curves and axes -----------------------------------------------------------------------------
+
+template <typename Change>
+void CGraphicDisplayWnd::ChangeCurve(int curve, Change change) {
+    if (!HasCurve(curve)) return;
+    change(m_pGraph->GetCurve(curve));
+    Redraw();
+}
+
+template <typename Change>
+void CGraphicDisplayWnd::ChangeYAxis(int axis, Change change) {
+    if (!HasYAxis(axis)) return;
+    change(m_pGraph->GetYAxis(axis));
+    Redraw();
+}
+
+template <typename Change>
+void CGraphicDisplayWnd::ChangeXAxis(Change change) {
+    if (!HasXAxis()) return;
+    change(m_pGraph->GetXAxis(0));
+    Redraw();
+}
+
+template <typename T, typename Read>
+T CGraphicDisplayWnd::ReadCurve(int curve, T fallback, Read read) const {
+    return HasCurve(curve) ? read(m_pGraph->GetCurve(curve)) : fallback;
+}
+
+template <typename T, typename Read>
+T CGraphicDisplayWnd::ReadYAxis(int axis, T fallback, Read read) const {
+    return HasYAxis(axis) ? read(m_pGraph->GetYAxis(axis)) : fallback;
+}
 
 void CGraphicDisplayWnd::SetCurveLineStyle(int curve, int style) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetLineStyle(style);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetLineStyle(style); });
 }
 
 int CGraphicDisplayWnd::GetCurveLineStyle(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetLineStyle() : -1;
+    return ReadCurve(curve, -1, [](const CChartDataSerie& c) { return c.GetLineStyle(); });
 }
 
 void CGraphicDisplayWnd::SetCurveLineSize(int curve, int size) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetLineSize(size);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetLineSize(size); });
 }
 
 int CGraphicDisplayWnd::GetCurveLineSize(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetLineSize() : -1;
+    return ReadCurve(curve, -1, [](const CChartDataSerie& c) { return c.GetLineSize(); });
 }
 
 void CGraphicDisplayWnd::SetCurveMarkerSymbol(int curve, int symbol) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetMarkerSymbol(symbol);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetMarkerSymbol(symbol); });
 }
 
 int CGraphicDisplayWnd::GetCurveMarkerSymbol(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetMarkerSymbol() : -1;
+    return ReadCurve(curve, -1, [](const CChartDataSerie& c) { return c.GetMarkerSymbol(); });
 }
 
 void CGraphicDisplayWnd::SetCurveMarkerSize(int curve, int size) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetMarkerSize(size);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetMarkerSize(size); });
 }
 
 int CGraphicDisplayWnd::GetCurveMarkerSize(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetMarkerSize() : -1;
+    return ReadCurve(curve, -1, [](const CChartDataSerie& c) { return c.GetMarkerSize(); });
 }
 
 void CGraphicDisplayWnd::SetCurveMarkerType(int curve, int type) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetMarkerType(type);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetMarkerType(type); });
 }
 
 int CGraphicDisplayWnd::GetCurveMarkerType(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetMarkerType() : -1;
+    return ReadCurve(curve, -1, [](const CChartDataSerie& c) { return c.GetMarkerType(); });
 }
 
 void CGraphicDisplayWnd::SetCurveShowMarker(int curve, bool show) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetShowMarker(show);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetShowMarker(show); });
 }
 
 bool CGraphicDisplayWnd::GetCurveShowMarker(int curve) const {
-    return HasCurve(curve) && m_pGraph->GetCurve(curve).GetShowMarker();
+    return ReadCurve(curve, false, [](const CChartDataSerie& c) { return c.GetShowMarker(); });
 }
 
 void CGraphicDisplayWnd::SetCurveLabel(int curve, std::string_view label) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetLabel(label);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetLabel(label); });
 }
 
 std::string CGraphicDisplayWnd::GetCurveLabel(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetLabel() : std::string();
+    return ReadCurve(curve, std::string(), [](const CChartDataSerie& c) { return c.GetLabel(); });
 }
 
 void CGraphicDisplayWnd::SetCurveColor(int curve, COLORREF colour) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetColor(colour);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetColor(colour); });
 }
 
 COLORREF CGraphicDisplayWnd::GetCurveColor(int curve) const {
-    return HasCurve(curve) ? m_pGraph->GetCurve(curve).GetColor() : 0;
+    return ReadCurve(curve, COLORREF(0), [](const CChartDataSerie& c) { return c.GetColor(); });
 }
 
 void CGraphicDisplayWnd::SetCurveVisible(int curve, bool visible) {
-    if (!HasCurve(curve)) return;
-    m_pGraph->GetCurve(curve).SetVisible(visible);
-    Redraw();
+    ChangeCurve(curve, [&](CChartDataSerie& c) { c.SetVisible(visible); });
 }
 
-// ---- axes ----------------------------------------------------------------------------------------
-
 void CGraphicDisplayWnd::SetYAxisAutoScale(int axis, bool on) {
-    if (!HasYAxis(axis)) return;
-    m_pGraph->GetYAxis(axis).SetAutoScale(on);
-    Redraw();
+    ChangeYAxis(axis, [&](CChartAxis& a) { a.SetAutoScale(on); });
 }
 
 bool CGraphicDisplayWnd::GetYAxisAutoScale(int axis) const {
-    return HasYAxis(axis) && m_pGraph->GetYAxis(axis).GetAutoScale();
+    return ReadYAxis(axis, false, [](const CChartAxis& a) { return a.GetAutoScale(); });
 }
 
 void CGraphicDisplayWnd::SetYAxisDisplayFmt(int axis, std::string_view format) {
-    if (!HasYAxis(axis)) return;
-    m_pGraph->GetYAxis(axis).SetDisplayFmt(format);
-    Redraw();
+    ChangeYAxis(axis, [&](CChartAxis& a) { a.SetDisplayFmt(format); });
 }
 
 std::string CGraphicDisplayWnd::GetYAxisDisplayFmt(int axis) const {
-    return HasYAxis(axis) ? m_pGraph->GetYAxis(axis).GetDisplayFmt() : std::string();
+    return ReadYAxis(axis, std::string(), [](const CChartAxis& a) { return a.GetDisplayFmt(); });
 }
 
 void CGraphicDisplayWnd::SetYAxisLabel(int axis, std::string_view label) {
-    if (!HasYAxis(axis)) return;
-    m_pGraph->GetYAxis(axis).SetLabel(label);
-    Redraw();
+    ChangeYAxis(axis, [&](CChartAxis& a) { a.SetLabel(label); });
 }
 
 std::string CGraphicDisplayWnd::GetYAxisLabel(int axis) const {
-    return HasYAxis(axis) ? m_pGraph->GetYAxis(axis).GetLabel() : std::string();
+    return ReadYAxis(axis, std::string(), [](const CChartAxis& a) { return a.GetLabel(); });
 }
 
 void CGraphicDisplayWnd::SetYAxisColor(int axis, COLORREF colour) {
-    if (!HasYAxis(axis)) return;
-    m_pGraph->GetYAxis(axis).SetColor(colour);
-    Redraw();
+    ChangeYAxis(axis, [&](CChartAxis& a) { a.SetColor(colour); });
 }
 
 COLORREF CGraphicDisplayWnd::GetYAxisColor(int axis) const {
-    return HasYAxis(axis) ? m_pGraph->GetYAxis(axis).GetColor() : 0;
+    return ReadYAxis(axis, COLORREF(0), [](const CChartAxis& a) { return a.GetColor(); });
 }
 
 void CGraphicDisplayWnd::SetXAxisColor(COLORREF colour) {
-    if (!HasXAxis()) return;
-    m_pGraph->GetXAxis(0).SetColor(colour);
-    Redraw();
+    ChangeXAxis([&](CChartAxis& a) { a.SetColor(colour); });
 }
 
 COLORREF CGraphicDisplayWnd::GetXAxisColor() const {
@@ -157,9 +158,7 @@ COLORREF CGraphicDisplayWnd::GetXAxisColor() const {
 }
 
 void CGraphicDisplayWnd::SetXAxisLabel(std::string_view label) {
-    if (!HasXAxis()) return;
-    m_pGraph->GetXAxis(0).SetLabel(label);
-    Redraw();
+    ChangeXAxis([&](CChartAxis& a) { a.SetLabel(label); });
 }
 
 std::string CGraphicDisplayWnd::GetXAxisLabel() const {
@@ -167,9 +166,7 @@ std::string CGraphicDisplayWnd::GetXAxisLabel() const {
 }
 
 void CGraphicDisplayWnd::SetXAxisTimeAsInteger(bool on) {
-    if (!HasXAxis()) return;
-    m_pGraph->GetXAxis(0).SetTimeAsInteger(on);
-    Redraw();
+    ChangeXAxis([&](CChartAxis& a) { a.SetTimeAsInteger(on); });
 }
 
 int CGraphicDisplayWnd::XAxisDecimalsForSpan(double span) {
