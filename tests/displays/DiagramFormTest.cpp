@@ -3,6 +3,7 @@
 // the channels, and the picture is saved at the end of a run.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "chart/dialogs/ChartDialogIds.h"
 #include "chart/dialogs/ChartDlg.h"
 #include "chart/dialogs/CurveDlg.h"
+#include "controls/docking/DockingBar.h"
 #include "displays/AFormDiagram.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
@@ -309,4 +311,29 @@ TEST_F(DiagramForm, ThePropertySheetSpeaksTheFormsLanguage) {
         }
         chart.HideProperties();
     }
+}
+
+// The picture of a capture is the chart at the size it takes in the diagram bar of the capture's
+// rectangle, whatever the bar shows on the screen yet; with the bar left as it is, at its own size.
+TEST_F(DiagramForm, TheCapturedPictureHasTheSizeOfTheCapture) {
+    CFakeBarFrame bars;
+    CDockingBar bar;
+    bars.diagramBar = &bar;
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 50; ++k) Add({k * 0.1, 0.0, 0.0, 0.0}, {1, 0, 0, 0});
+    form.UpdateChart(1);
+    const auto path = testsupport::TestHome() / "capture.bmp";
+
+    frame.captureRect = CRect(100, 50, 1660, 1050);
+    const CRect client = bar.PaneClientRect(DockArea::Float, CSize(1560, 1000));
+    ASSERT_TRUE(form.SaveCapture(path.string()));
+    QImage picture(QString::fromStdString(path.string()));
+    EXPECT_EQ(picture.size(), QSize(client.Width() - 19, client.Height() - 19));
+    EXPECT_GT(picture.width(), 1400) << "not the chart's size on the screen";
+
+    frame.captureRect = CRect();
+    ASSERT_TRUE(form.SaveCapture(path.string()));
+    picture = QImage(QString::fromStdString(path.string()));
+    const CRect shown = form.Chart().GetClientRect();
+    EXPECT_EQ(picture.size(), QSize(shown.Width(), shown.Height()));
 }
