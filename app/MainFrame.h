@@ -362,6 +362,8 @@ private:
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
     bool m_bSettingsMessageShown = false;
+    // The window and its bars were shown as stored; until then the shut-down keeps what is stored.
+    bool m_bWindowStateRestored = false;
     std::unique_ptr<CFrameNavigation> m_pNavigation;
     std::unique_ptr<CFrameClock> m_pClock;
 
