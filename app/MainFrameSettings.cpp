@@ -111,15 +111,15 @@ void CMainFrame::SaveSettings() {
     snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
     // The start-up dialog's USB-only choice; without the dialog what is stored stays.
     const ILinkStartUpDialog* startUp = COM_GetServices().pStartUpDialog;
-    snapshot.searchOnlyUsbPorts = startUp ? startUp->IsUsbOnly()
-                                          : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
+    snapshot.searchOnlyUsbPorts =
+        startUp ? startUp->IsUsbOnly()
+                : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
     snapshot.paneId = m_nPaneId;
     snapshot.tree = m_sTreeStates;
-    // The port of the sensor connected at the close; without one the last one stays, as its serial
-    // number does, so the next start knows the sensor again.
-    const bool portOpen = m_pPort && !m_strActivePort.empty() && m_strActivePort != m_strPortStatus &&
-                          m_pPort->GetStatusText() != m_strPortStatus;
-    snapshot.lastUsedComPort = portOpen ? m_strActivePort : m_sDeferred.lastUsedComPort;
+    // The name of the port open at the close; without one the last one stays, as its serial number
+    // does, so that the next start knows the sensor again.
+    const bool portOpen = m_pPort && m_pPort->GetPortState() == PMS_OPEN;
+    snapshot.lastUsedComPort = portOpen ? m_pPort->GetStatusText() : m_sDeferred.lastUsedComPort;
     // Without a sensor in this run the serial number of the last one stays.
     const auto serial = static_cast<int>(m_aSensor[0].sStatorHeader.nSerialNumber);
     snapshot.lastUsedSerialNo = serial != 0 ? serial : m_sDeferred.lastUsedSerialNo;
