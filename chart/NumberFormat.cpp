@@ -62,7 +62,8 @@ std::string FormatForStep(std::string_view format, double step) {
     for (double scaled = step; needed < kMostDecimals; ++needed, scaled *= 10.0)
         if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled)) break;
     if (needed <= precision) return std::string(format);
-    return std::string(format.substr(0, dot)) + "." + std::to_string(needed) + std::string(format.substr(digitsEnd));
+    return std::string(format.substr(0, dot)) + "." + std::to_string(needed) +
+           std::string(format.substr(digitsEnd));
 }
 
 std::string FormatNumber(std::string_view format, double value) {

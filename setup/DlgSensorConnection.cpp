@@ -87,7 +87,8 @@ BOOL CDlgSensorConnection::CreatePage(CWnd* parent, const CRect& rect, BOOL visi
     m_list.Create(this, CRect(20, 25, 400, 300), WS_CHILD | WS_VISIBLE, IDC_PORT_LIST);
     m_btnUpdate.Create("", BS_PUSHBUTTON | WS_VISIBLE, CRect(20, 310, 120, 333), this, IDC_UPDATE);
     m_btnConfig.Create("Config", BS_PUSHBUTTON, CRect(0, 0, 60, 23), this, IDC_CONFIG);
-    m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, 90, kCheckHeight), this, IDC_USB_ONLY);
+    m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, 90, kCheckHeight), this,
+                          IDC_USB_ONLY);
     m_checkOnlyPrevious.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, 130, kCheckHeight), this,
                                IDC_ONLY_PREVIOUS);
     m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, 300, 23), this, IDC_NO_MULTIPORT);
