@@ -250,6 +250,9 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
         EXPECT_LE(onlyPrevious.bottom, page.GroupRect().bottom);
     }
 
+    // The connected sensor's row: its upper range values with their units.
+    EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 UKN");
+
     // Shown: the switch re-texts the page and its rows at once.
     const auto activeRows = [&](const char* active) {
         int rows = 0;
