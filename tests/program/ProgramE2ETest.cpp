@@ -264,6 +264,8 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), " Nur USB");
     EXPECT_EQ(page.OnlyPreviousBox().GetWindowText(), "Nur zuvor\nverfügbare");
     EXPECT_EQ(activeRows("aktiv"), 1);
+    for (CButton* box : {&page.UsbOnlyBox(), &page.OnlyPreviousBox()})
+        EXPECT_GE(geometry(*box).Width(), box->GetIdealSize().cx) << box->GetWindowText();
     // Hidden: at the next showing.
     // Each switch is asked again until the frame's short guard against a second one has passed.
     const auto show = [&](UINT command, bool pageShown) {
