@@ -25,9 +25,9 @@
 #include "app/ViewBarLayout.h"
 #include "controls/docking/FrameServices.h"
 #include "platform/ui/FrameInput.h"
-#include "platform/wnd/OwnerDraw.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/wnd/OwnerDraw.h"
 #include "sensorlink/LinkHost.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/MovingAverage.h"
@@ -383,6 +383,8 @@ private:
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
     bool m_bSettingsMessageShown = false;
+    // The window and its bars were shown as stored; until then the shut-down keeps what is stored.
+    bool m_bWindowStateRestored = false;
     std::unique_ptr<CFrameNavigation> m_pNavigation;
     std::unique_ptr<CFrameClock> m_pClock;
 

@@ -413,12 +413,7 @@ bool CDlgMeasureAdjust::RefreshFromTicks(int languageOffset) {
     ok = RefreshTrigger() && ok;
     ShowReduction();
     if (m_frame.IsMeasuringPaneCurrent()) m_frame.UpdateViewsForMode(3);
-    if (m_frame.CurrentPortName() == m_frame.EmptyPortText()) {
-        ResetList(IDC_MEASURAND[0]);
-        ResetList(IDC_MEASURAND[1]);
-        ClearCondition(0, true);
-        ClearCondition(1, true);
-    }
+    if (m_frame.CurrentPortName() == m_frame.EmptyPortText()) HideConditionsWithoutSensor();
     return ok;
 }
 

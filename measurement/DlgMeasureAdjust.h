@@ -166,6 +166,9 @@ public:
     void FillLimitedMeasurandLists();
     void RefreshConditions(int mode);
     void ClearCondition(int condition, bool hideAll);
+    // Without a sensor no measurand can be chosen: the lists are emptied and the fields disabled, but
+    // the record keeps both conditions with their limits, which come back with the sensor.
+    void HideConditionsWithoutSensor();
     void ShowSecondCondition();
     void OnSelLimitedMeasurand(int condition);
     bool CheckLimitedMeasurandActive(int condition, bool showMessage);

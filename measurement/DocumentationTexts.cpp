@@ -36,7 +36,8 @@ std::string DocumentDateText(int languageOffset, std::int64_t time) {
 }
 
 std::string DocumentTimeText(int languageOffset, std::int64_t time) {
-    return Trimmed(CDateTimeText::FormatTimeOfDay(languageOffset, time, true, false));
+    // The English 12-hour clock with its whole suffix: "01:12:35 PM".
+    return Trimmed(CDateTimeText::FormatTimeOfDay(languageOffset, time, true, true));
 }
 
 std::string CDocumentationTexts::BuildInfoHeader(int which, const HeaderInputs& in, std::int64_t now) {

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kStatorInterface = 5;
 constexpr UINT kSwConfigWriteDelayMs = 1000;
+// View states of the pass/fail light (the tree's check states).
+constexpr int kLightShown = 1;
+constexpr int kLightUnavailable = 2;
 
 }  // namespace
 
@@ -105,8 +108,14 @@ std::uint8_t CProgramSettingsPane::GetDisplayBarEntry(int channel) const {
 void CProgramSettingsPane::SetDisplayBarEntry(int channel, std::uint8_t entry) {
     m_displays.SetDisplayBarEntry(channel, entry);
 }
+// The light's view state: shown while an IO/NIO condition is on, unavailable while none is. The bar
+// follows the state wherever the digital views are shown, now and at every later mode change.
 void CProgramSettingsPane::SetLightBarShown(bool shown) {
-    m_frame.Bar(CMainFrame::VIEW_BARS - 1).ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    int& state = m_frame.GetTreeStates().checkState[CMainFrame::VIEW_BARS - 1];
+    const int wanted = shown ? kLightShown : kLightUnavailable;
+    if (state == wanted) return;
+    state = wanted;
+    m_frame.UpdateViewsForMode(m_frame.IsDigitalViewsAvailable() ? 3 : 2);
 }
 
 // --- Rate, reduction and software configuration ----------------------------------------------------

@@ -23,6 +23,7 @@ void CProgramSetup::Install() {
         CLinkServices services = m_frame.COM_GetServices();
         services.pConnectionPane = m_pPage;
         m_frame.COM_SetServices(services);
+        m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kConnectionPaneId), this);
         return page;
     });
     m_frame.SetSetupPages(this);
@@ -63,6 +64,17 @@ void CProgramSetup::EndWaitCursorOnce() {
 }
 std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) {
     return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
+}
+
+bool CProgramSetup::TakePaneTextsPending() {
+    const int index = CTrqView::IndexOfPane(kConnectionPaneId);
+    if (!m_frame.IsPaneTextsPending(index)) return false;
+    m_frame.ClearPaneTextsPending(index);
+    return true;
+}
+
+void CProgramSetup::UpdateLanguage() {
+    if (m_pPage) m_pPage->OnLanguageChanged();
 }
 
 void CProgramSetup::SetOnlyPreviousPortsState(int state) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameLanguage.h"
 #include "app/FrameServices.h"
 #include "setup/SetupFrame.h"
 
@@ -15,7 +16,7 @@ class CDlgSensorConnection;
 class CDlgStartUp;
 class CDlgDiagnostic;
 
-class CProgramSetup : public ISetupFrame, public IFrameSetupPages {
+class CProgramSetup : public ISetupFrame, public IFrameSetupPages, public IPaneLanguage {
 public:
     static constexpr int kConnectionPaneId = 133;
 
@@ -46,6 +47,7 @@ public:
     bool IsStartingUp() const override;
     void EndWaitCursorOnce() override;
     void ClearPaneSwitchLock() override {}
+    bool TakePaneTextsPending() override;
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override;
 
     // --- IFrameSetupPages
@@ -53,6 +55,9 @@ public:
     void UpdatePorts() override;
     void EnableListProgress(bool on) override;
     void ShowStartUpDialog() override;
+
+    // --- IPaneLanguage: a language switch while the connection page is shown.
+    void UpdateLanguage() override;
 
 private:
     CMainFrame& m_frame;

@@ -69,6 +69,8 @@ public:
     BOOL UpdateLanguage();
     // Sizes the page and its controls to the view's client rectangle.
     void RelayoutList(const CRect& viewClient);
+    // The same for the view the page stands in (the page's own rectangle without a parent).
+    void RelayoutList();
     int FindActiveRow() const;
     bool NoRowInState(std::string_view stateText) const;
     // The state text of an entry state for a row with this display name.
@@ -87,10 +89,8 @@ public:
     static int BaudrateArrayIndex(int baud);
     static bool IsKnownSensorInterface(std::string_view lowerName);
 
-    // Widths of the check boxes below the list.
-    static constexpr int kUsbOnlyWidth = 90;
-    static constexpr int kOnlyPreviousWidth = 130;
-    static constexpr int kNoMultiportWidth = 300;
+    // The height of the check boxes below the list, unless their text needs more.
+    static constexpr int kCheckHeight = 27;
 
     CPortListCtrl& List() { return m_list; }
     const CPortListCtrl& List() const { return m_list; }
@@ -125,6 +125,10 @@ public:
 protected:
     void OnPaint(CDC& dc) override;
     void OnDestroy() override;
+    // Shown once the frame has started: the texts of a language switch that came while the page was
+    // hidden, then the layout for the view's size. A new size of the shown page lays it out again.
+    void OnShowWindow(BOOL show, UINT status) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
     // The list as the link sees it.
@@ -151,6 +155,8 @@ private:
     void BuildColumns();
     void ResetList();
     void LayoutControls(const CRect& viewClient);
+    // A check box's width and height for its text in the current language.
+    static CSize CheckBoxSize(const CButton& box);
     std::string Text(int germanNumber, bool* found = nullptr) const;
 
     ISetupFrame& m_frame;
@@ -170,4 +176,5 @@ private:
     int m_nSelectedRow = -1;
     int m_nOnlyPrevAvail = 0;
     bool m_bShowMultiportBox = false;
+    bool m_bLayingOut = false;
 };

@@ -98,6 +98,12 @@ void CButton::MoveWindow(const CRect& rect, BOOL) {
         m_button->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
 }
 
+CSize CButton::GetIdealSize() const {
+    if (!m_button) return CSize(0, 0);
+    const QSize size = m_button->sizeHint();
+    return CSize(size.width(), size.height());
+}
+
 void CButton::SetFont(const LOGFONT& font) {
     if (m_button) m_button->setFont(plat::MakeQFont(font));
 }

@@ -289,4 +289,24 @@ TEST(MeasureAdjustRecord, CheckSensorChangedOffersAndResets) {
     EXPECT_EQ(r.m_s.bDurationShown, 0);
     EXPECT_EQ(r.m_s.bTrggrStartOffered, (Offers6{1, 1, 1, 0, 0, 1}));
     EXPECT_EQ(r.m_s.bTrggrStopOffered, (Offers7{1, 1, 1, 0, 0, 1, 1}));
+
+    // The sensor gone, its channels inactive meanwhile, and back: its trigger stays and is offered
+    // again; another sensor in its place resets it.
+    r.m_s.iTrggrStartSource = 1;
+    r.m_s.iTrggrStopSource = 6;
+    for (const std::int32_t next : {4712, 4713}) {
+        SCOPED_TRACE(next);
+        sensors.port = "";
+        r.CheckSensorChanged(1, sensors, &profile);
+        EXPECT_EQ(r.m_s.bTrggrStartOffered, (Offers6{}));
+        EXPECT_EQ(r.m_s.iTrggrStartSource, 1);
+        for (auto& channel : r.m_s.sChannel) channel.bActive = 0;
+        sensors.port = "COM3";
+        sensors.serial = next;
+        r.CheckSensorChanged(1, sensors, &profile);
+        const bool same = next == 4712;
+        EXPECT_EQ(r.m_s.iTrggrStartSource, same ? 1 : 0);
+        EXPECT_EQ(r.m_s.iTrggrStopSource, same ? 6 : 0);
+        EXPECT_EQ(r.m_s.bTrggrStartOffered, (Offers6{1, 1, 1, 0, 0, 1})) << "the channels as they were kept";
+    }
 }

@@ -123,7 +123,7 @@ TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
     EXPECT_NE(secondName, valuesName);
     EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\n"), std::string::npos);
 
-    const std::string line = "03/05/2024,02:07:09 P,1.25,Nm,NIO, -, -, -,NIO,\n";
+    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\n";
     std::string ioNioHeader;
     {
         CDocumentationTexts t(record);
@@ -156,7 +156,7 @@ TEST_F(RunOutputsTest, SaveCommandWritesHeaderRowsAndResultsOnItsCount) {
               Header() + "0,1.0 Nm,\r\n1,2.0 Nm,\r\n2,3.0 Nm,\r\n" +
                   "Date,Time,Test 1,,,Test 2,,,Common,\r\n"
                   "(Stop - Event),,Maximum Value,Unit,IO/NIO,Maximum Value,Unit,IO/NIO,IO/NIO,\r\n"
-                  "01/01/1970,12:00:00 A, -, -, -,3.0,Nm,IO,IO,");
+                  "01/01/1970,12:00:00 AM, -, -, -,3.0,Nm,IO,IO,");
     // A second save of the same run goes on numbering.
     ASSERT_TRUE(outputs.OpenStorageTargets(1, path));
     outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
