@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameLanguage.h"
 #include "app/FrameValueDistribution.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DisplayFormFrame.h"
@@ -40,6 +41,7 @@ private:
 
 class CProgramDisplays : public IDisplayFrame,
                          public IDisplayFormFrame,
+                         public IFrameRetexting,
                          public ILinkDisplays,
                          public IFrameDisplayRecords {
 public:
@@ -112,6 +114,10 @@ public:
     void FocusMeasuringPane() override {}
     void EndWaitCursorOnce() override;
     void OnAutoStorageDone(int result) override;
+
+    // --- IFrameRetexting
+    bool SetChannelFormButtonTexts() override;
+    void SetChartContextMenuTexts() override;
 
     // --- IFrameDisplayRecords
     void SetDigitalDisplaySwitch(int channel, int state) override;

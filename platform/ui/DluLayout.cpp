@@ -51,8 +51,9 @@ int WrappedLabelWidth(const QLabel* label, int boxHeight) {
     return hi;
 }
 
-// The room a control's content needs in pixels; 0 where it takes what its place gives.
-QSize Need(const QWidget* w, QSize box) {
+}  // namespace
+
+QSize ContentNeed(const QWidget* w, QSize box) {
     const QFontMetrics fm = w->fontMetrics();
     const int frame = Metric(w, QStyle::PM_DefaultFrameWidth);
     if (const auto* l = qobject_cast<const QLabel*>(w)) {
@@ -66,9 +67,10 @@ QSize Need(const QWidget* w, QSize box) {
     if (const auto* b = qobject_cast<const QPushButton*>(w)) {
         const QString text = Plain(b->text());
         if (text.isEmpty()) return {};
-        int width = fm.horizontalAdvance(text) + 2 * Metric(b, QStyle::PM_ButtonMargin) + 2 * frame;
+        const QSize lines = fm.size(0, text);
+        int width = lines.width() + 2 * Metric(b, QStyle::PM_ButtonMargin) + 2 * frame;
         if (!b->icon().isNull()) width += b->iconSize().width() + 4;
-        return {width, fm.height() + 2 * frame};
+        return {width, lines.height() + 2 * frame};
     }
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
         if (static_cast<const QAbstractButton*>(w)->text().isEmpty()) return {};
@@ -130,8 +132,6 @@ QSize Need(const QWidget* w, QSize box) {
     if (const auto* t = qobject_cast<const QTabWidget*>(w)) return {t->tabBar()->sizeHint().width(), 0};
     return {};
 }
-
-}  // namespace
 
 int CDluLayout::Axis::Map(int dlu) const {
     int pixels = Base(dlu);
@@ -220,7 +220,7 @@ void CDluLayout::Solve() const {
         const QWidget* w = p.item->widget();
         if (!w) continue;
         const QSize box(m_x.Base(p.dlu.width()), m_y.Base(p.dlu.height()));
-        const QSize need = Need(w, box);
+        const QSize need = ContentNeed(w, box);
         if (need.width() > 0) across.push_back({p.dlu.left(), p.dlu.left() + p.dlu.width(), need.width()});
         if (need.height() > 0) down.push_back({p.dlu.top(), p.dlu.top() + p.dlu.height(), need.height()});
     }

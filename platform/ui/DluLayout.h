@@ -14,6 +14,11 @@
 #include <QSize>
 #include <vector>
 
+// The room a control's content takes in pixels: its text in its font, its list's longest item, its
+// number field's widest number. A wrapping label's width fits its text into box's height. 0 where
+// the control takes whatever room it is given.
+QSize ContentNeed(const QWidget* control, QSize box);
+
 class CDluLayout : public QLayout {
 public:
     // base: pixels of four horizontal and eight vertical dialog units; extent: the dialog's own

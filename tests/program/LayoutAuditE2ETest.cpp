@@ -117,6 +117,20 @@ protected:
         PumpFor(0);
     }
 
+    // The settings pane with the fields each trigger source and each pass/fail measurand shows.
+    void AuditSettingsStates() {
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        using P = CDlgMeasureAdjust;
+        for (const UINT list : {P::IDC_START_SOURCE, P::IDC_STOP_SOURCE, P::IDC_MEASURAND[0], P::IDC_MEASURAND[1]}) {
+            const int kept = pane.GetCurSel(list);
+            for (int item = 0; item < pane.GetCount(list); ++item) {
+                pane.ChooseItem(list, item);
+                AuditAll("pane 135, list " + std::to_string(list) + " item " + std::to_string(item));
+            }
+            if (kept >= 0) pane.ChooseItem(list, kept);
+        }
+    }
+
     std::string m_step;
     std::vector<layoutaudit::Fault> m_faults;
     std::set<std::string> m_seen;
@@ -133,6 +147,8 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
             AuditAll("pane " + std::to_string(paneId));
         }
         AuditMenus();
+        ShowPane(CProgramSettingsPane::kPaneId);
+        AuditSettingsStates();
         // The dialogs of the help menu and the measurement settings' scaling dialog.
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_INFO, 0);
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_NOTE, 0);

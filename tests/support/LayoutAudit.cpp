@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeView>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -134,12 +135,11 @@ void CheckLabel(const QLabel* l, std::vector<Fault>& out) {
 void CheckPushButton(const QPushButton* b, std::vector<Fault>& out) {
     const QString text = Plain(b->text());
     if (text.isEmpty()) return;
-    const QFontMetrics fm = b->fontMetrics();
-    int need = fm.horizontalAdvance(text) + 2 * Metric(b, QStyle::PM_ButtonMargin) +
-               2 * Metric(b, QStyle::PM_DefaultFrameWidth);
+    const QSize lines = b->fontMetrics().size(0, text);
+    int need = lines.width() + 2 * Metric(b, QStyle::PM_ButtonMargin) + 2 * Metric(b, QStyle::PM_DefaultFrameWidth);
     if (!b->icon().isNull()) need += b->iconSize().width() + 4;
     if (need > b->width() + kSlack) out.push_back({Where(b), "text cut: " + Px(need, b->width())});
-    const int high = fm.height() + 2 * Metric(b, QStyle::PM_DefaultFrameWidth);
+    const int high = lines.height() + 2 * Metric(b, QStyle::PM_DefaultFrameWidth);
     if (high > b->height() + kSlack)
         out.push_back({Where(b), "text cut at the bottom: " + Px(high, b->height()) + " high"});
 }
@@ -261,6 +261,13 @@ void CheckHeader(const QHeaderView* h, std::vector<Fault>& out) {
     }
 }
 
+// A tree whose items are wider than its window shows them cut until the user scrolls.
+void CheckTree(const QTreeView* t, std::vector<Fault>& out) {
+    const int need = static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(0);
+    if (need > t->viewport()->width() + kSlack)
+        out.push_back({Where(t), "items cut: " + Px(need, t->viewport()->width())});
+}
+
 void CheckText(const QWidget* w, std::vector<Fault>& out) {
     const QWidget* parent = w->parentWidget();
     if (const auto* l = qobject_cast<const QLabel*>(w))
@@ -282,6 +289,8 @@ void CheckText(const QWidget* w, std::vector<Fault>& out) {
         CheckTabs(t, out);
     else if (const auto* h = qobject_cast<const QHeaderView*>(w))
         CheckHeader(h, out);
+    else if (const auto* tree = qobject_cast<const QTreeView*>(w))
+        CheckTree(tree, out);
 }
 
 // The part of the control a reader sees as its content: a label's and a check box's text where it
@@ -387,11 +396,6 @@ std::vector<Fault> AuditMenu(QMenu* menu) {
         return out;
     }
     const QSize need = menu->sizeHint();
-    fprintf(stderr, "DBG menu %s w=%d hint=%d style=%s font=%s\n", qPrintable(menu->title()), menu->width(),
-            need.width(), menu->style()->metaObject()->className(), qPrintable(menu->font().toString()));
-    for (auto* a : menu->actions())
-        fprintf(stderr, "   act '%s' checkable=%d geo=%d\n", qPrintable(a->text()), a->isCheckable(),
-                menu->actionGeometry(a).width());
     if (need.width() > menu->width() + kSlack || need.height() > menu->height() + kSlack)
         out.push_back({where, "popup is " + std::to_string(menu->width()) + " x " +
                                   std::to_string(menu->height()) + " px, its items need " +
