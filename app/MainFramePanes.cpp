@@ -111,4 +111,3 @@ void CMainFrame::UpdateViewsForMode(int mode) {
     }
     if (m_nPaneId == kPaneMeasureDiagram) ArrangeViewBars();
 }
-

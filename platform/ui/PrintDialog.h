@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+
 #include "platform/WinTypes.h"
 class CPrintDC;
 namespace plat {

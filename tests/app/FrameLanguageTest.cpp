@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/FrameClock.h"
-#include "app/StatusTexts.h"
 #include "app/Helpers.h"
 #include "app/MainFrame.h"
+#include "app/StatusTexts.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
 
@@ -99,9 +99,11 @@ TEST_F(FrameLanguageSwitch, ASwitchRetextsTheWindowInOrderAndMarksThePanes) {
     EXPECT_EQ(retexting.calls, (std::vector<std::string>{"buttons", "chart"}));
     EXPECT_EQ(distribution.events, std::vector<int>{3}) << "the values take the new decimal sign";
     EXPECT_EQ(Frame().Bar(CMainFrame::BAR_DIAGRAM).GetWindowText(), plat::LoadStringOrEmpty(5140));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), statustext::MessageText(statustext::MSG_DISCONNECTED, 0, {}))
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0),
+              statustext::MessageText(statustext::MSG_DISCONNECTED, 0, {}))
         << "the state message stays, in German";
-    EXPECT_TRUE(Frame().StatusClock().IsTimerArmed(CFrameClock::TIMER_LANGUAGE)) << "the clock's texts follow";
+    EXPECT_TRUE(Frame().StatusClock().IsTimerArmed(CFrameClock::TIMER_LANGUAGE))
+        << "the clock's texts follow";
 
     EXPECT_FALSE(Frame().IsPaneTextsPending(0)) << "the start page keeps its texts";
     for (int pane = 1; pane < CTrqView::PANE_COUNT; ++pane) {

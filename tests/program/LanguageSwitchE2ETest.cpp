@@ -6,15 +6,15 @@
 #include <string>
 
 #include "app/DateTimeText.h"
-#include "app/StatusClock.h"
 #include "app/FrameIds.h"
 #include "app/MenuCommands.h"
+#include "app/StatusClock.h"
 #include "app/StatusTexts.h"
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
-#include "program/ProgramRun.h"
 #include "platform/StringTable.h"
+#include "program/ProgramRun.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -24,7 +24,8 @@ using programtest::ProgramE2E;
 using testsupport::PumpUntil;
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -46,10 +47,12 @@ TEST_F(ProgramE2E, ALanguageSwitchRetextsEveryOpenWindowAtOnce) {
     ASSERT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START); }, kLongWaitMs));
     pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
     CChart& chart = *Displays().DiagramForm()->Chart().GetChart();
-    ASSERT_TRUE(PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(0) > 10; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(0) > 10; }, kLongWaitMs));
     pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) && !Frame().IsBusy(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) && !Frame().IsBusy(); },
+                  kLongWaitMs));
     ASSERT_FALSE(chart.GetYAxis(0).GetLabel().empty()) << "the axes have titles";
     CStatusBar& bar = Frame().StatusBar();
     ASSERT_GT(bar.GetPaneText(0).size(), 1u) << "a state message is on show";
@@ -69,20 +72,24 @@ TEST_F(ProgramE2E, ALanguageSwitchRetextsEveryOpenWindowAtOnce) {
             EXPECT_EQ(form.MinResetButton().GetWindowText(), Text(5089 + language));
             EXPECT_EQ(form.MaxResetButton().GetWindowText(), Text(5090 + language));
         }
-        EXPECT_EQ(chart.GetYAxis(0).GetLabel() == englishAxis, language == 1000) << chart.GetYAxis(0).GetLabel();
+        EXPECT_EQ(chart.GetYAxis(0).GetLabel() == englishAxis, language == 1000)
+            << chart.GetYAxis(0).GetLabel();
         EXPECT_EQ(chart.GetYAxis(0).GetLabel().rfind(Text(5323 + language), 0), 0u)
             << "channel A's axis: " << chart.GetYAxis(0).GetLabel();
         // The clock's weekday and date within its next passes.
         const std::int64_t now = Now();
-        const std::string weekday = " " + CDateTimeText(0, 1000, 2000, 3000, language, 0, true).WeekdayText(now, 0) + " ";
+        const std::string weekday =
+            " " + CDateTimeText(0, 1000, 2000, 3000, language, 0, true).WeekdayText(now, 0) + " ";
         std::tm local{};
         const std::time_t t = static_cast<std::time_t>(now);
         localtime_r(&t, &local);
         const std::string date = FormatDate(language, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
         const int weekdayPane = bar.CommandToIndex(frameid::TIMER_STATUS_WEEKDAY);
         const int datePane = bar.CommandToIndex(frameid::TIMER_STATUS_DATE);
-        EXPECT_TRUE(PumpUntil([&] { return bar.GetPaneText(weekdayPane) == weekday && bar.GetPaneText(datePane) == date; }))
-            << "\"" << bar.GetPaneText(weekdayPane) << "\" \"" << bar.GetPaneText(datePane) << "\", wanted \""
+        EXPECT_TRUE(PumpUntil([&] {
+            return bar.GetPaneText(weekdayPane) == weekday && bar.GetPaneText(datePane) == date;
+        })) << "\""
+            << bar.GetPaneText(weekdayPane) << "\" \"" << bar.GetPaneText(datePane) << "\", wanted \""
             << weekday << "\" \"" << date << "\"";
         const std::string before = CStatusClock::TimeText(Now(), language);
         const std::string time = bar.GetPaneText(bar.CommandToIndex(frameid::TIMER_STATUS_TIME));

@@ -122,35 +122,36 @@ void CheckLabel(const QLabel* l, std::vector<Fault>& out) {
     if (l->wordWrap()) {
         const int need = l->heightForWidth(l->width());
         if (need > l->height() + kSlack)
-            out.push_back({Where(l), "its lines are cut at the bottom: " + Px(need, l->height())});
+            out.push_back({Where(l), "its lines are cut at the bottom: " + Px(need, l->height()), l});
         return;
     }
     const QSize need = l->sizeHint();
     if (need.width() > l->width() + kSlack)
-        out.push_back({Where(l), "text cut: " + Px(need.width(), l->width())});
+        out.push_back({Where(l), "text cut: " + Px(need.width(), l->width()), l});
     if (need.height() > l->height() + kSlack)
-        out.push_back({Where(l), "text cut at the bottom: " + Px(need.height(), l->height()) + " high"});
+        out.push_back({Where(l), "text cut at the bottom: " + Px(need.height(), l->height()) + " high", l});
 }
 
 void CheckPushButton(const QPushButton* b, std::vector<Fault>& out) {
     const QString text = Plain(b->text());
     if (text.isEmpty()) return;
     const QSize lines = b->fontMetrics().size(0, text);
-    int need = lines.width() + 2 * Metric(b, QStyle::PM_ButtonMargin) + 2 * Metric(b, QStyle::PM_DefaultFrameWidth);
+    int need =
+        lines.width() + 2 * Metric(b, QStyle::PM_ButtonMargin) + 2 * Metric(b, QStyle::PM_DefaultFrameWidth);
     if (!b->icon().isNull()) need += b->iconSize().width() + 4;
-    if (need > b->width() + kSlack) out.push_back({Where(b), "text cut: " + Px(need, b->width())});
+    if (need > b->width() + kSlack) out.push_back({Where(b), "text cut: " + Px(need, b->width()), b});
     const int high = lines.height() + 2 * Metric(b, QStyle::PM_DefaultFrameWidth);
     if (high > b->height() + kSlack)
-        out.push_back({Where(b), "text cut at the bottom: " + Px(high, b->height()) + " high"});
+        out.push_back({Where(b), "text cut at the bottom: " + Px(high, b->height()) + " high", b});
 }
 
 void CheckIndicatorButton(const QAbstractButton* b, std::vector<Fault>& out) {
     if (b->text().isEmpty()) return;
     const int need = b->sizeHint().width();
-    if (need > b->width() + kSlack) out.push_back({Where(b), "text cut: " + Px(need, b->width())});
+    if (need > b->width() + kSlack) out.push_back({Where(b), "text cut: " + Px(need, b->width()), b});
     const int high = b->fontMetrics().height();
     if (high > b->height() + kSlack)
-        out.push_back({Where(b), "text cut at the bottom: " + Px(high, b->height()) + " high"});
+        out.push_back({Where(b), "text cut at the bottom: " + Px(high, b->height()) + " high", b});
 }
 
 QRect GroupTitleRect(const QGroupBox* g) {
@@ -172,7 +173,7 @@ void CheckGroupBox(const QGroupBox* g, std::vector<Fault>& out) {
     const QRect title = GroupTitleRect(g);
     if (title.isEmpty()) return;
     if (title.right() > g->width() - 1 + kSlack)
-        out.push_back({Where(g), "title cut: " + Px(title.right() + 1, g->width())});
+        out.push_back({Where(g), "title cut: " + Px(title.right() + 1, g->width()), g});
 }
 
 void CheckComboBox(const QComboBox* c, std::vector<Fault>& out) {
@@ -197,9 +198,9 @@ void CheckComboBox(const QComboBox* c, std::vector<Fault>& out) {
         }
     }
     if (widest > field.width() + kSlack)
-        out.push_back({Where(c), "item \"" + Short(widestText) + "\" cut: " + Px(widest, field.width())});
+        out.push_back({Where(c), "item \"" + Short(widestText) + "\" cut: " + Px(widest, field.width()), c});
     if (fm.height() > field.height() + kSlack)
-        out.push_back({Where(c), "text cut at the bottom: " + Px(fm.height(), field.height()) + " high"});
+        out.push_back({Where(c), "text cut at the bottom: " + Px(fm.height(), field.height()) + " high", c});
 }
 
 void CheckSpinBox(const QAbstractSpinBox* s, std::vector<Fault>& out) {
@@ -220,7 +221,7 @@ void CheckSpinBox(const QAbstractSpinBox* s, std::vector<Fault>& out) {
     for (const QString& text : texts) {
         const int need = fm.horizontalAdvance(text) + 4;
         if (need > field.width() + kSlack) {
-            out.push_back({Where(s), "\"" + Short(text) + "\" cut: " + Px(need, field.width())});
+            out.push_back({Where(s), "\"" + Short(text) + "\" cut: " + Px(need, field.width()), s});
             return;
         }
     }
@@ -235,13 +236,13 @@ void CheckLineEdit(const QLineEdit* e, std::vector<Fault>& out) {
     const QMargins margins = e->textMargins();
     const int have = contents.width() - margins.left() - margins.right() - 4;
     const int need = e->fontMetrics().horizontalAdvance(e->text());
-    if (need > have + kSlack) out.push_back({Where(e), "text cut: " + Px(need, have)});
+    if (need > have + kSlack) out.push_back({Where(e), "text cut: " + Px(need, have), e});
 }
 
 void CheckTabs(const QTabWidget* t, std::vector<Fault>& out) {
     const int need = t->tabBar()->sizeHint().width();
     if (t->count() > 0 && need > t->width() + kSlack)
-        out.push_back({Where(t), "tabs cut: " + Px(need, t->width())});
+        out.push_back({Where(t), "tabs cut: " + Px(need, t->width()), t});
 }
 
 void CheckHeader(const QHeaderView* h, std::vector<Fault>& out) {
@@ -257,7 +258,7 @@ void CheckHeader(const QHeaderView* h, std::vector<Fault>& out) {
             need += Metric(h, QStyle::PM_HeaderMarkSize);
         if (need > h->sectionSize(section) + kSlack)
             out.push_back(
-                {Where(h), "column \"" + Short(text) + "\" cut: " + Px(need, h->sectionSize(section))});
+                {Where(h), "column \"" + Short(text) + "\" cut: " + Px(need, h->sectionSize(section)), h});
     }
 }
 
@@ -265,7 +266,7 @@ void CheckHeader(const QHeaderView* h, std::vector<Fault>& out) {
 void CheckTree(const QTreeView* t, std::vector<Fault>& out) {
     const int need = static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(0);
     if (need > t->viewport()->width() + kSlack)
-        out.push_back({Where(t), "items cut: " + Px(need, t->viewport()->width())});
+        out.push_back({Where(t), "items cut: " + Px(need, t->viewport()->width()), t});
 }
 
 void CheckText(const QWidget* w, std::vector<Fault>& out) {
@@ -332,9 +333,11 @@ void CheckSiblings(const QWidget* parent, std::vector<Fault>& out) {
         const QRect g = w->geometry();
         if (g.right() > inside.right() + kSlack || g.bottom() > inside.bottom() + kSlack ||
             g.left() < -kSlack || g.top() < -kSlack)
-            out.push_back({Where(w), "runs out of its window " + Name(parent) + ": " +
-                                         std::to_string(g.right() - inside.right()) + " px to the right, " +
-                                         std::to_string(g.bottom() - inside.bottom()) + " px below"});
+            out.push_back({Where(w),
+                           "runs out of its window " + Name(parent) + ": " +
+                               std::to_string(g.right() - inside.right()) + " px to the right, " +
+                               std::to_string(g.bottom() - inside.bottom()) + " px below",
+                           w});
     }
     for (std::size_t i = 0; i < kids.size(); ++i) {
         for (std::size_t j = i + 1; j < kids.size(); ++j) {
@@ -351,17 +354,17 @@ void CheckSiblings(const QWidget* parent, std::vector<Fault>& out) {
                 const QWidget* frame = aEncloses ? a : b;
                 const QWidget* inner = aEncloses ? b : a;
                 if (Meets(ContentRect(inner), TitleBand(frame)))
-                    out.push_back({Where(inner), "covers the title of " + Name(frame)});
+                    out.push_back({Where(inner), "covers the title of " + Name(frame), inner});
                 continue;
             }
             if (IsEnclosing(a) || IsEnclosing(b)) {
                 const QWidget* frame = IsEnclosing(a) ? a : b;
                 const QWidget* other = frame == a ? b : a;
                 if (Meets(ContentRect(other), frame->geometry()))
-                    out.push_back({Where(other), "crosses the frame of " + Name(frame)});
+                    out.push_back({Where(other), "crosses the frame of " + Name(frame), other});
                 continue;
             }
-            if (Meets(ContentRect(a), ContentRect(b))) out.push_back({Where(a), "overlaps " + Name(b)});
+            if (Meets(ContentRect(a), ContentRect(b))) out.push_back({Where(a), "overlaps " + Name(b), a});
         }
     }
 }

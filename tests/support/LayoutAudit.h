@@ -15,6 +15,7 @@ namespace layoutaudit {
 struct Fault {
     std::string where;  // the window and the control, as a reader finds them
     std::string what;
+    const QWidget* control = nullptr;
 };
 
 // The visible controls of window and of every window inside it.
