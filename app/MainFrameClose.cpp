@@ -61,8 +61,8 @@ void CMainFrame::CloseNow() {
 
 bool CMainFrame::HandleShortcut(const plat::InputMessage& message) {
     if (message.message == WM_MOUSEMOVE) {
-        const bool inTree = m_pNavigation &&
-                            plat::IsWindowWithin(message.window, m_pNavigation->Tree().Control().GetWidget());
+        const bool inTree = m_pNavigation && plat::IsWindowWithin(message.window,
+                                                                  m_pNavigation->Tree().Control().GetWidget());
         if (m_bMouseMoved && !inTree) {
             m_bMouseMoved = false;
             SetStatusMessage(0);

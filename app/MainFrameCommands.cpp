@@ -27,11 +27,9 @@ MenuState CMainFrame::GetMenuState() const {
     state.digitalViewsAvailable = m_bDigitalViewsAvailable;
     state.valuesRecorded = IsValuesRecorded();
     state.languageOffset = m_nLanguageOffset;
-    for (std::size_t i = 0; i < state.checkState.size(); ++i)
-        state.checkState[i] = m_sTreeStates.checkState[i];
+    for (std::size_t i = 0; i < state.checkState.size(); ++i) state.checkState[i] = m_sTreeStates.checkState[i];
     auto& self = const_cast<CMainFrame&>(*this);
-    for (int i = 0; i < BAR_COUNT; ++i)
-        state.barVisible[static_cast<std::size_t>(i)] = self.Bar(i).IsWindowVisible();
+    for (int i = 0; i < BAR_COUNT; ++i) state.barVisible[static_cast<std::size_t>(i)] = self.Bar(i).IsWindowVisible();
     state.barVisible[ITEM_STATUS] = m_wndStatusBar.IsWindowVisible();
     return state;
 }

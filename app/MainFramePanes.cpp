@@ -111,3 +111,4 @@ void CMainFrame::UpdateViewsForMode(int mode) {
     }
     if (m_nPaneId == kPaneMeasureDiagram) ArrangeViewBars();
 }
+

@@ -109,9 +109,8 @@ void CMainFrame::SaveSettings() {
     snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
     // The start-up dialog's USB-only choice; without the dialog what is stored stays.
     const ILinkStartUpDialog* startUp = COM_GetServices().pStartUpDialog;
-    snapshot.searchOnlyUsbPorts =
-        startUp ? startUp->IsUsbOnly()
-                : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
+    snapshot.searchOnlyUsbPorts = startUp ? startUp->IsUsbOnly()
+                                          : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
     snapshot.paneId = m_nPaneId;
     snapshot.tree = m_sTreeStates;
     snapshot.lastUsedComPort = m_strLastUsedComPort;

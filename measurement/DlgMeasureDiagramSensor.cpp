@@ -237,8 +237,7 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
             SendSlaveSetup();
         }
         // Start waits for the slaves' acknowledgement.
-        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
-            m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
+        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning && m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
             EnableDlgItem(IDC_START, FALSE);
             m_ledSlave.ShowWindow(SW_SHOW);
         }

@@ -1,5 +1,7 @@
 #include "platform/ui/FrameInput.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
-#include <algorithm>
 
 #include "platform/ui/FrameWnd.h"
 #include "platform/wnd/WndDefs.h"
@@ -30,8 +31,7 @@ Qt::Key QtKeyOf(UINT key) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return static_cast<Qt::Key>(key);
     if (key == VK_TAB) return Qt::Key_Tab;
     if (key == VK_ESCAPE) return Qt::Key_Escape;
-    if (key >= VK_F1 && key <= VK_F12)
-        return static_cast<Qt::Key>(Qt::Key_F1 + static_cast<int>(key - VK_F1));
+    if (key >= VK_F1 && key <= VK_F12) return static_cast<Qt::Key>(Qt::Key_F1 + static_cast<int>(key - VK_F1));
     return Qt::Key_unknown;
 }
 
@@ -113,8 +113,7 @@ std::optional<EditSelection> GetEditSelection(QWidget* window) {
     QString text;
     int start = 0;
     int end = 0;
-    if (auto* combo = qobject_cast<QComboBox*>(window); combo && combo->lineEdit())
-        window = combo->lineEdit();
+    if (auto* combo = qobject_cast<QComboBox*>(window); combo && combo->lineEdit()) window = combo->lineEdit();
     if (auto* line = qobject_cast<QLineEdit*>(window)) {
         text = line->text();
         if (line->hasSelectedText()) {

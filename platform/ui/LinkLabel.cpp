@@ -9,8 +9,7 @@
 
 namespace {
 QColor ToQColor(COLORREF c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 }  // namespace
 
@@ -43,8 +42,8 @@ void SetLinkLabel(QWidget* label, const std::string& text, const std::string& ta
     // The target is handed to the desktop only as a link, never to a shell.
     const QString href = QUrl(QString::fromStdString(target)).toString(QUrl::FullyEncoded).toHtmlEscaped();
     l->setTextFormat(Qt::RichText);
-    l->setText(
-        QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>").arg(href, ToQColor(colour).name(), shown));
+    l->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
+                   .arg(href, ToQColor(colour).name(), shown));
     l->setOpenExternalLinks(true);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-
 #include "platform/WinTypes.h"
 class CPrintDC;
 namespace plat {

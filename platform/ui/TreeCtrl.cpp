@@ -2,11 +2,11 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QIcon>
 #include <QMouseEvent>
+#include <QTreeWidget>
+#include <QIcon>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QTreeWidget>
 
 #include "platform/gdi/FontMap.h"
 #include "platform/gdi/ImageList.h"
@@ -333,6 +333,5 @@ int CTreeCtrl::GetIdealWidth() const {
     if (!m_tree) return 0;
     m_tree->doItemsLayout();
     const QAbstractItemView* view = m_tree;
-    return view->sizeHintForColumn(0) + 2 * m_tree->frameWidth() +
-           m_tree->verticalScrollBar()->sizeHint().width();
+    return view->sizeHintForColumn(0) + 2 * m_tree->frameWidth() + m_tree->verticalScrollBar()->sizeHint().width();
 }

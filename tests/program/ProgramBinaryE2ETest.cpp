@@ -20,10 +20,9 @@ constexpr int kWaitMs = 60000;
 
 int CountRequests(const sensorsim::CSimPort& port, char command) {
     const auto frames = port.ReceivedFrames();
-    return static_cast<int>(
-        std::count_if(frames.begin(), frames.end(), [&](const sensorsim::ReceivedFrame& f) {
-            return f.checkOk && f.frame.size() > 1 && f.frame[1] == static_cast<std::uint8_t>(command);
-        }));
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const sensorsim::ReceivedFrame& f) {
+        return f.checkOk && f.frame.size() > 1 && f.frame[1] == static_cast<std::uint8_t>(command);
+    }));
 }
 
 TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
@@ -42,17 +41,16 @@ TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
     program.setProcessEnvironment(environment);
-    program.start("xvfb-run",
-                  {"-a", "-s", "-screen 0 1600x1000x24", TRQK_RUN_SCRIPT, TRQK_PROGRAM, TRQK_XCLOSE, "TRQ-K",
-                   QString::fromStdString(close), QString::number(2 * kWaitMs / 1000)});
+    program.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1000x24", TRQK_RUN_SCRIPT, TRQK_PROGRAM, TRQK_XCLOSE,
+                               "TRQ-K", QString::fromStdString(close), QString::number(2 * kWaitMs / 1000)});
     ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
     const auto output = [&] { return program.readAll().toStdString(); };
 
     // The search's status request, the eight configuration blocks and the first reading.
     const bool read = PumpUntil(
         [&] {
-            return sensor.OpenedByProgram() && CountRequests(sensor, 'B') >= 1 &&
-                   CountRequests(sensor, 'D') >= 8 && CountRequests(sensor, 'A') >= 1;
+            return sensor.OpenedByProgram() && CountRequests(sensor, 'B') >= 1 && CountRequests(sensor, 'D') >= 8 &&
+                   CountRequests(sensor, 'A') >= 1;
         },
         kWaitMs);
     std::ofstream(close).put('\n');

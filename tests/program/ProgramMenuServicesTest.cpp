@@ -36,9 +36,7 @@ protected:
         });
     }
     void TearDown() override { plat::SetPrinterChooser({}); }
-    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) {
-        return ::SendMessage(f.frame->GetSafeHwnd(), message, w, l);
-    }
+    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return ::SendMessage(f.frame->GetSafeHwnd(), message, w, l); }
 
     apptest::FrameFixture f;
     CProgramDisplays displays{*f.frame};
@@ -106,8 +104,7 @@ TEST_F(ProgramMenuServices, TheNoticeHasItsLanguagesTermsAndLinks) {
             EXPECT_EQ(advice.Terms().GetFirstVisibleLine(), 0) << "the title is in view";
             EXPECT_NE(advice.GetDlgItemText(CDlgAdvice::IDC_WEB).find(c.web), std::string::npos);
             EXPECT_EQ(plat::GetLinkTarget(advice.GetDlgItem(CDlgAdvice::IDC_WEB)), c.web);
-            EXPECT_EQ(plat::GetLinkTarget(advice.GetDlgItem(CDlgAdvice::IDC_MAIL)),
-                      "mailto:support@example.com");
+            EXPECT_EQ(plat::GetLinkTarget(advice.GetDlgItem(CDlgAdvice::IDC_MAIL)), "mailto:support@example.com");
             if (c.language == 0) {
                 const auto png = std::filesystem::temp_directory_path() / "trqk-advice.png";
                 plat::SavePng(GrabWindowPicture(advice), png.string());

@@ -1,10 +1,11 @@
 // The whole program with a multi-sensor interface: after the start-up search every port of the
 // interface is connected, one sensor slot each, and their readings reach the displays.
+#include "tests/program/ProgramFixture.h"
+
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
-#include "tests/program/ProgramFixture.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     ASSERT_TRUE(PumpUntil(
         [&] {
             return !frame.IsSetUpPending() && frame.m_nSensorsInUse == 2 && frame.m_nCountActivePorts == 2 &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
         },
         kLongWaitMs))
         << program.Describe();
@@ -31,8 +31,7 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     for (int slot = 0; slot < 2; ++slot) {
         ASSERT_NE(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
         EXPECT_EQ(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN) << slot;
-        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u)
-            << slot;
+        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u) << slot;
     }
     for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
@@ -43,16 +42,13 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     const CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
     EXPECT_NE(frame.GetCurrentPaneId(), CDlgMeasureDiagram::PANE_ID);
     auto rangeLine = [&] { return pane.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE); };
-    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find("2) ") != std::string::npos; }, kLongWaitMs))
-        << rangeLine();
+    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find("2) ") != std::string::npos; }, kLongWaitMs)) << rangeLine();
     EXPECT_NE(rangeLine().find("1) "), std::string::npos) << rangeLine();
     const CDlgMeasureAdjust& settingsPane = *program.composition.SettingsPane()->Pane();
     for (UINT list : CDlgMeasureAdjust::IDC_MEASURAND) {
         std::vector<std::string> measurands;
-        for (int i = 0; i < settingsPane.GetCount(list); ++i)
-            measurands.push_back(settingsPane.GetLBText(list, i));
-        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"}))
-            << list;
+        for (int i = 0; i < settingsPane.GetCount(list); ++i) measurands.push_back(settingsPane.GetLBText(list, i));
+        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"})) << list;
         EXPECT_EQ(settingsPane.GetCurSel(list), -1) << list;
     }
 
@@ -60,13 +56,11 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     frame.COM_SingleShotAll(false, -1);
     const bool shown = PumpUntil(
         [&] {
-            return !program.Field(0, CAFormChannelX::kValue).empty() &&
-                   !program.Field(1, CAFormChannelX::kValue).empty();
+            return !program.Field(0, CAFormChannelX::kValue).empty() && !program.Field(1, CAFormChannelX::kValue).empty();
         },
         kLongWaitMs);
-    EXPECT_TRUE(shown) << program.Field(0, CAFormChannelX::kValue) << "|"
-                       << program.Field(1, CAFormChannelX::kValue) << "|"
-                       << program.Field(2, CAFormChannelX::kValue) << "|"
+    EXPECT_TRUE(shown) << program.Field(0, CAFormChannelX::kValue) << "|" << program.Field(1, CAFormChannelX::kValue)
+                       << "|" << program.Field(2, CAFormChannelX::kValue) << "|"
                        << program.Field(3, CAFormChannelX::kValue);
 }
 
