@@ -51,6 +51,14 @@ int WrappedLabelWidth(const QLabel* label, int boxHeight) {
     return hi;
 }
 
+// The gap in dialog units after a label's or a check box's text that outgrew its place.
+constexpr int kTextGapDlu = 3;
+
+bool IsPlainText(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QCheckBox*>(w) ||
+           qobject_cast<const QRadioButton*>(w);
+}
+
 }  // namespace
 
 QSize ContentNeed(const QWidget* w, QSize box) {
@@ -220,7 +228,9 @@ void CDluLayout::Solve() const {
         const QWidget* w = p.item->widget();
         if (!w) continue;
         const QSize box(m_x.Base(p.dlu.width()), m_y.Base(p.dlu.height()));
-        const QSize need = ContentNeed(w, box);
+        QSize need = ContentNeed(w, box);
+        // A text that needs more than its place keeps a small gap to whatever stands after it.
+        if (need.width() > box.width() && IsPlainText(w)) need.rwidth() += m_x.Base(kTextGapDlu);
         if (need.width() > 0) across.push_back({p.dlu.left(), p.dlu.left() + p.dlu.width(), need.width()});
         if (need.height() > 0) down.push_back({p.dlu.top(), p.dlu.top() + p.dlu.height(), need.height()});
     }
