@@ -51,7 +51,7 @@ int WrappedLabelWidth(const QLabel* label, int boxHeight) {
     return hi;
 }
 
-// The gap in dialog units after a label's or a check box's text that outgrew its place.
+// The gap in dialog units after a label's or a check box's text that fills its place.
 constexpr int kTextGapDlu = 3;
 
 bool IsPlainText(const QWidget* w) {
@@ -141,10 +141,34 @@ QSize ContentNeed(const QWidget* w, QSize box) {
     return {};
 }
 
-int CDluLayout::Axis::Map(int dlu) const {
-    int pixels = Base(dlu);
-    for (std::size_t i = 0; i < edges.size() && edges[i] <= dlu; ++i) pixels += extra[i];
-    return pixels;
+namespace {
+
+// The last edge at or before dlu, with its pixel; (0, 0) for none.
+std::pair<int, int> EdgeAtOrBefore(const std::vector<int>& edges, const std::vector<int>& pixels, int dlu) {
+    const auto after = std::upper_bound(edges.begin(), edges.end(), dlu);
+    if (after == edges.begin()) return {0, 0};
+    const auto at = static_cast<std::size_t>(after - edges.begin() - 1);
+    return {edges[at], pixels[at]};
+}
+
+}  // namespace
+
+// An edge of the layout stands where the layout put it; any other place in dialog units follows
+// the nearest edge before it on either side by the plain distance.
+int CDluLayout::Axis::MapNear(int dlu) const {
+    const auto own = EdgeAtOrBefore(nearEdges, nearPixels, dlu);
+    if (own.first == dlu && std::binary_search(nearEdges.begin(), nearEdges.end(), dlu)) return own.second;
+    const auto other = EdgeAtOrBefore(farEdges, farPixels, dlu);
+    const auto from = own.first >= other.first ? own : other;
+    return from.second + Base(dlu) - Base(from.first);
+}
+
+int CDluLayout::Axis::MapFar(int dlu) const {
+    const auto own = EdgeAtOrBefore(farEdges, farPixels, dlu);
+    if (own.first == dlu && std::binary_search(farEdges.begin(), farEdges.end(), dlu)) return own.second;
+    const auto other = EdgeAtOrBefore(nearEdges, nearPixels, dlu);
+    const auto from = own.first >= other.first ? own : other;
+    return from.second + Base(dlu) - Base(from.first);
 }
 
 CDluLayout::CDluLayout(QWidget* host, QSize base, QSize extent) : QLayout(host), m_extent(extent) {
@@ -195,28 +219,74 @@ void CDluLayout::invalidate() {
     QLayout::invalidate();
 }
 
-// Each control's need is a lower bound on the pixels between its two edges. Taken in the order of
-// their far edges, a control short of room gets the missing pixels added at its own far edge: that
-// widens it, and every control across that edge, and moves every control beyond it, while no control
-// met before loses room. What is added is the least that gives every control its room.
-void CDluLayout::SolveAxis(Axis& axis, std::vector<Span> spans, int extent) {
-    axis.edges.clear();
-    axis.edges.push_back(0);
-    axis.edges.push_back(extent);
+// The edges of the controls are points on a line that may only move on, never back. What holds
+// them apart: each control's own width, at least its content's need; the gap between two controls
+// side by side (their extents across overlap); the margins between a frame and each control inside
+// it; the dialog's own edge. Near edges at the same dialog unit stay one point, and so do far edges,
+// so that controls aligned in the layout stay aligned. Every constraint leads from a lower dialog
+// unit to a higher one (at the same unit from a far edge to a near one), so one pass in that order
+// places each edge at the least pixel that keeps them all: a text that grows moves what stands after
+// it in its own row and the frames around it, and nothing else.
+void CDluLayout::SolveAxis(Axis& axis, const std::vector<Span>& spans, int extent) {
+    axis.nearEdges.assign({0});
+    axis.farEdges.assign({extent});
     for (const Span& s : spans) {
-        axis.edges.push_back(s.lo);
-        axis.edges.push_back(s.hi);
+        axis.nearEdges.push_back(s.lo);
+        axis.farEdges.push_back(s.hi);
     }
-    std::sort(axis.edges.begin(), axis.edges.end());
-    axis.edges.erase(std::unique(axis.edges.begin(), axis.edges.end()), axis.edges.end());
-    axis.extra.assign(axis.edges.size(), 0);
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.hi < b.hi; });
-    for (const Span& s : spans) {
-        const int have = axis.Map(s.hi) - axis.Map(s.lo);
-        if (have >= s.need) continue;
-        const auto at = std::lower_bound(axis.edges.begin(), axis.edges.end(), s.hi) - axis.edges.begin();
-        axis.extra[static_cast<std::size_t>(at)] += s.need - have;
+    for (std::vector<int>* edges : {&axis.nearEdges, &axis.farEdges}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
     }
+    // Nodes in the order of the pass: by dialog unit, a far edge before a near one.
+    struct Node {
+        int dlu;
+        bool isFar;
+        bool operator<(const Node& o) const { return dlu != o.dlu ? dlu < o.dlu : isFar > o.isFar; }
+    };
+    std::vector<Node> nodes;
+    for (int e : axis.nearEdges) nodes.push_back({e, false});
+    for (int e : axis.farEdges) nodes.push_back({e, true});
+    std::sort(nodes.begin(), nodes.end());
+    const auto index = [&](int dlu, bool isFar) {
+        return static_cast<std::size_t>(std::lower_bound(nodes.begin(), nodes.end(), Node{dlu, isFar}) - nodes.begin());
+    };
+    struct Link {
+        std::size_t to;
+        int pixels;
+    };
+    std::vector<std::vector<Link>> links(nodes.size());
+    const auto hold = [&](std::size_t from, std::size_t to, int pixels) {
+        if (to > from) links[from].push_back({to, pixels});
+    };
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const Span& a = spans[i];
+        hold(index(a.lo, false), index(a.hi, true), std::max(a.need, axis.Base(a.hi - a.lo)));
+        for (std::size_t j = 0; j < spans.size(); ++j) {
+            const Span& b = spans[j];
+            if (i == j) continue;
+            const bool same = a.lo == b.lo && a.hi == b.hi && a.acrossLo == b.acrossLo && a.acrossHi == b.acrossHi;
+            const bool encloses =
+                a.lo <= b.lo && b.hi <= a.hi && a.acrossLo <= b.acrossLo && b.acrossHi <= a.acrossHi;
+            if (encloses && !same) {
+                hold(index(a.lo, false), index(b.lo, false), axis.Base(b.lo - a.lo));
+                hold(index(b.hi, true), index(a.hi, true), axis.Base(a.hi - b.hi));
+            } else if (a.hi <= b.lo && a.acrossLo < b.acrossHi && b.acrossLo < a.acrossHi) {
+                hold(index(a.hi, true), index(b.lo, false), axis.Base(b.lo - a.hi));
+            }
+        }
+    }
+    std::vector<int> pixels(nodes.size());
+    for (std::size_t n = 0; n < nodes.size(); ++n) pixels[n] = axis.Base(nodes[n].dlu);
+    const std::size_t end = index(extent, true);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        for (const Link& link : links[n]) pixels[link.to] = std::max(pixels[link.to], pixels[n] + link.pixels);
+        if (n < end) pixels[end] = std::max(pixels[end], pixels[n] + axis.Base(extent - nodes[n].dlu));
+    }
+    axis.nearPixels.clear();
+    axis.farPixels.clear();
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+        (nodes[n].isFar ? axis.farPixels : axis.nearPixels).push_back(pixels[n]);
 }
 
 void CDluLayout::Solve() const {
@@ -224,32 +294,40 @@ void CDluLayout::Solve() const {
     std::vector<Span> across;
     std::vector<Span> down;
     for (const Placed& p : m_items) {
-        if (p.ownPlace) continue;
         const QWidget* w = p.item->widget();
-        if (!w) continue;
-        const QSize box(m_x.Base(p.dlu.width()), m_y.Base(p.dlu.height()));
-        QSize need = ContentNeed(w, box);
-        // A text that needs more than its place keeps a small gap to whatever stands after it.
-        if (need.width() > box.width() && IsPlainText(w)) need.rwidth() += m_x.Base(kTextGapDlu);
-        if (need.width() > 0) across.push_back({p.dlu.left(), p.dlu.left() + p.dlu.width(), need.width()});
-        if (need.height() > 0) down.push_back({p.dlu.top(), p.dlu.top() + p.dlu.height(), need.height()});
+        if (!w || p.dlu.width() <= 0 || p.dlu.height() <= 0) continue;
+        const QRect& r = p.dlu;
+        QSize need;
+        // A control the dialog places itself keeps its place in the arrangement, but its size is
+        // the dialog's business; a hidden control makes room for itself once it is shown.
+        if (!p.ownPlace && !w->isHidden()) {
+            const QSize box(m_x.Base(r.width()), m_y.Base(r.height()));
+            need = ContentNeed(w, box);
+            // A text that fills its place keeps a small gap to whatever stands after it.
+            const int gap = m_x.Base(kTextGapDlu);
+            if (IsPlainText(w) && need.width() > 0 && need.width() + gap > box.width()) need.rwidth() += gap;
+        }
+        const int right = r.left() + r.width();
+        const int bottom = r.top() + r.height();
+        across.push_back({r.left(), right, r.top(), bottom, std::max(0, need.width())});
+        down.push_back({r.top(), bottom, r.left(), right, std::max(0, need.height())});
     }
-    SolveAxis(m_x, std::move(across), m_extent.width());
-    SolveAxis(m_y, std::move(down), m_extent.height());
+    SolveAxis(m_x, across, m_extent.width());
+    SolveAxis(m_y, down, m_extent.height());
     m_solved = true;
 }
 
 QRect CDluLayout::ToPixels(const QRect& dluRect) const {
     Solve();
-    const int left = m_x.Map(dluRect.left());
-    const int top = m_y.Map(dluRect.top());
-    return QRect(left, top, m_x.Map(dluRect.left() + dluRect.width()) - left,
-                 m_y.Map(dluRect.top() + dluRect.height()) - top);
+    const int left = m_x.MapNear(dluRect.left());
+    const int top = m_y.MapNear(dluRect.top());
+    return QRect(left, top, m_x.MapFar(dluRect.left() + dluRect.width()) - left,
+                 m_y.MapFar(dluRect.top() + dluRect.height()) - top);
 }
 
 QSize CDluLayout::Extent() const {
     Solve();
-    return {m_x.Map(m_extent.width()), m_y.Map(m_extent.height())};
+    return {m_x.MapFar(m_extent.width()), m_y.MapFar(m_extent.height())};
 }
 
 QSize CDluLayout::sizeHint() const {

@@ -4,7 +4,8 @@
 // control to its right or below moves on by as much, and every frame around it grows with it.
 // Controls that shared an edge still share it, and controls that did not overlap still do not, so
 // the dialog keeps its arrangement at any text length. It follows the controls' texts, items and
-// visibility as Qt reports their changes, like any Qt layout.
+// visibility as Qt reports their changes, like any Qt layout: a hidden control holds its place in
+// the arrangement, and its text takes room once it is shown.
 //
 // A control that the dialog's own code moves elsewhere is left where that code put it.
 #pragma once
@@ -51,22 +52,30 @@ private:
         QRect placed;  // where the layout last put it; elsewhere means the dialog moved it itself
         bool ownPlace = false;
     };
-    // One direction: edges in dialog units and the pixels added at each.
+    // One direction: the near and the far edges of the controls in dialog units, and the pixel
+    // each stands at. Near edges align with near edges, far edges with far edges.
     struct Axis {
-        std::vector<int> edges;
-        std::vector<int> extra;  // added at edges[i]
-        int basePixels = 0;      // per unitsPerBase dialog units
+        std::vector<int> nearEdges;  // ascending
+        std::vector<int> nearPixels;
+        std::vector<int> farEdges;  // ascending
+        std::vector<int> farPixels;
+        int basePixels = 0;  // per unitsPerBase dialog units
         int unitsPerBase = 1;
         int Base(int dlu) const { return dlu * basePixels / unitsPerBase; }
-        int Map(int dlu) const;
+        int MapNear(int dlu) const;
+        int MapFar(int dlu) const;
     };
+    // A control in one direction: its extent there and across, and the pixels its content needs
+    // there (0: any).
     struct Span {
         int lo;
         int hi;
+        int acrossLo;
+        int acrossHi;
         int need;
     };
     void Solve() const;
-    static void SolveAxis(Axis& axis, std::vector<Span> spans, int extent);
+    static void SolveAxis(Axis& axis, const std::vector<Span>& spans, int extent);
 
     std::vector<Placed> m_items;
     QSize m_extent;
