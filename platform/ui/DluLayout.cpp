@@ -249,7 +249,8 @@ void CDluLayout::SolveAxis(Axis& axis, const std::vector<Span>& spans, int exten
     for (int e : axis.farEdges) nodes.push_back({e, true});
     std::sort(nodes.begin(), nodes.end());
     const auto index = [&](int dlu, bool isFar) {
-        return static_cast<std::size_t>(std::lower_bound(nodes.begin(), nodes.end(), Node{dlu, isFar}) - nodes.begin());
+        return static_cast<std::size_t>(std::lower_bound(nodes.begin(), nodes.end(), Node{dlu, isFar}) -
+                                        nodes.begin());
     };
     struct Link {
         std::size_t to;
@@ -265,7 +266,8 @@ void CDluLayout::SolveAxis(Axis& axis, const std::vector<Span>& spans, int exten
         for (std::size_t j = 0; j < spans.size(); ++j) {
             const Span& b = spans[j];
             if (i == j) continue;
-            const bool same = a.lo == b.lo && a.hi == b.hi && a.acrossLo == b.acrossLo && a.acrossHi == b.acrossHi;
+            const bool same =
+                a.lo == b.lo && a.hi == b.hi && a.acrossLo == b.acrossLo && a.acrossHi == b.acrossHi;
             const bool encloses =
                 a.lo <= b.lo && b.hi <= a.hi && a.acrossLo <= b.acrossLo && b.acrossHi <= a.acrossHi;
             if (encloses && !same) {
@@ -280,7 +282,8 @@ void CDluLayout::SolveAxis(Axis& axis, const std::vector<Span>& spans, int exten
     for (std::size_t n = 0; n < nodes.size(); ++n) pixels[n] = axis.Base(nodes[n].dlu);
     const std::size_t end = index(extent, true);
     for (std::size_t n = 0; n < nodes.size(); ++n) {
-        for (const Link& link : links[n]) pixels[link.to] = std::max(pixels[link.to], pixels[n] + link.pixels);
+        for (const Link& link : links[n])
+            pixels[link.to] = std::max(pixels[link.to], pixels[n] + link.pixels);
         if (n < end) pixels[end] = std::max(pixels[end], pixels[n] + axis.Base(extent - nodes[n].dlu));
     }
     axis.nearPixels.clear();
