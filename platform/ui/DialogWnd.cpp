@@ -204,13 +204,12 @@ void CDialog::AddControl(const DlgControl& c) {
             for (const std::string& item : c.items) combo->addItem(Q(item));
             combo->setCurrentIndex(-1);
             // The list's place follows its items.
-            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-                QObject::connect(combo->model(), signal, m_layout,
-                                 [layout = m_layout] { layout->invalidate(); });
-            QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, m_layout,
-                             [layout = m_layout] { layout->invalidate(); });
-            QObject::connect(combo->model(), &QAbstractItemModel::modelReset, m_layout,
-                             [layout = m_layout] { layout->invalidate(); });
+            const auto relayout = [layout = m_layout] { layout->invalidate(); };
+            QAbstractItemModel* model = combo->model();
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::dataChanged, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::modelReset, m_layout, relayout);
             QObject::connect(combo, &QComboBox::activated, [this, id] { Notify(id, CBN_SELCHANGE); });
             w = combo;
             break;
