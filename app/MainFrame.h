@@ -330,6 +330,7 @@ private:
     FormFactory BarFormFactory(int bar) const;
     void DestroyBarForms();
     void CreateNavigationTree();
+    bool FitNavigationBarToTree();
     void OnRegisterWindow(UINT message, CMsgWnd* window);
     bool IsRegistrationComplete() const;
     void RunFinishingSetUp();

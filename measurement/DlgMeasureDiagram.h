@@ -268,6 +268,7 @@ private:
     void OnWatchdog();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);
+    void RelayoutDurationRow();
     void EnableButton(UINT id, std::uint8_t flag, bool startButton);
 
     CMainFrame& m_frame;

@@ -85,9 +85,23 @@ void CProgramDisplays::Install() {
     m_frame.SetValueDistribution(m_pDistribution.get());
     m_frame.SetDisplayRecords(this);
     m_frame.SetDocumentation(this);
+    m_frame.SetRetexting(this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDisplays = this;
     m_frame.COM_SetServices(services);
+}
+
+bool CProgramDisplays::SetChannelFormButtonTexts() {
+    bool all = true;
+    for (CAFormChannelX* form : m_apChannel) all = form && form->SetButtonTexts() && all;
+    return all;
+}
+
+void CProgramDisplays::SetChartContextMenuTexts() {
+    if (!m_pDiagram) return;
+    m_pDiagram->SetContextMenuTexts();
+    // The axis titles and curve names show in the new language at once, not with the next points.
+    m_pDiagram->Chart().Redraw();
 }
 
 int CProgramDisplays::GetLanguageOffset() const {

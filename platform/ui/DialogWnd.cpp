@@ -1,5 +1,6 @@
 #include "platform/ui/DialogWnd.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/ui/DluLayout.h"
+
 namespace {
 
 // A list that tells when its drop-down opens.
@@ -41,6 +44,11 @@ private:
 };
 
 const QDate kEpoch(1899, 12, 30);
+
+plat::ModalDialogHook& ModalHook() {
+    static plat::ModalDialogHook hook;
+    return hook;
+}
 
 QString Q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -85,9 +93,13 @@ CDialog::~CDialog() {
 }
 
 CRect CDialog::DluToPixels(int x, int y, int cx, int cy) const {
+    if (m_layout && IsCreated()) {
+        const QRect r = m_layout->ToPixels(QRect(x, y, cx, cy));
+        return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    }
     const int l = x * m_baseX / 4;
     const int t = y * m_baseY / 8;
-    return CRect(l, t, l + cx * m_baseX / 4, t + cy * m_baseY / 8);
+    return CRect(l, t, (x + cx) * m_baseX / 4, (y + cy) * m_baseY / 8);
 }
 
 void CDialog::Build(CWnd* parent, bool child) {
@@ -103,38 +115,15 @@ void CDialog::Build(CWnd* parent, bool child) {
     } else {
         Create(nullptr, size, WS_POPUP);
         GetWidget()->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        GetWidget()->setFixedSize(size.Width(), size.Height());
     }
     SetWindowText(m_title);
     m_filter = new Filter(this);
     GetWidget()->installEventFilter(m_filter);
+    // The controls' places grow with their texts; a dialog window takes the size its controls
+    // need, a page inside another window the size that window gives it.
+    m_layout = new CDluLayout(GetWidget(), QSize(m_baseX, m_baseY), QSize(m_cxDlu, m_cyDlu));
+    m_layout->setSizeConstraint(child ? QLayout::SetNoConstraint : QLayout::SetFixedSize);
     for (const DlgControl& c : Layout()) AddControl(c);
-    FitTexts();
-}
-
-// A label, check box or radio whose text is longer than its place in the layout takes the free room
-// to its right, up to the next control on its line or the dialog's edge, so that texts of any
-// language show whole where there is room.
-void CDialog::FitTexts() {
-    QWidget* host = GetWidget();
-    const QList<QWidget*> all = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : all) {
-        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
-            continue;
-        if (qobject_cast<QLabel*>(w) && !static_cast<QLabel*>(w)->pixmap().isNull()) continue;
-        const int wanted = w->sizeHint().width();
-        if (wanted <= w->width()) continue;
-        const QRect g = w->geometry();
-        int limit = host->width() - 4;
-        for (QWidget* other : all) {
-            if (other == w || !other->isVisibleTo(host)) continue;
-            const QRect o = other->geometry();
-            const bool sameLine = o.top() < g.bottom() && o.bottom() > g.top();
-            if (sameLine && o.left() >= g.right() - 1 && !qobject_cast<QGroupBox*>(other))
-                limit = std::min(limit, o.left() - 4);
-        }
-        w->resize(std::max(g.width(), std::min(wanted, limit - g.left())), g.height());
-    }
 }
 
 void CDialog::AddControl(const DlgControl& c) {
@@ -214,6 +203,13 @@ void CDialog::AddControl(const DlgControl& c) {
             auto* combo = new DlgCombo(host, [this, id] { Notify(id, CBN_DROPDOWN); });
             for (const std::string& item : c.items) combo->addItem(Q(item));
             combo->setCurrentIndex(-1);
+            // The list's place follows its items.
+            const auto relayout = [layout = m_layout] { layout->invalidate(); };
+            QAbstractItemModel* model = combo->model();
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::dataChanged, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::modelReset, m_layout, relayout);
             QObject::connect(combo, &QComboBox::activated, [this, id] { Notify(id, CBN_SELCHANGE); });
             w = combo;
             break;
@@ -261,16 +257,33 @@ void CDialog::AddControl(const DlgControl& c) {
         case DlgControl::Picture:
             w = new QLabel(host);
             break;
-        case DlgControl::Custom:
+        case DlgControl::Custom: {
+            // The control's own window moves with the layout like any other; one that made
+            // several windows keeps the places it gave them.
+            const QList<QWidget*> before = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
             CreateCustom(id, r);
+            QWidget* made = nullptr;
+            int madeCount = 0;
+            for (QWidget* kid : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!before.contains(kid) && !kid->isWindow()) {
+                    made = kid;
+                    ++madeCount;
+                }
+            if (madeCount == 1) m_layout->AddControl(made, QRect(c.x, c.y, c.cx, c.cy));
             return;
+        }
     }
     int width = r.Width();
     if (c.kind == DlgControl::EtchedLine) width = std::max(width, 2);
     w->setGeometry(r.left, r.top, width, std::max(2, r.Height()));
     w->setEnabled(!c.disabled);
     w->show();
-    if (id != 0xFFFF && id != 0) m_items[id] = w;
+    m_layout->AddControl(w, QRect(c.x, c.y, c.cx, c.cy));
+    if (id != 0xFFFF && id != 0) {
+        // Named by its ID, so a control can be told apart when its window is looked at.
+        w->setObjectName(QString("id%1").arg(id));
+        m_items[id] = w;
+    }
 }
 
 void CDialog::CreateCustom(UINT, const CRect&) {}
@@ -292,10 +305,15 @@ int CDialog::DoModal() {
     m_result = IDCANCEL;
     GetWidget()->setWindowModality(Qt::ApplicationModal);
     ShowWindow(SW_SHOW);
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec();
-    m_loop = nullptr;
+    if (const plat::ModalDialogHook hook = ModalHook()) {
+        hook(*this);
+        if (IsWindowVisible()) SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } else {
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+    }
     m_modal = false;
     DestroyWindow();
     return m_result;
@@ -556,6 +574,10 @@ void CDialog::ChooseItem(UINT id, int index) {
 
 void CDialog::ChooseTab(UINT id, int index) {
     if (auto* t = qobject_cast<QTabWidget*>(GetDlgItem(id))) emit t->tabBar()->tabBarClicked(index);
+}
+
+void plat::SetModalDialogHook(ModalDialogHook hook) {
+    ModalHook() = std::move(hook);
 }
 
 CBitmap GrabWindowPicture(const CWnd& wnd) {

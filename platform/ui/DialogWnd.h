@@ -7,6 +7,7 @@
 // box, reach OnOK and OnCancel.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 class QWidget;
 class QObject;
+class CDluLayout;
 
 constexpr WORD DTN_DATETIMECHANGE = 0x0F01;
 constexpr WORD TCN_SELCHANGE = 0x0F02;
@@ -72,7 +74,7 @@ public:
     void EndDialog(int result);
     bool IsModalRunning() const { return m_modal; }
 
-    // Dialog units to pixels of the dialog's font.
+    // Dialog units to pixels of the dialog's font, with the room its controls' texts take.
     CRect DluToPixels(int x, int y, int cx, int cy) const;
 
     // Controls by ID.
@@ -138,7 +140,6 @@ private:
     void Build(CWnd* parent, bool child);
     void Notify(UINT id, WORD code);
     void AddControl(const DlgControl& c);
-    void FitTexts();
     std::vector<std::pair<UINT, QWidget*>> RadioRun(UINT first, UINT last) const;
 
     std::string m_title;
@@ -150,10 +151,20 @@ private:
     int m_result = 0;
     QObject* m_loop = nullptr;
     Filter* m_filter = nullptr;
+    CDluLayout* m_layout = nullptr;  // owned by the dialog's window
     std::map<UINT, QWidget*> m_items;
     std::vector<std::pair<UINT, QWidget*>> m_radios;  // in layout order
     std::vector<CBitmap> m_keep;
 };
+
+namespace plat {
+// While set, every modal dialog is handed to the hook instead of running its modal loop: the hook
+// gets it built, initialised and shown and acts as the user (a click on one of its buttons ends
+// it); a dialog it leaves open is closed as by its close box. Tests and tools look at and answer
+// the program's dialogs through it, so no modal loop runs in them.
+using ModalDialogHook = std::function<void(CDialog&)>;
+void SetModalDialogHook(ModalDialogHook hook);
+}  // namespace plat
 
 // What a window and its controls show now, as a bitmap (for looking at dialogs and popups).
 CBitmap GrabWindowPicture(const CWnd& wnd);
