@@ -1,6 +1,9 @@
 #include "sensorlink/MultiStreamDecoder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "sensorlink/Talvik_Send.h"
 
@@ -113,6 +116,11 @@ bool CMultiStreamDecoder::Enqueue(MultiStreamPort& port, int reading) {
     return true;
 }
 
+bool CMultiStreamDecoder::IsOldestSampleComplete() const {
+    const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
+    return std::none_of(active.begin(), active.end(), [](const auto& p) { return p.anQueue.empty(); });
+}
+
 bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStreamResult& result) {
     MultiStreamStatistics& stats = m_aStatistics[static_cast<std::size_t>(slot)];
     stats.nQueueLength = static_cast<int>(m_aPorts[static_cast<std::size_t>(slot)].anQueue.size());
@@ -121,7 +129,7 @@ bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStream
     const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
     std::array<int, MAX_PORTS> vector{};
     // As many vectors as the shortest queue allows: a port that streams faster keeps its surplus.
-    while (std::none_of(active.begin(), active.end(), [](const auto& p) { return p.anQueue.empty(); })) {
+    while (IsOldestSampleComplete()) {
         for (std::size_t j = 0; j < active.size(); ++j) {
             vector[j] = active[j].anQueue.front();
             active[j].anQueue.pop_front();
@@ -190,10 +198,13 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
             return result;
         }
 
-        // Vectors are handed on when the reception ends on a record boundary, so a cycle's
-        // readings go on together.
+        // Vectors are handed on when the reception ends on a record boundary, so a reception's
+        // readings go on together. Every sample whose readings have all arrived goes on then,
+        // whether or not each port has delivered again since the last hand-over: when the stream
+        // ends, the ports that were ahead deliver nothing more, and their complete samples would
+        // otherwise never become part of the run.
         const bool runGoesOn =
-            !(AllDelivered() && bytes.size() - pos == RECORD_LENGTH) || HandOver(slot, sink, result);
+            !(IsOldestSampleComplete() && bytes.size() - pos == RECORD_LENGTH) || HandOver(slot, sink, result);
         pos += RECORD_LENGTH;
         if (AllDelivered() && bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
         if (!runGoesOn || sink.IsRunEnded()) {
@@ -206,6 +217,14 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
         }
     }
 
+    if (std::getenv("TRQK_TRACE_MULTI")) {
+        static const auto t0 = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::fprintf(stderr, "TRACE %9.3f slot %d bytes %zu recs %zu cycle %d/%d queues %zu %zu %zu %zu vectors %d ev %d\n", ms, slot,
+                     bytes.size(), pos / 3, m_nDeliveredCount, m_nActivePorts, m_aPorts[0].anQueue.size(),
+                     m_aPorts[1].anQueue.size(), m_aPorts[2].anQueue.size(), m_aPorts[3].anQueue.size(),
+                     result.nVectors, static_cast<int>(result.event));
+    }
     buffer.Consume(pos);
     const int remaining = static_cast<int>(buffer.Size());
     if (port.bBridged) {

@@ -84,8 +84,8 @@ struct MultiStreamStatistics {
     long nCalls = 0;
     int nMaxBufferLength = 0;
     CRecentMaximum bufferLengths;  // at every reception
-    CRecentMaximum queueLengths;   // at every completed cycle
-    int nQueueLength = 0;          // at the last completed cycle
+    CRecentMaximum queueLengths;   // at every hand-over
+    int nQueueLength = 0;          // at the last hand-over
 };
 
 class CMultiStreamDecoder {
@@ -116,6 +116,8 @@ private:
     void StartStream(std::span<CMultiPortBuffer> buffers);
     static bool StartsWithFirstRecord(std::span<const std::uint8_t> bytes);
     bool AllDelivered() const { return m_nDeliveredCount == m_nActivePorts; }
+    // Every active port's queue holds a reading: the oldest sample is complete.
+    bool IsOldestSampleComplete() const;
     void NewCycle();
     void RestartCycleFromQueues();
     bool IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -135,6 +136,9 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     EXPECT_TRUE(pane.Run().run.bRunning);
     for (int port : ports) EXPECT_TRUE(sim.Port(port).Stream().on) << port;
 
+    std::fprintf(stderr, "TRACE STOP CLICK sent %zu %zu %zu %zu points %d\n", sim.Port(ports[0]).StreamedReadings().size(),
+                 sim.Port(ports[1]).StreamedReadings().size(), sim.Port(ports[2]).StreamedReadings().size(),
+                 sim.Port(ports[3]).StreamedReadings().size(), store.getCount(0));
     pane.ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -154,6 +158,13 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     // complete sample is a point.
     std::size_t complete = SIZE_MAX;
     for (int port : ports) complete = std::min(complete, sim.Port(port).StreamedReadings().size());
+    {
+        const CMultiStreamDecoder& d = frame.COM_GetMultiStream();
+        std::fprintf(stderr, "TRACE END sent %zu %zu %zu %zu points %d queues %zu %zu %zu %zu\n", sim.Port(ports[0]).StreamedReadings().size(),
+                     sim.Port(ports[1]).StreamedReadings().size(), sim.Port(ports[2]).StreamedReadings().size(),
+                     sim.Port(ports[3]).StreamedReadings().size(), store.getCount(0), d.GetPort(0).anQueue.size(),
+                     d.GetPort(1).anQueue.size(), d.GetPort(2).anQueue.size(), d.GetPort(3).anQueue.size());
+    }
     // Each curve is its own sensor's stream, scaled: one straight line through every pair, and a
     // point for every complete sample.
     for (int c = 0; c < kSensors; ++c) {
