@@ -22,11 +22,12 @@ function(trqk_add_library name)
   trqk_library_pch(${name} ${A_LIBS} ${A_PRIVATE_LIBS})
 endfunction()
 
-# With TRQK_PCH each library parses the standard headers, and the Qt headers it may include, once
-# instead of once in each of its sources (most of a fresh unoptimised build's time). One header per
-# library: a precompiled header only fits sources compiled with the same flags.
+# With TRQK_PCH and clang each library parses the standard headers, and the Qt headers it may
+# include, once instead of once in each of its sources (half of a fresh unoptimised build's time).
+# One header per library: a precompiled header only fits sources compiled with the same flags. Not
+# with gcc: its precompiled headers are so large to load that the optimised libraries gain nothing.
 function(trqk_library_pch name)
-  if(NOT TRQK_PCH)
+  if(NOT TRQK_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(headers <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <deque> <functional> <map>
