@@ -50,6 +50,8 @@ public:
     BOOL IsWindowVisible() const;
     void MoveWindow(const CRect& rect, BOOL repaint = TRUE);
     void SetFont(const LOGFONT& font);
+    void SetFocus();
+    bool HasFocus() const;
 
 private:
     QAbstractButton* m_button = nullptr;
