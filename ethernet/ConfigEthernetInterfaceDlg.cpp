@@ -198,6 +198,8 @@ void CConfigEthernetInterfaceDlg::StepEnded() {
     m_nJob = 0;
     m_step = Step::None;
     EndWait();
+    // The step's percentage goes with it.
+    SetDlgItemText(IDC_STATUS, m_strStatus);
 }
 
 void CConfigEthernetInterfaceDlg::ShowTargets(bool show) {

@@ -129,7 +129,7 @@ private:
     std::optional<int> m_pendingScanResult;
     bool m_bScanAborted = false;
     bool m_bWaitCursor = false;
-    bool m_bTargetsShown = false;
+    bool m_bTargetsShown = true;  // as in the layout, until the dialog starts
     std::string m_strStatus;
     int m_nResult = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "app/Helpers.h"
 #include "platform/DialogService.h"
+#include "sensorlink/ComPort.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/EthernetInterfaceModule.h"
 #include "setup/SetupFrame.h"
@@ -52,7 +53,11 @@ void CDlgSensorConnection::PlaceConfigButton() {
 
 void CDlgSensorConnection::OnBtnConfig() {
     const int row = m_nSelectedRow;
-    const std::string number = row >= 0 ? ComNumberFromName(m_list.GetItemText(row, COL_INTERFACE)) : "";
+    // The number of the port part: the row shows "COM5   [description]", whose bracket the number
+    // must not be looked for behind.
+    const std::string number =
+        row >= 0 ? ComNumberFromName(m_frame.Link().COM_SplitPortDisplayName(m_list.GetItemText(row, COL_INTERFACE)))
+                 : "";
     if (number.empty()) {
         AfxMessageBox("can't define the number of selected port");
         return;

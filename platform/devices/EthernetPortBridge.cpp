@@ -25,7 +25,7 @@ const char* const kEthernetPortDescription = "Lantronix CPR Port";
 namespace {
 
 constexpr int kConnectTimeoutMs = 3000;
-constexpr int kRetryMs = 1000;
+constexpr int kRetryMs = 500;
 // How often a closed terminal is looked at for the program opening it.
 constexpr int kOpenCheckMs = 20;
 constexpr std::size_t kBufferLimit = 65536;
@@ -45,6 +45,9 @@ public:
             ::ptsname_r(m_master.Get(), name, sizeof name) != 0)
             return false;
         m_slavePath = name;
+        // The master reports a hang-up only once its terminal has been closed: opened and closed
+        // here once, the terminal reads as closed until the program opens it.
+        if (const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); slave >= 0) ::close(slave);
         // Termios calls on the master reach the terminal the program opens: raw from the start, so
         // nothing from the module is echoed back or changed before the program sets its own mode.
         termios t{};

@@ -7,7 +7,7 @@
 // The connection follows the port: it is made when the program opens the terminal and ended when
 // the program closes it, so the module's one data client is free again. Bytes the program writes
 // while the connection is being made wait for it. A connection the module ends (it reboots after a
-// set-up) is made again when the program next writes, at most once a second; bytes written while no
+// set-up) is made again when the program next writes, at most twice a second; bytes written while no
 // connection can be made are lost, as on a serial line with nothing attached. The port never
 // vanishes on its own: like a redirected COM port it stays while it is declared.
 //

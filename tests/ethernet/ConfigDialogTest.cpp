@@ -107,12 +107,13 @@ TEST_F(ConfigDialog, AbortAsksAndEndsTheSearchOrLetsItGoOn) {
     EthernetModuleTimings().scanConnectMs = 300;
     Open();
     dialog->ClickDlgItem(Dlg::IDC_SEARCH);
-    ASSERT_TRUE(Pump([&] { return dialog->IsDlgItemVisible(Dlg::IDC_ABORT) && dialog->IsBusy(); }));
+    ASSERT_TRUE(Pump([&] { return Status().find("POC: ") != std::string::npos; }));
     // Cancel: the search goes on.
     Boxes().Answer(IDCANCEL);
     dialog->ClickDlgItem(Dlg::IDC_ABORT);
-    ASSERT_EQ(Boxes().ShownTexts().back(), "Do You really want to abort the running search?");
-    ASSERT_TRUE(Pump([&] { return Status().find("POC: ") != std::string::npos; }));
+    ASSERT_EQ(Boxes().ShownTexts(), (std::vector<std::string>{"Do You really want to abort the running search?"}));
+    const std::string before = Status();
+    ASSERT_TRUE(Pump([&] { return Status() != before; }));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
     // OK: it ends at once, whatever is left.
     Boxes().Answer(IDOK);
@@ -120,7 +121,7 @@ TEST_F(ConfigDialog, AbortAsksAndEndsTheSearchOrLetsItGoOn) {
     ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
     EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SEARCH));
     EXPECT_LT(dialog->Scan().NextHostNumber(), 254u);
-    EXPECT_NE(Boxes().ShownTexts().back(), plat::LoadStringOrEmpty(6811)) << "an aborted search is no search without hits";
+    EXPECT_EQ(Boxes().ShownTexts().size(), 2u) << "an aborted search is no search without hits";
 }
 
 TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {

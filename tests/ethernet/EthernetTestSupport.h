@@ -46,14 +46,14 @@ inline ModuleTimings FastTimings(std::uint16_t setupPort) {
     return t;
 }
 
-// Runs on the test's thread: every call is recorded, boxes are answered from the script (the
-// default button when it is empty).
+// Runs on the test's thread: every call is recorded, boxes are answered from the script (when it
+// is empty: the default button, but Cancel where there is one, so that no question loops for ever).
 class RecordingUi : public IModuleUi {
 public:
     int MessageBox(const std::string& text, UINT type) override {
         std::lock_guard lock(mutex);
         boxes.push_back(text);
-        if (answers.empty()) return plat::DefaultAnswer(type);
+        if (answers.empty()) return (type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : plat::DefaultAnswer(type);
         const int answer = answers.front();
         answers.pop_front();
         return answer;

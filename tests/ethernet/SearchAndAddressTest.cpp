@@ -110,6 +110,7 @@ TEST_F(Search, FindsTheModuleOfTheNetworkInChunksOfTenHosts) {
 
 TEST_F(Search, SaysSoWhenItFindsNothingAndRefusesNetworksItDoesNotSearch) {
     StartModule({.address = "127.0.0.1", .fault = modulesim::Fault::NoModuleName});
+    EthernetModuleTimings().receiveMs = 300;
     UseNetwork("127.0.0.5", "255.255.255.240");  // hosts 1 to 14
     int result = -1;
     SearchAll(&result);

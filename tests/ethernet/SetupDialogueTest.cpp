@@ -70,7 +70,11 @@ TEST_F(SetupDialogue, TheChannelBaudRateIsReadWithoutStoringAndWrittenWithAStore
     CSetDefaults writer;
     writer.Attach(job);
     ASSERT_EQ(writer.SetXPicoBaudrate("127.0.0.1", "230400", "7", true), 1);
-    EXPECT_EQ(LastTranscript(), "\r" "1\r" "230400\r" + kChannelKeepTail + "9\r");
+    // The read, the write, and the reboot wait's connection (which sends nothing).
+    const auto transcripts = module->SetupTranscripts();
+    ASSERT_EQ(transcripts.size(), 3u);
+    EXPECT_EQ(transcripts[1], "\r" "1\r" "230400\r" + kChannelKeepTail + "9\r");
+    EXPECT_EQ(transcripts[2], "");
     EXPECT_EQ(module->Setting("channel.baud"), "230400");
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_FALSE(module->Rebooting()) << "the write waited for the reboot";
@@ -82,32 +86,36 @@ TEST_F(SetupDialogue, TheChannelBaudRateIsReadWithoutStoringAndWrittenWithAStore
 }
 
 TEST_F(SetupDialogue, ProgressStepsShowFiveToFiftyThenBendUpToNinetyThree) {
-    const std::pair<int, int> cases[] = {{1, 5}, {10, 50}, {11, 68}, {17, 93}, {18, 93}};
+    const std::pair<int, int> cases[] = {{1, 5}, {10, 50}, {11, 68}, {17, 90}, {18, 93}};
     for (auto [step, shown] : cases) EXPECT_EQ(CSetDefaults::ShownProgress(step), shown) << step;
     EXPECT_EQ(CSetDefaults::AnswerCount(2), 16);
     EXPECT_EQ(CSetDefaults::AnswerCount(7), -1);
 }
 
-TEST_F(SetupDialogue, EachRefusedBannerEndsTheConnectionWithResultFour) {
+TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
     struct Case {
         Fault fault;
-        std::size_t boxes;  // the version message of a refused version
+        std::size_t versionBoxes;  // the version message of a refused version
     };
     for (Case c : {Case{Fault::ShortBanner, 0}, Case{Fault::NoModuleName, 0}, Case{Fault::WrongVersion, 1}}) {
+        const char* name = modulesim::FaultName(c.fault);
         StartModule({.fault = c.fault});
+        // A banner without the module's name is read until the module falls silent.
+        EthernetModuleTimings().receiveMs = 300;
         ui.boxes.clear();
         CSetDefaults setup;
         setup.Attach(job);
-        setup.SetProgress(false, 0, 0);
-        EXPECT_EQ(setup.Connect(false), CSetDefaults::BannerRefused) << modulesim::FaultName(c.fault);
-        EXPECT_EQ(ui.boxes.size(), c.boxes) << modulesim::FaultName(c.fault);
-        if (c.boxes) {
+        EXPECT_FALSE(setup.ConnectionIsOK("127.0.0.1", "7")) << name;
+        ASSERT_EQ(ui.boxes.size(), c.versionBoxes + 1) << name;
+        if (c.versionBoxes) {
             EXPECT_NE(ui.boxes.front().find("does not match the detected firmware version\nV6.10.0.2"),
                       std::string::npos);
         }
-        // With the report the operation's reconnect text follows.
-        EXPECT_EQ(setup.Connect(true), CSetDefaults::BannerRefused);
-        EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1"));
+        EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::OperationFailureText("7", 4, "CSetDefaults::ConnectionIsOK"));
+        // A default set-up names the address that is no module's.
+        EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
+        EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")) << name;
+        EXPECT_EQ(LastTranscript(), "") << "nothing is sent to a refused module";
         module->Stop();
     }
 }

@@ -109,6 +109,7 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     // and the reboot wait run while the window goes on.
     long long longestTurnMs = 0;
     bool searched = false;
+    int result = 0;
     program.composition.Setup()->Ethernet().SetDialogRunner([&](Dlg& dialog) {
         EXPECT_TRUE(dialog.CreateDlg(nullptr, false));
         auto pump = [&](const std::function<bool()>& done) {
@@ -129,15 +130,19 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
         EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
         dialog.ClickDlgItem(Dlg::IDC_CLOSE);
-        return dialog.Result();
+        result = dialog.Result();
+        return result;
     });
+    // The button's click reaches the page as a message, as a user's does.
     qobject_cast<QAbstractButton*>(Page().ConfigButton().GetWidget())->click();
+    ASSERT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs)) << testsupport::ScriptedDialogs().ShownTexts().size();
     EXPECT_TRUE(searched);
+    EXPECT_EQ(result, IDOK);
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
     EXPECT_LT(longestTurnMs, 200);
     std::printf("longest UI-thread turn in the Config dialog's steps: %lld ms\n", longestTurnMs);
-    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty()) << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty()) << testsupport::ScriptedDialogs().ShownTexts().size();
 
     // OK is followed by an update: the sensor is found again behind the rebooted module.
     ASSERT_TRUE(PumpUntil([&] { return program.Connected() && program.ActiveRows() == 1; }, kLongWaitMs))

@@ -34,7 +34,8 @@ void CloseFd(int& fd) {
 }
 
 // A listening socket on address:port (port 0: a free one), the port in *boundPort; -1 on failure.
-int Listen(const std::string& address, int port, int* boundPort, std::string* error) {
+// Without listen the socket only holds the port: connects to it are refused.
+int Listen(const std::string& address, int port, int* boundPort, std::string* error, bool listen = true) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -45,7 +46,7 @@ int Listen(const std::string& address, int port, int* boundPort, std::string* er
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listen && ::listen(fd, 4) != 0)) {
         if (error) *error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         if (fd >= 0) ::close(fd);
         return -1;
@@ -194,9 +195,11 @@ void CModuleSim::Wake() {
 }
 
 bool CModuleSim::OpenListenersLocked(std::string* error) {
-    // The ports stay the same across reboots, as a module's do.
-    if (m_options.fault != Fault::Refuse && m_setupListen < 0) {
-        m_setupListen = Listen(m_options.address, m_setupPort, &m_setupPort, error);
+    // The ports stay the same across reboots, as a module's do. A refusing set-up port is bound but
+    // does not listen: connects are refused, and the port stays the module's.
+    if (m_setupListen < 0) {
+        m_setupListen = Listen(m_options.address, m_setupPort, &m_setupPort, error,
+                               m_options.fault != Fault::Refuse);
         if (m_setupListen < 0) return false;
     }
     if (m_dataListen < 0) {
@@ -244,9 +247,8 @@ void CModuleSim::SetFault(Fault fault) {
     {
         std::lock_guard lock(m_mutex);
         m_options.fault = fault;
-        if (fault == Fault::Refuse) {
+        if (!m_rebooting) {
             CloseFd(m_setupListen);
-        } else if (!m_rebooting) {
             OpenListenersLocked(nullptr);
         } else if (m_rebootEnds < 0 && fault != Fault::RebootNeverReturns) {
             // A module that was not to return comes back now.
@@ -309,7 +311,8 @@ void CModuleSim::Run() {
         if (m_session && !m_session->silent && now - m_session->lastInputMs > m_options.idleMs)
             EndSessionLocked();
 
-        pollfd p[6] = {{m_wakeFd, POLLIN, 0},      {m_setupListen, POLLIN, 0}, {m_dataListen, POLLIN, 0},
+        const int setupListen = m_options.fault == Fault::Refuse ? -1 : m_setupListen;
+        pollfd p[6] = {{m_wakeFd, POLLIN, 0},      {setupListen, POLLIN, 0},   {m_dataListen, POLLIN, 0},
                        {m_setupClient, POLLIN, 0}, {m_dataClient, POLLIN, 0},  {m_uart, POLLIN, 0}};
         int timeout = 200;
         if (m_rebooting && m_rebootEnds >= 0)
