@@ -2,6 +2,7 @@
 // operation, byte for byte; what the module holds afterwards; and how each fault of the module ends
 // an operation (with its message, and within its time).
 #include <chrono>
+#include <thread>
 
 #include "ethernet/SetDefaults.h"
 #include "ethernet/UtilitiesETH.h"
@@ -162,12 +163,13 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
 
     // The baud-rate write says so too.
     module->SetFault(Fault::None);
+    for (int i = 0; i < 1000 && module->Rebooting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ui.boxes.clear();
     CSetDefaults writer;
     writer.Attach(job);
     module->SetFault(Fault::RebootNeverReturns);
     EXPECT_EQ(writer.SetXPicoBaudrate("127.0.0.1", "115200", "7", true), 0);
-    ASSERT_EQ(ui.boxes.size(), 2u);
+    ASSERT_EQ(ui.boxes.size(), 2u) << ui.boxes.front();
     EXPECT_EQ(ui.boxes.back(), "can't reboot XPico (127.0.0.1)");
 }
 

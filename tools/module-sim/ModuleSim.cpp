@@ -34,7 +34,8 @@ void CloseFd(int& fd) {
 }
 
 // A listening socket on address:port (port 0: a free one), the port in *boundPort; -1 on failure.
-// Without listen the socket only holds the port: connects to it are refused.
+// With listen false the socket only holds the port: connects to it are refused. Both kinds share
+// the port, so one can take over from the other without the port ever being free.
 int Listen(const std::string& address, int port, int* boundPort, std::string* error, bool listen = true) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -46,6 +47,7 @@ int Listen(const std::string& address, int port, int* boundPort, std::string* er
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listen && ::listen(fd, 4) != 0)) {
         if (error) *error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         if (fd >= 0) ::close(fd);
@@ -163,10 +165,15 @@ bool CModuleSim::Start(std::string* error) {
     m_setupPort = m_options.setupPort;
     m_dataPort = m_options.dataPort;
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (!OpenListenersLocked(error)) {
+    // The ports are bound once and kept, as a module keeps its ports: while the module is away
+    // they only stop listening, so connects are refused and no one else takes them.
+    m_setupListen = Listen(m_options.address, m_setupPort, &m_setupPort, error);
+    m_dataListen = m_setupListen < 0 ? -1 : Listen(m_options.address, m_dataPort, &m_dataPort, error);
+    if (m_dataListen < 0) {
         CloseListenersLocked();
         return false;
     }
+    UpdateListeningLocked();
     OpenUartLocked();
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
@@ -194,24 +201,26 @@ void CModuleSim::Wake() {
     if (m_wakeFd >= 0) [[maybe_unused]] auto n = ::write(m_wakeFd, &one, sizeof one);
 }
 
-bool CModuleSim::OpenListenersLocked(std::string* error) {
-    // The ports stay the same across reboots, as a module's do. A refusing set-up port is bound but
-    // does not listen: connects are refused, and the port stays the module's.
-    if (m_setupListen < 0) {
-        m_setupListen = Listen(m_options.address, m_setupPort, &m_setupPort, error,
-                               m_options.fault != Fault::Refuse);
-        if (m_setupListen < 0) return false;
-    }
-    if (m_dataListen < 0) {
-        m_dataListen = Listen(m_options.address, m_dataPort, &m_dataPort, error);
-        if (m_dataListen < 0) return false;
-    }
-    return true;
+void CModuleSim::UpdateListeningLocked() {
+    // A port that stops listening is held by a socket that only holds it; one that listens again
+    // takes over from that.
+    auto set = [this](int& listenFd, int& holdFd, int port, bool want) {
+        if (want == (listenFd >= 0)) return;
+        int bound = 0;
+        if (want) {
+            listenFd = Listen(m_options.address, port, &bound, nullptr);
+            if (listenFd >= 0) CloseFd(holdFd);
+        } else {
+            holdFd = Listen(m_options.address, port, &bound, nullptr, false);
+            CloseFd(listenFd);
+        }
+    };
+    set(m_setupListen, m_setupHold, m_setupPort, !m_rebooting && m_options.fault != Fault::Refuse);
+    set(m_dataListen, m_dataHold, m_dataPort, !m_rebooting);
 }
 
 void CModuleSim::CloseListenersLocked() {
-    CloseFd(m_setupListen);
-    CloseFd(m_dataListen);
+    for (int* fd : {&m_setupListen, &m_dataListen, &m_setupHold, &m_dataHold}) CloseFd(*fd);
 }
 
 void CModuleSim::OpenUartLocked() {
@@ -248,8 +257,7 @@ void CModuleSim::SetFault(Fault fault) {
         std::lock_guard lock(m_mutex);
         m_options.fault = fault;
         if (!m_rebooting) {
-            CloseFd(m_setupListen);
-            OpenListenersLocked(nullptr);
+            UpdateListeningLocked();
         } else if (m_rebootEnds < 0 && fault != Fault::RebootNeverReturns) {
             // A module that was not to return comes back now.
             m_rebootEnds = NowMs();
@@ -306,14 +314,17 @@ void CModuleSim::Run() {
         if (m_rebooting && m_rebootEnds >= 0 && now >= m_rebootEnds) {
             m_rebooting = false;
             OpenUartLocked();
-            OpenListenersLocked(nullptr);
+            UpdateListeningLocked();
         }
         if (m_session && !m_session->silent && now - m_session->lastInputMs > m_options.idleMs)
             EndSessionLocked();
 
-        const int setupListen = m_options.fault == Fault::Refuse ? -1 : m_setupListen;
-        pollfd p[6] = {{m_wakeFd, POLLIN, 0},      {setupListen, POLLIN, 0},   {m_dataListen, POLLIN, 0},
-                       {m_setupClient, POLLIN, 0}, {m_dataClient, POLLIN, 0},  {m_uart, POLLIN, 0}};
+        pollfd p[6] = {{m_wakeFd, POLLIN, 0},
+                       {m_setupListen, POLLIN, 0},
+                       {m_dataListen, POLLIN, 0},
+                       {m_setupClient, POLLIN, 0},
+                       {m_dataClient, POLLIN, 0},
+                       {m_uart, POLLIN, 0}};
         int timeout = 200;
         if (m_rebooting && m_rebootEnds >= 0)
             timeout = static_cast<int>(std::clamp<long long>(m_rebootEnds - now, 0, 200));
@@ -325,10 +336,11 @@ void CModuleSim::Run() {
             std::uint64_t value = 0;
             [[maybe_unused]] auto n = ::read(m_wakeFd, &value, sizeof value);
         }
-        // A descriptor may have been closed by a public call while the lock was free.
+        // A descriptor may have been closed by a public call while the lock was free. A client that
+        // has ended its session is seen before a new one is taken, as it ended first.
+        if (p[3].revents && p[3].fd == m_setupClient) ServeSetupLocked(NowMs());
         if (p[1].revents && p[1].fd == m_setupListen) AcceptSetupLocked();
         if (p[2].revents && p[2].fd == m_dataListen) AcceptDataLocked();
-        if (p[3].revents && p[3].fd == m_setupClient) ServeSetupLocked(NowMs());
         if ((p[4].revents || p[5].revents) && (p[4].fd == m_dataClient || p[5].fd == m_uart)) PumpDataLocked();
     }
 }
@@ -480,7 +492,7 @@ void CModuleSim::BeginRebootLocked(long long now) {
     ++m_reboots;
     m_rebooting = true;
     CloseFd(m_dataClient);
-    CloseListenersLocked();
+    UpdateListeningLocked();
     m_rebootEnds = m_options.fault == Fault::RebootNeverReturns ? -1 : now + m_options.rebootMs;
 }
 

@@ -90,7 +90,8 @@ private:
     struct Session;
     void Run();
     void Wake();
-    bool OpenListenersLocked(std::string* error);
+    // The ports listen while the module is there (the set-up port unless it refuses).
+    void UpdateListeningLocked();
     void CloseListenersLocked();
     void OpenUartLocked();
     void AcceptSetupLocked();
@@ -111,6 +112,8 @@ private:
     int m_wakeFd = -1;
     int m_setupListen = -1;
     int m_dataListen = -1;
+    int m_setupHold = -1;  // holds the set-up port while it does not listen
+    int m_dataHold = -1;
     int m_setupClient = -1;
     int m_dataClient = -1;
     int m_uart = -1;
