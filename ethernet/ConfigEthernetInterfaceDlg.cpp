@@ -368,6 +368,9 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                 Step::Query,
                 [port, address](const ModuleJob& job) {
                     *address = QueryCprManager(job, port, false);
+                    // The known address counts when a module answers there; one that has moved
+                    // (a default set-up leaves its address to DHCP) is looked for on the network.
+                    if (!address->empty() && !IsModuleAt(job, *address)) address->clear();
                     return 0;
                 },
                 [this, address](int, bool cancelled) {
@@ -376,7 +379,7 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                         return;
                     }
                     SetDlgItemText(IDC_IP_ADDRESS, *address);
-                    // Without a known address the local network is searched for modules.
+                    // Without an address that answers the local network is searched for modules.
                     if (address->empty()) {
                         RunScanChunk();
                         return;
@@ -482,6 +485,18 @@ std::string CConfigEthernetInterfaceDlg::QueryCprManager(const ModuleJob& job, c
     const std::string address = CUtilitiesETH::QueryModuleAddress(portNumber, job.ui, job.cancel);
     if (address.empty() && reportEmpty && !job.cancel.IsSet()) job.ui.MessageBox(kNoAddressText, MB_OK);
     return address;
+}
+
+bool CConfigEthernetInterfaceDlg::IsModuleAt(const ModuleJob& job, const std::string& address) {
+    const auto parsed = plat::ParseIpv4(address);
+    if (!parsed) return false;
+    CSearchXPicos probe;
+    probe.Attach(job);
+    std::string dotted;
+    const bool found = probe.ConnectWithTimeout(*parsed, dotted, true) && probe.CheckXPicoFirmware();
+    probe.CloseSocket();
+    if (!found) job.ui.Diagnostic("no module answers at " + address + ": the network is searched");
+    return found;
 }
 
 bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber, int row,

@@ -1,8 +1,8 @@
 #pragma once
 // The configuration dialog of an Ethernet interface module (dialog 111, "Config XPico Ethernet
 // Interface") for one port row of the connection page: it finds the module's address (the address
-// known for the port, else a search of the local network whose hits the user picks from), writes
-// the module's default set-up and waits for the module's reboot.
+// known for the port when a module answers there, else a search of the local network whose hits the
+// user picks from), writes the module's default set-up and waits for the module's reboot.
 //
 // The same class carries the three operations the connection page runs on a row's module without
 // showing the dialog (SetModuleBaudrate, TestModuleConnection, EchoModule); they run as jobs of the
@@ -55,6 +55,8 @@ public:
     // The module's address for the port ("" after a reported failure; with reportEmpty an empty
     // answer is reported too).
     static std::string QueryCprManager(const ModuleJob& job, const std::string& portNumber, bool reportEmpty);
+    // A module answers on its set-up port at address with a banner it accepts.
+    static bool IsModuleAt(const ModuleJob& job, const std::string& address);
     static bool SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber, int row, bool withList,
                                   int baud, bool waitForReboot);
     static bool TestModuleConnection(const ModuleJob& job, const std::string& portNumber, int row, bool withList);

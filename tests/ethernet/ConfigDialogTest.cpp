@@ -64,7 +64,7 @@ protected:
     long long longestTurnMs = 0;
 };
 
-TEST_F(ConfigDialog, SearchTakesTheDeclaredPortsAddress) {
+TEST_F(ConfigDialog, SearchTakesTheDeclaredAddressWhereTheModuleAnswers) {
     StartModule();
     ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.1:" + std::to_string(module->DataPort()), ""));
     const std::string port = plat::ComNameFor("tcp:127.0.0.1:" + std::to_string(module->DataPort())).substr(3);
@@ -77,13 +77,16 @@ TEST_F(ConfigDialog, SearchTakesTheDeclaredPortsAddress) {
     ASSERT_TRUE(Pump([&] { return dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS) == "127.0.0.1" && Idle(); }));
     EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
     EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
-    EXPECT_EQ(module->SetupConnections(), 0) << "no search of the network";
+    EXPECT_EQ(module->SetupConnections(), 1) << "one look at the module, no search of the network";
+    EXPECT_FALSE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
     EXPECT_TRUE(Boxes().ShownTexts().empty());
 }
 
-TEST_F(ConfigDialog, WithoutAKnownAddressTheNetworkIsSearchedAndATargetPicked) {
+TEST_F(ConfigDialog, AModuleNotAtItsKnownAddressIsSearchedOnTheNetworkAndPicked) {
     StartModule();
-    Open(0);
+    // The port's declaration names an address where no module answers (the module has moved).
+    ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.2:10001", ""));
+    Open(0, plat::ComNameFor("tcp:127.0.0.2:10001").substr(3));
     EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_SEARCH), "Suchen");
     dialog->ClickDlgItem(Dlg::IDC_SEARCH);
     ASSERT_TRUE(Pump([&] { return Status().find("Suche nach XPicos") != std::string::npos; }));
