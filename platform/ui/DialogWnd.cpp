@@ -288,8 +288,10 @@ void CDialog::AddControl(const DlgControl& c) {
             list->setSortingEnabled(c.sorted);
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             for (const std::string& item : c.items) list->addItem(Q(item));
-            QObject::connect(list, &QListWidget::currentRowChanged, [this, id, list](int row) {
-                if (row >= 0 && !list->property("filling").toBool()) Notify(id, LBN_SELCHANGE);
+            // A choice is a selected item: the current item the list takes with the focus is none.
+            QObject::connect(list, &QListWidget::itemSelectionChanged, [this, id, list] {
+                if (!list->selectedItems().isEmpty() && !list->property("filling").toBool())
+                    Notify(id, LBN_SELCHANGE);
             });
             w = list;
             break;
@@ -545,7 +547,8 @@ int CDialog::GetCount(UINT id) const {
 }
 
 int CDialog::GetCurSel(UINT id) const {
-    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) return l->currentRow();
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id)))
+        return l->selectedItems().isEmpty() ? -1 : l->row(l->selectedItems().front());
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return c ? c->currentIndex() : -1;
 }
@@ -554,9 +557,10 @@ int CDialog::SetCurSel(UINT id, int index) {
     if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
         // A choice made by the program is not the user's: no notification.
         l->setProperty("filling", true);
-        l->setCurrentRow(index >= 0 && index < l->count() ? index : -1);
+        l->clearSelection();
+        if (index >= 0 && index < l->count()) l->setCurrentRow(index);
         l->setProperty("filling", false);
-        return l->currentRow();
+        return GetCurSel(id);
     }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return -1;
