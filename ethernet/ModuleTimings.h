@@ -14,10 +14,8 @@ struct ModuleTimings {
     int receiveMs = 5000;
     int echoMs = 50;               // one echo request
     int echoGapMs = 777;           // between the echoes of an echo test
-    int bannerRetryMs = 978;       // an empty block of the banner
     int failedConnectMs = 978;     // after a failed connect of a set-up operation
     int menuKeyMs = 100;           // after a menu key, before its prompts are read
-    int emptyBlockMs = 100;        // an empty block of a section
     int bracketPromptMs = 3;       // before each answer of the expert section
     int answerMs = 1;              // after each answer
     int rebootAttempts = 100;      // connects of the reboot wait

@@ -175,6 +175,12 @@ int CSearchXPicos::SetUpScan() {
     return 0;
 }
 
+void CSearchXPicos::NoteEchoForbidden() {
+    if (m_echoNoted) return;
+    m_echoNoted = true;
+    Diagnostic("echo requests are not allowed here (net.ipv4.ping_group_range): a connect decides");
+}
+
 bool CSearchXPicos::EchoSupported() {
     return m_echo.Open();
 }
@@ -188,9 +194,7 @@ bool CSearchXPicos::Ping(std::uint32_t address, bool close) {
     const plat::EchoResult result = m_echo.Echo(address, kEchoData, EthernetModuleTimings().echoMs,
                                                 m_job ? &m_job->cancel : nullptr);
     if (result == plat::EchoResult::Unsupported) {
-        if (!m_echoNoted)
-            Diagnostic("echo requests are not allowed here (net.ipv4.ping_group_range): a connect decides");
-        m_echoNoted = true;
+        NoteEchoForbidden();
         return true;
     }
     return result == plat::EchoResult::Reply;
@@ -198,6 +202,7 @@ bool CSearchXPicos::Ping(std::uint32_t address, bool close) {
 
 int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     m_languageOffset = languageOffset;
+    if (Cancelled()) return 0;
     if (m_nextHost == 1)
         if (const int failed = SetUpScan()) return failed;
     const std::uint32_t last = m_nextHost + 4 >= m_hostLimit ? m_hostLimit : m_nextHost + 9;
@@ -217,10 +222,7 @@ int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
         else if (echoes[i] == plat::EchoResult::NoReply)
             Diagnostic("~ there is no echo from " + plat::FormatIpv4(candidates[i]));
     }
-    if (!candidates.empty() && echoes.front() == plat::EchoResult::Unsupported && !m_echoNoted) {
-        Diagnostic("echo requests are not allowed here (net.ipv4.ping_group_range): a connect decides");
-        m_echoNoted = true;
-    }
+    if (!candidates.empty() && echoes.front() == plat::EchoResult::Unsupported) NoteEchoForbidden();
     std::vector<plat::CTcpSocket> sockets = plat::CTcpSocket::ConnectAll(
         answered, EthernetModuleTimings().setupPort, EthernetModuleTimings().scanConnectMs, cancel);
     for (std::size_t i = 0; i < sockets.size() && !Cancelled(); ++i) {

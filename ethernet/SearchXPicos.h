@@ -80,6 +80,8 @@ private:
     int SetUpScan();
     void ShowScanProgress(std::uint32_t host);
     void Diagnostic(const std::string& line);
+    // Said once: without echoes the connect alone tells whether a host is there.
+    void NoteEchoForbidden();
     bool Cancelled() const;
 
     const ModuleJob* m_job = nullptr;

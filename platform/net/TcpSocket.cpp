@@ -175,6 +175,7 @@ NetResult CTcpSocket::Receive(std::span<char> buffer, std::size_t* received, int
 std::vector<CTcpSocket> CTcpSocket::ConnectAll(const std::vector<std::uint32_t>& addresses, std::uint16_t port,
                                                int timeoutMs, const CCancelEvent* cancel) {
     std::vector<CTcpSocket> sockets(addresses.size());
+    if (cancel && cancel->IsSet()) return sockets;
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < addresses.size(); ++i)
         if (sockets[i].StartConnect(addresses[i], port) == NetResult::InProgress) pending.push_back(i);

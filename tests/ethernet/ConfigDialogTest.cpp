@@ -2,6 +2,7 @@
 // search (the port's known address, else a search of the network with targets to pick), the
 // default set-up with the reboot wait, the abort button, the closing rules; and the longest time
 // the window's thread is held while each long step runs.
+#include <QWidget>
 #include <chrono>
 #include <thread>
 
@@ -201,6 +202,23 @@ TEST_F(ConfigDialog, RefusesAddressesSetDefaultsMustNotGoTo) {
     EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "192.168");
     dialog->ClickDlgItem(Dlg::IDC_CLOSE);
     EXPECT_EQ(dialog->Result(), IDCANCEL);
+}
+
+TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
+    StartModule();
+    for (int offset : {0, 1000, 2000}) {
+        Open(offset);
+        dialog->ShowStatus(plat::LoadStringOrEmpty(static_cast<UINT>(5806 + offset)));
+        for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH, Dlg::IDC_ABORT, Dlg::IDC_CLOSE,
+                        Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS}) {
+            QWidget* w = dialog->GetDlgItem(id);
+            ASSERT_NE(w, nullptr) << id;
+            EXPECT_LE(w->sizeHint().width(), w->width()) << offset << " " << dialog->GetDlgItemText(id);
+        }
+        QWidget* footnote = dialog->GetDlgItem(Dlg::IDC_FOOTNOTE);
+        EXPECT_LE(footnote->heightForWidth(footnote->width()), footnote->height()) << offset;
+        dialog.reset();
+    }
 }
 
 }  // namespace

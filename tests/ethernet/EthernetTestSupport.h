@@ -30,10 +30,8 @@ inline ModuleTimings FastTimings(std::uint16_t setupPort) {
     t.receiveMs = 1500;
     t.echoMs = 20;
     t.echoGapMs = 5;
-    t.bannerRetryMs = 5;
     t.failedConnectMs = 5;
     t.menuKeyMs = 2;
-    t.emptyBlockMs = 2;
     t.bracketPromptMs = 0;
     t.answerMs = 0;
     t.rebootRetryMs = 20;
