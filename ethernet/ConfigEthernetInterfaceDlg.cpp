@@ -114,8 +114,8 @@ void CConfigEthernetInterfaceDlg::UpdateTexts() {
 
 // --- the address field ----------------------------------------------------------------------------
 
-std::string CConfigEthernetInterfaceDlg::FilterIpInput(const std::string& text, const std::string& lastAccepted,
-                                                       bool* changed) {
+std::string CConfigEthernetInterfaceDlg::FilterIpInput(const std::string& text,
+                                                       const std::string& lastAccepted, bool* changed) {
     std::string out = text;
     if (out.size() > static_cast<std::size_t>(kAddressLimit)) {
         out = lastAccepted;
@@ -269,7 +269,8 @@ void CConfigEthernetInterfaceDlg::RunScanChunk() {
             // While the user is asked whether to abort, the search waits for the answer.
             if (m_bAskingAbort) {
                 m_pendingScanResult = result;
-                for (UINT id : {IDC_IP_ADDRESS, IDC_SEARCH, IDC_CLOSE, IDC_SET_DEFAULTS}) EnableDlgItem(id, FALSE);
+                for (UINT id : {IDC_IP_ADDRESS, IDC_SEARCH, IDC_CLOSE, IDC_SET_DEFAULTS})
+                    EnableDlgItem(id, FALSE);
                 return;
             }
             OnScanChunkDone(result);
@@ -320,8 +321,8 @@ void CConfigEthernetInterfaceDlg::OnAbort() {
 void CConfigEthernetInterfaceDlg::OnSetDefaults() {
     const std::string address = Trim(GetDlgItemText(IDC_IP_ADDRESS));
     if (address == kRefusedAddress) {
-        plat::Dialogs().MessageBox(GetSafeHwnd(), "This target ist unacceptable for this application.\nSorry.",
-                                   "TRQ-K", MB_OK);
+        plat::Dialogs().MessageBox(
+            GetSafeHwnd(), "This target ist unacceptable for this application.\nSorry.", "TRQ-K", MB_OK);
         return;
     }
     if (!IsValidIpAddress(address)) return;
@@ -499,8 +500,8 @@ bool CConfigEthernetInterfaceDlg::IsModuleAt(const ModuleJob& job, const std::st
     return found;
 }
 
-bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber, int row,
-                                                    bool withList, int baud, bool waitForReboot) {
+bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber,
+                                                    int row, bool withList, int baud, bool waitForReboot) {
     const std::string digits = std::to_string(baud);
     if (digits.size() > kBaudDigits) {
         job.ui.MessageBox("Error Nr. " + std::to_string(kConversionError), MB_OK);
@@ -514,8 +515,8 @@ bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const 
     return setup.SetXPicoBaudrate(address, digits, portNumber, waitForReboot) == 1;
 }
 
-bool CConfigEthernetInterfaceDlg::TestModuleConnection(const ModuleJob& job, const std::string& portNumber, int row,
-                                                       bool withList) {
+bool CConfigEthernetInterfaceDlg::TestModuleConnection(const ModuleJob& job, const std::string& portNumber,
+                                                       int row, bool withList) {
     const std::string address = QueryCprManager(job, portNumber, true);
     if (address.empty()) return false;
     CSetDefaults setup;
@@ -524,7 +525,8 @@ bool CConfigEthernetInterfaceDlg::TestModuleConnection(const ModuleJob& job, con
     return setup.ConnectionIsOK(address, portNumber);
 }
 
-bool CConfigEthernetInterfaceDlg::EchoModule(const ModuleJob& job, const std::string& portNumber, int attempt) {
+bool CConfigEthernetInterfaceDlg::EchoModule(const ModuleJob& job, const std::string& portNumber,
+                                             int attempt) {
     const int echoes = std::min(attempt, kMaxEchoes);
     const std::string text = QueryCprManager(job, portNumber, true);
     const auto address = plat::ParseIpv4(text);

@@ -59,7 +59,8 @@ public:
     static bool IsModuleAt(const ModuleJob& job, const std::string& address);
     static bool SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber, int row, bool withList,
                                   int baud, bool waitForReboot);
-    static bool TestModuleConnection(const ModuleJob& job, const std::string& portNumber, int row, bool withList);
+    static bool TestModuleConnection(const ModuleJob& job, const std::string& portNumber, int row,
+                                     bool withList);
     static bool EchoModule(const ModuleJob& job, const std::string& portNumber, int attempt);
 
     // --- the address field's rules

@@ -3,7 +3,8 @@
 #include "controls/list/EditListCtrl.h"
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 
-CEthernetModule::CEthernetModule() : m_runner([](CConfigEthernetInterfaceDlg& dialog) { return dialog.DoModal(); }) {}
+CEthernetModule::CEthernetModule()
+    : m_runner([](CConfigEthernetInterfaceDlg& dialog) { return dialog.DoModal(); }) {}
 
 CEthernetModule::~CEthernetModule() = default;
 
@@ -15,9 +16,10 @@ int CEthernetModule::RunConfigDialog(int languageOffset, const std::string& port
 
 void CEthernetModule::Run(CEditListCtrl* list, CModuleWorker::Work work, Done done) {
     const HWND listHandle = list ? list->GetSafeHwnd() : nullptr;
-    m_worker.Run({listHandle, listHandle}, std::move(work), [done = std::move(done)](int result, bool cancelled) {
-        if (done) done(result == 1 && !cancelled);
-    });
+    m_worker.Run({listHandle, listHandle}, std::move(work),
+                 [done = std::move(done)](int result, bool cancelled) {
+                     if (done) done(result == 1 && !cancelled);
+                 });
 }
 
 void CEthernetModule::SetModuleBaudrate(const std::string& portNumber, int row, CEditListCtrl* progressList,
@@ -26,15 +28,16 @@ void CEthernetModule::SetModuleBaudrate(const std::string& portNumber, int row, 
     Run(
         progressList,
         [=](const ModuleJob& job) {
-            return CConfigEthernetInterfaceDlg::SetModuleBaudrate(job, portNumber, row, withList, baud, waitForReboot)
+            return CConfigEthernetInterfaceDlg::SetModuleBaudrate(job, portNumber, row, withList, baud,
+                                                                  waitForReboot)
                        ? 1
                        : 0;
         },
         std::move(done));
 }
 
-void CEthernetModule::TestModuleConnection(const std::string& portNumber, int row, CEditListCtrl* progressList,
-                                           Done done) {
+void CEthernetModule::TestModuleConnection(const std::string& portNumber, int row,
+                                           CEditListCtrl* progressList, Done done) {
     const bool withList = progressList != nullptr;
     Run(
         progressList,
@@ -47,6 +50,8 @@ void CEthernetModule::TestModuleConnection(const std::string& portNumber, int ro
 void CEthernetModule::EchoModule(const std::string& portNumber, int attempt, Done done) {
     Run(
         nullptr,
-        [=](const ModuleJob& job) { return CConfigEthernetInterfaceDlg::EchoModule(job, portNumber, attempt) ? 1 : 0; },
+        [=](const ModuleJob& job) {
+            return CConfigEthernetInterfaceDlg::EchoModule(job, portNumber, attempt) ? 1 : 0;
+        },
         std::move(done));
 }

@@ -39,7 +39,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == kMsgBox) {
             auto* request = reinterpret_cast<BoxRequest*>(lParam);
-            request->answer = plat::Dialogs().MessageBox(request->owner, request->text, "TRQ-K", request->type);
+            request->answer =
+                plat::Dialogs().MessageBox(request->owner, request->text, "TRQ-K", request->type);
             return 1;
         }
         if (message == kMsgUpdates) {
@@ -69,7 +70,8 @@ public:
         const HWND list = m_target.list;
         const int row = m_progressRow;
         m_worker.Deliver([list, row] {
-            if (auto* l = dynamic_cast<CEditListCtrl*>(CMsgWnd::FromHandle(list))) l->DeleteProgress(row, kProgressColumn);
+            if (auto* l = dynamic_cast<CEditListCtrl*>(CMsgWnd::FromHandle(list)))
+                l->DeleteProgress(row, kProgressColumn);
         });
     }
 
@@ -91,14 +93,16 @@ public:
                 if (first) l->SetProgress(row, kProgressColumn, TRUE, "");
                 l->UpdateProgress(row, kProgressColumn, percent);
             }
-            if (auto* sink = dynamic_cast<IModuleStatusSink*>(CMsgWnd::FromHandle(owner))) sink->ShowProgress(percent);
+            if (auto* sink = dynamic_cast<IModuleStatusSink*>(CMsgWnd::FromHandle(owner)))
+                sink->ShowProgress(percent);
         });
     }
 
     void Status(const std::string& text) override {
         const HWND owner = m_target.owner;
         m_worker.Deliver([owner, text] {
-            if (auto* sink = dynamic_cast<IModuleStatusSink*>(CMsgWnd::FromHandle(owner))) sink->ShowStatus(text);
+            if (auto* sink = dynamic_cast<IModuleStatusSink*>(CMsgWnd::FromHandle(owner)))
+                sink->ShowStatus(text);
         });
     }
 

@@ -51,8 +51,8 @@ void CSearchXPicos::Diagnostic(const std::string& line) {
 bool CSearchXPicos::ConnectWithTimeout(std::uint32_t address, std::string& addressText, bool nonBlocking) {
     addressText = plat::FormatIpv4(address);
     const ModuleTimings& t = EthernetModuleTimings();
-    const plat::NetResult result = m_socket.Connect(address, t.setupPort, nonBlocking ? t.scanConnectMs : t.connectMs,
-                                                    m_job ? &m_job->cancel : nullptr);
+    const plat::NetResult result = m_socket.Connect(
+        address, t.setupPort, nonBlocking ? t.scanConnectMs : t.connectMs, m_job ? &m_job->cancel : nullptr);
     if (result == plat::NetResult::Ok) return true;
     Diagnostic("Can't connect to " + addressText + ":" + std::to_string(t.setupPort) + ", " +
                plat::NetResultName(result));
@@ -68,8 +68,8 @@ bool CSearchXPicos::CheckXPicoFirmware(plat::CTcpSocket& socket) {
     for (int block = 1; block <= kBannerBlocks && !end; ++block) {
         std::array<char, kBlockSize> buffer{};
         std::size_t got = 0;
-        const plat::NetResult result = socket.Receive(buffer, &got, EthernetModuleTimings().receiveMs,
-                                                      m_job ? &m_job->cancel : nullptr);
+        const plat::NetResult result =
+            socket.Receive(buffer, &got, EthernetModuleTimings().receiveMs, m_job ? &m_job->cancel : nullptr);
         // A module that stops sending, or ends the connection, ends the reading.
         if (result != plat::NetResult::Ok) break;
         if (block == 1 && got < kFirstBlockMinimum) return false;
@@ -93,11 +93,12 @@ bool CSearchXPicos::CheckXPicoFirmware(plat::CTcpSocket& socket) {
                 if (rest.find(kLibraryVersion) != rest.npos) {
                     libraryAccepted = true;
                 } else if (m_job) {
-                    m_job->ui.MessageBox(std::string("The application version ( ") + kApplicationVersion +
-                                             " )\ndoes not match the version ( " +
-                                             std::string(rest.substr(std::min<std::size_t>(20, rest.size()))) +
-                                             " )\nof the library AES of the\nconnected XPico.",
-                                         MB_OK);
+                    m_job->ui.MessageBox(
+                        std::string("The application version ( ") + kApplicationVersion +
+                            " )\ndoes not match the version ( " +
+                            std::string(rest.substr(std::min<std::size_t>(20, rest.size()))) +
+                            " )\nof the library AES of the\nconnected XPico.",
+                        MB_OK);
                 }
             } else if (rest.starts_with("XPICO")) {
                 found = true;
@@ -122,8 +123,8 @@ bool CSearchXPicos::ValidMaskByte(int value) {
 
 bool CSearchXPicos::ValidMask(int last, int third, int second, int first) {
     if (first != 255 && last < 1) return false;
-    return last <= third && third <= second && second <= first && ValidMaskByte(last) && ValidMaskByte(third) &&
-           ValidMaskByte(second);
+    return last <= third && third <= second && second <= first && ValidMaskByte(last) &&
+           ValidMaskByte(third) && ValidMaskByte(second);
 }
 
 bool CSearchXPicos::SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
@@ -191,8 +192,8 @@ bool CSearchXPicos::Ping(std::uint32_t address, bool close) {
         m_echo.Close();
         return wasOpen;
     }
-    const plat::EchoResult result = m_echo.Echo(address, kEchoData, EthernetModuleTimings().echoMs,
-                                                m_job ? &m_job->cancel : nullptr);
+    const plat::EchoResult result =
+        m_echo.Echo(address, kEchoData, EthernetModuleTimings().echoMs, m_job ? &m_job->cancel : nullptr);
     if (result == plat::EchoResult::Unsupported) {
         NoteEchoForbidden();
         return true;
@@ -240,6 +241,7 @@ int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     Ping(0, true);
     CloseSocket();
     if (m_hits == 0 && m_job)
-        m_job->ui.MessageBox(plat::LoadStringOrEmpty(static_cast<UINT>(kTextNoHits + m_languageOffset)), MB_OK);
+        m_job->ui.MessageBox(plat::LoadStringOrEmpty(static_cast<UINT>(kTextNoHits + m_languageOffset)),
+                             MB_OK);
     return 0;
 }

@@ -72,7 +72,8 @@ public:
     static bool ValidMask(int last, int third, int second, int first);
     // The hosts a search covers for an interface: the network's base, its highest host number;
     // false when the network is not searched.
-    static bool SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base, std::uint32_t* limit);
+    static bool SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
+                            std::uint32_t* limit);
     // The search's progress text after host of limit.
     static std::string ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset);
 

@@ -24,10 +24,11 @@ constexpr std::string_view kExited = "exiting without save !";
 // The answers of the module's sections: entry k answers the section's k-th prompt. "N" and "Y" go
 // without a carriage return.
 constexpr std::array<std::string_view, 7> kServer{"0000\r", "N", "0\r", "N", "N", "N", "N"};
-constexpr std::array<std::string_view, 16> kChannel{"115200\r", "4C\r", "00\r", "10001\r", "C0\r", "Y",
-                                                    "Y",        "N",    "0000\r", "0\r",   "40\r", "00\r",
-                                                    "00:00\r\r", "00\r", "0E\r", "\r"};
-constexpr std::array<std::string_view, 9> kExpert{"45\r", "600\r", "0\r", "N", "80\r", "1400\r", "500\r", "N", "0\r"};
+constexpr std::array<std::string_view, 16> kChannel{"115200\r",  "4C\r", "00\r",   "10001\r", "C0\r", "Y",
+                                                    "Y",         "N",    "0000\r", "0\r",     "40\r", "00\r",
+                                                    "00:00\r\r", "00\r", "0E\r",   "\r"};
+constexpr std::array<std::string_view, 9> kExpert{"45\r",   "600\r", "0\r", "N",  "80\r",
+                                                  "1400\r", "500\r", "N",   "0\r"};
 // The SNMP community word of the default set-up.
 constexpr std::array<std::string_view, 12> kSecurity{"N", "quarry\r", "\r", "N", "N", "0\r",
                                                      "N", "N",        "Y",  "N", "N", "N"};
@@ -99,8 +100,8 @@ int CSetDefaults::Box(const std::string& text, UINT type) {
 }
 
 bool CSetDefaults::Send(const std::string& bytes) {
-    return m_transport.Socket().Send(bytes, EthernetModuleTimings().receiveMs, m_job ? &m_job->cancel : nullptr) ==
-           plat::NetResult::Ok;
+    return m_transport.Socket().Send(bytes, EthernetModuleTimings().receiveMs,
+                                     m_job ? &m_job->cancel : nullptr) == plat::NetResult::Ok;
 }
 
 void CSetDefaults::CloseConnection() {
@@ -172,9 +173,9 @@ int CSetDefaults::ReadAnswers(int list) {
         std::array<char, kBlockSize> buffer{};
         std::size_t got = 0;
         const bool received =
-            blocks < kMaxBlocks && m_transport.Socket().Receive(buffer, &got, t.receiveMs,
-                                                                m_job ? &m_job->cancel : nullptr) ==
-                                       plat::NetResult::Ok;
+            blocks < kMaxBlocks &&
+            m_transport.Socket().Receive(buffer, &got, t.receiveMs, m_job ? &m_job->cancel : nullptr) ==
+                plat::NetResult::Ok;
         if (!received) {
             m_nLastResult = blocks > kShortReading ? 99 : -1;
             return m_nLastResult;
@@ -195,7 +196,8 @@ int CSetDefaults::ReadAnswers(int list) {
                 const auto mark = block.find_first_of("(?");
                 if (block[mark] == '(') {
                     const std::string_view after = block.substr(mark + 1);
-                    m_strCurrentBaudrate = std::string(after.substr(0, after.find_first_not_of("1234567890")));
+                    m_strCurrentBaudrate =
+                        std::string(after.substr(0, after.find_first_not_of("1234567890")));
                 } else {
                     Box("can't find current Baudrate", MB_OK);
                     m_strCurrentBaudrate = "0";
@@ -205,7 +207,8 @@ int CSetDefaults::ReadAnswers(int list) {
             if (c != '?' && (end == 0 || c != end)) continue;
             if (list == 3) Wait(t.bracketPromptMs);
             if (prompt <= count && prompt >= 1) {
-                const std::string& entry = m_aAnswers[static_cast<std::size_t>(list)][static_cast<std::size_t>(prompt - 1)];
+                const std::string& entry =
+                    m_aAnswers[static_cast<std::size_t>(list)][static_cast<std::size_t>(prompt - 1)];
                 if (IsRepeatPrompt(list, prompt) && ++repeats < kRepeats) --prompt;
                 if (!newPrompt) {
                     Send(entry);
@@ -242,9 +245,9 @@ int CSetDefaults::Execute(const std::string& address, const std::string& portTex
     if (Connect(true) != Connected) return 0;
     Send("\r");
     ReadMainMenu();
-    for (void (CSetDefaults::*step)() : {&CSetDefaults::SelectMenu0, &CSetDefaults::SelectMenu1,
-                                         &CSetDefaults::SelectMenu5, &CSetDefaults::SelectMenu6,
-                                         &CSetDefaults::SaveAndExit}) {
+    for (void (CSetDefaults::*step)() :
+         {&CSetDefaults::SelectMenu0, &CSetDefaults::SelectMenu1, &CSetDefaults::SelectMenu5,
+          &CSetDefaults::SelectMenu6, &CSetDefaults::SaveAndExit}) {
         if (m_nLastResult != 0 || Cancelled()) {
             Fail(portText, kName);
             return 0;

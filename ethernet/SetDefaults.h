@@ -22,7 +22,13 @@
 
 class CSetDefaults {
 public:
-    enum SetupConnectResult { Connected = 0, NoWinsock = 1, NoSocket = 2, NoConnection = 3, BannerRefused = 4 };
+    enum SetupConnectResult {
+        Connected = 0,
+        NoWinsock = 1,
+        NoSocket = 2,
+        NoConnection = 3,
+        BannerRefused = 4
+    };
     static constexpr int kLists = 7;
 
     CSetDefaults();
@@ -33,8 +39,8 @@ public:
     bool ConnectionIsOK(const std::string& address, const std::string& portText);
     // The channel's baud rate; 0 after a reported failure, -1 when the user gave up.
     int GetCurBaudrate(const std::string& address, const std::string& portText);
-    int SetXPicoBaudrate(const std::string& address, const std::string& baudDigits, const std::string& portText,
-                         bool waitForReboot);
+    int SetXPicoBaudrate(const std::string& address, const std::string& baudDigits,
+                         const std::string& portText, bool waitForReboot);
     int CheckForReboot(const std::string& address);
 
     // Progress in the connection page's row: on, with the row (when a list is given) and the step

@@ -32,9 +32,12 @@ std::string PortValueName(const std::string& portNumber) {
 
 std::string CUtilitiesETH::SettingsErrorText(int code) {
     if (code == -1)
-        return ": SOCKET_ERROR.\nIf you need to work with this communications port, try first just with an OK "
-               "button.\nif it does not help:\n- check Your network connection\n- check the network connection "
-               "of XPico\n- make sure that this app is the only client that is connected to this port\n\nthen go "
+        return ": SOCKET_ERROR.\nIf you need to work with this communications port, try first just with an "
+               "OK "
+               "button.\nif it does not help:\n- check Your network connection\n- check the network "
+               "connection "
+               "of XPico\n- make sure that this app is the only client that is connected to this "
+               "port\n\nthen go "
                "on with OK, otherwise - with cancel.";
     if (code == 99) return " by reading of device settings ";
     return "( code " + std::to_string(code) + " ) by evaluation of device settings.";
@@ -54,8 +57,10 @@ std::string CUtilitiesETH::ReconnectErrorText(int code, const std::string& addre
         case 4:
             return "Reconnect XPico:\n\nIt isn't a address of some XPico:\n\n         " + address;
         case 9:
-            return "\nIf You need to work with this communications port:\n\n- check Your network connection\n- "
-                   "check the network connection* of XPico\n- make sure that this app is the only client that "
+            return "\nIf You need to work with this communications port:\n\n- check Your network "
+                   "connection\n- "
+                   "check the network connection* of XPico\n- make sure that this app is the only client "
+                   "that "
                    "is connected to this port\n\nthen go on with OK, otherwise - with cancel.";
         case -1:
             return "Reconnect XPico:\nError by reconnect XPico{-1}.";
@@ -65,14 +70,15 @@ std::string CUtilitiesETH::ReconnectErrorText(int code, const std::string& addre
 }
 
 std::string CUtilitiesETH::WarningAboutXpicoConnection(const std::string& portNumber) {
-    return "Warning.\n\nPort " + portNumber + ": " + kConnectionText + ReconnectErrorText(9, "") + kFeedbackText +
-           "CUtilitiesETH::WarningAboutXpicoConnection" + "/RCNT." + kRebootText1 + kRebootText2;
+    return "Warning.\n\nPort " + portNumber + ": " + kConnectionText + ReconnectErrorText(9, "") +
+           kFeedbackText + "CUtilitiesETH::WarningAboutXpicoConnection" + "/RCNT." + kRebootText1 +
+           kRebootText2;
 }
 
 std::string CUtilitiesETH::OperationFailureText(const std::string& portNumber, int lastResult,
                                                 const std::string& operation) {
-    return "Warning.\n\nPort " + portNumber + ": " + kConnectionText + "Error " + SettingsErrorText(lastResult) +
-           kFeedbackText + operation;
+    return "Warning.\n\nPort " + portNumber + ": " + kConnectionText + "Error " +
+           SettingsErrorText(lastResult) + kFeedbackText + operation;
 }
 
 std::string CUtilitiesETH::AddressFromPortInfo(std::string_view text) {

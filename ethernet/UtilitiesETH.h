@@ -39,7 +39,8 @@ public:
     // nor a dot. Empty when there is no such line or no address follows.
     static std::string AddressFromPortInfo(std::string_view text);
     // The command's argument vector for a port: the configured words and the port number.
-    static std::vector<std::string> AddressCommand(const std::string& configured, const std::string& portNumber);
+    static std::vector<std::string> AddressCommand(const std::string& configured,
+                                                   const std::string& portNumber);
 
     // The module address for the port with this COM number text, from the sources above. An empty
     // result after a failing source has been reported to the user through ui; none configured
@@ -51,8 +52,10 @@ public:
 };
 
 // Texts shared by the module's messages (fixed, not translated).
-inline constexpr const char* kConnectionText = "a network connection to the XPico could not be established.\n";
+inline constexpr const char* kConnectionText =
+    "a network connection to the XPico could not be established.\n";
 inline constexpr const char* kFeedbackText = "\n\nInfo for feedback: ";
 inline constexpr const char* kRebootText1 = "\n\n* The device shell need some seconds for reboot.";
-inline constexpr const char* kRebootText2 = "\n   Reboot is, in particular, the last step by changing of baud rate.";
+inline constexpr const char* kRebootText2 =
+    "\n   Reboot is, in particular, the last step by changing of baud rate.";
 inline constexpr const char* kNoAddressText = "nl Fehler beim Versuch die IP Adresse vom XPico zu ermitteln";

@@ -59,7 +59,9 @@ bool WritePairs(const fs::path& file, const std::vector<std::pair<std::string, s
 
 bool Clean(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos; }
 
-bool Acceptable(const std::string& path) { return !path.empty() && (path[0] == '/' || IsTcpDevicePath(path)); }
+bool Acceptable(const std::string& path) {
+    return !path.empty() && (path[0] == '/' || IsTcpDevicePath(path));
+}
 
 }  // namespace
 

@@ -12,8 +12,8 @@ class CPortDetailList;
 bool EnumerateAllPorts();
 
 // Serial ports: the terminal devices a driver serves and the devices of the device map (the declared
-// Ethernet interface ports among them), each under its "COMn" name. A port listed before as the same device is left as it is; serial ports that are
-// no longer there are marked absent.
+// Ethernet interface ports among them), each under its "COMn" name. A port listed before as the same device
+// is left as it is; serial ports that are no longer there are marked absent.
 bool AddComPorts(CPortDetailList& list);
 // HID devices that one of the HID port classes takes, named by what it makes of them. A device met
 // again only marks its record present.

@@ -31,7 +31,8 @@ void CDlgSensorConnection::OnListClick(int row) {
 }
 
 void CDlgSensorConnection::PlaceConfigButton() {
-    if (m_configButtonSize.cx == 0) m_configButtonSize = CSize(kConfigWidth, static_cast<int>(kConfigHeight * 0.95));
+    if (m_configButtonSize.cx == 0)
+        m_configButtonSize = CSize(kConfigWidth, static_cast<int>(kConfigHeight * 0.95));
     const int row = m_nSelectedRow;
     CRect cell;
     if (row < 0 || !IsEthernetInterfaceRow(m_list.GetItemText(row, COL_INTERFACE)) ||
@@ -55,9 +56,9 @@ void CDlgSensorConnection::OnBtnConfig() {
     const int row = m_nSelectedRow;
     // The number of the port part: the row shows "COM5   [description]", whose bracket the number
     // must not be looked for behind.
-    const std::string number =
-        row >= 0 ? ComNumberFromName(m_frame.Link().COM_SplitPortDisplayName(m_list.GetItemText(row, COL_INTERFACE)))
-                 : "";
+    const std::string number = row >= 0 ? ComNumberFromName(m_frame.Link().COM_SplitPortDisplayName(
+                                              m_list.GetItemText(row, COL_INTERFACE)))
+                                        : "";
     if (number.empty()) {
         AfxMessageBox("can't define the number of selected port");
         return;

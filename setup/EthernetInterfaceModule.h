@@ -26,8 +26,8 @@ public:
 
     // Writes the baud rate of the module's serial channel (its channel set-up, then a store); with
     // waitForReboot done follows once the module accepts connections again.
-    virtual void SetModuleBaudrate(const std::string& portNumber, int row, CEditListCtrl* progressList, int baud,
-                                   bool waitForReboot, Done done) = 0;
+    virtual void SetModuleBaudrate(const std::string& portNumber, int row, CEditListCtrl* progressList,
+                                   int baud, bool waitForReboot, Done done) = 0;
     // Connects to the module's set-up port and checks its banner (asking the user whether to try
     // again while it cannot be reached).
     virtual void TestModuleConnection(const std::string& portNumber, int row, CEditListCtrl* progressList,

@@ -143,7 +143,8 @@ void CBridge::Run() {
         if (due && now >= m_nextConnect) StartConnect(now);
         if (m_connecting && now >= m_connectDeadline) Disconnect();
 
-        pollfd p[3] = {{m_master.Get(), 0, 0}, {m_tcp.IsOpen() ? m_tcp.Fd() : -1, 0, 0}, {m_stop.Fd(), POLLIN, 0}};
+        pollfd p[3] = {
+            {m_master.Get(), 0, 0}, {m_tcp.IsOpen() ? m_tcp.Fd() : -1, 0, 0}, {m_stop.Fd(), POLLIN, 0}};
         if (m_toModule.size() < kBufferLimit) p[0].events |= POLLIN;
         if (!m_toProgram.empty()) p[0].events |= POLLOUT;
         if (m_connecting) p[1].events |= POLLOUT;
@@ -230,8 +231,9 @@ void RetireEthernetPorts(const std::vector<TcpTarget>& keep) {
         Registry& r = Bridges();
         std::lock_guard lock(r.mutex);
         for (auto it = r.bridges.begin(); it != r.bridges.end();) {
-            const bool kept = std::any_of(keep.begin(), keep.end(),
-                                          [&](const TcpTarget& t) { return FormatTcpTarget(t) == it->first; });
+            const bool kept = std::any_of(keep.begin(), keep.end(), [&](const TcpTarget& t) {
+                return FormatTcpTarget(t) == it->first;
+            });
             if (kept) {
                 ++it;
             } else {

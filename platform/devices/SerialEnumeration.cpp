@@ -179,7 +179,8 @@ std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
     for (const MappedDevice& m : ReadMappedDevices()) {
         if (IsTcpDevicePath(m.path)) {
             // A declaration that is not a strict target names no port.
-            const auto target = ParseTcpTarget(std::string_view(m.path).substr(std::strlen(kTcpDevicePrefix)));
+            const auto target =
+                ParseTcpTarget(std::string_view(m.path).substr(std::strlen(kTcpDevicePrefix)));
             if (!target) continue;
             ethernetTargets.push_back(*target);
             const std::string path = EthernetPortPath(*target);

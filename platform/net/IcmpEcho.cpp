@@ -51,7 +51,8 @@ std::vector<EchoResult> CIcmpEcho::EchoAll(const std::vector<std::uint32_t>& add
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(addresses[i]);
-        ::sendto(m_fd.Get(), packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ::sendto(m_fd.Get(), packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 sizeof to);
     }
     std::size_t open = addresses.size();
     const long long deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);

@@ -151,7 +151,8 @@ NetResult CTcpSocket::Send(std::span<const std::uint8_t> bytes, int timeoutMs, c
 }
 
 NetResult CTcpSocket::Send(std::string_view text, int timeoutMs, const CCancelEvent* cancel) {
-    return Send(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), timeoutMs, cancel);
+    return Send(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), timeoutMs,
+                cancel);
 }
 
 NetResult CTcpSocket::Receive(std::span<char> buffer, std::size_t* received, int timeoutMs,
@@ -172,8 +173,9 @@ NetResult CTcpSocket::Receive(std::span<char> buffer, std::size_t* received, int
     }
 }
 
-std::vector<CTcpSocket> CTcpSocket::ConnectAll(const std::vector<std::uint32_t>& addresses, std::uint16_t port,
-                                               int timeoutMs, const CCancelEvent* cancel) {
+std::vector<CTcpSocket> CTcpSocket::ConnectAll(const std::vector<std::uint32_t>& addresses,
+                                               std::uint16_t port, int timeoutMs,
+                                               const CCancelEvent* cancel) {
     std::vector<CTcpSocket> sockets(addresses.size());
     if (cancel && cancel->IsSet()) return sockets;
     std::vector<std::size_t> pending;

@@ -47,10 +47,14 @@ struct DlgControl {
         BlackFrame,  // a filled black rectangle
         Picture,     // a picture the program sets (SetPicture)
         Custom,      // a self-drawn child window the dialog creates itself (CreateCustom)
-        StaticCentered,   // a label with its text centred
-        StaticMultiLine,  // a label whose text wraps onto further lines
-        StatusLine,       // a sunken one-line text field the program writes (not focusable)
-        ListBox,          // a list shown open, LBN_SELCHANGE on a choice; sorted when sorted is set
+
+        // Labels with their text centred, or wrapping onto further lines; a sunken one-line text
+        // field the program writes; a list shown open (LBN_SELCHANGE on a choice, kept sorted when
+        // sorted is set).
+        StaticCentered,
+        StaticMultiLine,
+        StatusLine,
+        ListBox,
     };
     Kind kind;
     UINT id;  // 0xFFFF for a control nothing addresses

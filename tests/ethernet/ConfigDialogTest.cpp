@@ -37,8 +37,8 @@ protected:
         ASSERT_TRUE(dialog->CreateDlg(nullptr, false));
         // The computer as 127.0.0.200 of a /24 that is not the loopback.
         dialog->Scan().SetInterfaceSource([] {
-            return std::vector<plat::InterfaceAddress>{
-                {"eth-test", *plat::ParseIpv4("127.0.0.200"), *plat::ParseIpv4("255.255.255.0"), true, false}};
+            return std::vector<plat::InterfaceAddress>{{"eth-test", *plat::ParseIpv4("127.0.0.200"),
+                                                        *plat::ParseIpv4("255.255.255.0"), true, false}};
         });
     }
     // Pumps until done holds, noting the longest single turn of the event loop.
@@ -48,10 +48,10 @@ protected:
             if (std::chrono::steady_clock::now() > end) return false;
             const auto start = std::chrono::steady_clock::now();
             plat::ProcessEvents(0);
-            longestTurnMs = std::max<long long>(
-                longestTurnMs,
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                    .count());
+            longestTurnMs =
+                std::max<long long>(longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -68,7 +68,8 @@ protected:
 TEST_F(ConfigDialog, SearchTakesTheDeclaredAddressWhereTheModuleAnswers) {
     StartModule();
     ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.1:" + std::to_string(module->DataPort()), ""));
-    const std::string port = plat::ComNameFor("tcp:127.0.0.1:" + std::to_string(module->DataPort())).substr(3);
+    const std::string port =
+        plat::ComNameFor("tcp:127.0.0.1:" + std::to_string(module->DataPort())).substr(3);
     Open(1000, port);
     EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_SEARCH), "Search");
     EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
@@ -115,7 +116,8 @@ TEST_F(ConfigDialog, AbortAsksAndEndsTheSearchOrLetsItGoOn) {
     // Cancel: the search goes on.
     Boxes().Answer(IDCANCEL);
     dialog->ClickDlgItem(Dlg::IDC_ABORT);
-    ASSERT_EQ(Boxes().ShownTexts(), (std::vector<std::string>{"Do You really want to abort the running search?"}));
+    ASSERT_EQ(Boxes().ShownTexts(),
+              (std::vector<std::string>{"Do You really want to abort the running search?"}));
     const std::string before = Status();
     ASSERT_TRUE(Pump([&] { return Status() != before; }));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
@@ -193,8 +195,9 @@ TEST_F(ConfigDialog, RefusesAddressesSetDefaultsMustNotGoTo) {
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
     dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "1..2.3.4");
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
-    EXPECT_EQ(Boxes().ShownTexts(), (std::vector<std::string>{
-                                        "This target ist unacceptable for this application.\nSorry.", "Invalid input"}));
+    EXPECT_EQ(Boxes().ShownTexts(),
+              (std::vector<std::string>{"This target ist unacceptable for this application.\nSorry.",
+                                        "Invalid input"}));
     EXPECT_FALSE(dialog->IsBusy());
     EXPECT_EQ(module->SetupConnections(), 0);
     // Typed text is filtered as it comes.
@@ -209,8 +212,8 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
     for (int offset : {0, 1000, 2000}) {
         Open(offset);
         dialog->ShowStatus(plat::LoadStringOrEmpty(static_cast<UINT>(5806 + offset)));
-        for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH, Dlg::IDC_ABORT, Dlg::IDC_CLOSE,
-                        Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS}) {
+        for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH, Dlg::IDC_ABORT,
+                        Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS}) {
             QWidget* w = dialog->GetDlgItem(id);
             ASSERT_NE(w, nullptr) << id;
             EXPECT_LE(w->sizeHint().width(), w->width()) << offset << " " << dialog->GetDlgItemText(id);

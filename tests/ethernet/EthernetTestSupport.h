@@ -51,7 +51,8 @@ public:
     int MessageBox(const std::string& text, UINT type) override {
         std::lock_guard lock(mutex);
         boxes.push_back(text);
-        if (answers.empty()) return (type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : plat::DefaultAnswer(type);
+        if (answers.empty())
+            return (type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : plat::DefaultAnswer(type);
         const int answer = answers.front();
         answers.pop_front();
         return answer;

@@ -52,7 +52,8 @@ TEST(SearchRange, CoversOneBoundedNetwork) {
         EXPECT_EQ(plat::FormatIpv4(base), c.base) << c.address << "/" << c.mask;
         EXPECT_EQ(limit, c.limit) << c.address << "/" << c.mask;
     }
-    for (int byte : {0, 128, 192, 224, 240, 248, 252, 254, 255}) EXPECT_TRUE(CSearchXPicos::ValidMaskByte(byte));
+    for (int byte : {0, 128, 192, 224, 240, 248, 252, 254, 255})
+        EXPECT_TRUE(CSearchXPicos::ValidMaskByte(byte));
     for (int byte : {1, 127, 253, 191}) EXPECT_FALSE(CSearchXPicos::ValidMaskByte(byte));
     EXPECT_FALSE(CSearchXPicos::ValidMask(0, 0, 0, 0));
     EXPECT_TRUE(CSearchXPicos::ValidMask(0, 0, 255, 255));
@@ -89,8 +90,8 @@ protected:
 TEST_F(Search, FindsTheModuleOfTheNetworkInChunksOfTenHosts) {
     StartModule();  // on 127.0.0.1: host 1 of 127.0.0.0/24
     // Another module at host 3, which the search leaves out, as it leaves out the computer itself.
-    modulesim::CModuleSim hostThree({.address = "127.0.0.3", .setupPort = module->SetupPort(), .dataPort = 0,
-                                     .sensor = false});
+    modulesim::CModuleSim hostThree(
+        {.address = "127.0.0.3", .setupPort = module->SetupPort(), .dataPort = 0, .sensor = false});
     ASSERT_TRUE(hostThree.Start());
     UseNetwork();
     int result = -1;
@@ -178,13 +179,16 @@ TEST_F(ModuleAddress, ComesFromTheStoredValueTheCommandOrThePortsDeclaration) {
     EXPECT_EQ(Query(number), "127.0.0.9");
 
     // A configured command answers before the declaration; its arguments are its own and the port.
-    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue, Tool("Service 1 : 10.1.1.1") + " portinfo");
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue,
+                                   Tool("Service 1 : 10.1.1.1") + " portinfo");
     EXPECT_EQ(Query(number), "10.1.1.1");
-    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue, Tool("Service 1 : 1..2.3.4"));
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue,
+                                   Tool("Service 1 : 1..2.3.4"));
     EXPECT_EQ(Query(number), "");
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_NE(ui.boxes.front().find("enhält keinen korrekten Eintrag \"Service 1\""), std::string::npos);
-    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue, "/nonexistent/tool");
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue,
+                                   "/nonexistent/tool");
     EXPECT_EQ(Query(number), "");
     EXPECT_EQ(ui.boxes.back().rfind("Error(", 0), 0u);
     plat::AppProfile().DeleteValue(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue);

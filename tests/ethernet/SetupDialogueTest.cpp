@@ -23,15 +23,49 @@ std::string Times(const std::string& text, int n) {
 // key followed by its answers (a repeated prompt four times), the last answer of the channel
 // section going to the main menu that follows it, and the store.
 const std::string kExecuteTranscript =
-    "\r" "0\r" + Times("0000\r", 4) + "N" "0\r" "NNNN" +
-    "1\r" "115200\r" "4C\r" "00\r" "10001\r" "C0\r" "YYN" + Times("0000\r", 4) +
-    "0\r" "40\r" "00\r" "00:00\r\r" "00\r" "0E\r" "\r" +
-    "5\r" "45\r" "600\r" "0\r" "N" "80\r" "1400\r" "500\r" "N" "0\r" +
-    "6\r" "N" "quarry\r" "\r" "NN" "0\r" "NNYNNN" +
+    "\r"
+    "0\r" +
+    Times("0000\r", 4) +
+    "N"
+    "0\r"
+    "NNNN" +
+    "1\r"
+    "115200\r"
+    "4C\r"
+    "00\r"
+    "10001\r"
+    "C0\r"
+    "YYN" +
+    Times("0000\r", 4) +
+    "0\r"
+    "40\r"
+    "00\r"
+    "00:00\r\r"
+    "00\r"
+    "0E\r"
+    "\r" +
+    "5\r"
+    "45\r"
+    "600\r"
+    "0\r"
+    "N"
+    "80\r"
+    "1400\r"
+    "500\r"
+    "N"
+    "0\r" +
+    "6\r"
+    "N"
+    "quarry\r"
+    "\r"
+    "NN"
+    "0\r"
+    "NNYNNN" +
     "9\r";
 
 // The channel section answered without changes, entry 13 with two carriage returns.
-const std::string kChannelKeepTail = Times("\r", 7) + Times("\r", 4) + Times("\r", 3) + "\r\r" + Times("\r", 2);
+const std::string kChannelKeepTail =
+    Times("\r", 7) + Times("\r", 4) + Times("\r", 3) + "\r\r" + Times("\r", 2);
 
 class SetupDialogue : public ModuleTest {};
 
@@ -65,7 +99,11 @@ TEST_F(SetupDialogue, TheChannelBaudRateIsReadWithoutStoringAndWrittenWithAStore
     CSetDefaults reader;
     reader.Attach(job);
     EXPECT_EQ(reader.GetCurBaudrate("127.0.0.1", "7"), 9600);
-    EXPECT_EQ(LastTranscript(), "\r" "1\r" "\r" + kChannelKeepTail + "8\r");
+    EXPECT_EQ(LastTranscript(),
+              "\r"
+              "1\r"
+              "\r" +
+                  kChannelKeepTail + "8\r");
     EXPECT_EQ(module->Reboots(), 0);
 
     CSetDefaults writer;
@@ -74,7 +112,11 @@ TEST_F(SetupDialogue, TheChannelBaudRateIsReadWithoutStoringAndWrittenWithAStore
     // The read, the write, and the reboot wait's connection (which sends nothing).
     const auto transcripts = module->SetupTranscripts();
     ASSERT_EQ(transcripts.size(), 3u);
-    EXPECT_EQ(transcripts[1], "\r" "1\r" "230400\r" + kChannelKeepTail + "9\r");
+    EXPECT_EQ(transcripts[1],
+              "\r"
+              "1\r"
+              "230400\r" +
+                  kChannelKeepTail + "9\r");
     EXPECT_EQ(transcripts[2], "");
     EXPECT_EQ(module->Setting("channel.baud"), "230400");
     EXPECT_EQ(module->Reboots(), 1);
@@ -112,7 +154,8 @@ TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
             EXPECT_NE(ui.boxes.front().find("does not match the detected firmware version\nV6.10.0.2"),
                       std::string::npos);
         }
-        EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::OperationFailureText("7", 4, "CSetDefaults::ConnectionIsOK"));
+        EXPECT_EQ(ui.boxes.back(),
+                  CUtilitiesETH::OperationFailureText("7", 4, "CSetDefaults::ConnectionIsOK"));
         // A default set-up names the address that is no module's.
         EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
         EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")) << name;
@@ -163,7 +206,8 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
 
     // The baud-rate write says so too.
     module->SetFault(Fault::None);
-    for (int i = 0; i < 1000 && module->Rebooting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 1000 && module->Rebooting(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ui.boxes.clear();
     CSetDefaults writer;
     writer.Attach(job);
@@ -196,7 +240,8 @@ TEST_F(SetupDialogue, AModuleThatDropsTheSessionFailsTheOperationWithItsStepName
     reader.Attach(job);
     EXPECT_EQ(reader.GetCurBaudrate("127.0.0.1", "7"), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes.front(), CUtilitiesETH::OperationFailureText("7", -1, "CSetDefaults::GetCurBaudrate/ENS"));
+    EXPECT_EQ(ui.boxes.front(),
+              CUtilitiesETH::OperationFailureText("7", -1, "CSetDefaults::GetCurBaudrate/ENS"));
     EXPECT_NE(ui.boxes.front().find("Error : SOCKET_ERROR."), std::string::npos);
 
     CSetDefaults setup;

@@ -13,14 +13,16 @@
 namespace {
 
 long long ElapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 TEST(CommandOutput, CollectsTheOutputOfAProgramStartedWithoutAShell) {
     const auto marker = testsupport::TestHome() / "made-by-a-shell";
     // Every argument reaches the program as it is: nothing in it is interpreted.
     const std::string tricky = "$(touch " + marker.string() + "); `touch " + marker.string() + "` & | ; *";
-    const plat::CommandOutput out = plat::RunForOutput({"printf", "%s|%s", "Service 1 : 10.0.0.7", tricky}, 5000, 4096);
+    const plat::CommandOutput out =
+        plat::RunForOutput({"printf", "%s|%s", "Service 1 : 10.0.0.7", tricky}, 5000, 4096);
     ASSERT_TRUE(out.started);
     EXPECT_TRUE(out.finished);
     EXPECT_EQ(out.exitCode, 0);
@@ -29,7 +31,8 @@ TEST(CommandOutput, CollectsTheOutputOfAProgramStartedWithoutAShell) {
 }
 
 TEST(CommandOutput, TellsAProgramThatCannotStartAndBoundsOneThatDoesNotEnd) {
-    const plat::CommandOutput missing = plat::RunForOutput({"/nonexistent/trqk-no-such-tool", "5"}, 1000, 4096);
+    const plat::CommandOutput missing =
+        plat::RunForOutput({"/nonexistent/trqk-no-such-tool", "5"}, 1000, 4096);
     EXPECT_FALSE(missing.started);
     EXPECT_NE(missing.startErrno, 0);
 

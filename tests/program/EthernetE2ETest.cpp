@@ -94,8 +94,10 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     run.Pane()->ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     run.Pane()->ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
-    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), module->Sensor()->Port(0).StreamedReadings().size());
+    ASSERT_TRUE(
+        PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()),
+              module->Sensor()->Port(0).StreamedReadings().size());
 
     // The Config button shows over the Ethernet interface row once it is clicked.
     ASSERT_TRUE(PumpUntil([&] {
@@ -117,16 +119,18 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
             while (!done() && std::chrono::steady_clock::now() < end) {
                 const auto start = std::chrono::steady_clock::now();
                 plat::ProcessEvents(0);
-                longestTurnMs = std::max<long long>(
-                    longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count());
+                longestTurnMs =
+                    std::max<long long>(longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           std::chrono::steady_clock::now() - start)
+                                                           .count());
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return done();
         };
         dialog.ClickDlgItem(Dlg::IDC_SEARCH);
-        searched = pump([&] { return dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS) == module->Address() && !dialog.IsBusy(); });
+        searched = pump([&] {
+            return dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS) == module->Address() && !dialog.IsBusy();
+        });
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
         EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
         dialog.ClickDlgItem(Dlg::IDC_CLOSE);
@@ -135,14 +139,16 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     });
     // The button's click reaches the page as a message, as a user's does.
     qobject_cast<QAbstractButton*>(Page().ConfigButton().GetWidget())->click();
-    ASSERT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs)) << testsupport::ScriptedDialogs().ShownTexts().size();
+    ASSERT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs))
+        << testsupport::ScriptedDialogs().ShownTexts().size();
     EXPECT_TRUE(searched);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
     EXPECT_LT(longestTurnMs, 200);
     std::printf("longest UI-thread turn in the Config dialog's steps: %lld ms\n", longestTurnMs);
-    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty()) << testsupport::ScriptedDialogs().ShownTexts().size();
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().size();
 
     // OK is followed by an update: the sensor is found again behind the rebooted module.
     ASSERT_TRUE(PumpUntil([&] { return program.Connected() && program.ActiveRows() == 1; }, kLongWaitMs))

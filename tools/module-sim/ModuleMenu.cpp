@@ -43,7 +43,8 @@ std::vector<Section> BuildSections() {
         P("channel.ring", "Show IP addr after 'RING'  ({}) ? ", Answer::Key),
         P("channel.autoport", "Auto increment source port  ({}) ? ", Answer::Key),
     };
-    for (const Prompt& p : AddressPrompts("channel.remote", "Remote IP Address")) channel.prompts.push_back(p);
+    for (const Prompt& p : AddressPrompts("channel.remote", "Remote IP Address"))
+        channel.prompts.push_back(p);
     for (const Prompt& p : std::vector<Prompt>{
              P("channel.remoteport", "Remote Port  ({}) ? ", Answer::Line),
              P("channel.disconnect", "DisConnMode ({}) ? ", Answer::Line),
@@ -69,22 +70,21 @@ std::vector<Section> BuildSections() {
             P("expert.ethernet", "Ethernet connection type: ({}) ? ", Answer::Line),
         }});
 
-    sections.push_back(Section{
-        '6',
-        {
-            P("security.snmp", "Disable SNMP ({}) ? ", Answer::Key),
-            P("security.community", "SNMP Community Name ({}): ", Answer::Line),
-            P("security.contact", "SNMP Contact ({}) ? ", Answer::Line),
-            P("security.telnet", "Disable Telnet Setup ({}) ? ", Answer::Key),
-            P("security.tftp", "Disable TFTP Firmware Update ({}) ? ", Answer::Key),
-            P("security.port77fe", "Disable Port 77FE (Hex) ({}) ? ", Answer::Line),
-            P("security.web", "Disable Web Server ({}) ? ", Answer::Key),
-            P("security.websetup", "Disable Web Setup ({}) ? ", Answer::Key),
-            P("security.echo", "Disable ECHO ports ({}) ? ", Answer::Key),
-            P("security.encryption", "Enable Encryption ({}) ? ", Answer::Key),
-            P("security.password", "Enable Enhanced Password ({}) ? ", Answer::Key),
-            P("security.port77f0", "Disable Port 77F0 (Hex) ({}) ? ", Answer::Key),
-        }});
+    sections.push_back(Section{'6',
+                               {
+                                   P("security.snmp", "Disable SNMP ({}) ? ", Answer::Key),
+                                   P("security.community", "SNMP Community Name ({}): ", Answer::Line),
+                                   P("security.contact", "SNMP Contact ({}) ? ", Answer::Line),
+                                   P("security.telnet", "Disable Telnet Setup ({}) ? ", Answer::Key),
+                                   P("security.tftp", "Disable TFTP Firmware Update ({}) ? ", Answer::Key),
+                                   P("security.port77fe", "Disable Port 77FE (Hex) ({}) ? ", Answer::Line),
+                                   P("security.web", "Disable Web Server ({}) ? ", Answer::Key),
+                                   P("security.websetup", "Disable Web Setup ({}) ? ", Answer::Key),
+                                   P("security.echo", "Disable ECHO ports ({}) ? ", Answer::Key),
+                                   P("security.encryption", "Enable Encryption ({}) ? ", Answer::Key),
+                                   P("security.password", "Enable Enhanced Password ({}) ? ", Answer::Key),
+                                   P("security.port77f0", "Disable Port 77F0 (Hex) ({}) ? ", Answer::Key),
+                               }});
     return sections;
 }
 
@@ -132,8 +132,7 @@ const Section* FindSection(char key) {
 std::map<std::string, std::string> FactorySettings(int channelBaud) {
     std::map<std::string, std::string> s;
     for (const Section& section : Sections())
-        for (const Prompt& p : section.prompts)
-            s[p.setting] = p.answer == Answer::Key ? "N" : "0";
+        for (const Prompt& p : section.prompts) s[p.setting] = p.answer == Answer::Key ? "N" : "0";
     for (int i = 1; i <= 4; ++i) s["server.ip." + std::to_string(i)] = "000";
     for (int i = 1; i <= 4; ++i) s["channel.remote." + std::to_string(i)] = "000";
     s["channel.baud"] = std::to_string(channelBaud);

@@ -48,7 +48,8 @@ int Listen(const std::string& address, int port, int* boundPort, std::string* er
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listen && ::listen(fd, 4) != 0)) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        (listen && ::listen(fd, 4) != 0)) {
         if (error) *error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         if (fd >= 0) ::close(fd);
         return -1;
@@ -198,7 +199,8 @@ void CModuleSim::Stop() {
 
 void CModuleSim::Wake() {
     const std::uint64_t one = 1;
-    if (m_wakeFd >= 0) [[maybe_unused]] auto n = ::write(m_wakeFd, &one, sizeof one);
+    if (m_wakeFd >= 0) [[maybe_unused]]
+        auto n = ::write(m_wakeFd, &one, sizeof one);
 }
 
 void CModuleSim::UpdateListeningLocked() {
@@ -319,12 +321,8 @@ void CModuleSim::Run() {
         if (m_session && !m_session->silent && now - m_session->lastInputMs > m_options.idleMs)
             EndSessionLocked();
 
-        pollfd p[6] = {{m_wakeFd, POLLIN, 0},
-                       {m_setupListen, POLLIN, 0},
-                       {m_dataListen, POLLIN, 0},
-                       {m_setupClient, POLLIN, 0},
-                       {m_dataClient, POLLIN, 0},
-                       {m_uart, POLLIN, 0}};
+        pollfd p[6] = {{m_wakeFd, POLLIN, 0},      {m_setupListen, POLLIN, 0}, {m_dataListen, POLLIN, 0},
+                       {m_setupClient, POLLIN, 0}, {m_dataClient, POLLIN, 0},  {m_uart, POLLIN, 0}};
         int timeout = 200;
         if (m_rebooting && m_rebootEnds >= 0)
             timeout = static_cast<int>(std::clamp<long long>(m_rebootEnds - now, 0, 200));
@@ -341,7 +339,8 @@ void CModuleSim::Run() {
         if (p[3].revents && p[3].fd == m_setupClient) ServeSetupLocked(NowMs());
         if (p[1].revents && p[1].fd == m_setupListen) AcceptSetupLocked();
         if (p[2].revents && p[2].fd == m_dataListen) AcceptDataLocked();
-        if ((p[4].revents || p[5].revents) && (p[4].fd == m_dataClient || p[5].fd == m_uart)) PumpDataLocked();
+        if ((p[4].revents || p[5].revents) && (p[4].fd == m_dataClient || p[5].fd == m_uart))
+            PumpDataLocked();
     }
 }
 
@@ -504,7 +503,8 @@ void CModuleSim::PumpDataLocked() {
             CloseFd(m_dataClient);
         } else if (n > 0) {
             m_dataReceived.append(buffer, static_cast<std::size_t>(n));
-            if (m_uart >= 0) [[maybe_unused]] auto w = ::write(m_uart, buffer, static_cast<std::size_t>(n));
+            if (m_uart >= 0) [[maybe_unused]]
+                auto w = ::write(m_uart, buffer, static_cast<std::size_t>(n));
         }
     }
     if (m_uart >= 0) {
@@ -512,7 +512,8 @@ void CModuleSim::PumpDataLocked() {
             const ssize_t n = ::read(m_uart, buffer, sizeof buffer);
             if (n <= 0) break;
             // Without a client the channel's data is lost, as on the module.
-            if (m_dataClient >= 0 && !WriteAll(m_dataClient, std::string(buffer, static_cast<std::size_t>(n))))
+            if (m_dataClient >= 0 &&
+                !WriteAll(m_dataClient, std::string(buffer, static_cast<std::size_t>(n))))
                 CloseFd(m_dataClient);
         }
     }

@@ -45,10 +45,10 @@ struct ModuleOptions {
     int setupPort = 9999;  // 0: a free port
     int dataPort = 10001;  // 0: a free port
     int channelBaud = 115200;
-    bool sensor = true;        // a simulated sensor on the serial channel
-    int sensorBaud = 115200;   // its own rate
-    int rebootMs = 3000;       // how long a reboot keeps the ports closed
-    int idleMs = 30000;        // a set-up session without input for this long is closed
+    bool sensor = true;       // a simulated sensor on the serial channel
+    int sensorBaud = 115200;  // its own rate
+    int rebootMs = 3000;      // how long a reboot keeps the ports closed
+    int idleMs = 30000;       // a set-up session without input for this long is closed
     Fault fault = Fault::None;
 };
 

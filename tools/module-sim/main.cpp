@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     }
     const std::string declaration = "tcp:" + module.DataTarget();
     if (declare && !plat::AddMappedDevice(declaration, "")) {
-        std::cerr << "trqk-module-sim: cannot declare " << declaration << " in " << plat::DeviceMapFile() << "\n";
+        std::cerr << "trqk-module-sim: cannot declare " << declaration << " in " << plat::DeviceMapFile()
+                  << "\n";
         return 1;
     }
     std::cout << "set-up\t" << module.Address() << ":" << module.SetupPort() << "\n"

@@ -88,10 +88,12 @@ TEST(EthernetPort, IsListedOpenedAndBridgedToItsTarget) {
     ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.1:99999", ""));
 
     const auto devices = plat::EnumerateSerialDevices();
-    const auto it = std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d.ethernet.has_value(); });
+    const auto it =
+        std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d.ethernet.has_value(); });
     ASSERT_NE(it, devices.end());
-    EXPECT_EQ(std::count_if(devices.begin(), devices.end(), [](const auto& d) { return d.ethernet.has_value(); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(devices.begin(), devices.end(), [](const auto& d) { return d.ethernet.has_value(); }),
+        1);
     EXPECT_EQ(*it->ethernet, target);
     EXPECT_EQ(it->description, "Lantronix CPR Port (" + plat::FormatTcpTarget(target) + ")");
     EXPECT_EQ(it->comName, plat::ComNameFor(declaration));

@@ -47,7 +47,8 @@ std::uint16_t ClosedPort() {
 }
 
 long long ElapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 TEST(Ipv4Text, IsReadStrictly) {
@@ -57,11 +58,21 @@ TEST(Ipv4Text, IsReadStrictly) {
         std::uint32_t address;
     };
     const Case cases[] = {
-        {"192.168.1.10", true, 0xC0A8010A}, {"0.0.0.0", true, 0},          {"255.255.255.255", true, 0xFFFFFFFF},
-        {"1..2.3.4", false, 0},             {"1.2.3", false, 0},           {"1.2.300.4", false, 0},
-        {"1.2.3.4.", false, 0},             {".1.2.3.4", false, 0},        {"1.2.3.4 ", false, 0},
-        {" 1.2.3.4", false, 0},             {"010.1.1.1", false, 0},       {"1.2.3.-4", false, 0},
-        {"1.2.3.4x", false, 0},             {"", false, 0},                {"1.2.3.1234", false, 0},
+        {"192.168.1.10", true, 0xC0A8010A},
+        {"0.0.0.0", true, 0},
+        {"255.255.255.255", true, 0xFFFFFFFF},
+        {"1..2.3.4", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.300.4", false, 0},
+        {"1.2.3.4.", false, 0},
+        {".1.2.3.4", false, 0},
+        {"1.2.3.4 ", false, 0},
+        {" 1.2.3.4", false, 0},
+        {"010.1.1.1", false, 0},
+        {"1.2.3.-4", false, 0},
+        {"1.2.3.4x", false, 0},
+        {"", false, 0},
+        {"1.2.3.1234", false, 0},
     };
     for (const Case& c : cases) {
         const auto parsed = plat::ParseIpv4(c.text);
@@ -170,8 +181,9 @@ TEST(IcmpEcho, AnswersOrSaysThatTheSystemForbidsIt) {
     } else {
         // net.ipv4.ping_group_range leaves this user out: nothing is sent, and it is said so.
         EXPECT_EQ(result, plat::EchoResult::Unsupported);
-        EXPECT_EQ(echo.EchoAll({kLoopback, 0x7F000002}, data, 50),
-                  (std::vector<plat::EchoResult>{plat::EchoResult::Unsupported, plat::EchoResult::Unsupported}));
+        EXPECT_EQ(
+            echo.EchoAll({kLoopback, 0x7F000002}, data, 50),
+            (std::vector<plat::EchoResult>{plat::EchoResult::Unsupported, plat::EchoResult::Unsupported}));
     }
 }
 
