@@ -43,18 +43,7 @@ protected:
     }
     // Pumps until done holds, noting the longest single turn of the event loop.
     bool Pump(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            const auto start = std::chrono::steady_clock::now();
-            plat::ProcessEvents(0);
-            longestTurnMs =
-                std::max<long long>(longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       std::chrono::steady_clock::now() - start)
-                                                       .count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return ethernettest::PumpMeasuring(done, timeoutMs, &longestTurnMs);
     }
     bool Idle() { return !dialog->IsBusy() && !dialog->IsDlgItemVisible(Dlg::IDC_ABORT); }
     std::string Status() { return dialog->GetDlgItemText(Dlg::IDC_STATUS); }

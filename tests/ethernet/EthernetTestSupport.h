@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ethernet/ModuleJob.h"
@@ -16,6 +20,7 @@
 #include "ethernet/ModuleUi.h"
 #include "platform/CancelEvent.h"
 #include "platform/DialogService.h"
+#include "platform/MessageLoop.h"
 #include "tools/module-sim/ModuleSim.h"
 
 namespace ethernettest {
@@ -82,6 +87,22 @@ public:
     std::vector<std::string> targets;
     std::vector<std::string> diagnostics;
 };
+
+// Runs the event loop until done holds (false after timeoutMs), noting in *longestTurnMs the longest
+// single turn of the loop: the longest the window's thread was held.
+inline bool PumpMeasuring(const std::function<bool()>& done, int timeoutMs, long long* longestTurnMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        const auto start = std::chrono::steady_clock::now();
+        plat::ProcessEvents(0);
+        const auto turn = std::chrono::steady_clock::now() - start;
+        *longestTurnMs = std::max<long long>(
+            *longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(turn).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // A test with one simulated module (no sensor behind it unless asked) and the program's module
 // times shortened.

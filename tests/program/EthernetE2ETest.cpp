@@ -115,17 +115,7 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     program.composition.Setup()->Ethernet().SetDialogRunner([&](Dlg& dialog) {
         EXPECT_TRUE(dialog.CreateDlg(nullptr, false));
         auto pump = [&](const std::function<bool()>& done) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWaitMs);
-            while (!done() && std::chrono::steady_clock::now() < end) {
-                const auto start = std::chrono::steady_clock::now();
-                plat::ProcessEvents(0);
-                longestTurnMs =
-                    std::max<long long>(longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                           std::chrono::steady_clock::now() - start)
-                                                           .count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            return done();
+            return ethernettest::PumpMeasuring(done, kLongWaitMs, &longestTurnMs);
         };
         dialog.ClickDlgItem(Dlg::IDC_SEARCH);
         searched = pump([&] {
