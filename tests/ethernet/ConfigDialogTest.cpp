@@ -21,8 +21,6 @@ using ethernettest::ModuleTest;
 using modulesim::Fault;
 
 constexpr int kWaitMs = 20000;
-// The stream watchdog ends a run after 250 ms without data: no step may hold the window that long.
-constexpr long long kStallLimitMs = 200;
 
 class ConfigDialog : public ModuleTest {
 protected:
@@ -83,7 +81,7 @@ TEST_F(ConfigDialog, AModuleNotAtItsKnownAddressIsSearchedOnTheNetworkAndPicked)
     ASSERT_TRUE(Pump([&] { return Status().find("Suche nach XPicos") != std::string::npos; }));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
     ASSERT_TRUE(Pump([&] { return Idle() && dialog->GetCount(Dlg::IDC_TARGETS) == 1; }));
-    EXPECT_LT(longestTurnMs, kStallLimitMs);
+    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
     std::printf("longest UI-thread turn during the search: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_TARGET_CAPTION));
@@ -139,7 +137,7 @@ TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
     ASSERT_TRUE(Pump([&] { return Idle() && !module->Rebooting() && module->Reboots() == 1; }));
     ASSERT_TRUE(Pump([&] { return Status().empty(); }));
-    EXPECT_LT(longestTurnMs, kStallLimitMs);
+    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
     std::printf("longest UI-thread turn during Set Defaults and the reboot wait: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(Boxes().ShownTexts().empty()) << Boxes().ShownTexts().front();
     dialog->ClickDlgItem(Dlg::IDC_CLOSE);

@@ -135,7 +135,7 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
-    EXPECT_LT(longestTurnMs, 200);
+    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
     std::printf("longest UI-thread turn in the Config dialog's steps: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
         << testsupport::ScriptedDialogs().ShownTexts().size();
