@@ -2,6 +2,7 @@
 
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "ethernet/EthernetModule.h"
 #include "platform/Profile.h"
 #include "sensorlink/LinkTimers.h"
 #include "setup/DlgDiagnostic.h"
@@ -9,9 +10,15 @@
 #include "setup/DlgStartUp.h"
 
 CProgramSetup::CProgramSetup(CMainFrame& frame)
-    : m_frame(frame), m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)) {}
+    : m_frame(frame),
+      m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)),
+      m_pEthernet(std::make_unique<CEthernetModule>()) {}
 
 CProgramSetup::~CProgramSetup() = default;
+
+IEthernetInterfaceModule* CProgramSetup::EthernetModule() {
+    return m_pEthernet.get();
+}
 
 void CProgramSetup::Install() {
     CTrqView::SetPaneFactory(kConnectionPaneId, [this](CWnd& view) -> std::unique_ptr<CWnd> {
