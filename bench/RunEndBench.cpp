@@ -38,7 +38,6 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     CsvExportSnapshot TakeExportSnapshot() const override {
         CsvExportSnapshot s;
         s.unitText = {" Nm", " 1/min", "", ""};
-        s.axisSource = {1, 2, 3, 0, 0};
         return s;
     }
     int TriggerStopSource() const override { return 0; }
@@ -48,7 +47,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void OnRunEnded() override {}
     CsvRunInputs RunInputs() const override {
         CsvRunInputs run;
-        run.channelActive = {true, true, false, false};
+        run.columns = {{0, 0, false}, {1, 1, false}};
         run.decimals = {4, 4, 0, 0};
         run.curves = {curves[0], curves[1], {}, {}};
         return run;
@@ -71,7 +70,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     HeaderInputs CurrentHeaderInputs() const override {
         HeaderInputs header;
         header.sensors.resize(1);
-        header.channelActive = {true, true, false, false};
+        header.columns = {{0, 0, false}, {1, 1, false}};
         return header;
     }
     std::array<IoNioCondition, 2> IoNioConditions() const override { return {}; }

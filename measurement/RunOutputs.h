@@ -3,9 +3,10 @@
 // written when it ends, and the file of a save command, whose rows come with the export ticker's
 // first count. Rows can be written a slice at a time, so a long run never holds the window.
 //
-// Every target is written through a temporary file that replaces the target only once its rows
-// and end texts are complete: a failed write, a full disk or a vanished folder shows one message and
-// leaves any earlier file of that name as it was. The save command has a target of its own, so a
+// Every target is complete or as it was: a file of its own is written through a temporary that
+// replaces the target only once its rows and end texts are in, and a run added to the file of all
+// runs is cut off again when its write fails. A failed write, a full disk or a vanished folder shows
+// one message and leaves any earlier file of that name as it was. The save command has a target of its own, so a
 // run started meanwhile cannot mix into it.
 
 #include <array>
@@ -75,7 +76,9 @@ public:
     CCsvTarget& ManualTarget() { return m_manual; }
 
 private:
-    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which);
+    // All runs into one file: the run is appended to the file. Otherwise the file is written anew.
+    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which,
+                        bool allRunsInOneFile);
     void CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual);
     bool Write(CCsvTarget& target, std::string_view text);
     void Failed(CCsvTarget& target, const std::string& message);

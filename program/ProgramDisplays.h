@@ -98,6 +98,7 @@ public:
     int GetDiagramAutoStorageMode() const override;
     std::string GetDiagramFolder() const override;
     std::string MakeAutoSaveDiagramName() override;
+    bool CreateDiagramFolder(const std::string& folder) override;
     std::string GetChosenDiagramPath() const override;
     std::string GetTempDiagramPath() const override;
     // A capture needs the diagram on show: a hidden diagram bar is shown for it and hidden again
