@@ -117,7 +117,7 @@ bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
         if (points == 0) {
             text = CMeasuredValuesCsv::NO_VALUES;
         } else {
-            const std::size_t last = std::min(points, m_nNextRow + std::max<std::size_t>(maxRows, 1));
+            const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
             m_pCsv->AppendRows(text, m_nNextRow, last, m_nRowNumber);
             m_nNextRow = last;
         }

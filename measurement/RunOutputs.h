@@ -9,6 +9,7 @@
 // one message and leaves any earlier file of that name as it was. The save command has a target of its own, so a
 // run started meanwhile cannot mix into it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -56,8 +57,11 @@ public:
     // The rows of the finished run go to the save command's target when its export is pending,
     // else to the automatic values target; the curves must stay unchanged until the write ends.
     void BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
-    // Writes up to maxRows rows; true once every row is written and the outputs are closed.
-    bool ContinueMeasuredValuesWrite(std::size_t maxRows = DEFAULT_SLICE_ROWS);
+    // Writes up to maxRows rows (0: one slice); true once every row is written and the outputs are
+    // closed.
+    bool ContinueMeasuredValuesWrite(std::size_t maxRows = 0);
+    // The rows of one slice (tests make slices small to have long runs in a short time).
+    void SetSliceRows(std::size_t rows) { m_nSliceRows = std::max<std::size_t>(rows, 1); }
     // All of it at once.
     void WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
     bool IsWriting() const { return m_pCsv != nullptr; }
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<CMeasuredValuesCsv> m_pCsv;
     CCsvTarget* m_pWriteTarget = nullptr;
     bool m_bManualWrite = false;
+    std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
     std::size_t m_nProgressStep = 0;
     int m_nProgressDone = 0;
