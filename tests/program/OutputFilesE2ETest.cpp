@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -421,6 +422,119 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
         EXPECT_EQ(ReadTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u) << runs[r];
     EXPECT_EQ(Files(".bmp"), std::vector<fs::path>{Folder() / "DGM.bmp"}) << "one diagram file, replaced";
     EXPECT_EQ(ReadFile(Folder() / "DGM.bmp").substr(0, 2), "BM");
+}
+
+// All runs into one file: each run is appended whole, and a run whose write fails is cut off
+// again, leaving the file as the runs before made it.
+TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(1);
+    const fs::path file = Folder() / "TAB.csv";
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    const std::string first = ReadFile(file);
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    const std::string both = ReadFile(file);
+    ASSERT_EQ(both.rfind(first, 0), 0u) << "the second run follows the first";
+    const Table second = ReadTable(both.substr(first.size()), Separator(), DecimalSign());
+    EXPECT_EQ(second.columns.at(0).size(), Sent(0).size());
+    EXPECT_EQ(Files(".csv"), std::vector<fs::path>{file});
+
+    // The disk fills up during the third run's write.
+    testsupport::ScriptedDialogs().Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
+    Run().Outputs().ValuesTarget().File().InjectWriteFailure(0, ENOSPC);
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u);
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("No space left on device"), std::string::npos)
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_EQ(ReadFile(file), both) << "back to its length before the run";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"TAB.csv"}) << "no temporary left";
+}
+
+// The default output folder is made with the documents folder it lies in; a diagram whose name
+// cannot be made is not written anywhere else (the working folder) but reported.
+TEST_F(OutputFilesE2E, TheDefaultFolderIsMadeWholeAndADiagramWithoutANameIsReported) {
+    const fs::path cwd = testsupport::TestHome() / "cwd";
+    fs::create_directories(cwd);
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path documents = testsupport::TestHome() / "Documents";
+    ASSERT_FALSE(fs::exists(documents));
+    CDocumentationRecord& doc = Run().Documentation();
+    ASSERT_EQ(doc.m_strMWTargetDirectory, (documents / "TRQ-K").string());
+    doc.m_s.sAutoStorageMW.iSelected = 2;
+    doc.m_s.sAutoStorageDMiSelected = 1;
+    doc.m_strDMPrefix = "../DGM";
+    ASSERT_TRUE(Run().DocumentationChanged());
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    fs::current_path(before);
+
+    std::vector<fs::path> values;
+    for (const auto& entry : fs::directory_iterator(documents / "TRQ-K")) values.push_back(entry.path());
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values.front().extension(), ".csv");
+    EXPECT_TRUE(fs::is_empty(cwd)) << "nothing in the working folder";
+    EXPECT_FALSE(fs::exists(documents / "DGM.bmp"));
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
+              std::vector<std::string>{"The automatic storage of the diagram was not executed because the "
+                                       "creation of folder '" +
+                                       (documents / "TRQ-K").string() + "' failed."});
+}
+
+// The program ends without its close command while a long run is still being written a slice at a
+// time: the run's file is finished from the chart before the chart goes.
+TEST_F(OutputFilesE2E, ARunStillBeingWrittenIsFinishedWhenTheProgramEndsWithoutItsClose) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    Run().Outputs().SetSliceRows(1);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+    const std::size_t sent = Sent(0).size();
+    program.Exit();
+    const std::vector<fs::path> files = Files(".csv");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
+}
+
+// The measurement settings and the documentation settings changed, and the program killed at once:
+// the next start has them.
+TEST_F(OutputFilesE2E, SettingsChangedAreKeptByAProgramKilledRightAfter) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
+    TypeOver(settings.Field(Settings::IDC_COUNT), "321");
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_s.bHeadline = 1;
+    doc.m_strHeadline = "Kept without a close";
+    doc.m_s.iColumnSeparator = 0;
+    ASSERT_TRUE(Run().DocumentationChanged());
+    // What a killed program leaves is the settings file as it is now.
+    const fs::path settingsFile = plat::AppProfile().File();
+    const std::string left = ReadFile(settingsFile);
+    program.Exit();
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << left;
+    plat::ResetAppProfile();
+
+    programtest::ProgramRun again;
+    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(PumpUntil([&] { return again.Connected(); }, kLongWaitMs)) << again.Describe();
+    const MeasureAdjustStruct& kept = again.composition.Run()->MeasureSettings();
+    EXPECT_EQ(kept.iTrggrStopSource, 6);
+    EXPECT_DOUBLE_EQ(kept.dMeasureCount, 321.0);
+    const CDocumentationRecord& keptDoc = again.composition.Run()->Documentation();
+    EXPECT_EQ(keptDoc.m_s.bHeadline, 1);
+    EXPECT_EQ(keptDoc.m_strHeadline, "Kept without a close");
+    EXPECT_EQ(keptDoc.m_s.iColumnSeparator, 0);
 }
 
 }  // namespace
