@@ -371,8 +371,8 @@ void CAFormDiagram::StartAutoStoreDiagram() {
     if (mode == 1 || mode == 2) {
         const std::string folder = m_pFrame->GetDiagramFolder();
         // No name without a usable folder and prefix: nothing is written anywhere else instead.
-        const std::string name = m_pFrame->CreateDiagramFolder(folder) ? m_pFrame->MakeAutoSaveDiagramName()
-                                                                        : std::string();
+        const std::string name =
+            m_pFrame->CreateDiagramFolder(folder) ? m_pFrame->MakeAutoSaveDiagramName() : std::string();
         if (!name.empty()) {
             m_strAutoSaveName = name;
             m_pFrame->PrepareDiagramCapture();

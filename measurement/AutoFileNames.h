@@ -31,7 +31,9 @@ public:
     // results of all runs go into one file in mode 1; the diagram of every run replaces one file
     // in mode 2.
     const std::string& ValuesName(int mode) const { return mode == 1 ? m_strFixedNameMW : m_strAutoNameMW; }
-    const std::string& IoNioName(int mode) const { return mode == 1 ? m_strFixedNameIONIO : m_strAutoNameIONIO; }
+    const std::string& IoNioName(int mode) const {
+        return mode == 1 ? m_strFixedNameIONIO : m_strAutoNameIONIO;
+    }
     const std::string& DiagramName(int mode) const { return mode == 2 ? m_strFixedNameDM : m_strAutoNameDM; }
 
 private:

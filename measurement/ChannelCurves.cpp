@@ -6,7 +6,7 @@ constexpr int kFirstChannelSource = 2;
 
 int ChannelOfSource(int source) {
     return source >= kFirstChannelSource && source < kFirstChannelSource + 4 ? source - kFirstChannelSource
-                                                                              : ChannelCurves::NONE;
+                                                                             : ChannelCurves::NONE;
 }
 
 }  // namespace

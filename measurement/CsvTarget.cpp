@@ -14,8 +14,9 @@ std::string Label(int germanId, int languageOffset) {
 
 CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folder) {
     std::error_code ec;
-    const bool defaultFolder = std::filesystem::path(folder).lexically_normal() ==
-                               (plat::DocumentsDir() / CDocumentationRecord::PRODUCT_FOLDER).lexically_normal();
+    const bool defaultFolder =
+        std::filesystem::path(folder).lexically_normal() ==
+        (plat::DocumentsDir() / CDocumentationRecord::PRODUCT_FOLDER).lexically_normal();
     if (defaultFolder ? std::filesystem::create_directories(folder, ec)
                       : std::filesystem::create_directory(folder, ec))
         return FolderResult::Created;

@@ -6,8 +6,8 @@
 // Every target is complete or as it was: a file of its own is written through a temporary that
 // replaces the target only once its rows and end texts are in, and a run added to the file of all
 // runs is cut off again when its write fails. A failed write, a full disk or a vanished folder shows
-// one message and leaves any earlier file of that name as it was. The save command has a target of its own, so a
-// run started meanwhile cannot mix into it.
+// one message and leaves any earlier file of that name as it was. The save command has a target of
+// its own, so a run started meanwhile cannot mix into it.
 
 #include <algorithm>
 #include <array>

@@ -52,10 +52,10 @@ private:
     bool Fail(std::string* error, const std::string& what, int err);
 
     std::filesystem::path m_target;
-    std::string m_tempPath;           // empty when appending
+    std::string m_tempPath;  // empty when appending
     bool m_append = false;
-    bool m_created = false;           // the appended target did not exist before Open()
-    std::size_t m_appendStart = 0;    // the appended target's length before Open()
+    bool m_created = false;         // the appended target did not exist before Open()
+    std::size_t m_appendStart = 0;  // the appended target's length before Open()
     int m_fd = -1;
     bool m_failed = false;
     std::size_t m_written = 0;

@@ -45,9 +45,15 @@ fs::path HomeDir() {
     return "/tmp";
 }
 
-fs::path ConfigHome() { return XdgOr("XDG_CONFIG_HOME", ".config"); }
-fs::path DataHome() { return XdgOr("XDG_DATA_HOME", ".local/share"); }
-fs::path StateHome() { return XdgOr("XDG_STATE_HOME", ".local/state"); }
+fs::path ConfigHome() {
+    return XdgOr("XDG_CONFIG_HOME", ".config");
+}
+fs::path DataHome() {
+    return XdgOr("XDG_DATA_HOME", ".local/share");
+}
+fs::path StateHome() {
+    return XdgOr("XDG_STATE_HOME", ".local/state");
+}
 
 fs::path RuntimeDir() {
     fs::path p = EnvPath("XDG_RUNTIME_DIR");
@@ -70,8 +76,12 @@ fs::path DocumentsDir() {
     return HomeDir() / "Documents";
 }
 
-fs::path AppConfigDir() { return ConfigHome() / kCompanyFolder; }
-fs::path AppDataDir() { return DataHome() / kCompanyFolder; }
+fs::path AppConfigDir() {
+    return ConfigHome() / kCompanyFolder;
+}
+fs::path AppDataDir() {
+    return DataHome() / kCompanyFolder;
+}
 
 bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
     std::error_code ec;
@@ -83,9 +93,12 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {
-    return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                           error);
 }
 
-void Warn(std::string_view text) { std::cerr << "trqk: warning: " << text << std::endl; }
+void Warn(std::string_view text) {
+    std::cerr << "trqk: warning: " << text << std::endl;
+}
 
 }  // namespace plat

@@ -143,7 +143,8 @@ std::string CProgramRun::RangeText(int form, unsigned code, std::uint8_t quantit
     CAFormChannelX* channel = m_displays.ChannelForm(form);
     if (!channel) return value;
     const char letter[2] = {static_cast<char>(quantity), '\0'};
-    return channel->FormatDisplayValue(value, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return channel->FormatDisplayValue(value, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
 }
 // The upper range values of the sensors, in their channels' display formats, as the pane's line
 // shows them after its label.
@@ -433,10 +434,12 @@ HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     // A sensor that tells its place among several is on a multi-sensor interface.
     header.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
     header.portDevice = m_frame.m_strActivePort;
-    header.samplingRateText = text(CDlgMeasureAdjustRules::RateIndexToStringId(m_frame.GetMeasureRateIndex()));
+    header.samplingRateText =
+        text(CDlgMeasureAdjustRules::RateIndexToStringId(m_frame.GetMeasureRateIndex()));
     header.reductionFactor = ReductionFactor();
     header.triggerActive = TriggerActive();
-    header.startSourceText = text(CDlgMeasureAdjustRules::StartSourceStringId(m_adjust.m_s.iTrggrStartSource));
+    header.startSourceText =
+        text(CDlgMeasureAdjustRules::StartSourceStringId(m_adjust.m_s.iTrggrStartSource));
     header.stopSourceText = text(CDlgMeasureAdjustRules::StopSourceStringId(m_adjust.m_s.iTrggrStopSource));
     header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
     header.columns = m_curves.columns;

@@ -240,8 +240,9 @@ std::string CProgramSettingsPane::State() const {
     MeasureAdjustStruct s = m_record.m_s;
     const auto bytes = s.ToCheckedBytes();
     std::string state(bytes.begin(), bytes.end());
-    for (const std::string* text : {&m_record.m_strStartAddProg, &m_record.m_strStopAddProg, &m_record.m_strLimitText[0],
-                                    &m_record.m_strLimitText[1], &m_record.m_strLimitText[2], &m_record.m_strLimitText[3]})
+    for (const std::string* text :
+         {&m_record.m_strStartAddProg, &m_record.m_strStopAddProg, &m_record.m_strLimitText[0],
+          &m_record.m_strLimitText[1], &m_record.m_strLimitText[2], &m_record.m_strLimitText[3]})
         state += '\0' + *text;
     for (const int index : m_record.m_iIndexOfLimitedMeasurand) state += '\0' + std::to_string(index);
     return state;

@@ -203,7 +203,8 @@ TEST_F(DiagramForm, CurvesOfTheChannels) {
         Add({10.0, 20.0, 30.0, 40.0}, {1, 1, 1, 1}, true, c.curves);
         for (int curve = 0; curve < 4; ++curve) {
             const double y = c.y[static_cast<std::size_t>(curve)];
-            ASSERT_EQ(form.Chart().GetCurvePointCount(curve), y != 0.0 ? 1 : 0) << c.name << ", curve " << curve;
+            ASSERT_EQ(form.Chart().GetCurvePointCount(curve), y != 0.0 ? 1 : 0)
+                << c.name << ", curve " << curve;
             if (y != 0.0) {
                 EXPECT_EQ(Point(curve, 0).y, y) << c.name << ", curve " << curve;
             }

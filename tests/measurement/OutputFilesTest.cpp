@@ -193,10 +193,16 @@ TEST_F(OutputFilesTest, EachAxisLayoutGivesItsChannelsTheirCurvesAndColumns) {
         {"X A, Y1 B", {1, 1, 0, 0}, {2, 3, 0, 0, 0}, {N, 0, N, N}, {{0, 0, true}, {1, 0, false}}},
         {"X B, Y1 A", {1, 1, 0, 0}, {3, 2, 0, 0, 0}, {0, N, N, N}, {{1, 0, true}, {0, 0, false}}},
         {"X A alone", {1, 0, 0, 0}, {2, 0, 0, 0, 0}, {0, N, N, N}, {{0, 0, true}}},
-        {"four sensors", {1, 1, 1, 1}, {1, 2, 3, 4, 5}, {0, 1, 2, 3},
+        {"four sensors",
+         {1, 1, 1, 1},
+         {1, 2, 3, 4, 5},
+         {0, 1, 2, 3},
          {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}}},
         {"sensors 1 and 3", {1, 0, 1, 0}, {1, 2, 0, 4, 0}, {0, N, 2, N}, {{0, 0, false}, {2, 2, false}}},
-        {"X sensor 2, Y1 sensor 1", {1, 1, 1, 0}, {3, 2, 0, 0, 0}, {0, N, 2, N},
+        {"X sensor 2, Y1 sensor 1",
+         {1, 1, 1, 0},
+         {3, 2, 0, 0, 0},
+         {0, N, 2, N},
          {{1, 0, true}, {0, 0, false}, {2, 2, false}}},
     };
     for (const Case& c : cases) {

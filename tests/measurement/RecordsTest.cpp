@@ -176,7 +176,8 @@ TEST(DocumentationSettings, LocaleDefaultsAndChangesKeptOnlyAfterTheStartUpCheck
     EXPECT_TRUE(settings.Changed());
     const auto file = [&] {
         CProfile onDisk(profile.File());
-        return std::pair{onDisk.GetString("DespiteReset", "Comment"), onDisk.GetBinary("DespiteReset", "DocumentationStruct")};
+        return std::pair{onDisk.GetString("DespiteReset", "Comment"),
+                         onDisk.GetBinary("DespiteReset", "DocumentationStruct")};
     };
     EXPECT_EQ(file().first, "after the check");
     EXPECT_EQ(file().second->at(8), 0) << "the comma";

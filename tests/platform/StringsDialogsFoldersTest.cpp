@@ -48,7 +48,8 @@ TEST(Folders, XdgVariablesAndDocumentsFolder) {
     EXPECT_EQ(plat::ConfigHome(), home / ".config");
     EXPECT_EQ(plat::AppDataDir(), home / ".local/share" / "Marvex");
     EXPECT_EQ(plat::DocumentsDir(), home / "Documents");
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     EXPECT_EQ(plat::DocumentsDir(), home / "Dokumente");
     setenv("XDG_DATA_HOME", "relative/path", 1);  // relative values are ignored
     EXPECT_EQ(plat::DataHome(), home / ".local/share");

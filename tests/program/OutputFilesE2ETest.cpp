@@ -108,10 +108,12 @@ double FitResidual(const std::vector<double>& values, const std::vector<double>&
     for (std::size_t i = 0; i < n; ++i) mx += sent[i], my += values[i];
     mx /= static_cast<double>(n), my /= static_cast<double>(n);
     double sxy = 0, sxx = 0;
-    for (std::size_t i = 0; i < n; ++i) sxy += (sent[i] - mx) * (values[i] - my), sxx += (sent[i] - mx) * (sent[i] - mx);
+    for (std::size_t i = 0; i < n; ++i)
+        sxy += (sent[i] - mx) * (values[i] - my), sxx += (sent[i] - mx) * (sent[i] - mx);
     const double slope = sxx > 0 ? sxy / sxx : 0.0;
     double worst = 0;
-    for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(values[i] - my - slope * (sent[i] - mx)));
+    for (std::size_t i = 0; i < n; ++i)
+        worst = std::max(worst, std::abs(values[i] - my - slope * (sent[i] - mx)));
     return worst;
 }
 
@@ -120,7 +122,8 @@ protected:
     void StartConnected(const sensorsim::SensorProfile& profile = *sensorsim::MakeProfile("pair")) {
         sim.AddSensor(profile, {.baud = 115200});
         ASSERT_NO_FATAL_FAILURE(Start());
-        ASSERT_TRUE(PumpUntil([&] { return Connected() && Run().Pane(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_TRUE(PumpUntil([&] { return Connected() && Run().Pane(); }, kLongWaitMs))
+            << program.Describe();
         ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
         ShowMeasuring();
         ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
@@ -182,7 +185,8 @@ protected:
         return files;
     }
     bool RunWritten() {
-        return Run().Recorder().m_bRecordAvailable && !Run().Recorder().IsExportPending() && !Frame().IsBusy();
+        return Run().Recorder().m_bRecordAvailable && !Run().Recorder().IsExportPending() &&
+               !Frame().IsBusy();
     }
     // Start, some hundred records, Stop, and the run in its file.
     void RecordARun(int points = 300) {
@@ -213,7 +217,8 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
     CDlgMeasureAdjust& units = ShowSettings();
     Choose(units, Settings::IDC_UNIT[0], "N·m");
     ChooseData(units, Settings::IDC_DECIMALS[0], 3);
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
     struct Layout {
         const char* name;
         std::vector<std::pair<int, int>> choices;  // axis list (0 X, 1 Y1, 2 Y2) and source, in order
@@ -229,6 +234,7 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
         {"back to time", {{0, 1}}, {1, 2, 3}, {"Channel A", "Channel B"}},
     };
     std::size_t files = 0;
+    const char* screenshots = std::getenv("TRQK_SCREENSHOTS");
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         CDlgMeasureAdjust& settings = ShowSettings();
@@ -241,12 +247,18 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
                   layout.axes);
         ShowMeasuring();
         ASSERT_NO_FATAL_FAILURE(RecordARun());
+        if (screenshots) {
+            Frame().ShowControlBar(Frame().Bar(CMainFrame::BAR_DIAGRAM), true);
+            testsupport::PumpFor(300);
+            Frame().GrabToFile(fs::path(screenshots) / ("trqk-layout-" + std::to_string(files) + ".png"));
+        }
         const std::vector<fs::path> written = Files(".csv");
         ASSERT_EQ(written.size(), ++files);
         const std::string file = ReadFile(written.back());
         const Table table = ReadTable(file, Separator(), DecimalSign());
         std::vector<std::string> headings;
-        for (const std::string& heading : table.headings) headings.push_back(heading.substr(0, heading.find(" (")));
+        for (const std::string& heading : table.headings)
+            headings.push_back(heading.substr(0, heading.find(" (")));
         ASSERT_EQ(headings, layout.headings) << file.substr(0, 1500);
         const std::array<std::vector<double>, 2> sent = {Sent(0), Sent(1)};
         ASSERT_EQ(table.columns[0].size(), sent[0].size()) << "one row per record the sensor sent";
@@ -256,7 +268,8 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
             const double rounding = std::pow(10.0, -table.decimals[c]);
             EXPECT_LE(FitResidual(table.columns[c], sent[static_cast<std::size_t>(channel)]), rounding)
                 << headings[c] << " holds what the sensor sent on its channel";
-            EXPECT_GT(FitResidual(table.columns[c], sent[static_cast<std::size_t>(1 - channel)]), 10 * rounding)
+            EXPECT_GT(FitResidual(table.columns[c], sent[static_cast<std::size_t>(1 - channel)]),
+                      10 * rounding)
                 << headings[c] << " does not follow the other channel";
         }
         // The chart: each curve labelled with a channel holds that channel (on an X-Y diagram
@@ -270,12 +283,14 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
             for (std::size_t i = 0; i < count; ++i) ys.push_back(points[i].y), xs.push_back(points[i].x);
             const int channel = source - CAFormDiagram::kChannelA;
             auto rounding = [&](int c) { return std::pow(10.0, -Displays().ChannelDisplay(c).nDecimals); };
-            EXPECT_LE(FitResidual(ys, sent[static_cast<std::size_t>(channel)]), rounding(channel)) << "curve " << curve;
+            EXPECT_LE(FitResidual(ys, sent[static_cast<std::size_t>(channel)]), rounding(channel))
+                << "curve " << curve;
             EXPECT_GT(FitResidual(ys, sent[static_cast<std::size_t>(1 - channel)]), 10 * rounding(channel))
                 << "curve " << curve;
             if (layout.axes[0] >= CAFormDiagram::kChannelA) {
                 const int x = layout.axes[0] - CAFormDiagram::kChannelA;
-                EXPECT_LE(FitResidual(xs, sent[static_cast<std::size_t>(x)]), rounding(x)) << "curve " << curve;
+                EXPECT_LE(FitResidual(xs, sent[static_cast<std::size_t>(x)]), rounding(x))
+                    << "curve " << curve;
             }
         }
     }
@@ -313,7 +328,8 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     ChooseData(settings, Settings::IDC_START_SOURCE, 0);
     ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
     TypeOver(settings.Field(Settings::IDC_COUNT), "100");
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
     const std::string rate = SelectedText(settings, Settings::IDC_RATE);
     const std::string startSource = SelectedText(settings, Settings::IDC_START_SOURCE);
     const std::string stopSource = SelectedText(settings, Settings::IDC_STOP_SOURCE);
@@ -341,7 +357,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     auto expect = [&](const std::string& line) { EXPECT_EQ(lines.at(i++), line) << "line " << i; };
     expect(std::string(55, '-'));
     for (const char* text : {"Headline:", "Test bench 4", "", "Address:", "Hall 2, 12345 Town", "",
-                                    "Comment:", "Shaft after repair", "", "Measurement informations:", ""})
+                             "Comment:", "Shaft after repair", "", "Measurement informations:", ""})
         expect(text);
     // The stator and measurand names come from the sensor information page.
     EXPECT_EQ(lines.at(i++).rfind("Sensor:", 0), 0u);
@@ -400,7 +416,8 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     TypeOver(settings.Field(Settings::IDC_START_VALUE), "20");
     ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
     TypeOver(settings.Field(Settings::IDC_COUNT), "150");
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
     ShowMeasuring();
     Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
     testsupport::ScriptedDialogs().Clear();
@@ -408,18 +425,22 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     ASSERT_TRUE(Pane().Run().run.bTriggerArmed);
     ASSERT_TRUE(PumpUntil([&] { return Files(".csv").size() >= 3; }, kLongWaitMs))
         << Files(".csv").size() << " runs, armed " << Pane().Run().run.bTriggerArmed << ", said: "
-        << (testsupport::ScriptedDialogs().ShownTexts().empty() ? "" : testsupport::ScriptedDialogs().ShownTexts().front());
+        << (testsupport::ScriptedDialogs().ShownTexts().empty()
+                ? ""
+                : testsupport::ScriptedDialogs().ShownTexts().front());
     // Off, while it waits or during a run of the series.
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(PumpUntil(
         [&] { return !Pane().m_bRunEndPending && !Frame().IsBusy() && !Run().Recorder().IsExportPending(); },
         kLongWaitMs));
-    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty()) << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
 
     // The last run may have been cut short by the switch.
     const std::vector<fs::path> runs = Files(".csv");
     for (std::size_t r = 0; r + 1 < runs.size(); ++r)
-        EXPECT_EQ(ReadTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u) << runs[r];
+        EXPECT_EQ(ReadTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u)
+            << runs[r];
     EXPECT_EQ(Files(".bmp"), std::vector<fs::path>{Folder() / "DGM.bmp"}) << "one diagram file, replaced";
     EXPECT_EQ(ReadFile(Folder() / "DGM.bmp").substr(0, 2), "BM");
 }
@@ -448,11 +469,13 @@ TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u);
-    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("No space left on device"), std::string::npos)
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("No space left on device"),
+              std::string::npos)
         << testsupport::ScriptedDialogs().ShownTexts().front();
     EXPECT_EQ(ReadFile(file), both) << "back to its length before the run";
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Folder()))
+        names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"TAB.csv"}) << "no temporary left";
 }
 
