@@ -440,7 +440,6 @@ void CMainFrame::SetIgnoreDeviceChange(bool on) {
 
 void CMainFrame::DestroyWindow() {
     if (m_bDestroyed || !IsFrameCreated()) return;
-    if (m_pRunControl) m_pRunControl->AbortExportTicker();
     SaveSettings();
     m_bDestroyed = true;
     m_pInputWatch.reset();
