@@ -86,6 +86,22 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     bool written = false;
 };
 
+// The recorder of a run whose values go into the file of all runs in the folder.
+struct AllRunsIntoOneFile {
+    AllRunsIntoOneFile(Host& host, const std::filesystem::path& folder)
+        : outputs(record, texts, names, host), recorder(host, outputs) {
+        record.SetDefaults(1000, -1, -1);
+        record.SetDefaultFolders(folder);
+        record.m_strMWTargetDirectory = folder.string();
+        record.m_s.sAutoStorageMW.iSelected = 1;
+    }
+    CDocumentationRecord record;
+    CDocumentationTexts texts{record};
+    CAutoFileNames names;
+    CRunOutputs outputs;
+    CRunRecorder recorder;
+};
+
 void BM_EndOfAMillionPointRun(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "trqk-run-end-bench";
     std::filesystem::create_directories(folder);
@@ -93,15 +109,8 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
     double longest = 0.0, total = 0.0, first = 0.0, last = 0.0;
     int slices = 0;
     for (auto _ : state) {
-        CDocumentationRecord record;
-        record.SetDefaults(1000, -1, -1);
-        record.SetDefaultFolders(folder);
-        record.m_strMWTargetDirectory = folder.string();
-        record.m_s.sAutoStorageMW.iSelected = 1;
-        CDocumentationTexts texts(record);
-        CAutoFileNames names;
-        CRunOutputs outputs(record, texts, names, host);
-        CRunRecorder recorder(host, outputs);
+        AllRunsIntoOneFile storage(host, folder);
+        CRunRecorder& recorder = storage.recorder;
         recorder.OpenRun();
         recorder.RecordValues({0, 0, 0, 0});
         host.written = false;
@@ -153,15 +162,8 @@ void BM_RunIntoTheFileOfAllRuns(benchmark::State& state) {
     Host host(100'000);
     double start = 0.0, longest = 0.0;
     for (auto _ : state) {
-        CDocumentationRecord record;
-        record.SetDefaults(1000, -1, -1);
-        record.SetDefaultFolders(folder);
-        record.m_strMWTargetDirectory = folder.string();
-        record.m_s.sAutoStorageMW.iSelected = 1;
-        CDocumentationTexts texts(record);
-        CAutoFileNames names;
-        CRunOutputs outputs(record, texts, names, host);
-        CRunRecorder recorder(host, outputs);
+        AllRunsIntoOneFile storage(host, folder);
+        CRunRecorder& recorder = storage.recorder;
         host.written = false;
         auto t0 = Clock::now();
         recorder.OpenRun();
