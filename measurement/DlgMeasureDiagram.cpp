@@ -1,6 +1,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 
 #include <ctime>
+#include <utility>
 
 #include "app/MainFrame.h"
 #include "measurement/RunRecorder.h"
@@ -332,11 +333,6 @@ BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
 }
 
 void CDlgMeasureDiagram::OnBtnMeasureStart() {
-    const bool several = SeveralSensors();
-    const int x = m_host.AxisSource(0);
-    const int y1 = m_host.AxisSource(1);
-    m_host.SetCurveAssignment(!several && x == 1 && y1 == 3,
-                              (!several && x == 3 && y1 == 2) || (several && y1 < x));
     if (m_psMsureDgrm->run.bTriggerArmed) m_host.SetPointLimit(false, 0);
     StartMeasurement();
     EnableDlgItem(IDC_DURATION, FALSE);
@@ -377,6 +373,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_frame.COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
     m_bRunEndPending = true;
+    m_host.PrepareRun();
     if (trigger) {
         m_bClearChart = true;
         m_host.InitChartForMeasurement(true);
@@ -414,10 +411,6 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         m_host.SetStreamAbort(false);
         m_host.SetLightState(-1);
         SetAbortLamp(0, " - ");
-        const int ports = m_frame.m_nCountActivePorts;
-        const int x = m_host.AxisSource(0);
-        const int y1 = m_host.AxisSource(1);
-        m_host.SetCurveAssignment(ports == 2 && x == 1 && y1 == 3, ports < 2 && x == 3 && y1 == 2);
     }
     if (!IsLinkReadyForRun()) {
         AfxMessageBox("Error 22231", MB_OK);
@@ -571,6 +564,8 @@ void CDlgMeasureDiagram::OnRunEnded() {
 
 void CDlgMeasureDiagram::OnRunWritten() {
     CloseHandshake();
+    if (const std::optional<int> waiting = std::exchange(m_oAutoStorageDoneWaiting, std::nullopt))
+        OnAutoStorageDone(*waiting);
 }
 
 // A close asked for during the run goes on once the run has ended and its values are in their
@@ -584,6 +579,12 @@ void CDlgMeasureDiagram::CloseHandshake() {
 }
 
 void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
+    // A long run's values go to their file a slice at a time; the next run of a series, which
+    // needs the curves they are read from, waits for them.
+    if (m_host.Recorder().IsWritingValues()) {
+        m_oAutoStorageDoneWaiting = firstCall;
+        return;
+    }
     if (firstCall == 0) {
         m_iAutoStorageCycles = 0;
         SetDlgItemText(IDC_CYCLES, "0");

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,9 @@ public:
     virtual void FetchTriggerSources() = 0;
     // Arms the trigger test: sources, thresholds, hysteresis, arming flags.
     virtual void ArmTrigger() = 0;
-    virtual void SetCurveAssignment(bool swapAB, bool xFromChannel) = 0;
+    // The run that starts now: which channel feeds which chart curve and file column, from the
+    // diagram axes of the settings (AssignChannelCurves), and the settings its files follow.
+    virtual void PrepareRun() = 0;
     // The trigger's start event has come (the frame's and the trigger test's flag).
     virtual void SetTriggerStarted(bool on) = 0;
     virtual bool TriggerStarted() const = 0;
@@ -239,6 +242,9 @@ public:
     bool m_bClearChart = true;
     int m_iLanguagePending = 0;
     int m_iAutoStorageCycles = 0;
+    // The diagram was saved while the run's values were still being written: the cycle goes on
+    // (with the call's argument) once they are in their file.
+    std::optional<int> m_oAutoStorageDoneWaiting;
     CLedButton& AbortLamp() { return m_ledAbort; }
     CLedButton& TriggerLamp() { return m_ledTrigger; }
     CLedButton& ControlLamp() { return m_ledControl; }
