@@ -123,9 +123,10 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             return;
         case linktimer::FRAME_CONNECTION_END:
             OnLinkTimer(nIDEvent);
-            // The sensor is connected again: a configuration write that led here is over, and the
-            // panes may be switched again.
+            // The sensor is connected again: a configuration write that led here is over, the
+            // panes may be switched again, and a removal during an earlier run is past.
             m_bConfigBusy = false;
+            m_bSensorRemoved = false;
             // The connection's wait ends here. The measuring pane has shown the ready text when it
             // reported the sensor, and refreshes itself shortly; until it exists the frame shows it.
             EndWaitCursorOnce();
@@ -210,8 +211,13 @@ bool CMainFrame::IsMeasuring() const {
 BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     if (m_bIgnoreDeviceChange) return FALSE;
     const bool followUp = data == frameid::DEVICE_CHANGE_FOLLOW_UP;
-    // The port manager follows its own port's arrival and removal through its own subscription, so
-    // the events are not passed on to it a second time here.
+    // The port manager follows its own port's arrival and removal through its own subscription,
+    // which may hear of a change only after this window. A removal is handed to it first, so the
+    // status text compared below already says whether the port in use is the one that went (a
+    // second report of the same removal changes nothing there). An arrival is left to it: taken
+    // up twice, it would open the port twice.
+    if (!followUp && data != 0 && event == DBT_DEVICEREMOVECOMPLETE && m_pPort)
+        m_pPort->OnDeviceChange(event, data);
     if (m_pSetupPages) m_pSetupPages->SetOnlyPreviousPortsState(2);
     if (event == DBT_DEVNODES_CHANGED && m_bPortDeviceArrived) {
         OnNodesChanged(followUp);

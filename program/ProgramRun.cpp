@@ -338,6 +338,7 @@ void CProgramRun::Reconnect() {
     m_bReconnectPending = false;
     if (m_pPane) m_pPane->DisconnectSensor();
     m_frame.COM_ReselectPort(0, 0);
+    if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
 }
 void CProgramRun::ClearLinkRunFlags() {
     m_frame.m_bGapPending = false;
@@ -486,6 +487,9 @@ void CProgramRun::OnAutoStorageDone(int code) {
 }
 void CProgramRun::StopMeasurement() {
     m_bReconnectPending = true;
+    // The sensor was pulled out: the stream broke off, so the run's record ends as one that a
+    // broken stream ended (its last, possibly cut, vector is not written).
+    m_recorder.m_bRunEndedByProtocolError = true;
     StopMeasure();
 }
 bool CProgramRun::IsTriggerArmedWaiting() const {
