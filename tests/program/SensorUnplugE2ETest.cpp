@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
+#include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -148,6 +150,43 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
         PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
     EXPECT_EQ(RecordedPoints(), static_cast<int>(sim.Port(0).StreamedReadings().size()));
     EXPECT_EQ(Frame().GetStatusText(), Text(5270));
+}
+
+// The cable of a multi-sensor interface is pulled during a run: its sensors are gone together, and
+// the user is told so rather than asked to prepare them once more.
+TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    Start();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && Frame().m_nSensorsInUse == 2 &&
+                   Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    for (int port : ports) sim.Port(port).Unplug();
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && Frame().GetStatusText() == Text(5271) &&
+                   !dialogs.ShownBoxes().empty();
+        },
+        kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
+    EXPECT_EQ(Buttons(), "00000");
+    EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
+    EXPECT_GE(RecordedPoints(), 100);
 }
 
 // Pulled out while no run is on: the same state without a message, and back when plugged in.
