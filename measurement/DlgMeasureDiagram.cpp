@@ -715,7 +715,6 @@ void CDlgMeasureDiagram::OnWatchdog() {
 // Shown from a timer: the box must not hold up the run's end, whose outputs are still being
 // written when it reports the removal.
 void CDlgMeasureDiagram::ReportSensorRemoved() {
-    SetAbortLamp(1, " # " + Text(kTextProtocolError));
     SetTimer(TIMER_SENSOR_REMOVED, 1);
 }
 

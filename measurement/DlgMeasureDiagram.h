@@ -201,8 +201,8 @@ public:
     void OnSensorConnected(int code) override;
     void OnSensorDetached() override;
     void DisconnectSensor() override;
-    // The run ended because its sensor was pulled out: the abort lamp shows the broken stream and,
-    // once the run's end is through, a message says that the connection is gone.
+    // The run ended because its sensor was pulled out: once the run's end is through, a message
+    // says that the connection is gone.
     void ReportSensorRemoved();
     void UpdateControlLed() override;
     void SetControlSignalState(bool on) override;

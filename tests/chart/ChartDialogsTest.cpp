@@ -246,10 +246,12 @@ public:
     int ColorDialog(HWND owner, COLORREF* colour) override {
         ::SendMessage(owner, WM_ACTIVATEAPP, FALSE, 0);
         testsupport::PumpFor(20);
+        if (popup) Shot(*popup, "picker-after-switching-away");
         ++switched;
         return CScriptedDialogs::ColorDialog(owner, colour);
     }
     int switched = 0;
+    const CWnd* popup = nullptr;
 };
 }  // namespace
 
@@ -263,6 +265,7 @@ TEST_F(PickerTest, SwitchingAwayWhileMoreColorsIsOpenKeepsThePicker) {
         plat::SetDialogService(&dialogs);
         parent.log.clear();
         CColourPopup& popup = Open(RGB(255, 0, 0));
+        dialogs.popup = &popup;
         WalkTo(popup, CColourPopup::kCustomBox);
         popup.OnKeyDown(VK_RETURN, 1, 0);
         plat::SetDialogService(&testsupport::ScriptedDialogs());
