@@ -317,13 +317,8 @@ void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
 // Closes and forgets the port managers of the sensors of a multi-sensor interface: those of the
 // active sensors but the link's current one (keepCurrent), or those of sensors 1 to 3.
 void CMainFrame::DropSensorPortManagers(bool keepCurrent) {
-    const int count = keepCurrent ? std::min<int>(m_nCountActivePorts, SENSORS) : SENSORS;
-    for (int n = keepCurrent ? 0 : 1; n < count; ++n) {
-        const auto i = static_cast<std::size_t>(n);
-        CPortManGui* port = m_pPortOfSensor[i];
-        if (!port || port == m_pPort.get()) continue;
-        port->Close(false);
-        if (m_apPortOfSensorOwned[i].get() == port) m_apPortOfSensorOwned[i].reset();
-        m_pPortOfSensor[i] = nullptr;
-    }
+    if (keepCurrent)
+        COM_CloseSensorPorts(0, std::min<int>(m_nCountActivePorts, SENSORS));
+    else
+        COM_CloseSensorPorts(1, SENSORS);
 }

@@ -257,6 +257,8 @@ public:
     // multi-sensor interface. Held open, they could not be probed, and the search would find (and
     // connect) one sensor of the interface only.
     void COM_ReleaseInterfacePorts();
+    // Closes and forgets the port managers of the sensor slots first to end - 1, all but m_pPort.
+    void COM_CloseSensorPorts(int first, int end);
     // The connection after the search when no port belongs to a multi-sensor device; false when
     // one does (the multi-sensor set-up opens the ports then).
     bool COM_ConnectAfterSearch();

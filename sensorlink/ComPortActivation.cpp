@@ -96,7 +96,12 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
 
 void CComPort::COM_ReleaseInterfacePorts() {
     if (m_nCountActivePorts < 2) return;
-    for (int n = 1; n < std::min(m_nCountActivePorts, SENSORS); ++n) {
+    COM_CloseSensorPorts(1, std::min(m_nCountActivePorts, SENSORS));
+    m_nCountActivePorts = 0;
+}
+
+void CComPort::COM_CloseSensorPorts(int first, int end) {
+    for (int n = std::max(first, 0); n < std::min(end, SENSORS); ++n) {
         const auto i = static_cast<std::size_t>(n);
         CPortManGui* port = m_pPortOfSensor[i];
         if (!port || port == m_pPort.get()) continue;
@@ -104,7 +109,6 @@ void CComPort::COM_ReleaseInterfacePorts() {
         if (m_apPortOfSensorOwned[i].get() == port) m_apPortOfSensorOwned[i].reset();
         m_pPortOfSensor[i] = nullptr;
     }
-    m_nCountActivePorts = 0;
 }
 
 // The sensor last activated has gone from its port and was found by this search on another: a USB

@@ -11,6 +11,13 @@ namespace {
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 
+// Every port of a two-port interface is connected and the link rests.
+bool InterfaceConnected(CMainFrame& frame) {
+    return !frame.IsSetUpPending() && !frame.IsBusy() && frame.m_nSensorsInUse == 2 &&
+           frame.m_nCountActivePorts == 2 && frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+           !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+}
+
 TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     sensorsim::CSensorSim sim;
     const std::vector<int> ports = sim.AddMultiSensorInterface(2);
@@ -19,14 +26,7 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
 
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == 2 && frame.m_nCountActivePorts == 2 &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-        },
-        kLongWaitMs))
-        << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] { return InterfaceConnected(frame); }, kLongWaitMs)) << program.Describe();
     EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int slot = 0; slot < 2; ++slot) {
         ASSERT_NE(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
@@ -83,11 +83,7 @@ TEST(ProgramMultiSensorE2E, AnUpdateOfThePortsConnectsEveryPortOfTheInterfaceAga
     programtest::ProgramRun program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    const auto interfaceConnected = [&] {
-        return !frame.IsSetUpPending() && !frame.IsBusy() && frame.m_nSensorsInUse == 2 &&
-               frame.m_nCountActivePorts == 2 && frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-               !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-    };
+    const auto interfaceConnected = [&] { return InterfaceConnected(frame); };
     ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
     for (int port : ports) sim.Port(port).ClearLogs();
 
