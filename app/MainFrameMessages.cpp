@@ -123,10 +123,9 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             return;
         case linktimer::FRAME_CONNECTION_END:
             OnLinkTimer(nIDEvent);
-            // The sensor is connected again: a configuration write that led here is over, the
-            // panes may be switched again, and a removal during an earlier run is past.
+            // The sensor is connected again: a configuration write that led here is over, and the
+            // panes may be switched again.
             m_bConfigBusy = false;
-            m_bSensorRemoved = false;
             // The connection's wait ends here. The measuring pane has shown the ready text when it
             // reported the sensor, and refreshes itself shortly; until it exists the frame shows it.
             EndWaitCursorOnce();

@@ -340,6 +340,11 @@ void CProgramRun::Reconnect() {
     m_frame.COM_ReselectPort(0, 0);
     if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
 }
+// A run starts: what an earlier run's end was to carry out, or to report, is past.
+void CProgramRun::ClearReconnectPending() {
+    m_bReconnectPending = false;
+    m_frame.ClearSensorRemoved();
+}
 void CProgramRun::ClearLinkRunFlags() {
     m_frame.m_bGapPending = false;
     m_frame.m_bStreaming = false;

@@ -139,11 +139,11 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
         },
         kLongWaitMs))
         << program.Describe() << ", port " << Frame().m_strActivePort;
-    EXPECT_FALSE(Frame().IsSensorRemoved());
     EXPECT_EQ(Buttons(), "10111");
     EXPECT_EQ(dialogs.ShownBoxes().size(), 1u) << dialogs.ShownTexts().back();
     sim.Port(0).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_FALSE(Frame().IsSensorRemoved()) << "a new run";
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
