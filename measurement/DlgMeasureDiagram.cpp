@@ -25,6 +25,7 @@ constexpr int kTextSameDiagramFile = 5427;
 constexpr int kTextNoValues = 5376;
 constexpr int kTextRs485Problem = 5377;
 constexpr int kTextExportPending = 5910;
+constexpr int kTextSensorGone = 5950;
 
 constexpr UINT kWatchdogFallbackMs = 500;
 constexpr UINT kBlinkMs = 250;
@@ -675,6 +676,9 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             AfxMessageBox(Text(kTextTimeExpired), MB_OK);
             m_progress.SetPos(0);
             break;
+        case TIMER_SENSOR_REMOVED:
+            AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+            break;
         default:
             break;
     }
@@ -707,6 +711,12 @@ void CDlgMeasureDiagram::OnWatchdog() {
     }
     m_bRunEndPending = false;
     m_host.Recorder().FinishRunRecording();
+}
+
+// Shown from a timer: the box must not hold up the run's end, whose outputs are still being
+// written when it reports the removal.
+void CDlgMeasureDiagram::ReportSensorRemoved() {
+    SetTimer(TIMER_SENSOR_REMOVED, 1);
 }
 
 void CDlgMeasureDiagram::ClearWatchdogFlags() {

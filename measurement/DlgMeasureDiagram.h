@@ -140,6 +140,7 @@ public:
         TIMER_AUTO_STORAGE = 62,
         TIMER_PROGRESS = 63,
         TIMER_TIME_EXPIRED = 64,
+        TIMER_SENSOR_REMOVED = 65,
     };
     static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr int STATE_TRIGGER_ACTIVE = 12;
@@ -203,6 +204,9 @@ public:
     void OnSensorConnected(int code) override;
     void OnSensorDetached() override;
     void DisconnectSensor() override;
+    // The run ended because its sensor was pulled out: once the run's end is through, a message
+    // says that the connection is gone.
+    void ReportSensorRemoved();
     void UpdateControlLed() override;
     void SetControlSignalState(bool on) override;
     void ToggleControlSignal(int mode) override;

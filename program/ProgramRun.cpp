@@ -352,6 +352,12 @@ void CProgramRun::Reconnect() {
     m_bReconnectPending = false;
     if (m_pPane) m_pPane->DisconnectSensor();
     m_frame.COM_ReselectPort(0, 0);
+    if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
+}
+// A run starts: what an earlier run's end was to carry out, or to report, is past.
+void CProgramRun::ClearReconnectPending() {
+    m_bReconnectPending = false;
+    m_frame.ClearSensorRemoved();
 }
 void CProgramRun::ClearLinkRunFlags() {
     m_frame.m_bGapPending = false;
@@ -533,6 +539,9 @@ void CProgramRun::OnAutoStorageDone(int code) {
 }
 void CProgramRun::StopMeasurement() {
     m_bReconnectPending = true;
+    // The sensor was pulled out: the stream broke off, so the run's record ends as one that a
+    // broken stream ended (its last, possibly cut, vector is not written).
+    m_recorder.m_bRunEndedByProtocolError = true;
     StopMeasure();
 }
 bool CProgramRun::IsTriggerArmedWaiting() const {

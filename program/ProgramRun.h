@@ -94,7 +94,7 @@ public:
     void PrepareRun() override;
     void SetTriggerStarted(bool on) override;
     bool TriggerStarted() const override { return m_trigger.m_bTriggerStarted; }
-    void ClearReconnectPending() override { m_bReconnectPending = false; }
+    void ClearReconnectPending() override;
     void EvaluateRun(bool trggrWasActive) override;
     void StartAddOnProgramNow(const std::string& path) override;
     void SetStreamAbort(bool on) override { m_bStreamAbort = on; }
