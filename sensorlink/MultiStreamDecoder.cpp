@@ -1,9 +1,6 @@
 #include "sensorlink/MultiStreamDecoder.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include "sensorlink/Talvik_Send.h"
 
@@ -203,8 +200,8 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
         // whether or not each port has delivered again since the last hand-over: when the stream
         // ends, the ports that were ahead deliver nothing more, and their complete samples would
         // otherwise never become part of the run.
-        const bool runGoesOn =
-            !(IsOldestSampleComplete() && bytes.size() - pos == RECORD_LENGTH) || HandOver(slot, sink, result);
+        const bool runGoesOn = !(IsOldestSampleComplete() && bytes.size() - pos == RECORD_LENGTH) ||
+                               HandOver(slot, sink, result);
         pos += RECORD_LENGTH;
         if (AllDelivered() && bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
         if (!runGoesOn || sink.IsRunEnded()) {
@@ -217,14 +214,6 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
         }
     }
 
-    if (std::getenv("TRQK_TRACE_MULTI")) {
-        static const auto t0 = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        std::fprintf(stderr, "TRACE %9.3f slot %d bytes %zu recs %zu cycle %d/%d queues %zu %zu %zu %zu vectors %d ev %d\n", ms, slot,
-                     bytes.size(), pos / 3, m_nDeliveredCount, m_nActivePorts, m_aPorts[0].anQueue.size(),
-                     m_aPorts[1].anQueue.size(), m_aPorts[2].anQueue.size(), m_aPorts[3].anQueue.size(),
-                     result.nVectors, static_cast<int>(result.event));
-    }
     buffer.Consume(pos);
     const int remaining = static_cast<int>(buffer.Size());
     if (port.bBridged) {
