@@ -888,17 +888,10 @@ void CEditListCtrl::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CEditListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_VSCROLL) {
-        // A click on the scroll bar ends an open edit, as one outside the cells does.
+    if (message == WM_VSCROLL || message == WM_HSCROLL) {
+        // A click on a scroll bar ends an open edit, as one outside the cells does.
         if (m_pEdit) CommitEdit();
-        m_nTop = static_cast<int>(HIWORD(wParam));
-        UpdateScrollBar();
-        Invalidate();
-        return 0;
-    }
-    if (message == WM_HSCROLL) {
-        if (m_pEdit) CommitEdit();
-        m_nLeft = static_cast<int>(HIWORD(wParam));
+        (message == WM_VSCROLL ? m_nTop : m_nLeft) = static_cast<int>(HIWORD(wParam));
         UpdateScrollBar();
         Invalidate();
         return 0;
