@@ -421,7 +421,8 @@ bool CComPort::COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhi
     }
     write.adoptRecord = [this, nSensor, operation] { m_aSensor[nSensor].sRotorOperation = operation; };
     COM_BeginConfigWrite(multi ? ZMX_4xS_SERIAL_NUMBER : ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
-    if (SendConfigWrite(std::move(write), false, multi ? m_pPortOfSensor[nSensor] : m_pPort.get())) return true;
+    if (SendConfigWrite(std::move(write), false, multi ? m_pPortOfSensor[nSensor] : m_pPort.get()))
+        return true;
     // Not sent: the sensor keeps its serial numbers, and the link is free again.
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     AfxMessageBox(LoadText(TEXT_WRITE_NOT_CONFIRMED), MB_OK | MB_ICONEXCLAMATION);

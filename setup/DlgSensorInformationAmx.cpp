@@ -79,23 +79,38 @@ constexpr std::array<std::pair<UINT, int>, 5> kMultiCaptions{{{C::IDC_GROUP_IDEN
                                                               {C::IDC_GROUP_SERIALS, 5113}}};
 
 // The controls of the one-sensor layout, and the channel-B controls among them.
-constexpr std::array<UINT, 25> kSingleControls{
-    C::IDC_GROUP_COMMON,     C::IDC_TYPE_LABEL,    C::IDC_TYPE,           C::IDC_GROUP_SENSOR,
-    C::IDC_ID_LABEL,         C::IDC_ID,            C::IDC_REVISION_LABEL, C::IDC_REVISION,
-    C::IDC_GROUP_CHANNEL_A,  C::IDC_GROUP_SERIAL_A, C::IDC_SERIAL_A,      C::IDC_GROUP_RANGE_A,
-    C::IDC_RANGE_A,          C::IDC_GROUP_ACCURACY_A, C::IDC_ACCURACY_A,  C::IDC_GROUP_UNCERTAINTY_A,
-    C::IDC_UNCERTAINTY_A,    C::IDC_GROUP_FACTORY, C::IDC_FACTORY_LABEL,  C::IDC_FACTORY_DATE,
-    C::IDC_FACTORY_STATE,    C::IDC_GROUP_USER,    C::IDC_USER_LABEL,     C::IDC_USER_DATE,
-    C::IDC_USER_STATE};
-constexpr std::array<UINT, 9> kChannelBControls{C::IDC_GROUP_CHANNEL_B,     C::IDC_GROUP_SERIAL_B,
-                                                C::IDC_GROUP_RANGE_B,       C::IDC_GROUP_ACCURACY_B,
-                                                C::IDC_GROUP_UNCERTAINTY_B, C::IDC_SERIAL_B,
-                                                C::IDC_RANGE_B,             C::IDC_ACCURACY_B,
-                                                C::IDC_UNCERTAINTY_B};
-constexpr std::array<UINT, 8> kMultiControls{C::IDC_IDENTIFICATION,       C::IDC_FACTORY_LIST,
-                                             C::IDC_USER_LIST,            C::IDC_PROPERTIES,
-                                             C::IDC_GROUP_IDENTIFICATION, C::IDC_GROUP_FACTORY_LIST,
-                                             C::IDC_GROUP_USER_LIST,      C::IDC_GROUP_PROPERTIES};
+constexpr std::array<UINT, 25> kSingleControls{C::IDC_GROUP_COMMON,
+                                               C::IDC_TYPE_LABEL,
+                                               C::IDC_TYPE,
+                                               C::IDC_GROUP_SENSOR,
+                                               C::IDC_ID_LABEL,
+                                               C::IDC_ID,
+                                               C::IDC_REVISION_LABEL,
+                                               C::IDC_REVISION,
+                                               C::IDC_GROUP_CHANNEL_A,
+                                               C::IDC_GROUP_SERIAL_A,
+                                               C::IDC_SERIAL_A,
+                                               C::IDC_GROUP_RANGE_A,
+                                               C::IDC_RANGE_A,
+                                               C::IDC_GROUP_ACCURACY_A,
+                                               C::IDC_ACCURACY_A,
+                                               C::IDC_GROUP_UNCERTAINTY_A,
+                                               C::IDC_UNCERTAINTY_A,
+                                               C::IDC_GROUP_FACTORY,
+                                               C::IDC_FACTORY_LABEL,
+                                               C::IDC_FACTORY_DATE,
+                                               C::IDC_FACTORY_STATE,
+                                               C::IDC_GROUP_USER,
+                                               C::IDC_USER_LABEL,
+                                               C::IDC_USER_DATE,
+                                               C::IDC_USER_STATE};
+constexpr std::array<UINT, 9> kChannelBControls{
+    C::IDC_GROUP_CHANNEL_B,  C::IDC_GROUP_SERIAL_B,      C::IDC_GROUP_RANGE_B,
+    C::IDC_GROUP_ACCURACY_B, C::IDC_GROUP_UNCERTAINTY_B, C::IDC_SERIAL_B,
+    C::IDC_RANGE_B,          C::IDC_ACCURACY_B,          C::IDC_UNCERTAINTY_B};
+constexpr std::array<UINT, 8> kMultiControls{
+    C::IDC_IDENTIFICATION,       C::IDC_FACTORY_LIST,       C::IDC_USER_LIST,       C::IDC_PROPERTIES,
+    C::IDC_GROUP_IDENTIFICATION, C::IDC_GROUP_FACTORY_LIST, C::IDC_GROUP_USER_LIST, C::IDC_GROUP_PROPERTIES};
 
 // Room beside a heading's and a cell's text in a list column, in pixels.
 constexpr int kHeadingMargin = 16;
@@ -121,7 +136,8 @@ CFont ListCellFont() {
 bool CDlgSensorInformationAmx::IsSerialNumberText(const std::string& text) {
     if (text.size() > kSerialLength) return false;
     const std::string_view allowed = kSerialCharacters;
-    return std::all_of(text.begin(), text.end(), [&](char c) { return allowed.find(c) != std::string_view::npos; });
+    return std::all_of(text.begin(), text.end(),
+                       [&](char c) { return allowed.find(c) != std::string_view::npos; });
 }
 
 CDlgSensorInformationAmx::CDlgSensorInformationAmx(ISensorInfoFrame& frame)
@@ -176,11 +192,11 @@ std::vector<DlgControl> CDlgSensorInformationAmx::Layout() const {
         c.push_back({D::Static, ids[7], "", 356, top + 58, 92, 10});
     };
     channel(12, IDC_GROUP_CHANNEL_A,
-            {IDC_GROUP_SERIAL_A, IDC_SERIAL_A, IDC_GROUP_RANGE_A, IDC_RANGE_A, IDC_GROUP_ACCURACY_A, IDC_ACCURACY_A,
-             IDC_GROUP_UNCERTAINTY_A, IDC_UNCERTAINTY_A});
+            {IDC_GROUP_SERIAL_A, IDC_SERIAL_A, IDC_GROUP_RANGE_A, IDC_RANGE_A, IDC_GROUP_ACCURACY_A,
+             IDC_ACCURACY_A, IDC_GROUP_UNCERTAINTY_A, IDC_UNCERTAINTY_A});
     channel(100, IDC_GROUP_CHANNEL_B,
-            {IDC_GROUP_SERIAL_B, IDC_SERIAL_B, IDC_GROUP_RANGE_B, IDC_RANGE_B, IDC_GROUP_ACCURACY_B, IDC_ACCURACY_B,
-             IDC_GROUP_UNCERTAINTY_B, IDC_UNCERTAINTY_B});
+            {IDC_GROUP_SERIAL_B, IDC_SERIAL_B, IDC_GROUP_RANGE_B, IDC_RANGE_B, IDC_GROUP_ACCURACY_B,
+             IDC_ACCURACY_B, IDC_GROUP_UNCERTAINTY_B, IDC_UNCERTAINTY_B});
     // Several sensors, in the same place: a row per sensor in each list, a serial number field per
     // sensor beside the identification.
     const std::vector<DlgControl> multi{
@@ -390,7 +406,8 @@ void CDlgSensorInformationAmx::FillSingle() {
     const bool user = record.byCalibState == 3;
     const BlockCalendar& userDate = record.sRotorUserCalib.tmDate;
     SetValue(IDC_USER_STATE, texts.StateText(user, user && m_frame.Link().COM_IsUserCalibEqualFactory(0)));
-    SetValue(IDC_USER_DATE, user ? texts.DateText(userDate.nDay, userDate.nMonth, userDate.nYear) : kNotAvailable);
+    SetValue(IDC_USER_DATE,
+             user ? texts.DateText(userDate.nDay, userDate.nMonth, userDate.nYear) : kNotAvailable);
 }
 
 void CDlgSensorInformationAmx::FillNotAvailable() {
@@ -424,19 +441,23 @@ void CDlgSensorInformationAmx::FillLists() {
         const int position = texts.SensorPosition(i);
         const std::string no(1, static_cast<char>('1' + position));
         std::string measurand, stator;
-        const std::string type = texts.SensorTypeText(i, false, record.sStatorHeader.nTypeNumber,
-                                                      static_cast<char>(rotor.byQuantityA), &measurand, &stator);
+        const std::string type =
+            texts.SensorTypeText(i, false, record.sStatorHeader.nTypeNumber,
+                                 static_cast<char>(rotor.byQuantityA), &measurand, &stator);
         identification.push_back({no, stator + ": " + measurand, type,
-                                  StatorSerialText(record.sStatorHeader.nSerialNumber), Number(record.byStatorId),
-                                  Number(record.byStatorRev)});
+                                  StatorSerialText(record.sStatorHeader.nSerialNumber),
+                                  Number(record.byStatorId), Number(record.byStatorRev)});
         const BlockCalendar& f = record.sRotorFactoryCalib.tmDate;
         const BlockCalendar& u = record.sRotorUserCalib.tmDate;
-        factory.push_back({no, texts.DateText(f.nDay, f.nMonth, f.nYear), texts.StateText(record.byCalibState == 2), ""});
-        user.push_back({no, texts.DateText(u.nDay, u.nMonth, u.nYear), texts.StateText(record.byCalibState == 3), ""});
-        properties.push_back({no, record.sRotorOperation.strSerialA,
-                              m_frame.FormatUpperRangeValue(position, CTalvik_Send::VersionText(rotor.nRangeCodeA),
-                                                            static_cast<char>(rotor.byQuantityA)),
-                              texts.AccuracyText(rotor.byAccuracyCodeA), texts.UncertaintyText(i, 1)});
+        factory.push_back(
+            {no, texts.DateText(f.nDay, f.nMonth, f.nYear), texts.StateText(record.byCalibState == 2), ""});
+        user.push_back(
+            {no, texts.DateText(u.nDay, u.nMonth, u.nYear), texts.StateText(record.byCalibState == 3), ""});
+        properties.push_back(
+            {no, record.sRotorOperation.strSerialA,
+             m_frame.FormatUpperRangeValue(position, CTalvik_Send::VersionText(rotor.nRangeCodeA),
+                                           static_cast<char>(rotor.byQuantityA)),
+             texts.AccuracyText(rotor.byAccuracyCodeA), texts.UncertaintyText(i, 1)});
     }
     auto heading = [&](int text) { return texts.Text(text); };
     SetListColumns(m_identification,
@@ -485,7 +506,8 @@ void CDlgSensorInformationAmx::SetListColumns(CEditListCtrl& list, const std::ve
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = list.InsertItem(static_cast<int>(r), rows[r].empty() ? "" : rows[r][0]);
-        for (std::size_t c = 1; c < rows[r].size(); ++c) list.SetItemText(row, static_cast<int>(c), rows[r][c]);
+        for (std::size_t c = 1; c < rows[r].size(); ++c)
+            list.SetItemText(row, static_cast<int>(c), rows[r][c]);
     }
     list.Invalidate();
 }
@@ -507,7 +529,9 @@ std::string CDlgSensorInformationAmx::SerialText(int k) const {
 
 CMyEdit* CDlgSensorInformationAmx::SerialField(int k) {
     const int count = m_frame.Link().CountActivePorts();
-    if (count > 1) return k >= 0 && k < std::min(count, kSensorSlots) ? &m_aSerialMulti[static_cast<std::size_t>(k)] : nullptr;
+    if (count > 1)
+        return k >= 0 && k < std::min(count, kSensorSlots) ? &m_aSerialMulti[static_cast<std::size_t>(k)]
+                                                           : nullptr;
     if (k == 0) return &m_serialA;
     if (k == 1) return &m_serialB;
     return nullptr;
@@ -526,8 +550,7 @@ BOOL CDlgSensorInformationAmx::FillSerialNumberEdit(int k) {
         field->EnableWindow(TRUE);
         text = SerialText(k);
     } else {
-        const bool show =
-            !hideUnavailable && (k == 0 || k == 1) && !m_frame.Link().Sensor(0).bAmxUsb;
+        const bool show = !hideUnavailable && (k == 0 || k == 1) && !m_frame.Link().Sensor(0).bAmxUsb;
         field->ShowWindow(show ? SW_SHOW : SW_HIDE);
     }
     const auto i = static_cast<std::size_t>(k);

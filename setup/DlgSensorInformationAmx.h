@@ -114,7 +114,9 @@ public:
     // Field k of the layout for the connected sensors (1472/1474, or 1395 to 1398), or null.
     CMyEdit* SerialField(int k);
     // The serial-number field of the sensor at position 0 to 3 of the multi-sensor layout.
-    CMyEdit& PositionSerialField(int position) { return m_aSerialMulti.at(static_cast<std::size_t>(position)); }
+    CMyEdit& PositionSerialField(int position) {
+        return m_aSerialMulti.at(static_cast<std::size_t>(position));
+    }
     CEditListCtrl& List(UINT id);
 
     // --- ILinkInfoPane

@@ -26,8 +26,8 @@ public:
     virtual int COM_GetSensorIndex(int channel) const = 0;
     virtual int COM_GetZMCOMConfgFlow() const = 0;
     // Uncertainty in percent of channel A (channelSelector 1) or B of the sensor's active adjustment.
-    virtual double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState, const double* override,
-                                     int channelSelector) const = 0;
+    virtual double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState,
+                                     const double* override, int channelSelector) const = 0;
     virtual bool COM_IsUserCalibEqualFactory(int sensor) const = 0;
 
     // The rotor serial number of channel 0 (A) or 1 (B) that the next serial-number write sends for

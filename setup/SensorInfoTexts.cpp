@@ -48,11 +48,12 @@ std::string CSensorInfoTexts::SensorTypeText(int sensor, bool withMeasurand, std
     const SENSORRECORD& record = m_link.Sensor(sensor);
     std::string result;
     std::string measurand = kNotAvailable;
-    const std::string stator = CTalvik_Send::StatorTypeName(record.byStatorId, record.byStatorRev, record.bAmxUsb,
-                                                            record.bNoDigitalInput, m_nLanguageOffset);
+    const std::string stator = CTalvik_Send::StatorTypeName(
+        record.byStatorId, record.byStatorRev, record.bAmxUsb, record.bNoDigitalInput, m_nLanguageOffset);
     if (HasTypeNumber(record.byStatorId)) {
         result = std::to_string(typeNumber);
-        const int id = MeasurandNameId(CTalvik_Send::QuantityIndex(static_cast<std::uint8_t>(quantityLetter)));
+        const int id =
+            MeasurandNameId(CTalvik_Send::QuantityIndex(static_cast<std::uint8_t>(quantityLetter)));
         // A letter the program does not know names no measurand.
         if (id >= 0) measurand = Text(id);
         if (withMeasurand) result += " (" + measurand + ")";
@@ -62,7 +63,8 @@ std::string CSensorInfoTexts::SensorTypeText(int sensor, bool withMeasurand, std
     return result;
 }
 
-std::string CSensorInfoTexts::ChannelMeasurandLabel(bool withMeasurand, int channel, std::string* measurandName,
+std::string CSensorInfoTexts::ChannelMeasurandLabel(bool withMeasurand, int channel,
+                                                    std::string* measurandName,
                                                     std::string* statorTypeName) const {
     channel = std::clamp(channel, 0, kSensorSlots - 1);
     const bool channelB = channel == 1 && m_link.CountActivePorts() < 2;
@@ -89,8 +91,8 @@ std::string CSensorInfoTexts::SensorTypeLine() const {
     if (record.byStatorId == kStatorInterface && !record.bAmxUsb) {
         const std::string& port = m_link.ActivePort();
         const std::string name = port.find("Lantronix CPR Port") != std::string::npos ? "IF-ETH"
-                                 : port.find("Marvex USB") != std::string::npos        ? stator
-                                                                                       : "IF-RS485";
+                                 : port.find("Marvex USB") != std::string::npos       ? stator
+                                                                                      : "IF-RS485";
         return sensor + " (" + name + ": " + measurandA + " / " + measurandB + ")";
     }
     if (record.byStatorId == kStatorInterface || record.byStatorId == kStatorSingleChannel)

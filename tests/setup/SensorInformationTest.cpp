@@ -43,7 +43,9 @@ public:
         }
     }
     int CountActivePorts() const override { return count; }
-    const SENSORRECORD& Sensor(int sensor) const override { return sensors[static_cast<std::size_t>(sensor)]; }
+    const SENSORRECORD& Sensor(int sensor) const override {
+        return sensors[static_cast<std::size_t>(sensor)];
+    }
     const PORTENTRY& PortEntry(int) const override { return entry; }
     int ActiveEntry() const override { return 0; }
     const std::string& ActivePort() const override { return port; }
@@ -117,7 +119,8 @@ TEST(SensorInfoTexts, TypeTextAndMeasurandByStatorType) {
          }) {
         link.sensors[2].byStatorId = static_cast<std::uint8_t>(c.statorType);
         std::string measurand, stator;
-        EXPECT_EQ(CSensorInfoTexts(link, 1000).SensorTypeText(2, c.withMeasurand, 3000, c.letter, &measurand, &stator),
+        EXPECT_EQ(CSensorInfoTexts(link, 1000)
+                      .SensorTypeText(2, c.withMeasurand, 3000, c.letter, &measurand, &stator),
                   c.text)
             << c.statorType;
         EXPECT_EQ(measurand, c.measurand) << c.statorType;
@@ -126,7 +129,8 @@ TEST(SensorInfoTexts, TypeTextAndMeasurandByStatorType) {
     // The German texts with the German stator name.
     link.sensors[0].byStatorId = 5;
     std::string measurand, stator;
-    EXPECT_EQ(CSensorInfoTexts(link, 0).SensorTypeText(0, true, 42, 'D', &measurand, &stator), "42 (Drehmoment)");
+    EXPECT_EQ(CSensorInfoTexts(link, 0).SensorTypeText(0, true, 42, 'D', &measurand, &stator),
+              "42 (Drehmoment)");
     EXPECT_EQ(stator, "IF-USB");
 }
 
@@ -183,7 +187,8 @@ TEST(SensorInfoTexts, TheSerialNumberQuestionNamesTheChannelOrTheSensor) {
     const std::string english = "Are you sure that you want to change the serial number of channel A?";
     const std::string german = "Sind Sie sicher, dass Sie die Seriennummer von Kanal A ändern wollen?";
     ASSERT_EQ(English(5356), english);
-    for (const auto& [language, field, several, question] : std::vector<std::tuple<int, int, bool, std::string>>{
+    for (const auto& [language, field, several, question] :
+         std::vector<std::tuple<int, int, bool, std::string>>{
              {1000, 0, false, english},
              {1000, 1, false, "Are you sure that you want to change the serial number of channel B?"},
              {1000, 1, true, "Are you sure that you want to change the serial number of channel 2?"},
@@ -206,8 +211,7 @@ TEST(SensorInfoTexts, ListRowsSortByNumberWithMissingNumbersLast) {
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {
         std::vector<Row> rows;
-        for (int i = 0; i < 200; ++i)
-            rows.push_back({numbers[random() % numbers.size()], std::to_string(i)});
+        for (int i = 0; i < 200; ++i) rows.push_back({numbers[random() % numbers.size()], std::to_string(i)});
         CSensorInfoTexts::SortRows(rows);
         const auto firstMissing =
             std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[0] == "n.a."; });
@@ -225,9 +229,14 @@ TEST(SensorInfoTexts, ListRowsSortByNumberWithMissingNumbersLast) {
 }
 
 TEST(SensorInfoTexts, SerialNumberTexts) {
-    for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
-             {"", true}, {"AB1234", true}, {"a z?9", true}, {"ABCDEFG", false}, {"AB-12", false},
-             {"n.a.", false}, {"\xC3\xA4", false}, {"AB_1", false}}) {
+    for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{{"", true},
+                                                                               {"AB1234", true},
+                                                                               {"a z?9", true},
+                                                                               {"ABCDEFG", false},
+                                                                               {"AB-12", false},
+                                                                               {"n.a.", false},
+                                                                               {"\xC3\xA4", false},
+                                                                               {"AB_1", false}}) {
         EXPECT_EQ(CDlgSensorInformationAmx::IsSerialNumberText(text), valid) << text;
     }
 }
@@ -260,7 +269,8 @@ TEST_F(SerialFields, TheFirstKeystrokeAsksAndNoBringsTheOldTextBack) {
     Type(field, "Q");
     ASSERT_EQ(Boxes(), std::vector<std::string>{
                            "Are you sure that you want to change the serial number of channel B?"});
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].type, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].type,
+              MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     EXPECT_EQ(field.GetWindowText(), "XY9876");
     EXPECT_TRUE(frame.link.typed.empty());
     EXPECT_EQ(frame.writesArmed, 0);
@@ -274,7 +284,8 @@ TEST_F(SerialFields, TheFirstKeystrokeAsksAndNoBringsTheOldTextBack) {
     EXPECT_EQ(field.GetWindowText(), "QR77");
     EXPECT_EQ(frame.link.typed, (std::map<std::pair<int, int>, std::string>{{{0, 1}, "QR77"}}));
     EXPECT_EQ(frame.writesArmed, 4);
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSensorInformationAmx::IDC_SERIAL_B, EN_KILLFOCUS), 0);
+    // The field loses the focus.
+    page.SendMessage(WM_COMMAND, (WPARAM{EN_KILLFOCUS} << 16) | CDlgSensorInformationAmx::IDC_SERIAL_B, 0);
     testsupport::ScriptedDialogs().Answer(IDNO);
     Type(field, "8");
     EXPECT_EQ(Boxes().size(), 3u);
