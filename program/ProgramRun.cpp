@@ -414,7 +414,8 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
         const std::uint32_t type = record.sStatorHeader.nTypeNumber;
         sensor.typeText = texts.SensorTypeText(n, false, type, static_cast<char>(rotor.byQuantityA),
                                                &sensor.measurandA, &sensor.statorName);
-        texts.SensorTypeText(n, false, type, static_cast<char>(rotor.byQuantityB), &sensor.measurandB, nullptr);
+        texts.SensorTypeText(n, false, type, static_cast<char>(rotor.byQuantityB), &sensor.measurandB,
+                             nullptr);
     }
     // The uncertainty of the adjustment the sensor measures with, when it has a valid one.
     auto uncertainty = [&](int channelSelector) -> std::optional<double> {
