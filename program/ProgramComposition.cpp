@@ -38,6 +38,7 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSensorInfo = std::make_unique<CProgramSensorInfo>(frame, *m_pDisplays, *m_pSetup, *m_pRun);
     m_pSensorInfo->Install();
     m_pRun->SetSensorInfo(m_pSensorInfo.get());
+    m_pSettingsPane->SetSensorInfo(m_pSensorInfo.get());
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

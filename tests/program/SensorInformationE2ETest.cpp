@@ -5,9 +5,12 @@
 #include <map>
 
 #include "app/MenuCommands.h"
+#include "measurement/DlgMeasureAdjust.h"
 #include "platform/ui/DialogItemState.h"
 #include "program/ProgramSensorInfo.h"
+#include "program/ProgramSettingsPane.h"
 #include "setup/DlgSensorInformationAmx.h"
+#include "setup/DlgSoftwareConfig.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -127,6 +130,23 @@ TEST_F(SensorInformationE2E, OneSensorFillsEveryFieldFromItsBlocks) {
     EXPECT_EQ(Page().SerialField(1)->GetWindowText(), "RB 43?");
     EXPECT_TRUE(Page().SerialField(1)->IsWindowVisible());
     EXPECT_TRUE(PumpUntil([&] { return Page().SerialField(0)->IsWindowVisible(); }, kLongWaitMs));
+
+    // The scaling dialog of each channel names its measurand as the page does.
+    std::vector<std::string> labels;
+    plat::SetModalDialogHook(
+        [&](CDialog& dialog) { labels.push_back(dialog.GetDlgItemText(CDlgSoftwareConfig::IDC_MEASURAND)); });
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
+    for (UINT button : {CDlgMeasureAdjust::IDC_SCALING[0], CDlgMeasureAdjust::IDC_SCALING[1]}) {
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_ADJUST, 0);
+            return settings.IsWindowVisible() && settings.IsDlgItemEnabled(button) && !Frame().IsBusy();
+        }));
+        settings.ClickDlgItem(button);
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }));
+    }
+    plat::SetModalDialogHook({});
+    EXPECT_EQ(labels, (std::vector<std::string>{"Torque:", "Miscellaneous:"}));
+    ShowInformation();
 
     // In German, at once while the page is on show.
     Frame().ChangeLanguage(0);
