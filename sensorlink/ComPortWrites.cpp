@@ -444,12 +444,20 @@ void CComPort::COM_WritePendingSerialNumbers() {
     const auto waiting = std::find_if(m_aSerialToWrite.begin(), m_aSerialToWrite.end(),
                                       [](const auto& texts) { return texts[0] || texts[1]; });
     if (waiting == m_aSerialToWrite.end()) return;
+    const int sensor = static_cast<int>(waiting - m_aSerialToWrite.begin());
+    // The sensor has gone meanwhile: what was typed for it never goes to a sensor that comes later.
+    if (sensor >= m_nCountActivePorts) {
+        *waiting = {};
+        if (m_services.pInfoPane) m_services.pInfoPane->OnSerialNumberWriteEnded(sensor, false);
+        COM_WritePendingSerialNumbers();
+        return;
+    }
     // Another write, a run or a connection is under way: the serial numbers follow it.
     if (m_iZMCOMConfgFlow != ZM_STOP_MEASURE || m_pendingWrite) {
         ArmFrameTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, kSerialWriteRetryMs);
         return;
     }
-    COM_ZMCOMConfgSetSerialNumberRotorOperation(static_cast<int>(waiting - m_aSerialToWrite.begin()), -1);
+    COM_ZMCOMConfgSetSerialNumberRotorOperation(sensor, -1);
 }
 
 // The serial-number write is over, taken by the sensor or not: the link is free for the next one,

@@ -32,7 +32,6 @@ constexpr int kTextSensor = 5111;
 constexpr int kTextNo = 5541;
 constexpr int kTextInterface = 5542;
 constexpr int kTextSensorType = 5112;
-constexpr int kTextSerialNumber = 5113;
 constexpr int kTextListSerialNumber = 5135;
 constexpr int kTextId = 5134;
 constexpr int kTextRevision = 5117;
@@ -420,6 +419,8 @@ void CDlgSensorInformationAmx::FillNotAvailable() {
     m_serialB.BeginUpdate();
     m_serialB.SetText(kNotAvailable);
     m_serialB.EndUpdate();
+    // "n.a." is no serial number of a sensor, and there is none to write it to.
+    m_serialB.EnableWindow(FALSE);
     // Without a sensor there is no serial number to edit.
     m_serialA.BeginUpdate();
     m_serialA.SetText("");
@@ -574,6 +575,12 @@ void CDlgSensorInformationAmx::OnSerialNumberChanged(int k) {
     const auto i = static_cast<std::size_t>(k);
     field->GetSel(m_anSelStart[i], m_anSelEnd[i]);
     if (!field->IsChanged() || field->IsUpdating()) return;
+    // Without a sensor on the current port nothing typed can be written.
+    const ISensorInfoLink& link = m_frame.Link();
+    if (link.CountActivePorts() < 1 || link.PortEntry(link.ActiveEntry()).nState != PORT_STATE_ACTIVE) {
+        field->RestoreText();
+        return;
+    }
     const std::string text = field->GetCurrentText();
     // A character the field refused leaves the text as it was.
     if (text == SerialText(k)) return;

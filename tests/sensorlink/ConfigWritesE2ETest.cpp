@@ -515,6 +515,15 @@ TEST_F(ConfigWritesE2E, ASerialNumberTheSensorDoesNotTakeStaysOutOfTheRecord) {
         EXPECT_FALSE(host->m_bConfigBusy);
         EXPECT_EQ(StoredAnswer(0x83), stored);
     }
+    // Typed for a sensor that is no longer connected: dropped, never written to another.
+    services.calls.clear();
+    const std::size_t writes = WriteCount();
+    host->COM_SetRotorSerialNumber(2, 0, "GONE");
+    host->SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 10);
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSerialNumberWriteEnded(2,0)"); }, kLongWaitMs));
+    EXPECT_FALSE(host->COM_PendingRotorSerialNumber(2, 0));
+    testsupport::PumpFor(50);
+    EXPECT_EQ(WriteCount(), writes);
 }
 
 TEST_F(ConfigWritesE2E, DeletingAnUncertaintySpoilsTheBlockOnlyWhenNothingValidIsLeft) {

@@ -348,4 +348,19 @@ TEST_F(SerialFields, AFailedWriteShowsTheSensorsTextAndAsksAgain) {
     EXPECT_EQ(field.GetWindowText(), "AB1234");
 }
 
+TEST_F(SerialFields, WithoutASensorNothingTypedIsTaken) {
+    frame.link.entry.nState = 0;
+    Open(1);
+    CMyEdit& field = *page.SerialField(1);
+    EXPECT_EQ(field.GetWindowText(), "n.a.");
+    EXPECT_FALSE(field.IsWindowEnabled());
+    EXPECT_FALSE(page.SerialField(0)->IsWindowVisible());
+    field.SetSel(0, -1);
+    Type(field, "X");
+    EXPECT_EQ(field.GetWindowText(), "n.a.");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(frame.link.typed.empty());
+    EXPECT_EQ(frame.writesArmed, 0);
+}
+
 }  // namespace
