@@ -33,6 +33,7 @@ constexpr UINT kProgressMs = 1000;
 constexpr UINT kSlaveRetryMs = 50;
 constexpr int kSlaveRetries = 5;
 constexpr UINT kReadingAfterScalingMs = 500;
+constexpr UINT kReadingWhileWriteWaitsMs = 50;
 constexpr int kStartSourceSystemTime = 5;
 
 }  // namespace
@@ -522,6 +523,13 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
     // Until a stopped run has ended, whatever value arrives is still recorded into it: a reading
     // asked for then would become a point the sensor never streamed.
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending) return;
+    // A reading asked for while a settings write waits for its acknowledgement would take the
+    // link's state from the write: the acknowledgement would then be taken for nothing and the
+    // write reported as unconfirmed. The reading waits its turn.
+    if (m_frame.COM_HasPendingConfigWrite()) {
+        SetTimer(TIMER_SINGLE_SHOT, kReadingWhileWriteWaitsMs);
+        return;
+    }
     m_frame.COM_ResetMeasureValues();
     m_frame.InitAveraging(1);
     m_frame.COM_SingleShotAll(false, -1);

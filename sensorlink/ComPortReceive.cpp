@@ -30,7 +30,8 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
     if (ZMNotesShortReception(m_iZMCOMConfgFlow) && m_strReceiveCOM.size() < 5) NoteShortReception();
     // Counted over the whole probe: stray bytes leave the text between receptions, so a flood that
     // comes in small pieces would never show in it.
-    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES && m_nProbeAnswerBytes > kStreamingProbeAnswer) {
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
+        m_nProbeAnswerBytes > kStreamingProbeAnswer) {
         COM_SearchStreamingDevice();
     }
 
@@ -442,6 +443,13 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
             consume();
             clear();
             ArmFrameTimer(linktimer::FRAME_NEW_LOW_PASS_SET, 100);
+            break;
+        case ZM_SINGLE_SHOT:
+            // A late acknowledgement (of a write whose wait has ended) ahead of a reading's
+            // answer: it answers nothing asked for now, and left at the head it would hide every
+            // reading of a polled run behind it. The reading is still what the link waits for.
+            consume();
+            SingleShot(nullptr);
             break;
         default:
             // Not waited for: the acknowledgement stays at the head of the text.
