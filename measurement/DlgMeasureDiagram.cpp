@@ -356,6 +356,13 @@ void CDlgMeasureDiagram::StartMeasurement() {
     }
     MsureDgrmRecord& r = *m_psMsureDgrm;
     const bool trigger = r.run.bTriggerArmed;
+    // The sensor is asked first: a start it cannot be sent (its cable pulled a moment ago) keeps the
+    // last run's record, its chart and its file as they were. Its values arrive after this turn,
+    // once the run below is set up.
+    if (!trigger) {
+        m_frame.COM_SetMeasureRate();
+        if (!m_frame.COM_StartMeasure(-1, true)) return;
+    }
     m_host.ClearValuesRegistered();
     r.run.bTrggrWasActivLastTime = false;
     m_bSeriesStart = m_bSeriesStartCopy;
@@ -387,12 +394,10 @@ void CDlgMeasureDiagram::StartMeasurement() {
         m_host.SetTriggerStarted(true);
         SetStatus(kTextTriggerRun);
     } else {
-        m_frame.COM_SetMeasureRate();
         SetStatus(kTextMeasuring);
         recorder.m_bWaitForTriggerStart = false;
         SetRunButtons();
         recorder.OpenRun();
-        m_frame.COM_StartMeasure(-1, true);
     }
     m_bRunEvaluationPending = true;
     SetTimer(TIMER_PROGRESS, kProgressMs);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
@@ -203,6 +204,45 @@ TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
         << program.Describe();
     EXPECT_EQ(Buttons(), "10111");
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+}
+
+}  // namespace
+
+namespace {
+
+// A Start that cannot reach the sensor (nothing the program writes leaves the port) is refused: the
+// last run's record, its chart and what a save writes stay as they were.
+TEST_F(SensorUnplugE2E, AStartRefusedForWantOfTheSensorKeepsTheLastRun) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    const int points = RecordedPoints();
+    double xMin = 0.0, xMax = 0.0, step = 0.0;
+    CChart& chart = *Displays().DiagramForm()->Chart().GetChart();
+    chart.GetXAxis(0).GetRange(&xMin, &xMax, &step);
+
+    sim.Port(0).HoldProgramOutput(true);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownBoxes().empty(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5951)});
+    sim.Port(0).HoldProgramOutput(false);
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_EQ(Buttons(), "10111") << "ready for another try";
+    EXPECT_EQ(RecordedPoints(), points);
+    double xMinAfter = 0.0, xMaxAfter = 0.0;
+    chart.GetXAxis(0).GetRange(&xMinAfter, &xMaxAfter, &step);
+    EXPECT_EQ(xMinAfter, xMin);
+    EXPECT_EQ(xMaxAfter, xMax);
+    ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
+    const auto saved = testsupport::TestHome() / "kept.csv";
+    dialogs.AnswerFiles({saved.string()});
+    Frame().OnFileSaveMeasuredValues();
+    ASSERT_TRUE(Run().Outputs().IsManualExportPending());
+    Run().AbortExportTicker();
+    EXPECT_EQ(ValueRows(ReadFile(saved)), points);
 }
 
 }  // namespace
