@@ -98,9 +98,10 @@ bool CComPort::COM_StartMeasure(int iState, bool bClearChart) {
     m_bMeasureRunning = true;
     if (pane) pane->ClearWatchdogFlags();
     if (m_bStreamMode && m_nCountActivePorts >= 2) {
-        for (UINT_PTR id :
-             {linktimer::FRAME_MOUSE_MOVED, linktimer::FRAME_PANE_SWITCH_GUARD, linktimer::FRAME_STATUS_DATE,
-              linktimer::FRAME_STATUS_TIME, linktimer::FRAME_STATUS_CLOCK})
+        // The frame's guard against a second pane switch stays: killed while armed, it would never
+        // allow a switch again.
+        for (UINT_PTR id : {linktimer::FRAME_MOUSE_MOVED, linktimer::FRAME_STATUS_DATE,
+                            linktimer::FRAME_STATUS_TIME, linktimer::FRAME_STATUS_CLOCK})
             frame->KillFrameTimer(id);
     }
     // A sensor that cannot stream is asked for one reading per period.
