@@ -30,6 +30,7 @@
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramSensorInfo;
 class CProgramSettingsPane;
 
 class CProgramRun : public IMeasurePaneHost,
@@ -49,6 +50,8 @@ public:
     ~CProgramRun() override;
 
     void Install();
+    // The file headers name the sensors and their measurands as the sensor information page does.
+    void SetSensorInfo(const CProgramSensorInfo* info) { m_pSensorInfo = info; }
 
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
     CRunOutputs& Outputs() { return m_outputs; }
@@ -206,6 +209,7 @@ private:
     CTriggerThresholds m_trigger;
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
+    const CProgramSensorInfo* m_pSensorInfo = nullptr;
     ChannelCurves m_curves;                  // of the run that started last
     std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bReconnectPending = false;
