@@ -33,6 +33,7 @@ constexpr UINT kProgressMs = 1000;
 constexpr UINT kSlaveRetryMs = 50;
 constexpr int kSlaveRetries = 5;
 constexpr UINT kReadingAfterScalingMs = 500;
+constexpr UINT kReadingWhileWriteWaitsMs = 50;
 constexpr int kStartSourceSystemTime = 5;
 
 }  // namespace
@@ -355,6 +356,13 @@ void CDlgMeasureDiagram::StartMeasurement() {
     }
     MsureDgrmRecord& r = *m_psMsureDgrm;
     const bool trigger = r.run.bTriggerArmed;
+    // The sensor is asked first: a start it cannot be sent (its cable pulled a moment ago) keeps the
+    // last run's record, its chart and its file as they were. Its values arrive after this turn,
+    // once the run below is set up.
+    if (!trigger) {
+        m_frame.COM_SetMeasureRate();
+        if (!m_frame.COM_StartMeasure(-1, true)) return;
+    }
     m_host.ClearValuesRegistered();
     r.run.bTrggrWasActivLastTime = false;
     m_bSeriesStart = m_bSeriesStartCopy;
@@ -386,12 +394,10 @@ void CDlgMeasureDiagram::StartMeasurement() {
         m_host.SetTriggerStarted(true);
         SetStatus(kTextTriggerRun);
     } else {
-        m_frame.COM_SetMeasureRate();
         SetStatus(kTextMeasuring);
         recorder.m_bWaitForTriggerStart = false;
         SetRunButtons();
         recorder.OpenRun();
-        m_frame.COM_StartMeasure(-1, true);
     }
     m_bRunEvaluationPending = true;
     SetTimer(TIMER_PROGRESS, kProgressMs);
@@ -522,6 +528,13 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
     // Until a stopped run has ended, whatever value arrives is still recorded into it: a reading
     // asked for then would become a point the sensor never streamed.
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending) return;
+    // A reading asked for while a settings write waits for its acknowledgement would take the
+    // link's state from the write: the acknowledgement would then be taken for nothing and the
+    // write reported as unconfirmed. The reading waits its turn.
+    if (m_frame.COM_HasPendingConfigWrite()) {
+        SetTimer(TIMER_SINGLE_SHOT, kReadingWhileWriteWaitsMs);
+        return;
+    }
     m_frame.COM_ResetMeasureValues();
     m_frame.InitAveraging(1);
     m_frame.COM_SingleShotAll(false, -1);

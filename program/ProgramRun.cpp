@@ -255,6 +255,7 @@ void CProgramRun::PrepareRun() {
     for (int k = 0; k < MeasureAdjustStruct::AXES; ++k)
         axes[static_cast<std::size_t>(k)] = AxisOn(k) ? AxisSource(k) : 0;
     m_curves = AssignChannelCurves(recorded, axes);
+    m_runSensors = CurrentSensors();
 }
 void CProgramRun::SetTriggerStarted(bool on) {
     m_trigger.m_bTriggerStarted = on;
@@ -333,10 +334,7 @@ void CProgramRun::OnRunEnded() {
 CsvRunInputs CProgramRun::RunInputs() const {
     CsvRunInputs run;
     run.columns = m_curves.columns;
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
-    for (int c = 0; c < 4; ++c)
-        run.decimals[static_cast<std::size_t>(c)] =
-            displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals;
+    run.decimals = SensorsOfTheRun().decimals;
     run.physicalUnits = m_documentation.m_s.bPhysUnit != 0;
     run.stopSource = m_adjust.m_s.iTrggrStopSource;
     run.measureCount = m_adjust.m_s.dMeasureCount;
@@ -443,18 +441,37 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     return sensor;
 }
 
+CProgramRun::RunSensors CProgramRun::CurrentSensors() const {
+    RunSensors now;
+    const int sensors = std::clamp(m_frame.m_nCountActivePorts, 1, 4);
+    for (int n = 0; n < sensors; ++n) now.sensors.push_back(HeaderSensorOf(n, sensors > 1));
+    const SENSORRECORD& first = m_frame.m_aSensor[0];
+    now.statorType = first.byStatorId;
+    // A sensor that tells its place among several is on a multi-sensor interface.
+    now.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
+    now.portDevice = m_frame.m_strActivePort;
+    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    for (int c = 0; c < 4; ++c) {
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const auto unit =
+            static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+        now.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
+        now.decimals[static_cast<std::size_t>(c)] = record.nDecimals;
+    }
+    return now;
+}
+
 HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     HeaderInputs header;
     const int language = LanguageOffset();
     auto text = [&](int germanId) { return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + language)); };
     header.languageOffset = language;
-    const int sensors = std::clamp(m_frame.m_nCountActivePorts, 1, 4);
-    for (int n = 0; n < sensors; ++n) header.sensors.push_back(HeaderSensorOf(n, sensors > 1));
-    const SENSORRECORD& first = m_frame.m_aSensor[0];
-    header.statorType = first.byStatorId;
-    // A sensor that tells its place among several is on a multi-sensor interface.
-    header.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
-    header.portDevice = m_frame.m_strActivePort;
+    const RunSensors run = SensorsOfTheRun();
+    header.sensors = run.sensors;
+    header.statorType = run.statorType;
+    header.interfaceFlag = run.interfaceFlag;
+    header.portDevice = run.portDevice;
+    header.unitText = run.unitText;
     header.samplingRateText =
         text(CDlgMeasureAdjustRules::RateIndexToStringId(m_frame.GetMeasureRateIndex()));
     header.reductionFactor = ReductionFactor();
@@ -464,13 +481,6 @@ HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     header.stopSourceText = text(CDlgMeasureAdjustRules::StopSourceStringId(m_adjust.m_s.iTrggrStopSource));
     header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
     header.columns = m_curves.columns;
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
-    for (int c = 0; c < 4; ++c) {
-        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
-        const auto unit =
-            static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
-        header.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
-    }
     return header;
 }
 std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {

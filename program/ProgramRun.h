@@ -7,7 +7,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/FrameLanguage.h"
 #include "app/FrameMenu.h"
@@ -179,6 +181,18 @@ private:
     bool ChannelRecorded(int channel) const;
     std::string RangeText(int form, unsigned code, std::uint8_t quantity) const;
     HeaderSensor HeaderSensorOf(int n, bool several) const;
+    // What the sensors making a run's values were set up with, taken as the run starts: the run's
+    // files describe them even once a pulled-out sensor's records have been reset.
+    struct RunSensors {
+        std::vector<HeaderSensor> sensors;
+        int statorType = 0;
+        int interfaceFlag = 0;
+        std::string portDevice;
+        std::array<std::string, 4> unitText;
+        std::array<int, 4> decimals{};
+    };
+    RunSensors CurrentSensors() const;
+    RunSensors SensorsOfTheRun() const { return m_runSensors ? *m_runSensors : CurrentSensors(); }
     static std::string Unset(const std::string& text) { return text == "n.a." ? std::string() : text; }
 
     CMainFrame& m_frame;
@@ -196,7 +210,8 @@ private:
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
-    ChannelCurves m_curves;  // of the run that started last
+    ChannelCurves m_curves;                  // of the run that started last
+    std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
 };

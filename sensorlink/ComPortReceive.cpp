@@ -445,6 +445,13 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
             clear();
             ArmFrameTimer(linktimer::FRAME_NEW_LOW_PASS_SET, 100);
             break;
+        case ZM_SINGLE_SHOT:
+            // A late acknowledgement (of a write whose wait has ended) ahead of a reading's
+            // answer: it answers nothing asked for now, and left at the head it would hide every
+            // reading of a polled run behind it. The reading is still what the link waits for.
+            consume();
+            SingleShot(nullptr);
+            break;
         default:
             // Not waited for: the acknowledgement stays at the head of the text.
             break;

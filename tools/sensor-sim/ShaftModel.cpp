@@ -52,20 +52,29 @@ std::int16_t Clamp16(double v) {
 
 }  // namespace
 
+double CShaftModel::WorkingSpeed() const {
+    return kWorkingSpeed + 350.0 * m_shaft;
+}
+
+double CShaftModel::SwingPeriod() const {
+    return kSwingPeriod + 3.0 * m_shaft;
+}
+
 double CShaftModel::SpeedRpm(double t) const {
-    return kWorkingSpeed + kSpeedSwing * std::sin(2 * std::numbers::pi * t / kSwingPeriod);
+    return WorkingSpeed() + kSpeedSwing * std::sin(2 * std::numbers::pi * t / SwingPeriod());
 }
 
 double CShaftModel::AngleDeg(double t) const {
     // The integral of the speed (rpm -> degrees per second is x6).
-    const double turns = kWorkingSpeed * t + kSpeedSwing * kSwingPeriod / (2 * std::numbers::pi) *
-                                                 (1 - std::cos(2 * std::numbers::pi * t / kSwingPeriod));
+    const double period = SwingPeriod();
+    const double turns = WorkingSpeed() * t + kSpeedSwing * period / (2 * std::numbers::pi) *
+                                                  (1 - std::cos(2 * std::numbers::pi * t / period));
     return std::fmod(6.0 * turns, 360.0);
 }
 
 double CShaftModel::TorqueNm(double t, std::uint64_t noiseIndex) const {
     const double angle = AngleDeg(t) * std::numbers::pi / 180.0;
-    return kBaseTorque + kRipple * std::sin(2 * angle) + kNoise * Noise(noiseIndex);
+    return kBaseTorque + 4.0 * m_shaft + kRipple * std::sin(2 * angle) + kNoise * Noise(noiseIndex);
 }
 
 CShaftModel::Reading CShaftModel::Read(const SensorProfile& p, double t, std::uint64_t noiseIndex,

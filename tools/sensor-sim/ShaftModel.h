@@ -12,6 +12,10 @@ namespace sensorsim {
 
 class CShaftModel {
 public:
+    // Each sensor of a multi-sensor interface sits on a shaft of its own (shaft 0, 1, ...): another
+    // working speed, swing and load, so that no two of them send the same values.
+    explicit CShaftModel(int shaft = 0) : m_shaft(shaft) {}
+
     struct Reading {
         std::int16_t readingA = 0;  // calibrated, signed
         std::int16_t readingB = 0;
@@ -26,6 +30,11 @@ public:
     // The channel readings at time t (seconds) for the given profile: the physical value scaled to
     // the active calibration's nominal count, plus the control signal's step when it is on.
     Reading Read(const SensorProfile& profile, double t, std::uint64_t noiseIndex, bool controlOn) const;
+
+private:
+    double WorkingSpeed() const;
+    double SwingPeriod() const;
+    int m_shaft;
 };
 
 }  // namespace sensorsim
