@@ -61,6 +61,8 @@ public:
     virtual int IoNioStorageMode() const = 0;
     virtual int DiagramAutoStorageMode() const = 0;
     virtual void SetRunStopTime(std::int64_t seconds) = 0;
+    // attached: a sensor is connected; known: it reports a valid measurement uncertainty.
+    virtual void SetUncertaintyAvailable(bool /*attached*/, bool /*known*/) {}
     // The displays.
     virtual void SetLightState(int state) = 0;
     virtual void EnableChannelFormButtons(bool enable) = 0;

@@ -176,6 +176,16 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
     SetStatus(kTextReady);
     if (ILinkCalibrationPane* calibration = m_frame.COM_GetServices().pCalibrationPane)
         calibration->EnableButtons(true);
+    // The documentation offers the uncertainty line of a file header only for a sensor that has one.
+    bool known = false;
+    const bool several = SeveralSensors();
+    for (int channel = 0; channel < (several ? 4 : 2); ++channel) {
+        bool valid = false;
+        m_frame.COM_GetCalibValue(several ? channel : 0, &valid, nullptr, nullptr,
+                                  several || channel == 0 ? 1 : 0);
+        known = known || valid;
+    }
+    m_host.SetUncertaintyAvailable(true, known);
     UpdateSensorInfoTexts(LanguageOffset());
     UpdateLanguage();
     m_iLanguagePending = 0;
@@ -185,6 +195,7 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
 
 void CDlgMeasureDiagram::OnSensorDetached() {
     m_bSensorConnected = false;
+    m_host.SetUncertaintyAvailable(false, false);
     m_frame.COM_ResetSensorRecords();
     m_frame.COM_ResetMeasureValues();
     m_psMsureDgrm->sIsVisible = {};
@@ -237,7 +248,8 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
             SendSlaveSetup();
         }
         // Start waits for the slaves' acknowledgement.
-        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning && m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
+        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
+            m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
             EnableDlgItem(IDC_START, FALSE);
             m_ledSlave.ShowWindow(SW_SHOW);
         }

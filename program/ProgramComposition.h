@@ -6,6 +6,7 @@
 #include <memory>
 
 class CMainFrame;
+class CProgramDocumentationPane;
 class CProgramDisplays;
 class CProgramMenuServices;
 class CProgramRun;
@@ -26,6 +27,7 @@ public:
     CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
     CProgramRun* Run() const { return m_pRun.get(); }
     CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
+    CProgramDocumentationPane* DocumentationPane() const { return m_pDocumentationPane.get(); }
 
 private:
     void Compose(CMainFrame& frame);
@@ -36,4 +38,6 @@ private:
     // The run reads the settings pane's record: the settings pane goes last.
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
     std::unique_ptr<CProgramRun> m_pRun;
+    // Edits the run's documentation record: it goes before the run.
+    std::unique_ptr<CProgramDocumentationPane> m_pDocumentationPane;
 };

@@ -9,6 +9,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/NumberText.h"
 #include "platform/DialogService.h"
@@ -532,7 +533,10 @@ void CProgramRun::StopRunForLostSensor() {
 // --- The frame's services -----------------------------------------------------------------------
 
 bool CProgramRun::IsValueStorageActive() const {
-    return m_outputs.IsManualExportPending() || ValuesStorageMode() != 0 || IoNioStorageMode() != 0;
+    return m_outputs.IsManualExportPending() || m_documentation.EnabledOutputs() != 0;
+}
+void CProgramRun::SetUncertaintyAvailable(bool attached, bool known) {
+    if (m_pDocumentationPane) m_pDocumentationPane->SetUncertaintyAvailable(attached, known);
 }
 void CProgramRun::OnAutoStorageDone(int code) {
     if (m_pPane) m_pPane->OnAutoStorageDone(code);

@@ -26,6 +26,7 @@
 #include "measurement/ThreadedConvertFile.h"
 #include "measurement/TriggerThresholds.h"
 
+class CDlgDocumentation;
 class CMainFrame;
 class CProgramDisplays;
 class CProgramSettingsPane;
@@ -49,6 +50,8 @@ public:
     void Install();
 
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
+    // The documentation pane, once the view has made it.
+    void SetDocumentationPane(CDlgDocumentation* pane) { m_pDocumentationPane = pane; }
     CRunOutputs& Outputs() { return m_outputs; }
     CDocumentationRecord& Documentation() { return m_documentation; }
     // The documentation pane's report of a change to the record: it is stored at once.
@@ -79,6 +82,7 @@ public:
     int IoNioStorageMode() const override { return m_documentation.m_s.sAutoStorageIONIO.iSelected; }
     int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDMiSelected; }
     void SetRunStopTime(std::int64_t seconds) override { m_texts.m_tStopTime = seconds; }
+    void SetUncertaintyAvailable(bool attached, bool known) override;
     void SetLightState(int state) override;
     void EnableChannelFormButtons(bool enable) override;
     void ClearChannelForms() override;
@@ -192,7 +196,8 @@ private:
     CTriggerThresholds m_trigger;
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
-    ChannelCurves m_curves;  // of the run that started last
+    CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
+    ChannelCurves m_curves;                             // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
 };
