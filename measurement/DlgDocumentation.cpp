@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kPaneWidthDlu = 382;
-constexpr int kPaneHeightDlu = 364;
+constexpr int kPaneWidthDlu = 534;
+constexpr int kPaneHeightDlu = 375;
 constexpr int kMinFrameWidth = 426;
 constexpr int kMinFrameHeight = 456;
 constexpr int kEnglish = 1000;
@@ -97,58 +97,60 @@ void CDlgDocumentation::Changed() {
 
 std::vector<DlgControl> CDlgDocumentation::Layout() const {
     using C = DlgControl;
+    // Far edges that line up stay lined up when a text needs more room: the right column's labels,
+    // which grow in some languages, end where nothing below them ends.
     std::vector<DlgControl> c{
-        {C::GroupBox, IDC_FRAME, "", 7, 7, 368, 350},
-        {C::GroupBox, IDC_GROUP_FORMAT, "", 14, 15, 354, 140},
-        {C::GroupBox, IDC_GROUP_VALUES, "", 19, 21, 269, 44},
+        {C::GroupBox, IDC_FRAME, "", 7, 7, 520, 361},
+        {C::GroupBox, IDC_GROUP_FORMAT, "", 14, 15, 506, 140},
+        {C::GroupBox, IDC_GROUP_VALUES, "", 19, 21, 381, 44},
         {C::Static, IDC_VALUES_MODE_LABEL, "", 27, 34, 88, 8},
-        {C::DropList, IDC_VALUES_MODE, "", 117, 32, 165, 12},
+        {C::DropList, IDC_VALUES_MODE, "", 117, 32, 163, 12},
         {C::Static, IDC_VALUES_FOLDER_LABEL, "", 23, 50, 54, 8},
-        {C::Custom, IDC_VALUES_FOLDER, "", 79, 48, 87, 12},
-        {C::Static, IDC_VALUES_PREFIX_LABEL, "", 168, 50, 34, 8},
-        {C::Edit, IDC_VALUES_PREFIX, "", 203, 48, 79, 12},
-        {C::GroupBox, IDC_GROUP_IONIO, "", 19, 67, 269, 44},
+        {C::Custom, IDC_VALUES_FOLDER, "", 79, 48, 201, 12},
+        {C::Static, IDC_VALUES_PREFIX_LABEL, "", 284, 50, 34, 8},
+        {C::Edit, IDC_VALUES_PREFIX, "", 320, 48, 76, 12},
+        {C::GroupBox, IDC_GROUP_IONIO, "", 19, 67, 381, 44},
         {C::Static, IDC_IONIO_MODE_LABEL, "", 27, 80, 88, 8},
-        {C::DropList, IDC_IONIO_MODE, "", 117, 78, 165, 12},
+        {C::DropList, IDC_IONIO_MODE, "", 117, 78, 163, 12},
         {C::Static, IDC_IONIO_FOLDER_LABEL, "", 23, 96, 54, 8},
-        {C::Custom, IDC_IONIO_FOLDER, "", 79, 94, 87, 12},
-        {C::Static, IDC_IONIO_PREFIX_LABEL, "", 168, 96, 34, 8},
-        {C::Edit, IDC_IONIO_PREFIX, "", 203, 94, 79, 12},
-        {C::Static, IDC_LINE_END_LABEL, "", 294, 21, 70, 8},
-        {C::DropList, IDC_LINE_END, "", 303, 32, 50, 12},
-        {C::Static, IDC_COLUMN_LABEL, "", 294, 51, 70, 8},
-        {C::DropList, IDC_COLUMN, "", 303, 62, 50, 12},
-        {C::Static, IDC_DECIMAL_LABEL, "", 294, 82, 70, 8},
-        {C::DropList, IDC_DECIMAL, "", 303, 92, 50, 12},
-        {C::GroupBox, IDC_GROUP_SWITCHES, "", 19, 113, 269, 37},
-        {C::CheckBox, IDC_HEADLINE_ON, "", 24, 125, 62, 10},
-        {C::CheckBox, IDC_ADDRESS_ON, "", 24, 137, 62, 10},
-        {C::CheckBox, IDC_UNCERTAINTY_ON, "", 90, 125, 118, 10, true},
-        {C::CheckBox, IDC_COMMENT_ON, "", 90, 137, 118, 10},
-        {C::CheckBox, IDC_DATE_TIME_ON, "", 214, 125, 72, 10},
-        {C::CheckBox, IDC_PHYS_UNIT_ON, "", 214, 137, 72, 10},
-        {C::GroupBox, IDC_GROUP_DIAGRAM_OUTER, "", 14, 161, 280, 76},
-        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 19, 168, 269, 64},
-        {C::Static, IDC_DIAGRAM_MODE_LABEL, "", 27, 182, 88, 8},
-        {C::DropList, IDC_DIAGRAM_MODE, "", 117, 180, 165, 12},
-        {C::Static, IDC_DIAGRAM_FOLDER_LABEL, "", 23, 198, 54, 8},
-        {C::Custom, IDC_DIAGRAM_FOLDER, "", 79, 196, 87, 12},
-        {C::Static, IDC_DIAGRAM_PREFIX_LABEL, "", 168, 198, 34, 8},
-        {C::Edit, IDC_DIAGRAM_PREFIX, "", 203, 196, 79, 12},
-        {C::Static, IDC_SIZE_LABEL, "", 133, 216, 68, 8},
-        {C::DropList, IDC_SIZE, "", 203, 214, 79, 12},
-        {C::GroupBox, IDC_GROUP_TEXTS, "", 14, 241, 280, 109},
-        {C::GroupBox, IDC_GROUP_HEADLINE, "", 18, 251, 272, 30},
-        {C::Edit, IDC_HEADLINE, "", 22, 262, 264, 14},
-        {C::GroupBox, IDC_GROUP_ADDRESS, "", 18, 282, 135, 64},
-        {C::EditMultiLine, IDC_ADDRESS, "", 22, 293, 127, 49},
-        {C::GroupBox, IDC_GROUP_COMMENT, "", 155, 282, 135, 64},
-        {C::EditMultiLine, IDC_COMMENT, "", 159, 293, 127, 49},
+        {C::Custom, IDC_IONIO_FOLDER, "", 79, 94, 201, 12},
+        {C::Static, IDC_IONIO_PREFIX_LABEL, "", 284, 96, 34, 8},
+        {C::Edit, IDC_IONIO_PREFIX, "", 320, 94, 76, 12},
+        {C::Static, IDC_LINE_END_LABEL, "", 406, 21, 109, 8},
+        {C::DropList, IDC_LINE_END, "", 415, 32, 65, 12},
+        {C::Static, IDC_COLUMN_LABEL, "", 406, 51, 109, 8},
+        {C::DropList, IDC_COLUMN, "", 415, 62, 65, 12},
+        {C::Static, IDC_DECIMAL_LABEL, "", 406, 82, 109, 8},
+        {C::DropList, IDC_DECIMAL, "", 415, 92, 65, 12},
+        {C::GroupBox, IDC_GROUP_SWITCHES, "", 19, 113, 381, 37},
+        {C::CheckBox, IDC_HEADLINE_ON, "", 24, 125, 90, 10},
+        {C::CheckBox, IDC_ADDRESS_ON, "", 24, 137, 90, 10},
+        {C::CheckBox, IDC_UNCERTAINTY_ON, "", 116, 125, 148, 10, true},
+        {C::CheckBox, IDC_COMMENT_ON, "", 116, 137, 148, 10},
+        {C::CheckBox, IDC_DATE_TIME_ON, "", 268, 125, 128, 10},
+        {C::CheckBox, IDC_PHYS_UNIT_ON, "", 268, 137, 128, 10},
         // Kept in the record, shown nowhere.
-        {C::CheckBox, IDC_HIDDEN_HEADLINE, "", 300, 262, 30, 10},
-        {C::CheckBox, IDC_HIDDEN_ADDRESS, "", 300, 274, 30, 10},
-        {C::CheckBox, IDC_HIDDEN_UNCERTAINTY, "", 334, 262, 30, 10},
-        {C::CheckBox, IDC_HIDDEN_COMMENT, "", 334, 274, 30, 10},
+        {C::CheckBox, IDC_HIDDEN_HEADLINE, "", 406, 113, 30, 10},
+        {C::CheckBox, IDC_HIDDEN_ADDRESS, "", 406, 125, 30, 10},
+        {C::CheckBox, IDC_HIDDEN_UNCERTAINTY, "", 440, 113, 30, 10},
+        {C::CheckBox, IDC_HIDDEN_COMMENT, "", 440, 125, 30, 10},
+        {C::GroupBox, IDC_GROUP_DIAGRAM_OUTER, "", 14, 161, 505, 76},
+        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 19, 168, 381, 64},
+        {C::Static, IDC_DIAGRAM_MODE_LABEL, "", 27, 182, 88, 8},
+        {C::DropList, IDC_DIAGRAM_MODE, "", 117, 180, 163, 12},
+        {C::Static, IDC_DIAGRAM_FOLDER_LABEL, "", 23, 198, 54, 8},
+        {C::Custom, IDC_DIAGRAM_FOLDER, "", 79, 196, 201, 12},
+        {C::Static, IDC_DIAGRAM_PREFIX_LABEL, "", 284, 198, 34, 8},
+        {C::Edit, IDC_DIAGRAM_PREFIX, "", 320, 196, 76, 12},
+        {C::Static, IDC_SIZE_LABEL, "", 235, 216, 83, 8},
+        {C::DropList, IDC_SIZE, "", 320, 214, 76, 12},
+        {C::GroupBox, IDC_GROUP_TEXTS, "", 14, 241, 505, 120},
+        {C::GroupBox, IDC_GROUP_HEADLINE, "", 18, 251, 498, 30},
+        {C::Edit, IDC_HEADLINE, "", 22, 262, 490, 14},
+        {C::GroupBox, IDC_GROUP_ADDRESS, "", 18, 283, 248, 74},
+        {C::EditMultiLine, IDC_ADDRESS, "", 22, 294, 240, 59},
+        {C::GroupBox, IDC_GROUP_COMMENT, "", 268, 283, 248, 74},
+        {C::EditMultiLine, IDC_COMMENT, "", 272, 294, 240, 59},
     };
     return c;
 }
@@ -554,7 +556,7 @@ void CDlgDocumentation::LayoutControls() {
     if (!view) return;
     const CRect client = view->GetClientRect();
     // The pane's controls keep the room their texts need; the frame never cuts through them.
-    const CRect own = DluToPixels(7, 7, 368, 350);
+    const CRect own = DluToPixels(7, 7, 520, 361);
     const int width = std::max(client.Width(), own.right + 10);
     const int height = std::max(client.Height(), own.bottom + 10);
     const CRect current = GetClientRect();

@@ -15,11 +15,13 @@
 #include "app/SettingsNames.h"
 #include "app/TrqView.h"
 #include "displays/AFormDiagram.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/DialogWnd.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
@@ -184,6 +186,13 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         AuditRun();
         ShowPane(CProgramSettingsPane::kPaneId);
         AuditSettingsStates();
+        // The documentation pane's notice of automatic storage.
+        ShowPane(CDlgDocumentation::PANE_ID);
+        CDlgDocumentation& documentation = *program.composition.DocumentationPane()->Pane();
+        m_step = std::string(LanguageName(language)) + ", pane 136 storage switched on";
+        documentation.ChooseItem(CDlgDocumentation::IDC_VALUES_MODE, 1);
+        documentation.ChooseItem(CDlgDocumentation::IDC_VALUES_MODE, 0);
+        m_step = std::string(LanguageName(language));
         // The dialogs of the help menu and the measurement settings' scaling dialog.
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_INFO, 0);
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_NOTE, 0);
