@@ -394,8 +394,14 @@ void CProgramRun::ShowMessage(const std::string& text) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 void CProgramRun::ShowStorageProgress(int percent) {
-    m_frame.SetStoreProgress(percent, 0.0, false);
+    m_frame.SetStoreProgress(percent, m_dStoreSpeedKBs,
+                             m_frame.StopWatch().IsRunning() && m_dStoreSpeedKBs > 0.0);
     m_frame.SetStatusMessage(kStatusProgress);
+}
+// The speed of the last slice; the lap at the start of a write only starts the watch.
+void CProgramRun::OnSliceWritten(std::size_t bytes) {
+    const double seconds = m_frame.StopWatch().Lap();
+    m_dStoreSpeedKBs = seconds > 0.0 ? static_cast<double>(bytes) / 1024.0 / seconds : 0.0;
 }
 void CProgramRun::ShowIdleStatus() {
     m_frame.SetStatusMessage(kStatusReady);

@@ -130,6 +130,7 @@ public:
     std::int64_t Now() const override;
     void ShowMessage(const std::string& text) override;
     void ShowStorageProgress(int percent) override;
+    void OnSliceWritten(std::size_t bytes) override;
     void ShowIdleStatus() override;
     HeaderInputs CurrentHeaderInputs() const override;
     std::array<IoNioCondition, 2> IoNioConditions() const override;
@@ -200,4 +201,5 @@ private:
     ChannelCurves m_curves;                             // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
+    double m_dStoreSpeedKBs = 0.0;  // of the last slice written
 };
