@@ -43,6 +43,9 @@ const char* LanguageName(int offset) {
 class LayoutAuditE2E : public programtest::ProgramE2E {
 protected:
     void SetUp() override {
+        // A developer's login: the measuring pane shows its diagnostics too.
+        if (const char* user = std::getenv("USER")) m_user = user;
+        setenv("USER", "k.nox", 1);
         // The window at its default size on a common screen.
         plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{kScreen, kScreen, true}});
         plat::SetModalDialogHook([this](CDialog& dialog) {
@@ -51,6 +54,7 @@ protected:
         });
     }
     void TearDown() override {
+        setenv("USER", m_user.c_str(), 1);
         plat::SetModalDialogHook({});
         plat::SetMonitorsForTest(std::nullopt);
     }
@@ -159,6 +163,8 @@ protected:
         pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
         ASSERT_TRUE(PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(0) > 0; },
                               kLongWaitMs));
+        ASSERT_TRUE(pane.m_bDeveloperMode);
+        ASSERT_TRUE(pane.IsDlgItemVisible(CDlgMeasureDiagram::IDC_MONITOR_GROUP));
         AuditAll("pane 138 during a run");
         pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
         ASSERT_TRUE(PumpUntil(
@@ -167,6 +173,7 @@ protected:
         AuditAll("pane 138 after a run");
     }
 
+    std::string m_user;
     std::string m_step;
     std::vector<layoutaudit::Fault> m_faults;
     std::set<std::string> m_seen;
