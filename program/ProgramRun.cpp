@@ -432,6 +432,13 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     sensor.userDate = date(record.sRotorUserCalib);
     sensor.calibrationState = record.byCalibState;
     sensor.userEqualsFactory = m_frame.COM_IsUserCalibEqualFactory(n);
+    // The uncertainty of the active adjustment, where the sensor knows one.
+    for (const int channel : {1, 0}) {
+        bool valid = false;
+        const double value = m_frame.COM_GetCalibValue(n, &valid, nullptr, nullptr, channel);
+        (channel == 1 ? sensor.uncertaintyA : sensor.uncertaintyB) =
+            valid ? std::optional<double>(value) : std::nullopt;
+    }
     return sensor;
 }
 
