@@ -100,19 +100,19 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     const std::array<const char*, 7> statLabels{"Fehlende Werte",  "Unvollst. Zeilen",  "Restlänge",
                                                 "Max. Puffer",     "Max. Puffer (100)", "Max. Queue",
                                                 "Max. Queue (100)"};
-    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 214, 10, 196, 128});
+    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 212, 10, 150, 128});
     for (std::size_t k = 0; k < IDC_STAT_LABEL.size(); ++k) {
         const int y = 22 + 12 * static_cast<int>(k);
-        controls.push_back({C::Static, IDC_STAT_LABEL[k], statLabels[k], 220, y, 72, 9});
+        controls.push_back({C::Static, IDC_STAT_LABEL[k], statLabels[k], 216, y, 58, 9});
         for (UINT n = 0; n < 4; ++n)
             controls.push_back(
-                {C::Static, IDC_STAT_FIRST[k] + n, "0", 294 + 28 * static_cast<int>(n), y, 26, 9});
+                {C::Static, IDC_STAT_FIRST[k] + n, "0", 276 + 21 * static_cast<int>(n), y, 19, 9});
     }
-    controls.push_back({C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 220, 106, 90, 28});
-    controls.push_back({C::Custom, IDC_LED_ABORT, "", 224, 116, 82, 14});
-    controls.push_back({C::Static, IDC_CYCLES_LABEL, "Zyklen", 316, 118, 30, 9});
-    controls.push_back({C::Static, IDC_CYCLES, "0", 348, 118, 24, 9});
-    controls.push_back({C::PushButton, IDC_DIAGNOSTICS_OFF, "Aus", 376, 115, 30, 14});
+    controls.push_back({C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 216, 106, 66, 28});
+    controls.push_back({C::Custom, IDC_LED_ABORT, "", 219, 116, 60, 14});
+    controls.push_back({C::Static, IDC_CYCLES_LABEL, "Zyklen", 285, 118, 26, 9});
+    controls.push_back({C::Static, IDC_CYCLES, "0", 312, 118, 16, 9});
+    controls.push_back({C::PushButton, IDC_DIAGNOSTICS_OFF, "Aus", 330, 115, 28, 14});
     return controls;
 }
 
