@@ -29,6 +29,7 @@
 class CDlgDocumentation;
 class CMainFrame;
 class CProgramDisplays;
+class CProgramSensorInfo;
 class CProgramSettingsPane;
 
 class CProgramRun : public IMeasurePaneHost,
@@ -48,6 +49,8 @@ public:
     ~CProgramRun() override;
 
     void Install();
+    // The file headers name the sensors and their measurands as the sensor information page does.
+    void SetSensorInfo(const CProgramSensorInfo* info) { m_pSensorInfo = info; }
 
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
     // The documentation pane, once the view has made it.
@@ -198,7 +201,8 @@ private:
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
     CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
-    ChannelCurves m_curves;                             // of the run that started last
+    const CProgramSensorInfo* m_pSensorInfo = nullptr;
+    ChannelCurves m_curves;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
     double m_dStoreSpeedKBs = 0.0;  // of the last slice written
