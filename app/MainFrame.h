@@ -20,6 +20,7 @@
 #include "app/FrameServices.h"
 #include "app/FrameValueDistribution.h"
 #include "app/SettingsStore.h"
+#include "app/StopWatch.h"
 #include "app/TrqView.h"
 #include "app/ViewBar.h"
 #include "app/ViewBarLayout.h"
@@ -161,6 +162,8 @@ public:
     LRESULT OnSetMessageString(WPARAM promptId, LPARAM text);
     // What the measured-values writer reports before it asks for message 5291.
     void SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning);
+    // Times the measured-values writer's work between two progress reports.
+    CStopWatch& StopWatch() { return m_stopWatch; }
     // The navigation tree in the navigation bar and the status bar's clock panes.
     CFrameNavigation& Navigation() { return *m_pNavigation; }
     CFrameClock& StatusClock() { return *m_pClock; }
@@ -397,6 +400,7 @@ private:
     int m_nLastStatusId = 0;
     double m_dStoreProgress = 100.0;
     double m_dStoreSpeed = 0.0;
+    CStopWatch m_stopWatch;
     bool m_bStopWatchRunning = false;
     UINT m_nLastPromptId = 0;
     std::unique_ptr<CFrameMenu> m_pMenu;

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CMainFrame;
+class CProgramDocumentationPane;
 class CProgramDisplays;
 class CProgramMenuServices;
 class CProgramRun;
@@ -28,6 +29,7 @@ public:
     CProgramRun* Run() const { return m_pRun.get(); }
     CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
     CProgramSensorInfo* SensorInfo() const { return m_pSensorInfo.get(); }
+    CProgramDocumentationPane* DocumentationPane() const { return m_pDocumentationPane.get(); }
 
 private:
     void Compose(CMainFrame& frame);
@@ -40,4 +42,6 @@ private:
     std::unique_ptr<CProgramRun> m_pRun;
     // The information page asks the run to stop and the set-up for its range texts.
     std::unique_ptr<CProgramSensorInfo> m_pSensorInfo;
+    // Edits the run's documentation record: it goes before the run.
+    std::unique_ptr<CProgramDocumentationPane> m_pDocumentationPane;
 };

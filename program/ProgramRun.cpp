@@ -9,6 +9,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/NumberText.h"
 #include "platform/DialogService.h"
@@ -392,8 +393,14 @@ void CProgramRun::ShowMessage(const std::string& text) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 void CProgramRun::ShowStorageProgress(int percent) {
-    m_frame.SetStoreProgress(percent, 0.0, false);
+    m_frame.SetStoreProgress(percent, m_dStoreSpeedKBs,
+                             m_frame.StopWatch().IsRunning() && m_dStoreSpeedKBs > 0.0);
     m_frame.SetStatusMessage(kStatusProgress);
+}
+// The speed of the last slice; the lap at the start of a write only starts the watch.
+void CProgramRun::OnSliceWritten(std::size_t bytes) {
+    const double seconds = m_frame.StopWatch().Lap();
+    m_dStoreSpeedKBs = seconds > 0.0 ? static_cast<double>(bytes) / 1024.0 / seconds : 0.0;
 }
 void CProgramRun::ShowIdleStatus() {
     m_frame.SetStatusMessage(kStatusReady);
@@ -557,7 +564,10 @@ void CProgramRun::StopRunForLostSensor() {
 // --- The frame's services -----------------------------------------------------------------------
 
 bool CProgramRun::IsValueStorageActive() const {
-    return m_outputs.IsManualExportPending() || ValuesStorageMode() != 0 || IoNioStorageMode() != 0;
+    return m_outputs.IsManualExportPending() || m_documentation.EnabledOutputs() != 0;
+}
+void CProgramRun::SetUncertaintyAvailable(bool attached, bool known) {
+    if (m_pDocumentationPane) m_pDocumentationPane->SetUncertaintyAvailable(attached, known);
 }
 void CProgramRun::OnAutoStorageDone(int code) {
     if (m_pPane) m_pPane->OnAutoStorageDone(code);

@@ -28,6 +28,7 @@
 #include "measurement/ThreadedConvertFile.h"
 #include "measurement/TriggerThresholds.h"
 
+class CDlgDocumentation;
 class CMainFrame;
 class CProgramDisplays;
 class CProgramSensorInfo;
@@ -54,6 +55,8 @@ public:
     void SetSensorInfo(const CProgramSensorInfo* info) { m_pSensorInfo = info; }
 
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
+    // The documentation pane, once the view has made it.
+    void SetDocumentationPane(CDlgDocumentation* pane) { m_pDocumentationPane = pane; }
     CRunOutputs& Outputs() { return m_outputs; }
     CDocumentationRecord& Documentation() { return m_documentation; }
     // The documentation pane's report of a change to the record: it is stored at once.
@@ -84,6 +87,7 @@ public:
     int IoNioStorageMode() const override { return m_documentation.m_s.sAutoStorageIONIO.iSelected; }
     int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDMiSelected; }
     void SetRunStopTime(std::int64_t seconds) override { m_texts.m_tStopTime = seconds; }
+    void SetUncertaintyAvailable(bool attached, bool known) override;
     void SetLightState(int state) override;
     void EnableChannelFormButtons(bool enable) override;
     void ClearChannelForms() override;
@@ -131,6 +135,7 @@ public:
     std::int64_t Now() const override;
     void ShowMessage(const std::string& text) override;
     void ShowStorageProgress(int percent) override;
+    void OnSliceWritten(std::size_t bytes) override;
     void ShowIdleStatus() override;
     HeaderInputs CurrentHeaderInputs() const override;
     std::array<IoNioCondition, 2> IoNioConditions() const override;
@@ -209,9 +214,11 @@ private:
     CTriggerThresholds m_trigger;
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
+    CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
     ChannelCurves m_curves;                  // of the run that started last
     std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
+    double m_dStoreSpeedKBs = 0.0;  // of the last slice written
 };

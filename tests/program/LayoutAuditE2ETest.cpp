@@ -15,11 +15,13 @@
 #include "app/SettingsNames.h"
 #include "app/TrqView.h"
 #include "displays/AFormDiagram.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/DialogWnd.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
@@ -43,6 +45,9 @@ const char* LanguageName(int offset) {
 class LayoutAuditE2E : public programtest::ProgramE2E {
 protected:
     void SetUp() override {
+        // A developer's login: the measuring pane shows its diagnostics too.
+        if (const char* user = std::getenv("USER")) m_user = user;
+        setenv("USER", "k.nox", 1);
         // The window at its default size on a common screen.
         plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{kScreen, kScreen, true}});
         plat::SetModalDialogHook([this](CDialog& dialog) {
@@ -51,6 +56,7 @@ protected:
         });
     }
     void TearDown() override {
+        setenv("USER", m_user.c_str(), 1);
         plat::SetModalDialogHook({});
         plat::SetMonitorsForTest(std::nullopt);
     }
@@ -164,6 +170,8 @@ protected:
         pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
         ASSERT_TRUE(PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(0) > 0; },
                               kLongWaitMs));
+        ASSERT_TRUE(pane.m_bDeveloperMode);
+        ASSERT_TRUE(pane.IsDlgItemVisible(CDlgMeasureDiagram::IDC_MONITOR_GROUP));
         AuditAll("pane 138 during a run");
         pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
         ASSERT_TRUE(PumpUntil(
@@ -172,6 +180,7 @@ protected:
         AuditAll("pane 138 after a run");
     }
 
+    std::string m_user;
     std::string m_step;
     std::vector<layoutaudit::Fault> m_faults;
     std::set<std::string> m_seen;
@@ -191,6 +200,13 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         AuditRun();
         ShowPane(CProgramSettingsPane::kPaneId);
         AuditSettingsStates();
+        // The documentation pane's notice of automatic storage.
+        ShowPane(CDlgDocumentation::PANE_ID);
+        CDlgDocumentation& documentation = *program.composition.DocumentationPane()->Pane();
+        m_step = std::string(LanguageName(language)) + ", pane 136 storage switched on";
+        documentation.ChooseItem(CDlgDocumentation::IDC_VALUES_MODE, 1);
+        documentation.ChooseItem(CDlgDocumentation::IDC_VALUES_MODE, 0);
+        m_step = std::string(LanguageName(language));
         // The dialogs of the help menu and the measurement settings' scaling dialog.
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_INFO, 0);
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_NOTE, 0);
