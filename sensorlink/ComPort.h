@@ -231,6 +231,10 @@ public:
     void COM_CalibPollTick();
     // The sensor stopped answering during a read-in.
     void COM_OnCalibAnswerTimeout();
+    // The user cancelled the adjustment during a read-in: the polling stops, the control signal
+    // the read-in switched on goes off again, the link goes idle, and what was read in so far is
+    // neither computed nor written.
+    void COM_StopCalibReadIn();
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.

@@ -29,6 +29,12 @@ void CarryOut(CSensorSim& sim, const CSimCommandLine::TimedFault& fault) {
     }
 }
 
+// A signal of the test bench: SIGUSR1 puts the load on every sensor, SIGUSR2 takes it off.
+void LoadBench(CSensorSim& sim, bool loaded) {
+    for (int i = 0; i < sim.PortCount(); ++i)
+        if (sim.Port(i).Kind() == sensorsim::PortKind::Sensor) sim.Port(i).LoadToFullScale(loaded);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +55,10 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    if (commandLine.OnBench()) {
+        sigaddset(&stopSignals, SIGUSR1);
+        sigaddset(&stopSignals, SIGUSR2);
+    }
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CSensorSim sim;
@@ -76,6 +86,10 @@ int main(int argc, char** argv) {
             wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         }
         const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (signal == SIGUSR1 || signal == SIGUSR2) {
+            LoadBench(sim, signal == SIGUSR1);
+            continue;
+        }
         if (signal > 0) break;
         if (next < timed.size() && sensorsim::NowNs() >= started + timed[next].afterMs * 1'000'000LL)
             CarryOut(sim, timed[next++]);
