@@ -90,6 +90,7 @@ void CProgramSetup::SetOnlyPreviousPortsState(int state) {
 
 // A new search over the ports as the system lists them now.
 void CProgramSetup::UpdatePorts() {
+    m_frame.COM_ReleaseInterfacePorts();
     m_pDiagnosis->FillSystemPortList();
     m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
 }

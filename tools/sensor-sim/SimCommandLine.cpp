@@ -44,8 +44,8 @@ std::string CSimCommandLine::Usage() {
            "  --description TEXT  the ports' description in the device map\n"
            "  --seed N            seed of the random faults (default 1)\n"
            "  --bench             the sensors stand on a test bench, as for an adjustment: the\n"
-           "                      shaft stands still, unloaded; SIGUSR1 loads every channel to\n"
-           "                      its full scale, SIGUSR2 takes the load off again\n"
+           "                      shaft stands still, unloaded; SIGRTMIN loads every channel\n"
+           "                      to its full scale, SIGRTMIN+1 takes the load off again\n"
            "  --fault [P:]SPEC    inject a fault, on port index P only or on every port;\n"
            "                      may be repeated. SPEC is one of:\n"
            "      noise=BPS         random bytes on the line, BPS bytes a second\n"
@@ -59,7 +59,10 @@ std::string CSimCommandLine::Usage() {
            "      unplug=AFTER      AFTER ms after the start the port is unplugged\n"
            "      slow=MS           every answer leaves MS ms late\n"
            "      nak-write[=N]     the next N block writes (default 1) are refused\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "\n"
+           "SIGUSR1 unplugs every port; SIGUSR2 plugs them in again, each under a new\n"
+           "name, and prints their lines anew.\n";
 }
 
 bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* error) {

@@ -29,10 +29,20 @@ void CarryOut(CSensorSim& sim, const CSimCommandLine::TimedFault& fault) {
     }
 }
 
-// A signal of the test bench: SIGUSR1 puts the load on every sensor, SIGUSR2 takes it off.
+// A signal of the test bench: the first real-time signal puts the load on every sensor, the second
+// takes it off.
 void LoadBench(CSensorSim& sim, bool loaded) {
     for (int i = 0; i < sim.PortCount(); ++i)
         if (sim.Port(i).Kind() == sensorsim::PortKind::Sensor) sim.Port(i).LoadToFullScale(loaded);
+}
+
+// One line per port, as the ports are now (a port plugged in again has a new name).
+void PrintPorts(CSensorSim& sim) {
+    for (int i = 0; i < sim.PortCount(); ++i) {
+        auto& port = sim.Port(i);
+        std::cout << port.ComName() << '\t' << port.SlavePath() << '\t' << port.Description() << '\n';
+    }
+    std::cout.flush();
 }
 
 }  // namespace
@@ -55,9 +65,13 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    // SIGUSR1 pulls every port's cable, SIGUSR2 plugs them in again: a person trying the program
+    // by hand, or a script, unplugs the sensor at the moment it chooses.
+    sigaddset(&stopSignals, SIGUSR1);
+    sigaddset(&stopSignals, SIGUSR2);
     if (commandLine.OnBench()) {
-        sigaddset(&stopSignals, SIGUSR1);
-        sigaddset(&stopSignals, SIGUSR2);
+        sigaddset(&stopSignals, SIGRTMIN);
+        sigaddset(&stopSignals, SIGRTMIN + 1);
     }
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
@@ -67,11 +81,7 @@ int main(int argc, char** argv) {
         std::cerr << "trqk-sensor-sim: " << error << "\n";
         return 1;
     }
-    for (int i = 0; i < sim.PortCount(); ++i) {
-        auto& port = sim.Port(i);
-        std::cout << port.ComName() << '\t' << port.SlavePath() << '\t' << port.Description() << '\n';
-    }
-    std::cout.flush();
+    PrintPorts(sim);
 
     auto timed = commandLine.TimedFaults();
     std::stable_sort(timed.begin(), timed.end(),
@@ -86,8 +96,17 @@ int main(int argc, char** argv) {
             wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         }
         const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-        if (signal == SIGUSR1 || signal == SIGUSR2) {
-            LoadBench(sim, signal == SIGUSR1);
+        if (signal == SIGRTMIN || signal == SIGRTMIN + 1) {
+            LoadBench(sim, signal == SIGRTMIN);
+            continue;
+        }
+        if (signal == SIGUSR1) {
+            for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Unplug();
+            continue;
+        }
+        if (signal == SIGUSR2) {
+            for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Replug();
+            PrintPorts(sim);
             continue;
         }
         if (signal > 0) break;
