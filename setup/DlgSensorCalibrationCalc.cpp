@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/DialogService.h"
+#include "setup/CalibrationFrame.h"
 #include "setup/CalibrationLink.h"
 #include "setup/DlgSensorCalibration.h"
 
