@@ -176,6 +176,8 @@ public:
     // --- Texts and sensor lines
     bool UpdateLanguage();
     bool UpdateSensorInfoTexts(int languageOffset);
+    // The uncertainty line after its label (5199, its colons taken out here).
+    std::string UncertaintyLine(std::string label, bool bothChannels, int languageOffset) const;
 
     // --- Duration list and progress
     void FillDurationOptions() override;

@@ -5,6 +5,7 @@
 #include "app/TrqView.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/NumberText.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -85,9 +86,27 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     }
     const std::uint32_t serial = m_frame.m_aSensor[0].sStatorHeader.nSerialNumber;
     SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
-    SetDlgItemText(IDC_RANGE, Text(kTextRange) + m_host.UpperRangeText());
-    SetDlgItemText(IDC_UNCERTAINTY, uncertainty + " " + kNotAvailable);
+    const std::string range = m_host.UpperRangeText();
+    SetDlgItemText(IDC_RANGE, Text(kTextRange) + range);
+    SetDlgItemText(IDC_UNCERTAINTY,
+                   UncertaintyLine(uncertainty, range.starts_with(" ( A / B )"), languageOffset));
     return found;
+}
+
+// The uncertainties the sensor holds for its channels, both where the line above shows both.
+std::string CDlgMeasureDiagram::UncertaintyLine(std::string label, bool bothChannels,
+                                                int languageOffset) const {
+    label.erase(std::remove(label.begin(), label.end(), ':'), label.end());
+    bool validA = false;
+    bool validB = false;
+    const double a = m_frame.COM_GetCalibValue(0, &validA, nullptr, nullptr, 1);
+    const double b = m_frame.COM_GetCalibValue(0, &validB, nullptr, nullptr, 0);
+    const std::string textA = CNumberText::UncertaintyText(languageOffset, a);
+    const std::string textB = CNumberText::UncertaintyText(languageOffset, b);
+    if (validA && validB && bothChannels) return label + " ( A / B ): " + textA + " % / " + textB + " %";
+    if (validA) return label + " ( A ): " + textA + " %";
+    if (validB && bothChannels) return label + " ( B ): " + textB + " %";
+    return label + ": " + kNotAvailable;
 }
 
 // --- Duration list and progress -----------------------------------------------------------------
@@ -237,7 +256,8 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
             SendSlaveSetup();
         }
         // Start waits for the slaves' acknowledgement.
-        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning && m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
+        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
+            m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
             EnableDlgItem(IDC_START, FALSE);
             m_ledSlave.ShowWindow(SW_SHOW);
         }

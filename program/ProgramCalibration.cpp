@@ -110,8 +110,11 @@ void CProgramCalibration::SetAdjustRunning(bool running) {
 bool CProgramCalibration::COM_ZMCOMConfgReadRawCalibInit(int phase) {
     return m_frame.COM_ZMCOMConfgReadRawCalibInit(phase);
 }
-void CProgramCalibration::COM_StopCalibReadIn() {
-    m_frame.COM_StopCalibReadIn();
+bool CProgramCalibration::COM_StopCalibReadIn() {
+    return m_frame.COM_StopCalibReadIn();
+}
+void CProgramCalibration::COM_RequestSensorSeparation() {
+    m_frame.m_iSeparateSensors = 2;
 }
 bool CProgramCalibration::COM_ZMCOMConfgUserCalibDeactivate(int sensor) {
     return m_frame.COM_ZMCOMConfgUserCalibDeactivate(sensor);

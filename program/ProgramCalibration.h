@@ -45,7 +45,8 @@ public:
     void COM_SetControlFlags() override;
     void SetAdjustRunning(bool running) override;
     bool COM_ZMCOMConfgReadRawCalibInit(int phase) override;
-    void COM_StopCalibReadIn() override;
+    bool COM_StopCalibReadIn() override;
+    void COM_RequestSensorSeparation() override;
     bool COM_ZMCOMConfgUserCalibDeactivate(int sensor) override;
     bool COM_ZMCOMConfgSetInaccuracyUserCalib(int sensor, double uncertainty) override;
 

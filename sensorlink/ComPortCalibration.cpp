@@ -45,10 +45,12 @@ void CComPort::COM_OnCalibAnswerTimeout() {
     AfxMessageBox(LoadText(TEXT_CALIB_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CComPort::COM_StopCalibReadIn() {
+bool CComPort::COM_StopCalibReadIn() {
     const int state = m_iZMCOMConfgFlow;
     const bool readingIn = state == ZM_READ_RAW_CALIB_INIT;
-    if (!readingIn && state != ZM_SET_CTRL_ON && state != ZM_SET_CTRL_OFF) return;
+    // Past the read-in the new calibration is on its way to the sensor (or the sensor restarts with
+    // it): that cannot be called back.
+    if (!readingIn && state != ZM_SET_CTRL_ON && state != ZM_SET_CTRL_OFF) return state == ZM_STOP_MEASURE;
     StopCalibPolling();
     m_bAdjustRunning = false;
     m_bRawAnswered = true;
@@ -56,11 +58,12 @@ void CComPort::COM_StopCalibReadIn() {
     // the switch-off's acknowledgement (with the control flags set again) ends in a plain reading.
     if ((readingIn && m_nCalibStep == 2) || state == ZM_SET_CTRL_ON) {
         COM_SetControlOff();
-        return;
+        return true;
     }
-    if (!readingIn) return;  // a switch-off under way ends the same way
+    if (!readingIn) return true;  // a switch-off under way ends the same way
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     MAIN_FKTPTR = nullptr;
+    return true;
 }
 
 // One answer in state 22 (already decoded and counted).

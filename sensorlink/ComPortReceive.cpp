@@ -30,7 +30,8 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
     if (ZMNotesShortReception(m_iZMCOMConfgFlow) && m_strReceiveCOM.size() < 5) NoteShortReception();
     // Counted over the whole probe: stray bytes leave the text between receptions, so a flood that
     // comes in small pieces would never show in it.
-    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES && m_nProbeAnswerBytes > kStreamingProbeAnswer) {
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
+        m_nProbeAnswerBytes > kStreamingProbeAnswer) {
         COM_SearchStreamingDevice();
     }
 
@@ -369,8 +370,12 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
                 if (!a.bControlDone && !b.bControlDone) COM_ZMCOMConfgReadRawCalibInit(2);
             } else if (!a.bZeroDone && !b.bZeroDone) {
                 COM_ZMCOMConfgReadRawCalibInit(0);
-            } else if (m_services.pCalibrationPane) {
-                m_services.pCalibrationPane->StartZeroPointCloseTimer();
+            } else {
+                // Both readings are in: the link rests while the user enters and loads the adjust
+                // value (or ends the run there).
+                m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+                clear();
+                if (m_services.pCalibrationPane) m_services.pCalibrationPane->StartZeroPointCloseTimer();
             }
             break;
         }

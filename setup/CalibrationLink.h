@@ -22,8 +22,8 @@ public:
     virtual const CalibChannelRecord& CalibRecord(int channel) const = 0;
     // Uncertainty in percent of channel A (channelSelector 1) or B under the sensor's active
     // calibration; override replaces the lookup when given; valid: 0 < value < 5.
-    virtual double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState, const double* override,
-                                     int channelSelector) const = 0;
+    virtual double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState,
+                                     const double* override, int channelSelector) const = 0;
     // The control flags of channels A and B: set outside an adjustment, cleared during its read-in.
     virtual bool COM_IsControlOn() const = 0;
 
@@ -39,7 +39,11 @@ public:
     virtual bool COM_ZMCOMConfgReadRawCalibInit(int phase) = 0;
     // The user cancelled: the polling stops, the control signal goes off again when the read-in
     // had switched it on, the link goes idle, and nothing the read-in found is computed or written.
-    virtual void COM_StopCalibReadIn() = 0;
+    // False when that is too late: the new calibration is already being written.
+    virtual bool COM_StopCalibReadIn() = 0;
+
+    // The sensors of a multi-sensor interface are to be used one by one.
+    virtual void COM_RequestSensorSeparation() = 0;
 
     // --- Writes
     // The sensor falls back to its factory calibration (only while it runs on its user calibration).

@@ -97,8 +97,8 @@ void CDlgCalibInaccuracyDefine::UpdateTexts() {
     const double a = link.COM_GetCalibValue(0, &validA, nullptr, nullptr, kSelectA);
     const double b = link.COM_GetCalibValue(0, &validB, nullptr, nullptr, kSelectB);
     const std::string none = CNumberText::SwapDecimalSeparator(m_iLanguageOffset, "0.000");
-    m_valueA.SetText(validA ? UncertaintyNumberText(a, m_iLanguageOffset) : none);
-    m_valueB.SetText(validB ? UncertaintyNumberText(b, m_iLanguageOffset) : none);
+    m_valueA.SetText(validA ? CNumberText::UncertaintyText(m_iLanguageOffset, a) : none);
+    m_valueB.SetText(validB ? CNumberText::UncertaintyText(m_iLanguageOffset, b) : none);
     m_dValueA = CNumberText::ParseNumberText(m_valueA.GetWindowText());
     m_dValueB = CNumberText::ParseNumberText(m_valueB.GetWindowText());
     FocusDlgItem(validA && !validB ? IDC_VALUE_B : IDC_VALUE_A);

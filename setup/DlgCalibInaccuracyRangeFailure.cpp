@@ -16,17 +16,11 @@ constexpr double kLowest = 0.0;
 constexpr std::size_t kNumberChars = 20;
 }  // namespace
 
-std::string UncertaintyNumberText(double percent, int languageOffset) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%f", percent);
-    return CNumberText::SwapDecimalSeparator(languageOffset, TrimTrailingZeros(buffer));
-}
-
 std::string ReplaceFirstHash(std::string_view text, double number, int languageOffset) {
     std::string out(text);
     const auto at = out.find('#');
     if (at == std::string::npos) return out;
-    out.replace(at, 1, UncertaintyNumberText(number, languageOffset).substr(0, kNumberChars));
+    out.replace(at, 1, CNumberText::UncertaintyText(languageOffset, number).substr(0, kNumberChars));
     return out;
 }
 
@@ -44,8 +38,8 @@ std::vector<DlgControl> CDlgCalibInaccuracyRangeFailure::Layout() const {
 BOOL CDlgCalibInaccuracyRangeFailure::OnInitDialog() {
     CDlgCalibStep::OnInitDialog();
     const int language = m_pane.Frame().GetLanguageOffset();
-    SetDlgItemText(IDC_RULE, ReplaceFirstHash(ReplaceFirstHash(Text(kTextRule), kHighest, language), kLowest,
-                                              language));
+    SetDlgItemText(
+        IDC_RULE, ReplaceFirstHash(ReplaceFirstHash(Text(kTextRule), kHighest, language), kLowest, language));
     SetDlgItemText(IDOK, Text(kTextBack));
     PlaceAtStepRect();
     FocusDlgItem(IDOK);

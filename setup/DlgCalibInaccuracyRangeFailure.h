@@ -18,9 +18,6 @@ protected:
     void OnOK() override;
 };
 
-// A percentage as the uncertainty dialogs show it: "%f" without its trailing zeros, with the
-// language's decimal separator.
-std::string UncertaintyNumberText(double percent, int languageOffset);
-// The text with its first "#" replaced by the number as UncertaintyNumberText writes it (at most
-// 20 characters of it).
+// The text with its first "#" replaced by the number as an uncertainty is written (at most 20
+// characters of it).
 std::string ReplaceFirstHash(std::string_view text, double number, int languageOffset);

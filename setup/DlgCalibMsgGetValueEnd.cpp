@@ -94,17 +94,17 @@ void CDlgCalibMsgGetValueEnd::CreateCustom(UINT id, const CRect& rect) {
 
 void CDlgCalibMsgGetValueEnd::OnDestroy() {
     // The fields go before the dialog's window, which would take theirs with it.
-    for (CEdit* field : {static_cast<CEdit*>(&m_upperA), static_cast<CEdit*>(&m_upperB),
-                         static_cast<CEdit*>(&m_adjustA), static_cast<CEdit*>(&m_adjustB),
-                         static_cast<CEdit*>(&m_digitsA), static_cast<CEdit*>(&m_digitsB)})
+    for (CEdit* field :
+         {static_cast<CEdit*>(&m_upperA), static_cast<CEdit*>(&m_upperB), static_cast<CEdit*>(&m_adjustA),
+          static_cast<CEdit*>(&m_adjustB), static_cast<CEdit*>(&m_digitsA), static_cast<CEdit*>(&m_digitsB)})
         field->DestroyWindow();
     m_progress.DestroyWindow();
     CDlgCalibStep::OnDestroy();
 }
 
 std::uint32_t CDlgCalibMsgGetValueEnd::EntryDigits(const SENSORRECORD& sensor, int channel) {
-    const std::uint32_t user = channel == 0 ? sensor.sRotorUserCalib.nNominalCountA
-                                            : sensor.sRotorUserCalib.nNominalCountB;
+    const std::uint32_t user =
+        channel == 0 ? sensor.sRotorUserCalib.nNominalCountA : sensor.sRotorUserCalib.nNominalCountB;
     if (user != kNoCount) return user;
     if (channel == 0) return DEFAULT_DIGITS;
     const std::uint32_t factory = sensor.sRotorFactoryCalib.nNominalCountB;
@@ -151,8 +151,8 @@ void CDlgCalibMsgGetValueEnd::InitFields() {
 
 void CDlgCalibMsgGetValueEnd::ShowChannelB(bool show) {
     for (const UINT id : kChannelBControls) ShowDlgItem(id, show ? TRUE : FALSE);
-    for (CEdit* field : {static_cast<CEdit*>(&m_upperB), static_cast<CEdit*>(&m_adjustB),
-                         static_cast<CEdit*>(&m_digitsB)})
+    for (CEdit* field :
+         {static_cast<CEdit*>(&m_upperB), static_cast<CEdit*>(&m_adjustB), static_cast<CEdit*>(&m_digitsB)})
         field->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
@@ -195,10 +195,9 @@ void CDlgCalibMsgGetValueEnd::UpdateTexts() {
 
     const SENSORRECORD& sensor = m_pane.Link().Sensor(0);
     for (int channel = 0; channel < 2; ++channel) {
-        const std::uint32_t digits =
-            m_bReadingIn || m_pane.m_bReadInPhase
-                ? (channel == 0 ? m_pane.m_ulDigitsA : m_pane.m_ulDigitsB)
-                : EntryDigits(sensor, channel);
+        const std::uint32_t digits = m_bReadingIn || m_pane.m_bReadInPhase
+                                         ? (channel == 0 ? m_pane.m_ulDigitsA : m_pane.m_ulDigitsB)
+                                         : EntryDigits(sensor, channel);
         CMyEdit& field = DigitsField(channel);
         field.BeginUpdate();
         field.SetText(std::to_string(digits));
@@ -262,12 +261,13 @@ void CDlgCalibMsgGetValueEnd::OnOK() {
 }
 
 // Cancelled during its read-in, the dialog stops the link's read-in: the readings taken so far are
-// never computed, and the run goes back to the entry of the adjust value.
+// never computed, and the run goes back to the entry of the adjust value. Once the new calibration
+// is on its way to the sensor, the dialog waits for the sensor to come back instead.
 void CDlgCalibMsgGetValueEnd::OnCancel() {
     if (m_bReadingIn) {
+        if (!m_pane.Link().COM_StopCalibReadIn()) return;
         m_bReadingIn = false;
         m_pane.m_bWaitForAdjustValueDialog = false;
-        m_pane.Link().COM_StopCalibReadIn();
         m_pane.Frame().EndWaitCursorOnce();
     }
     EndDialog(IDCANCEL);

@@ -83,7 +83,8 @@ void CDlgCalibMsgGetValueZero::OnOK() {
     ICalibrationLink& link = m_pane.Link();
     link.COM_InitChannelRecords();
     link.COM_ClearControlFlags();
-    for (const UINT id : {UINT{IDOK}, UINT{IDCANCEL}, IDC_NO_CONTROL_A, IDC_NO_CONTROL_B}) EnableDlgItem(id, FALSE);
+    for (const UINT id : {UINT{IDOK}, UINT{IDCANCEL}, IDC_NO_CONTROL_A, IDC_NO_CONTROL_B})
+        EnableDlgItem(id, FALSE);
     for (int channel = 0; channel < 2; ++channel) {
         CalibChannelRecord record = link.CalibRecord(channel);
         record.bNoControlCheck = IsDlgButtonChecked(channel == 0 ? IDC_NO_CONTROL_A : IDC_NO_CONTROL_B) != 0;

@@ -95,9 +95,10 @@ std::string CDlgSensorCalibration::Text(int germanId) const {
 BOOL CDlgSensorCalibration::UpdateLanguage() {
     bool found = true;
     std::string last = kNotAvailable;
-    for (const auto& [id, text] : {std::pair{IDC_GROUP, kTextGroup}, std::pair{IDC_RUN_USER_ADJUSTMENT, kTextRun},
-                                   std::pair{IDC_DELETE_USER_ADJUSTMENT, kTextDelete},
-                                   std::pair{IDC_DEFINE_INACCURACY, kTextInaccuracy}}) {
+    for (const auto& [id, text] :
+         {std::pair{IDC_GROUP, kTextGroup}, std::pair{IDC_RUN_USER_ADJUSTMENT, kTextRun},
+          std::pair{IDC_DELETE_USER_ADJUSTMENT, kTextDelete},
+          std::pair{IDC_DEFINE_INACCURACY, kTextInaccuracy}}) {
         const std::string loaded = Text(text);
         if (loaded.empty())
             found = false;
@@ -137,7 +138,8 @@ void CDlgSensorCalibration::PlaceControls() {
     const int top = group.top + kButtonTop;
     plat::MoveDlgItem(*this, IDC_RUN_USER_ADJUSTMENT, CRect(left, top, left + width, top + height));
     const int secondLeft = left + width + kButtonGap;
-    plat::MoveDlgItem(*this, IDC_DELETE_USER_ADJUSTMENT, CRect(secondLeft, top, secondLeft + width, top + height));
+    plat::MoveDlgItem(*this, IDC_DELETE_USER_ADJUSTMENT,
+                      CRect(secondLeft, top, secondLeft + width, top + height));
     const int storeTop = top + height + kButtonGap;
     const int storeWidth = std::max(2 * width + kButtonGap, static_cast<int>(store.cx) + kButtonPadX);
     plat::MoveDlgItem(*this, IDC_DEFINE_INACCURACY,
@@ -168,7 +170,8 @@ void CDlgSensorCalibration::EnableButtons(bool enable) {
 
 bool CDlgSensorCalibration::IsSingleChannelSensor() const {
     const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
-    return (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb) || sensor.byStatorId == kStatorSingleChannel;
+    return (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb) ||
+           sensor.byStatorId == kStatorSingleChannel;
 }
 
 BOOL CDlgSensorCalibration::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -193,6 +196,7 @@ BOOL CDlgSensorCalibration::OnCommand(WPARAM wParam, LPARAM lParam) {
 bool CDlgSensorCalibration::RefuseForMultiSensor(int textId) {
     if (Link().CountActivePorts() < 2) return false;
     AfxMessageBox(Text(textId), MB_OK);
+    Link().COM_RequestSensorSeparation();
     m_frame.ShowSensorConnectionPane();
     return true;
 }

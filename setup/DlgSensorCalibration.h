@@ -45,13 +45,13 @@ public:
 
     // Result bits of the calculation.
     enum CalcFlag : std::uint32_t {
-        GAIN_A = 0x01,          // gain at the adjust value of channel A is no storable 0 <= g < 2
+        GAIN_A = 0x01,  // gain at the adjust value of channel A is no storable 0 <= g < 2
         GAIN_B = 0x02,
-        GAIN_CTRL_A = 0x04,     // the same for the gain at the control point
+        GAIN_CTRL_A = 0x04,  // the same for the gain at the control point
         GAIN_CTRL_B = 0x08,
-        ADJUST_LOW_A = 0x10,    // adjust reading not above zero reading + 0.4 x digits
+        ADJUST_LOW_A = 0x10,  // adjust reading not above zero reading + 0.4 x digits
         ADJUST_LOW_B = 0x20,
-        NOMINAL_COUNT_A = 0x40, // nominal count at the upper range value not within 1 to 65535
+        NOMINAL_COUNT_A = 0x40,  // nominal count at the upper range value not within 1 to 65535
         NOMINAL_COUNT_B = 0x80,
     };
 

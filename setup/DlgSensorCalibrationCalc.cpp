@@ -80,14 +80,15 @@ bool CDlgSensorCalibration::IsControlApartFromZero(int channel, std::uint8_t sou
 }
 
 std::string CDlgSensorCalibration::NoControlQuestion(char channel) {
-    return WithChannel("Der gemessene Wert von Kanal %s bei aufgeschalteter Kontrolle liegt viel zu nah am "
-                       "Nullpunkt.\n\n"
-                       "Sie haben zwei M\u00f6glichkeiten, wie Sie fortfahren k\u00f6nnen:\n\n"
-                       "\t- Der Sensor verf\u00fcgt \u00fcber keine eingebaute Kontrolle\n"
-                       "\t  dann klicken Sie auf \"Ja\"\n"
-                       "\t  (Kontrollverst\u00e4rkung == Justierverst\u00e4rkung).\n\n"
-                       "\t- Routine abbrechen dann klicken Sie auf \"Nein\".",
-                       channel);
+    return WithChannel(
+        "Der gemessene Wert von Kanal %s bei aufgeschalteter Kontrolle liegt viel zu nah am "
+        "Nullpunkt.\n\n"
+        "Sie haben zwei M\u00f6glichkeiten, wie Sie fortfahren k\u00f6nnen:\n\n"
+        "\t- Der Sensor verf\u00fcgt \u00fcber keine eingebaute Kontrolle\n"
+        "\t  dann klicken Sie auf \"Ja\"\n"
+        "\t  (Kontrollverst\u00e4rkung == Justierverst\u00e4rkung).\n\n"
+        "\t- Routine abbrechen dann klicken Sie auf \"Nein\".",
+        channel);
 }
 
 bool CDlgSensorCalibration::CalcualteCalibValues(bool ask, int kind, unsigned* flags) {
@@ -163,7 +164,9 @@ bool CDlgSensorCalibration::CalcualteCalibValues(bool ask, int kind, unsigned* f
         if (nominal[c] >= 1.0 && nominal[c] <= kLargestField) continue;
         *flags |= c == 0 ? NOMINAL_COUNT_A : NOMINAL_COUNT_B;
         ok = false;
-        if (ask) AfxMessageBox(WithChannel(Text(kTextNominalTooLarge), c == 0 ? 'A' : 'B'), MB_OK | MB_ICONEXCLAMATION);
+        if (ask)
+            AfxMessageBox(WithChannel(Text(kTextNominalTooLarge), c == 0 ? 'A' : 'B'),
+                          MB_OK | MB_ICONEXCLAMATION);
     }
     if (!ok) return false;
     m_ulDigitsA = static_cast<std::uint32_t>(nominal[0]);

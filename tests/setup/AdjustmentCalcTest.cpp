@@ -32,7 +32,9 @@ public:
 
     int CountActivePorts() const override { return 1; }
     const SENSORRECORD& Sensor(int) const override { return sensor; }
-    const CalibChannelRecord& CalibRecord(int channel) const override { return records[channel == 0 ? 0 : 1]; }
+    const CalibChannelRecord& CalibRecord(int channel) const override {
+        return records[channel == 0 ? 0 : 1];
+    }
     double COM_GetCalibValue(int, bool* valid, std::uint8_t*, const double*, int) const override {
         *valid = false;
         return 0.0;
@@ -46,7 +48,8 @@ public:
     void COM_SetControlFlags() override {}
     void SetAdjustRunning(bool) override {}
     bool COM_ZMCOMConfgReadRawCalibInit(int) override { return true; }
-    void COM_StopCalibReadIn() override {}
+    bool COM_StopCalibReadIn() override { return true; }
+    void COM_RequestSensorSeparation() override {}
     bool COM_ZMCOMConfgUserCalibDeactivate(int) override { return false; }
     bool COM_ZMCOMConfgSetInaccuracyUserCalib(int, double) override { return false; }
 
@@ -246,8 +249,9 @@ TEST(AdjustmentChecks, ZeroPointToleranceAndAdjustValueWindow) {
                                    std::pair{36768, true}, std::pair{36769, false}})
         EXPECT_EQ(CDlgSensorCalibration::IsZeroPointInTolerance(zero), in) << zero;
     // Upper range value 500: strictly above a quarter, strictly below eight times.
-    for (const auto& [adjust, in] : {std::pair{125.0, false}, std::pair{125.001, true}, std::pair{500.0, true},
-                                     std::pair{3999.999, true}, std::pair{4000.0, false}, std::pair{0.0, false}})
+    for (const auto& [adjust, in] :
+         {std::pair{125.0, false}, std::pair{125.001, true}, std::pair{500.0, true},
+          std::pair{3999.999, true}, std::pair{4000.0, false}, std::pair{0.0, false}})
         EXPECT_EQ(CDlgSensorCalibration::IsAdjustValueInRange(500.0, adjust), in) << adjust;
 }
 
@@ -266,8 +270,9 @@ TEST(AdjustmentChecks, AdjustValueTextsAreReadWithEitherSeparator) {
 // The uncertainty a user may store: above 0 and below 5 percent.
 TEST(AdjustmentChecks, UncertaintyRange) {
     CComPort link;
-    for (const auto& [value, valid] : {std::pair{0.0, false}, std::pair{0.001, true}, std::pair{0.5, true},
-                                       std::pair{4.999, true}, std::pair{5.0, false}, std::pair{-1.0, false}}) {
+    for (const auto& [value, valid] :
+         {std::pair{0.0, false}, std::pair{0.001, true}, std::pair{0.5, true}, std::pair{4.999, true},
+          std::pair{5.0, false}, std::pair{-1.0, false}}) {
         bool ok = !valid;
         EXPECT_DOUBLE_EQ(link.COM_GetCalibValue(0, &ok, nullptr, &value, 1), value);
         EXPECT_EQ(ok, valid) << value;
