@@ -279,4 +279,28 @@ TEST(AdjustmentChecks, UncertaintyRange) {
     }
 }
 
+// A run counts 960 in all; the step dialog's bar is redrawn at every ninth count.
+TEST(AdjustmentPane, ProgressCountsReadingsAndTheWrite) {
+    CFakeCalibrationHost host;
+    CDlgSensorCalibration pane(host);
+    pane.ResetProgress();
+    EXPECT_EQ(pane.GetProgress().total, 960);
+    EXPECT_EQ(pane.GetProgress().divisor, 9);
+    pane.AdvanceProgress(1);
+    EXPECT_EQ(pane.GetProgress().count, 60);
+    EXPECT_EQ(pane.GetProgress().steps, 0) << "60 is no multiple of 9";
+    for (int i = 0; i < 3; ++i) pane.AdvanceProgress(0);
+    EXPECT_EQ(pane.GetProgress().count, 63);
+    EXPECT_EQ(pane.GetProgress().steps, 1);
+    pane.AdvanceProgress(7);
+    EXPECT_EQ(pane.GetProgress().count, 63) << "any other mode counts nothing";
+}
+
+// The group box fills the client area less its margins, never smaller than 273 x 138.
+TEST(AdjustmentPane, GroupBoxPlace) {
+    EXPECT_EQ(CDlgSensorCalibration::GroupBoxRect(250, 100), CRect(10, 5, 10 + 273, 5 + 138));
+    EXPECT_EQ(CDlgSensorCalibration::GroupBoxRect(400, 300), CRect(10, 5, 10 + 381, 5 + 285));
+    EXPECT_EQ(CDlgSensorCalibration::GroupBoxRect(292, 153), CRect(10, 5, 10 + 273, 5 + 138));
+}
+
 }  // namespace
