@@ -52,8 +52,9 @@ struct FramePointers {
     CMsgWnd* pDiagram = nullptr;
     // The panes 131, 133, 202, 135, 136, 137, 138 and 139, in this order.
     std::array<CMsgWnd*, CTrqView::PANE_COUNT> pPane{};
-    // The calibration message dialogs (the first also for the save-measured-values message).
-    std::array<CMsgWnd*, 5> pCalibDialog{};
+    // The step dialogs of the sensor adjustment, by the handle each registered with: a dialog that
+    // is gone no longer answers to its handle, so its slot reads as empty.
+    std::array<HWND, 5> hCalibDialog{};
     CMsgWnd* pDlgStartUp = nullptr;
     CMsgWnd* pLight = nullptr;
 };
@@ -88,6 +89,9 @@ public:
     // --- Registration hub
     // The direct registration of the start-up dialog (tag 456, code WM_USER+236).
     void RegisterChildWindow(CMsgWnd* window, int tag, UINT code);
+    // The step dialog registered last under a message of WM_USER+205 to WM_USER+209 while it still
+    // exists; null otherwise.
+    CMsgWnd* CalibDialog(UINT message) const;
     const FramePointers& Pointers() const { return m_sPointer; }
     bool IsSetUpPending() const { return m_bSetUpPending; }
     int FinishingSetUpRuns() const { return m_nSetUpRuns; }

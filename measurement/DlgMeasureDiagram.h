@@ -186,6 +186,8 @@ public:
     // --- Texts and sensor lines
     bool UpdateLanguage();
     bool UpdateSensorInfoTexts(int languageOffset);
+    // The uncertainty line after its label (5199, its colons taken out here).
+    std::string UncertaintyLine(std::string label, bool bothChannels, int languageOffset) const;
 
     // --- Duration list and progress
     void FillDurationOptions() override;
@@ -293,7 +295,6 @@ private:
     bool IsLinkReadyForRun() const;
     void SetStatus(int germanId);
     void SetAbortLamp(UINT state, const std::string& text);
-    std::string UncertaintyLine(std::string label, bool bothChannelsShown, int languageOffset) const;
     void OnWatchdog();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);

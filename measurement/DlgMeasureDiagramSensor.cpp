@@ -73,28 +73,6 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
     return found;
 }
 
-// The measurement uncertainty of the first sensor's channels under its active adjustment, as far
-// as the line above shows those channels.
-std::string CDlgMeasureDiagram::UncertaintyLine(std::string label, bool bothChannelsShown,
-                                                int languageOffset) const {
-    label.erase(std::remove(label.begin(), label.end(), ':'), label.end());
-    bool validA = false;
-    bool validB = false;
-    const double a = m_frame.COM_GetCalibValue(0, &validA, nullptr, nullptr, 1);
-    const double b = m_frame.COM_GetCalibValue(0, &validB, nullptr, nullptr, 0);
-    const auto percent = [languageOffset](double value) {
-        std::string text = std::to_string(value);  // "%f"
-        text.erase(text.find_last_not_of('0') + 1);
-        if (!text.empty() && text.back() == '.') text.pop_back();
-        return CNumberText::SwapDecimalSeparator(languageOffset, text);
-    };
-    if (validA && validB && bothChannelsShown)
-        return label + " ( A / B ): " + percent(a) + " % / " + percent(b) + " %";
-    if (validA) return label + " ( A ): " + percent(a) + " %";
-    if (validB && bothChannelsShown) return label + " ( B ): " + percent(b) + " %";
-    return label + ": " + kNotAvailable;
-}
-
 // A negative offset builds the lines without a sensor.
 bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     std::string uncertainty = Text(kTextUncertainty);
@@ -113,6 +91,22 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     SetDlgItemText(IDC_UNCERTAINTY,
                    UncertaintyLine(uncertainty, range.rfind(" ( A / B )", 0) == 0, languageOffset));
     return found;
+}
+
+// The uncertainties the sensor holds for its channels, both where the line above shows both.
+std::string CDlgMeasureDiagram::UncertaintyLine(std::string label, bool bothChannels,
+                                                int languageOffset) const {
+    label.erase(std::remove(label.begin(), label.end(), ':'), label.end());
+    bool validA = false;
+    bool validB = false;
+    const double a = m_frame.COM_GetCalibValue(0, &validA, nullptr, nullptr, 1);
+    const double b = m_frame.COM_GetCalibValue(0, &validB, nullptr, nullptr, 0);
+    const std::string textA = CNumberText::UncertaintyText(languageOffset, a);
+    const std::string textB = CNumberText::UncertaintyText(languageOffset, b);
+    if (validA && validB && bothChannels) return label + " ( A / B ): " + textA + " % / " + textB + " %";
+    if (validA) return label + " ( A ): " + textA + " %";
+    if (validB && bothChannels) return label + " ( B ): " + textB + " %";
+    return label + ": " + kNotAvailable;
 }
 
 // --- Duration list and progress -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
+#include "program/ProgramCalibration.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramMenuServices.h"
@@ -30,6 +31,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
+    m_pCalibration = std::make_unique<CProgramCalibration>(frame);
+    m_pCalibration->Install();
     m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
     m_pMenuServices->Install();
     m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);

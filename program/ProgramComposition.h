@@ -6,6 +6,7 @@
 #include <memory>
 
 class CMainFrame;
+class CProgramCalibration;
 class CProgramDocumentationPane;
 class CProgramDisplays;
 class CProgramMenuServices;
@@ -25,6 +26,7 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramCalibration* Calibration() const { return m_pCalibration.get(); }
     CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
     CProgramRun* Run() const { return m_pRun.get(); }
     CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
@@ -36,6 +38,7 @@ private:
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramCalibration> m_pCalibration;
     std::unique_ptr<CProgramMenuServices> m_pMenuServices;
     // The run reads the settings pane's record: the settings pane goes last.
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;

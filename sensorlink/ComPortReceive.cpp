@@ -370,8 +370,12 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
                 if (!a.bControlDone && !b.bControlDone) COM_ZMCOMConfgReadRawCalibInit(2);
             } else if (!a.bZeroDone && !b.bZeroDone) {
                 COM_ZMCOMConfgReadRawCalibInit(0);
-            } else if (m_services.pCalibrationPane) {
-                m_services.pCalibrationPane->StartZeroPointCloseTimer();
+            } else {
+                // Both readings are in: the link rests while the user enters and loads the adjust
+                // value (or ends the run there).
+                m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+                clear();
+                if (m_services.pCalibrationPane) m_services.pCalibrationPane->StartZeroPointCloseTimer();
             }
             break;
         }

@@ -120,6 +120,8 @@ void CDialog::Build(CWnd* parent, bool child) {
         GetWidget()->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
     SetWindowText(m_title);
+    // A dialog shown again is built again: the filter of its last window goes with that window.
+    delete m_filter;
     m_filter = new Filter(this);
     GetWidget()->installEventFilter(m_filter);
     // The controls' places grow with their texts; a dialog window takes the size its controls

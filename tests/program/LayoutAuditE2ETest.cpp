@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "app/Environment.h"
@@ -21,10 +22,18 @@
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/DialogWnd.h"
+#include "program/ProgramCalibration.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
+#include "setup/DlgCalibInaccuracyDefine.h"
+#include "setup/DlgCalibInaccuracyWarning.h"
+#include "setup/DlgCalibMsgDoCalib.h"
+#include "setup/DlgCalibMsgGetValueEnd.h"
+#include "setup/DlgCalibMsgGetValueZero.h"
+#include "setup/DlgCalibMsgWrongScaleValue.h"
+#include "setup/DlgSensorCalibration.h"
 #include "setup/DlgSensorInformationAmx.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/LayoutAudit.h"
@@ -214,6 +223,84 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         program.composition.SettingsPane()->Pane()->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[0]);
         ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); })) << "the frame stays busy";
     }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
+// The sensor adjustment's dialogs in each language, each audited as it opens: the warning and the
+// zero-point step, the deletion's question, the uncertainty dialogs with the range failure and the
+// warranty warning (answered No: nothing is written). One adjustment then goes through the zero
+// point once and shows the adjust-value step in each language, for the entry and for the read-in
+// (cancelled, which goes back to the entry); the wrong-value message ends it in the last language.
+TEST_F(LayoutAuditE2E, TheAdjustmentDialogsFitTheirTextsInEveryLanguage) {
+    // The sensor stands unloaded on a test bench.
+    sim.Port(sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200})).LoadToFullScale(false);
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    CDlgSensorCalibration& pane = *program.composition.Calibration()->Pane();
+    using P = CDlgSensorCalibration;
+    int shown = 0;
+    auto script = [&](std::function<void(CDialog&)> step) {
+        plat::SetModalDialogHook([this, step, &shown](CDialog& dialog) {
+            PumpFor(0);
+            AuditWindow(dialog.GetWidget(), m_step + ", dialog " + std::to_string(++shown) + " \"" +
+                                                dialog.GetWindowText() + "\"");
+            step(dialog);
+        });
+    };
+    auto ready = [&] { return Connected() && pane.IsDlgItemEnabled(P::IDC_RUN_USER_ADJUSTMENT); };
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        ShowPane(P::PANE_ID);
+        AuditAll("pane 137");
+        ASSERT_TRUE(PumpUntil(ready, kLongWaitMs));
+        script([](CDialog& d) { d.ClickDlgItem(dynamic_cast<CDlgCalibMsgDoCalib*>(&d) ? IDOK : IDCANCEL); });
+        pane.ClickDlgItem(P::IDC_RUN_USER_ADJUSTMENT);
+        script([](CDialog& d) { d.ClickDlgItem(IDCANCEL); });
+        pane.ClickDlgItem(P::IDC_DELETE_USER_ADJUSTMENT);
+        int defines = 0;
+        script([&](CDialog& d) {
+            if (auto* define = dynamic_cast<CDlgCalibInaccuracyDefine*>(&d)) {
+                define->ValueField(0).SetWindowText(++defines == 1 ? "7" : "1");
+                return d.ClickDlgItem(IDOK);
+            }
+            d.ClickDlgItem(dynamic_cast<CDlgCalibInaccuracyWarning*>(&d) ? IDCANCEL : IDOK);
+        });
+        pane.ClickDlgItem(P::IDC_DEFINE_INACCURACY);
+        EXPECT_EQ(defines, 2);
+        AuditAll("pane 137 after its dialogs");
+    }
+
+    std::size_t language = 0;
+    script([&](CDialog& d) {
+        if (auto* zero = dynamic_cast<CDlgCalibMsgGetValueZero*>(&d)) {
+            // Channel B measures speed: no built-in control signal.
+            zero->CheckDlgButton(CDlgCalibMsgGetValueZero::IDC_NO_CONTROL_B, BST_CHECKED);
+            zero->ClickDlgItem(IDOK);
+            AuditWindow(d.GetWidget(), m_step + ", zero point read in");
+            EXPECT_TRUE(PumpUntil([&] { return !d.IsWindowVisible(); }, kLongWaitMs));
+            return;
+        }
+        auto* adjust = dynamic_cast<CDlgCalibMsgGetValueEnd*>(&d);
+        if (!adjust) return d.ClickDlgItem(IDOK);
+        if (adjust->IsReadingIn()) {
+            d.ClickDlgItem(IDCANCEL);
+            if (++language < std::size(kLanguages)) Frame().ChangeLanguage(kLanguages[language]);
+            m_step = std::string(LanguageName(Frame().GetLanguageOffset())) + ", adjustment";
+            return;
+        }
+        if (language + 1 == std::size(kLanguages)) adjust->AdjustField(0).SetWindowText("1");
+        d.ClickDlgItem(IDOK);
+    });
+    Frame().ChangeLanguage(kLanguages[0]);
+    m_step = std::string(LanguageName(kLanguages[0])) + ", adjustment";
+    ASSERT_TRUE(PumpUntil(ready, kLongWaitMs));
+    pane.ClickDlgItem(P::IDC_RUN_USER_ADJUSTMENT);
+    plat::SetModalDialogHook({});
+    EXPECT_EQ(language, std::size(kLanguages) - 1) << "the wrong-value message ends the run";
+    EXPECT_TRUE(sim.Port(0).WrittenBlocks().empty());
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();
 }

@@ -175,6 +175,13 @@ public:
     std::size_t HeldBytes() const;
     void ReleaseHeldBytes(std::size_t count);
 
+    // --- the test bench an adjustment needs
+    // The shaft stands still under the given physical values of channels A and B (unloaded: 0, 0);
+    // nullptr lets it turn again.
+    void SetBenchLoad(const CShaftModel::BenchLoad* load);
+    // Loaded with each channel's full scale, or unloaded; the shaft stands still either way.
+    void LoadToFullScale(bool loaded);
+
 private:
     friend class CSensorSim;
 
