@@ -1,5 +1,8 @@
 #include "measurement/DlgMeasureDiagram.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
@@ -101,7 +104,7 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     const std::array<const char*, 7> statLabels{"Fehlende Werte",  "Unvollst. Zeilen",  "Restlänge",
                                                 "Max. Puffer",     "Max. Puffer (100)", "Max. Queue",
                                                 "Max. Queue (100)"};
-    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 212, 10, 150, 128});
+    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 212, 10, 262, 128});
     for (std::size_t k = 0; k < IDC_STAT_LABEL.size(); ++k) {
         const int y = 22 + 12 * static_cast<int>(k);
         controls.push_back({C::Static, IDC_STAT_LABEL[k], statLabels[k], 216, y, 58, 9});
@@ -114,6 +117,20 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     controls.push_back({C::Static, IDC_CYCLES_LABEL, "Zyklen", 285, 118, 26, 9});
     controls.push_back({C::Static, IDC_CYCLES, "0", 312, 118, 16, 9});
     controls.push_back({C::PushButton, IDC_DIAGNOSTICS_OFF, "Aus", 330, 115, 28, 14});
+    // The value simulation, right of the figures.
+    controls.push_back({C::CheckBox, IDC_SIMULATE, "Werte simulieren", 366, 22, 104, 10});
+    controls.push_back({C::Static, IDC_SIM_SENSOR_LABEL, "Sensor", 414, 38, 26, 9});
+    controls.push_back({C::Static, IDC_SIM_BYTES_LABEL, "Bytes", 444, 38, 26, 9});
+    controls.push_back({C::CheckBox, IDC_ONE_GAP, "1 Lücke", 366, 51, 46, 10, true});
+    controls.push_back({C::Edit, IDC_GAP_SENSOR, "1", 414, 50, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP_BYTES, "3", 444, 50, 26, 12, true});
+    controls.push_back({C::CheckBox, IDC_TWO_GAPS, "2 Lücken", 366, 67, 46, 10, true});
+    controls.push_back({C::Edit, IDC_GAP1_SENSOR, "1", 414, 66, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP1_BYTES, "3", 444, 66, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP2_SENSOR, "2", 414, 80, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP2_BYTES, "3", 444, 80, 26, 12, true});
+    controls.push_back({C::Static, IDC_SIM_FROM_LABEL, "ab Wert-Nr.", 366, 100, 46, 9});
+    controls.push_back({C::Edit, IDC_FROM_VALUE, "100", 414, 98, 56, 12, true});
     return controls;
 }
 
@@ -317,6 +334,11 @@ BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
         OnSelchangeDuration();
         return TRUE;
     }
+    if (code == EN_CHANGE &&
+        std::find(IDC_SIMULATION.begin(), IDC_SIMULATION.end(), id) != IDC_SIMULATION.end()) {
+        ApplySimulatedGaps();
+        return TRUE;
+    }
     if (code != BN_CLICKED) return TRUE;
     switch (id) {
         case IDC_START:
@@ -342,6 +364,15 @@ BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
             break;
         case IDC_DIAGNOSTICS_OFF:
             ShowDiagnosticControls(false);
+            break;
+        case IDC_SIMULATE:
+            OnChkSimulate();
+            break;
+        case IDC_ONE_GAP:
+            OnChkOneGap();
+            break;
+        case IDC_TWO_GAPS:
+            OnChkTwoGaps();
             break;
         default:
             if (id >= IDC_SENSOR_1 && id < IDC_SENSOR_1 + 4) OnChkSensor(static_cast<int>(id - IDC_SENSOR_1));
@@ -803,6 +834,7 @@ void CDlgMeasureDiagram::ShowDiagnosticControls(bool show) {
     for (UINT id : {IDC_MONITOR_GROUP, IDC_ABORT_GROUP, IDC_CYCLES_LABEL, IDC_CYCLES, IDC_DIAGNOSTICS_OFF,
                     IDC_POINTS_LABEL, IDC_MAX_POINTS})
         plat::ShowDlgItem(*this, id, show);
+    for (UINT id : IDC_SIMULATION) plat::ShowDlgItem(*this, id, show);
     for (std::size_t k = 0; k < IDC_STAT_LABEL.size(); ++k) {
         plat::ShowDlgItem(*this, IDC_STAT_LABEL[k], show);
         for (UINT n = 0; n < 4; ++n) plat::ShowDlgItem(*this, IDC_STAT_FIRST[k] + n, show);
@@ -810,6 +842,60 @@ void CDlgMeasureDiagram::ShowDiagnosticControls(bool show) {
     m_ledAbort.ShowWindow(show ? SW_SHOW : SW_HIDE);
     // The sensor check boxes show as the sensors call for.
     UpdateSensorChecks();
+}
+
+// The simulation replaces the multi-sensor streams' readings by counts; the gaps are cut into them
+// only while it is on.
+void CDlgMeasureDiagram::OnChkSimulate() {
+    const bool on = IsDlgButtonChecked(IDC_SIMULATE) != 0;
+    m_frame.COM_SetValueSimulation(on);
+    EnableDlgItem(IDC_ONE_GAP, on);
+    EnableDlgItem(IDC_TWO_GAPS, on);
+    if (!on) {
+        CheckDlgButton(IDC_ONE_GAP, 0);
+        CheckDlgButton(IDC_TWO_GAPS, 0);
+        UpdateGapControls();
+    }
+}
+
+void CDlgMeasureDiagram::OnChkOneGap() {
+    if (IsDlgButtonChecked(IDC_ONE_GAP)) CheckDlgButton(IDC_TWO_GAPS, 0);
+    UpdateGapControls();
+}
+
+void CDlgMeasureDiagram::OnChkTwoGaps() {
+    if (IsDlgButtonChecked(IDC_TWO_GAPS)) CheckDlgButton(IDC_ONE_GAP, 0);
+    UpdateGapControls();
+}
+
+// The fields of the gaps chosen take input; the others wait.
+void CDlgMeasureDiagram::UpdateGapControls() {
+    const bool one = IsDlgButtonChecked(IDC_ONE_GAP) != 0;
+    const bool two = IsDlgButtonChecked(IDC_TWO_GAPS) != 0;
+    EnableDlgItem(IDC_GAP_SENSOR, one);
+    EnableDlgItem(IDC_GAP_BYTES, one);
+    for (UINT id : {IDC_GAP1_SENSOR, IDC_GAP1_BYTES, IDC_GAP2_SENSOR, IDC_GAP2_BYTES}) EnableDlgItem(id, two);
+    EnableDlgItem(IDC_FROM_VALUE, one || two);
+    ApplySimulatedGaps();
+}
+
+void CDlgMeasureDiagram::ApplySimulatedGaps() {
+    // A field that holds no number counts as 0: a sensor 0 or a gap of 0 bytes is no gap.
+    auto number = [this](UINT id) {
+        const std::string text = GetDlgItemText(id);
+        long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc{} && end == text.data() + text.size() && value > 0 && value <= INT32_MAX
+                   ? static_cast<int>(value)
+                   : 0;
+    };
+    std::vector<SimulatedGap> gaps;
+    if (IsDlgButtonChecked(IDC_ONE_GAP)) gaps.push_back({number(IDC_GAP_SENSOR) - 1, number(IDC_GAP_BYTES)});
+    if (IsDlgButtonChecked(IDC_TWO_GAPS)) {
+        gaps.push_back({number(IDC_GAP1_SENSOR) - 1, number(IDC_GAP1_BYTES)});
+        gaps.push_back({number(IDC_GAP2_SENSOR) - 1, number(IDC_GAP2_BYTES)});
+    }
+    m_frame.COM_SetSimulatedGaps(gaps, static_cast<std::uint32_t>(number(IDC_FROM_VALUE)));
 }
 
 void CDlgMeasureDiagram::ReceiveStatistic(ReceiveStat kind, int sensor, int value) {

@@ -133,10 +133,29 @@ public:
         IDC_MONITOR_GROUP = 1370,
         IDC_CYCLES_LABEL = 1368,
         IDC_DIAGNOSTICS_OFF = 1770,
+        // The value simulation of the multi-sensor streams: on; one gap (sensor, bytes) or two;
+        // from which value number on.
+        IDC_SIMULATE = 1777,
+        IDC_ONE_GAP = 1778,
+        IDC_TWO_GAPS = 1779,
+        IDC_GAP_SENSOR = 1771,
+        IDC_GAP_BYTES = 1772,
+        IDC_GAP1_SENSOR = 1773,
+        IDC_GAP1_BYTES = 1774,
+        IDC_GAP2_SENSOR = 1775,
+        IDC_GAP2_BYTES = 1776,
+        IDC_SIM_SENSOR_LABEL = 1781,
+        IDC_SIM_BYTES_LABEL = 1782,
+        IDC_SIM_FROM_LABEL = 1783,
+        IDC_FROM_VALUE = 1784,
     };
     // The receive statistics: per kind a row label and the figures of sensors 1 to 4.
     static constexpr std::array<UINT, 7> IDC_STAT_LABEL{1411, 1380, 1366, 1389, 1367, 1412, 1445};
     static constexpr std::array<UINT, 7> IDC_STAT_FIRST{1381, 1385, 1391, 1401, 1405, 1441, 1446};
+    static constexpr std::array<UINT, 13> IDC_SIMULATION{
+        IDC_SIMULATE,        IDC_ONE_GAP,        IDC_TWO_GAPS,    IDC_GAP_SENSOR, IDC_GAP_BYTES,
+        IDC_GAP1_SENSOR,     IDC_GAP1_BYTES,     IDC_GAP2_SENSOR, IDC_GAP2_BYTES, IDC_SIM_SENSOR_LABEL,
+        IDC_SIM_BYTES_LABEL, IDC_SIM_FROM_LABEL, IDC_FROM_VALUE};
     // Window timers.
     enum : UINT_PTR {
         TIMER_BLINK = 0,
@@ -232,6 +251,9 @@ public:
     // The name of a workflow state, for trace texts.
     static std::string ZMCodeToText(int state);
     void ShowDiagnosticControls(bool show);
+    void OnChkSimulate();
+    void OnChkOneGap();
+    void OnChkTwoGaps();
     bool m_bDeveloperMode = false;
     const CReceiveStatistics& Statistics() const { return m_statistics; }
 
@@ -300,6 +322,9 @@ private:
     void LayoutControls(int cx, int cy);
     void RelayoutDurationRow();
     void EnableButton(UINT id, std::uint8_t flag, bool startButton);
+    // Tells the link the gaps the simulation controls ask for.
+    void ApplySimulatedGaps();
+    void UpdateGapControls();
 
     CMainFrame& m_frame;
     IMeasurePaneHost& m_host;

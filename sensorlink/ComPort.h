@@ -29,6 +29,7 @@
 #include "sensorlink/MultiStreamDecoder.h"
 #include "sensorlink/PortEntry.h"
 #include "sensorlink/Talvik_Send.h"
+#include "sensorlink/ValueSimulation.h"
 #include "sensorlink/ZMStates.h"
 
 class CPortManGui;
@@ -190,6 +191,13 @@ public:
     bool COM_ReactivateStep();
     void COM_DecodeMeasureStreamMulti(int n);
     const CMultiStreamDecoder& COM_GetMultiStream() const { return m_MultiStream; }
+    // The developer's value simulation of the multi-sensor streams: on or off, and the gaps it cuts
+    // from value number fromValue on.
+    void COM_SetValueSimulation(bool on) { m_bTestRamp = on; }
+    bool COM_IsValueSimulation() const { return m_bTestRamp; }
+    void COM_SetSimulatedGaps(std::span<const SimulatedGap> gaps, std::uint32_t fromValue) {
+        m_ValueSimulation.SetGaps(gaps, fromValue);
+    }
     // --- Configuration writes -----------------------------------------------------------------
     // Each builds its block from a copy and sends it; the link's copies and records take the new
     // content only when the sensor acknowledges it. A value a field cannot hold, or a write that
@@ -445,6 +453,8 @@ public:
     // Multi-sensor interface.
     int m_nRestartIndex = 0;
     std::array<int, SENSORS> m_anSensorChannel{0, 1, 2, 3};
+    // The developer's value simulation is on: the multi-sensor streams carry counts (and the
+    // gaps set) in place of readings.
     bool m_bTestRamp = false;
     int m_nSlaveAckCount = 0;
     // The answer the multi-port handlers work on, cut out of the buffer of m_nCurrentSensor.
@@ -459,8 +469,7 @@ public:
     // A port buffer overflowed since the last run started (reported once), and the port's slot.
     bool m_bMultiOverflowReported = false;
     int m_nMultiOverflowSlot = -1;
-    // Test switch: readings replaced by a count per port.
-    std::array<int, SENSORS> m_anRampCounter{};
+    CValueSimulation m_ValueSimulation;
 
 protected:
     // The port write every request goes through; false without a port or when the port refuses.
@@ -564,7 +573,6 @@ private:
     private:
         CComPort& m_link;
     };
-    void ApplyTestRamp(int n);
     void StopAllMultiPorts();
     void StoreRunStopTime();
     void CountAnswerOfSlot(int n);

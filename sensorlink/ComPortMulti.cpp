@@ -50,7 +50,7 @@ bool CutsFrames(int state) {
 LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* bytes, int n) {
     if (m_nCountActivePorts < 2) return COM_OnReceive(count, bytes);
     if (n < 0 || n >= SENSORS) return 0;
-    if (m_bTestRamp && !m_bStreaming) m_anRampCounter.fill(0);
+    if (m_bTestRamp && !m_bStreaming) m_ValueSimulation.BeginStream();
     // A port may hand over an empty transfer; there is nothing in it to act on.
     if (!bytes || count == 0) return 0;
     const int state = m_iZMCOMConfgFlow;
@@ -74,7 +74,7 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
         return 0;
     }
     ILinkMeasurePane* pane = m_services.pMeasurePane;
-    if (m_bTestRamp && m_bStreaming && pane && pane->RunState().bRunning) ApplyTestRamp(n);
+    if (m_bTestRamp && m_bStreaming && pane && pane->RunState().bRunning) m_ValueSimulation.Apply(n, buffer);
     if (buffer.Size() <= 2) return 0;
 
     switch (state) {
@@ -405,17 +405,6 @@ void CComPort::StopAllMultiPorts() {
     for (int pass = 0; pass < kStopBytes; ++pass)
         for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n)
             if (m_pPortOfSensor[n]) m_pPortOfSensor[n]->WriteByte(STX);
-}
-
-void CComPort::ApplyTestRamp(int n) {
-    const auto slot = static_cast<std::size_t>(n);
-    auto bytes = m_aReceiveMulti[slot].MutableBytes();
-    for (std::size_t i = 0; i + CMultiStreamDecoder::RECORD_LENGTH <= bytes.size();
-         i += CMultiStreamDecoder::RECORD_LENGTH) {
-        const auto value = static_cast<std::uint16_t>(m_anRampCounter[slot]++);
-        bytes[i + 1] = static_cast<std::uint8_t>(value >> 8);
-        bytes[i + 2] = static_cast<std::uint8_t>(value);
-    }
 }
 
 bool CComPort::CMultiStreamHandOver::OnSampleVector(std::span<const int> readings) {

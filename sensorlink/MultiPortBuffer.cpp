@@ -35,6 +35,12 @@ void CMultiPortBuffer::Consume(std::size_t count) {
                     m_abyData.begin() + static_cast<std::ptrdiff_t>(std::min(count, Size())));
 }
 
+void CMultiPortBuffer::Erase(std::size_t pos, std::size_t count) {
+    if (pos >= Size()) return;
+    const auto first = m_abyData.begin() + static_cast<std::ptrdiff_t>(pos);
+    m_abyData.erase(first, first + static_cast<std::ptrdiff_t>(std::min(count, Size() - pos)));
+}
+
 bool CMultiPortBuffer::DropToHead(std::uint8_t expectedCommand) {
     std::size_t i = 0;
     for (; i < m_abyData.size(); ++i) {

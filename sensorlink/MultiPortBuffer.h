@@ -41,6 +41,8 @@ public:
     bool Empty() const { return m_abyData.empty(); }
     // Removes count bytes from the head (all of them when fewer are held).
     void Consume(std::size_t count);
+    // Removes count bytes from position pos on (as many as are held there).
+    void Erase(std::size_t pos, std::size_t count);
     void Clear() { m_abyData.clear(); }
 
     // Cuts the answer at the head. An answer begins with 0x02 followed by the command byte of the

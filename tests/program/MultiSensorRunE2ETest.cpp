@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,87 @@ TEST_F(MultiSensorRunE2E, ASensorReadLateAsTheRunStopsLosesNoCompleteSample) {
     for (int c = 0; c < kSensors; ++c)
         EXPECT_EQ(static_cast<std::size_t>(Store().getCount(c)), complete)
             << c << ": sent " << Sent(c).size();
+}
+
+// A developer (known by the user name) sees the receive statistics and the value simulation. With
+// the simulation on, every sensor streams its count of records in place of readings; one gap cut
+// into the third sensor's stream from value 50 on loses one record there, which the decoder
+// bridges and the statistics count as one missing value of that sensor alone. The run goes on.
+class ValueSimulationE2E : public MultiSensorRunE2E {
+protected:
+    void SetUp() override {
+        if (const char* user = std::getenv("USER")) m_user = user;
+        setenv("USER", "k.nox", 1);
+        MultiSensorRunE2E::SetUp();
+    }
+    void TearDown() override {
+        MultiSensorRunE2E::TearDown();
+        setenv("USER", m_user.c_str(), 1);
+    }
+
+private:
+    std::string m_user;
+};
+
+TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue) {
+    Pane& pane = MeasuringPane();
+    ASSERT_TRUE(pane.m_bDeveloperMode);
+    for (UINT id : Pane::IDC_SIMULATION) EXPECT_TRUE(pane.IsDlgItemVisible(id)) << id;
+    // Nothing but the switch itself takes input until the simulation is on.
+    for (UINT id : Pane::IDC_SIMULATION)
+        if (id != Pane::IDC_SIMULATE && id != Pane::IDC_SIM_SENSOR_LABEL && id != Pane::IDC_SIM_BYTES_LABEL &&
+            id != Pane::IDC_SIM_FROM_LABEL) {
+            EXPECT_FALSE(pane.IsDlgItemEnabled(id)) << id;
+        }
+    pane.ClickDlgItem(Pane::IDC_SIMULATE);
+    EXPECT_TRUE(Frame().COM_IsValueSimulation());
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_ONE_GAP));
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_TWO_GAPS));
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_FROM_VALUE));
+    pane.ClickDlgItem(Pane::IDC_ONE_GAP);
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_GAP_SENSOR));
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_GAP_BYTES));
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_GAP1_SENSOR));
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_FROM_VALUE));
+    pane.SetDlgItemText(Pane::IDC_GAP_SENSOR, "3");
+    pane.SetDlgItemText(Pane::IDC_GAP_BYTES, "3");
+    pane.SetDlgItemText(Pane::IDC_FROM_VALUE, "50");
+
+    pane.ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(100); }, kLongWaitMs)) << Describe();
+    pane.ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }, kLongWaitMs));
+    EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
+
+    const CReceiveStatistics& statistics = pane.Statistics();
+    for (int slot = 0; slot < kSensors; ++slot) {
+        EXPECT_EQ(statistics.Value(ReceiveStat::MissingValues, slot), slot == 2 ? 1 : 0) << slot;
+        EXPECT_EQ(pane.GetDlgItemText(Pane::IDC_STAT_FIRST[0] + static_cast<UINT>(slot)),
+                  slot == 2 ? "1" : "0")
+            << slot;
+    }
+    // Every sensor counted its records in place of readings, and the lost record was bridged
+    // with the mean of its neighbours, which is its own count: the four curves are one and the same
+    // rising line.
+    const int bridged = Frame().m_anSensorChannel[2];
+    const int decimals =
+        composition.Displays()->ChannelDisplay(Frame().COM_GetSensorIndex(bridged)).nDecimals;
+    const double rounding = 1.01 * std::pow(10.0, -decimals);
+    const int points = Store().getCount(bridged);
+    EXPECT_GT(Store().Data(bridged)[points - 1].y, Store().Data(bridged)[0].y + rounding);
+    for (int c = 0; c < kSensors; ++c) {
+        ASSERT_EQ(Store().getCount(c), points) << c;
+        for (int i = 0; i < points; ++i)
+            ASSERT_NEAR(Store().Data(c)[i].y, Store().Data(bridged)[i].y, rounding) << c << " " << i;
+    }
+
+    // Off again: the gaps go with it.
+    pane.ClickDlgItem(Pane::IDC_SIMULATE);
+    EXPECT_FALSE(Frame().COM_IsValueSimulation());
+    EXPECT_FALSE(pane.IsDlgButtonChecked(Pane::IDC_ONE_GAP));
+    for (UINT id : {Pane::IDC_ONE_GAP, Pane::IDC_TWO_GAPS, Pane::IDC_GAP_SENSOR, Pane::IDC_GAP_BYTES,
+                    Pane::IDC_FROM_VALUE})
+        EXPECT_FALSE(pane.IsDlgItemEnabled(id)) << id;
 }
 
 }  // namespace

@@ -198,6 +198,10 @@ public:
         waitCursor = false;
     }
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
+    void ReceiveStatistic(ReceiveStat kind, int sensor, int value) override {
+        if (kind == ReceiveStat::MissingValues && sensor >= 0 && sensor < 4 && value < 0)
+            ++missingValues[static_cast<std::size_t>(sensor)];
+    }
     void DisconnectSensor() override { calls.push_back("DisconnectSensor"); }
     void UpdateControlLed() override { calls.push_back("UpdateControlLed"); }
     void SetControlSignalState(bool on) override { controlReported = on; }
@@ -356,6 +360,7 @@ public:
     std::vector<int> statesAtUpdate;
     std::array<ChannelDisplayRecord, 4> display{};
     MeasureRunState runState;
+    std::array<int, 4> missingValues{};
     CTestWindow paneWindow;
     CMultimediaTimer mmTimer{0};
     std::array<CMovingAverage, 4> calibRings{};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/DialogService.h"
 #include "sensorlink/LinkHost.h"
@@ -77,9 +78,9 @@ TEST_F(MultiSensorReceive, SlaveAcknowledgingFirstIsAProtocolError) {
     EXPECT_TRUE(Queue(0).empty());
 }
 
-// With the test ramp on, the readings are replaced by a count per port.
-TEST_F(MultiSensorReceive, TestRampCountsThroughTheRecords) {
-    link.m_bTestRamp = true;
+// With the value simulation on, the readings are replaced by a count per port.
+TEST_F(MultiSensorReceive, ValueSimulationCountsThroughTheRecords) {
+    link.COM_SetValueSimulation(true);
     Streaming();
     Receive(1, Record(0, 500) + Record(1, 500) + Record(2, 500) + Record(3, 500) + Record(4, 500) +
                    Record(5, 500) + Record(6, 500));
@@ -89,6 +90,81 @@ TEST_F(MultiSensorReceive, TestRampCountsThroughTheRecords) {
     EXPECT_EQ(q[7], 7);
     EXPECT_EQ(q[8], 8);
     EXPECT_EQ(q[9], 9);
+}
+
+// The gaps the simulation cuts into the streams of sensor slots 0 and 1, and what the decoder
+// makes of them: a lost record is bridged with the mean of its neighbours, which on the counts is
+// the lost count itself, and counted as a missing value of its sensor; a lost part of a record, or
+// two lost records in a row, end the run.
+struct GapCase {
+    const char* name;
+    std::vector<SimulatedGap> gaps;
+    std::uint32_t fromValue;
+    std::vector<int> queue1;     // what slot 1 queued of its records 0 to 7
+    std::array<int, 2> missing;  // missing values counted for slots 0 and 1
+    bool running;                // the run goes on
+};
+
+TEST_F(MultiSensorReceive, SimulatedGapsTable) {
+    const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<GapCase> cases = {
+        {"no gap", {}, 0, all, {0, 0}, true},
+        {"one record of sensor 2", {{1, 3}}, 4, all, {0, 1}, true},
+        {"one record of sensor 1 only", {{0, 3}}, 4, all, {1, 0}, true},
+        {"from value 0: the first record", {{1, 3}}, 0, all, {0, 1}, true},
+        {"from a value not reached", {{1, 3}}, 100, all, {0, 0}, true},
+        {"two gaps, one in each sensor", {{0, 3}, {1, 3}}, 6, all, {1, 1}, true},
+        {"two gaps in one sensor: two records lost", {{1, 3}, {1, 3}}, 2, {0, 1}, {0, 0}, false},
+        {"a lost byte breaks the records", {{1, 1}}, 2, {0, 1}, {0, 0}, false},
+        {"a sensor outside and an empty gap are none", {{4, 3}, {1, 0}}, 0, all, {0, 0}, true},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.missingValues = {};
+        link.m_nCountActivePorts = 2;
+        link.COM_SetValueSimulation(true);
+        link.COM_SetSimulatedGaps(c.gaps, c.fromValue);
+        Streaming();
+        // Slot 1 streams ahead, slot 0 follows in a second reception: its gap falls there.
+        std::string stream;
+        for (int k = 0; k < 8; ++k) stream += Record(k, 0x5A5A);
+        Receive(1, stream);
+        const std::vector<int> queued(Queue(1).begin(), Queue(1).end());
+        EXPECT_EQ(queued, c.queue1);
+        Receive(0, stream.substr(0, 12));
+        Receive(0, stream.substr(12));
+        EXPECT_EQ(services.missingValues[0], c.missing[0]);
+        EXPECT_EQ(services.missingValues[1], c.missing[1]);
+        EXPECT_EQ(link.m_bMeasureRunning, c.running);
+        link.COM_StopMeasure();
+        link.m_bStreaming = false;
+    }
+}
+
+// A gap set while the stream runs, from a value number already passed, is cut at the next record;
+// once cut it stays cut until the next stream.
+TEST_F(MultiSensorReceive, SimulatedGapSetDuringTheRun) {
+    link.COM_SetValueSimulation(true);
+    Streaming();
+    Receive(1, Record(0, 9) + Record(1, 9) + Record(2, 9));
+    const SimulatedGap gap{1, 3};
+    link.COM_SetSimulatedGaps({&gap, 1}, 1);
+    Receive(1, Record(3, 9) + Record(4, 9) + Record(5, 9) + Record(6, 9));
+    const std::vector<int> queued(Queue(1).begin(), Queue(1).end());
+    EXPECT_EQ(queued, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(services.missingValues[1], 1);
+    EXPECT_TRUE(link.m_bMeasureRunning);
+}
+
+// Without the simulation the gaps set change nothing.
+TEST_F(MultiSensorReceive, GapsNeedTheValueSimulation) {
+    const SimulatedGap gap{1, 3};
+    link.COM_SetSimulatedGaps({&gap, 1}, 0);
+    Streaming();
+    Receive(1, Record(0, 500) + Record(1, 501));
+    const std::vector<int> queued(Queue(1).begin(), Queue(1).end());
+    EXPECT_EQ(queued, (std::vector<int>{500, 501}));
+    EXPECT_EQ(services.missingValues[1], 0);
 }
 
 TEST_F(MultiSensorReceive, AvailablePortsShareOneSerialNumber) {
