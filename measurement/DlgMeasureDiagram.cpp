@@ -586,6 +586,7 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
     m_frame.COM_ResetMeasureValues();
     m_frame.InitAveraging(1);
     m_frame.COM_SingleShotAll(false, -1);
+    m_bDisplaysAwaitReading = false;
     if (SeveralSensors()) {
         EnableDlgItem(IDC_START, FALSE);
         m_ledSlave.ShowWindow(SW_SHOW);

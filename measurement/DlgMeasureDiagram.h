@@ -286,6 +286,8 @@ public:
     bool m_bMultiSensorReady = false;
     bool m_bTriggerFirstPress = true;
     bool m_bClearChart = true;
+    // A sensor was shown and the displays have not asked it for a reading since.
+    bool m_bDisplaysAwaitReading = false;
     int m_iLanguagePending = 0;
     int m_iAutoStorageCycles = 0;
     // The diagram was saved while the run's values were still being written: the cycle goes on

@@ -190,6 +190,9 @@ void CDlgMeasureDiagram::OnSensorConnected(int code) {
 
 void CDlgMeasureDiagram::ShowConnectedSensor() {
     m_bSensorConnected = true;
+    // The reading of the sensor's connection came before the displays counted it as theirs: they
+    // get one of their own when they are first shown.
+    m_bDisplaysAwaitReading = true;
     WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Connected, false, IsStreaming());
     m_host.EnableChannelFormButtons(true);
     SetStatus(kTextReady);
@@ -266,6 +269,11 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
         } else if (SeveralSensors() && !m_bMultiSensorReady) {
             SendSlaveSetup();
         }
+        // The displays show the connected sensor's values from their first showing on, not empty
+        // fields. With several sensors the reading would take the slaves out of their set-up for
+        // the next run; their displays fill with it.
+        if (m_bDisplaysAwaitReading && m_frame.m_nCountActivePorts == 1 && !m_psMsureDgrm->run.bRunning)
+            SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);
         // Start waits for the slaves' acknowledgement.
         if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
             m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {

@@ -134,6 +134,31 @@ private:
 // The measuring mode shows the display bars of the sensor's two channels and the diagram; during a run the
 // displays and the chart follow the sensor (the frame's picture is left in the temporary folder); hiding a
 // channel display afterwards is stored in the sensor.
+// Connected, the sensor's reading of its initialisation is on the channel displays: the first
+// time the measuring mode shows them they carry the sensor's values, not empty fields, before any
+// run or single reading.
+TEST_F(ProgramE2E, TheDisplaysShowTheSensorsReadingOnTheirFirstShowing) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    Frame().ShowPane(CDlgMeasureDiagram::PANE_ID);
+    ASSERT_EQ(Frame().GetCurrentPaneId(), CDlgMeasureDiagram::PANE_ID);
+    const std::array<CAFormChannelX::Field, 4> fields{CAFormChannelX::kValue, CAFormChannelX::kTara,
+                                                      CAFormChannelX::kMin, CAFormChannelX::kMax};
+    auto filled = [&] {
+        for (int c = 0; c < 2; ++c)
+            for (const auto field : fields)
+                if (Field(c, field).find_first_of("0123456789") == std::string::npos) return false;
+        return true;
+    };
+    for (int c = 0; c < 2; ++c) EXPECT_TRUE(Displays().ChannelForm(c)->IsWindowVisible()) << c;
+    EXPECT_TRUE(PumpUntil(filled, kLongWaitMs))
+        << Field(0, CAFormChannelX::kValue) << "|" << Field(0, CAFormChannelX::kTara) << "|"
+        << Field(1, CAFormChannelX::kValue) << "|" << Field(1, CAFormChannelX::kMax);
+    EXPECT_NE(Field(1, CAFormChannelX::kValue).find("ADU"), std::string::npos)
+        << Field(1, CAFormChannelX::kValue);
+}
+
 TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
