@@ -567,4 +567,42 @@ void CDlgDocumentation::LayoutControls() {
     group.left = std::min(group.left, own.left);
     group.top = std::min(group.top, own.top);
     if (plat::GetDlgItemRect(*this, IDC_FRAME) != group) plat::MoveDlgItem(*this, IDC_FRAME, group);
+    FitTextGroups();
+}
+
+// The frame of the additional information lines up with the frames above it, which widen with the
+// texts of their rows in some languages; the headline, address and comment fill it in the same way
+// in every language, address and comment side by side at equal width.
+void CDlgDocumentation::FitTextGroups() {
+    const auto rect = [this](UINT id) { return plat::GetDlgItemRect(*this, id); };
+    const auto place = [this](UINT id, const CRect& r) {
+        if (plat::GetDlgItemRect(*this, id) != r) plat::MoveDlgItem(*this, id, r);
+    };
+    const CRect frame = rect(IDC_GROUP_TEXTS);
+    CRect headline = rect(IDC_GROUP_HEADLINE);
+    CRect headlineEdit = rect(IDC_HEADLINE);
+    CRect address = rect(IDC_GROUP_ADDRESS);
+    CRect addressEdit = rect(IDC_ADDRESS);
+    CRect comment = rect(IDC_GROUP_COMMENT);
+    CRect commentEdit = rect(IDC_COMMENT);
+    // The insets on the right are those on the left; the space between address and comment is the
+    // layout's.
+    const int groupInset = headline.left - frame.left;
+    const int editInset = headlineEdit.left - headline.left;
+    const int between = DluToPixels(268, 283, 248, 74).left - DluToPixels(18, 283, 248, 74).right;
+    headline.right = frame.right - groupInset;
+    headlineEdit.right = headline.right - editInset;
+    const int half = (headline.right - address.left - between) / 2;
+    address.right = address.left + half;
+    comment.left = address.right + between;
+    comment.right = headline.right;
+    addressEdit.right = address.right - editInset;
+    commentEdit.left = comment.left + editInset;
+    commentEdit.right = comment.right - editInset;
+    place(IDC_GROUP_HEADLINE, headline);
+    place(IDC_HEADLINE, headlineEdit);
+    place(IDC_GROUP_ADDRESS, address);
+    place(IDC_ADDRESS, addressEdit);
+    place(IDC_GROUP_COMMENT, comment);
+    place(IDC_COMMENT, commentEdit);
 }

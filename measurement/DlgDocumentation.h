@@ -159,6 +159,7 @@ private:
     void Changed();
     void OnShowPane(bool shown);
     void LayoutControls();
+    void FitTextGroups();
     void SetupFolderBrowser(CBrowseCtrl& browse, Field guard);
     void FillList(UINT id, const std::vector<ListItem>& items, int bracketedCode, int selectedCode);
     void OnListChanged(UINT id);

@@ -104,7 +104,7 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     const std::array<const char*, 7> statLabels{"Fehlende Werte",  "Unvollst. Zeilen",  "Restlänge",
                                                 "Max. Puffer",     "Max. Puffer (100)", "Max. Queue",
                                                 "Max. Queue (100)"};
-    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 212, 10, 262, 128});
+    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 212, 10, 150, 198});
     for (std::size_t k = 0; k < IDC_STAT_LABEL.size(); ++k) {
         const int y = 22 + 12 * static_cast<int>(k);
         controls.push_back({C::Static, IDC_STAT_LABEL[k], statLabels[k], 216, y, 58, 9});
@@ -117,20 +117,20 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     controls.push_back({C::Static, IDC_CYCLES_LABEL, "Zyklen", 285, 118, 26, 9});
     controls.push_back({C::Static, IDC_CYCLES, "0", 312, 118, 16, 9});
     controls.push_back({C::PushButton, IDC_DIAGNOSTICS_OFF, "Aus", 330, 115, 28, 14});
-    // The value simulation, right of the figures.
-    controls.push_back({C::CheckBox, IDC_SIMULATE, "Werte simulieren", 366, 22, 104, 10});
-    controls.push_back({C::Static, IDC_SIM_SENSOR_LABEL, "Sensor", 414, 38, 26, 9});
-    controls.push_back({C::Static, IDC_SIM_BYTES_LABEL, "Bytes", 444, 38, 26, 9});
-    controls.push_back({C::CheckBox, IDC_ONE_GAP, "1 Lücke", 366, 51, 46, 10, true});
-    controls.push_back({C::Edit, IDC_GAP_SENSOR, "1", 414, 50, 26, 12, true});
-    controls.push_back({C::Edit, IDC_GAP_BYTES, "3", 444, 50, 26, 12, true});
-    controls.push_back({C::CheckBox, IDC_TWO_GAPS, "2 Lücken", 366, 67, 46, 10, true});
-    controls.push_back({C::Edit, IDC_GAP1_SENSOR, "1", 414, 66, 26, 12, true});
-    controls.push_back({C::Edit, IDC_GAP1_BYTES, "3", 444, 66, 26, 12, true});
-    controls.push_back({C::Edit, IDC_GAP2_SENSOR, "2", 414, 80, 26, 12, true});
-    controls.push_back({C::Edit, IDC_GAP2_BYTES, "3", 444, 80, 26, 12, true});
-    controls.push_back({C::Static, IDC_SIM_FROM_LABEL, "ab Wert-Nr.", 366, 100, 46, 9});
-    controls.push_back({C::Edit, IDC_FROM_VALUE, "100", 414, 98, 56, 12, true});
+    // The value simulation, below the figures.
+    controls.push_back({C::CheckBox, IDC_SIMULATE, "Werte simulieren", 216, 140, 72, 10});
+    controls.push_back({C::Static, IDC_SIM_FROM_LABEL, "ab Wert-Nr.", 290, 141, 38, 9});
+    controls.push_back({C::Edit, IDC_FROM_VALUE, "100", 330, 139, 28, 12, true});
+    controls.push_back({C::Static, IDC_SIM_SENSOR_LABEL, "Sensor", 262, 155, 26, 9});
+    controls.push_back({C::Static, IDC_SIM_BYTES_LABEL, "Bytes", 292, 155, 26, 9});
+    controls.push_back({C::CheckBox, IDC_ONE_GAP, "1 Lücke", 216, 166, 44, 10, true});
+    controls.push_back({C::Edit, IDC_GAP_SENSOR, "1", 262, 165, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP_BYTES, "3", 292, 165, 26, 12, true});
+    controls.push_back({C::CheckBox, IDC_TWO_GAPS, "2 Lücken", 216, 180, 44, 10, true});
+    controls.push_back({C::Edit, IDC_GAP1_SENSOR, "1", 262, 179, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP1_BYTES, "3", 292, 179, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP2_SENSOR, "2", 262, 193, 26, 12, true});
+    controls.push_back({C::Edit, IDC_GAP2_BYTES, "3", 292, 193, 26, 12, true});
     return controls;
 }
 

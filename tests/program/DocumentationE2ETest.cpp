@@ -4,6 +4,7 @@
 // while its storage targets cannot be used.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
+#include "platform/ui/DialogItemState.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "tests/program/ProgramFixture.h"
@@ -140,6 +142,36 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
     EXPECT_EQ(shown.IsDlgButtonChecked(D::IDC_HEADLINE_ON), 1u);
     EXPECT_EQ(again.composition.Run()->Documentation().EnabledOutputs(), 1);
     again.Exit();
+}
+
+// In every language the frames of the pane line up at their right edge, and the groups of the
+// additional information fill their frame: a longer text in the right column widens the frames and
+// what they hold together.
+TEST_F(DocumentationE2E, TheAdditionalInformationGroupsFillTheirFrameInEveryLanguage) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    ASSERT_TRUE(ShowPane(program, D::PANE_ID));
+    D& doc = DocPane(program);
+    for (const int language : {1000, 0, 2000}) {
+        SCOPED_TRACE(language);
+        Frame().ChangeLanguage(language);
+        ASSERT_EQ(Frame().GetLanguageOffset(), language);
+        testsupport::PumpFor(50);
+        const auto rect = [&](UINT id) { return plat::GetDlgItemRect(doc, id); };
+        const CRect texts = rect(D::IDC_GROUP_TEXTS);
+        EXPECT_EQ(texts.right, rect(D::IDC_GROUP_DIAGRAM_OUTER).right);
+        EXPECT_LE(std::abs(texts.right - rect(D::IDC_GROUP_FORMAT).right), 3);
+        // The inner groups keep the frame's margin on the right, as they do on the left.
+        const int margin = rect(D::IDC_GROUP_HEADLINE).left - texts.left;
+        for (const UINT inner : {D::IDC_GROUP_HEADLINE, D::IDC_GROUP_COMMENT})
+            EXPECT_LE(texts.right - rect(inner).right, margin + 2) << inner;
+        EXPECT_LE(rect(D::IDC_GROUP_HEADLINE).right - rect(D::IDC_HEADLINE).right, margin + 2);
+        EXPECT_LE(rect(D::IDC_GROUP_COMMENT).right - rect(D::IDC_COMMENT).right, margin + 2);
+        // Address and comment share the width.
+        EXPECT_LE(std::abs(rect(D::IDC_GROUP_ADDRESS).Width() - rect(D::IDC_GROUP_COMMENT).Width()), 4);
+        EXPECT_LE(std::abs(rect(D::IDC_ADDRESS).Width() - rect(D::IDC_COMMENT).Width()), 4);
+    }
 }
 
 }  // namespace
