@@ -22,10 +22,11 @@ void CProgramComposition::Attach() {
 }
 
 void CProgramComposition::Compose(CMainFrame& frame) {
-    // The run of an earlier frame reads its settings pane and displays: it goes first.
-    m_pDocumentationPane.reset();
+    // The run of an earlier frame reads its settings and documentation panes and displays: it
+    // goes first.
     m_pSensorInfo.reset();
     m_pRun.reset();
+    m_pDocumentationPane.reset();
     m_pSettingsPane.reset();
     m_pDisplays = std::make_unique<CProgramDisplays>(frame);
     m_pSetup = std::make_unique<CProgramSetup>(frame);
@@ -36,9 +37,10 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
     m_pMenuServices->Install();
     m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
-    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays, *m_pSettingsPane);
+    m_pDocumentationPane = std::make_unique<CProgramDocumentationPane>(frame);
+    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays, *m_pSettingsPane, *m_pDocumentationPane);
     m_pRun->Install();
-    m_pDocumentationPane = std::make_unique<CProgramDocumentationPane>(frame, *m_pRun);
+    m_pDocumentationPane->SetRun(m_pRun.get());
     m_pDocumentationPane->Install();
     m_pDisplays->SetRun(m_pRun.get());
     m_pSettingsPane->Install();

@@ -40,11 +40,10 @@ private:
     std::unique_ptr<CProgramSetup> m_pSetup;
     std::unique_ptr<CProgramCalibration> m_pCalibration;
     std::unique_ptr<CProgramMenuServices> m_pMenuServices;
-    // The run reads the settings pane's record: the settings pane goes last.
+    // The run reads the settings pane's record and the documentation pane's: both go after it.
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
+    std::unique_ptr<CProgramDocumentationPane> m_pDocumentationPane;
     std::unique_ptr<CProgramRun> m_pRun;
     // The information page asks the run to stop and the set-up for its range texts.
     std::unique_ptr<CProgramSensorInfo> m_pSensorInfo;
-    // Edits the run's documentation record: it goes before the run.
-    std::unique_ptr<CProgramDocumentationPane> m_pDocumentationPane;
 };

@@ -3,21 +3,29 @@
 #include "app/MainFrame.h"
 #include "app/TrqView.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "platform/Folders.h"
 #include "program/ProgramRun.h"
 
-CProgramDocumentationPane::CProgramDocumentationPane(CMainFrame& frame, CProgramRun& run)
-    : m_frame(frame), m_run(run) {}
+CProgramDocumentationPane::CProgramDocumentationPane(CMainFrame& frame)
+    : m_frame(frame),
+      m_settings([&frame] {
+          // The user's locale decides the decimal sign and the column separator of the files.
+          return CDocumentationSettings::Environment{frame.GetLanguageOffset(), frame.m_sEnvReg.iIdOfDecSep,
+                                                     frame.m_sEnvReg.iIdOfColSep, plat::DocumentsDir()};
+      }),
+      m_texts(m_settings.Documentation()) {}
 
 CProgramDocumentationPane::~CProgramDocumentationPane() = default;
 
 void CProgramDocumentationPane::Install() {
+    m_frame.AddPaneSettings(&m_settings);
     CTrqView::SetPaneFactory(CDlgDocumentation::PANE_ID, [this](CWnd& view) -> std::unique_ptr<CWnd> {
         auto pane = std::make_unique<CDlgDocumentation>(*this);
         if (!pane->CreatePane(&view)) return nullptr;
         m_pPane = pane.get();
         m_frame.SetDocumentationPane(m_pPane);
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgDocumentation::PANE_ID), m_pPane);
-        m_run.SetDocumentationPane(m_pPane);
+        if (m_pRun) m_pRun->SetDocumentationPane(m_pPane);
         return pane;
     });
 }
@@ -34,15 +42,10 @@ bool CProgramDocumentationPane::TakeTextsPending() {
     m_frame.ClearPaneTextsPending(index);
     return true;
 }
-CDocumentationRecord& CProgramDocumentationPane::Documentation() {
-    return m_run.Documentation();
-}
-void CProgramDocumentationPane::OnDocumentationChanged() {
-    m_run.DocumentationChanged();
-}
 void CProgramDocumentationPane::MarkMeasuringPaneTexts() {
-    if (CDlgMeasureDiagram* pane = m_run.Pane()) pane->SetRefreshOnShow();
+    if (!m_pRun) return;
+    if (CDlgMeasureDiagram* pane = m_pRun->Pane()) pane->SetRefreshOnShow();
 }
 void CProgramDocumentationPane::StopMeasure() {
-    m_run.StopMeasure();
+    if (m_pRun) m_pRun->StopMeasure();
 }

@@ -13,11 +13,11 @@
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/NumberText.h"
 #include "platform/DialogService.h"
-#include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "platform/ProgramStart.h"
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/ComPort.h"
@@ -36,18 +36,16 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings)
+CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings,
+                         CProgramDocumentationPane& documentation)
     : m_frame(frame),
       m_displays(displays),
       m_settings(settings),
       m_adjust(settings.Settings()),
-      m_documentationSettings([&frame] {
-          // The user's locale decides the decimal sign and the column separator of the files.
-          return CDocumentationSettings::Environment{frame.GetLanguageOffset(), frame.m_sEnvReg.iIdOfDecSep,
-                                                     frame.m_sEnvReg.iIdOfColSep, plat::DocumentsDir()};
-      }),
-      m_documentation(m_documentationSettings.Documentation()),
-      m_texts(m_documentation),
+      m_documentationPane(documentation),
+      m_documentation(documentation.Documentation()),
+      m_texts(documentation.Texts()),
+      m_names(documentation.FileNames()),
       m_outputs(m_documentation, m_texts, m_names, *this),
       m_recorder(*this, m_outputs),
       m_evaluation(*this),
@@ -79,11 +77,14 @@ void CProgramRun::Install() {
     m_frame.SetRecording(this);
     m_frame.SetRunControl(this);
     m_frame.SetStorageServices(this);
-    m_frame.AddPaneSettings(&m_documentationSettings);
     m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDocumentation = this;
     m_frame.COM_SetServices(services);
+}
+
+bool CProgramRun::DocumentationChanged() {
+    return m_documentationPane.Store();
 }
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -249,7 +250,7 @@ void CProgramRun::ArmTrigger() {
 // The run that starts now: which channel feeds which curve and column, and the documentation
 // settings its files follow kept in the stored settings.
 void CProgramRun::PrepareRun() {
-    m_documentationSettings.Changed();
+    m_documentationPane.Store();
     std::array<bool, 4> recorded{};
     std::array<int, 5> axes{};
     for (int c = 0; c < 4; ++c) recorded[static_cast<std::size_t>(c)] = ChannelRecorded(c);

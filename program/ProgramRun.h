@@ -19,7 +19,6 @@
 #include "measurement/ChannelCurves.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/DocumentationRecord.h"
-#include "measurement/DocumentationSettings.h"
 #include "measurement/DocumentationTexts.h"
 #include "measurement/MeasureAdjustRecord.h"
 #include "measurement/RunEvaluation.h"
@@ -31,6 +30,7 @@
 class CDlgDocumentation;
 class CMainFrame;
 class CProgramDisplays;
+class CProgramDocumentationPane;
 class CProgramSensorInfo;
 class CProgramSettingsPane;
 
@@ -46,8 +46,11 @@ class CProgramRun : public IMeasurePaneHost,
                     public ILinkDocumentation,
                     public IPaneLanguage {
 public:
-    // The run reads the settings pane's record: what the user sets there is what the run uses.
-    CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings);
+    // The run reads the settings pane's record: what the user sets there is what the run uses. Its
+    // files follow the documentation pane's record and take their header, end texts and names from
+    // what that pane keeps.
+    CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings,
+                CProgramDocumentationPane& documentation);
     ~CProgramRun() override;
 
     void Install();
@@ -58,9 +61,10 @@ public:
     // The documentation pane, once the view has made it.
     void SetDocumentationPane(CDlgDocumentation* pane) { m_pDocumentationPane = pane; }
     CRunOutputs& Outputs() { return m_outputs; }
+    // The documentation pane's record and what it keeps for the files, which the run reads.
     CDocumentationRecord& Documentation() { return m_documentation; }
-    // The documentation pane's report of a change to the record: it is stored at once.
-    bool DocumentationChanged() { return m_documentationSettings.Changed(); }
+    // A change to the record is stored at once.
+    bool DocumentationChanged();
     CDocumentationTexts& DocumentationTexts() { return m_texts; }
     CAutoFileNames& FileNames() { return m_names; }
     MeasureAdjustStruct& MeasureSettings() { return m_adjust.m_s; }
@@ -204,10 +208,10 @@ private:
     CProgramDisplays& m_displays;
     CProgramSettingsPane& m_settings;
     CMeasureAdjustRecord& m_adjust;  // the settings pane's
-    CDocumentationSettings m_documentationSettings;
-    CDocumentationRecord& m_documentation;  // the settings' record
-    CDocumentationTexts m_texts;
-    CAutoFileNames m_names;
+    CProgramDocumentationPane& m_documentationPane;
+    CDocumentationRecord& m_documentation;  // the documentation pane's
+    CDocumentationTexts& m_texts;           // the documentation pane's
+    CAutoFileNames& m_names;                // the documentation pane's
     CRunOutputs m_outputs;
     CRunRecorder m_recorder;
     CRunEvaluation m_evaluation;
