@@ -379,7 +379,6 @@ void CAFormDiagram::StartAutoStoreDiagram() {
         const std::string name =
             m_pFrame->CreateDiagramFolder(folder) ? m_pFrame->MakeAutoSaveDiagramName() : std::string();
         if (!name.empty()) {
-            m_strAutoSaveName = name;
             m_pFrame->PrepareDiagramCapture();
             SetTimer(kTimerAutoStore, 1);
         } else {
@@ -420,7 +419,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerAutoStore:
             KillTimer(id);
             if (m_pFrame) {
-                SaveCapture(m_strAutoSaveName + ".bmp");
+                SaveCapture(m_pFrame->PreparedDiagramName() + ".bmp");
                 m_pFrame->RestoreDiagramBar();
                 if (!m_pFrame->IsSensorRemoved()) {
                     m_pFrame->UpdateDisplays(5);

@@ -122,7 +122,6 @@ private:
     bool m_bChartActive = false;
     bool m_bFirstPointsDone = false;
     int m_nFirstPointCountdown = 2;
-    std::string m_strAutoSaveName;
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};
 };

@@ -56,6 +56,8 @@ public:
     virtual std::string GetDiagramFolder() const = 0;
     // Prepares the automatic file names and answers the diagram file name without extension.
     virtual std::string MakeAutoSaveDiagramName() = 0;
+    // The diagram file name the last preparation made, without extension.
+    virtual std::string PreparedDiagramName() const = 0;
     virtual std::string GetChosenDiagramPath() const = 0;
     virtual std::string GetTempDiagramPath() const = 0;
     // Brings the diagram bar into the size of the documentation's capture mode.

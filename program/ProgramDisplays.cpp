@@ -180,6 +180,9 @@ std::string CProgramDisplays::MakeAutoSaveDiagramName() {
     m_pRun->FileNames().MakeAutoSaveFileNames(1, m_pRun->Documentation(), m_pRun->Now());
     return m_pRun->FileNames().DiagramName(m_pRun->DiagramAutoStorageMode());
 }
+std::string CProgramDisplays::PreparedDiagramName() const {
+    return m_pRun ? m_pRun->FileNames().DiagramName(m_pRun->DiagramAutoStorageMode()) : std::string();
+}
 bool CProgramDisplays::CreateDiagramFolder(const std::string& folder) {
     const CCsvTarget::FolderResult result = CCsvTarget::CreateTargetFolder(folder);
     return result == CCsvTarget::FolderResult::Created || result == CCsvTarget::FolderResult::AlreadyExists;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/FrameServices.h"
 #include "app/FrameLanguage.h"
+#include "app/FrameServices.h"
 #include "app/FrameValueDistribution.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DisplayFormFrame.h"
@@ -102,6 +102,7 @@ public:
     int GetDiagramAutoStorageMode() const override;
     std::string GetDiagramFolder() const override;
     std::string MakeAutoSaveDiagramName() override;
+    std::string PreparedDiagramName() const override;
     bool CreateDiagramFolder(const std::string& folder) override;
     std::string GetChosenDiagramPath() const override;
     std::string GetTempDiagramPath() const override;

@@ -47,6 +47,7 @@ public:
     int GetDiagramAutoStorageMode() const override { return nAutoStorage; }
     std::string GetDiagramFolder() const override { return folder; }
     std::string MakeAutoSaveDiagramName() override { return folder + "/diagram"; }
+    std::string PreparedDiagramName() const override { return folder + "/diagram"; }
     std::string GetChosenDiagramPath() const override { return folder + "/chosen.bmp"; }
     std::string GetTempDiagramPath() const override { return folder + "/temp.bmp"; }
     void PrepareDiagramCapture() override { calls.push_back("capture"); }
