@@ -317,6 +317,9 @@ TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue
 
     pane.ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(100); }, kLongWaitMs)) << Describe();
+    // What the sensors still send after the Stop carries their readings again.
+    int counted = Store().getCount(0);
+    for (int c = 1; c < kSensors; ++c) counted = std::min(counted, Store().getCount(c));
     pane.ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }, kLongWaitMs));
     EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
@@ -328,18 +331,16 @@ TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue
                   slot == 2 ? "1" : "0")
             << slot;
     }
-    // Every sensor counted its records in place of readings, and the lost record was bridged
-    // with the mean of its neighbours, which is its own count: the four curves are one and the same
-    // rising line.
+    // Every sensor counted its records in place of readings while the run was on, and the lost
+    // record was bridged with the mean of its neighbours, which is its own count: up to the Stop
+    // the four curves are one and the same rising line.
     const int bridged = Frame().m_anSensorChannel[2];
     const int decimals =
         composition.Displays()->ChannelDisplay(Frame().COM_GetSensorIndex(bridged)).nDecimals;
     const double rounding = 1.01 * std::pow(10.0, -decimals);
-    const int points = Store().getCount(bridged);
-    EXPECT_GT(Store().Data(bridged)[points - 1].y, Store().Data(bridged)[0].y + rounding);
+    EXPECT_GT(Store().Data(bridged)[counted - 1].y, Store().Data(bridged)[0].y + rounding);
     for (int c = 0; c < kSensors; ++c) {
-        ASSERT_EQ(Store().getCount(c), points) << c;
-        for (int i = 0; i < points; ++i)
+        for (int i = 0; i < counted; ++i)
             ASSERT_NEAR(Store().Data(c)[i].y, Store().Data(bridged)[i].y, rounding) << c << " " << i;
     }
 
