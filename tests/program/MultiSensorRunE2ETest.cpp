@@ -344,6 +344,22 @@ TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue
             ASSERT_NEAR(Store().Data(c)[i].y, Store().Data(bridged)[i].y, rounding) << c << " " << i;
     }
 
+    // Two gaps take the place of one: each choice clears the other and opens its own fields.
+    pane.ClickDlgItem(Pane::IDC_TWO_GAPS);
+    EXPECT_FALSE(pane.IsDlgButtonChecked(Pane::IDC_ONE_GAP));
+    for (UINT id : {Pane::IDC_GAP_SENSOR, Pane::IDC_GAP_BYTES}) EXPECT_FALSE(pane.IsDlgItemEnabled(id)) << id;
+    for (UINT id : {Pane::IDC_GAP1_SENSOR, Pane::IDC_GAP1_BYTES, Pane::IDC_GAP2_SENSOR, Pane::IDC_GAP2_BYTES,
+                    Pane::IDC_FROM_VALUE})
+        EXPECT_TRUE(pane.IsDlgItemEnabled(id)) << id;
+    pane.ClickDlgItem(Pane::IDC_ONE_GAP);
+    EXPECT_FALSE(pane.IsDlgButtonChecked(Pane::IDC_TWO_GAPS));
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_GAP_SENSOR));
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_GAP2_BYTES));
+    pane.ClickDlgItem(Pane::IDC_ONE_GAP);
+    for (UINT id : {Pane::IDC_GAP_SENSOR, Pane::IDC_GAP_BYTES, Pane::IDC_GAP1_SENSOR, Pane::IDC_FROM_VALUE})
+        EXPECT_FALSE(pane.IsDlgItemEnabled(id)) << id;
+    pane.ClickDlgItem(Pane::IDC_TWO_GAPS);
+
     // Off again: the gaps go with it.
     pane.ClickDlgItem(Pane::IDC_SIMULATE);
     EXPECT_FALSE(Frame().COM_IsValueSimulation());
