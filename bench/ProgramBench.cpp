@@ -31,6 +31,7 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tools/sensor-sim/SensorSim.h"
 
 namespace {
@@ -159,10 +160,10 @@ void BM_ProgramStream(benchmark::State& state) {
             [&] {
                 if (frame.IsSetUpPending() || frame.COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE) return false;
                 if (sensors > 1)
-                    return frame.m_nSensorsInUse == sensors &&
+                    return In(frame).m_nSensorsInUse == sensors &&
                            !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-                return frame.IsSensorInitialised() && frame.m_pPort &&
-                       frame.m_pPort->GetPortState() == PMS_OPEN && !frame.IsBusy();
+                return frame.IsSensorInitialised() && In(frame).m_pPort &&
+                       In(frame).m_pPort->GetPortState() == PMS_OPEN && !frame.IsBusy();
             },
             kConnectWaitMs);
         if (!connected) {
@@ -264,7 +265,7 @@ void BM_ProgramStream(benchmark::State& state) {
             stopsBefore += sim.Port(p).Counters().stopSequences;
         }
         const int stateBefore = frame.COM_GetZMCOMConfgFlow();
-        const int activeBefore = frame.m_nCountActivePorts;
+        const int activeBefore = In(frame).m_nCountActivePorts;
         const bool runningAtEnd = pane->Run().run.bRunning;
         if (runningAtEnd) pane->ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
         PumpUntil(

@@ -4,8 +4,7 @@
 #include "app/Helpers.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DecimalText.h"
-#include "sensorlink/ComPort.h"
-#include "sensorlink/PortEntry.h"
+#include "sensorlink/SensorLink.h"
 
 namespace {
 std::size_t At(int channel) {
@@ -16,7 +15,7 @@ bool IsChannel(int channel) {
 }
 }  // namespace
 
-CValueDistribution::CValueDistribution(CComPort& link, CChannelDisplayRecords& records)
+CValueDistribution::CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records)
     : m_link(link), m_records(records) {}
 
 void CValueDistribution::SetChannelForm(int channel, IChannelValueForm* form) {
@@ -37,7 +36,7 @@ int CValueDistribution::LanguageOffset() const {
 }
 
 bool CValueDistribution::MayWrite(IChannelValueForm* form, int field) const {
-    return form && form->MayUpdate(field) && m_link.m_nDisplayCountdown == 0;
+    return form && form->MayUpdate(field) && m_link.COM_DisplayCountdown() == 0;
 }
 
 std::string CValueDistribution::Text(double value, int record, int languageOffset) const {
@@ -52,10 +51,10 @@ void CValueDistribution::UpdateDisplays(int event) {
     switch (event) {
         case EVENT_STREAM:
             if (m_pRun && m_pRun->IsRunEnding()) return;
-            if (!running) m_link.m_nDisplayCountdown = 0;
+            if (!running) m_link.COM_DisplayCountdown() = 0;
             break;
         case EVENT_SINGLE:
-            m_link.m_nDisplayCountdown = 0;
+            m_link.COM_DisplayCountdown() = 0;
             break;
         case EVENT_CALIBRATION:
         case EVENT_REDISPLAY:
@@ -63,11 +62,11 @@ void CValueDistribution::UpdateDisplays(int event) {
             return;
         case EVENT_HOLD_RESET:
             // During a run the fields follow the run's countdown; idle they are written at once.
-            if (!running) m_link.m_nDisplayCountdown = 0;
+            if (!running) m_link.COM_DisplayCountdown() = 0;
             break;
         case EVENT_TARE:
             if (!running) {
-                m_link.m_nDisplayCountdown = 0;
+                m_link.COM_DisplayCountdown() = 0;
                 InitAveraging(1);
             }
             break;
@@ -75,12 +74,12 @@ void CValueDistribution::UpdateDisplays(int event) {
             break;
     }
 
-    ChannelValueArrays& values = m_link.m_sValues;
+    ChannelValueArrays& values = m_link.COM_Values();
     auto process = [&](int c) {
         values.anRawPrev[At(c)] = values.anRaw[At(c)];
         ProcessChannelValue(c, offset, event);
     };
-    if (m_link.m_nCountActivePorts >= 2) {
+    if (m_link.CountActivePorts() >= 2) {
         for (int c = 0; c < CHANNELS; ++c)
             if (m_abChannelActive[At(c)]) process(c);
     } else {
@@ -97,7 +96,7 @@ void CValueDistribution::UpdateDisplays(int event) {
 void CValueDistribution::ProcessChannelValue(int channel, int languageOffset, int event) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.m_sValues;
+    ChannelValueArrays& v = m_link.COM_Values();
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
@@ -151,7 +150,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int languageOffset, in
 void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.m_sValues;
+    ChannelValueArrays& v = m_link.COM_Values();
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
@@ -177,7 +176,7 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
 void CValueDistribution::ApplyTare(int channel) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.m_sValues;
+    ChannelValueArrays& v = m_link.COM_Values();
     const ChannelDisplayRecord& rec = m_records.Record(m_link.COM_GetSensorIndex(channel));
     v.adTara[c] = rec.byTareState == 0 ? v.adValue[c] : 0.0;
     UpdateDisplays(EVENT_TARE);
@@ -189,14 +188,14 @@ void CValueDistribution::ApplyTare(int channel) {
 
 void CValueDistribution::ResetMinHold(int channel) {
     if (!IsChannel(channel)) return;
-    m_link.m_sValues.adMin[At(channel)] = HOLD_MIN_RESET;
+    m_link.COM_Values().adMin[At(channel)] = HOLD_MIN_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
 
 void CValueDistribution::ResetMaxHold(int channel) {
     if (!IsChannel(channel)) return;
     m_bMaxHoldValid = false;
-    m_link.m_sValues.adMax[At(channel)] = HOLD_MAX_RESET;
+    m_link.COM_Values().adMax[At(channel)] = HOLD_MAX_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
 
@@ -206,7 +205,7 @@ void CValueDistribution::InitAveraging(int mode) {
     std::array<int, CHANNELS> averaging{};
     for (int c = 0; c < CHANNELS; ++c)
         averaging[At(c)] = m_records.Record(m_link.COM_GetSensorIndex(c)).nAveragingIndex;
-    m_rings.InitAveraging(mode, m_link.m_nCountActivePorts, averaging, m_records.m_nReductionFactor);
+    m_rings.InitAveraging(mode, m_link.CountActivePorts(), averaging, m_records.m_nReductionFactor);
 }
 
 bool CValueDistribution::ReduceByAveraging(int index, double value, double* result) {
@@ -239,11 +238,10 @@ void CValueDistribution::DeriveTriggerFlags() {
 void CValueDistribution::HandleSensorLost(bool stop) {
     if (ILinkConnectionPane* pane = m_link.COM_GetServices().pConnectionPane) {
         const ILinkPortList& list = pane->PortList();
-        const std::string open = m_link.COM_SplitPortDisplayName(m_link.m_strActivePort);
+        const std::string open = m_link.COM_SplitPortDisplayName(m_link.ActivePort());
         for (int row = 0; row < list.GetItemCount(); ++row) {
             if (m_link.COM_SplitPortDisplayName(list.GetItemText(row, 0)) != open) continue;
-            if (row < static_cast<int>(m_link.m_aPortEntry.size()))
-                m_link.m_aPortEntry[static_cast<std::size_t>(row)].nState = PORT_STATE_NOT_AVAILABLE;
+            m_link.COM_MarkPortNotAvailable(row);
             break;
         }
     }

@@ -15,7 +15,7 @@
 #include "displays/AveragingRings.h"
 #include "displays/ValueDistributionServices.h"
 
-class CComPort;
+class ISensorLink;
 class CChannelDisplayRecords;
 class IFrameSetupPages;
 
@@ -43,7 +43,7 @@ public:
         bool bStopArmed = false;
     };
 
-    CValueDistribution(CComPort& link, CChannelDisplayRecords& records);
+    CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records);
 
     // --- The windows around it (null: not there).
     void SetChannelForm(int channel, IChannelValueForm* form);
@@ -93,7 +93,7 @@ private:
     bool MayWrite(IChannelValueForm* form, int field) const;
     std::string Text(double value, int record, int languageOffset) const;
 
-    CComPort& m_link;
+    ISensorLink& m_link;
     CChannelDisplayRecords& m_records;
     CAveragingRings m_rings;
     std::array<IChannelValueForm*, CHANNELS> m_apForm{};

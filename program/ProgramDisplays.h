@@ -78,7 +78,8 @@ public:
     ChannelDisplayRecord& ChannelDisplay(int record) override { return m_records.Record(record); }
     int GetCountActivePorts() const override;
     int GetLinkState() const override;
-    SENSORRECORD& SensorRecord(int sensor) override;
+    const SENSORRECORD& SensorRecord(int sensor) const override;
+    void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
     void SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) override;
     void SetDigitalViewFlag(int position, std::uint8_t displaySwitch) override;
 

@@ -17,8 +17,9 @@
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramSettingsPane.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/Talvik_Send.h"
+#include "sensorlink/ZMStates.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ void CProgramRun::Install() {
         if (!pane->CreatePage(&view, client)) return nullptr;
         m_pPane = pane.get();
         m_settings.SetMeasuringPane(m_pPane);
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pMeasurePane = m_pPane;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.AddPaneSettings(m_pPane);
         return pane;
     });
@@ -68,9 +69,9 @@ void CProgramRun::Install() {
     m_frame.SetRunControl(this);
     m_frame.SetStorageServices(this);
     m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
-    CLinkServices services = m_frame.COM_GetServices();
+    CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDocumentation = this;
-    m_frame.COM_SetServices(services);
+    m_frame.Link().COM_SetServices(services);
 }
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -87,7 +88,7 @@ int CProgramRun::TriggerStopSource() const {
     return m_adjust.m_s.iTrggrStopSource;
 }
 double CProgramRun::MeasurePeriod() const {
-    if (const ILinkMeasureSettings* settings = m_frame.COM_GetServices().pMeasureSettings)
+    if (const ILinkMeasureSettings* settings = m_frame.Link().COM_GetServices().pMeasureSettings)
         return settings->GetMeasuringPeriod();
     return m_adjust.m_s.dMeasurePeriod;
 }
@@ -95,7 +96,7 @@ double CProgramRun::MeasurePeriod() const {
 // value distribution.
 bool CProgramRun::ChannelRecorded(int channel) const {
     const bool marked = const_cast<CProgramDisplays&>(m_displays).Distribution().IsChannelActive(channel);
-    if (m_frame.m_nCountActivePorts > 1) return channel < m_frame.m_nCountActivePorts && marked;
+    if (m_frame.Link().CountActivePorts() > 1) return channel < m_frame.Link().CountActivePorts() && marked;
     return channel < 2 && marked;
 }
 int CProgramRun::ReductionFactor() const {
@@ -123,13 +124,13 @@ bool CProgramRun::HasIoNioLimits() const {
 }
 std::string CProgramRun::SamplingRateText() const {
     const double period = MeasurePeriod();
-    if (period <= 0.0 || m_frame.m_nCountActivePorts < 1) return "n.a.";
+    if (period <= 0.0 || m_frame.Link().CountActivePorts() < 1) return "n.a.";
     return CNumberText().FormatDecimals(1.0 / period, -1, LanguageOffset(), 0) + " 1/s";
 }
 // The upper range values of the sensors, in their channels' display formats, as the pane's line
 // shows them after its label.
 std::string CProgramRun::UpperRangeText() const {
-    const int ports = m_frame.m_nCountActivePorts;
+    const int ports = m_frame.Link().CountActivePorts();
     if (ports < 1) return ": n.a.";
     auto format = [&](int form, unsigned code, std::uint8_t quantity) {
         const std::string value = CTalvik_Send::VersionText(code);
@@ -146,12 +147,12 @@ std::string CProgramRun::UpperRangeText() const {
                 !m_pPane->IsDlgButtonChecked(CDlgMeasureDiagram::IDC_SENSOR_1 + static_cast<UINT>(n)))
                 continue;
             if (text.back() != ' ') text += "; ";
-            const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(n)].sRotorHeader;
+            const RotorHeaderContent& header = m_frame.Link().Sensor(n).sRotorHeader;
             text += std::to_string(n + 1) + ") " + format(n, header.nRangeCodeA, header.byQuantityA);
         }
         return text;
     }
-    const SENSORRECORD& sensor = m_frame.m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     const std::string a = format(0, sensor.sRotorHeader.nRangeCodeA, sensor.sRotorHeader.byQuantityA);
     if (sensor.byStatorId == 5 && sensor.bAmxUsb) return " ( A ): " + a;
     return " ( A / B ): " + a + " / " +
@@ -225,9 +226,9 @@ void CProgramRun::ArmTrigger() {
     settings.dMeasureDuration = s.dMeasureDuration;
     settings.dMeasurePeriod = MeasurePeriod();
     TriggerSensorInputs sensors;
-    sensors.nActivePorts = m_frame.m_nCountActivePorts;
-    sensors.nDeviceType0 = m_frame.m_aSensor[0].byStatorId;
-    sensors.bySensorByte5 = m_frame.m_aSensor[0].bNoDigitalInput ? 1 : 0;
+    sensors.nActivePorts = m_frame.Link().CountActivePorts();
+    sensors.nDeviceType0 = m_frame.Link().Sensor(0).byStatorId;
+    sensors.bySensorByte5 = m_frame.Link().Sensor(0).bNoDigitalInput ? 1 : 0;
     for (int c = 0; c < 4; ++c)
         sensors.apDisplay[static_cast<std::size_t>(c)] = &m_displays.ChannelDisplay(c);
     m_trigger.Arm(settings, sensors);
@@ -261,7 +262,7 @@ void CProgramRun::AddMeasuredPoint(const std::array<double, 4>& values, double* 
     if (!diagram) return;
     std::array<std::uint8_t, 4> active{};
     for (int c = 0; c < 4; ++c) active[static_cast<std::size_t>(c)] = ChannelRecorded(c) ? 1 : 0;
-    diagram->AddMeasuredPoint(values.data(), m_frame.m_nCountActivePorts > 1, active.data(),
+    diagram->AddMeasuredPoint(values.data(), m_frame.Link().CountActivePorts() > 1, active.data(),
                               m_bXFromChannel ? 1 : 0, m_bSwapCurvesAB, t);
 }
 bool CProgramRun::TriggerActive() const {
@@ -280,7 +281,7 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
     snapshot.columnSeparator = m_documentation.GetColumnSeparator();
     auto& displays = const_cast<CProgramDisplays&>(m_displays);
     for (int c = 0; c < 4; ++c) {
-        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c));
         const auto unit =
             static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
         snapshot.unitText[static_cast<std::size_t>(c)] = " " + record.astrUnitText[unit];
@@ -290,7 +291,7 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
     return snapshot;
 }
 std::array<double, 4> CProgramRun::CurrentValues() const {
-    return m_frame.m_sValues.adValue;
+    return m_frame.Link().COM_Values().adValue;
 }
 void CProgramRun::ShowFinalValues() {
     CAFormDiagram* diagram = m_displays.DiagramForm();
@@ -301,7 +302,7 @@ void CProgramRun::ShowFinalValues() {
         if (form && value != CAFormDiagram::kInactiveValue)
             form->SetValueText(CNumberText().FormatDecimals(
                 value, -1, LanguageOffset(),
-                m_displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals));
+                m_displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c)).nDecimals));
     }
     diagram->KillTimer(CAFormDiagram::kTimerRedraw);
     diagram->UpdateChart(1);
@@ -314,12 +315,12 @@ void CProgramRun::OnRunEnded() {
 }
 CsvRunInputs CProgramRun::RunInputs() const {
     CsvRunInputs run;
-    run.severalSensors = m_frame.m_nCountActivePorts > 1;
+    run.severalSensors = m_frame.Link().CountActivePorts() > 1;
     auto& displays = const_cast<CProgramDisplays&>(m_displays);
     for (int c = 0; c < 4; ++c) {
         run.channelActive[static_cast<std::size_t>(c)] = ChannelRecorded(c);
         run.decimals[static_cast<std::size_t>(c)] =
-            displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals;
+            displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c)).nDecimals;
     }
     run.singleChannelSelection = displays.Distribution().GetChannelSelection();
     run.swappedCurves = m_bSwapCurvesAB;
@@ -337,11 +338,10 @@ CsvRunInputs CProgramRun::RunInputs() const {
 void CProgramRun::Reconnect() {
     m_bReconnectPending = false;
     if (m_pPane) m_pPane->DisconnectSensor();
-    m_frame.COM_ReselectPort(0, 0);
+    m_frame.Link().COM_ReselectPort(0, 0);
 }
 void CProgramRun::ClearLinkRunFlags() {
-    m_frame.m_bGapPending = false;
-    m_frame.m_bStreaming = false;
+    m_frame.Link().COM_EndRunStream();
     m_frame.SetRunEnded(false);
 }
 void CProgramRun::RebuildNavTree(bool recordAvailable) {
@@ -382,14 +382,13 @@ void CProgramRun::ShowIdleStatus() {
 HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     HeaderInputs header;
     header.languageOffset = LanguageOffset();
-    const int sensors = std::max(1, m_frame.m_nCountActivePorts);
+    const int sensors = std::max(1, m_frame.Link().CountActivePorts());
     header.sensors.resize(static_cast<std::size_t>(sensors));
     for (int n = 0; n < sensors; ++n) {
-        const std::uint32_t serial =
-            m_frame.m_aSensor[static_cast<std::size_t>(n)].sStatorHeader.nSerialNumber;
+        const std::uint32_t serial = m_frame.Link().Sensor(n).sStatorHeader.nSerialNumber;
         header.sensors[static_cast<std::size_t>(n)].serialA = serial ? std::to_string(serial) : "n.a.";
     }
-    header.statorType = m_frame.m_aSensor[0].byStatorId;
+    header.statorType = m_frame.Link().Sensor(0).byStatorId;
     header.samplingRateText = SamplingRateText();
     header.triggerActive = TriggerActive();
     header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
@@ -397,7 +396,7 @@ HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     auto& displays = const_cast<CProgramDisplays&>(m_displays);
     for (int c = 0; c < 4; ++c) {
         header.channelActive[static_cast<std::size_t>(c)] = ChannelRecorded(c);
-        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c));
         const auto unit =
             static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
         header.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
@@ -417,7 +416,8 @@ std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
         const int index = k == 0 ? inputs.nIndex1 : inputs.nIndex2;
         if (index >= 0 && index < 4) {
             auto& displays = const_cast<CProgramDisplays&>(m_displays);
-            const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(index));
+            const ChannelDisplayRecord& record =
+                displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(index));
             condition.decimals = record.nDecimals;
             const auto unit = static_cast<std::size_t>(
                 std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
@@ -434,8 +434,8 @@ void CProgramRun::AbortTicker() {
 
 IoNioInputs CProgramRun::CurrentIoNioInputs() const {
     IoNioInputs inputs;
-    inputs.values = m_frame.m_sValues;
-    inputs.nActivePorts = m_frame.m_nCountActivePorts;
+    inputs.values = m_frame.Link().COM_Values();
+    inputs.nActivePorts = m_frame.Link().CountActivePorts();
     inputs.iTrggrStopSource = m_adjust.m_s.iTrggrStopSource;
     inputs.iTrggrStopDirection = m_adjust.m_s.iTrggrStopDirection;
     inputs.nIndex1 = std::max(m_adjust.m_iIndexOfLimitedMeasurand[0], -1);
@@ -447,7 +447,7 @@ IoNioInputs CProgramRun::CurrentIoNioInputs() const {
 // --- Trigger ------------------------------------------------------------------------------------
 
 void CProgramRun::ResetDisplayDecimation() {
-    m_frame.m_nDisplayCountdown = 0;
+    m_frame.Link().COM_DisplayCountdown() = 0;
 }
 void CProgramRun::StartTriggeredRun() {
     if (!m_pPane) return;
@@ -467,7 +467,7 @@ bool CProgramRun::IsRunning() const {
     return m_pPane && m_pPane->Run().run.bRunning;
 }
 void CProgramRun::CheckTriggerThresholds(int channel, double value) {
-    m_trigger.CheckTriggerThresholds(channel, value, m_frame.m_nCountActivePorts);
+    m_trigger.CheckTriggerThresholds(channel, value, m_frame.Link().CountActivePorts());
 }
 void CProgramRun::RecordValues(const std::array<double, 4>& values) {
     m_recorder.RecordValues(values);

@@ -20,22 +20,22 @@ void CProgramSetup::Install() {
         view.GetClientRect(&client);
         if (!page->CreatePage(&view, client)) return nullptr;
         m_pPage = page.get();
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pConnectionPane = m_pPage;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         return page;
     });
     m_frame.SetSetupPages(this);
-    CLinkServices services = m_frame.COM_GetServices();
+    CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDiagnosisPane = m_pDiagnosis.get();
-    m_frame.COM_SetServices(services);
+    m_frame.Link().COM_SetServices(services);
 }
 
 int CProgramSetup::GetLanguageOffset() const {
     return m_frame.GetLanguageOffset();
 }
-CComPort& CProgramSetup::Link() {
-    return m_frame;
+ISensorLink& CProgramSetup::Link() {
+    return m_frame.Link();
 }
 void CProgramSetup::SetFrameTimer(UINT_PTR id, UINT elapseMs) {
     m_frame.SetTimer(id, elapseMs);
@@ -56,7 +56,7 @@ int CProgramSetup::GetProfileInt(const std::string& section, const std::string& 
     return plat::AppProfile().GetInt(section, name, def);
 }
 bool CProgramSetup::IsStartingUp() const {
-    return m_frame.m_bFirstSearch;
+    return m_frame.Link().IsFirstSearch();
 }
 void CProgramSetup::EndWaitCursorOnce() {
     m_frame.EndWaitCursorOnce();
@@ -89,9 +89,9 @@ void CProgramSetup::ShowStartUpDialog() {
             m_frame.ShowWindow(SW_SHOW);
             return;
         }
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pStartUpDialog = m_pStartUp.get();
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
     }
     m_pDiagnosis->FillSystemPortList();
     m_pStartUp->Show(true);

@@ -21,6 +21,7 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -52,14 +53,16 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     } exit{app};
     CMainFrame& frame = *app.GetMainFrame();
     auto describe = [&] {
-        return "state " + std::to_string(frame.COM_GetZMCOMConfgFlow()) + ", active ports " +
-               std::to_string(frame.m_nCountActivePorts) + ", in use " + std::to_string(frame.m_nSensorsInUse) +
-               ", slaves acknowledged " + std::to_string(frame.m_nSlaveAckCount);
+        return "state " + std::to_string(frame.Link().COM_GetZMCOMConfgFlow()) + ", active ports " +
+               std::to_string(In(frame).m_nCountActivePorts) + ", in use " +
+               std::to_string(In(frame).m_nSensorsInUse) + ", slaves acknowledged " +
+               std::to_string(In(frame).m_nSlaveAckCount);
     };
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == kSensors &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+            return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == kSensors &&
+                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
         },
         kLongWaitMs))
         << describe();
@@ -74,7 +77,7 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         },
         kLongWaitMs))
         << describe();
-    EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
+    EXPECT_EQ(In(frame).m_nSlaveAckCount, kSensors - 1);
     // The sensor lines name the upper range value of every sensor of the interface, once the
     // refresh after the interface's set-up has run.
     auto rangeLine = [&] { return pane.GetDlgItemText(Pane::IDC_RANGE); };
@@ -112,7 +115,8 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     for (int c = 0; c < kSensors; ++c) {
         EXPECT_TRUE(diagram.CurveVisible(c)) << c;
         EXPECT_EQ(diagram.CurveSource(c), CAFormDiagram::kChannelA + c) << c;
-        const ChannelDisplayRecord& record = composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c));
+        const ChannelDisplayRecord& record =
+            composition.Displays()->ChannelDisplay(frame.Link().COM_GetSensorIndex(c));
         const std::string unit = record.astrUnitText[static_cast<std::size_t>(record.nSelectedUnit)];
         EXPECT_FALSE(unit.empty()) << c;
         EXPECT_EQ(chart.GetYAxis(c).GetLabel(), "Sens." + std::to_string(c + 1) + "\n[" + unit + "]") << c;

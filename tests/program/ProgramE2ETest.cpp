@@ -13,6 +13,7 @@
 #include "displays/ValueDistributionServices.h"
 #include "platform/SystemQueries.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Frame().Pointers().pDlgStartUp, dialog);
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
-        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
+        << "state " << Frame().Link().COM_GetZMCOMConfgFlow() << ", active ports "
+        << In(Frame()).m_nCountActivePorts;
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_TRUE(Frame().IsWindowVisible());
 
@@ -56,7 +58,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
 
     // A reading of the sensor's two channels reaches displays A and B through the value
     // distribution.
-    Frame().COM_SingleShotAll(false, -1);
+    Frame().Link().COM_SingleShotAll(false, -1);
     ASSERT_TRUE(PumpUntil(
         [&] {
             for (int c = 0; c < 2; ++c)
@@ -73,7 +75,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
 
     // A stream of both channels: the displays follow it. Channel A's torque is small against its
     // unit's two decimals, channel B's speed changes in every digit.
-    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    ASSERT_TRUE(Frame().Link().COM_StartMeasure(-1, true));
     std::array<std::set<std::string>, 2> seen;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -84,7 +86,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
         kLongWaitMs))
         << seen[0].size() << " " << seen[1].size() << " A: " << *seen[0].begin();
     EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
-    EXPECT_TRUE(Frame().COM_StopMeasure());
+    EXPECT_TRUE(Frame().Link().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     program.Exit();
 }
@@ -119,7 +121,8 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
-        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
+        << "state " << Frame().Link().COM_GetZMCOMConfgFlow() << ", active ports "
+        << In(Frame()).m_nCountActivePorts;
     Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
     for (int bar : {0, 1, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION})
         EXPECT_TRUE(Frame().Bar(bar).IsWindowVisible()) << bar;
@@ -132,10 +135,10 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     diagram.InitChartForMeasurement(true);
     // One sensor: the chart has the curves and Y axes of its two channels only.
     for (int curve = 0; curve < 4; ++curve) EXPECT_EQ(diagram.CurveVisible(curve), curve < 2) << curve;
-    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    ASSERT_TRUE(Frame().Link().COM_StartMeasure(-1, true));
     ASSERT_TRUE(PumpUntil([&] { return recorder.recorded > 1000 && !Field(1, CAFormChannelX::kMax).empty(); },
                           kLongWaitMs))
-        << recorder.recorded << " recorded, state " << Frame().COM_GetZMCOMConfgFlow();
+        << recorder.recorded << " recorded, state " << Frame().Link().COM_GetZMCOMConfgFlow();
     EXPECT_GT(diagram.Chart().GetCurvePointCount(0), 0);
     // The picture with at least one redraw of the chart.
     const int drawn = diagram.Chart().GetCurvePointCount(0);
@@ -143,11 +146,11 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     EXPECT_GT(diagram.Chart().GetCurvePointCount(0), drawn);
     const auto png = std::filesystem::temp_directory_path() / "trqk-frame-run.png";
     EXPECT_TRUE(Frame().GrabToFile(png));
-    EXPECT_TRUE(Frame().COM_StopMeasure());
+    EXPECT_TRUE(Frame().Link().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     // The measuring pane's end of a run: the link back to idle.
     Displays().Distribution().SetMeasureRun(nullptr);
-    Frame().COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    In(Frame()).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
 
     // Channel B's display off and on again: each time the sensor takes the software configuration
@@ -161,11 +164,11 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
         ASSERT_TRUE(PumpUntil(
             [&] {
                 return sim.Port(0).WrittenBlocks().size() > writes &&
-                       Frame().m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
+                       In(Frame()).m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
             },
             kLongWaitMs))
             << "writes " << sim.Port(0).WrittenBlocks().size() << ", state "
-            << Frame().COM_GetZMCOMConfgFlow();
+            << Frame().Link().COM_GetZMCOMConfgFlow();
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
     }
     program.Exit();

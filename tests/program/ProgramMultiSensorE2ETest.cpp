@@ -1,11 +1,11 @@
 // The whole program with a multi-sensor interface: after the start-up search every port of the
 // interface is connected, one sensor slot each, and their readings reach the displays.
-#include "tests/program/ProgramFixture.h"
-
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -22,16 +22,20 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
 
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == 2 && frame.m_nCountActivePorts == 2 &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+            return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == 2 &&
+                   In(frame).m_nCountActivePorts == 2 &&
+                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
         },
         kLongWaitMs))
         << program.Describe();
     EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int slot = 0; slot < 2; ++slot) {
-        ASSERT_NE(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
-        EXPECT_EQ(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN) << slot;
-        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u) << slot;
+        ASSERT_NE(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
+        EXPECT_EQ(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN)
+            << slot;
+        EXPECT_EQ(In(frame).m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u)
+            << slot;
     }
     for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
@@ -53,7 +57,7 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     }
 
     // A reading of every sensor: each sensor's display shows its own value.
-    frame.COM_SingleShotAll(false, -1);
+    frame.Link().COM_SingleShotAll(false, -1);
     const bool shown = PumpUntil(
         [&] {
             return !program.Field(0, CAFormChannelX::kValue).empty() && !program.Field(1, CAFormChannelX::kValue).empty();

@@ -17,6 +17,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/MovingAverage.h"
 #include "sensorlink/MultimediaTimer.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace linktest {
 
@@ -82,7 +83,7 @@ public:
             if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
             // The connection pane waits for every sensor's baud-rate acknowledgement, then restarts them.
             if (id == linktimer::CONNECTION_BAUD_ALL_WAIT) {
-                if (m_link->m_nRestartIndex < m_link->m_nCountActivePorts)
+                if (In(*m_link).m_nRestartIndex < In(*m_link).m_nCountActivePorts)
                     paneWindow.SetTimer(id, linktimer::CONNECTION_STEP_MS);
                 else
                     m_link->COM_RestartAllSensors();
@@ -159,8 +160,8 @@ public:
         if (event == 0 && m_link) {
             // Stream samples are many: kept as values, and the previous copy follows as the
             // frame's value distribution keeps it.
-            ChannelValueArrays& values = m_link->m_sValues;
-            samples.push_back({values.anRaw[0], values.anRaw[1], m_link->m_nDisplayCountdown});
+            ChannelValueArrays& values = In(*m_link).m_sValues;
+            samples.push_back({values.anRaw[0], values.anRaw[1], In(*m_link).m_nDisplayCountdown});
             values.anRawPrev = values.anRaw;
             return;
         }
@@ -194,7 +195,7 @@ public:
     }
     void OnSensorConnected(int code) override {
         calls.push_back("OnSensorConnected(" + std::to_string(code) + ")");
-        if (m_link) m_link->m_bConfigBusy = false;
+        if (m_link) In(*m_link).m_bConfigBusy = false;
         waitCursor = false;
     }
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
@@ -298,7 +299,7 @@ public:
     void OnWatchdog() {
         if (runState.bRunning) {
             if (!watchdogWarned && !runEnded) {
-                paneWindow.SetTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_link->m_nWatchdogMs));
+                paneWindow.SetTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(In(*m_link).m_nWatchdogMs));
                 watchdogWarned = true;
                 calls.push_back("WatchdogWarning");
                 return;
