@@ -181,6 +181,8 @@ public:
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed; }
     bool IsMouseMoved() const { return m_bMouseMoved; }
     bool IsSensorRemoved() const { return m_bSensorRemoved; }
+    // A new run starts: a removal during an earlier one is past.
+    void ClearSensorRemoved() { m_bSensorRemoved = false; }
     bool IsBusy() const { return m_waitCursor.IsBusy(); }
 
     // --- Services of the frame to the link
@@ -338,6 +340,7 @@ private:
     FormFactory BarFormFactory(int bar) const;
     void DestroyBarForms();
     void CreateNavigationTree();
+    bool FitNavigationBarToTree();
     void OnRegisterWindow(UINT message, CMsgWnd* window);
     bool IsRegistrationComplete() const;
     void RunFinishingSetUp();
@@ -392,6 +395,8 @@ private:
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
     bool m_bSettingsMessageShown = false;
+    // The window and its bars were shown as stored; until then the shut-down keeps what is stored.
+    bool m_bWindowStateRestored = false;
     std::unique_ptr<CFrameNavigation> m_pNavigation;
     std::unique_ptr<CFrameClock> m_pClock;
 

@@ -202,8 +202,13 @@ bool CMainFrame::IsMeasuring() const {
 BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     if (m_bIgnoreDeviceChange) return FALSE;
     const bool followUp = data == frameid::DEVICE_CHANGE_FOLLOW_UP;
-    // The port manager follows its own port's arrival and removal through its own subscription, so
-    // the events are not passed on to it a second time here.
+    // The port manager follows its own port's arrival and removal through its own subscription,
+    // which may hear of a change only after this window. A removal is handed to it first, so the
+    // status text compared below already says whether the port in use is the one that went (a
+    // second report of the same removal changes nothing there). An arrival is left to it: taken
+    // up twice, it would open the port twice.
+    if (!followUp && data != 0 && event == DBT_DEVICEREMOVECOMPLETE)
+        m_link.COM_PassRemovalToPort(event, data);
     if (m_pSetupPages) m_pSetupPages->SetOnlyPreviousPortsState(2);
     if (event == DBT_DEVNODES_CHANGED && m_link.COM_IsPortDeviceArrived()) {
         OnNodesChanged(followUp);

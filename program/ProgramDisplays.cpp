@@ -4,6 +4,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/CsvTarget.h"
 #include "program/ProgramRun.h"
 
 namespace {
@@ -85,9 +86,23 @@ void CProgramDisplays::Install() {
     m_frame.SetValueDistribution(m_pDistribution.get());
     m_frame.SetDisplayRecords(this);
     m_frame.SetDocumentation(this);
+    m_frame.SetRetexting(this);
     CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDisplays = this;
     m_frame.Link().COM_SetServices(services);
+}
+
+bool CProgramDisplays::SetChannelFormButtonTexts() {
+    bool all = true;
+    for (CAFormChannelX* form : m_apChannel) all = form && form->SetButtonTexts() && all;
+    return all;
+}
+
+void CProgramDisplays::SetChartContextMenuTexts() {
+    if (!m_pDiagram) return;
+    m_pDiagram->SetContextMenuTexts();
+    // The axis titles and curve names show in the new language at once, not with the next points.
+    m_pDiagram->Chart().Redraw();
 }
 
 int CProgramDisplays::GetLanguageOffset() const {
@@ -166,7 +181,11 @@ std::string CProgramDisplays::GetDiagramFolder() const {
 std::string CProgramDisplays::MakeAutoSaveDiagramName() {
     if (!m_pRun) return {};
     m_pRun->FileNames().MakeAutoSaveFileNames(1, m_pRun->Documentation(), m_pRun->Now());
-    return m_pRun->FileNames().m_strAutoNameDM;
+    return m_pRun->FileNames().DiagramName(m_pRun->DiagramAutoStorageMode());
+}
+bool CProgramDisplays::CreateDiagramFolder(const std::string& folder) {
+    const CCsvTarget::FolderResult result = CCsvTarget::CreateTargetFolder(folder);
+    return result == CCsvTarget::FolderResult::Created || result == CCsvTarget::FolderResult::AlreadyExists;
 }
 std::string CProgramDisplays::GetChosenDiagramPath() const {
     return m_strChosenDiagramPath;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/FrameServices.h"
+#include "app/FrameLanguage.h"
 #include "app/FrameValueDistribution.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DisplayFormFrame.h"
@@ -41,6 +42,7 @@ private:
 
 class CProgramDisplays : public IDisplayFrame,
                          public IDisplayFormFrame,
+                         public IFrameRetexting,
                          public ILinkDisplays,
                          public IFrameDisplayRecords,
                          public IFrameDocumentation {
@@ -101,6 +103,7 @@ public:
     int GetDiagramAutoStorageMode() const override;
     std::string GetDiagramFolder() const override;
     std::string MakeAutoSaveDiagramName() override;
+    bool CreateDiagramFolder(const std::string& folder) override;
     std::string GetChosenDiagramPath() const override;
     std::string GetTempDiagramPath() const override;
     // The frame's capture in the documentation's diagram size, and its way back.
@@ -115,6 +118,10 @@ public:
     void FocusMeasuringPane() override {}
     void EndWaitCursorOnce() override;
     void OnAutoStorageDone(int result) override;
+
+    // --- IFrameRetexting
+    bool SetChannelFormButtonTexts() override;
+    void SetChartContextMenuTexts() override;
 
     // --- IFrameDisplayRecords
     void SetDigitalDisplaySwitch(int channel, int state) override;

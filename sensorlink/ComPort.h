@@ -131,8 +131,9 @@ public:
     bool COM_HasSensorPort(int n) const;
     // The port in use went during a run: the port's status text is taken as the active port.
     void COM_TakePortStatusAsActive() { m_strActivePort = m_strPortStatus; }
-    // Closes and forgets the port managers of the sensor slots first to end - 1, all but m_pPort.
-    void COM_CloseSensorPorts(int first, int end);
+    // A removal the frame heard of goes to the port manager first (a second report of one removal
+    // changes nothing there).
+    void COM_PassRemovalToPort(WPARAM event, LPARAM data);
 
     // --- Port manager, port table, queries ---------------------------------------------------
     // A new port manager for the window, closed, with the link's baud rate; the old one is deleted.
@@ -330,6 +331,13 @@ public:
     void COM_ReselectPort(int sensor, int mode) override;
     // Re-opens the port whose row shows "active" on a new port manager for the window.
     void COM_ReopenPorts(HWND window);
+    // Before a new search over the ports: lets go of the ports of sensors 1 to 3 of a connected
+    // multi-sensor interface. Held open, they could not be probed, and the search would find (and
+    // connect) one sensor of the interface only.
+    void COM_ReleaseInterfacePorts() override;
+    void COM_RequestPortUpdate() override { m_bUpdateRequested = true; }
+    // Closes and forgets the port managers of the sensor slots first to end - 1, all but m_pPort.
+    void COM_CloseSensorPorts(int first, int end);
     // The connection after the search when no port belongs to a multi-sensor device; false when
     // one does (the multi-sensor set-up opens the ports then).
     bool COM_ConnectAfterSearch();

@@ -121,13 +121,6 @@ bool CComPort::COM_HasSensorPort(int n) const {
     return n >= 0 && n < SENSORS && m_pPortOfSensor[static_cast<std::size_t>(n)] != nullptr;
 }
 
-void CComPort::COM_CloseSensorPorts(int first, int end) {
-    for (int n = std::max(first, 0); n < std::min(end, SENSORS); ++n) {
-        const auto i = static_cast<std::size_t>(n);
-        CPortManGui* port = m_pPortOfSensor[i];
-        if (!port || port == m_pPort.get()) continue;
-        port->Close(false);
-        if (m_apPortOfSensorOwned[i].get() == port) m_apPortOfSensorOwned[i].reset();
-        m_pPortOfSensor[i] = nullptr;
-    }
+void CComPort::COM_PassRemovalToPort(WPARAM event, LPARAM data) {
+    if (m_pPort) m_pPort->OnDeviceChange(event, data);
 }

@@ -142,6 +142,12 @@ public:
     // --- Ports, search and connection
     virtual void COM_SearchPorts(int mode) = 0;
     virtual void COM_ReselectPort(int sensor, int mode) = 0;
+    // The user asked for the ports anew: the next re-selection lists them again (and groups a
+    // multi-sensor interface found there).
+    virtual void COM_RequestPortUpdate() = 0;
+    // Before a new search over the ports: lets go of the ports of sensors 1 to 3 of a connected
+    // multi-sensor interface, which the search could not probe while they are held.
+    virtual void COM_ReleaseInterfacePorts() = 0;
     // Closes the current port (the port manager stays).
     virtual void COM_ClosePort() = 0;
     virtual std::string COM_MakePortDisplayName(std::string_view name) = 0;

@@ -257,17 +257,18 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     for (int c = 0; c < 2; ++c) {
         const TDataPoint* points = store.Data(c);
         const auto k = static_cast<std::size_t>(c);
+        // The chart's points are rounded to the display's decimals: the line is taken through the
+        // reading farthest from the first, and each point may lie off it by the roundings of three points.
         std::size_t other = 0;
-        for (std::size_t i = 1; i < sent.size() && other == 0; ++i)
-            if (sent[i][k] != sent[0][k]) other = i;
+        for (std::size_t i = 1; i < sent.size(); ++i)
+            if (std::abs(sent[i][k] - sent[0][k]) > std::abs(sent[other][k] - sent[0][k])) other = i;
         ASSERT_NE(other, 0u) << "channel " << c << " never changed";
         const double slope = (points[other].y - points[0].y) / (sent[other][k] - sent[0][k]);
+        const double unit = std::pow(10.0, -Composition().Displays()->ChannelDisplay(c).nDecimals);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const double fromSensor = points[0].y + slope * (sent[i][k] - sent[0][k]);
-            ASSERT_NEAR(points[i].y, fromSensor, 1e-9 + 1e-9 * std::abs(fromSensor)) << c << " " << i;
-            ASSERT_NEAR(rows[i][k], points[i].y,
-                        0.51 * std::pow(10.0, -Composition().Displays()->ChannelDisplay(c).nDecimals))
-                << c << " " << i;
+            ASSERT_NEAR(points[i].y, fromSensor, 2.01 * unit) << c << " " << i;
+            ASSERT_NEAR(rows[i][k], points[i].y, 0.51 * unit) << c << " " << i;
         }
     }
 
