@@ -115,7 +115,8 @@ void CMainFrame::SaveSettings() {
     snapshot.tree = m_sTreeStates;
     // The name of the port open at the close; without one the last one stays, as its serial number
     // does, so that the next start knows the sensor again.
-    snapshot.lastUsedComPort = m_link.IsPortOpen() ? m_link.COM_GetPortStatusText() : m_sDeferred.lastUsedComPort;
+    snapshot.lastUsedComPort =
+        m_link.IsPortOpen() ? m_link.COM_GetPortStatusText() : m_sDeferred.lastUsedComPort;
     // Without a sensor in this run the serial number of the last one stays.
     const auto serial = static_cast<int>(m_link.Sensor(0).sStatorHeader.nSerialNumber);
     snapshot.lastUsedSerialNo = serial != 0 ? serial : m_sDeferred.lastUsedSerialNo;

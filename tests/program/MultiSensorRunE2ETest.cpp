@@ -171,7 +171,8 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
             if (std::abs(sent[i][0] - sent[0][0]) > std::abs(sent[other][0] - sent[0][0])) other = i;
         ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
         const double slope = (points[other].y - points[0].y) / (sent[other][0] - sent[0][0]);
-        const int decimals = composition.Displays()->ChannelDisplay(frame.Link().COM_GetSensorIndex(c)).nDecimals;
+        const int decimals =
+            composition.Displays()->ChannelDisplay(frame.Link().COM_GetSensorIndex(c)).nDecimals;
         const double rounding = 2.01 * std::pow(10.0, -decimals);
         for (std::size_t i = 0; i < complete; ++i) {
             const double fromSensor = points[0].y + slope * (sent[i][0] - sent[0][0]);

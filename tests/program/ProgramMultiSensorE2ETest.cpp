@@ -30,7 +30,8 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int slot = 0; slot < 2; ++slot) {
         ASSERT_NE(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
-        EXPECT_EQ(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN) << slot;
+        EXPECT_EQ(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN)
+            << slot;
         EXPECT_EQ(In(frame).m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u)
             << slot;
     }

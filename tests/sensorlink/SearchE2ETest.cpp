@@ -53,7 +53,9 @@ protected:
         ASSERT_FALSE(searchFoundNothing()) << "the search found no sensor: " << EntryStates();
         EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
-    bool FirstSearchFoundNothing() { return services.Called("ShowNoSensorFound") && In(*host).m_bFirstSearch; }
+    bool FirstSearchFoundNothing() {
+        return services.Called("ShowNoSensorFound") && In(*host).m_bFirstSearch;
+    }
     std::string EntryStates() {
         std::string states;
         for (int i = 0; i < In(*host).m_nPortCount; ++i)
