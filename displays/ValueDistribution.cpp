@@ -36,7 +36,7 @@ int CValueDistribution::LanguageOffset() const {
 }
 
 bool CValueDistribution::MayWrite(IChannelValueForm* form, int field) const {
-    return form && form->MayUpdate(field) && m_link.COM_DisplayCountdown() == 0;
+    return form && form->MayUpdate(field) && m_link.DisplayCountdown() == 0;
 }
 
 std::string CValueDistribution::Text(double value, int record, int languageOffset) const {
@@ -51,10 +51,10 @@ void CValueDistribution::UpdateDisplays(int event) {
     switch (event) {
         case EVENT_STREAM:
             if (m_pRun && m_pRun->IsRunEnding()) return;
-            if (!running) m_link.COM_DisplayCountdown() = 0;
+            if (!running) m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_SINGLE:
-            m_link.COM_DisplayCountdown() = 0;
+            m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_CALIBRATION:
         case EVENT_REDISPLAY:
@@ -62,11 +62,11 @@ void CValueDistribution::UpdateDisplays(int event) {
             return;
         case EVENT_HOLD_RESET:
             // During a run the fields follow the run's countdown; idle they are written at once.
-            if (!running) m_link.COM_DisplayCountdown() = 0;
+            if (!running) m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_TARE:
             if (!running) {
-                m_link.COM_DisplayCountdown() = 0;
+                m_link.COM_ResetDisplayCountdown();
                 InitAveraging(1);
             }
             break;

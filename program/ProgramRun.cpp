@@ -501,7 +501,7 @@ IoNioInputs CProgramRun::CurrentIoNioInputs() const {
 // --- Trigger ------------------------------------------------------------------------------------
 
 void CProgramRun::ResetDisplayDecimation() {
-    m_frame.Link().COM_DisplayCountdown() = 0;
+    m_frame.Link().COM_ResetDisplayCountdown();
 }
 void CProgramRun::StartTriggeredRun() {
     if (!m_pPane) return;

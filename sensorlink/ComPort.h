@@ -101,7 +101,8 @@ public:
     void COM_MarkPortNotAvailable(int entry) override;
     void COM_SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
     ChannelValueArrays& COM_Values() override { return m_sValues; }
-    int& COM_DisplayCountdown() override { return m_nDisplayCountdown; }
+    int DisplayCountdown() const override { return m_nDisplayCountdown; }
+    void COM_ResetDisplayCountdown() override { m_nDisplayCountdown = 0; }
 
     // --- What the frame, as the link's host, sets up and hands over -----------------------------
     // The port names and enabling flags kept in the settings, and the port used last.

@@ -170,8 +170,10 @@ public:
     virtual bool COM_RestartSensor() = 0;
     virtual bool COM_RestartAllSensors() = 0;
 
-    // --- The measured values of the display channels and the display countdown, which the value
-    // distribution works on in place.
+    // --- The display countdown: the displays are written when it is 0 (the stream counts it down
+    // to every n-th record); a single reading, a tare or a hold reset idle shows at once.
+    virtual int DisplayCountdown() const = 0;
+    virtual void COM_ResetDisplayCountdown() = 0;
+    // The measured values of the display channels, which the value distribution works on in place.
     virtual ChannelValueArrays& COM_Values() = 0;
-    virtual int& COM_DisplayCountdown() = 0;
 };
