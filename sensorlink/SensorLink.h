@@ -9,6 +9,7 @@
 // The frame owns the link and hands its windows this interface. UI thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -163,6 +164,11 @@ public:
     virtual bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode) = 0;
     virtual bool COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode) = 0;
     virtual bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich) = 0;
+    // The rotor serial number of channel 0 (A) or 1 (B) that the next serial-number write sends for
+    // the sensor, and what waits to be written (the record takes a text once the sensor has
+    // acknowledged it).
+    virtual void COM_SetRotorSerialNumber(int sensor, int channel, const std::string& text) = 0;
+    virtual std::optional<std::string> COM_PendingRotorSerialNumber(int sensor, int channel) const = 0;
     virtual bool COM_ZMCOMConfgUserCalibActivate(int nSensor) = 0;
     virtual bool COM_ZMCOMConfgUserCalibDeactivate(int nSensor) = 0;
     virtual bool COM_ZMCOMConfgSetNewUserCalib() = 0;
