@@ -65,6 +65,10 @@ ChannelDisplayRecord& CChannelDisplayRecords::Record(int record) {
     return m_aRecord[static_cast<std::size_t>(std::clamp(record, 0, RECORDS - 1))];
 }
 
+const ChannelDisplayRecord& CChannelDisplayRecords::Record(int record) const {
+    return m_aRecord[static_cast<std::size_t>(std::clamp(record, 0, RECORDS - 1))];
+}
+
 void CChannelDisplayRecords::ResetChannelDisplayRecord(int record) {
     if (record < 0 || record >= RECORDS) return;
     ChannelDisplayRecord& r = Record(record);

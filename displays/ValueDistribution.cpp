@@ -45,7 +45,18 @@ std::string CValueDistribution::Text(double value, int record, int languageOffse
 
 // --- Distribution -------------------------------------------------------------------------------
 
+void CValueDistribution::OnSamples(std::span<const RawSample> batch) {
+    for (const RawSample& sample : batch) {
+        ++m_nSamples;
+        Distribute(EVENT_STREAM, sample.anRaw);
+    }
+}
+
 void CValueDistribution::UpdateDisplays(int event) {
+    Distribute(event, m_link.COM_Values().anRaw);
+}
+
+void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& raw) {
     const int offset = LanguageOffset();
     const bool running = IsRunning();
     switch (event) {
@@ -75,10 +86,7 @@ void CValueDistribution::UpdateDisplays(int event) {
     }
 
     ChannelValueArrays& values = m_link.COM_Values();
-    auto process = [&](int c) {
-        values.anRawPrev[At(c)] = values.anRaw[At(c)];
-        ProcessChannelValue(c, offset, event);
-    };
+    auto process = [&](int c) { ProcessChannelValue(c, raw[At(c)], offset, event); };
     if (m_link.CountActivePorts() >= 2) {
         for (int c = 0; c < CHANNELS; ++c)
             if (m_abChannelActive[At(c)]) process(c);
@@ -93,7 +101,7 @@ void CValueDistribution::UpdateDisplays(int event) {
         m_pRun->RecordValues(values.adValue);
 }
 
-void CValueDistribution::ProcessChannelValue(int channel, int languageOffset, int event) {
+void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageOffset, int event) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
     ChannelValueArrays& v = m_link.COM_Values();
@@ -103,7 +111,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int languageOffset, in
     CMovingAverage& ring = m_rings.DisplayRing(channel);
 
     if (event != EVENT_HOLD_RESET) {
-        const double reading = static_cast<double>(v.anRaw[c]) * v.adScaleFactor[c];
+        const double reading = static_cast<double>(raw) * v.adScaleFactor[c];
         double value = reading;
         if (event == EVENT_TARE) {
             // The tare changed: the value anew from what the ring holds, without feeding it the

@@ -90,6 +90,7 @@ void CProgramDisplays::Install() {
     CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDisplays = this;
     m_frame.Link().COM_SetServices(services);
+    m_frame.Link().COM_SetSampleSink(m_pDistribution.get());
 }
 
 bool CProgramDisplays::SetChannelFormButtonTexts() {
@@ -221,7 +222,6 @@ bool CProgramDisplays::IsSensorRemoved() const {
     return m_frame.IsSensorRemoved();
 }
 void CProgramDisplays::UpdateDisplays(int event) {
-    if (event == 0) ++m_nSamplesShown;
     m_frame.UpdateDisplays(event);
 }
 void CProgramDisplays::SetStatusMessage(int stringId) {

@@ -108,7 +108,7 @@ double CProgramRun::MeasurePeriod() const {
 // The measurement settings mark the recorded channels (one sensor) or sensors (several) in the
 // value distribution.
 bool CProgramRun::ChannelRecorded(int channel) const {
-    const bool marked = const_cast<CProgramDisplays&>(m_displays).Distribution().IsChannelActive(channel);
+    const bool marked = m_displays.Distribution().IsChannelActive(channel);
     if (m_frame.Link().CountActivePorts() > 1) return channel < m_frame.Link().CountActivePorts() && marked;
     return channel < 2 && marked;
 }
@@ -301,7 +301,7 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
     snapshot.decimalOffset = m_documentation.GetDecimalLanguageOffset();
     snapshot.lineEnd = m_documentation.GetLineEnd();
     snapshot.columnSeparator = m_documentation.GetColumnSeparator();
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    const CProgramDisplays& displays = m_displays;
     for (int c = 0; c < 4; ++c) {
         const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c));
         const auto unit =
@@ -410,7 +410,7 @@ void CProgramRun::ShowIdleStatus() {
 // sensor is the record the sensor index map gives).
 HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     const SENSORRECORD& record = m_frame.Link().Sensor(n);
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    const CProgramDisplays& displays = m_displays;
     const int recordA = several ? m_frame.Link().COM_GetSensorIndex(n) : 0;
     HeaderSensor sensor;
     const RotorHeaderContent& rotor = record.sRotorHeader;
@@ -457,7 +457,7 @@ CProgramRun::RunSensors CProgramRun::CurrentSensors() const {
     // A sensor that tells its place among several is on a multi-sensor interface.
     now.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
     now.portDevice = m_frame.Link().ActivePort();
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    const CProgramDisplays& displays = m_displays;
     for (int c = 0; c < 4; ++c) {
         const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c));
         const auto unit =
@@ -501,7 +501,7 @@ std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
         condition.pass = (k == 0 ? m_evaluation.m_bIoResult1 : m_evaluation.m_bIoResult2) == 1;
         const int index = k == 0 ? inputs.nIndex1 : inputs.nIndex2;
         if (index >= 0 && index < 4) {
-            auto& displays = const_cast<CProgramDisplays&>(m_displays);
+            const CProgramDisplays& displays = m_displays;
             const ChannelDisplayRecord& record =
                 displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(index));
             condition.decimals = record.nDecimals;

@@ -51,6 +51,7 @@ public:
     // The frame, panes and displays register here; the link asks only those that are set.
     void COM_SetServices(const CLinkServices& services) override { m_services = services; }
     const CLinkServices& COM_GetServices() const override { return m_services; }
+    void COM_SetSampleSink(ISampleSink* sink) override { m_pSampleSink = sink; }
     // The window whose timers carry the link's own steps (the frame, or the link host).
     void COM_SetFrameWindow(CMsgWnd* window) { m_pFrameWnd = window; }
     CMsgWnd* COM_GetFrameWindow() const { return m_pFrameWnd; }
@@ -615,6 +616,7 @@ private:
     void StreamProtocolError();
     void HandOnRecord(std::string_view record, bool oneChannel);
     void HandOnSample();
+    void HandSampleToSink();
     void ShowControlState(int state);
     void EmptyMultiBuffers();
     bool IsDigitalInputSensor(int sensor) const;
@@ -628,6 +630,7 @@ private:
     void KillConnectionTimer(UINT_PTR id);
 
     CLinkServices m_services;
+    ISampleSink* m_pSampleSink = nullptr;
     CMsgWnd* m_pFrameWnd = nullptr;
     bool m_bEnablingRestoreArmed = true;
     bool m_bRawReadingsReset = false;

@@ -17,6 +17,7 @@
 #include "sensorlink/ChannelValueArrays.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/PortEntry.h"
+#include "sensorlink/SampleSink.h"
 #include "sensorlink/SensorRecord.h"
 #include "sensorlink/Talvik_Send.h"
 
@@ -34,6 +35,8 @@ public:
     // --- The windows above the link register here; a slot left null is not asked.
     virtual void COM_SetServices(const CLinkServices& services) = 0;
     virtual const CLinkServices& COM_GetServices() const = 0;
+    // The one receiver of the stream's samples (null: they are decoded and passed over).
+    virtual void COM_SetSampleSink(ISampleSink* sink) = 0;
 
     // =============================================================================================
     // Queries

@@ -31,9 +31,9 @@ constexpr int kLongWaitMs = 15000;
 // The link's services with the frame's value distribution in place of the recorder.
 class DisplayLinkServices : public linktest::CLinkTestServices {
 public:
-    void UpdateDisplays(int event) override {
-        if (event == 0 && onValues) onValues();
-        CLinkTestServices::UpdateDisplays(event);
+    void OnSample(const RawSample& sample) override {
+        if (onValues) onValues();
+        CLinkTestServices::OnSample(sample);
     }
     std::function<void()> onValues;
 };

@@ -64,6 +64,10 @@ public:
 // The link's stand-ins, with the frame's value distribution behind the display calls.
 class CServices : public linktest::CLinkTestServices {
 public:
+    void OnSample(const RawSample& sample) override {
+        events.push_back(CValueDistribution::EVENT_STREAM);
+        if (distribution) distribution->OnSamples(std::span<const RawSample>(&sample, 1));
+    }
     void UpdateDisplays(int event) override {
         events.push_back(event);
         if (distribution) distribution->UpdateDisplays(event);

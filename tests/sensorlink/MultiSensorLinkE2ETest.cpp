@@ -43,13 +43,7 @@ public:
             m_host->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
         };
     }
-    void UpdateDisplays(int event) override {
-        if (event == 0) {
-            samples.push_back(In(*m_host).m_sValues.anRaw);
-            return;
-        }
-        linktest::CLinkTestServices::UpdateDisplays(event);
-    }
+    void OnSample(const RawSample& sample) override { samples.push_back(sample.anRaw); }
 
     std::vector<std::array<int, 4>> samples;
     int watchdogExpiries = 0;
