@@ -27,23 +27,23 @@ void CProgramSetup::Install() {
         view.GetClientRect(&client);
         if (!page->CreatePage(&view, client)) return nullptr;
         m_pPage = page.get();
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pConnectionPane = m_pPage;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kConnectionPaneId), this);
         return page;
     });
     m_frame.SetSetupPages(this);
-    CLinkServices services = m_frame.COM_GetServices();
+    CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDiagnosisPane = m_pDiagnosis.get();
-    m_frame.COM_SetServices(services);
+    m_frame.Link().COM_SetServices(services);
 }
 
 int CProgramSetup::GetLanguageOffset() const {
     return m_frame.GetLanguageOffset();
 }
-CComPort& CProgramSetup::Link() {
-    return m_frame;
+ISensorLink& CProgramSetup::Link() {
+    return m_frame.Link();
 }
 void CProgramSetup::SetFrameTimer(UINT_PTR id, UINT elapseMs) {
     m_frame.SetTimer(id, elapseMs);
@@ -64,7 +64,7 @@ int CProgramSetup::GetProfileInt(const std::string& section, const std::string& 
     return plat::AppProfile().GetInt(section, name, def);
 }
 bool CProgramSetup::IsStartingUp() const {
-    return m_frame.m_bFirstSearch;
+    return m_frame.Link().IsFirstSearch();
 }
 void CProgramSetup::EndWaitCursorOnce() {
     m_frame.EndWaitCursorOnce();
@@ -90,7 +90,7 @@ void CProgramSetup::SetOnlyPreviousPortsState(int state) {
 
 // A new search over the ports as the system lists them now.
 void CProgramSetup::UpdatePorts() {
-    m_frame.COM_ReleaseInterfacePorts();
+    m_frame.Link().COM_ReleaseInterfacePorts();
     m_pDiagnosis->FillSystemPortList();
     m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
 }
@@ -109,9 +109,9 @@ void CProgramSetup::ShowStartUpDialog() {
             m_frame.ShowWindow(SW_SHOW);
             return;
         }
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pStartUpDialog = m_pStartUp.get();
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
     }
     m_pDiagnosis->FillSystemPortList();
     m_pStartUp->Show(true);

@@ -39,7 +39,7 @@ public:
 
     // --- ISetupFrame
     int GetLanguageOffset() const override;
-    CComPort& Link() override;
+    ISensorLink& Link() override;
     void SetFrameTimer(UINT_PTR id, UINT elapseMs) override;
     void KillFrameTimer(UINT_PTR id) override;
     void PostCloseToMainWindow() override;

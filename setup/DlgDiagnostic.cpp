@@ -5,9 +5,10 @@
 
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
-#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/PortNames.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 #include "setup/SetupFrame.h"
 
 namespace {
@@ -41,14 +42,14 @@ void CDlgDiagnostic::FillSystemPortList() {
 }
 
 void CDlgDiagnostic::DetectMultiportDevices() {
-    const int n = std::min(m_systemPorts.GetCount(), CComPort::PORT_ENTRIES);
+    const int n = std::min(m_systemPorts.GetCount(), ISensorLink::PORT_ENTRIES);
     m_detector.Reset();
     m_detector.ClearGroups();
-    const CComPort& link = m_frame.Link();
+    const ISensorLink& link = m_frame.Link();
     int candidates = 0;
     int stored = 0;
     for (int i = 0; i < n; ++i) {
-        const PORTENTRY& entry = link.m_aPortEntry[static_cast<std::size_t>(i)];
+        const PORTENTRY& entry = link.PortEntry(i);
         if (entry.nState != PORT_STATE_AVAILABLE && entry.nState != PORT_STATE_ACTIVE) continue;
         ++candidates;
         if (stored >= CMasterSlaveDetector::MAX_PORTS) continue;
@@ -81,8 +82,8 @@ int CDlgDiagnostic::MultiportGroupCount() const {
 }
 
 bool CDlgDiagnostic::IsPortGrouped(int entry) const {
-    if (entry < 0 || entry >= CComPort::PORT_ENTRIES) return false;
-    return IsPortGrouped(m_frame.Link().m_aPortEntry[static_cast<std::size_t>(entry)].strName);
+    if (entry < 0 || entry >= ISensorLink::PORT_ENTRIES) return false;
+    return IsPortGrouped(m_frame.Link().PortEntry(entry).strName);
 }
 
 bool CDlgDiagnostic::IsPortGrouped(std::string_view portName) const {

@@ -9,7 +9,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Notify.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 #include "setup/SetupFrame.h"
 
 namespace {
@@ -140,15 +141,15 @@ BOOL CDlgSensorConnection::FillPortList(int mode) {
         }
     }
     ResetList();
-    CComPort& link = m_frame.Link();
+    ISensorLink& link = m_frame.Link();
     const bool continueFromPrevious = m_nOnlyPrevAvail == 1 || m_checkUsbOnly.GetCheck() == BST_CHECKED;
     BOOL ok = TRUE;
     for (int i = 0; i < kRows; ++i) {
-        const PORTENTRY& entry = link.m_aPortEntry[static_cast<std::size_t>(i)];
+        const PORTENTRY& entry = link.PortEntry(i);
         std::string name = entry.strName;
         int state = entry.nState;
         if (continueFromPrevious && name.empty()) {
-            const PORTENTRY& previous = link.m_aPortEntryPrev[static_cast<std::size_t>(i)];
+            const PORTENTRY& previous = link.PreviousPortEntry(i);
             name = previous.strName;
             state = previous.nState;
         }
@@ -218,8 +219,7 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
     auto set = [&](int column, const std::string& text) {
         ok = m_list.SetItemTextAndColors(row, column, text.c_str(), kBlack, background) && ok;
     };
-    const PORTENTRY* entry =
-        row >= 0 && row < kRows ? &m_frame.Link().m_aPortEntry[static_cast<std::size_t>(row)] : nullptr;
+    const PORTENTRY* entry = row >= 0 && row < kRows ? &m_frame.Link().PortEntry(row) : nullptr;
     if ((state == PORT_STATE_ACTIVE || state == PORT_STATE_AVAILABLE) && entry) {
         set(COL_ENABLING, "");
         std::vector<std::string>& bauds = m_baudLists[static_cast<std::size_t>(row)];
@@ -229,7 +229,7 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
             ok;
         m_list.SetItemColors(row, COL_BAUD, kBlack, background);
         set(COL_ADDRESS, std::to_string(entry->byAddress));
-        set(COL_SERIAL, Trim(m_frame.Link().m_aSensor[0].sRotorOperation.strSerialA));
+        set(COL_SERIAL, Trim(m_frame.Link().Sensor(0).sRotorOperation.strSerialA));
         set(COL_RANGE, UpperRangeText(entry->sSensor));
         set(COL_TYPE, SensorTypeText(entry->strName, entry->sSensor));
     } else if (state == PORT_STATE_NOT_SUPPORTED && entry) {
@@ -434,8 +434,8 @@ BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgSensorConnection::OnBtnUpdate() {
-    CComPort& link = m_frame.Link();
-    link.m_bUpdateRequested = true;
+    ISensorLink& link = m_frame.Link();
+    link.COM_RequestPortUpdate();
     link.COM_ReselectPort(0, 0);
 }
 
@@ -484,12 +484,11 @@ void CDlgSensorConnection::EndSearchProgress() {
 }
 
 int CDlgSensorConnection::CountSensorInterfacePorts() {
-    const CComPort& link = m_frame.Link();
-    const int n = std::clamp(link.m_nPortCount, 0, kRows);
+    const ISensorLink& link = m_frame.Link();
+    const int n = std::clamp(link.PortCount(), 0, kRows);
     int count = 0;
     for (int i = 0; i < n; ++i)
-        if (IsKnownSensorInterface(Lower(Trim(link.m_aPortEntry[static_cast<std::size_t>(i)].strName))))
-            ++count;
+        if (IsKnownSensorInterface(Lower(Trim(link.PortEntry(i).strName)))) ++count;
     return count;
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/WinTypes.h"
 
-class CComPort;
+class ISensorLink;
 class CDlgSensorConnection;
 class CMsgWnd;
 class IEthernetInterfaceModule;
@@ -18,8 +18,8 @@ public:
 
     // 0 German, 1000 English, 2000 French.
     virtual int GetLanguageOffset() const = 0;
-    // The sensor link with its port tables.
-    virtual CComPort& Link() = 0;
+    // The sensor link's front door: its port tables and sensors, and its commands.
+    virtual ISensorLink& Link() = 0;
     // The frame's timers: the search start (31) and the steps of the port search.
     virtual void SetFrameTimer(UINT_PTR id, UINT elapseMs) = 0;
     virtual void KillFrameTimer(UINT_PTR id) = 0;

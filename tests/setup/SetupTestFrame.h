@@ -18,7 +18,7 @@ public:
         : m_link(link), m_timerWindow(timerWindow) {}
 
     int GetLanguageOffset() const override { return offset; }
-    CComPort& Link() override { return m_link; }
+    ISensorLink& Link() override { return m_link; }
     void SetFrameTimer(UINT_PTR id, UINT elapseMs) override {
         log.push_back("set " + std::to_string(id) + " " + std::to_string(elapseMs));
         if (m_timerWindow) m_timerWindow->SetTimer(id, elapseMs);
