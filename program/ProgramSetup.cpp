@@ -69,6 +69,28 @@ bool CProgramSetup::IsStartingUp() const {
 void CProgramSetup::EndWaitCursorOnce() {
     m_frame.EndWaitCursorOnce();
 }
+void CProgramSetup::BeginWaitCursorOnce() {
+    m_frame.BeginWaitCursorOnce();
+}
+bool CProgramSetup::IsUsbOnly() const {
+    if (m_pStartUp) return m_pStartUp->IsUsbOnly();
+    return plat::AppProfile().GetInt("Settings", "SearchForOnlyUSBPorts", 0) != 0;
+}
+void CProgramSetup::SetUsbOnly(bool on) {
+    // Without the start-up dialog the frame keeps what the settings hold.
+    if (m_pStartUp)
+        m_pStartUp->SetUsbOnly(on);
+    else
+        plat::AppProfile().WriteInt("Settings", "SearchForOnlyUSBPorts", on ? 1 : 0);
+}
+std::vector<std::string> CProgramSetup::MultiportGroups() const {
+    std::vector<std::string> groups;
+    m_pDiagnosis->GetMultiportGroups(groups);
+    return groups;
+}
+void CProgramSetup::RefreshSystemPortList() {
+    m_pDiagnosis->FillSystemPortList();
+}
 std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) {
     return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
 }
@@ -88,8 +110,13 @@ void CProgramSetup::SetOnlyPreviousPortsState(int state) {
     if (m_pPage) m_pPage->SetOnlyPreviousFlag(state);
 }
 
-// A new search over the ports as the system lists them now.
+// A new search over the ports as the system lists them now: the connection page's Update, or
+// without the page the search it would start.
 void CProgramSetup::UpdatePorts() {
+    if (m_pPage) {
+        m_pPage->OnBtnUpdate();
+        return;
+    }
     m_frame.Link().COM_ReleaseInterfacePorts();
     m_pDiagnosis->FillSystemPortList();
     m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);

@@ -53,6 +53,11 @@ public:
     bool TakePaneTextsPending() override;
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override;
     IEthernetInterfaceModule* EthernetModule() override;
+    void BeginWaitCursorOnce() override;
+    bool IsUsbOnly() const override;
+    void SetUsbOnly(bool on) override;
+    std::vector<std::string> MultiportGroups() const override;
+    void RefreshSystemPortList() override;
 
     // --- IFrameSetupPages
     void SetOnlyPreviousPortsState(int state) override;

@@ -197,6 +197,20 @@ void CComPort::DropConfigWrite(int textNumber) {
     if (m_services.pMeasureSettings) m_services.pMeasureSettings->OnConfigWriteRefused(state);
     if (state == ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION || state == ZMX_4xS_SERIAL_NUMBER)
         SerialNumberWriteEnded(false);
+    if (state == ZM_CNFG_SET_NEW_BAUDRATE) BaudrateNotChanged();
+}
+
+// The sensor keeps its rate: the connection pane may take requests again, and the row shows the
+// rate the sensor still runs at instead of the one chosen.
+void CComPort::BaudrateNotChanged() {
+    ILinkConnectionPane* pane = m_services.pConnectionPane;
+    if (!pane) return;
+    pane->ClearBaudChangeFlag();
+    const int row = m_nActiveEntry;
+    if (row < 0 || row >= PORT_ENTRIES || row >= pane->PortList().GetItemCount()) return;
+    const PORTENTRY& entry = m_aPortEntry[static_cast<std::size_t>(row)];
+    pane->UpdateRow(COM_MakePortDisplayName(entry.strName), row, entry.nState,
+                    entry.sSensor.sStatorHeader.nSerialNumber);
 }
 
 void CComPort::COM_VerifyConfigWrite() {
