@@ -11,7 +11,6 @@
 
 CProgramSetup::CProgramSetup(CMainFrame& frame)
     : m_frame(frame),
-      m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)),
       m_pEthernet(std::make_unique<CEthernetModule>()) {}
 
 CProgramSetup::~CProgramSetup() = default;
@@ -33,10 +32,16 @@ void CProgramSetup::Install() {
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kConnectionPaneId), this);
         return page;
     });
+    CTrqView::SetPaneFactory(kDiagnosisPaneId, [this](CWnd& view) -> std::unique_ptr<CWnd> {
+        auto pane = std::make_unique<CDlgDiagnostic>(*this);
+        if (!pane->CreatePane(&view)) return nullptr;
+        m_pDiagnosis = pane.get();
+        CLinkServices services = m_frame.Link().COM_GetServices();
+        services.pDiagnosisPane = m_pDiagnosis;
+        m_frame.Link().COM_SetServices(services);
+        return pane;
+    });
     m_frame.SetSetupPages(this);
-    CLinkServices services = m_frame.Link().COM_GetServices();
-    services.pDiagnosisPane = m_pDiagnosis.get();
-    m_frame.Link().COM_SetServices(services);
 }
 
 int CProgramSetup::GetLanguageOffset() const {
@@ -85,11 +90,11 @@ void CProgramSetup::SetUsbOnly(bool on) {
 }
 std::vector<std::string> CProgramSetup::MultiportGroups() const {
     std::vector<std::string> groups;
-    m_pDiagnosis->GetMultiportGroups(groups);
+    if (m_pDiagnosis) m_pDiagnosis->GetMultiportGroups(groups);
     return groups;
 }
 void CProgramSetup::RefreshSystemPortList() {
-    m_pDiagnosis->FillSystemPortList();
+    if (m_pDiagnosis) m_pDiagnosis->FillSystemPortList();
 }
 std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) {
     return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
@@ -118,7 +123,7 @@ void CProgramSetup::UpdatePorts() {
         return;
     }
     m_frame.Link().COM_ReleaseInterfacePorts();
-    m_pDiagnosis->FillSystemPortList();
+    RefreshSystemPortList();
     m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
 }
 
@@ -140,6 +145,6 @@ void CProgramSetup::ShowStartUpDialog() {
         services.pStartUpDialog = m_pStartUp.get();
         m_frame.Link().COM_SetServices(services);
     }
-    m_pDiagnosis->FillSystemPortList();
+    RefreshSystemPortList();
     m_pStartUp->Show(true);
 }
