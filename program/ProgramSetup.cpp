@@ -10,8 +10,7 @@
 #include "setup/DlgStartUp.h"
 
 CProgramSetup::CProgramSetup(CMainFrame& frame)
-    : m_frame(frame),
-      m_pEthernet(std::make_unique<CEthernetModule>()) {}
+    : m_frame(frame), m_pEthernet(std::make_unique<CEthernetModule>()) {}
 
 CProgramSetup::~CProgramSetup() = default;
 

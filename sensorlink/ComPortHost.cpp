@@ -33,13 +33,16 @@ void CComPort::OnNewBaudrateChosen() {
     ILinkConnectionPane* pane = m_services.pConnectionPane;
     if (!pane) return;
     // The link is still at work on the row's connection (its configuration being read): wait.
-    if (IsPortOpen() && m_iZMCOMConfgFlow != ZM_STOP_MEASURE &&
-        ++m_nBaudRequestWaits < kBaudRequestMaxWaits) {
-        ArmFrameTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, kBaudRequestWaitMs);
+    if (IsPortOpen() && m_iZMCOMConfgFlow != ZM_STOP_MEASURE) {
+        if (++m_nBaudRequestWaits < kBaudRequestMaxWaits) {
+            ArmFrameTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, kBaudRequestWaitMs);
+        } else {
+            m_nBaudRequestWaits = 0;
+            pane->ClearBaudChangeFlag();
+        }
         return;
     }
-    const bool initialised = !m_services.pFrame || m_services.pFrame->IsSensorInitialised();
-    if (!IsPortOpen() || m_iZMCOMConfgFlow != ZM_STOP_MEASURE || !initialised) {
+    if (m_services.pFrame && !m_services.pFrame->IsSensorInitialised()) {
         m_nBaudRequestWaits = 0;
         pane->ClearBaudChangeFlag();
         return;

@@ -110,7 +110,9 @@ bool CComPort::COM_IsConfigWriteState(int state) {
 }
 
 std::uint8_t CComPort::COM_BaudTextToCode(std::string_view text) {
-    const std::string number(text);
+    // The port list writes the decimal sign as a comma ("230,4k").
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
     char* end = nullptr;
     double rate = std::strtod(number.c_str(), &end);
     if (end == number.c_str()) return 0;

@@ -41,7 +41,7 @@ CDlgDiagnostic::CDlgDiagnostic(ISetupFrame& frame)
 CDlgDiagnostic::~CDlgDiagnostic() = default;
 
 BOOL CDlgDiagnostic::CreatePane(CWnd* view) {
-    if (!CreateDlg(view, true, true)) return FALSE;
+    if (!CreateDlg(view, view != nullptr, true)) return FALSE;
     UpdateLanguage();
     return TRUE;
 }
