@@ -21,6 +21,8 @@ constexpr const char* kStreamingSensorText =
     "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TRQ kompatiblen Sensoren sich sehr "
     "wahrscheinlich in dem kontinuierlichen Messmodus befinden. Anwendung wird beendet.";
 
+// The step dialogs' messages are taken and passed over: a pointer in a posted message may be gone
+// by the time it arrives (the dialogs register with a call instead, RegisterChildWindow).
 bool IsRegistrationMessage(UINT message) {
     using namespace frameid;
     return message == WM_REGISTER_VIEW ||

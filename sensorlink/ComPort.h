@@ -243,9 +243,9 @@ public:
     void COM_SetMeasureRate() override;
     void COM_ResetSensorRecords() override;
     void COM_ResetMeasureValues() override;
-    void COM_InitChannelRecords();
-    void COM_ClearControlFlags();
-    void COM_SetControlFlags();
+    void COM_InitChannelRecords() override;
+    void COM_ClearControlFlags() override;
+    void COM_SetControlFlags() override;
     bool COM_IsControlOn() const override;
     // Uncertainty in percent of channel A (channelSelector 1) or B (anything else) under the
     // sensor's active calibration; override replaces the lookup when given.
@@ -331,6 +331,14 @@ public:
     void COM_CalibPollTick() override;
     // The sensor stopped answering during a read-in.
     void COM_OnCalibAnswerTimeout();
+    // The user cancelled the adjustment during a read-in: the polling stops, the control signal
+    // the read-in switched on goes off again, the link goes idle, and what was read in so far is
+    // neither computed nor written. False when the read-in is over and its calibration is already
+    // being written (or the sensor restarts with it).
+    bool COM_StopCalibReadIn() override;
+    void COM_SetCalibRecord(int channel, const CalibChannelRecord& record) override;
+    void COM_SetAdjustRunning(bool running) override { m_bAdjustRunning = running; }
+    void COM_RequestSensorSeparation() override { m_iSeparateSensors = 2; }
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
@@ -469,6 +477,9 @@ private:
     std::array<int, SENSORS> m_anGroupOfSensor{-1, -1, -1, -1};
     int m_nPortCount = 0;
     int m_nCountActivePorts = -1;
+    // The sensors of a multi-sensor interface are to be used one by one (not 0): the adjustment
+    // pane asks for it before it sends the user to the connection page.
+    int m_iSeparateSensors = 0;
     int m_nSensorsInUse = 1;
     int m_nCurrentSensor = 0;
     int m_nSensorsFound = 0;

@@ -36,6 +36,10 @@ const CalibChannelRecord& CComPort::CalibRecord(int channel) const {
     return m_sCalib[Slot(channel)];
 }
 
+void CComPort::COM_SetCalibRecord(int channel, const CalibChannelRecord& record) {
+    m_sCalib[Slot(channel)] = record;
+}
+
 const PORTENTRY& CComPort::PortEntry(int entry) const {
     return m_aPortEntry[Row(entry)];
 }

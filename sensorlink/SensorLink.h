@@ -134,7 +134,25 @@ public:
     virtual void COM_ResetSensorRecords() = 0;
     virtual void COM_Set234ToSlave() = 0;
     virtual void COM_CalibPollTick() = 0;
+
+    // --- The adjustment's read-in
+    // Phase 0 zero point first, 2 control value first, 1 the adjust value.
     virtual bool COM_ZMCOMConfgReadRawCalibInit(int nStep) = 0;
+    // The user cancelled the adjustment during a read-in: the polling stops, the control signal the
+    // read-in switched on goes off again, the link goes idle, and what was read in so far is neither
+    // computed nor written. False when that is too late: the new calibration is being written.
+    virtual bool COM_StopCalibReadIn() = 0;
+    // The adjustment's results (and the choice of a channel without built-in control) go into the
+    // record of channel 0 (A) or 1 (B), from which the write of the new user calibration takes them.
+    virtual void COM_SetCalibRecord(int channel, const CalibChannelRecord& record) = 0;
+    virtual void COM_InitChannelRecords() = 0;
+    // The control flags of channels A and B: cleared during a read-in, set again after it.
+    virtual void COM_ClearControlFlags() = 0;
+    virtual void COM_SetControlFlags() = 0;
+    virtual void COM_SetAdjustRunning(bool running) = 0;
+    // The sensors of a multi-sensor interface are to be used one by one (the adjustment asks for it
+    // before it sends the user to the connection page).
+    virtual void COM_RequestSensorSeparation() = 0;
     virtual void COM_CloseUnstableConnection() = 0;
     // The link goes idle (the run, or the connection's report, is over).
     virtual void COM_SetIdle() = 0;

@@ -62,6 +62,7 @@ public:
     decltype(CComPort::m_anGroupOfSensor)& m_anGroupOfSensor = m_link.m_anGroupOfSensor;
     decltype(CComPort::m_nPortCount)& m_nPortCount = m_link.m_nPortCount;
     decltype(CComPort::m_nCountActivePorts)& m_nCountActivePorts = m_link.m_nCountActivePorts;
+    decltype(CComPort::m_iSeparateSensors)& m_iSeparateSensors = m_link.m_iSeparateSensors;
     decltype(CComPort::m_nSensorsInUse)& m_nSensorsInUse = m_link.m_nSensorsInUse;
     decltype(CComPort::m_nCurrentSensor)& m_nCurrentSensor = m_link.m_nCurrentSensor;
     decltype(CComPort::m_nSensorsFound)& m_nSensorsFound = m_link.m_nSensorsFound;
