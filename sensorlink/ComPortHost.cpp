@@ -24,6 +24,15 @@ LRESULT CComPort::COM_OnLinkMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     return 0;
 }
 
+namespace {
+
+// The states in which the link reads a sensor's configuration after opening its port.
+bool IsConfigReadState(int state) {
+    return state == ZM_START_INIT || state == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+}
+
+}  // namespace
+
 // A new baud rate chosen on the connection pane goes to the sensor of the row chosen, once that
 // sensor's configuration has been read. A row that was activated for the change is still being read
 // when the request comes: the request waits for it rather than being lost, as long as the link is
@@ -33,7 +42,7 @@ void CComPort::OnNewBaudrateChosen() {
     ILinkConnectionPane* pane = m_services.pConnectionPane;
     if (!pane) return;
     // The link is still at work on the row's connection (its configuration being read): wait.
-    if (IsPortOpen() && m_iZMCOMConfgFlow != ZM_STOP_MEASURE) {
+    if (IsPortOpen() && IsConfigReadState(m_iZMCOMConfgFlow)) {
         if (++m_nBaudRequestWaits < kBaudRequestMaxWaits) {
             ArmFrameTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, kBaudRequestWaitMs);
         } else {
