@@ -26,9 +26,10 @@ LRESULT CComPort::COM_OnLinkMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 
 namespace {
 
-// The states in which the link reads a sensor's configuration after opening its port.
+// The state in which the link reads a connected sensor's configuration after opening its port. The
+// search's check of a candidate is no such read: its state stays behind once the search is over.
 bool IsConfigReadState(int state) {
-    return state == ZM_START_INIT || state == ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+    return state == ZM_START_INIT;
 }
 
 }  // namespace
