@@ -145,9 +145,11 @@ TEST_F(ConnectionPageE2E, RowCasesAsTheUserMeetsThem) {
     ASSERT_GE(rowSilent, 0);
     for (const ToggleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // Each case starts with the first sensor connected and the second available.
-        if (!Connected(rowA)) DoubleClick(State(rowA) == "active" ? rowA : rowB);
-        if (!Connected(rowA) && State(rowA) == "available") DoubleClick(rowA);
+        // Each case starts with the first sensor connected and the second available. A row is
+        // taken only while the link reads no sensor's configuration.
+        ASSERT_TRUE(PumpUntil([&] { return Link().COM_GetZMCOMConfgFlow() != ZM_START_INIT; }, kWaitMs));
+        if (State(rowB) == "active") DoubleClick(rowB);
+        if (State(rowA) != "active") DoubleClick(rowA);
         ASSERT_TRUE(PumpUntil([&] { return Connected(rowA); }, kWaitMs)) << State(rowA) << "/" << State(rowB);
         testsupport::ScriptedDialogs().Clear();
         c.act(*this, rowA, rowB, rowSilent);
@@ -222,6 +224,9 @@ TEST_F(ConnectionPageE2E, AnAddressWhoseAnswerTheSearchKeptTakesThatSensorOnAnRs
     Choose(row, CDlgSensorConnection::COL_ADDRESS, "0");
     EXPECT_EQ(Link().PortEntry(row).byAddress, 0);
     EXPECT_EQ(State(row), "active") << "the row stays connected";
+    EXPECT_EQ(Link().COM_GetZMCOMConfgFlow(), ZM_START_INIT) << "the sensor at the address is read";
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    EXPECT_TRUE(Boxes().empty());
     // An address without a kept answer lets the row go, as a double click does.
     Choose(row, CDlgSensorConnection::COL_ADDRESS, "1");
     EXPECT_EQ(State(row), "available");
