@@ -251,9 +251,18 @@ TEST_F(ConnectionPageE2E, UpdateSearchesAgainWithTheButtonsWaitingMeanwhile) {
 TEST_F(ConnectionPageE2E, UpdateWithoutASensorListsThePortsAgain) {
     const int silent = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
     Start();
+    // The start-up search has run to its end.
+    ASSERT_TRUE(PumpUntil([&] {
+        return !host->IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) &&
+               !host->IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
+    }, kWaitMs));
+    EXPECT_TRUE(page->UpdateButton().IsWindowEnabled());
+    sim.Port(silent).ClearLogs();
     Click(CDlgSensorConnection::IDC_UPDATE);
     EXPECT_FALSE(page->UpdateButton().IsWindowEnabled());
     ASSERT_TRUE(PumpUntil([&] { return page->UpdateButton().IsWindowEnabled(); }, kWaitMs));
+    EXPECT_FALSE(sim.Port(silent).ReceivedBytes().empty()) << "the port was searched again";
+    EXPECT_TRUE(page->UsbOnlyBox().IsWindowEnabled());
     EXPECT_GE(RowOf(silent), 0);
     EXPECT_FALSE(Link().IsPortOpen());
 }
