@@ -101,6 +101,20 @@ public:
     void SetDataReceived(bool received) override { m_bDataReceived = received; }
     void COM_ClosePort() override;
     void COM_MarkPortNotAvailable(int entry) override;
+    std::string CurrentPortName() const override;
+    bool IsConfigComplete() const override { return m_bConfigDone; }
+    bool IsGroupActive(int group) const override;
+    bool IsMultiportDetectionOff() const override { return m_nMultiportDetectionOff != 0; }
+    bool COM_ActivateRow(int row, const std::string& portName, bool newPortMan) override;
+    void COM_ReleaseRow(const std::string& portName) override;
+    void COM_ReleaseGroup() override;
+    void COM_ReleaseActive() override;
+    void COM_BeginGroupActivation(int group) override;
+    void COM_SetMultiportDetectionOff(bool off) override;
+    bool COM_SelectBusAddress(int row, std::uint8_t address) override;
+    void COM_SetEntryBaudrate(int row, int baud) override;
+    void COM_SetPortEnabling(int entry, int flag) override;
+    bool COM_SendDiagnosticFrame(DiagnosticFrame frame) override;
     void COM_SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
     ChannelValueArrays& COM_Values() override { return m_sValues; }
     int DisplayCountdown() const override { return m_nDisplayCountdown; }
@@ -155,7 +169,7 @@ public:
     bool COM_StoreStatusAnswer(std::string_view answer);
     bool COM_HasBothStatusAnswers(int entry) const;
     bool COM_HasMultiSensorEntry() const;
-    bool COM_IsLastUsedPortMissing() const;
+    bool COM_IsLastUsedPortMissing() const override;
     void COM_EnableSequenceRecovery(bool on) { m_bSequenceRecovery = on; }
     void COM_CalcWatchdogInterval() override;
 
@@ -575,6 +589,7 @@ private:
     bool SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui* port);
     bool RefuseConfigWrite(int textNumber);
     void DropConfigWrite(int textNumber);
+    void BaudrateNotChanged();
     void SerialNumberWriteEnded(bool written);
     void EndCalibStep();
     void AddCalibAnswer();
@@ -598,6 +613,10 @@ private:
     void AnswerTimedOut();
     void DetachAndClose(int textNumber);
     void OnNewBaudrateChosen();
+    // A baud-rate request waits at most this long for the configuration of its row's sensor.
+    static constexpr int kBaudRequestMaxWaits = 150;
+    static constexpr UINT kBaudRequestWaitMs = 100;
+    int m_nBaudRequestWaits = 0;
 
     // The current sensor's record (index kept within the four slots).
     SENSORRECORD& CurrentSensor();

@@ -24,13 +24,41 @@ LRESULT CComPort::COM_OnLinkMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     return 0;
 }
 
-// A new baud rate chosen on the connection pane goes to the sensor of the row chosen.
+namespace {
+
+// The state in which the link reads a connected sensor's configuration after opening its port. The
+// search's check of a candidate is no such read: its state stays behind once the search is over.
+bool IsConfigReadState(int state) {
+    return state == ZM_START_INIT;
+}
+
+}  // namespace
+
+// A new baud rate chosen on the connection pane goes to the sensor of the row chosen, once that
+// sensor's configuration has been read. A row that was activated for the change is still being read
+// when the request comes: the request waits for it rather than being lost, as long as the link is
+// at work on the connection.
 void CComPort::OnNewBaudrateChosen() {
     m_strReceiveCOM.clear();
-    if (m_services.pFrame && !m_services.pFrame->IsSensorInitialised()) return;
     ILinkConnectionPane* pane = m_services.pConnectionPane;
     if (!pane) return;
-    const int row = pane->GetSelectedRow();
+    // The link is still at work on the row's connection (its configuration being read): wait.
+    if (IsPortOpen() && IsConfigReadState(m_iZMCOMConfgFlow)) {
+        if (++m_nBaudRequestWaits < kBaudRequestMaxWaits) {
+            ArmFrameTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, kBaudRequestWaitMs);
+        } else {
+            m_nBaudRequestWaits = 0;
+            pane->ClearBaudChangeFlag();
+        }
+        return;
+    }
+    if (m_services.pFrame && !m_services.pFrame->IsSensorInitialised()) {
+        m_nBaudRequestWaits = 0;
+        pane->ClearBaudChangeFlag();
+        return;
+    }
+    m_nBaudRequestWaits = 0;
+    const int row = pane->GetBaudRequestRow();
     const std::uint8_t code = COM_BaudTextToCode(pane->GetRowBaudText(row));
     m_nNewBaudrateEntry = row;
     COM_ZMCOMConfgSetNewBaudrate(row, code);
@@ -81,6 +109,10 @@ bool CComPort::COM_OnLinkTimer(UINT_PTR nIDEvent) {
             return true;
         case linktimer::FRAME_NEW_BAUDRATE_CHOSEN:
             OnNewBaudrateChosen();
+            return true;
+        case linktimer::FRAME_REACTIVATE_ROW:
+            m_strReceiveCOM.clear();
+            if (services.pConnectionPane) services.pConnectionPane->CompletePendingActivation();
             return true;
         case linktimer::FRAME_SW_CONFIG_WRITE:
             if (services.pFrame) services.pFrame->PrepareSoftwareConfigBlock(m_nCurrentSensor);

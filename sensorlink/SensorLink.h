@@ -91,6 +91,17 @@ public:
     virtual bool IsPortOpen() const = 0;
     virtual bool IsFirstSearch() const = 0;
     virtual std::string COM_SplitPortDisplayName(std::string_view displayName) const = 0;
+    // The name of the port the current port manager has open, or its status text when closed (then
+    // equal to PortStatus()); empty without a port manager.
+    virtual std::string CurrentPortName() const = 0;
+    // The configuration of the connected sensor has been read since the last activation began.
+    virtual bool IsConfigComplete() const = 0;
+    // Group 0 to 3 of multi-sensor interfaces is the one connected.
+    virtual bool IsGroupActive(int group) const = 0;
+    // The port used last is not among the ports the last search found available.
+    virtual bool COM_IsLastUsedPortMissing() const = 0;
+    // The ports of a multi-sensor interface are not grouped after a search.
+    virtual bool IsMultiportDetectionOff() const = 0;
 
     // --- States
     virtual int COM_GetZMCOMConfgFlow() const = 0;
@@ -182,6 +193,38 @@ public:
     virtual std::string COM_MakePortDisplayName(std::string_view name) = 0;
     // The row of the port that stopped answering is shown as not available.
     virtual void COM_MarkPortNotAvailable(int entry) = 0;
+
+    // --- What the user does on the connection page's port list
+    // Connects the sensor on the port of a row (its entry): a new port manager for the frame window
+    // when asked for (else the current one, closed, is taken), the row shown active, the sensor's
+    // configuration read. The configuration-complete flag is cleared first. False when the port
+    // did not open.
+    virtual bool COM_ActivateRow(int row, const std::string& portName, bool newPortMan) = 0;
+    // Lets go of the single sensor of the port: the port is closed, its row shown available.
+    virtual void COM_ReleaseRow(const std::string& portName) = 0;
+    // Lets go of every sensor of the connected multi-sensor interface: their rows shown available,
+    // their ports closed, no group connected.
+    virtual void COM_ReleaseGroup() = 0;
+    // Lets go of whatever is connected, before another row is: the single sensor, or each sensor of
+    // a multi-sensor interface.
+    virtual void COM_ReleaseActive() = 0;
+    // Group 0 to 3 is to be connected: the frame's timer 44 then opens its ports one by one.
+    virtual void COM_BeginGroupActivation(int group) = 0;
+    virtual void COM_SetMultiportDetectionOff(bool off) = 0;
+    // The sensor at another bus address of a row's port, whose status answer the search kept, is
+    // taken as the row's sensor: its stored answer is handled as if it had just arrived. False when
+    // the entry keeps no answer for that address.
+    virtual bool COM_SelectBusAddress(int row, std::uint8_t address) = 0;
+    // The enabling flag of an entry in the current and the previous port table (entry -1: of every
+    // entry of both).
+    virtual void COM_SetPortEnabling(int entry, int flag) = 0;
+    // The baud rate of an entry is no longer known (-1) or was set from outside.
+    virtual void COM_SetEntryBaudrate(int row, int baud) = 0;
+    // One protocol frame sent by hand to the current port: false when it could not be written
+    // (no port open). The long-status request puts the link in the long-status state first, so
+    // that its answer is handled as after a connection's request.
+    enum class DiagnosticFrame { ReadStatusLong, Ack, Nack, RestartSensor };
+    virtual bool COM_SendDiagnosticFrame(DiagnosticFrame frame) = 0;
 
     // --- Configuration writes. A write takes its content from the sensor's record (and the
     // windows it asks); the record takes what was written once the sensor acknowledges it.

@@ -98,6 +98,7 @@ BOOL CDlgSensorConnection::CreatePage(CWnd* parent, const CRect& rect, BOOL visi
     m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, 300, 23), this, IDC_NO_MULTIPORT);
     m_btnConfig.ShowWindow(SW_HIDE);
     m_checkNoMultiport.ShowWindow(SW_HIDE);
+    m_list.SetToggleKeyHandler([this] { TogglePortEnabling(m_list.GetSelectedItem(), 0); });
     BuildColumns();
     UpdateLanguage();
     return TRUE;
@@ -228,6 +229,14 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
             m_list.SetComboBox(row, COL_BAUD, TRUE, &bauds, 2, BaudrateArrayIndex(entry->nBaudrate), FALSE) &&
             ok;
         m_list.SetItemColors(row, COL_BAUD, kBlack, background);
+        // The bus address is chosen among 0 and 1, whose sensors' answers a search keeps, and the
+        // sensor's own.
+        std::vector<std::string>& addresses = m_addressLists[static_cast<std::size_t>(row)];
+        addresses = {"0", "1"};
+        if (entry->byAddress > 1) addresses.push_back(std::to_string(entry->byAddress));
+        ok = m_list.SetComboBox(row, COL_ADDRESS, TRUE, &addresses, static_cast<int>(addresses.size()),
+                                std::min<int>(entry->byAddress, 2), FALSE) &&
+             ok;
         set(COL_ADDRESS, std::to_string(entry->byAddress));
         set(COL_SERIAL, Trim(m_frame.Link().Sensor(0).sRotorOperation.strSerialA));
         set(COL_RANGE, UpperRangeText(entry->sSensor));
@@ -406,39 +415,6 @@ void CDlgSensorConnection::OnPaint(CDC& dc) {
     dc.TextOut(title.left + 2, title.top, m_groupText);
 }
 
-LRESULT CDlgSensorConnection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY) {
-        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if (nm && nm->hdr.idFrom == IDC_PORT_LIST && nm->hdr.code == NM_CLICK) OnListClick(nm->iItem);
-        return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CDlgSensorConnection::OnTimer(UINT_PTR id) {
-    KillTimer(id);
-    if (id == TIMER_PLACE_CONFIG) {
-        PlaceConfigButton();
-    } else if (id == TIMER_FOCUS_CONFIG) {
-        m_btnConfig.ShowWindow(SW_SHOW);
-        m_btnConfig.SetFocus();
-    }
-}
-
-BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == IDC_CONFIG && HIWORD(wParam) == BN_CLICKED) {
-        OnBtnConfig();
-        return TRUE;
-    }
-    return CWnd::OnCommand(wParam, lParam);
-}
-
-void CDlgSensorConnection::OnBtnUpdate() {
-    ISensorLink& link = m_frame.Link();
-    link.COM_RequestPortUpdate();
-    link.COM_ReselectPort(0, 0);
-}
-
 void CDlgSensorConnection::OnDestroy() {
     m_list.DeleteAllItems();
     // The controls go before the page's window, which would take their windows with it and leave
@@ -461,11 +437,6 @@ bool CDlgSensorConnection::NoRowInState(std::string_view stateText) const {
     for (int r = 0; r < m_list.GetItemCount(); ++r)
         if (m_list.GetItemText(r, COL_STATE) == stateText) return false;
     return true;
-}
-
-void CDlgSensorConnection::OnPortListUpdated() {
-    // The options and buttons follow the page's own actions; the list itself is already current.
-    m_list.Invalidate();
 }
 
 void CDlgSensorConnection::EndSearchProgress() {

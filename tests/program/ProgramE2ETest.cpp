@@ -16,6 +16,8 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/SystemQueries.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSetup.h"
+#include "setup/DlgDiagnostic.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/LayoutAudit.h"
 
@@ -361,6 +363,26 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement");
     EXPECT_EQ(activeRows("actif"), 1);
     checkColumns("French");
+    program.Exit();
+}
+
+// The diagnosis pane in the assembled program: its command shows it (the menu offers no item for
+// it), and its buttons send their frames to the connected sensor through the program's own link.
+TEST_F(ProgramE2E, TheDiagnosisPaneSendsItsFramesThroughTheProgramsLink) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_DIAGNOSTIC, 0);
+    CDlgDiagnostic* pane = program.composition.Setup()->Diagnosis();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(Frame().GetCurrentPaneId(), CProgramSetup::kDiagnosisPaneId);
+    sim.Port(port).ClearLogs();
+    testsupport::ScriptedDialogs().Clear();
+    pane->ClickDlgItem(CDlgDiagnostic::IDC_ACK);
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, 5000));
+    EXPECT_EQ(sim.Port(port).ReceivedBytes(), (sensorsim::Bytes{0x02, 0x06, 0x01, 0xFF, 0x00, 0x06, 0x19}));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
     program.Exit();
 }
 
