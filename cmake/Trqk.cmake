@@ -20,6 +20,9 @@ function(trqk_add_library name)
   target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
   trqk_library_pch(${name} ${A_LIBS} ${A_PRIVATE_LIBS})
+  if(TRQK_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRQK_UNITY_BATCH})
+  endif()
 endfunction()
 
 # With TRQK_PCH and clang each library parses the standard headers, and the Qt headers it may
@@ -56,6 +59,9 @@ function(trqk_add_test name)
   target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
   trqk_warnings(${name})
   target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  if(TRQK_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   if(TARGET trqk_test_pch)
     # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
     # precompiled header fits them all; the tests of widgets take the one that also holds Qt's.

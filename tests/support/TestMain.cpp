@@ -98,6 +98,8 @@ void PumpFor(int ms) {
 
 fs::path TestHome() { return g_home; }
 
+fs::path SharedFolder() { return TRQK_TEST_SHARED_DIR; }
+
 plat::CScriptedDialogs& ScriptedDialogs() { return *g_dialogs; }
 
 }  // namespace testsupport
