@@ -67,6 +67,9 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // A run's values still on their way to a file are read from the chart and reported to the
+    // measuring pane: they are written before either goes.
+    if (!m_bDestroyed && m_pRunControl) m_pRunControl->AbortExportTicker();
     const HWND handle = GetSafeHwnd();
     // Nothing reaches the frame's handlers once it starts to go.
     ReleaseHandle();

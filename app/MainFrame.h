@@ -175,6 +175,8 @@ public:
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed; }
     bool IsMouseMoved() const { return m_bMouseMoved; }
     bool IsSensorRemoved() const { return m_bSensorRemoved; }
+    // A new run starts: a removal during an earlier one is past.
+    void ClearSensorRemoved() { m_bSensorRemoved = false; }
     bool IsDataReceivedFlag() const { return IsDataReceived(); }
     bool IsBusy() const { return m_waitCursor.IsBusy(); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "app/Helpers.h"
@@ -146,8 +145,8 @@ void CAFormDiagram::InitChartForMeasurement(bool clearCurves) {
     m_dPointPeriod = std::max(1, s.nReductionFactor) * m_dXStep;
     m_nXSource = s.nXSource;
     m_bXEnabled = s.bXEnabled;
-    m_bSwapCurvesAB = s.bSwapCurvesAB;
     for (std::size_t i = 0; i < 4; ++i) {
+        ChannelFormat(static_cast<int>(i), &m_nChannelDecimals[i]);
         m_nCurveSource[i] = s.nChannelSource[i];
         m_bCurveVisible[i] = s.bChannelOn[i] && s.nChannelSource[i] >= 1;
     }
@@ -188,7 +187,7 @@ void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
         } else {
             m_chart.SetYAxisLabel(i, SourceLabel(source, offset, true));
             m_chart.SetCurveLabel(i, SourceLabel(source, offset, false));
-            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, &m_nCurveDecimals[c]));
+            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, nullptr));
             m_chart.SetCurveColor(i, kCurveColours[c]);
         }
     }
@@ -281,7 +280,7 @@ void CAFormDiagram::ResetPointCounter(int channel) {
 }
 
 void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
-                                     std::uint8_t /*unused*/, bool plotAOverB, double* xOut) {
+                                     const std::array<int, 4>& curveOfChannel, double* xOut) {
     for (std::size_t i = 0; i < 4; ++i) m_bLastActive[i] = active[i] != 0;
     // The limit counts the points of every active channel, not only those of channel A.
     if (m_bPointLimit && GetMaxCounterOfActiveSensors() >= m_nPointLimit) return;
@@ -308,21 +307,17 @@ void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std
         else
             plottedX = RoundToDecimals(m_dCurrentX, m_nXDecimals);
     }
-    const bool swap = m_bSwapCurvesAB || (xFromChannel && !plotAOverB) || (!multi && !active[0]);
     for (int i = 0; i < 4; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        if (!active[i]) continue;
-        if (!multi && xFromChannel && (plotAOverB ? i != 0 : i == 0)) continue;
-        // Only A and B change places; C and D keep their curves.
-        int curve = i;
-        if (swap && i < 2) curve = 1 - i;
+        const int curve = curveOfChannel[c];
+        if (!active[i] || curve < 0 || curve > 3) continue;
         double y = 0.0;
         bool add = false;
         if (m_pFrame && m_pFrame->ReduceByAveraging(i + 1, m_dY[c], &y)) {
-            y = RoundToDecimals(y, m_nCurveDecimals[c]);
+            y = RoundToDecimals(y, m_nChannelDecimals[c]);
             add = true;
         } else if (!record) {
-            y = RoundToDecimals(m_dY[c], m_nCurveDecimals[c]);
+            y = RoundToDecimals(m_dY[c], m_nChannelDecimals[c]);
             add = true;
         }
         if (add) m_nPointCounter[c] = m_chart.AddPoint(curve, plottedX, y);
@@ -367,12 +362,6 @@ void CAFormDiagram::UpdateChart(int mode) {
     if (mode != 1) SetTimer(kTimerRedraw, m_nRedrawPeriod);
 }
 
-bool CAFormDiagram::EnsureFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directory(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
-}
-
 void CAFormDiagram::ReadyForUse() {
     if (!m_pFrame) return;
     m_pFrame->SetStatusMessage(kStrReady);
@@ -386,8 +375,11 @@ void CAFormDiagram::StartAutoStoreDiagram() {
     const int mode = m_pFrame->GetDiagramAutoStorageMode();
     if (mode == 1 || mode == 2) {
         const std::string folder = m_pFrame->GetDiagramFolder();
-        if (EnsureFolder(folder)) {
-            m_strAutoSaveName = m_pFrame->MakeAutoSaveDiagramName();
+        // No name without a usable folder and prefix: nothing is written anywhere else instead.
+        const std::string name =
+            m_pFrame->CreateDiagramFolder(folder) ? m_pFrame->MakeAutoSaveDiagramName() : std::string();
+        if (!name.empty()) {
+            m_strAutoSaveName = name;
             m_pFrame->PrepareDiagramCapture();
             SetTimer(kTimerAutoStore, 1);
         } else {

@@ -40,10 +40,10 @@ public:
 
     void InitChartForMeasurement(bool clearCurves);
     // One value vector: the four channel values (left untouched), whether two or more ports are
-    // active, the four channel-active bytes, an unused byte, the A-over-B flag, and the x of a time
-    // axis (out).
-    void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active, std::uint8_t unused,
-                          bool plotAOverB, double* xOut);
+    // active, the four channel-active bytes, the curve each channel's points go to (-1: none; the
+    // run decides it once for the chart and its file), and the x of a time axis (out).
+    void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
+                          const std::array<int, 4>& curveOfChannel, double* xOut);
     void UpdateChart(int mode);
     void StartAutoStoreDiagram();
     void SetContextMenuTexts();
@@ -64,7 +64,6 @@ public:
     std::string SourceLabel(int source, int offset, bool twoLines) const;
     std::string SourceFormat(int source, int* decimals) const;
     static UINT RedrawPeriod(double xStep);
-    static bool EnsureFolder(const std::string& folder);
 
     CGraphicDisplayWnd& Chart() { return m_chart; }
     bool IsRegistered() const { return m_nOneTime == 0; }
@@ -108,7 +107,7 @@ private:
     int m_nXSource = -1;
     bool m_bXEnabled = false;
     int m_nXDecimals = 2;
-    std::array<int, 4> m_nCurveDecimals{};
+    std::array<int, 4> m_nChannelDecimals{};
     double m_dXMin = 1e99;
     double m_dXMax = -1e99;
     double m_dCurrentX = 0.0;
@@ -123,7 +122,6 @@ private:
     bool m_bChartActive = false;
     bool m_bFirstPointsDone = false;
     int m_nFirstPointCountdown = 2;
-    bool m_bSwapCurvesAB = false;
     std::string m_strAutoSaveName;
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};

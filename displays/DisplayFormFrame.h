@@ -26,7 +26,6 @@ struct DiagramRunSettings {
     int nXSource = 1;  // 0 off, 1 time, 2 to 5 channels A to D
     std::array<bool, 4> bChannelOn{};
     std::array<int, 4> nChannelSource{};
-    bool bSwapCurvesAB = false;
 };
 
 class IDisplayFormFrame {
@@ -73,6 +72,8 @@ public:
     virtual void FocusMeasuringPane() = 0;
     virtual void EndWaitCursorOnce() = 0;
     virtual void OnAutoStorageDone(int result) = 0;
+    // The folder of the automatic diagram pictures exists or is made now.
+    virtual bool CreateDiagramFolder(const std::string& folder);
 };
 
 IDisplayFormFrame* GetDisplayFormFrame();

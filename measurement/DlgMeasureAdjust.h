@@ -221,6 +221,8 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    BOOL HandleCommand(WPARAM wParam, LPARAM lParam);
+    bool RefreshAllTicks(int languageOffset);
     // One pass of the refresh after a sensor change, from the ticks the channels have when it starts.
     bool RefreshFromTicks(int languageOffset);
     std::array<bool, 4> ActiveTicks() const;

@@ -4,6 +4,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/CsvTarget.h"
 #include "program/ProgramRun.h"
 
 namespace {
@@ -177,7 +178,11 @@ std::string CProgramDisplays::GetDiagramFolder() const {
 std::string CProgramDisplays::MakeAutoSaveDiagramName() {
     if (!m_pRun) return {};
     m_pRun->FileNames().MakeAutoSaveFileNames(1, m_pRun->Documentation(), m_pRun->Now());
-    return m_pRun->FileNames().m_strAutoNameDM;
+    return m_pRun->FileNames().DiagramName(m_pRun->DiagramAutoStorageMode());
+}
+bool CProgramDisplays::CreateDiagramFolder(const std::string& folder) {
+    const CCsvTarget::FolderResult result = CCsvTarget::CreateTargetFolder(folder);
+    return result == CCsvTarget::FolderResult::Created || result == CCsvTarget::FolderResult::AlreadyExists;
 }
 std::string CProgramDisplays::GetChosenDiagramPath() const {
     return m_strChosenDiagramPath;

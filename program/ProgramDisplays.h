@@ -102,6 +102,7 @@ public:
     int GetDiagramAutoStorageMode() const override;
     std::string GetDiagramFolder() const override;
     std::string MakeAutoSaveDiagramName() override;
+    bool CreateDiagramFolder(const std::string& folder) override;
     std::string GetChosenDiagramPath() const override;
     std::string GetTempDiagramPath() const override;
     // The frame's capture in the documentation's diagram size, and its way back.

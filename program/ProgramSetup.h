@@ -1,7 +1,8 @@
 #pragma once
 // The set-up side of the running program: the sensor connection page (pane 133 of the view), the
-// start-up search dialog shown when the frame finishes its set-up, and the hidden list of the
-// system's ports the multi-sensor detection works on; each registered with the frame and the link.
+// start-up search dialog shown when the frame finishes its set-up, the hidden list of the system's
+// ports the multi-sensor detection works on, and the Ethernet interface module code the connection
+// page reaches; each registered with the frame and the link.
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@ class CMainFrame;
 class CDlgSensorConnection;
 class CDlgStartUp;
 class CDlgDiagnostic;
+class CEthernetModule;
 
 class CProgramSetup : public ISetupFrame, public IFrameSetupPages, public IPaneLanguage {
 public:
@@ -33,6 +35,7 @@ public:
 
     CDlgStartUp* StartUpDialog() const { return m_pStartUp.get(); }
     CDlgDiagnostic& Diagnosis() { return *m_pDiagnosis; }
+    CEthernetModule& Ethernet() { return *m_pEthernet; }
 
     // --- ISetupFrame
     int GetLanguageOffset() const override;
@@ -49,6 +52,7 @@ public:
     void ClearPaneSwitchLock() override {}
     bool TakePaneTextsPending() override;
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override;
+    IEthernetInterfaceModule* EthernetModule() override;
 
     // --- IFrameSetupPages
     void SetOnlyPreviousPortsState(int state) override;
@@ -64,5 +68,6 @@ private:
     CDlgSensorConnection* m_pPage = nullptr;  // owned by the view
     std::unique_ptr<CDlgStartUp> m_pStartUp;
     std::unique_ptr<CDlgDiagnostic> m_pDiagnosis;
+    std::unique_ptr<CEthernetModule> m_pEthernet;
     RangeFormatter m_fnFormatRange;
 };

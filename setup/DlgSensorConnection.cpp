@@ -8,6 +8,7 @@
 #include "platform/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/Notify.h"
 #include "sensorlink/ComPort.h"
 #include "setup/SetupFrame.h"
 
@@ -297,6 +298,11 @@ void CDlgSensorConnection::OnLanguageChanged() {
 void CDlgSensorConnection::RelayoutList(const CRect& viewClient) {
     LayoutControls(viewClient);
     m_list.Invalidate();
+    // The Config button follows its row.
+    if (m_nSelectedRow >= 0) {
+        PlaceConfigButton();
+        SetTimer(TIMER_PLACE_CONFIG, 200);
+    }
 }
 
 void CDlgSensorConnection::RelayoutList() {
@@ -377,6 +383,39 @@ void CDlgSensorConnection::OnPaint(CDC& dc) {
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
     dc.TextOut(title.left + 2, title.top, m_groupText);
+}
+
+LRESULT CDlgSensorConnection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (nm && nm->hdr.idFrom == IDC_PORT_LIST && nm->hdr.code == NM_CLICK) OnListClick(nm->iItem);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CDlgSensorConnection::OnTimer(UINT_PTR id) {
+    KillTimer(id);
+    if (id == TIMER_PLACE_CONFIG) {
+        PlaceConfigButton();
+    } else if (id == TIMER_FOCUS_CONFIG) {
+        m_btnConfig.ShowWindow(SW_SHOW);
+        m_btnConfig.SetFocus();
+    }
+}
+
+BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDC_CONFIG && HIWORD(wParam) == BN_CLICKED) {
+        OnBtnConfig();
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+void CDlgSensorConnection::OnBtnUpdate() {
+    CComPort& link = m_frame.Link();
+    link.m_bUpdateRequested = true;
+    link.COM_ReselectPort(0, 0);
 }
 
 void CDlgSensorConnection::OnDestroy() {

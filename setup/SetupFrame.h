@@ -10,6 +10,7 @@
 class CComPort;
 class CDlgSensorConnection;
 class CMsgWnd;
+class IEthernetInterfaceModule;
 
 class ISetupFrame {
 public:
@@ -42,4 +43,6 @@ public:
     // An upper range value (a decimal number text in the base unit of its quantity) in the display
     // format of channel form 0 (A) or 1 (B): the value with its unit.
     virtual std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) = 0;
+    // The Ethernet interface module code, when the program has it.
+    virtual IEthernetInterfaceModule* EthernetModule() { return nullptr; }
 };

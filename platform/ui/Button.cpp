@@ -107,3 +107,11 @@ CSize CButton::GetIdealSize() const {
 void CButton::SetFont(const LOGFONT& font) {
     if (m_button) m_button->setFont(plat::MakeQFont(font));
 }
+
+void CButton::SetFocus() {
+    if (m_button) m_button->setFocus(Qt::OtherFocusReason);
+}
+
+bool CButton::HasFocus() const {
+    return m_button && m_button->hasFocus();
+}

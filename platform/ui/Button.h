@@ -52,6 +52,8 @@ public:
     // The size the button needs to show its text whole in its font (0 x 0 before it is created).
     CSize GetIdealSize() const;
     void SetFont(const LOGFONT& font);
+    void SetFocus();
+    bool HasFocus() const;
 
 private:
     QAbstractButton* m_button = nullptr;

@@ -16,12 +16,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -272,6 +274,36 @@ void CDialog::AddControl(const DlgControl& c) {
             if (madeCount == 1) m_layout->AddControl(made, QRect(c.x, c.y, c.cx, c.cy));
             return;
         }
+        case DlgControl::StaticCentered:
+        case DlgControl::StaticMultiLine: {
+            auto* label = new QLabel(Q(c.text), host);
+            const bool wraps = c.kind == DlgControl::StaticMultiLine;
+            label->setAlignment(wraps ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter);
+            label->setWordWrap(wraps);
+            w = label;
+            break;
+        }
+        case DlgControl::StatusLine: {
+            auto* label = new QLabel(Q(c.text), host);
+            label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            label->setIndent(4);
+            w = label;
+            break;
+        }
+        case DlgControl::ListBox: {
+            auto* list = new QListWidget(host);
+            list->setSortingEnabled(c.sorted);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            for (const std::string& item : c.items) list->addItem(Q(item));
+            // A choice is a selected item: the current item the list takes with the focus is none.
+            QObject::connect(list, &QListWidget::itemSelectionChanged, [this, id, list] {
+                if (!list->selectedItems().isEmpty() && !list->property("filling").toBool())
+                    Notify(id, LBN_SELCHANGE);
+            });
+            w = list;
+            break;
+        }
     }
     int width = r.Width();
     if (c.kind == DlgControl::EtchedLine) width = std::max(width, 2);
@@ -394,6 +426,64 @@ BOOL CDialog::IsDlgItemEnabled(UINT id) const {
     return w && w->isEnabled();
 }
 
+void CDialog::ShowDlgItem(UINT id, BOOL show) {
+    if (QWidget* w = GetDlgItem(id)) w->setVisible(show != FALSE);
+}
+
+BOOL CDialog::IsDlgItemVisible(UINT id) const {
+    QWidget* w = GetDlgItem(id);
+    return w && GetWidget() && w->isVisibleTo(GetWidget());
+}
+
+void CDialog::GetEditSel(UINT id, int* start, int* end) const {
+    *start = *end = 0;
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
+        if (e->hasSelectedText()) {
+            *start = e->selectionStart();
+            *end = e->selectionEnd();
+        } else {
+            *start = *end = e->cursorPosition();
+        }
+    }
+}
+
+void CDialog::SetEditSel(UINT id, int start, int end) {
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
+        const int length = static_cast<int>(e->text().size());
+        start = std::clamp(start, 0, length);
+        end = std::clamp(end, 0, length);
+        e->setSelection(start, end - start);
+    }
+}
+
+void CDialog::MoveDlgItem(UINT id, int x, int y, int cx, int cy) {
+    if (QWidget* w = GetDlgItem(id)) {
+        const CRect r = DluToPixels(x, y, cx, cy);
+        w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    }
+}
+
+void CDialog::ResizeDialog(int cxDlu, int cyDlu) {
+    m_cxDlu = cxDlu;
+    m_cyDlu = cyDlu;
+    QWidget* w = GetWidget();
+    if (!w) return;
+    const CRect size = DluToPixels(0, 0, cxDlu, cyDlu);
+    if (w->isWindow())
+        w->setFixedSize(size.Width(), size.Height());
+    else
+        w->resize(size.Width(), size.Height());
+}
+
+void CDialog::FocusDlgItem(UINT id) {
+    if (QWidget* w = GetDlgItem(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+BOOL CDialog::HasDlgItemFocus(UINT id) const {
+    QWidget* w = GetDlgItem(id);
+    return w && w->hasFocus();
+}
+
 void CDialog::CheckDlgButton(UINT id, UINT check) {
     if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id))) b->setChecked(check == BST_CHECKED);
 }
@@ -443,9 +533,22 @@ int CDialog::GetDlgItemInt(UINT id) const {
 
 void CDialog::ResetContent(UINT id) {
     if (auto* c = qobject_cast<QComboBox*>(GetDlgItem(id))) c->clear();
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        l->setProperty("filling", true);
+        l->clear();
+        l->setProperty("filling", false);
+    }
 }
 
 int CDialog::AddString(UINT id, const std::string& text) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        // Adding never selects; in a sorted list the new item's place is its index.
+        l->setProperty("filling", true);
+        auto* item = new QListWidgetItem(Q(text));
+        l->addItem(item);
+        l->setProperty("filling", false);
+        return l->row(item);
+    }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return -1;
     // Adding never selects.
@@ -456,16 +559,27 @@ int CDialog::AddString(UINT id, const std::string& text) {
 }
 
 int CDialog::GetCount(UINT id) const {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) return l->count();
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return c ? c->count() : 0;
 }
 
 int CDialog::GetCurSel(UINT id) const {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id)))
+        return l->selectedItems().isEmpty() ? -1 : l->row(l->selectedItems().front());
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return c ? c->currentIndex() : -1;
 }
 
 int CDialog::SetCurSel(UINT id, int index) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        // A choice made by the program is not the user's: no notification.
+        l->setProperty("filling", true);
+        l->clearSelection();
+        if (index >= 0 && index < l->count()) l->setCurrentRow(index);
+        l->setProperty("filling", false);
+        return GetCurSel(id);
+    }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return -1;
     if (index < 0 || index >= c->count()) {
@@ -477,6 +591,8 @@ int CDialog::SetCurSel(UINT id, int index) {
 }
 
 std::string CDialog::GetLBText(UINT id, int index) const {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id)))
+        return index >= 0 && index < l->count() ? l->item(index)->text().toStdString() : std::string();
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return (c && index >= 0 && index < c->count()) ? c->itemText(index).toStdString() : std::string();
 }
@@ -566,6 +682,10 @@ void CDialog::ClickDlgItem(UINT id) {
 }
 
 void CDialog::ChooseItem(UINT id, int index) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        l->setCurrentRow(index);
+        return;
+    }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return;
     c->setCurrentIndex(index);

@@ -49,6 +49,14 @@ struct DlgControl {
         BlackFrame,  // a filled black rectangle
         Picture,     // a picture the program sets (SetPicture)
         Custom,      // a self-drawn child window the dialog creates itself (CreateCustom)
+
+        // Labels with their text centred, or wrapping onto further lines; a sunken one-line text
+        // field the program writes; a list shown open (LBN_SELCHANGE on a choice, kept sorted when
+        // sorted is set).
+        StaticCentered,
+        StaticMultiLine,
+        StatusLine,
+        ListBox,
     };
     Kind kind;
     UINT id;  // 0xFFFF for a control nothing addresses
@@ -57,6 +65,7 @@ struct DlgControl {
     bool disabled = false;
     std::vector<std::string> items;  // list items
     UINT buddyId = 0;                // Number: the second ID (the up-down arrows) that names it too
+    bool sorted = false;             // ListBox: items kept in sorted order
 };
 
 class CDialog : public CWnd {
@@ -86,6 +95,18 @@ public:
     std::string GetDlgItemText(UINT id) const;
     void EnableDlgItem(UINT id, BOOL enable);
     BOOL IsDlgItemEnabled(UINT id) const;
+    void ShowDlgItem(UINT id, BOOL show);
+    BOOL IsDlgItemVisible(UINT id) const;
+    // Moves a control (dialog units) and sizes the dialog anew (dialog units), for a layout that
+    // grows when it shows more.
+    void MoveDlgItem(UINT id, int x, int y, int cx, int cy);
+    void ResizeDialog(int cxDlu, int cyDlu);
+    // An edit field's selection (characters; start == end is the caret).
+    void GetEditSel(UINT id, int* start, int* end) const;
+    void SetEditSel(UINT id, int start, int end);
+    // Gives a control the keyboard focus.
+    void FocusDlgItem(UINT id);
+    BOOL HasDlgItemFocus(UINT id) const;
     void CheckDlgButton(UINT id, UINT check);
     UINT IsDlgButtonChecked(UINT id) const;
     // Checks id and clears the other radios from first to last (in the order of the layout).
@@ -96,7 +117,7 @@ public:
     void SetRange(UINT id, int lower, int upper);
     void SetDlgItemInt(UINT id, int value);
     int GetDlgItemInt(UINT id) const;
-    // Lists.
+    // Lists (drop-down lists and list boxes).
     void ResetContent(UINT id);
     int AddString(UINT id, const std::string& text);
     int GetCount(UINT id) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "measurement/DocumentationRecord.h"
+#include "measurement/DocumentationSettings.h"
 #include "measurement/MeasureAdjustRecord.h"
 #include "measurement/RecordBytes.h"
 #include "measurement/SettingsCheck.h"
@@ -150,6 +151,39 @@ TEST(DocumentationRecord, SaveLoadRoundTripAndRejectedBlocks) {
     CDocumentationRecord missing;
     missing.LoadSettings(bare, true, 0, -1, -1, "/d");
     EXPECT_EQ(missing.m_strMWTargetDirectory, "n.a.");
+}
+
+// The program's documentation settings: the defaults follow the user's locale over the language;
+// nothing is written before the stored record has been checked (it would be lost unread); after
+// that each change goes to the settings file at once, and an unchanged record writes nothing.
+TEST(DocumentationSettings, LocaleDefaultsAndChangesKeptOnlyAfterTheStartUpCheck) {
+    CDocumentationSettings::Environment env{1000, 0, 1, testsupport::TestHome() / "Documents"};
+    CDocumentationSettings settings([&] { return env; });
+    CProfile& profile = plat::AppProfile();
+    std::vector<std::uint8_t> stored = DefaultDocumentationBytes(0, 1);
+    profile.WriteBinary("DespiteReset", "DocumentationStruct", stored);
+
+    settings.Documentation().m_strComment = "before the check";
+    EXPECT_TRUE(settings.Changed());
+    EXPECT_EQ(profile.GetBinary("DespiteReset", "DocumentationStruct"), stored) << "the stored record stays";
+    EXPECT_FALSE(profile.HasValue("DespiteReset", "Comment"));
+
+    settings.OnRecordChecked(false);  // another program version stored it
+    EXPECT_EQ(settings.Documentation().GetDecimalSeparator(), ',') << "English, with the locale's comma";
+    EXPECT_EQ(settings.Documentation().GetColumnSeparator(), ";");
+    EXPECT_EQ(settings.Documentation().m_strMWTargetDirectory, (env.documentsDir / "TRQ-K").string());
+    settings.Documentation().m_strComment = "after the check";
+    EXPECT_TRUE(settings.Changed());
+    const auto file = [&] {
+        CProfile onDisk(profile.File());
+        return std::pair{onDisk.GetString("DespiteReset", "Comment"),
+                         onDisk.GetBinary("DespiteReset", "DocumentationStruct")};
+    };
+    EXPECT_EQ(file().first, "after the check");
+    EXPECT_EQ(file().second->at(8), 0) << "the comma";
+    profile.WriteString("DespiteReset", "Comment", "changed elsewhere");
+    EXPECT_TRUE(settings.Changed());
+    EXPECT_EQ(file().first, "changed elsewhere") << "an unchanged record writes nothing";
 }
 
 TEST(SettingsCheck, AnySingleByteChangeOutsideTheCheckFieldsFails) {

@@ -61,14 +61,13 @@ protected:
         record.m_s.bDateTime = 0;
         host.header.languageOffset = 1000;
         host.header.sensors.resize(1);
-        host.header.channelActive = {true, false, false, false};
+        host.header.columns = {{0, 0, false}};
         host.header.unitText = {"Nm", "", "", ""};
         snapshot.lineEnd = "\r\n";
         snapshot.columnSeparator = ",";
         snapshot.decimalOffset = 1000;
         snapshot.unitText = {" Nm", "", "", ""};
-        snapshot.axisSource = {1, 2, 0, 0, 0};
-        run.channelActive = {true, false, false, false};
+        run.columns = {{0, 0, false}};
         run.decimals = {1, 0, 0, 0};
     }
     CsvRunInputs Run(const std::vector<TDataPoint>& curve) {

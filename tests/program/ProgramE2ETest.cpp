@@ -105,7 +105,7 @@ public:
     void RecordValues(const std::array<double, 4>& values) override {
         static constexpr std::uint8_t kActive[4] = {1, 1, 0, 0};
         double x = 0.0;
-        m_diagram.AddMeasuredPoint(values.data(), false, kActive, 0, false, &x);
+        m_diagram.AddMeasuredPoint(values.data(), false, kActive, {0, 1, 2, 3}, &x);
         ++recorded;
     }
     void StopRunForLostSensor() override {}
