@@ -20,9 +20,24 @@ function(trqk_add_library name)
   target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
   trqk_library_pch(${name} ${A_LIBS} ${A_PRIVATE_LIBS})
-  if(TRQK_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRQK_UNITY_BATCH})
+  trqk_unity(${name} ${TRQK_UNITY_BATCH} ${A_SOURCES})
+endfunction()
+
+# With TRQK_UNITY the sources of a target are compiled together, batch sources in one (0: all),
+# except those that cmake/UnitySeparate.cmake lists.
+include(${CMAKE_CURRENT_LIST_DIR}/UnitySeparate.cmake)
+function(trqk_unity name batch)
+  if(NOT TRQK_UNITY)
+    return()
   endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    if(path IN_LIST TRQK_UNITY_SEPARATE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # With TRQK_PCH and clang each library parses the standard headers, and the Qt headers it may
@@ -45,8 +60,9 @@ function(trqk_library_pch name)
 endfunction()
 
 # trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource])
-# One executable per call; every test case becomes a CTest test with the given label. Tests that
-# name the same LOCK never run at the same time.
+# One executable per call; every test suite in it becomes a CTest test with the given label, which
+# runs the suite's cases in one process, each within TIMEOUT seconds. Tests that name the same LOCK
+# never run at the same time.
 function(trqk_add_test name)
   cmake_parse_arguments(A "" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
@@ -59,8 +75,14 @@ function(trqk_add_test name)
   target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
   trqk_warnings(${name})
   target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  trqk_unity(${name} 0 ${A_SOURCES})
   if(TRQK_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # gcc takes a test's fixture in an anonymous namespace for one of another file once the test
+    # files are included into one source, and warns that the test classes derived from it do not
+    # have the same linkage: in a single source that is just what the anonymous namespace means.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(TARGET trqk_test_pch)
     # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
@@ -72,14 +94,19 @@ function(trqk_add_test name)
       target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
     endif()
   endif()
-  set(lock)
-  if(A_LOCK)
-    set(lock RESOURCE_LOCK ${A_LOCK})
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock})
+  # One test per suite (see TrqkSuites.cmake), listed when ctest starts after the program was built.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(TRQK_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(TRQK_NAME ${name})
+set(TRQK_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(TRQK_RUNNER [==[${PROJECT_SOURCE_DIR}/tests/support/run-suite]==])
+set(TRQK_LABEL ${A_LABEL})
+set(TRQK_TIMEOUT ${A_TIMEOUT})
+set(TRQK_LOCK [==[${A_LOCK}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TrqkSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # trqk_add_fuzzer(name SOURCES ... CORPUS dir [LIBS ...])
