@@ -30,7 +30,8 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
     if (ZMNotesShortReception(m_iZMCOMConfgFlow) && m_strReceiveCOM.size() < 5) NoteShortReception();
     // Counted over the whole probe: stray bytes leave the text between receptions, so a flood that
     // comes in small pieces would never show in it.
-    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES && m_nProbeAnswerBytes > kStreamingProbeAnswer) {
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
+        m_nProbeAnswerBytes > kStreamingProbeAnswer) {
         COM_SearchStreamingDevice();
     }
 
@@ -437,6 +438,7 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
             clear();
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+            SerialNumberWriteEnded(true);
             break;
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
             consume();
