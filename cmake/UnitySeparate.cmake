@@ -31,6 +31,8 @@ set(TRQK_UNITY_SEPARATE
   sensorlink/ComPortStream.cpp
   sensorlink/Talvik_SendRotor.cpp
   setup/DlgSensorConnection.cpp
+  setup/DlgSensorInformationAmx.cpp
+  setup/SensorInfoTexts.cpp
   tests/app/SettingsStoreTest.cpp
   tests/chart/SliderTest.cpp
   tests/controls/BrowseCtrlTest.cpp
