@@ -15,7 +15,6 @@ class CSliderWidget;
 
 constexpr DWORD TBS_HORZ = 0x0000;
 constexpr DWORD TBS_VERT = 0x0002;
-constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT TB_THUMBPOSITION = 4;
 constexpr UINT TB_THUMBTRACK = 5;
 
