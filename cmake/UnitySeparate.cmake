@@ -12,10 +12,12 @@ set(TRQK_UNITY_SEPARATE
   displays/AFormDiagram.cpp
   displays/DisplayHelper.cpp
   ethernet/SetDefaults.cpp
+  measurement/DlgMeasureAdjust.cpp
   measurement/DlgMeasureAdjustRate.cpp
   measurement/DlgMeasureAdjustRules.cpp
   measurement/DlgMeasureAdjustTrigger.cpp
   measurement/DlgMeasureDiagramSensor.cpp
+  measurement/DlgSaveMwMessage.cpp
   measurement/DocumentationRecord.cpp
   measurement/DocumentationTexts.cpp
   measurement/MeasureAdjustRecord.cpp
@@ -30,6 +32,13 @@ set(TRQK_UNITY_SEPARATE
   sensorlink/ComPortSearch.cpp
   sensorlink/ComPortStream.cpp
   sensorlink/Talvik_SendRotor.cpp
+  setup/DlgCalibInaccuracyDefine.cpp
+  setup/DlgCalibInaccuracyRangeFailure.cpp
+  setup/DlgCalibInaccuracyWarning.cpp
+  setup/DlgCalibMsgDeleteCalib.cpp
+  setup/DlgCalibMsgGetValueEnd.cpp
+  setup/DlgCalibMsgGetValueZero.cpp
+  setup/DlgCalibMsgWrongScaleValue.cpp
   setup/DlgSensorConnection.cpp
   setup/DlgSensorInformationAmx.cpp
   setup/SensorInfoTexts.cpp
@@ -38,7 +47,9 @@ set(TRQK_UNITY_SEPARATE
   tests/controls/BrowseCtrlTest.cpp
   tests/controls/PrintElementsTest.cpp
   tests/measurement/RunOutputsTest.cpp
+  tests/measurement/ThreadedConvertFileTest.cpp
   tests/platform/devices/EthernetPortTest.cpp
   tests/sensorlink/MultiSensorLinkTest.cpp
   tests/sensorlink/ReadChainTest.cpp
+  tests/setup/SensorInformationTest.cpp
 )
