@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -119,6 +120,9 @@ namespace testsupport {
 
 namespace {
 
+// How long PumpUntil sleeps between two looks at its condition at most, when nothing wakes it.
+constexpr int kLongestPauseMs = 4;
+
 // Handles what is pending, then sleeps until the next event or for maxMs at most. The time limit of
 // Qt's processEvents does not sleep but polls, which would keep a whole core busy for as long as a
 // test waits (and starve the threads it waits for on a busy machine).
@@ -138,11 +142,14 @@ void WaitForEvents(int maxMs) {
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();
+    int pause = 1;
     while (!pred()) {
         if (t.elapsed() > timeoutMs) return pred();
         // Another thread may change what pred() sees without posting an event: look again after a
-        // millisecond at the latest.
-        WaitForEvents(1);
+        // millisecond at first, then, as the wait goes on, after a few (each look costs the waiting
+        // process a wake-up, which over a whole test run adds up to minutes of processor time).
+        WaitForEvents(pause);
+        pause = std::min(pause * 2, kLongestPauseMs);
     }
     return true;
 }
