@@ -29,6 +29,7 @@ set(TRQK_UNITY_SEPARATE
   ports/PortMan.cpp
   sensorlink/ComPortActivation.cpp
   sensorlink/ComPortMulti.cpp
+  sensorlink/ComPortRowState.cpp
   sensorlink/ComPortSearch.cpp
   sensorlink/ComPortStream.cpp
   sensorlink/Talvik_SendRotor.cpp
@@ -40,6 +41,7 @@ set(TRQK_UNITY_SEPARATE
   setup/DlgCalibMsgGetValueZero.cpp
   setup/DlgCalibMsgWrongScaleValue.cpp
   setup/DlgSensorConnection.cpp
+  setup/DlgSensorConnectionActions.cpp
   setup/DlgSensorInformationAmx.cpp
   setup/SensorInfoTexts.cpp
   tests/app/SettingsStoreTest.cpp
