@@ -28,7 +28,8 @@ CDataManager::CDataManager() {
 
 void CDataManager::SetAllocator(Allocator allocator) {
     if (!allocator.allocate || !allocator.release)
-        allocator = {[](std::size_t bytes) { return std::malloc(bytes); }, [](void* p) { std::free(p); }};
+        allocator = {[](std::size_t bytes) { return std::malloc(bytes); }, [](void* p) { std::free(p); },
+                     [](std::size_t bytes) { return std::calloc(1, bytes); }};
     m_allocator = std::move(allocator);
 }
 
@@ -38,6 +39,10 @@ CDataManager::Array CDataManager::Allocate(std::int64_t points, bool zeroed) con
         static_cast<std::uint64_t>(points) > std::numeric_limits<std::size_t>::max() / sizeof(TDataPoint))
         return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(points) * sizeof(TDataPoint);
+    // A run's arrays are large (a point per value of the longest run): cleared by calloc they cost
+    // nothing until used, where clearing them here would write every page on the UI thread.
+    if (zeroed && m_allocator.allocateZeroed)
+        return Array(static_cast<TDataPoint*>(m_allocator.allocateZeroed(bytes)), Release{this});
     Array array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
     if (array && zeroed) std::memset(static_cast<void*>(array.get()), 0, bytes);
     return array;

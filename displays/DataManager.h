@@ -38,10 +38,13 @@ public:
     static constexpr int OUT_OF_MEMORY = -2;
 
     // How the arrays' memory is obtained and given back: allocate answers null when memory is
-    // refused.
+    // refused. allocateZeroed, where given, answers memory that reads as zero (calloc: fresh pages
+    // from the system are zero already, and are not touched until a point is stored), else what
+    // allocate answers is cleared.
     struct Allocator {
         std::function<void*(std::size_t bytes)> allocate;
         std::function<void(void*)> release;
+        std::function<void*(std::size_t bytes)> allocateZeroed = {};
     };
 
     CDataManager();
