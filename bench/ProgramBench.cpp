@@ -185,7 +185,8 @@ public:
         m_inside = true;
         QElapsedTimer t;
         t.start();
-        const bool handled = static_cast<QWidget*>(watched)->event(event);
+        // QObject::event is public; the widget's own handling runs through it.
+        const bool handled = watched->event(event);
         m_ms.push_back(static_cast<double>(t.nsecsElapsed()) * 1e-6);
         m_inside = false;
         return handled;
@@ -333,10 +334,10 @@ void BM_ProgramStream(benchmark::State& state) {
             app.ExitInstance();
             return;
         }
+        // The four channel displays on show. The live chart comes with the measuring pane: a
+        // toggle from the View menu now, while it is not on show yet, would hide it.
         for (int bar = 0; bar < CMainFrame::VIEW_BARS - 1; ++bar)
             if (!frame.Bar(bar).IsWindowVisible()) frame.ToggleViewOfBar(bar);
-        if (!frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible())
-            frame.ToggleViewOfBar(CMainFrame::BAR_DIAGRAM);
 
         // 5000 values a second from each sensor. A sensor of the interface sends channel A only,
         // 5000 three-byte records a second. A single sensor sends both channels in five-byte
@@ -357,6 +358,16 @@ void BM_ProgramStream(benchmark::State& state) {
             app.ExitInstance();
             return;
         }
+        // The live chart on show: the measuring pane brings the diagram bar with it.
+        CAFormDiagram* diagram = composition.Displays()->DiagramForm();
+        QWidget* chartWidget =
+            diagram && diagram->Chart().GetChart() ? diagram->Chart().GetChart()->GetWidget() : nullptr;
+        if (!chartWidget || !chartWidget->isVisible()) {
+            state.SkipWithError("the live chart is not shown");
+            app.ExitInstance();
+            return;
+        }
+
         // The run's duration: the shortest in the list that lasts the benchmark's seconds, so the
         // run ends by itself as a user's does (the list runs from the longest duration down).
         const double period = pane->Durations().MaxPoints() > 0 && pane->Durations().MaxDuration() > 0
@@ -372,18 +383,24 @@ void BM_ProgramStream(benchmark::State& state) {
         const int stopAfterMs = endsByItself ? static_cast<int>(runSeconds * 1000) : seconds * 1000;
 
         CProgramDisplays& displays = *composition.Displays();
-        CAFormDiagram* diagram = displays.DiagramForm();
-        QWidget* chartWidget =
-            diagram && diagram->Chart().GetChart() ? diagram->Chart().GetChart()->GetWidget() : nullptr;
         PaintTimer paints;
-        if (chartWidget) chartWidget->installEventFilter(&paints);
+        chartWidget->installEventFilter(&paints);
         const std::uint64_t shownBefore = displays.SamplesShown();
         // Start is pressed as a user would press it: again after a refusal, which the pane gives
         // while the link is busy with the sensor (a settings write awaiting its acknowledgement).
+        // Start waits for the slaves of a multi-sensor interface to be set up; while its lamp
+        // shows, the user sets them up again with a click on it.
         int startsRefused = 0;
+        QElapsedTimer lampClicked;
+        lampClicked.start();
         const bool started = PumpUntil(
             [&] {
                 if (pane->Run().run.bRunning) return true;
+                if (sensors > 1 && !frame.IsBusy() && !pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) &&
+                    lampClicked.elapsed() > 2000) {
+                    pane->ClickDlgItem(CDlgMeasureDiagram::IDC_LED_SLAVE);
+                    lampClicked.restart();
+                }
                 if (!frame.IsBusy() && pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START)) {
                     pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
                     startsRefused += pane->Run().run.bRunning ? 0 : 1;
@@ -391,8 +408,12 @@ void BM_ProgramStream(benchmark::State& state) {
                 }
                 return pane->Run().run.bRunning;
             },
-            10000);
+            30000);
         if (!started) {
+            std::fprintf(stderr, "no start: busy %d, start enabled %d, link state %d, refused %d\n",
+                         frame.IsBusy() ? 1 : 0, pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) ? 1 : 0,
+                         frame.COM_GetZMCOMConfgFlow(), startsRefused);
+            for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
             state.SkipWithError("the run did not start");
             app.ExitInstance();
             return;
@@ -470,7 +491,7 @@ void BM_ProgramStream(benchmark::State& state) {
         probe.Stop();
         machine.Stop();
         const std::size_t chartPaints = paints.Count();
-        if (chartWidget) chartWidget->removeEventFilter(&paints);
+        chartWidget->removeEventFilter(&paints);
         PumpUntil(
             [&] {
                 for (int p : ports)
