@@ -5,9 +5,10 @@
 // records lost between the sensors and the displays; the shares of a core of the UI thread, of the
 // receive threads and of the whole program without the simulated sensors; every time the UI thread
 // did not come round to a 1 ms probe timer for more than 16 ms, told apart as the program's own (the
-// UI thread was running, or some core was free while it was not) or the machine's (a watcher thread
-// on every core stalled at the same time); the live chart's paints and their times; and the peak
-// memory of the process. Four sensors (a multi-sensor interface) against one.
+// UI thread was running, or held by the program) or the machine's (a watcher thread on every core
+// stalled at the same time, or the UI thread waited for a core most of the gap); the live chart's
+// paints and their times; and the peak memory of the process. Four sensors (a multi-sensor interface) against
+// one.
 //
 // The run is the shortest in the list that lasts at least TRQK_BENCH_SECONDS seconds (default 60,
 // which the list offers at these rates). A shorter TRQK_BENCH_SECONDS makes a quick check: the run
@@ -18,6 +19,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -173,6 +175,60 @@ private:
 
     std::vector<std::vector<Stall>> m_stalls;
     std::vector<std::thread> m_threads;
+    std::atomic<bool> m_stop{false};
+};
+
+// The UI thread's own account with the scheduler, sampled every 2 ms from a thread of its own (so
+// the UI thread does not pay for it): how long it has run and how long it has waited, runnable, for
+// a core. A gap in which it mostly waited for a core is the machine's, whatever the watchers saw:
+// on a loaded machine the scheduler favours threads that sleep most of the time, as the watchers do.
+class UiSchedule {
+public:
+    explicit UiSchedule(pid_t uiTid) : m_path("/proc/self/task/" + std::to_string(uiTid) + "/schedstat") {
+        m_samples.reserve(1 << 17);
+    }
+    ~UiSchedule() { Stop(); }
+    UiSchedule(const UiSchedule&) = delete;
+    UiSchedule& operator=(const UiSchedule&) = delete;
+    void Start() {
+        m_thread = std::thread([this] {
+            pthread_setname_np(pthread_self(), kWatchThread);
+            const timespec pause{0, 2'000'000};
+            while (!m_stop) {
+                TakeSample();
+                clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+            }
+        });
+    }
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Seconds the UI thread waited for a core within [from, to], as far as the samples tell.
+    double WaitedFor(double from, double to) const {
+        const Sample* before = nullptr;
+        const Sample* after = nullptr;
+        for (const auto& sample : m_samples) {
+            if (sample.at <= from) before = &sample;
+            if (sample.at >= to && !after) after = &sample;
+        }
+        return before && after ? after->waited - before->waited : 0.0;
+    }
+
+private:
+    struct Sample {
+        double at, waited;
+    };
+    void TakeSample() {
+        std::ifstream file(m_path);
+        unsigned long long ranNs = 0, waitedNs = 0;
+        if (file >> ranNs >> waitedNs)
+            m_samples.push_back({MonotonicSeconds(), static_cast<double>(waitedNs) * 1e-9});
+    }
+
+    const std::string m_path;
+    std::vector<Sample> m_samples;
+    std::thread m_thread;
     std::atomic<bool> m_stop{false};
 };
 
@@ -370,9 +426,10 @@ void BM_ProgramStream(benchmark::State& state) {
 
         // The run's duration: the shortest in the list that lasts the benchmark's seconds, so the
         // run ends by itself as a user's does (the list runs from the longest duration down).
-        const double period = pane->Durations().MaxPoints() > 0 && pane->Durations().MaxDuration() > 0
-                                  ? pane->Durations().MaxDuration() / static_cast<double>(pane->Durations().MaxPoints())
-                                  : 0.0;
+        const double period =
+            pane->Durations().MaxPoints() > 0 && pane->Durations().MaxDuration() > 0
+                ? pane->Durations().MaxDuration() / static_cast<double>(pane->Durations().MaxPoints())
+                : 0.0;
         const auto& options = pane->Durations().Options();
         int choice = 0;
         for (int i = 0; i < static_cast<int>(options.size()); ++i)
@@ -396,8 +453,8 @@ void BM_ProgramStream(benchmark::State& state) {
         const bool started = PumpUntil(
             [&] {
                 if (pane->Run().run.bRunning) return true;
-                if (sensors > 1 && !frame.IsBusy() && !pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) &&
-                    lampClicked.elapsed() > 2000) {
+                if (sensors > 1 && !frame.IsBusy() &&
+                    !pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) && lampClicked.elapsed() > 2000) {
                     pane->ClickDlgItem(CDlgMeasureDiagram::IDC_LED_SLAVE);
                     lampClicked.restart();
                 }
@@ -411,9 +468,11 @@ void BM_ProgramStream(benchmark::State& state) {
             30000);
         if (!started) {
             std::fprintf(stderr, "no start: busy %d, start enabled %d, link state %d, refused %d\n",
-                         frame.IsBusy() ? 1 : 0, pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) ? 1 : 0,
+                         frame.IsBusy() ? 1 : 0,
+                         pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) ? 1 : 0,
                          frame.COM_GetZMCOMConfgFlow(), startsRefused);
-            for (const auto& box : dialogs.ShownBoxes()) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
+            for (const auto& box : dialogs.ShownBoxes())
+                std::fprintf(stderr, "message box: %s\n", box.text.c_str());
             state.SkipWithError("the run did not start");
             app.ExitInstance();
             return;
@@ -424,6 +483,8 @@ void BM_ProgramStream(benchmark::State& state) {
         StallProbe probe;
         MachineWatch machine;
         machine.Start();
+        UiSchedule schedule(static_cast<pid_t>(syscall(SYS_gettid)));
+        schedule.Start();
         const auto threadsStart = CpuSecondsByThreadName();
         const double processStart = ProcessCpuSeconds();
         const double cpuStart = ThreadCpuSeconds();
@@ -490,6 +551,7 @@ void BM_ProgramStream(benchmark::State& state) {
         const auto threadsEnd = CpuSecondsByThreadName();
         probe.Stop();
         machine.Stop();
+        schedule.Stop();
         const std::size_t chartPaints = paints.Count();
         chartWidget->removeEventFilter(&paints);
         PumpUntil(
@@ -523,21 +585,31 @@ void BM_ProgramStream(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &usage);
 
         // The UI thread's long gaps: its own when it was running through most of the gap, or when
-        // some core had time to give; the machine's when every core was held up.
+        // it was neither running nor waiting for a core (held by a lock or a wait of the program's);
+        // the machine's when every core's watcher was held up, or when the UI thread spent most of
+        // the gap waiting for a core.
         int gapsProgram = 0;
         int gapsMachine = 0;
+        int gapsAllCoresHeld = 0;
         double longestProgramMs = 0;
         for (const StallProbe::Gap& gap : probe.LongGaps()) {
-            const double ms = (gap.to - gap.from) * 1e3;
-            const bool running = gap.cpu >= 0.5 * (gap.to - gap.from);
-            if (!running && machine.MachineStalled(gap.from, gap.to)) {
+            const double length = gap.to - gap.from;
+            const double ms = length * 1e3;
+            const double waited = schedule.WaitedFor(gap.from, gap.to);
+            const bool running = gap.cpu >= 0.5 * length;
+            const bool allCoresHeld = machine.MachineStalled(gap.from, gap.to);
+            gapsAllCoresHeld += allCoresHeld ? 1 : 0;
+            if (!running && (allCoresHeld || waited >= 0.5 * length)) {
                 ++gapsMachine;
                 continue;
             }
             ++gapsProgram;
             longestProgramMs = std::max(longestProgramMs, ms);
-            std::fprintf(stderr, "program's UI gap %.1f ms at %.3f s into the run, UI thread ran %.1f ms of it\n",
-                         ms, gap.from - runStart, gap.cpu * 1e3);
+            std::fprintf(
+                stderr,
+                "program's UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it and "
+                "waited %.1f ms for a core\n",
+                ms, gap.from - runStart, gap.cpu * 1e3, waited * 1e3);
         }
 
         // What one line can carry: 8N1 takes ten bit times a byte, and a record is a counter byte
@@ -572,6 +644,7 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["ui_stall_p99_ms"] = probe.Percentile(0.99);
         state.counters["ui_gaps_over_16ms_program"] = gapsProgram;
         state.counters["ui_gaps_over_16ms_machine"] = gapsMachine;
+        state.counters["ui_gaps_over_16ms_all_cores_held"] = gapsAllCoresHeld;
         state.counters["ui_gap_max_program_ms"] = longestProgramMs;
         std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended %.3f s into the run (monotonic %.6f s)\n",
                      probe.Longest(), probe.LongestEnd() - runStart, probe.LongestEnd());

@@ -7,6 +7,7 @@
 #include "chart/ChartDataSerie.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "chart/BrushSelector.h"
@@ -67,6 +68,78 @@ struct LinearY {
     double base, min, factor;
     int operator()(double v) const { return CAxisMapper::Clamp(base - (v - min) * factor); }
 };
+
+// The smallest and largest y of points [i, end), and whether one of them is not a number. Four
+// pairs of running extremes, so the comparisons do not wait for each other.
+struct YExtremes {
+    double low, high;
+    bool nan;
+};
+YExtremes ScanY(const TDataPoint* pts, long i, long end) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double lo[4] = {kInf, kInf, kInf, kInf}, hi[4] = {-kInf, -kInf, -kInf, -kInf};
+    bool nan = false;
+    for (; i + 4 <= end; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double y = pts[i + k].y;
+            lo[k] = y < lo[k] ? y : lo[k];
+            hi[k] = y > hi[k] ? y : hi[k];
+            nan |= y != y;
+        }
+    }
+    for (; i < end; ++i) {
+        const double y = pts[i].y;
+        lo[0] = y < lo[0] ? y : lo[0];
+        hi[0] = y > hi[0] ? y : hi[0];
+        nan |= y != y;
+    }
+    return {std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])),
+            std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])), nan};
+}
+
+// ScanColumn for points sorted by x on linear axes with x growing to the right: the run's end is
+// searched for by x, and only the extreme y values of the run are converted. Both conversions
+// are monotonic, so this gives the very pixels that converting every point gives.
+long ScanColumnSorted(const TDataPoint* pts, long i, long n, const LinearX& mapX, const LinearY& mapY,
+                      ColumnRun& run) {
+    ClearUpperVectorState();
+    const int column = run.column;
+    // Where the next column begins by the axis' arithmetic, give or take a rounding.
+    const double edge = mapX.min + (static_cast<double>(column) + 1.0 - mapX.base) / mapX.factor;
+    long end = i;
+    long step = 1;
+    while (end + step <= n && pts[end + step - 1].x < edge) {
+        end += step;
+        step *= 2;
+    }
+    const TDataPoint* top = pts + std::min(n, end + step);
+    end = std::lower_bound(pts + end, top, edge, [](const TDataPoint& p, double v) { return p.x < v; }) - pts;
+    // The conversion itself decides near the edge.
+    while (end > i && mapX(pts[end - 1].x) != column) --end;
+    while (end < n && mapX(pts[end].x) == column) ++end;
+    if (end > i) {
+        const YExtremes y = ScanY(pts, i, end);
+        int lo = run.low, hi = run.high;
+        if (y.low <= y.high) {
+            const int a = mapY(y.low), b = mapY(y.high);
+            lo = std::min(lo, std::min(a, b));
+            hi = std::max(hi, std::max(a, b));
+        }
+        if (y.nan) {
+            const int p = mapY(std::numeric_limits<double>::quiet_NaN());
+            lo = std::min(lo, p);
+            hi = std::max(hi, p);
+        }
+        run.low = lo;
+        run.high = hi;
+        run.lastY = mapY(pts[end - 1].y);
+    }
+    if (end < n) {
+        run.nextX = mapX(pts[end].x);
+        run.nextY = mapY(pts[end].y);
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -264,11 +337,11 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     };
 
     const long n = lastIndex - firstIndex + 1;
-    auto walk = [&](auto mapX, auto mapY) {
+    auto walk = [&](auto mapX, auto mapY, auto scan) {
         long i = 1;
         while (i < n) {
             ColumnRun run{entry.x, low, high, lastY, entry.x, lastY};
-            i = ScanColumn(pts, i, n, mapX, mapY, run);
+            i = scan(pts, i, n, mapX, mapY, run);
             low = run.low;
             high = run.high;
             lastY = run.lastY;
@@ -288,10 +361,22 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     };
     // Every point is converted, so the usual linear case gets the conversion written out in the
     // loop (the same arithmetic as the axes' own conversion).
+    auto scanEach = [](const TDataPoint* p, long i, long end, auto mapX, auto mapY, ColumnRun& run) {
+        return ScanColumn(p, i, end, mapX, mapY, run);
+    };
     if (!mx.log && !my.log && !mx.yAxis && my.yAxis) {
-        walk(LinearX{mx.base, mx.min, mx.factor}, LinearY{my.base, my.min, my.factor});
+        const LinearX linearX{mx.base, mx.min, mx.factor};
+        const LinearY linearY{my.base, my.min, my.factor};
+        // A long sorted curve (the live chart's) has many points to a column: they are found by
+        // their x rather than converted one by one.
+        if (mx.factor > 0 && IsSortedByX())
+            walk(linearX, linearY,
+                 [](const TDataPoint* p, long i, long end, const LinearX& mapX, const LinearY& mapY,
+                    ColumnRun& run) { return ScanColumnSorted(p, i, end, mapX, mapY, run); });
+        else
+            walk(linearX, linearY, scanEach);
     } else {
-        walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); });
+        walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); }, scanEach);
     }
     closeColumn();
     if (m_bFill) FillArea(dc, polygon, p0, CPoint(entry.x, lastY));

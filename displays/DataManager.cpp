@@ -32,15 +32,16 @@ void CDataManager::SetAllocator(Allocator allocator) {
     m_allocator = std::move(allocator);
 }
 
-CDataManager::Array CDataManager::Allocate(std::int64_t points, bool zeroed) const {
+// Nothing is zeroed: only the counted points are ever read, and each is written before it is
+// counted. Filling a run's arrays first would hold the window for as long as it takes to touch
+// every page of them.
+CDataManager::Array CDataManager::Allocate(std::int64_t points) const {
     // A size that does not fit is refused like an exhausted heap.
     if (points <= 0 || points > std::numeric_limits<int>::max() ||
         static_cast<std::uint64_t>(points) > std::numeric_limits<std::size_t>::max() / sizeof(TDataPoint))
         return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(points) * sizeof(TDataPoint);
-    Array array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
-    if (array && zeroed) std::memset(static_cast<void*>(array.get()), 0, bytes);
-    return array;
+    return Array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
 }
 
 void CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
@@ -66,7 +67,7 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
     bool reduced = false;
     for (int curve = 0; curve < CURVES; ++curve) {
         const std::int64_t n = curve < m_nCountOfCurves ? m_nPointsPerCurve : kPointsOfOtherCurves;
-        Array array = Allocate(n, true);
+        Array array = Allocate(n);
         if (!array) {
             // The curve keeps its old array and points; the request shrinks and starts again.
             const std::int64_t bytes = n * static_cast<std::int64_t>(sizeof(TDataPoint));
@@ -102,20 +103,17 @@ int CDataManager::AddPointGrowing(int curve, double x, double y, ICurveStoreOwne
     if (!IsCurve(curve)) return BAD_CURVE;
     const auto i = static_cast<std::size_t>(curve);
     if (!m_pData[i]) {
-        Array array = Allocate(m_nPointsPerCurve, false);
+        Array array = Allocate(m_nPointsPerCurve);
         if (!array) return OUT_OF_MEMORY;
         m_nCount[i] = 0;
         Replace(curve, std::move(array), m_nPointsPerCurve, owner);
     }
     if (m_nCount[i] == m_nAllocated[i]) {
         const std::int64_t size = 2 * static_cast<std::int64_t>(m_nAllocated[i]);
-        Array array = Allocate(size, false);
+        Array array = Allocate(size);
         if (!array) return OUT_OF_MEMORY;
-        // The old points, then zeros up to the new end.
         const auto count = static_cast<std::size_t>(m_nCount[i]);
         std::memcpy(static_cast<void*>(array.get()), m_pData[i].get(), count * sizeof(TDataPoint));
-        std::memset(static_cast<void*>(array.get() + count), 0,
-                    (static_cast<std::size_t>(size) - count) * sizeof(TDataPoint));
         Replace(curve, std::move(array), static_cast<int>(size), owner);
     }
     m_pData[i].get()[m_nCount[i]] = {x, y};

@@ -83,7 +83,7 @@ public:
     std::size_t AllocatedBytes() const;
 
     // For tests: replaces how memory is obtained and given back (an empty one restores std::malloc
-    // and std::free). Only while the store holds no array.
+    // and std::free). While the store holds arrays, the new release must be able to free them.
     void SetAllocator(Allocator allocator);
 
     bool m_bLastIndexMode = false;
@@ -97,7 +97,7 @@ private:
 
     // addPoint for a bad index, a curve without an array, or a full one.
     int AddPointGrowing(int curve, double x, double y, ICurveStoreOwner* owner);
-    Array Allocate(std::int64_t points, bool zeroed) const;
+    Array Allocate(std::int64_t points) const;
     // Takes the point about to be counted into the curve's extent; the first point sets it.
     void Widen(int curve, double x, double y) {
         Extent& e = m_extent[curve];

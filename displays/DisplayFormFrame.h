@@ -68,6 +68,8 @@ public:
     virtual void FocusMeasuringPane() = 0;
     virtual void EndWaitCursorOnce() = 0;
     virtual void OnAutoStorageDone(int result) = 0;
+    // The chart's store could take no more points: the run stops and keeps what it recorded.
+    virtual void StopRunForLackOfMemory() = 0;
 };
 
 IDisplayFormFrame* GetDisplayFormFrame();

@@ -101,7 +101,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
     for (const DurationOption& option : m_durations.Options()) AddString(IDC_DURATION, option.strText);
     SetCurSel(IDC_DURATION, m_durations.Selected());
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
-    m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()), channels);
+    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()), channels);
     ShowDurationLimit();
 }
 
@@ -109,7 +109,7 @@ void CDlgMeasureDiagram::OnSelchangeDuration() {
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
-    m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()),
+    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()),
                            std::max(1, m_host.RecordedChannelCount()));
 }
 
@@ -235,7 +235,8 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
             SendSlaveSetup();
         }
         // Start waits for the slaves' acknowledgement.
-        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning && m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
+        if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
+            m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
             EnableDlgItem(IDC_START, FALSE);
             m_ledSlave.ShowWindow(SW_SHOW);
         }

@@ -112,6 +112,7 @@ public:
     void FocusMeasuringPane() override {}
     void EndWaitCursorOnce() override;
     void OnAutoStorageDone(int result) override;
+    void StopRunForLackOfMemory() override;
 
     // --- IFrameDisplayRecords
     void SetDigitalDisplaySwitch(int channel, int state) override;

@@ -26,7 +26,7 @@ LRESULT CLinkHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return COM_OnReceiveMultiPort(static_cast<std::size_t>(wParam),
                                           reinterpret_cast<const std::uint8_t*>(lParam), n);
         }
-        if (message == MultiPortEventMessage(n)) return COM_OnPortEvent(wParam, lParam);
+        if (message == MultiPortEventMessage(n)) return COM_OnPortEvent(wParam, lParam, n);
     }
     return CMsgWnd::WindowProc(message, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "chart/ChartDataSerie.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -225,6 +226,56 @@ TEST_F(ChartFixture, ZoomedInCurvesLookAsIfEveryPointWereWalked) {
                         << width << " " << kind << " " << fill << " " << w.from;
                 }
             }
+        }
+    }
+}
+
+// Many points to a pixel column, as in the live chart's 60 s window: a sorted curve finds each
+// column's points by their x and converts only its extremes. The picture and the segments must be
+// those of converting every point, at column edges, with repeated x, and with y values that are
+// not a number or infinite.
+TEST_F(ChartFixture, DenseSortedCurvesLookAsIfEveryPointWereConverted) {
+    std::vector<TDataPoint> sorted;
+    std::uint32_t noise = 11;
+    for (int i = 0; i <= 120000; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        double y = std::sin(i * 0.0004) * 5 + ((noise >> 16) & 0xFF) / 64.0 - 2;
+        if (i % 9973 == 0) y = std::numeric_limits<double>::quiet_NaN();
+        if (i % 15013 == 0) y = std::numeric_limits<double>::infinity();
+        if (i % 20011 == 0) y = -std::numeric_limits<double>::infinity();
+        // Runs of equal x, and x on round values where a column may begin.
+        const double x = (i % 7 == 0) ? sorted.empty() ? 0.0 : sorted.back().x : i * 0.0025;
+        sorted.push_back({std::max(x, sorted.empty() ? 0.0 : sorted.back().x), y});
+    }
+    // The reference walks every point: one point out of order far beyond the end, which no window
+    // shows.
+    sorted.push_back({1000, 0});
+    std::vector<TDataPoint> unsorted = sorted;
+    unsorted.push_back({999, 0});
+
+    CChart reference;
+    ASSERT_TRUE(reference.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    const struct { double from, to; } windows[] = {{0, 300}, {0, 40}, {12.5, 14.5}, {-3, 301}, {100, 100.5}};
+    for (const int kind : {0, 1}) {
+        for (const auto& w : windows) {
+            for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
+                c->SetData(pts->data(), static_cast<long>(pts->size()), 0, 0, 0, false, false, false);
+                c->GetCurve(0).SetDrawKind(kind);
+                c->GetXAxis(0).SetAutoScale(false);
+                c->GetYAxis(0).SetAutoScale(false);
+                c->GetXAxis(0).SetCurrentRange(w.from, w.to, 0);
+                c->GetYAxis(0).SetCurrentRange(-8, 9, 0);
+            }
+            const CBitmap quick = Paint();
+            CImageDC full(400, 300);
+            reference.PaintTo(full, CRect(0, 0, 400, 300));
+            int differ = 0;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 400; ++x)
+                    differ += quick.GetPixel(x, y) != full.GetBitmap().GetPixel(x, y);
+            EXPECT_EQ(differ, 0) << kind << " " << w.from;
+            EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
+                << kind << " " << w.from;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -91,8 +92,6 @@ TEST_F(DataManager, GrowthDoublesKeepsThePointsAndRePointsTheChartFirst) {
     EXPECT_TRUE(owner.Drawable(0));
     EXPECT_EQ(memory.live.size(), 1u) << "the old array is freed";
     for (int i = 0; i <= 10000; ++i) ASSERT_EQ(store.Data(0)[i].y, i + 0.5) << i;
-    EXPECT_EQ(store.Data(0)[10001].x, 0.0) << "the new half is zeroed";
-    EXPECT_EQ(store.Data(0)[19999].y, 0.0);
 }
 
 TEST_F(DataManager, RefusedGrowthLosesNothingRecorded) {
@@ -121,7 +120,6 @@ TEST_F(DataManager, ReallocationForARun) {
         EXPECT_EQ(store.getCount(c), 0) << "a run starts without points";
         EXPECT_EQ(owner.shown[c], store.Data(c));
         EXPECT_EQ(owner.counts[c], 0);
-        EXPECT_EQ(store.Data(c)[0].x, 0.0);
     }
     EXPECT_EQ(memory.live.size(), 10u);
     EXPECT_EQ(store.AllocatedBytes(), (4 * 5000 + 6 * 2) * sizeof(TDataPoint));
@@ -136,6 +134,33 @@ TEST_F(DataManager, ReallocationForARun) {
     EXPECT_EQ(store.getCount(1), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("wrong parameter"), std::string::npos);
+}
+
+// Nothing the store has not written is touched: a run's arrays are not filled before the run, and
+// a grown array gets the old points only (filling either held the window for every page of it).
+TEST(DataManagerMemory, NoArrayIsFilledBeyondItsPoints) {
+    constexpr unsigned char kUntouched = 0xAB;
+    CDataManager store;
+    store.SetAllocator({[](std::size_t bytes) {
+                            void* p = std::malloc(bytes);
+                            if (p) std::memset(p, kUntouched, bytes);
+                            return p;
+                        },
+                        [](void* p) { std::free(p); }});
+    auto untouchedFrom = [&](int curve, int from) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(store.Data(curve));
+        const std::size_t end = static_cast<std::size_t>(store.Allocated(curve)) * sizeof(TDataPoint);
+        return std::all_of(bytes + static_cast<std::size_t>(from) * sizeof(TDataPoint), bytes + end,
+                           [](unsigned char b) { return b == kUntouched; });
+    };
+    ASSERT_TRUE(store.ReallocateMemory(1000, 2, nullptr));
+    EXPECT_TRUE(untouchedFrom(0, 0));
+    EXPECT_TRUE(untouchedFrom(9, 0));
+    for (int i = 0; i < 1001; ++i) store.addPoint(1, i, i, nullptr);
+    EXPECT_EQ(store.Allocated(1), 2000);
+    EXPECT_TRUE(untouchedFrom(1, 1001));
+    EXPECT_EQ(store.Data(1)[1000].y, 1000.0);
+    store.SetAllocator({});
 }
 
 TEST_F(DataManager, RefusedReallocationHalvesTheRequestAndKeepsTheOldArraysMeanwhile) {
