@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "displays/AFormDiagram.h"
 #include "platform/Clock.h"
@@ -186,12 +187,12 @@ TEST_F(DiagramForm, ThePointLimitStopsARunWithoutChannelA) {
 // the refusal never becomes a point count.
 TEST_F(DiagramForm, RunningOutOfMemoryStopsTheRunKeepsItsPointsAndSaysSo) {
     auto& store = form.Chart().Store();
-    bool refuse = false;
-    store.SetAllocator({[&](std::size_t bytes) { return refuse ? nullptr : std::malloc(bytes); },
+    auto refuse = std::make_shared<bool>(false);
+    store.SetAllocator({[refuse](std::size_t bytes) { return *refuse ? nullptr : std::malloc(bytes); },
                         [](void* p) { std::free(p); }});
     form.Chart().ReallocateMemory(4, 4);
     form.InitChartForMeasurement(true);
-    refuse = true;
+    *refuse = true;
     auto& dialogs = testsupport::ScriptedDialogs();
     dialogs.Clear();
     for (int k = 0; k < 8; ++k) Add({double(k), -double(k), 0.0, 0.0}, {1, 1, 0, 0});
@@ -205,7 +206,7 @@ TEST_F(DiagramForm, RunningOutOfMemoryStopsTheRunKeepsItsPointsAndSaysSo) {
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{CAFormDiagram::kOutOfMemoryText});
 
     // The next run starts afresh.
-    refuse = false;
+    *refuse = false;
     form.InitChartForMeasurement(true);
     EXPECT_FALSE(form.IsOutOfMemory());
     store.SetAllocator({});
