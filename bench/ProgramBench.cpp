@@ -6,8 +6,9 @@
 // receive threads and of the whole program without the simulated sensors; every time the UI thread
 // did not come round to a 1 ms probe timer for more than 16 ms, told apart as the program's own (the
 // UI thread was running, or held by the program) or the machine's (a watcher thread on every core
-// stalled at the same time, or the UI thread waited for a core most of the gap); the live chart's
-// paints and their times; and the peak memory of the process. Four sensors (a multi-sensor interface) against
+// stalled at the same time, or the UI thread waited for a core, or slept in its event loop past its
+// wake-up, most of the gap); the live chart's paints and their times; and the peak memory of the
+// process. Four sensors (a multi-sensor interface) against
 // one.
 //
 // The run is the shortest in the list that lasts at least TRQK_BENCH_SECONDS seconds (default 60,
@@ -23,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -298,6 +300,18 @@ public:
     static constexpr double kFrameMs = 16.0;
 
     StallProbe() {
+        // When the UI thread sleeps in its event loop: a gap it slept through was a wake-up that
+        // came late, not work of the program's.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_timer,
+                             [this] { m_blockedAt = MonotonicSeconds(); });
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_timer, [this] {
+                if (m_blockedAt <= 0) return;
+                const double now = MonotonicSeconds();
+                if (now - m_blockedAt > 0.004) m_idle.push_back({m_blockedAt, now, 0});
+                m_blockedAt = 0;
+            });
+        }
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -318,6 +332,12 @@ public:
         });
     }
     const std::vector<Gap>& LongGaps() const { return m_long; }
+    // Seconds of [from, to] the UI thread slept in its event loop.
+    double IdleIn(double from, double to) const {
+        double idle = 0;
+        for (const Gap& i : m_idle) idle += std::max(0.0, std::min(i.to, to) - std::max(i.from, from));
+        return idle;
+    }
     void Start() {
         m_clock.start();
         m_timer.start();
@@ -343,7 +363,9 @@ private:
     qint64 m_last = -1;
     double m_lastAt = 0;
     double m_lastCpu = 0;
+    double m_blockedAt = 0;
     std::vector<Gap> m_long;
+    std::vector<Gap> m_idle;
     std::vector<double> m_gapsMs;
     double m_longestMs = 0;
     double m_longestEnd = 0;
@@ -584,10 +606,10 @@ void BM_ProgramStream(benchmark::State& state) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
 
-        // The UI thread's long gaps: its own when it was running through most of the gap, or when
-        // it was neither running nor waiting for a core (held by a lock or a wait of the program's);
-        // the machine's when every core's watcher was held up, or when the UI thread spent most of
-        // the gap waiting for a core.
+        // The UI thread's long gaps: its own when it was running through most of the gap, or held
+        // elsewhere (a lock, a wait, a write of the program's); the machine's when every core's
+        // watcher was held up, or when the UI thread spent most of the gap waiting for a core or
+        // asleep in its event loop past the wake-up it had asked for.
         int gapsProgram = 0;
         int gapsMachine = 0;
         int gapsAllCoresHeld = 0;
@@ -596,20 +618,20 @@ void BM_ProgramStream(benchmark::State& state) {
             const double length = gap.to - gap.from;
             const double ms = length * 1e3;
             const double waited = schedule.WaitedFor(gap.from, gap.to);
+            const double idle = probe.IdleIn(gap.from, gap.to);
             const bool running = gap.cpu >= 0.5 * length;
             const bool allCoresHeld = machine.MachineStalled(gap.from, gap.to);
             gapsAllCoresHeld += allCoresHeld ? 1 : 0;
-            if (!running && (allCoresHeld || waited >= 0.5 * length)) {
+            if (!running && (allCoresHeld || waited + idle >= 0.5 * length)) {
                 ++gapsMachine;
                 continue;
             }
             ++gapsProgram;
             longestProgramMs = std::max(longestProgramMs, ms);
-            std::fprintf(
-                stderr,
-                "program's UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it and "
-                "waited %.1f ms for a core\n",
-                ms, gap.from - runStart, gap.cpu * 1e3, waited * 1e3);
+            std::fprintf(stderr,
+                         "program's UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it, "
+                         "waited %.1f ms for a core and slept %.1f ms in its event loop\n",
+                         ms, gap.from - runStart, gap.cpu * 1e3, waited * 1e3, idle * 1e3);
         }
 
         // What one line can carry: 8N1 takes ten bit times a byte, and a record is a counter byte

@@ -95,12 +95,12 @@ std::mutex g_sinkMutex;
 std::vector<plat::IHandOverSink*> g_sinks;
 // Something waits in a sink.
 std::atomic<bool> g_handOverSignalled{false};
-// A wake-up for the hand-over is on its way (an event queued or the interval's timer armed).
+// A wake-up for the hand-over is on its way: while this is set, an event is queued or being
+// handled, or the interval's timer is armed, so a signal need not post another.
 std::atomic<bool> g_handOverWakePending{false};
 std::chrono::steady_clock::time_point g_lastHandOver{};
 
 void DrainHandOver() {
-    g_handOverWakePending = false;
     g_handOverSignalled = false;
     g_lastHandOver = std::chrono::steady_clock::now();
     std::vector<plat::IHandOverSink*> sinks;
@@ -179,6 +179,9 @@ std::optional<std::pair<TimerKey, TimerEntry>> EarliestTimer() {
 // timer does not fire in a burst to catch up).
 void FireDue(std::int64_t now, bool manual) {
     for (;;) {
+        // What was handed over goes first, and may re-arm or kill the very timer that is due now
+        // (the stream's watchdog is re-armed by every reception).
+        plat::DrainHandOverIfSignalled();
         auto next = EarliestTimer();
         if (!next || next->second.due > now) return;
         const auto& [key, entry] = *next;
@@ -188,7 +191,6 @@ void FireDue(std::int64_t now, bool manual) {
             if (it == g_timers.end() || it->second.seq != entry.seq) continue;
             it->second.due = (manual ? entry.due : now) + std::max<UINT>(entry.period, 1);
         }
-        plat::DrainHandOverIfSignalled();
         Dispatch(reinterpret_cast<HWND>(key.first), WM_TIMER, key.second, 0);
     }
 }
@@ -208,7 +210,7 @@ public:
         });
         m_handOverTimer.setSingleShot(true);
         m_handOverTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_handOverTimer, &QTimer::timeout, [] { DrainHandOver(); });
+        QObject::connect(&m_handOverTimer, &QTimer::timeout, [this] { OnHandOverWake(); });
     }
 
     // Arms the Qt timer for the earliest window timer. A Qt timer already armed no later than that
@@ -259,8 +261,11 @@ private:
         m_armed = false;
     }
 
-    // However often the workers signal, the drain comes at most once per interval.
+    // However often the workers signal, the drain comes at most once per interval. The flag is
+    // cleared first, so a signal from now on posts a wake-up of its own unless this one stays on
+    // its way.
     void OnHandOverWake() {
+        g_handOverWakePending = false;
         if (!g_handOverSignalled) return;
         using namespace std::chrono;
         const auto since = steady_clock::now() - g_lastHandOver;
@@ -269,6 +274,7 @@ private:
             DrainHandOver();
             return;
         }
+        g_handOverWakePending = true;
         if (!m_handOverTimer.isActive())
             m_handOverTimer.start(static_cast<int>(duration_cast<milliseconds>(interval - since).count()) +
                                   1);

@@ -280,6 +280,41 @@ TEST_F(ChartFixture, DenseSortedCurvesLookAsIfEveryPointWereConverted) {
     }
 }
 
+// The live chart's store records a new run into the same array: the curve is handed over empty
+// first, then full again. What is drawn is the new run, not what the old one left behind.
+TEST_F(ChartFixture, ANewRecordingInTheSameArrayIsDrawnAsItIs) {
+    std::vector<TDataPoint> run(60000);
+    auto record = [&](double level) {
+        for (std::size_t i = 0; i < run.size(); ++i) run[i] = {i * 0.001, level + std::sin(i * 0.01)};
+    };
+    auto show = [&](CChart& c, const std::vector<TDataPoint>& pts, long count) {
+        c.SetData(pts.data(), count, 0, 0, 0, false, false, false);
+        c.GetXAxis(0).SetAutoScale(false);
+        c.GetYAxis(0).SetAutoScale(false);
+        c.GetXAxis(0).SetCurrentRange(0, 60, 0);
+        c.GetYAxis(0).SetCurrentRange(-5, 5, 0);
+    };
+    record(-2);
+    show(chart, run, 60000);
+    Paint();
+    chart.GetCurve(0).SetPoints(run.data(), 0, false);
+    record(2);
+    show(chart, run, 60000);
+    const CBitmap drawn = Paint();
+
+    CChart fresh;
+    ASSERT_TRUE(fresh.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    const std::vector<TDataPoint> copy = run;
+    show(fresh, copy, 60000);
+    CImageDC expected(400, 300);
+    fresh.PaintTo(expected, CRect(0, 0, 400, 300));
+    int differ = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) differ += drawn.GetPixel(x, y) != expected.GetBitmap().GetPixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(chart.GetCurve(0).GetSegments(), fresh.GetCurve(0).GetSegments());
+}
+
 }  // namespace
 
 namespace {
