@@ -117,6 +117,22 @@ constexpr const char* kSimThread = "sensor-sim";
 constexpr const char* kReceiveThread = "trqk-receive";
 constexpr const char* kWatchThread = "bench-watch";
 
+// The simulated sensors stand for devices that send whatever the machine does: their thread gets
+// the receive threads' priority, so that a loaded machine does not hold back the sensors' records and
+// end a run by its stream watchdog. Allowed to a privileged process only; elsewhere it stays as it is.
+void RaiseSimulatorPriority() {
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == kSimThread)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)), -10);
+    }
+    closedir(dir);
+}
+
 // One thread pinned to each core, sleeping 2 ms at a time and noting every wake-up that came more
 // than 6 ms late: a core busy with other work. When every core's watcher was held up over a UI-thread
 // gap, the machine had no core to give, whatever the program did.
@@ -303,12 +319,17 @@ public:
         // When the UI thread sleeps in its event loop: a gap it slept through was a wake-up that
         // came late, not work of the program's.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_timer,
-                             [this] { m_blockedAt = MonotonicSeconds(); });
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_timer, [this] {
+                m_blockedAt = MonotonicSeconds();
+                m_blockedCpu = ThreadCpuSeconds();
+            });
+            // Woken, the loop first handles what woke it: the thread's own time until it comes round
+            // again is not sleep.
             QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_timer, [this] {
                 if (m_blockedAt <= 0) return;
                 const double now = MonotonicSeconds();
-                if (now - m_blockedAt > 0.004) m_idle.push_back({m_blockedAt, now, 0});
+                if (now - m_blockedAt > 0.004)
+                    m_idle.push_back({m_blockedAt, now, ThreadCpuSeconds() - m_blockedCpu});
                 m_blockedAt = 0;
             });
         }
@@ -332,10 +353,16 @@ public:
         });
     }
     const std::vector<Gap>& LongGaps() const { return m_long; }
-    // Seconds of [from, to] the UI thread slept in its event loop.
+    // Seconds of [from, to] the UI thread slept in its event loop (what it ran meanwhile taken off in
+    // proportion).
     double IdleIn(double from, double to) const {
         double idle = 0;
-        for (const Gap& i : m_idle) idle += std::max(0.0, std::min(i.to, to) - std::max(i.from, from));
+        for (const Gap& i : m_idle) {
+            const double overlap = std::min(i.to, to) - std::max(i.from, from);
+            if (overlap <= 0) continue;
+            const double length = i.to - i.from;
+            idle += overlap * std::max(0.0, length - i.cpu) / length;
+        }
         return idle;
     }
     void Start() {
@@ -364,6 +391,7 @@ private:
     double m_lastAt = 0;
     double m_lastCpu = 0;
     double m_blockedAt = 0;
+    double m_blockedCpu = 0;
     std::vector<Gap> m_long;
     std::vector<Gap> m_idle;
     std::vector<double> m_gapsMs;
@@ -388,6 +416,7 @@ void BM_ProgramStream(benchmark::State& state) {
             state.SkipWithError("the simulated sensors did not start");
             return;
         }
+        RaiseSimulatorPriority();
         CommandLine line;
         CTrqApp app(line.argc, line.argv.data());
         CProgramComposition composition;

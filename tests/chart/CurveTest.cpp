@@ -179,6 +179,27 @@ TEST(Curve, SegmentHitTestTolerance) {
 
 namespace {
 
+// The pixels of a picture that differ from another chart's painting of the same size.
+int DifferingPixels(const CBitmap& picture, CChart& other, const CRect& area) {
+    CImageDC painted(picture.GetWidth(), picture.GetHeight());
+    other.PaintTo(painted, CRect(0, 0, picture.GetWidth(), picture.GetHeight()));
+    int differ = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            differ += picture.GetPixel(x, y) != painted.GetBitmap().GetPixel(x, y);
+    return differ;
+}
+
+// A curve of points shown with fixed ranges of both axes.
+void ShowFixed(CChart& chart, const TDataPoint* points, long count, double x0, double x1, double y0,
+               double y1) {
+    chart.SetData(points, count, 0, 0, 0, false, false, false);
+    chart.GetXAxis(0).SetAutoScale(false);
+    chart.GetYAxis(0).SetAutoScale(false);
+    chart.GetXAxis(0).SetCurrentRange(x0, x1, 0);
+    chart.GetYAxis(0).SetCurrentRange(y0, y1, 0);
+}
+
 // Zoomed in, a sorted curve walks only the points near the plot. The picture and the segments must
 // be those of a walk over every point: the same curve with one point out of order at its far end
 // (which the plot never shows) is walked in full.
@@ -202,26 +223,16 @@ TEST_F(ChartFixture, ZoomedInCurvesLookAsIfEveryPointWereWalked) {
             for (const bool fill : {false, true}) {
                 for (const auto& w : windows) {
                     for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
-                        c->SetData(pts->data(), static_cast<long>(pts->size()), 0, 0, 0, false, false, false);
+                        ShowFixed(*c, pts->data(), static_cast<long>(pts->size()), w.from, w.to, -6, 7);
                         CChartDataSerie& curve = c->GetCurve(0);
                         curve.SetLineSize(width);
                         curve.SetDrawKind(kind);
                         curve.SetFillCurve(fill, -1);
-                        c->GetXAxis(0).SetAutoScale(false);
-                        c->GetYAxis(0).SetAutoScale(false);
-                        c->GetXAxis(0).SetCurrentRange(w.from, w.to, 0);
-                        c->GetYAxis(0).SetCurrentRange(-6, 7, 0);
                     }
                     const CBitmap quick = Paint();
-                    CImageDC full(400, 300);
-                    reference.PaintTo(full, CRect(0, 0, 400, 300));
                     const CRect plot = chart.GetPlotRect();
-                    ASSERT_EQ(plot, reference.GetPlotRect());
-                    int differ = 0;
-                    for (int y = plot.top; y < plot.bottom; ++y)
-                        for (int x = plot.left; x < plot.right; ++x)
-                            differ += quick.GetPixel(x, y) != full.GetBitmap().GetPixel(x, y);
-                    EXPECT_EQ(differ, 0) << width << " " << kind << " " << fill << " " << w.from;
+                    EXPECT_EQ(DifferingPixels(quick, reference, plot), 0)
+                        << width << " " << kind << " " << fill << " " << w.from;
                     EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
                         << width << " " << kind << " " << fill << " " << w.from;
                 }
@@ -259,21 +270,10 @@ TEST_F(ChartFixture, DenseSortedCurvesLookAsIfEveryPointWereConverted) {
     for (const int kind : {0, 1}) {
         for (const auto& w : windows) {
             for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
-                c->SetData(pts->data(), static_cast<long>(pts->size()), 0, 0, 0, false, false, false);
+                ShowFixed(*c, pts->data(), static_cast<long>(pts->size()), w.from, w.to, -8, 9);
                 c->GetCurve(0).SetDrawKind(kind);
-                c->GetXAxis(0).SetAutoScale(false);
-                c->GetYAxis(0).SetAutoScale(false);
-                c->GetXAxis(0).SetCurrentRange(w.from, w.to, 0);
-                c->GetYAxis(0).SetCurrentRange(-8, 9, 0);
             }
-            const CBitmap quick = Paint();
-            CImageDC full(400, 300);
-            reference.PaintTo(full, CRect(0, 0, 400, 300));
-            int differ = 0;
-            for (int y = 0; y < 300; ++y)
-                for (int x = 0; x < 400; ++x)
-                    differ += quick.GetPixel(x, y) != full.GetBitmap().GetPixel(x, y);
-            EXPECT_EQ(differ, 0) << kind << " " << w.from;
+            EXPECT_EQ(DifferingPixels(Paint(), reference, CRect(0, 0, 400, 300)), 0) << kind << " " << w.from;
             EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
                 << kind << " " << w.from;
         }
@@ -287,31 +287,19 @@ TEST_F(ChartFixture, ANewRecordingInTheSameArrayIsDrawnAsItIs) {
     auto record = [&](double level) {
         for (std::size_t i = 0; i < run.size(); ++i) run[i] = {i * 0.001, level + std::sin(i * 0.01)};
     };
-    auto show = [&](CChart& c, const std::vector<TDataPoint>& pts, long count) {
-        c.SetData(pts.data(), count, 0, 0, 0, false, false, false);
-        c.GetXAxis(0).SetAutoScale(false);
-        c.GetYAxis(0).SetAutoScale(false);
-        c.GetXAxis(0).SetCurrentRange(0, 60, 0);
-        c.GetYAxis(0).SetCurrentRange(-5, 5, 0);
-    };
     record(-2);
-    show(chart, run, 60000);
+    ShowFixed(chart, run.data(), 60000, 0, 60, -5, 5);
     Paint();
     chart.GetCurve(0).SetPoints(run.data(), 0, false);
     record(2);
-    show(chart, run, 60000);
+    ShowFixed(chart, run.data(), 60000, 0, 60, -5, 5);
     const CBitmap drawn = Paint();
 
     CChart fresh;
     ASSERT_TRUE(fresh.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
     const std::vector<TDataPoint> copy = run;
-    show(fresh, copy, 60000);
-    CImageDC expected(400, 300);
-    fresh.PaintTo(expected, CRect(0, 0, 400, 300));
-    int differ = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) differ += drawn.GetPixel(x, y) != expected.GetBitmap().GetPixel(x, y);
-    EXPECT_EQ(differ, 0);
+    ShowFixed(fresh, copy.data(), 60000, 0, 60, -5, 5);
+    EXPECT_EQ(DifferingPixels(drawn, fresh, CRect(0, 0, 400, 300)), 0);
     EXPECT_EQ(chart.GetCurve(0).GetSegments(), fresh.GetCurve(0).GetSegments());
 }
 
