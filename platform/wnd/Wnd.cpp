@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "platform/MessageLoop.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/WndWidget.h"
 
@@ -235,7 +236,11 @@ void CWnd::SetCursor(int cursorId) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) return OnCommand(wParam, lParam);
+    if (message == WM_COMMAND) {
+        // A command (a Stop pressed) acts on everything received before it.
+        plat::DrainHandOverIfSignalled();
+        return OnCommand(wParam, lParam);
+    }
     return CMsgWnd::WindowProc(message, wParam, lParam);
 }
 

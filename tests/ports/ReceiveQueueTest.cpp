@@ -3,6 +3,7 @@
 // the block size, and the rest of a port's items held back while a handler of that port runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -147,4 +148,29 @@ TEST(ReceiveQueue, APortsItemsWaitWhileItsHandlerRunsAnEventLoop) {
     Push(a, "a1a2");
     ASSERT_TRUE(PumpUntil([&] { return window.items.size() == 3; }));
     EXPECT_EQ(window.items, (std::vector<std::string>{"2101:a1", "2102:b1", "2101:a2"}));
+}
+
+// However the receive threads' pushes and the UI thread's drains interleave, nothing stays in a
+// queue: after the last push, everything reaches the window without any other event to carry it.
+TEST(ReceiveQueue, NoWakeUpIsLostBetweenPushesAndDrains) {
+    Window window;
+    CReceiveQueue a, b;
+    a.SetTarget(window.GetSafeHwnd(), 2101, 2301, kLossBits);
+    b.SetTarget(window.GetSafeHwnd(), 2102, 2302, kLossBits);
+    a.SetBlockSize(1 << 20);
+    b.SetBlockSize(1 << 20);
+    std::size_t received = 0;
+    window.onData = [&](UINT, const std::string& bytes) { received += bytes.size(); };
+    constexpr int kPushes = 20000;
+    std::atomic<bool> done{false};
+    std::thread receivers([&] {
+        for (int i = 0; i < kPushes; ++i) {
+            Push(i % 2 ? a : b, "xy");
+            if (i % 64 == 0) std::this_thread::yield();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 20000));
+    receivers.join();
+    EXPECT_TRUE(PumpUntil([&] { return received == 2u * kPushes; }, 2000)) << received;
 }
