@@ -117,22 +117,6 @@ constexpr const char* kSimThread = "sensor-sim";
 constexpr const char* kReceiveThread = "trqk-receive";
 constexpr const char* kWatchThread = "bench-watch";
 
-// The simulated sensors stand for devices that send whatever the machine does: their thread gets
-// the receive threads' priority, so that a loaded machine does not hold back the sensors' records and
-// end a run by its stream watchdog. Allowed to a privileged process only; elsewhere it stays as it is.
-void RaiseSimulatorPriority() {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string name;
-        if (std::getline(comm, name) && name == kSimThread)
-            setpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)), -10);
-    }
-    closedir(dir);
-}
-
 // One thread pinned to each core, sleeping 2 ms at a time and noting every wake-up that came more
 // than 6 ms late: a core busy with other work. When every core's watcher was held up over a UI-thread
 // gap, the machine had no core to give, whatever the program did.
@@ -416,7 +400,6 @@ void BM_ProgramStream(benchmark::State& state) {
             state.SkipWithError("the simulated sensors did not start");
             return;
         }
-        RaiseSimulatorPriority();
         CommandLine line;
         CTrqApp app(line.argc, line.argv.data());
         CProgramComposition composition;
