@@ -99,8 +99,14 @@ std::atomic<bool> g_handOverSignalled{false};
 // handled, or the interval's timer is armed, so a signal need not post another.
 std::atomic<bool> g_handOverWakePending{false};
 std::chrono::steady_clock::time_point g_lastHandOver{};
+// Drains under way on the UI thread: a handler of handed-over work is running.
+int g_drainDepth = 0;
 
 void DrainHandOver() {
+    struct Depth {
+        Depth() { ++g_drainDepth; }
+        ~Depth() { --g_drainDepth; }
+    } depth;
     g_handOverSignalled = false;
     g_lastHandOver = std::chrono::steady_clock::now();
     std::vector<plat::IHandOverSink*> sinks;
@@ -359,8 +365,12 @@ void SignalHandOver() {
     if (g_dispatcher) QCoreApplication::postEvent(g_dispatcher, new QEvent(kHandOverType));
 }
 
+// Not from inside a handler of handed-over work: a message it sends (a control's notification)
+// must not hand it the next batch before it has finished with this one. An event loop of its own
+// (a message box) still drains, through the wake-up.
 void DrainHandOverIfSignalled() {
-    if (g_handOverSignalled.load(std::memory_order_relaxed) && IsUiThread()) DrainHandOver();
+    if (g_handOverSignalled.load(std::memory_order_relaxed) && g_drainDepth == 0 && IsUiThread())
+        DrainHandOver();
 }
 
 void ProcessEvents(int maxMs) {

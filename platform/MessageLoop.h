@@ -42,7 +42,8 @@ void RegisterHandOver(IHandOverSink* sink);
 void UnregisterHandOver(IHandOverSink* sink);
 // Any thread: something waits in a sink. Coalesced: one wake-up covers every signal until the drain.
 void SignalHandOver();
-// UI thread: drains now when anything was signalled since the last drain.
+// UI thread: drains now when anything was signalled since the last drain, unless a handler of
+// handed-over work is running.
 void DrainHandOverIfSignalled();
 
 }  // namespace plat

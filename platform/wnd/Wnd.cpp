@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QWidget>
 
-#include "platform/MessageLoop.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/WndWidget.h"
 
@@ -236,11 +235,7 @@ void CWnd::SetCursor(int cursorId) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        // A command (a Stop pressed) acts on everything received before it.
-        plat::DrainHandOverIfSignalled();
-        return OnCommand(wParam, lParam);
-    }
+    if (message == WM_COMMAND) return OnCommand(wParam, lParam);
     return CMsgWnd::WindowProc(message, wParam, lParam);
 }
 

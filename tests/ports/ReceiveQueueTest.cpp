@@ -3,12 +3,14 @@
 // the block size, and the rest of a port's items held back while a handler of that port runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/MessageLoop.h"
 #include "platform/MsgWnd.h"
 #include "ports/ReceiveQueue.h"
 #include "tests/support/TestSupport.h"
@@ -173,4 +175,27 @@ TEST(ReceiveQueue, NoWakeUpIsLostBetweenPushesAndDrains) {
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 20000));
     receivers.join();
     EXPECT_TRUE(PumpUntil([&] { return received == 2u * kPushes; }, 2000)) << received;
+}
+
+// A handler whose work dispatches a command (a control telling of its new text), which hands over
+// what waits, is not handed the next batch in the middle of its work.
+TEST(ReceiveQueue, AHandlersOwnMessagesDoNotHandItTheNextBatch) {
+    Window window;
+    CReceiveQueue a, b;
+    a.SetTarget(window.GetSafeHwnd(), 2101, 2301, kLossBits);
+    b.SetTarget(window.GetSafeHwnd(), 2102, 2302, kLossBits);
+    int depth = 0, deepest = 0;
+    window.onData = [&](UINT message, const std::string&) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (message == 2101) {
+            Push(b, "b");
+            plat::DrainHandOverIfSignalled();  // as a command's dispatch does
+        }
+        --depth;
+    };
+    Push(a, "a");
+    ASSERT_TRUE(PumpUntil([&] { return window.items.size() == 2; }));
+    EXPECT_EQ(window.items, (std::vector<std::string>{"2101:a", "2102:b"}));
+    EXPECT_EQ(deepest, 1);
 }
