@@ -25,5 +25,7 @@ std::filesystem::path RestartLockPath();
 
 // The caption of the main window.
 constexpr std::string_view kAppTitle = "TRQ-K";
+// The copyright line of the about box and the start page.
+constexpr const char* kCopyright = "Copyright (C) 2026 the TRQ-K developers";
 
 }  // namespace trqapp

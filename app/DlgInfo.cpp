@@ -11,7 +11,6 @@ constexpr UINT kVersionWord = 5275;  // the same word in every language
 constexpr int kStretch = 3;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr const char* kPurpose = "Software for rotating torque sensors";
-constexpr const char* kCopyright = "Copyright (C) 2026 the TRQ-K developers";
 }  // namespace
 
 CDlgInfo::CDlgInfo(int languageOffset) : CDialog("", 280, 150), m_iLanguageOffset(languageOffset) {}
@@ -19,12 +18,9 @@ CDlgInfo::CDlgInfo(int languageOffset) : CDialog("", 280, 150), m_iLanguageOffse
 std::vector<DlgControl> CDlgInfo::Layout() const {
     using C = DlgControl;
     return {
-        {C::Custom, IDC_PICTURE, "", 7, 7, 266, 39},
-        {C::Static, IDC_PRODUCT, "", 7, 54, 266, 12},
-        {C::Static, IDC_PURPOSE, "", 7, 70, 266, 10},
-        {C::Static, IDC_COPYRIGHT, "", 7, 84, 266, 10},
-        {C::Static, IDC_VERSION, "", 7, 98, 266, 10},
-        {C::DefPushButton, IDOK, "OK", 115, 126, 50, 14},
+        {C::Custom, IDC_PICTURE, "", 7, 7, 266, 39},  {C::Static, IDC_PRODUCT, "", 7, 54, 266, 12},
+        {C::Static, IDC_PURPOSE, "", 7, 70, 266, 10}, {C::Static, IDC_COPYRIGHT, "", 7, 84, 266, 10},
+        {C::Static, IDC_VERSION, "", 7, 98, 266, 10}, {C::DefPushButton, IDOK, "OK", 115, 126, 50, 14},
     };
 }
 
@@ -40,9 +36,11 @@ BOOL CDlgInfo::OnInitDialog() {
     SetWindowText(plat::LoadStringOrEmpty(static_cast<UINT>(kTitle + m_iLanguageOffset)));
     SetDlgItemText(IDC_PRODUCT, trqapp::kAppTitle);
     SetDlgItemText(IDC_PURPOSE, kPurpose);
-    SetDlgItemText(IDC_COPYRIGHT, kCopyright);
-    SetDlgItemText(IDC_VERSION, plat::LoadStringOrEmpty(kVersionWord) + " " + std::string(trqapp::kSettingsVersion));
-    for (UINT id : {IDC_PRODUCT, IDC_PURPOSE, IDC_COPYRIGHT, IDC_VERSION}) plat::CenterLabelText(GetDlgItem(id));
+    SetDlgItemText(IDC_COPYRIGHT, trqapp::kCopyright);
+    SetDlgItemText(IDC_VERSION,
+                   plat::LoadStringOrEmpty(kVersionWord) + " " + std::string(trqapp::kSettingsVersion));
+    for (UINT id : {IDC_PRODUCT, IDC_PURPOSE, IDC_COPYRIGHT, IDC_VERSION})
+        plat::CenterLabelText(GetDlgItem(id));
     return TRUE;
 }
 

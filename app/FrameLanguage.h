@@ -3,15 +3,13 @@
 // own those texts implement the interfaces and register with the frame; until then the frame leaves
 // them out. UI thread only.
 
-// The texts of the channel forms' buttons, the main menu, the navigation tree and the live chart's
-// context menu.
+// The texts of the windows of the displays: the channel forms' buttons and the live chart's texts
+// (its context menu, dialogs, axis titles and curve names).
 class IFrameRetexting {
 public:
     virtual ~IFrameRetexting() = default;
-    // Each returns false when one of its texts is missing from the string table.
+    // False when a text is missing from the string table or a form is not there yet.
     virtual bool SetChannelFormButtonTexts() = 0;
-    virtual bool SetMenuTexts(bool initial) = 0;
-    virtual bool RebuildNavTree() = 0;
     virtual void SetChartContextMenuTexts() = 0;
 };
 

@@ -4,6 +4,7 @@
 // frame leaves out what it would ask of it. All calls run on the UI thread.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/SettingsStore.h"
@@ -39,6 +40,18 @@ class IFrameDocumentationPane {
 public:
     virtual ~IFrameDocumentationPane() = default;
     virtual bool CheckTargetSettings() = 0;
+};
+
+// The documentation's texts and the diagram size it asks for, as the printed page and the diagram's
+// capture take them.
+class IFrameDocumentation {
+public:
+    virtual ~IFrameDocumentation() = default;
+    virtual std::string GetHeadline() const = 0;
+    virtual std::string GetComment() const = 0;
+    virtual std::string GetAddress() const = 0;
+    // 0 "max", 1 "normal", 2 "min", 3 "window" (the bar as it is).
+    virtual int GetDiagramSize() const = 0;
 };
 
 // The measuring pane's run and the recording, as the frame's close command needs them.

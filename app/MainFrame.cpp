@@ -67,6 +67,9 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // A run's values still on their way to a file are read from the chart and reported to the
+    // measuring pane: they are written before either goes.
+    if (!m_bDestroyed && m_pRunControl) m_pRunControl->AbortExportTicker();
     const HWND handle = GetSafeHwnd();
     // Nothing reaches the frame's handlers once it starts to go.
     ReleaseHandle();
@@ -87,6 +90,7 @@ bool CMainFrame::LoadFrame(CWinApp* app) {
     m_bVersionMatch = CSettingsStore(profile).ApplicationVersionMatches();
     LoadSettings();
     if (!CreateFrame(*this, trqapp::kAppTitle)) return false;
+    PrepareTempBitmapPaths();
     if (!m_wndStatusBar.Create(*this, frameid::ID_STATUS_BAR)) return false;
     const std::array<UINT, 4> indicators{ID_SEPARATOR, frameid::TIMER_STATUS_WEEKDAY,
                                          frameid::TIMER_STATUS_DATE, frameid::TIMER_STATUS_TIME};
@@ -182,10 +186,19 @@ void CMainFrame::CreateNavigationTree() {
     m_pNavTreeWnd = m_pNavigation->CreateInBar(m_wndNaviBar.GetWidget());
     m_wndNaviBar.SetChild(m_pNavTreeWnd.get());
     if (!m_pNavTree) m_pNavTree = m_pNavigation.get();
-    // Wide enough for the tree's texts in the system's font; the band and frame come on top.
+    FitNavigationBarToTree();
+}
+
+// Wide enough for the tree's texts in the system's font and the current language; the band and
+// frame come on top. A bar the user made wider stays so. True when the bar grew.
+bool CMainFrame::FitNavigationBarToTree() {
+    if (!m_pNavigation) return false;
     const int tree = m_pNavigation->Tree().Control().GetIdealWidth();
     const CRect client = m_wndNaviBar.PaneClientRect(DockArea::Left, CSize(400, 400));
-    m_wndNaviBar.m_szVert.cx = std::max(m_wndNaviBar.m_szVert.cx, tree + 400 - client.Width());
+    const int width = tree + 400 - client.Width();
+    if (width <= m_wndNaviBar.m_szVert.cx) return false;
+    m_wndNaviBar.m_szVert.cx = width;
+    return true;
 }
 
 // At once: the other bars take their new places before anything reads them.
@@ -336,6 +349,7 @@ bool CMainFrame::IsRegistrationComplete() const {
 
 void CMainFrame::RunFinishingSetUp() {
     ++m_nSetUpRuns;
+    if (m_pRetexting) m_pRetexting->SetChannelFormButtonTexts();
     if (!VerifyBarState()) {
         // A stored layout that cannot be read must not keep the program from starting: it is
         // dropped, and the bars keep their default places.

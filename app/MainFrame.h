@@ -25,9 +25,9 @@
 #include "app/ViewBarLayout.h"
 #include "controls/docking/FrameServices.h"
 #include "platform/ui/FrameInput.h"
-#include "platform/wnd/OwnerDraw.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/wnd/OwnerDraw.h"
 #include "sensorlink/LinkHost.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/MovingAverage.h"
@@ -175,6 +175,8 @@ public:
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed; }
     bool IsMouseMoved() const { return m_bMouseMoved; }
     bool IsSensorRemoved() const { return m_bSensorRemoved; }
+    // A new run starts: a removal during an earlier one is past.
+    void ClearSensorRemoved() { m_bSensorRemoved = false; }
     bool IsDataReceivedFlag() const { return IsDataReceived(); }
     bool IsBusy() const { return m_waitCursor.IsBusy(); }
 
@@ -247,6 +249,8 @@ public:
     bool IsValuesRecorded() const;
     void OnFileSaveMeasuredValues();
     void OnFileSaveDiagram();
+    // The print command: the diagram bar is sized for the print, the diagram form saves the chart on
+    // its next timer tick and the page is printed (PrintDiagramPage).
     void OnFilePrint();
     void OnFileExit();
     void OnViewNavigationBar() override;
@@ -294,6 +298,24 @@ public:
     // The window rectangle after a move, kept on the monitors (slot 0 the primary, slot 1 another).
     static CRect ClampMovedWindow(const CRect& window, const CRect& monitor0, const CRect& monitor1);
 
+    // --- Diagram capture and the printed page (MainFramePrint.cpp)
+    // Brings the diagram bar, shown, into the size and place of a capture mode (null: the
+    // documentation's diagram size) and returns that screen rectangle; empty for the mode that
+    // leaves the bar as it is. The chart's picture is taken at that size.
+    CRect PrepareDiagramCapture(const int* mode);
+    // Puts the diagram bar back where, and as, it was before the capture.
+    void RestoreDiagramBar();
+    // Asks for a printer and prints the framed page: logo, headline, comment, date and time, the
+    // captured chart turned upright, the address. Cancelled, it prints nothing.
+    void PrintDiagramPage();
+    const CRect& GetCaptureRect() const { return m_rectCapture; }
+    bool IsCaptureAsIs() const { return m_bCaptureAsIs; }
+    const std::string& GetTempDiagramPath() const { return m_strTempDiagramPath; }
+    const std::string& GetLogoPath() const { return m_strLogoPath; }
+    // The resolution of the last print, in dots per inch (0 before the first).
+    int GetPrintResolution() const { return m_nPrintDpi; }
+    void SetDocumentation(IFrameDocumentation* documentation) { m_pDocumentation = documentation; }
+
     // --- Measured values (the displays' value distribution, registered by the program)
     void SetValueDistribution(IFrameValueDistribution* distribution) { m_pValueDistribution = distribution; }
     void SetDisplayRecords(IFrameDisplayRecords* records) { m_pDisplayRecords = records; }
@@ -310,6 +332,7 @@ private:
     FormFactory BarFormFactory(int bar) const;
     void DestroyBarForms();
     void CreateNavigationTree();
+    bool FitNavigationBarToTree();
     void OnRegisterWindow(UINT message, CMsgWnd* window);
     bool IsRegistrationComplete() const;
     void RunFinishingSetUp();
@@ -329,6 +352,7 @@ private:
     void OnNodesChanged(bool followUp);
     void OnRemoval(bool followUp, bool portRemoved);
     void DropSensorPortManagers(bool keepCurrent);
+    void PrepareTempBitmapPaths();
 
     CSensorLog m_SensorLog;
     CStatusBar m_wndStatusBar;
@@ -362,6 +386,8 @@ private:
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
     bool m_bSettingsMessageShown = false;
+    // The window and its bars were shown as stored; until then the shut-down keeps what is stored.
+    bool m_bWindowStateRestored = false;
     std::unique_ptr<CFrameNavigation> m_pNavigation;
     std::unique_ptr<CFrameClock> m_pClock;
 
@@ -382,6 +408,17 @@ private:
     std::array<IPaneLanguage*, CTrqView::PANE_COUNT> m_apPaneLanguage{};
     std::array<bool, CTrqView::PANE_COUNT> m_abTextsPending{};
     IFrameValueDistribution* m_pValueDistribution = nullptr;
+    IFrameDocumentation* m_pDocumentation = nullptr;
+    // The capture: its rectangle, where the diagram bar was (dock bar ID, floating rectangle), whether
+    // it was on show, and whether the bar was left as it was.
+    CRect m_rectCapture;
+    UINT m_nDiagramDockBarId = AFX_IDW_DOCKBAR_BOTTOM;
+    CRect m_rectDiagramFloat;
+    bool m_bDiagramWasVisible = true;
+    bool m_bCaptureAsIs = false;
+    std::string m_strTempDiagramPath;
+    std::string m_strLogoPath;
+    int m_nPrintDpi = 0;
     IFrameDisplayRecords* m_pDisplayRecords = nullptr;
 
     bool m_bSetUpPending = true;

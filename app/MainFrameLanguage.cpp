@@ -1,7 +1,7 @@
 // The frame's UI language: the offset and its setter, the switch at run time that re-texts the
 // window, and the panes' texts-pending marks; and the hand-over of measured values to the value
 // distribution of the displays.
-#include "app/FrameIds.h"
+#include "app/FrameClock.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/Helpers.h"
@@ -10,7 +10,6 @@
 
 namespace {
 constexpr int kStartPage = 0;  // the start page keeps its texts
-constexpr UINT kDateRetextMs = 100;
 constexpr int kRedisplayEvent = 3;
 
 bool IsPane(int pane) {
@@ -29,20 +28,24 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     if (!SetLanguage(requested)) return FALSE;
     bool result = true;
     SetViewBarTitles();
+    if (m_pRetexting) result = m_pRetexting->SetChannelFormButtonTexts() && result;
     if (m_pMenu) result = m_pMenu->SetMenuTexts(false) && result;
-    if (m_pNavigation && !m_pRetexting) result = m_pNavigation->Tree().RebuildNavTree() == 1 && result;
-    if (m_pRetexting) {
-        result = m_pRetexting->SetChannelFormButtonTexts() && result;
-        result = m_pRetexting->SetMenuTexts(false) && result;
-        result = m_pRetexting->RebuildNavTree() && result;
+    if (m_pNavigation) {
+        result = m_pNavigation->Tree().RebuildNavTree() == 1 && result;
+        // The tree's texts in the new language get the room they take.
+        if (FitNavigationBarToTree() && m_pDockSite) {
+            m_pDockSite->RecalcLayout();
+            m_pDockSite->ApplyLayoutNow();
+        }
     }
     result = MarkPanesLanguageDirty() && result;
     // The numbers take the new decimal sign.
     UpdateDisplays(kRedisplayEvent);
     if (m_pRetexting) m_pRetexting->SetChartContextMenuTexts();
     // The status bar's date, weekday and time in the new language at the next pass.
-    SetTimer(frameid::TIMER_STATUS_DATE, kDateRetextMs);
-    SetStatusText(std::string(" "));
+    if (m_pClock) m_pClock->OnLanguageChange();
+    // The state message stays on show, in the new language.
+    SetStatusMessage(0);
     return result ? TRUE : FALSE;
 }
 

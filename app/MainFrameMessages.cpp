@@ -210,8 +210,13 @@ bool CMainFrame::IsMeasuring() const {
 BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     if (m_bIgnoreDeviceChange) return FALSE;
     const bool followUp = data == frameid::DEVICE_CHANGE_FOLLOW_UP;
-    // The port manager follows its own port's arrival and removal through its own subscription, so
-    // the events are not passed on to it a second time here.
+    // The port manager follows its own port's arrival and removal through its own subscription,
+    // which may hear of a change only after this window. A removal is handed to it first, so the
+    // status text compared below already says whether the port in use is the one that went (a
+    // second report of the same removal changes nothing there). An arrival is left to it: taken
+    // up twice, it would open the port twice.
+    if (!followUp && data != 0 && event == DBT_DEVICEREMOVECOMPLETE && m_pPort)
+        m_pPort->OnDeviceChange(event, data);
     if (m_pSetupPages) m_pSetupPages->SetOnlyPreviousPortsState(2);
     if (event == DBT_DEVNODES_CHANGED && m_bPortDeviceArrived) {
         OnNodesChanged(followUp);
@@ -311,13 +316,8 @@ void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
 // Closes and forgets the port managers of the sensors of a multi-sensor interface: those of the
 // active sensors but the link's current one (keepCurrent), or those of sensors 1 to 3.
 void CMainFrame::DropSensorPortManagers(bool keepCurrent) {
-    const int count = keepCurrent ? std::min<int>(m_nCountActivePorts, SENSORS) : SENSORS;
-    for (int n = keepCurrent ? 0 : 1; n < count; ++n) {
-        const auto i = static_cast<std::size_t>(n);
-        CPortManGui* port = m_pPortOfSensor[i];
-        if (!port || port == m_pPort.get()) continue;
-        port->Close(false);
-        if (m_apPortOfSensorOwned[i].get() == port) m_apPortOfSensorOwned[i].reset();
-        m_pPortOfSensor[i] = nullptr;
-    }
+    if (keepCurrent)
+        COM_CloseSensorPorts(0, std::min<int>(m_nCountActivePorts, SENSORS));
+    else
+        COM_CloseSensorPorts(1, SENSORS);
 }

@@ -11,6 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/WinApp.h"
+#include "ports/PortManGui.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void CMainFrame::RestoreWindowAndBarState() {
     // The sizes of the bars, then their places.
     if (m_pDockSite) CDockingBar::LoadAllStates(*m_pDockSite, settings::kBarStateProfile);
     if (const auto state = profile.GetBinary(kBarStateKey, kBarStateValue)) RestoreDockState(*state);
+    m_bWindowStateRestored = true;
     EndWaitCursorOnce();
     // A first start, another program version or measurement settings that had to be replaced: the
     // user starts at the measurement settings.
@@ -109,11 +111,15 @@ void CMainFrame::SaveSettings() {
     snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
     // The start-up dialog's USB-only choice; without the dialog what is stored stays.
     const ILinkStartUpDialog* startUp = COM_GetServices().pStartUpDialog;
-    snapshot.searchOnlyUsbPorts = startUp ? startUp->IsUsbOnly()
-                                          : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
+    snapshot.searchOnlyUsbPorts =
+        startUp ? startUp->IsUsbOnly()
+                : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
     snapshot.paneId = m_nPaneId;
     snapshot.tree = m_sTreeStates;
-    snapshot.lastUsedComPort = m_strLastUsedComPort;
+    // The name of the port open at the close; without one the last one stays, as its serial number
+    // does, so that the next start knows the sensor again.
+    const bool portOpen = m_pPort && m_pPort->GetPortState() == PMS_OPEN;
+    snapshot.lastUsedComPort = portOpen ? m_pPort->GetStatusText() : m_sDeferred.lastUsedComPort;
     // Without a sensor in this run the serial number of the last one stays.
     const auto serial = static_cast<int>(m_aSensor[0].sStatorHeader.nSerialNumber);
     snapshot.lastUsedSerialNo = serial != 0 ? serial : m_sDeferred.lastUsedSerialNo;
@@ -123,6 +129,9 @@ void CMainFrame::SaveSettings() {
     }
     for (IFramePaneSettings* pane : m_apPaneSettings) pane->AddToSnapshot(snapshot);
 
+    // A run that ended before its window showed (no sensor found at the start) never restored the
+    // window and bars: saving them would put the defaults in place of the user's layout.
+    snapshot.windowShown = m_bWindowStateRestored;
     CSettingsStore(profile).SaveSettings(snapshot, *this, this, [this](CProfile& store) {
         for (int i = 0; i < BAR_COUNT; ++i) Bar(i).SaveState(settings::kBarStateProfile);
         store.WriteBinary(kBarStateKey, kBarStateValue, SaveDockState());

@@ -217,8 +217,8 @@ int CSettingsStore::SaveSettings(SettingsSnapshot& snapshot, CEnvironment& envir
     // 10. and 11. Bar state and placement, unless "Reset Views" deleted them.
     SEnvReg& env = environment.m_sEnvReg;
     if (env.iIsRegResetedFromView == 0) {
-        if (saveBarState) saveBarState(m_profile);
-        if (window) environment.SaveWindowPlacement(*window, m_profile);
+        if (saveBarState && snapshot.windowShown) saveBarState(m_profile);
+        if (window && snapshot.windowShown) environment.SaveWindowPlacement(*window, m_profile);
     } else if (m_profile.GetString(kLanguageKey, kFirstStartValue, "Unklar") == kFirstRunMarker) {
         env.iIsRegResetedFromView = DeleteRegistryTree(m_profile, std::string(kLanguageKey));
     }

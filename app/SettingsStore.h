@@ -81,6 +81,8 @@ struct SettingsSnapshot {
     // The texts of the documentation and measurement panes, by value name, in the order written.
     std::vector<std::pair<std::string, std::string>> paneTexts;
     std::vector<StoredPortEntry> ports;  // the port table, up to 256 entries
+    // False when the window never showed in this run: the stored bar state and placement stay.
+    bool windowShown = true;
 };
 
 class CSettingsStore {

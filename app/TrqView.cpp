@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/DlgTvBk.h"
 #include "app/FrameIds.h"
 
 namespace {
@@ -15,6 +16,13 @@ std::unique_ptr<CWnd> MakeEmptyPane(CWnd& view) {
     auto pane = std::make_unique<CWnd>();
     pane->Create(&view, view.GetClientRect(), WS_CHILD);
     return pane;
+}
+
+// The view's own pane: the start page.
+std::unique_ptr<CWnd> MakeStartPage(CWnd& view) {
+    auto page = std::make_unique<CDlgTvBk>();
+    if (!page->CreatePage(&view, view.GetClientRect())) return MakeEmptyPane(view);
+    return page;
 }
 
 }  // namespace
@@ -45,8 +53,12 @@ void CTrqView::OnInitialUpdate(HWND frame) {
     if (!m_bFirstUpdate) return;
     for (int i = 0; i < PANE_COUNT; ++i) {
         auto& pane = m_apPanes[static_cast<std::size_t>(i)];
-        const auto it = Factories().find(kPaneIds[static_cast<std::size_t>(i)]);
-        pane = it != Factories().end() && it->second ? it->second(*this) : MakeEmptyPane(*this);
+        const int id = kPaneIds[static_cast<std::size_t>(i)];
+        const auto it = Factories().find(id);
+        if (it != Factories().end() && it->second)
+            pane = it->second(*this);
+        else
+            pane = id == CDlgTvBk::IDD ? MakeStartPage(*this) : MakeEmptyPane(*this);
         if (pane) pane->ShowWindow(SW_HIDE);
     }
     m_bFirstUpdate = false;
@@ -60,8 +72,22 @@ void CTrqView::OnInitialUpdate(HWND frame) {
 }
 
 void CTrqView::OnSize(UINT, int cx, int cy) {
+    LayOut(cx, cy);
+}
+
+CDlgTvBk* CTrqView::StartPage() const {
+    return dynamic_cast<CDlgTvBk*>(m_apPanes[0].get());
+}
+
+void CTrqView::LayOut(int cx, int cy) {
     for (auto& pane : m_apPanes)
         if (pane) pane->MoveWindow(0, 0, cx, cy);
+    CDlgTvBk* start = StartPage();
+    if (m_bFirstUpdate || !start || !start->IsCreated() || !start->IsWindowVisible()) return;
+    const CSize picture = CDlgTvBk::PictureSize();
+    const double scale = CDlgTvBk::PictureScale(cx, cy, picture);
+    const CPoint corner = CDlgTvBk::PictureCorner(cx, cy, scale, picture);
+    start->ScaleImage(corner.x, corner.y, scale);
 }
 
 void CTrqView::OnDestroy() {

@@ -13,6 +13,8 @@
 
 #include "platform/wnd/Wnd.h"
 
+class CDlgTvBk;
+
 class CTrqView : public CWnd {
 public:
     static constexpr int PANE_COUNT = 8;
@@ -33,12 +35,17 @@ public:
     void OnInitialUpdate(HWND frame);
     CWnd* GetPane(int index) const;
     static int IndexOfPane(int paneId);
+    // The size handler's work: every pane fills the client area, and the start page, while it is on
+    // show, places its picture for the size.
+    void LayOut(int cx, int cy);
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
 
 private:
+    CDlgTvBk* StartPage() const;
+
     std::array<std::unique_ptr<CWnd>, PANE_COUNT> m_apPanes;
     bool m_bFirstUpdate = true;
 };

@@ -81,10 +81,12 @@ bool FitRectIntoArea(CRect& rect, int areaLeft, int areaTop, int areaRight, int 
     // A rectangle that starts behind the area's right or bottom edge comes back into it whole.
     if (left >= areaRight) left = std::max(areaLeft, areaRight - std::max(w, 0));
     if (top >= areaBottom) top = std::max(areaTop, areaBottom - std::max(h, 0));
+    // The cap is a width: measured from the area's left edge it would leave nothing (or less) of a
+    // window that starts on a monitor right of the area's first 1600 pixels.
     if (w > areaRight - areaLeft) {
         w = areaRight - left;
     } else if (w > 1600) {
-        w = areaLeft + 1600 - left;
+        w = 1600;
     }
     w = std::min(w, areaRight - left);
     if (h > areaBottom - areaTop) h = areaBottom - top;

@@ -31,8 +31,8 @@ MonitorShare MonitorIndexOfRect(const CRect& rect, const MonitorSlots& monitors)
 // offset both ways give the bounding rectangle of the two.
 CRect CombineMonitorRects(const CRect& r0, const CRect& r1);
 
-// Moves the rectangle into the area at the left and top and shrinks it to end inside the area, and
-// to at most 1600 pixels from the area's left edge. Always true.
+// Moves the rectangle into the area at the left and top and shrinks it to end inside the area and
+// to at most 1600 pixels wide. Always true.
 bool FitRectIntoArea(CRect& rect, int areaLeft, int areaTop, int areaRight, int areaBottom);
 
 // The main window's default place in an area: 25 pixels in from the top left corner, 85 % of the

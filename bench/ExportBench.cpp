@@ -53,10 +53,8 @@ struct Fixture {
         snapshot.columnSeparator = ";";
         snapshot.decimalOffset = 0;
         snapshot.unitText = {" Nm", " Nm", " Nm", " Nm"};
-        snapshot.axisSource = {1, 2, 3, 4, 5};
-        run.severalSensors = channels > 2;
         for (int c = 0; c < channels; ++c) {
-            run.channelActive[static_cast<std::size_t>(c)] = true;
+            run.columns.push_back({c, c, false});
             run.decimals[static_cast<std::size_t>(c)] = 8;
             run.curves[static_cast<std::size_t>(c)] = curves[static_cast<std::size_t>(c)];
         }

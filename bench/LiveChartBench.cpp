@@ -140,7 +140,7 @@ void BM_LiveRunLongestStall(benchmark::State& state) {
             const auto start = Clock::now();
             for (int k = 0; k < kRate / 100 && n < kSamples; ++k, ++n) {
                 double v[4] = {Y(n, 0), Y(n, 1), Y(n, 2), Y(n, 3)};
-                form.AddMeasuredPoint(v, true, active, 0, false, &x);
+                form.AddMeasuredPoint(v, true, active, {0, 1, 2, 3}, &x);
             }
             virtualTime.Advance(10);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -1,14 +1,19 @@
 // The end of a long run on the UI thread: a 1,000,000-point run on two channels written into its
-// automatic ".csv" file. The recorder writes the first slice within the end of the run and the rest
-// a slice per timer tick; the counters give the longest time the UI thread is held in one piece
-// (the stall that must stay far below the 250 ms stream watchdog), the whole write and the slices.
+// automatic ".csv" file, and a run into the file of all runs when that file is already large. The
+// recorder writes the first slice within the end of the run and the rest a slice per timer tick;
+// the counters give the longest time the UI thread is held in one piece (the stall that must stay
+// far below the 250 ms stream watchdog), the whole write and the slices.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "measurement/AutoFileNames.h"
@@ -38,7 +43,6 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     CsvExportSnapshot TakeExportSnapshot() const override {
         CsvExportSnapshot s;
         s.unitText = {" Nm", " 1/min", "", ""};
-        s.axisSource = {1, 2, 3, 0, 0};
         return s;
     }
     int TriggerStopSource() const override { return 0; }
@@ -48,7 +52,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void OnRunEnded() override {}
     CsvRunInputs RunInputs() const override {
         CsvRunInputs run;
-        run.channelActive = {true, true, false, false};
+        run.columns = {{0, 0, false}, {1, 1, false}};
         run.decimals = {4, 4, 0, 0};
         run.curves = {curves[0], curves[1], {}, {}};
         return run;
@@ -71,7 +75,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     HeaderInputs CurrentHeaderInputs() const override {
         HeaderInputs header;
         header.sensors.resize(1);
-        header.channelActive = {true, true, false, false};
+        header.columns = {{0, 0, false}, {1, 1, false}};
         return header;
     }
     std::array<IoNioCondition, 2> IoNioConditions() const override { return {}; }
@@ -82,6 +86,22 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     bool written = false;
 };
 
+// The recorder of a run whose values go into the file of all runs in the folder.
+struct AllRunsIntoOneFile {
+    AllRunsIntoOneFile(Host& host, const std::filesystem::path& folder)
+        : outputs(record, texts, names, host), recorder(host, outputs) {
+        record.SetDefaults(1000, -1, -1);
+        record.SetDefaultFolders(folder);
+        record.m_strMWTargetDirectory = folder.string();
+        record.m_s.sAutoStorageMW.iSelected = 1;
+    }
+    CDocumentationRecord record;
+    CDocumentationTexts texts{record};
+    CAutoFileNames names;
+    CRunOutputs outputs;
+    CRunRecorder recorder;
+};
+
 void BM_EndOfAMillionPointRun(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "trqk-run-end-bench";
     std::filesystem::create_directories(folder);
@@ -89,15 +109,8 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
     double longest = 0.0, total = 0.0, first = 0.0, last = 0.0;
     int slices = 0;
     for (auto _ : state) {
-        CDocumentationRecord record;
-        record.SetDefaults(1000, -1, -1);
-        record.SetDefaultFolders(folder);
-        record.m_strMWTargetDirectory = folder.string();
-        record.m_s.sAutoStorageMW.iSelected = 1;
-        CDocumentationTexts texts(record);
-        CAutoFileNames names;
-        CRunOutputs outputs(record, texts, names, host);
-        CRunRecorder recorder(host, outputs);
+        AllRunsIntoOneFile storage(host, folder);
+        CRunRecorder& recorder = storage.recorder;
         recorder.OpenRun();
         recorder.RecordValues({0, 0, 0, 0});
         host.written = false;
@@ -124,5 +137,55 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_EndOfAMillionPointRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run of 100,000 points on two channels into the file of all runs ("all runs into one file"),
+// when that file already holds the given number of megabytes (0 is the baseline): the longest time
+// the UI thread is held in one piece from the run's start (the file opened, its header written)
+// through its end (the rows appended a slice at a time, the file synced), and the start alone.
+// Neither may grow with the file: the 250 ms stream watchdog ends a run whose UI thread stalls.
+void BM_RunIntoTheFileOfAllRuns(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "trqk-all-runs-bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "TAB.csv";
+    const auto existing = static_cast<std::uintmax_t>(state.range(0)) << 20;
+    {
+        // Earlier runs, on the disk (not waiting in memory to be written).
+        std::ofstream out(file, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (std::uintmax_t written = 0; written < existing; written += block.size()) out << block;
+    }
+    if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    Host host(100'000);
+    double start = 0.0, longest = 0.0;
+    for (auto _ : state) {
+        AllRunsIntoOneFile storage(host, folder);
+        CRunRecorder& recorder = storage.recorder;
+        host.written = false;
+        auto t0 = Clock::now();
+        recorder.OpenRun();
+        start = longest = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        recorder.RecordValues({0, 0, 0, 0});
+        t0 = Clock::now();
+        recorder.FinishRunRecording();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        while (!host.written) {
+            t0 = Clock::now();
+            recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        state.PauseTiming();
+        std::filesystem::resize_file(file, existing);
+        state.ResumeTiming();
+    }
+    state.counters["file_mb"] = static_cast<double>(existing >> 20);
+    state.counters["run_start_ms"] = start;
+    state.counters["longest_stall_ms"] = longest;
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RunIntoTheFileOfAllRuns)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

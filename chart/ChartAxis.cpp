@@ -276,7 +276,10 @@ void CChartAxis::FindPointIndex(long* index, double x, int curve) const {
 
 std::string CChartAxis::FormatLabel(double value, bool printfOnly) const {
     if (m_bTimeAxis && !printfOnly) return COleDateTime(value).Format(m_strDisplayFmt);
-    return chart::FormatNumber(m_strDisplayFmt, value);
+    if (IsLog()) return chart::FormatNumber(m_strDisplayFmt, value);
+    // Labels a tick step apart must not read the same ("2, 2, 1" for 2, 1.5, 1 at no decimals).
+    return chart::FormatNumber(chart::FormatForStep(m_strDisplayFmt, HasUsableRange() ? TickStep() : 0),
+                               value);
 }
 
 int CChartAxis::GetMaxLabelWidth(CDCEx* dc) {

@@ -117,8 +117,11 @@ public:
     int GetMaxLabelWidth(CDCEx* dc);
     int GetMaxLabelHeight(CDCEx* dc);
     CSize GetTitleSize(CDCEx* dc);
-    // The tick label of a value: the number format, or the date text on a time axis.
+    // The tick label of a value: the number format, or the date text on a time axis. A fixed-point
+    // format takes the decimals the tick step needs, so neighbouring labels never read the same.
     std::string FormatLabel(double value, bool printfOnly = false) const;
+    // The step between two ticks: the axis's own, or an automatic one when that is unusable.
+    double TickStep() const;
 
     // Markers and colour ranges.
     void SetMarker(int i, double value, int penStyle, COLORREF colour);
@@ -171,8 +174,6 @@ private:
     bool IsLog() const { return m_iScale == 0; }
     // A range a drawing can work with: finite and not reversed (a new axis has neither).
     bool HasUsableRange() const;
-    // The step the tick loops use: the axis's own, or an automatic one when it is unusable.
-    double TickStep() const;
     int IndexInChart() const;
     CRect PlotRect() const;
     bool OwnerVisible() const;

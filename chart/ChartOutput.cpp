@@ -3,6 +3,7 @@
 #include "chart/Chart.h"
 #include "platform/Folders.h"
 #include "platform/gdi/DibBits.h"
+#include "platform/gdi/ImageDC.h"
 #include "platform/gdi/PrintDC.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/wnd/WindowGrab.h"
@@ -68,6 +69,23 @@ bool CChart::WriteDIB(const std::string& path, const std::vector<std::uint8_t>& 
 bool CChart::SaveBitmap(const std::string& path) {
     // Before the first painting there is no picture to write.
     return WriteBitmapFile(path, m_lastPainting);
+}
+
+CBitmap CChart::RenderBitmap(CSize size) {
+    if (size.cx <= 0 || size.cy <= 0) return CBitmap();
+    CImageDC image(size.cx, size.cy);
+    CDCEx dc(image.GetSafeHdc());
+    m_ptPrevCursor = CPoint(-1, -1);
+    DrawChart(dc, CRect(0, 0, size.cx, size.cy));
+    dc.Detach();
+    // The picture's layout replaced the window's: the next painting lays out the window again.
+    Invalidate();
+    return image.GetBitmap();
+}
+
+bool CChart::SaveBitmap(const std::string& path, CSize size) {
+    const CBitmap picture = RenderBitmap(size);
+    return !picture.IsNull() && WriteBitmapFile(path, picture);
 }
 
 std::vector<std::uint8_t> CChart::GetClientDIB() {

@@ -19,6 +19,26 @@ function(trqk_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
+  trqk_library_pch(${name} ${A_LIBS} ${A_PRIVATE_LIBS})
+endfunction()
+
+# With TRQK_PCH and clang each library parses the standard headers, and the Qt headers it may
+# include, once instead of once in each of its sources (half of a fresh unoptimised build's time).
+# One header per library: a precompiled header only fits sources compiled with the same flags. Not
+# with gcc: its precompiled headers are so large to load that the optimised libraries gain nothing.
+function(trqk_library_pch name)
+  if(NOT TRQK_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(headers <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <deque> <functional> <map>
+              <memory> <mutex> <optional> <span> <string> <string_view> <vector>)
+  if("Qt6::Widgets" IN_LIST ARGN)
+    list(APPEND headers <QApplication> <QImage> <QKeyEvent> <QMainWindow> <QMouseEvent> <QPainter>
+                        <QPointer> <QString> <QTimer> <QWidget>)
+  elseif("Qt6::Gui" IN_LIST ARGN)
+    list(APPEND headers <QFontMetrics> <QImage> <QPainter> <QString>)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
 # trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource])
@@ -38,9 +58,13 @@ function(trqk_add_test name)
   target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
   if(TARGET trqk_test_pch)
     # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
-    # precompiled header fits them all.
+    # precompiled header fits them all; the tests of widgets take the one that also holds Qt's.
     target_compile_options(${name} PRIVATE -fPIC)
-    target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
+    if("Qt6::Widgets" IN_LIST A_LIBS)
+      target_precompile_headers(${name} REUSE_FROM trqk_test_pch_qt)
+    else()
+      target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
+    endif()
   endif()
   set(lock)
   if(A_LOCK)

@@ -1,5 +1,8 @@
 #include "displays/AFormChannelX.h"
 
+#include <optional>
+#include <utility>
+
 #include "displays/DisplayFormFrame.h"
 #include "displays/DisplayFrame.h"
 #include "platform/DialogService.h"
@@ -191,6 +194,24 @@ void CAFormChannelX::OnTara() {
         m_btnTara.SetWindowText(plat::LoadStringOrEmpty(static_cast<UINT>(kStrTaraZero + offset)));
     }
     if (m_pFrame) m_pFrame->ApplyTare(PhysVal_ID);
+}
+
+bool CAFormChannelX::SetButtonTexts() {
+    if (!m_pMainFrame || PhysVal_ID < 0 || PhysVal_ID > 3) return false;
+    const int offset = m_pMainFrame->GetLanguageOffset();
+    const int tara = m_pMainFrame->ChannelDisplay(PhysVal_ID).byTareState == 0 ? kStrTaraZero : kStrTara;
+    bool all = true;
+    const std::pair<CButton*, int> captions[] = {
+        {&m_btnTara, tara}, {&m_btnMinReset, kStrMinReset}, {&m_btnMaxReset, kStrMaxReset}};
+    for (const auto& [button, number] : captions) {
+        const std::optional<std::string> text = plat::LoadStringOpt(static_cast<UINT>(number + offset));
+        if (!text) {
+            all = false;
+            continue;
+        }
+        button->SetWindowText(*text);
+    }
+    return all;
 }
 
 void CAFormChannelX::ResetTara() {

@@ -30,6 +30,8 @@ public:
     static constexpr UINT kThrottleMs = 100;
     static constexpr int kStrTara = 5087;
     static constexpr int kStrTaraZero = 5088;
+    static constexpr int kStrMinReset = 5089;
+    static constexpr int kStrMaxReset = 5090;
     static constexpr std::string_view kUnknownChannel =
         "void CAFormChannelX::OneTimeInit(): unknown PhysVal_ID";
 
@@ -55,6 +57,9 @@ public:
     std::string FormatDisplayValue(std::string number, const char* pQuantityLetter, int nMode,
                                    std::string* pNumberText, std::string* pUnitText, int* pUnitStringId,
                                    int* pUnitIndex, int* pDecimals, double* pUnitFactor);
+    // The three buttons' captions in the current language, the tare button's by the channel's tare
+    // state; false when a text is missing (that caption stays as it was).
+    bool SetButtonTexts();
     // Switches an applied tare off as the Tara button does; nothing without a tare.
     void ResetTara();
     void OnTara();

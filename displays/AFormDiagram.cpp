@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "app/Helpers.h"
+#include "controls/docking/DockingBar.h"
 #include "displays/DisplayFrame.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -39,8 +39,10 @@ std::string FirstChars(const std::string& text, std::size_t n) {
 const std::vector<std::pair<int, int>> kChartPageTexts = {
     {-1, 5141},   {-2, 5140},   {2, 5237},    {5002, 5142}, {1001, 5143}, {1002, 5558}, {1003, 5559},
     {6050, 5560}, {6076, 5561}, {1004, 5562}, {1005, 5550}, {1006, 5557}, {1007, 5563}, {6052, 5564}};
+// The axis page's field 1015 names the axis title: it reads "Bezeichner" ("Label"), as the curve
+// page's title field does, not the chart page's "Legende".
 const std::vector<std::pair<int, int>> kAxisPageTexts = {
-    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567},
+    {-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5647}, {6002, 5567},
     {6001, 5566}, {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571}, {6015, 5572},
     {1016, 5136}, {1022, 5573}, {1017, 5574}, {1023, 5575}, {1018, 5576}, {1024, 5577},
     {1019, 5578}, {1025, 5579}, {1020, 5580}, {1021, 5581}, {1026, 5582}};
@@ -103,13 +105,15 @@ void CAFormDiagram::FitToBar(const CDockingBar* bar, CRect client) {
     if (!IsDiagramBar(bar)) return;
     MoveWindow(0, 0, client.Width(), client.Height());
     if (m_chart.IsCreated())
-        m_chart.MoveWindow(client.left + 9, client.top + 9, client.Width() - 19, client.Height() - 19);
+        m_chart.MoveWindow(client.left + 9, client.top + 9, client.Width() - kChartMargins,
+                           client.Height() - kChartMargins);
 }
 
 void CAFormDiagram::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
     // The chart keeps a 9-pixel frame inside the form, as the diagram bar's fitting gives it.
-    if (m_chart.IsCreated()) m_chart.MoveWindow(9, 9, std::max(1, cx - 19), std::max(1, cy - 19));
+    if (m_chart.IsCreated())
+        m_chart.MoveWindow(9, 9, std::max(1, cx - kChartMargins), std::max(1, cy - kChartMargins));
 }
 
 void CAFormDiagram::OnPaint(CDC& dc) {
@@ -142,8 +146,8 @@ void CAFormDiagram::InitChartForMeasurement(bool clearCurves) {
     m_dPointPeriod = std::max(1, s.nReductionFactor) * m_dXStep;
     m_nXSource = s.nXSource;
     m_bXEnabled = s.bXEnabled;
-    m_bSwapCurvesAB = s.bSwapCurvesAB;
     for (std::size_t i = 0; i < 4; ++i) {
+        ChannelFormat(static_cast<int>(i), &m_nChannelDecimals[i]);
         m_nCurveSource[i] = s.nChannelSource[i];
         m_bCurveVisible[i] = s.bChannelOn[i] && s.nChannelSource[i] >= 1;
     }
@@ -184,7 +188,7 @@ void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
         } else {
             m_chart.SetYAxisLabel(i, SourceLabel(source, offset, true));
             m_chart.SetCurveLabel(i, SourceLabel(source, offset, false));
-            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, &m_nCurveDecimals[c]));
+            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, nullptr));
             m_chart.SetCurveColor(i, kCurveColours[c]);
         }
     }
@@ -277,7 +281,7 @@ void CAFormDiagram::ResetPointCounter(int channel) {
 }
 
 void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
-                                     std::uint8_t /*unused*/, bool plotAOverB, double* xOut) {
+                                     const std::array<int, 4>& curveOfChannel, double* xOut) {
     for (std::size_t i = 0; i < 4; ++i) m_bLastActive[i] = active[i] != 0;
     // The limit counts the points of every active channel, not only those of channel A.
     if (m_bPointLimit && GetMaxCounterOfActiveSensors() >= m_nPointLimit) return;
@@ -304,21 +308,17 @@ void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std
         else
             plottedX = RoundToDecimals(m_dCurrentX, m_nXDecimals);
     }
-    const bool swap = m_bSwapCurvesAB || (xFromChannel && !plotAOverB) || (!multi && !active[0]);
     for (int i = 0; i < 4; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        if (!active[i]) continue;
-        if (!multi && xFromChannel && (plotAOverB ? i != 0 : i == 0)) continue;
-        // Only A and B change places; C and D keep their curves.
-        int curve = i;
-        if (swap && i < 2) curve = 1 - i;
+        const int curve = curveOfChannel[c];
+        if (!active[i] || curve < 0 || curve > 3) continue;
         double y = 0.0;
         bool add = false;
         if (m_pFrame && m_pFrame->ReduceByAveraging(i + 1, m_dY[c], &y)) {
-            y = RoundToDecimals(y, m_nCurveDecimals[c]);
+            y = RoundToDecimals(y, m_nChannelDecimals[c]);
             add = true;
         } else if (!record) {
-            y = RoundToDecimals(m_dY[c], m_nCurveDecimals[c]);
+            y = RoundToDecimals(m_dY[c], m_nChannelDecimals[c]);
             add = true;
         }
         if (!add) continue;
@@ -368,12 +368,6 @@ void CAFormDiagram::UpdateChart(int mode) {
     if (mode != 1) SetTimer(kTimerRedraw, m_nRedrawPeriod);
 }
 
-bool CAFormDiagram::EnsureFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directory(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
-}
-
 void CAFormDiagram::ReadyForUse() {
     if (!m_pFrame) return;
     m_pFrame->SetStatusMessage(kStrReady);
@@ -387,8 +381,11 @@ void CAFormDiagram::StartAutoStoreDiagram() {
     const int mode = m_pFrame->GetDiagramAutoStorageMode();
     if (mode == 1 || mode == 2) {
         const std::string folder = m_pFrame->GetDiagramFolder();
-        if (EnsureFolder(folder)) {
-            m_strAutoSaveName = m_pFrame->MakeAutoSaveDiagramName();
+        // No name without a usable folder and prefix: nothing is written anywhere else instead.
+        const std::string name =
+            m_pFrame->CreateDiagramFolder(folder) ? m_pFrame->MakeAutoSaveDiagramName() : std::string();
+        if (!name.empty()) {
+            m_strAutoSaveName = name;
             m_pFrame->PrepareDiagramCapture();
             SetTimer(kTimerAutoStore, 1);
         } else {
@@ -404,8 +401,21 @@ void CAFormDiagram::StartAutoStoreDiagram() {
     ReadyForUse();
 }
 
-void CAFormDiagram::SaveTo(const std::string& path) {
-    m_chart.SaveBitmap(path);
+// The bar may take a moment to reach the capture's size on the screen; the picture does not wait
+// for it: it is painted at the size the chart takes in a bar of that size.
+CSize CAFormDiagram::CaptureChartSize() const {
+    const CRect capture = m_pFrame ? m_pFrame->GetCaptureRect() : CRect();
+    const IMainFrameServices* frame = GetMainFrameServices();
+    CDockingBar* bar = frame ? frame->GetDiagramBar() : nullptr;
+    if (capture.IsRectEmpty() || !bar) return m_chart.IsCreated() ? m_chart.GetClientRect().Size() : CSize();
+    const CRect client = bar->PaneClientRect(DockArea::Float, capture.Size());
+    return CSize(client.Width() - kChartMargins, client.Height() - kChartMargins);
+}
+
+bool CAFormDiagram::SaveCapture(const std::string& path) {
+    const CSize size = CaptureChartSize();
+    if (size.cx > 0 && size.cy > 0) return m_chart.SaveBitmap(path, size);
+    return m_chart.SaveBitmap(path);
 }
 
 void CAFormDiagram::OnOutOfMemory() {
@@ -428,7 +438,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerAutoStore:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_strAutoSaveName + ".bmp");
+                SaveCapture(m_strAutoSaveName + ".bmp");
                 m_pFrame->RestoreDiagramBar();
                 if (!m_pFrame->IsSensorRemoved()) {
                     m_pFrame->UpdateDisplays(5);
@@ -445,7 +455,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerSaveChosen:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_pFrame->GetChosenDiagramPath());
+                SaveCapture(m_pFrame->GetChosenDiagramPath());
                 m_pFrame->RestoreDiagramBar();
                 m_pFrame->EndWaitCursorOnce();
             }
@@ -453,7 +463,7 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerSavePrint:
             KillTimer(id);
             if (m_pFrame) {
-                SaveTo(m_pFrame->GetTempDiagramPath());
+                SaveCapture(m_pFrame->GetTempDiagramPath());
                 m_pFrame->RestoreDiagramBar();
                 m_pFrame->PrintDiagramPage();
                 m_pFrame->EndWaitCursorOnce();

@@ -26,6 +26,8 @@ public:
         "up to this point are kept.";
     static constexpr double kInactiveValue = 8888888888.0;
     static constexpr double kWindowSeconds = 60.0;
+    // The chart keeps 9 pixels to the form's left and top edges and 10 to the others.
+    static constexpr int kChartMargins = 19;
     static constexpr std::array<COLORREF, 4> kCurveColours = {0xFF0000, 0x0000FF, 0x008000, 0x4F4F2F};
     static constexpr int kStrReady = 5270;
     static constexpr int kStrFolderFailed1 = 5289;
@@ -42,10 +44,10 @@ public:
 
     void InitChartForMeasurement(bool clearCurves);
     // One value vector: the four channel values (left untouched), whether two or more ports are
-    // active, the four channel-active bytes, an unused byte, the A-over-B flag, and the x of a time
-    // axis (out).
-    void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active, std::uint8_t unused,
-                          bool plotAOverB, double* xOut);
+    // active, the four channel-active bytes, the curve each channel's points go to (-1: none; the
+    // run decides it once for the chart and its file), and the x of a time axis (out).
+    void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
+                          const std::array<int, 4>& curveOfChannel, double* xOut);
     void UpdateChart(int mode);
     void StartAutoStoreDiagram();
     void SetContextMenuTexts();
@@ -57,11 +59,15 @@ public:
     // The frame's save-diagram and print commands.
     void StartSaveChosen() { SetTimer(kTimerSaveChosen, 1); }
     void StartSavePrint() { SetTimer(kTimerSavePrint, 1); }
+    // The chart as a ".bmp" file at the size it has in the diagram bar of the last capture (or as
+    // it stands when the capture left the bar as it was); false when it cannot be written.
+    bool SaveCapture(const std::string& path);
+    // The chart's size in the diagram bar of the last capture; its present size for none.
+    CSize CaptureChartSize() const;
 
     std::string SourceLabel(int source, int offset, bool twoLines) const;
     std::string SourceFormat(int source, int* decimals) const;
     static UINT RedrawPeriod(double xStep);
-    static bool EnsureFolder(const std::string& folder);
 
     CGraphicDisplayWnd& Chart() { return m_chart; }
     bool IsRegistered() const { return m_nOneTime == 0; }
@@ -93,7 +99,6 @@ private:
     void BuildDlgTexts(
         const std::vector<std::pair<int, int>>& rows, int offset,
         void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&));
-    void SaveTo(const std::string& path);
     void ReadyForUse();
     // A point the store could not take: the run stops with what it has, and the user is told.
     void OnOutOfMemory();
@@ -110,7 +115,7 @@ private:
     int m_nXSource = -1;
     bool m_bXEnabled = false;
     int m_nXDecimals = 2;
-    std::array<int, 4> m_nCurveDecimals{};
+    std::array<int, 4> m_nChannelDecimals{};
     double m_dXMin = 1e99;
     double m_dXMax = -1e99;
     double m_dCurrentX = 0.0;
@@ -125,7 +130,6 @@ private:
     bool m_bChartActive = false;
     bool m_bFirstPointsDone = false;
     int m_nFirstPointCountdown = 2;
-    bool m_bSwapCurvesAB = false;
     std::string m_strAutoSaveName;
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};

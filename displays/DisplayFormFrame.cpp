@@ -1,5 +1,7 @@
 #include "displays/DisplayFormFrame.h"
 
+#include <filesystem>
+
 #include "controls/docking/DockingBar.h"
 #include "platform/wnd/AltKeyFocus.h"
 
@@ -12,6 +14,12 @@ IDisplayFormFrame* GetDisplayFormFrame() {
 }
 void SetDisplayFormFrame(IDisplayFormFrame* frame) {
     g_frame = frame;
+}
+
+bool IDisplayFormFrame::CreateDiagramFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
 }
 
 void HandAltKeyFromFloatingBar(CWnd& form) {

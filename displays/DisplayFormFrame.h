@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "platform/gdi/Rect.h"
 
 class IDisplayFrame;
 
@@ -25,7 +26,6 @@ struct DiagramRunSettings {
     int nXSource = 1;  // 0 off, 1 time, 2 to 5 channels A to D
     std::array<bool, 4> bChannelOn{};
     std::array<int, 4> nChannelSource{};
-    bool bSwapCurvesAB = false;
 };
 
 class IDisplayFormFrame {
@@ -58,7 +58,11 @@ public:
     virtual std::string MakeAutoSaveDiagramName() = 0;
     virtual std::string GetChosenDiagramPath() const = 0;
     virtual std::string GetTempDiagramPath() const = 0;
+    // Brings the diagram bar into the size of the documentation's capture mode.
     virtual void PrepareDiagramCapture() = 0;
+    // The screen rectangle of the diagram bar for the last capture; empty when the bar was left as
+    // it was.
+    virtual CRect GetCaptureRect() const = 0;
     virtual void RestoreDiagramBar() = 0;
     virtual void PrintDiagramPage() = 0;
     virtual bool IsSensorRemoved() const = 0;
@@ -70,6 +74,8 @@ public:
     virtual void OnAutoStorageDone(int result) = 0;
     // The chart's store could take no more points: the run stops and keeps what it recorded.
     virtual void StopRunForLackOfMemory() = 0;
+    // The folder of the automatic diagram pictures exists or is made now.
+    virtual bool CreateDiagramFolder(const std::string& folder);
 };
 
 IDisplayFormFrame* GetDisplayFormFrame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 
@@ -15,9 +16,19 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 
 // German defaults of the context menu, in menu order.
 constexpr std::array<std::string_view, CGraphicDisplayWnd::kMenuTexts> kDefaultMenu = {
-    "Auswahl",        "Zoom in",      "Zoom out",     "Verschieben",      "Cursor",
-    "Raster ein/aus", "X anpassen",   "Y anpassen",   "Legende anzeigen", "Kurve ein/aus",
-    "Messen",         "Zurücksetzen", "Eigenschaften"};
+    "Selektieren",
+    "Zoom in",
+    "Zoom out",
+    "Verschieben",
+    "Cursor",
+    "Raster ein/aus",
+    "Auf X-Achse einpassen",
+    "Auf Y-Achse einpassen",
+    "Legende anzeigen",
+    "Graph ein/aus",
+    "Graph ausmessen",
+    "Rücksetzen",
+    "Eigenschaften"};
 
 // Scroll-slider band style: client edge, border, tab stop, both sides, no ticks.
 constexpr DWORD kSliderStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -29,6 +40,8 @@ CGraphicDisplayWnd::CGraphicDisplayWnd() : m_pDataManager(std::make_unique<CData
 
 CGraphicDisplayWnd::~CGraphicDisplayWnd() {
     ReleaseHandle();
+    // The sheet edits the chart: it goes first.
+    m_pSheet.reset();
     m_pGraph.reset();
     m_pRangeSlider.reset();
     m_pSlider.reset();
@@ -50,7 +63,10 @@ bool CGraphicDisplayWnd::Create(CWnd* /*owner*/, UINT /*id*/, int /*reserved*/) 
     static const TDataPoint kSeed[2] = {{0.0, 0.0}, {0.0, 0.0}};
     m_pGraph->SetData(kSeed, 2, 0, 0, 0, true, false, false);
     m_pGraph->SetShowLegend(false);
-    if (CChartLabel* tip = m_pGraph->InsertLabel("")) tip->SetVisible(false);
+    m_pTooltip = m_pGraph->InsertLabel("");
+    if (m_pTooltip) m_pTooltip->SetVisible(false);
+    m_pGraph->SetUserString1(m_strUser1);
+    m_pGraph->SetUserString2(m_strUser2);
     m_pGraph->DeleteCurve(0);
     m_pGraph->GetXAxis(0).SetShowMarker(false);
 
@@ -75,6 +91,7 @@ bool CGraphicDisplayWnd::Create(CWnd* /*owner*/, UINT /*id*/, int /*reserved*/) 
     for (int i = 0; i < CURVES; ++i) SetCurveLineSize(i, 1);
     for (int i = 0; i < m_pGraph->GetYAxisCount(); ++i) m_pGraph->GetYAxis(i).SetLabel("");
     for (int i = 0; i < CURVES; ++i) ClearCurve(i);
+    FillDefaultDlgTexts();
     return true;
 }
 
@@ -320,6 +337,8 @@ void CGraphicDisplayWnd::OnZoomChanged() {
 
 void CGraphicDisplayWnd::OnTimer(UINT_PTR id) {
     if (id == kTimerApplyInterval) ApplyInterval();
+    if (id == kTimerShowTooltip) ShowTooltip();
+    if (id == kTimerHideTooltip) HideTooltip();
     CWnd::OnTimer(id);
 }
 
@@ -333,6 +352,8 @@ LRESULT CGraphicDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     if (message == CChart::kZoomChanged) OnZoomChanged();
+    if (message == kChartRightButtonUp) OnChartContextMenu();
+    if (message == kChartCurveSelected) OnCurveSelected(static_cast<int>(static_cast<std::intptr_t>(wParam)));
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -407,53 +428,4 @@ double CGraphicDisplayWnd::GetPointX(int curve, int index) const {
 double CGraphicDisplayWnd::GetPointY(int curve, int index) const {
     if (curve < 0 || curve >= GetCurveCount()) return 0.0;
     return m_pGraph->GetCurve(curve).GetY(index);
-}
-
-void CGraphicDisplayWnd::SetCurveLineSize(int curve, int size) {
-    if (CChartDataSerie* s = GetCurve(curve)) s->SetLineSize(size);
-}
-
-void CGraphicDisplayWnd::SetCurveColor(int curve, COLORREF colour) {
-    if (CChartDataSerie* s = GetCurve(curve)) s->SetColor(colour);
-}
-
-void CGraphicDisplayWnd::SetCurveLabel(int curve, std::string_view label) {
-    if (CChartDataSerie* s = GetCurve(curve)) s->SetLabel(label);
-}
-
-void CGraphicDisplayWnd::SetXAxisLabel(std::string_view label) {
-    if (HasXAxis()) m_pGraph->GetXAxis(0).SetLabel(label);
-}
-
-void CGraphicDisplayWnd::SetYAxisLabel(int axis, std::string_view label) {
-    if (m_pGraph && axis >= 0 && axis < m_pGraph->GetYAxisCount()) m_pGraph->GetYAxis(axis).SetLabel(label);
-}
-
-void CGraphicDisplayWnd::SetYAxisColor(int axis, COLORREF colour) {
-    if (m_pGraph && axis >= 0 && axis < m_pGraph->GetYAxisCount()) m_pGraph->GetYAxis(axis).SetColor(colour);
-}
-
-void CGraphicDisplayWnd::SetYAxisDisplayFmt(int axis, std::string_view format) {
-    if (m_pGraph && axis >= 0 && axis < m_pGraph->GetYAxisCount())
-        m_pGraph->GetYAxis(axis).SetDisplayFmt(format);
-}
-
-void CGraphicDisplayWnd::SetYAxisAutoScale(int axis, bool on) {
-    if (m_pGraph && axis >= 0 && axis < m_pGraph->GetYAxisCount()) m_pGraph->GetYAxis(axis).SetAutoScale(on);
-}
-
-void CGraphicDisplayWnd::ResetMode() {
-    if (m_pGraph) m_pGraph->SetSelectMode();
-}
-
-void CGraphicDisplayWnd::ZoomOut() {
-    if (m_pGraph) m_pGraph->ResetAxes();
-}
-
-bool CGraphicDisplayWnd::SaveBitmap(const std::string& path) {
-    return m_pGraph && m_pGraph->SaveBitmap(path);
-}
-
-void CGraphicDisplayWnd::SetMenuText(int item, std::string_view text) {
-    if (item >= 0 && item < kMenuTexts) m_strMenu[static_cast<std::size_t>(item)] = text;
 }

@@ -27,6 +27,15 @@ public:
     std::string m_strAutoNameMW, m_strAutoNameIONIO, m_strAutoNameDM;
     std::string m_strFixedNameMW, m_strFixedNameIONIO, m_strFixedNameDM;
 
+    // The name each output is written under in its automatic storage mode: the values and the
+    // results of all runs go into one file in mode 1; the diagram of every run replaces one file
+    // in mode 2.
+    const std::string& ValuesName(int mode) const { return mode == 1 ? m_strFixedNameMW : m_strAutoNameMW; }
+    const std::string& IoNioName(int mode) const {
+        return mode == 1 ? m_strFixedNameIONIO : m_strAutoNameIONIO;
+    }
+    const std::string& DiagramName(int mode) const { return mode == 2 ? m_strFixedNameDM : m_strAutoNameDM; }
+
 private:
     void MakeName(std::string_view folder, std::string_view prefix, std::string_view extension,
                   std::string& fixedName, std::string& indexedName) const;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "measurement/DocumentationRecord.h"
+#include "platform/Folders.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -12,7 +14,12 @@ std::string Label(int germanId, int languageOffset) {
 
 CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folder) {
     std::error_code ec;
-    if (std::filesystem::create_directory(folder, ec)) return FolderResult::Created;
+    const bool defaultFolder =
+        std::filesystem::path(folder).lexically_normal() ==
+        (plat::DocumentsDir() / CDocumentationRecord::PRODUCT_FOLDER).lexically_normal();
+    if (defaultFolder ? std::filesystem::create_directories(folder, ec)
+                      : std::filesystem::create_directory(folder, ec))
+        return FolderResult::Created;
     if (!ec && std::filesystem::is_directory(folder, ec)) return FolderResult::AlreadyExists;
     if (ec == std::errc::no_such_file_or_directory) return FolderResult::PathNotFound;
     return FolderResult::OtherError;

@@ -1,8 +1,9 @@
 #pragma once
-// One ".csv" output file of a run. Everything written goes to a temporary file beside the target
-// and replaces the target only when Commit() is reached, so a full disk, a vanished device or a
-// closed program never leaves a torn file and an older file of that name stays intact. Failures
-// come back as the message the user is shown.
+// One ".csv" output file of a run, whole or as it was: a new file goes to a temporary beside the
+// target and replaces it only when Commit() is reached, and a run appended to a file of all runs is
+// cut off again unless Commit() is reached, so a full disk, a vanished device or a closed program
+// never leaves a torn file and an older file of that name stays intact. Failures come back as the
+// message the user is shown.
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 class CCsvTarget {
 public:
     enum class FolderResult { Created, AlreadyExists, PathNotFound, OtherError };
-    // Creates the one folder (its parent must exist), as automatic storage does before it opens.
+    // Creates an output folder before automatic storage writes into it: the one folder, whose parent
+    // must exist (a folder on a medium that is not there is reported, not made on another disk);
+    // the program's default folder in the documents folder is made with every level it lacks.
     static FolderResult CreateTargetFolder(const std::string& folder);
 
     // The messages, in the UI language.
@@ -20,7 +23,7 @@ public:
     static std::string FolderErrorText(int languageOffset, const std::string& folder);
     static std::string WriteErrorText(int languageOffset, const std::string& path, const std::string& reason);
 
-    // With append the target's present contents come first (all runs into one file).
+    // With append the bytes follow the target's present contents (all runs into one file).
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
     bool Write(std::string_view text, std::string* message);
     bool Commit(std::string* message);

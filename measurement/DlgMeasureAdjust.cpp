@@ -195,6 +195,12 @@ int CDlgMeasureAdjust::SetDefaults() {
 // --- Messages -------------------------------------------------------------------------------------
 
 BOOL CDlgMeasureAdjust::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const BOOL handled = HandleCommand(wParam, lParam);
+    m_frame.OnSettingsRecordTouched();
+    return handled;
+}
+
+BOOL CDlgMeasureAdjust::HandleCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     const WORD code = HIWORD(wParam);
     auto indexIn = [id](const auto& ids) {
@@ -385,6 +391,12 @@ void CDlgMeasureAdjust::RefreshAfterSensorChange(int languageOffset) {
 
 bool CDlgMeasureAdjust::RefreshAll(int languageOffset) {
     if (m_frame.IsStartUpPending()) return true;
+    const bool ok = RefreshAllTicks(languageOffset);
+    m_frame.OnSettingsRecordTouched();
+    return ok;
+}
+
+bool CDlgMeasureAdjust::RefreshAllTicks(int languageOffset) {
     // The axes and the trigger sources are laid out from the ticks the channels have when the
     // refresh starts; the channel checks then take the ticks from the channels' display states.
     // When a connected sensor set gets other ticks that way (a multi-sensor interface whose further
@@ -413,12 +425,7 @@ bool CDlgMeasureAdjust::RefreshFromTicks(int languageOffset) {
     ok = RefreshTrigger() && ok;
     ShowReduction();
     if (m_frame.IsMeasuringPaneCurrent()) m_frame.UpdateViewsForMode(3);
-    if (m_frame.CurrentPortName() == m_frame.EmptyPortText()) {
-        ResetList(IDC_MEASURAND[0]);
-        ResetList(IDC_MEASURAND[1]);
-        ClearCondition(0, true);
-        ClearCondition(1, true);
-    }
+    if (m_frame.CurrentPortName() == m_frame.EmptyPortText()) HideConditionsWithoutSensor();
     return ok;
 }
 

@@ -166,6 +166,9 @@ public:
     void FillLimitedMeasurandLists();
     void RefreshConditions(int mode);
     void ClearCondition(int condition, bool hideAll);
+    // Without a sensor no measurand can be chosen: the lists are emptied and the fields disabled, but
+    // the record keeps both conditions with their limits, which come back with the sensor.
+    void HideConditionsWithoutSensor();
     void ShowSecondCondition();
     void OnSelLimitedMeasurand(int condition);
     bool CheckLimitedMeasurandActive(int condition, bool showMessage);
@@ -218,6 +221,8 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    BOOL HandleCommand(WPARAM wParam, LPARAM lParam);
+    bool RefreshAllTicks(int languageOffset);
     // One pass of the refresh after a sensor change, from the ticks the channels have when it starts.
     bool RefreshFromTicks(int languageOffset);
     std::array<bool, 4> ActiveTicks() const;

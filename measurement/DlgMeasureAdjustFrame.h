@@ -87,4 +87,7 @@ public:
     // The one measurement settings record of the program: the pane shows and edits it, the run
     // reads it.
     virtual CMeasureAdjustRecord& SettingsRecord() = 0;
+    // The pane has handled a choice or an entry, or laid itself out for other sensors: the record
+    // may have changed and is kept in the stored settings when it did.
+    virtual void OnSettingsRecordTouched() {}
 };

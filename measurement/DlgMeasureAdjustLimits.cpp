@@ -75,6 +75,17 @@ void CDlgMeasureAdjust::ClearCondition(int condition, bool hideAll) {
     OnChangeLimit(static_cast<int>(2 * k));
 }
 
+void CDlgMeasureAdjust::HideConditionsWithoutSensor() {
+    for (std::size_t k = 0; k < 2; ++k) {
+        ResetList(IDC_MEASURAND[k]);
+        for (std::size_t j = 0; j < 2; ++j) {
+            ShowItem(IDC_LIMIT_UNIT[2 * k + j], false);
+            EnableItem(IDC_LIMIT[2 * k + j], FALSE);
+        }
+        ShowItem(IDC_CONDITION_ON[k], false);
+    }
+}
+
 void CDlgMeasureAdjust::ShowSecondCondition() {
     const bool both =
         IsDlgButtonChecked(IDC_CHECK[0]) == BST_CHECKED && IsDlgButtonChecked(IDC_CHECK[1]) == BST_CHECKED;

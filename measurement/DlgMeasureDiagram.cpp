@@ -1,6 +1,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 
 #include <ctime>
+#include <utility>
 
 #include "app/MainFrame.h"
 #include "measurement/RunRecorder.h"
@@ -24,6 +25,7 @@ constexpr int kTextSameDiagramFile = 5427;
 constexpr int kTextNoValues = 5376;
 constexpr int kTextRs485Problem = 5377;
 constexpr int kTextExportPending = 5910;
+constexpr int kTextSensorGone = 5950;
 
 constexpr UINT kWatchdogFallbackMs = 500;
 constexpr UINT kBlinkMs = 250;
@@ -332,11 +334,6 @@ BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
 }
 
 void CDlgMeasureDiagram::OnBtnMeasureStart() {
-    const bool several = SeveralSensors();
-    const int x = m_host.AxisSource(0);
-    const int y1 = m_host.AxisSource(1);
-    m_host.SetCurveAssignment(!several && x == 1 && y1 == 3,
-                              (!several && x == 3 && y1 == 2) || (several && y1 < x));
     if (m_psMsureDgrm->run.bTriggerArmed) m_host.SetPointLimit(false, 0);
     StartMeasurement();
     EnableDlgItem(IDC_DURATION, FALSE);
@@ -377,6 +374,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_frame.COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
     m_bRunEndPending = true;
+    m_host.PrepareRun();
     if (trigger) {
         m_bClearChart = true;
         m_host.InitChartForMeasurement(true);
@@ -414,10 +412,6 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         m_host.SetStreamAbort(false);
         m_host.SetLightState(-1);
         SetAbortLamp(0, " - ");
-        const int ports = m_frame.m_nCountActivePorts;
-        const int x = m_host.AxisSource(0);
-        const int y1 = m_host.AxisSource(1);
-        m_host.SetCurveAssignment(ports == 2 && x == 1 && y1 == 3, ports < 2 && x == 3 && y1 == 2);
     }
     if (!IsLinkReadyForRun()) {
         AfxMessageBox("Error 22231", MB_OK);
@@ -571,6 +565,8 @@ void CDlgMeasureDiagram::OnRunEnded() {
 
 void CDlgMeasureDiagram::OnRunWritten() {
     CloseHandshake();
+    if (const std::optional<int> waiting = std::exchange(m_oAutoStorageDoneWaiting, std::nullopt))
+        OnAutoStorageDone(*waiting);
 }
 
 // A close asked for during the run goes on once the run has ended and its values are in their
@@ -584,6 +580,12 @@ void CDlgMeasureDiagram::CloseHandshake() {
 }
 
 void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
+    // A long run's values go to their file a slice at a time; the next run of a series, which
+    // needs the curves they are read from, waits for them.
+    if (m_host.Recorder().IsWritingValues()) {
+        m_oAutoStorageDoneWaiting = firstCall;
+        return;
+    }
     if (firstCall == 0) {
         m_iAutoStorageCycles = 0;
         SetDlgItemText(IDC_CYCLES, "0");
@@ -674,6 +676,9 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             AfxMessageBox(Text(kTextTimeExpired), MB_OK);
             m_progress.SetPos(0);
             break;
+        case TIMER_SENSOR_REMOVED:
+            AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+            break;
         default:
             break;
     }
@@ -706,6 +711,12 @@ void CDlgMeasureDiagram::OnWatchdog() {
     }
     m_bRunEndPending = false;
     m_host.Recorder().FinishRunRecording();
+}
+
+// Shown from a timer: the box must not hold up the run's end, whose outputs are still being
+// written when it reports the removal.
+void CDlgMeasureDiagram::ReportSensorRemoved() {
+    SetTimer(TIMER_SENSOR_REMOVED, 1);
 }
 
 void CDlgMeasureDiagram::ClearWatchdogFlags() {

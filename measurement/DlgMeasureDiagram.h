@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,9 @@ public:
     virtual void FetchTriggerSources() = 0;
     // Arms the trigger test: sources, thresholds, hysteresis, arming flags.
     virtual void ArmTrigger() = 0;
-    virtual void SetCurveAssignment(bool swapAB, bool xFromChannel) = 0;
+    // The run that starts now: which channel feeds which chart curve and file column, from the
+    // diagram axes of the settings (AssignChannelCurves), and the settings its files follow.
+    virtual void PrepareRun() = 0;
     // The trigger's start event has come (the frame's and the trigger test's flag).
     virtual void SetTriggerStarted(bool on) = 0;
     virtual bool TriggerStarted() const = 0;
@@ -137,6 +140,7 @@ public:
         TIMER_AUTO_STORAGE = 62,
         TIMER_PROGRESS = 63,
         TIMER_TIME_EXPIRED = 64,
+        TIMER_SENSOR_REMOVED = 65,
     };
     static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr int STATE_TRIGGER_ACTIVE = 12;
@@ -200,6 +204,9 @@ public:
     void OnSensorConnected(int code) override;
     void OnSensorDetached() override;
     void DisconnectSensor() override;
+    // The run ended because its sensor was pulled out: once the run's end is through, a message
+    // says that the connection is gone.
+    void ReportSensorRemoved();
     void UpdateControlLed() override;
     void SetControlSignalState(bool on) override;
     void ToggleControlSignal(int mode) override;
@@ -239,6 +246,9 @@ public:
     bool m_bClearChart = true;
     int m_iLanguagePending = 0;
     int m_iAutoStorageCycles = 0;
+    // The diagram was saved while the run's values were still being written: the cycle goes on
+    // (with the call's argument) once they are in their file.
+    std::optional<int> m_oAutoStorageDoneWaiting;
     CLedButton& AbortLamp() { return m_ledAbort; }
     CLedButton& TriggerLamp() { return m_ledTrigger; }
     CLedButton& ControlLamp() { return m_ledControl; }
@@ -268,6 +278,7 @@ private:
     void OnWatchdog();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);
+    void RelayoutDurationRow();
     void EnableButton(UINT id, std::uint8_t flag, bool startButton);
 
     CMainFrame& m_frame;

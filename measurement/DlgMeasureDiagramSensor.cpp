@@ -67,6 +67,7 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
         for (const DurationOption& option : m_durations.Options()) AddString(IDC_DURATION, option.strText);
         SetCurSel(IDC_DURATION, selected);
         SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDurationLimit));
+        RelayoutDurationRow();
     }
     return found;
 }
@@ -101,6 +102,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
     for (const DurationOption& option : m_durations.Options()) AddString(IDC_DURATION, option.strText);
     SetCurSel(IDC_DURATION, m_durations.Selected());
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
+    RelayoutDurationRow();
     m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()), channels);
     ShowDurationLimit();
 }
@@ -364,9 +366,23 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     if (!m_frame.DiagramBar().IsFloatingBar() && y <= kDockedRowTop) y = kDockedRowTop;
     plat::MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));
     plat::MoveDlgItem(*this, IDC_DURATION_GROUP, CRect(x, y - 8, x + width - 34, y + 40));
-    m_progress.MoveWindow(CRect(x + 6, y + 18, x + width - 128, y + 28));
-    plat::MoveDlgItem(*this, IDC_DURATION, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
-    plat::MoveDlgItem(*this, IDC_TRIGGER_LIMIT, CRect(x + width - 124, y + 10, x + width - 40, y + 34));
-    plat::MoveDlgItem(*this, IDC_MAX_POINTS, CRect(x + width - 124, y - 24, x + width - 36, y - 9));
-    plat::MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(x + width - 226, y - 24, x + width - 126, y - 9));
+    // The list and the two statics above it keep their right ends; where a language's texts are
+    // longer than their widths they grow to the left, and the progress bar gives way.
+    const int listRight = x + width - 40;
+    const int list = std::max(84, plat::GetDlgItemNeed(*this, IDC_DURATION).cx);
+    m_progress.MoveWindow(CRect(x + 6, y + 18, listRight - list - 4, y + 28));
+    plat::MoveDlgItem(*this, IDC_DURATION, CRect(listRight - list, y + 10, listRight, y + 34));
+    plat::MoveDlgItem(*this, IDC_TRIGGER_LIMIT, CRect(listRight - list, y + 10, listRight, y + 34));
+    const int pointsRight = x + width - 36;
+    const int points = std::max(88, plat::GetDlgItemNeed(*this, IDC_MAX_POINTS).cx);
+    plat::MoveDlgItem(*this, IDC_MAX_POINTS, CRect(pointsRight - points, y - 24, pointsRight, y - 9));
+    const int labelRight = pointsRight - points - 2;
+    const int label = std::max(100, plat::GetDlgItemNeed(*this, IDC_POINTS_LABEL).cx);
+    plat::MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(labelRight - label, y - 24, labelRight, y - 9));
+}
+
+// The row again for the client area as it is, after the list's items changed.
+void CDlgMeasureDiagram::RelayoutDurationRow() {
+    const CRect client = GetClientRect();
+    if (client.Width() > 0 && client.Height() > 0) LayoutControls(client.Width(), client.Height());
 }

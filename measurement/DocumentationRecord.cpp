@@ -103,6 +103,12 @@ void CDocumentationRecord::SaveSettings(CProfile& profile) {
     for (const TextValue& text : kTexts) profile.WriteString(SECTION, text.name, this->*text.member);
 }
 
+std::vector<std::pair<const char*, const std::string*>> CDocumentationRecord::Texts() const {
+    std::vector<std::pair<const char*, const std::string*>> texts;
+    for (const TextValue& text : kTexts) texts.emplace_back(text.name, &(this->*text.member));
+    return texts;
+}
+
 std::string CDocumentationRecord::GetLineEnd() const {
     switch (m_s.iLineEnd) {
         case 0:

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "measurement/DocumentationStruct.h"
 
@@ -32,6 +34,8 @@ public:
     int SetDefaultFolders(const std::filesystem::path& documentsDir);
     // Writes the block with fresh check fields and the nine texts.
     void SaveSettings(CProfile& profile);
+    // The nine texts with their value names, in their stored order.
+    std::vector<std::pair<const char*, const std::string*>> Texts() const;
 
     std::string GetLineEnd() const;
     std::string GetColumnSeparator() const;

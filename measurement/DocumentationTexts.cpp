@@ -36,7 +36,8 @@ std::string DocumentDateText(int languageOffset, std::int64_t time) {
 }
 
 std::string DocumentTimeText(int languageOffset, std::int64_t time) {
-    return Trimmed(CDateTimeText::FormatTimeOfDay(languageOffset, time, true, false));
+    // The English 12-hour clock with its whole suffix: "01:12:35 PM".
+    return Trimmed(CDateTimeText::FormatTimeOfDay(languageOffset, time, true, true));
 }
 
 std::string CDocumentationTexts::BuildInfoHeader(int which, const HeaderInputs& in, std::int64_t now) {
@@ -156,23 +157,13 @@ void CDocumentationTexts::BuildColumnHeadings(std::string& text, const HeaderInp
     const std::string le = m_record.GetLineEnd();
     const std::string sep = m_record.GetColumnSeparator();
     const bool several = in.sensors.size() > 1;
-    const bool xy = in.xAxisSource == 2 || in.xAxisSource == 3;
     text += "#" + sep;
-    if (xy) {
-        const int x = in.xAxisSource - 2;
-        text += Label(5323 + x, languageOffset) + " (" + in.unitText[static_cast<std::size_t>(x)] + ")" + sep;
-    }
-    for (int c = 0; c < 4; ++c) {
-        if (!in.channelActive[static_cast<std::size_t>(c)]) continue;
-        if (xy && c != 0) continue;
-        int unitChannel = c;
-        if (several) {
-            text += Label(5111, 0) + " " + std::to_string(c + 1);
-        } else {
-            unitChannel = (in.singleChannelSelection == 2 || in.xAxisSource == 2) ? 1 : c;
-            text += Label(5323 + unitChannel, languageOffset);
-        }
-        text += " (" + in.unitText[static_cast<std::size_t>(unitChannel)] + ")" + sep;
+    for (const ChannelCurves::Column& column : in.columns) {
+        if (column.channel < 0 || column.channel > 3) continue;
+        // Sensors are named from the German block in every language.
+        text += several ? Label(5111, 0) + " " + std::to_string(column.channel + 1)
+                        : Label(5323 + column.channel, languageOffset);
+        text += " (" + in.unitText[static_cast<std::size_t>(column.channel)] + ")" + sep;
     }
     text += le;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "measurement/ChannelCurves.h"
+
 class CDocumentationRecord;
 
 // One connected sensor as the header describes it; the texts come from the sensor information.
@@ -42,10 +44,8 @@ struct HeaderInputs {
     bool triggerActive = false;
     std::string startSourceText, stopSourceText;
     bool seriesStart = true;  // 0 for the repeated runs of a trigger series
-    // Column headings.
-    int xAxisSource = 1;
-    std::array<bool, 4> channelActive{};
-    int singleChannelSelection = 0;       // 2: channel B only
+    // Column headings: the run's columns, named by their channels.
+    std::vector<ChannelCurves::Column> columns;
     std::array<std::string, 4> unitText;  // the selected unit of each channel's display record
 };
 

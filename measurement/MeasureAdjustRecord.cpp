@@ -89,23 +89,43 @@ int CMeasureAdjustRecord::CheckSensorChanged(int mode, const IMeasureAdjustEnvir
     const bool oneChannel = env.SingleChannelAmplifier();
 
     auto& ch = m_s.sChannel;
-    const bool availableA = ch[0].bActiveSaved || oneChannel;
-    const bool availableB = ch[1].bActiveSaved && !oneChannel;
-    const bool availableC = ch[2].bActiveSaved && several;
-    const bool availableD = ch[3].bActiveSaved && several;
-    bool changed = port != m_strLastComPort || serial != m_iLastSerialNo ||
-                   bool(ch[0].bActive) != availableA || bool(ch[1].bActive) != availableB;
-    if (several) changed = changed || bool(ch[2].bActive) != availableC || bool(ch[3].bActive) != availableD;
-    if (mode == 1 && !changed) return 1;
+    const std::array<bool, 4> available{
+        bool(ch[0].bActiveSaved) || oneChannel, bool(ch[1].bActiveSaved) && !oneChannel,
+        bool(ch[2].bActiveSaved) && several, bool(ch[3].bActiveSaved) && several};
+    const auto offerSources = [&](bool withSensor) {
+        m_s.bTrggrStartDirOffered = {1, 1};
+        m_s.bTrggrStopDirOffered = {1, 1};
+        m_s.bTrggrStartOffered[0] = m_s.bTrggrStartOffered[5] = Flag(withSensor);
+        m_s.bTrggrStopOffered[0] = m_s.bTrggrStopOffered[5] = m_s.bTrggrStopOffered[6] = Flag(withSensor);
+    };
 
-    m_s.bTrggrStartDirOffered = {1, 1};
-    m_s.bTrggrStopDirOffered = {1, 1};
-    m_s.bTrggrStartOffered[0] = m_s.bTrggrStartOffered[5] = Flag(connected);
-    m_s.bTrggrStopOffered[0] = m_s.bTrggrStopOffered[5] = m_s.bTrggrStopOffered[6] = Flag(connected);
-    m_s.bStartTimeShown = m_s.bDurationShown = m_s.bCountShown = 0;
-    m_s.bTrggrStartValueShown = m_s.bTrggrStopValueShown = 0;
-    m_s.iTrggrStartSource = m_s.iTrggrStopSource = 0;
-    m_s.iTrggrStartDirection = m_s.iTrggrStopDirection = 0;
+    // A sensor that is gone (the start-up before the search has found it, an unplugged sensor) is no
+    // other sensor: the remembered one stays, and so do the trigger settings made for it, while
+    // nothing can be offered. Its channels go inactive meanwhile, so its return is judged by its port
+    // and serial number alone.
+    if (mode == 1 && !connected) {
+        offerSources(false);
+        for (std::size_t n = 1; n <= 4; ++n) m_s.bTrggrStartOffered[n] = m_s.bTrggrStopOffered[n] = 0;
+        m_bSensorAbsent = true;
+        return 1;
+    }
+    const bool returned = mode == 1 && m_bSensorAbsent;
+    bool changed = port != m_strLastComPort || serial != m_iLastSerialNo;
+    if (!returned) {
+        changed = changed || bool(ch[0].bActive) != available[0] || bool(ch[1].bActive) != available[1];
+        if (several)
+            changed = changed || bool(ch[2].bActive) != available[2] || bool(ch[3].bActive) != available[3];
+    }
+    if (mode == 1) m_bSensorAbsent = false;
+    if (mode == 1 && !changed && !returned) return 1;
+
+    offerSources(connected);
+    if (changed || mode == 0) {
+        m_s.bStartTimeShown = m_s.bDurationShown = m_s.bCountShown = 0;
+        m_s.bTrggrStartValueShown = m_s.bTrggrStopValueShown = 0;
+        m_s.iTrggrStartSource = m_s.iTrggrStopSource = 0;
+        m_s.iTrggrStartDirection = m_s.iTrggrStopDirection = 0;
+    }
 
     if (mode == 0) {
         for (std::size_t n = 1; n <= 4; ++n) {
@@ -117,7 +137,10 @@ int CMeasureAdjustRecord::CheckSensorChanged(int mode, const IMeasureAdjustEnvir
         m_strLastComPort = port;
         m_iLastSerialNo = serial;
         for (std::size_t n = 1; n <= 4; ++n) {
-            const std::uint8_t offered = Flag(ch[n - 1].bActive && connected && (n <= 2 || several));
+            // After a time without a sensor the channels come back as they were kept; they are not
+            // active again yet.
+            const bool active = returned ? available[n - 1] : bool(ch[n - 1].bActive);
+            const std::uint8_t offered = Flag(active && (n <= 2 || several));
             m_s.bTrggrStartOffered[n] = offered;
             m_s.bTrggrStopOffered[n] = offered;
         }

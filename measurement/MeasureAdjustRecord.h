@@ -36,7 +36,9 @@ public:
     int LoadSettings(const CProfile& profile, bool versionMatches, const IMeasureAdjustEnvironment& env);
     int SetDefaults(const IMeasureAdjustEnvironment& env, const CProfile* profile = nullptr);
     // Mode 0 resets the trigger fields for the defaults; mode 1 only when the sensor or its
-    // channels changed since the last check. The last sensor is read from the store once. Returns 1.
+    // channels changed since the last check. No sensor at all is no change: the fields wait for the
+    // next one, which is compared with the last one by port and serial number. The last sensor is read
+    // from the store once. Returns 1.
     int CheckSensorChanged(int mode, const IMeasureAdjustEnvironment& env, const CProfile* profile);
     // Writes the block with fresh check fields and the values beside it.
     void SaveSettings(CProfile& profile);
@@ -63,4 +65,6 @@ private:
     bool m_bLastSensorRead = false;
     std::string m_strLastComPort;
     std::int32_t m_iLastSerialNo = 0;
+    // The last check found no sensor connected.
+    bool m_bSensorAbsent = false;
 };

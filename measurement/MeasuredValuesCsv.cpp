@@ -27,24 +27,7 @@ CMeasuredValuesCsv::CMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const 
     : m_snapshot(snapshot), m_curves(run.curves) {
     m_cFirstSeparator = snapshot.columnSeparator.empty() ? ';' : snapshot.columnSeparator.front();
     m_bDecimalComma = snapshot.decimalOffset != 1000;
-    const int xSource = snapshot.axisSource[0];
-    if (run.severalSensors) {
-        for (int c = 0; c < 4; ++c)
-            if (run.channelActive[static_cast<std::size_t>(c)]) AddColumn(c, false, c, run);
-    } else if (xSource == 2 || xSource == 3) {
-        const int xChannel = xSource - 2;
-        AddColumn(0, true, xChannel, run);
-        if (run.channelActive[0] && run.singleChannelSelection != 2) AddColumn(0, false, 1 - xChannel, run);
-    } else {
-        for (int c = 0; c < 4; ++c) {
-            if (!run.channelActive[static_cast<std::size_t>(c)]) continue;
-            if (c == 0 && run.singleChannelSelection == 2) continue;
-            // Channels keep their order A, B as the headings name them; only the curve they are
-            // read from changes when A and B are swapped on the chart.
-            const int curve = run.swappedCurves && c < 2 ? 1 - c : c;
-            AddColumn(curve, false, c, run);
-        }
-    }
+    for (const ChannelCurves::Column& column : run.columns) AddColumn(column, run);
     std::size_t points = 0;
     for (const Column& column : m_columns)
         points = std::max(points, m_curves[static_cast<std::size_t>(column.curve)].size());
@@ -55,12 +38,13 @@ CMeasuredValuesCsv::CMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const 
     m_nNumberWidth = DigitCount(points);
 }
 
-void CMeasuredValuesCsv::AddColumn(int curve, bool x, int channel, const CsvRunInputs& run) {
-    const auto c = static_cast<std::size_t>(channel);
+void CMeasuredValuesCsv::AddColumn(const ChannelCurves::Column& from, const CsvRunInputs& run) {
+    if (from.channel < 0 || from.channel > 3 || from.curve < 0 || from.curve > 3) return;
+    const auto c = static_cast<std::size_t>(from.channel);
     Column column;
-    column.curve = curve;
-    column.x = x;
-    column.decimals = run.channelActive[c] ? std::clamp(run.decimals[c], 0, 8) : 0;
+    column.curve = from.curve;
+    column.x = from.x;
+    column.decimals = std::clamp(run.decimals[c], 0, 8);
     column.zeroText = FixedText(0.0, column.decimals);
     column.suffix = (run.physicalUnits ? m_snapshot.unitText[c] : std::string()) + m_snapshot.columnSeparator;
     m_columns.push_back(std::move(column));

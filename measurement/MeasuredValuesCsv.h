@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chart/ChartTypes.h"
+#include "measurement/ChannelCurves.h"
 
 // The export settings of one run, taken when its first value was recorded.
 struct CsvExportSnapshot {
@@ -19,15 +20,11 @@ struct CsvExportSnapshot {
     std::string columnSeparator = ";";
     int decimalOffset = 0;                // 1000: decimal point, else decimal comma
     std::array<std::string, 4> unitText;  // " " and the unit of each channel A to D
-    std::array<int, 5> axisSource{};      // per axis X, Y1..Y4: its source when shown, else 0
 };
 
 struct CsvRunInputs {
-    bool severalSensors = false;
-    std::array<bool, 4> channelActive{};
-    std::array<int, 4> decimals{};   // of each channel's display record
-    int singleChannelSelection = 0;  // 2: channel B only
-    bool swappedCurves = false;  // one sensor, time axis, Y1 showing channel B: A in curve 1, B in curve 0
+    std::vector<ChannelCurves::Column> columns;  // the run's channels and the curves that hold them
+    std::array<int, 4> decimals{};               // of each channel's display record
     bool physicalUnits = true;
     int stopSource = 0;  // 6: stop after dMeasureCount values
     double measureCount = 0.0;
@@ -60,7 +57,7 @@ private:
         std::string zeroText;  // 0.0 in this column's format, for dropping the sign of a negative zero
         std::string suffix;
     };
-    void AddColumn(int curve, bool x, int channel, const CsvRunInputs& run);
+    void AddColumn(const ChannelCurves::Column& column, const CsvRunInputs& run);
     void AppendValue(std::string& out, double value, const Column& column) const;
 
     const CsvExportSnapshot& m_snapshot;

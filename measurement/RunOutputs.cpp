@@ -30,19 +30,20 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     const int ioNioMode = m_record.m_s.sAutoStorageIONIO.iSelected;
     std::string valuesName;
     if (valuesMode == 1 || valuesMode == 2) {
-        valuesName = (valuesMode == 1 ? m_names.m_strFixedNameMW : m_names.m_strAutoNameMW) + ".csv";
-        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, CDocumentationTexts::VALUES);
+        valuesName = m_names.ValuesName(valuesMode) + ".csv";
+        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, CDocumentationTexts::VALUES,
+                       valuesMode == 1);
     } else {
         m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, header, m_host.Now());
     }
     if (ioNioMode == 1 || ioNioMode == 2) {
-        const std::string name =
-            (ioNioMode == 1 ? m_names.m_strFixedNameIONIO : m_names.m_strAutoNameIONIO) + ".csv";
+        const std::string name = m_names.IoNioName(ioNioMode) + ".csv";
         // Results written into the values file would corrupt it: one file, one output.
         if (!valuesName.empty() && name == valuesName)
             m_host.ShowMessage(CCsvTarget::FileOpenErrorText(m_host.LanguageOffset(), name));
         else
-            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, CDocumentationTexts::IONIO);
+            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, CDocumentationTexts::IONIO,
+                           ioNioMode == 1);
     } else {
         m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, header, m_host.Now());
     }
@@ -50,7 +51,7 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
 }
 
 bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
-                                 int which) {
+                                 int which, bool allRunsInOneFile) {
     if (name == ".csv") {  // no usable folder or prefix: no name
         m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
         return false;
@@ -66,7 +67,7 @@ bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, co
             return false;
     }
     std::string message;
-    if (!target.Open(name, true, m_host.LanguageOffset(), &message)) {
+    if (!target.Open(name, allRunsInOneFile, m_host.LanguageOffset(), &message)) {
         m_host.ShowMessage(message);
         return false;
     }
@@ -116,7 +117,7 @@ bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
         if (points == 0) {
             text = CMeasuredValuesCsv::NO_VALUES;
         } else {
-            const std::size_t last = std::min(points, m_nNextRow + std::max<std::size_t>(maxRows, 1));
+            const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
             m_pCsv->AppendRows(text, m_nNextRow, last, m_nRowNumber);
             m_nNextRow = last;
         }

@@ -3,11 +3,13 @@
 // written when it ends, and the file of a save command, whose rows come with the export ticker's
 // first count. Rows can be written a slice at a time, so a long run never holds the window.
 //
-// Every target is written through a temporary file that replaces the target only once its rows
-// and end texts are complete: a failed write, a full disk or a vanished folder shows one message and
-// leaves any earlier file of that name as it was. The save command has a target of its own, so a
-// run started meanwhile cannot mix into it.
+// Every target is complete or as it was: a file of its own is written through a temporary that
+// replaces the target only once its rows and end texts are in, and a run added to the file of all
+// runs is cut off again when its write fails. A failed write, a full disk or a vanished folder shows
+// one message and leaves any earlier file of that name as it was. The save command has a target of
+// its own, so a run started meanwhile cannot mix into it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -55,8 +57,11 @@ public:
     // The rows of the finished run go to the save command's target when its export is pending,
     // else to the automatic values target; the curves must stay unchanged until the write ends.
     void BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
-    // Writes up to maxRows rows; true once every row is written and the outputs are closed.
-    bool ContinueMeasuredValuesWrite(std::size_t maxRows = DEFAULT_SLICE_ROWS);
+    // Writes up to maxRows rows (0: one slice); true once every row is written and the outputs are
+    // closed.
+    bool ContinueMeasuredValuesWrite(std::size_t maxRows = 0);
+    // The rows of one slice (tests make slices small to have long runs in a short time).
+    void SetSliceRows(std::size_t rows) { m_nSliceRows = std::max<std::size_t>(rows, 1); }
     // All of it at once.
     void WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
     bool IsWriting() const { return m_pCsv != nullptr; }
@@ -75,7 +80,9 @@ public:
     CCsvTarget& ManualTarget() { return m_manual; }
 
 private:
-    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which);
+    // All runs into one file: the run is appended to the file. Otherwise the file is written anew.
+    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which,
+                        bool allRunsInOneFile);
     void CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual);
     bool Write(CCsvTarget& target, std::string_view text);
     void Failed(CCsvTarget& target, const std::string& message);
@@ -96,6 +103,7 @@ private:
     std::unique_ptr<CMeasuredValuesCsv> m_pCsv;
     CCsvTarget* m_pWriteTarget = nullptr;
     bool m_bManualWrite = false;
+    std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
     std::size_t m_nProgressStep = 0;
     int m_nProgressDone = 0;

@@ -18,6 +18,10 @@ bool CRunRecorder::IsExportPending() const {
     return m_outputs.IsWriting() || m_outputs.IsManualExportPending();
 }
 
+bool CRunRecorder::IsWritingValues() const {
+    return m_outputs.IsWriting();
+}
+
 bool CRunRecorder::OpenRun() {
     if (IsExportPending()) return false;
     FreeRecord();

@@ -77,8 +77,10 @@ public:
     // A run starts: the previous record is freed and the automatic targets opened. False when the
     // values of the last run or a save command's export are still being written.
     bool OpenRun();
-    // The values of the last run are still going to a file.
+    // The values of the last run, or a save command's export, are still going to a file.
     bool IsExportPending() const;
+    // The rows of the last run are being written (a slice at a time).
+    bool IsWritingValues() const;
 
     // --- The value road
     bool IsOutputClosed() const;

@@ -1,21 +1,69 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace plat {
 
 namespace {
+
 constexpr std::size_t kWritebackBytes = 1 << 20;
+constexpr std::string_view kTempMarker = ".trqk-";
+constexpr std::size_t kTempRandomChars = 6;
+constexpr auto kStaleAge = std::chrono::minutes(1);
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < 1 + kTempMarker.size() + kTempRandomChars || name.front() != '.') return false;
+    const std::size_t marker = name.size() - kTempRandomChars - kTempMarker.size();
+    return name.substr(marker, kTempMarker.size()) == kTempMarker;
+}
+
+// A temporary that no writer holds (its lock is free) and that was not just made.
+bool IsStale(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec || std::filesystem::file_time_type::clock::now() - written < kStaleAge) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
 }  // namespace
 
 CAtomicFileWriter::~CAtomicFileWriter() {
     Abort();
+}
+
+std::string CAtomicFileWriter::TemporaryTemplate(const std::filesystem::path& target) {
+    const std::filesystem::path name = "." + target.filename().string() + std::string(kTempMarker) + "XXXXXX";
+    return (target.parent_path() / name).string();
+}
+
+void CAtomicFileWriter::RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!seen.insert(folder.lexically_normal().string()).second) return;
+    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (!IsTemporaryName(it->path().filename().string()) || !it->is_regular_file(typeError)) continue;
+        if (IsStale(it->path())) std::filesystem::remove(it->path(), typeError);
+    }
 }
 
 bool CAtomicFileWriter::Fail(std::string* error, const std::string& what, int err) {
@@ -24,46 +72,41 @@ bool CAtomicFileWriter::Fail(std::string* error, const std::string& what, int er
     return false;
 }
 
-bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool keepContents, std::string* error) {
+bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, std::string* error) {
     Abort();
     m_failed = false;
     m_written = 0;
     m_writebackStart = 0;
+    m_appendStart = 0;
+    m_created = false;
     m_target = target;
-    m_tempPath = target.string() + ".XXXXXX";
-    m_fd = ::mkstemp(m_tempPath.data());
+    m_append = append;
+    RemoveStaleTemporaries(target.parent_path());
+    if (append) {
+        m_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0644);
+        if (m_fd < 0 && errno == ENOENT) {
+            m_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            m_created = m_fd >= 0;
+        }
+        struct stat status {};
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
+            const int err = errno;
+            Abort();
+            return Fail(error, "cannot open " + target.string(), err);
+        }
+        m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);
+        return true;
+    }
+    m_tempPath = TemporaryTemplate(target);
+    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int err = errno;
         m_tempPath.clear();
         return Fail(error, "cannot create a file in " + target.parent_path().string(), err);
     }
+    // Held until the temporary is renamed or removed: another program's clean-up leaves it alone.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
     ::fchmod(m_fd, 0644);
-    if (!keepContents) return true;
-    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        if (errno == ENOENT) return true;
-        const int err = errno;
-        Abort();
-        return Fail(error, "cannot read " + target.string(), err);
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(in);
-            Abort();
-            return Fail(error, "cannot read " + target.string(), err);
-        }
-        if (n == 0) break;
-        if (!Write(std::string_view(buffer, static_cast<std::size_t>(n)), error)) {
-            ::close(in);
-            Abort();
-            return false;
-        }
-    }
-    ::close(in);
     return true;
 }
 
@@ -81,10 +124,11 @@ bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {
         m_written += static_cast<std::size_t>(n);
     }
     // Starts the writeback of what has gathered without waiting for it.
-    if (m_written - m_writebackStart >= kWritebackBytes) {
+    const std::size_t end = m_appendStart + m_written;
+    if (end - m_writebackStart >= kWritebackBytes) {
         ::sync_file_range(m_fd, static_cast<off64_t>(m_writebackStart),
-                          static_cast<off64_t>(m_written - m_writebackStart), SYNC_FILE_RANGE_WRITE);
-        m_writebackStart = m_written;
+                          static_cast<off64_t>(end - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = end;
     }
     return true;
 }
@@ -94,19 +138,27 @@ bool CAtomicFileWriter::Commit(std::string* error) {
         Abort();
         return Fail(error, "cannot write " + m_target.string(), EBADF);
     }
-    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
+    if (::fsync(m_fd) != 0) {
+        const int err = errno;
+        Abort();
+        return Fail(error, "cannot write " + m_target.string(), err);
+    }
+    if (::close(m_fd) != 0) {
         const int err = errno;
         m_fd = -1;
         Abort();
         return Fail(error, "cannot write " + m_target.string(), err);
     }
     m_fd = -1;
-    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    if (m_append && !m_created) return true;
+    if (!m_append && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         const int err = errno;
         Abort();
         return Fail(error, "cannot replace " + m_target.string(), err);
     }
     m_tempPath.clear();
+    m_created = false;
+    // The new name itself is made durable.
     const std::string folder = m_target.parent_path().empty() ? "." : m_target.parent_path().string();
     if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
         ::fsync(dfd);
@@ -116,6 +168,16 @@ bool CAtomicFileWriter::Commit(std::string* error) {
 }
 
 void CAtomicFileWriter::Abort() {
+    if (m_append && m_fd >= 0) {
+        // The file goes back to what it was: gone when it was made here, else its old length.
+        if (m_created)
+            ::unlink(m_target.c_str());
+        else
+            ::ftruncate(m_fd, static_cast<off_t>(m_appendStart));
+    } else if (m_append && m_created) {
+        ::unlink(m_target.c_str());
+    }
+    m_created = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -1,6 +1,12 @@
-// A file written in several steps that appears under its name only when it is complete: the bytes go
-// to a temporary file in the target's folder, and Commit() syncs it and renames it over the
-// target. Until then, and after any failure, the old file stays as it was.
+// A file written in several steps that is either whole or as it was. A new file (or a replaced one)
+// is written to a hidden temporary in the target's folder, and Commit() syncs it and renames it over
+// the target; until then, and after any failure, the old file stays as it was. An appended file
+// takes the new bytes at its end, and a failure or an Abort() cuts it back to its old length, so a
+// file of many runs is never copied to add one.
+//
+// The descriptors are closed in any program this one starts. A temporary is locked while it is
+// written; temporaries that a crashed program left behind are removed when a file is next written
+// in their folder.
 #pragma once
 
 #include <cstddef>
@@ -13,33 +19,43 @@ namespace plat {
 class CAtomicFileWriter {
 public:
     CAtomicFileWriter() = default;
-    ~CAtomicFileWriter();  // an uncommitted temporary is removed
+    ~CAtomicFileWriter();  // an uncommitted temporary is removed, an uncommitted append undone
     CAtomicFileWriter(const CAtomicFileWriter&) = delete;
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
-    // Starts the temporary beside `target`. With keepContents the target's current bytes are copied
-    // first, so the new ones follow them. The folder is not created. False with *error on failure.
-    bool Open(const std::filesystem::path& target, bool keepContents, std::string* error = nullptr);
+    // Starts the file `target`: with append the new bytes follow the target's present ones (a
+    // missing target is created), else they go to a temporary that replaces the target. The folder
+    // is not created. False with *error on failure.
+    bool Open(const std::filesystem::path& target, bool append, std::string* error = nullptr);
     // All bytes or false (a full disk, a vanished device); after a failure every later call fails.
     bool Write(std::string_view bytes, std::string* error = nullptr);
-    // Syncs, closes and renames the temporary over the target. The bytes written go to the device
-    // in the background as they come, so that the sync here waits for the last few only.
+    // Syncs and closes; a temporary is renamed over the target. The bytes written go to the device in
+    // the background as they come, so that the sync here waits for the last few only.
     bool Commit(std::string* error = nullptr);
-    // Drops the temporary; the target is untouched.
+    // Drops what was written: the target is as it was before Open().
     void Abort();
 
     bool IsOpen() const { return m_fd >= 0; }
     const std::filesystem::path& Target() const { return m_target; }
     std::size_t BytesWritten() const { return m_written; }
 
-    // For tests: writes fail with errnoValue once `afterBytes` bytes have gone to the temporary.
+    // The name of the temporary for a target, "." + its name + ".trqk-XXXXXX" beside it.
+    static std::string TemporaryTemplate(const std::filesystem::path& target);
+    // Removes the temporaries in `folder` that no writer holds and that are older than a minute;
+    // each folder is looked at once per program run.
+    static void RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+    // For tests: writes fail with errnoValue once `afterBytes` bytes have been written.
     void InjectWriteFailure(std::size_t afterBytes, int errnoValue);
 
 private:
     bool Fail(std::string* error, const std::string& what, int err);
 
     std::filesystem::path m_target;
-    std::string m_tempPath;
+    std::string m_tempPath;  // empty when appending
+    bool m_append = false;
+    bool m_created = false;         // the appended target did not exist before Open()
+    std::size_t m_appendStart = 0;  // the appended target's length before Open()
     int m_fd = -1;
     bool m_failed = false;
     std::size_t m_written = 0;

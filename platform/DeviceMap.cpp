@@ -41,6 +41,8 @@ std::vector<std::pair<std::string, std::string>> ReadPairs(const fs::path& file)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         auto tab = line.find('\t');
+        // An Ethernet interface port may be declared by its target alone.
+        if (tab == std::string::npos && IsTcpDevicePath(line)) pairs.emplace_back(line, "");
         if (tab == std::string::npos || tab == 0) continue;
         pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     }
@@ -57,7 +59,13 @@ bool WritePairs(const fs::path& file, const std::vector<std::pair<std::string, s
 
 bool Clean(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos; }
 
+bool Acceptable(const std::string& path) {
+    return !path.empty() && (path[0] == '/' || IsTcpDevicePath(path));
+}
+
 }  // namespace
+
+bool IsTcpDevicePath(const std::string& path) { return path.rfind(kTcpDevicePrefix, 0) == 0; }
 
 fs::path DeviceMapFile() { return AppConfigDir() / "devices.map"; }
 fs::path ComNamesFile() { return AppConfigDir() / "comnames"; }
@@ -65,12 +73,12 @@ fs::path ComNamesFile() { return AppConfigDir() / "comnames"; }
 std::vector<MappedDevice> ReadMappedDevices() {
     std::vector<MappedDevice> devices;
     for (auto& [path, description] : ReadPairs(DeviceMapFile()))
-        if (!path.empty() && path[0] == '/') devices.push_back({path, description});
+        if (Acceptable(path)) devices.push_back({path, description});
     return devices;
 }
 
 bool AddMappedDevice(const std::string& path, const std::string& description) {
-    if (path.empty() || path[0] != '/' || !Clean(path) || !Clean(description)) return false;
+    if (!Acceptable(path) || !Clean(path) || !Clean(description)) return false;
     FileLock lock(DeviceMapFile());
     auto pairs = ReadPairs(DeviceMapFile());
     std::erase_if(pairs, [&](const auto& p) { return p.first == path; });

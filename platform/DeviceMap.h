@@ -2,7 +2,9 @@
 // the user wants to see as a port), and the stable "COMn" names every serial device gets.
 //
 // The map file is $XDG_CONFIG_HOME/Marvex/devices.map: one device a line, its absolute path, a tab,
-// and its description; lines starting with '#' are comments. The names are remembered in
+// and its description; lines starting with '#' are comments. A line whose path is
+// "tcp:ADDRESS:PORT" declares an Ethernet interface port: a serial channel reached over TCP at that
+// address and port (its description is the port library's own). The names are remembered in
 // $XDG_CONFIG_HOME/Marvex/comnames (key, tab, number), so a device keeps its name across runs.
 // Several processes may change either file at once: every change holds a lock file and replaces the
 // file atomically.
@@ -15,9 +17,13 @@
 namespace plat {
 
 struct MappedDevice {
-    std::string path;
+    std::string path;  // an absolute device path, or "tcp:ADDRESS:PORT"
     std::string description;
 };
+
+// The prefix of an Ethernet interface port's declaration.
+constexpr const char* kTcpDevicePrefix = "tcp:";
+bool IsTcpDevicePath(const std::string& path);
 
 std::filesystem::path DeviceMapFile();
 std::filesystem::path ComNamesFile();

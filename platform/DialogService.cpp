@@ -45,6 +45,18 @@ int IDialogService::FontDialog(HWND, FontDialogRequest*) {
     return IDCANCEL;
 }
 
+int IDialogService::PrintDialog(HWND, const PrintDialogRequest&, PrintTarget*) {
+    return IDSYSTEMPRINTDIALOG;
+}
+
+int CScriptedDialogs::PrintDialog(HWND, const PrintDialogRequest& request, PrintTarget* target) {
+    m_printShown.push_back(request);
+    if (m_printAnswers.empty()) return IDCANCEL;
+    if (target) *target = m_printAnswers.front();
+    m_printAnswers.pop_front();
+    return IDOK;
+}
+
 int CScriptedDialogs::ColorDialog(HWND, COLORREF* colour) {
     m_colourShown.push_back(colour ? *colour : 0);
     if (m_colourAnswers.empty()) return IDCANCEL;

@@ -59,6 +59,24 @@ struct FontDialogRequest {
     COLORREF colour = 0;  // text colour (effects)
 };
 
+// What a print dialog offers besides the printers: the page range choices. A PDF file is always
+// among the printers.
+struct PrintDialogRequest {
+    bool allPages = true;
+    bool selection = false;
+    bool pageNumbers = false;
+};
+
+// What a print dialog answers when it is not the system's own: a PDF file of that resolution stands
+// for the printer.
+struct PrintTarget {
+    std::string pdfPath;
+    int dotsPerInch = 600;
+};
+
+// The print dialog's answer that the system's own dialog is to be shown (platform/ui does so).
+constexpr int IDSYSTEMPRINTDIALOG = -1;
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
@@ -74,6 +92,9 @@ public:
     // The font chooser with effects (underline, strike-out, text colour): IDOK with the choice in
     // request, or IDCANCEL with request untouched.
     virtual int FontDialog(HWND owner, FontDialogRequest* request);
+    // The print dialog: IDOK with the target, IDCANCEL, or IDSYSTEMPRINTDIALOG when the system's
+    // dialog is to ask (plat::ChoosePrinter turns each into a printing context).
+    virtual int PrintDialog(HWND owner, const PrintDialogRequest& request, PrintTarget* target);
 };
 
 // The service in use. Without one installed, real Qt message boxes are shown.
@@ -97,8 +118,12 @@ public:
 
     int ColorDialog(HWND owner, COLORREF* colour) override;
     int FontDialog(HWND owner, FontDialogRequest* request) override;
+    int PrintDialog(HWND owner, const PrintDialogRequest& request, PrintTarget* target) override;
 
     void Answer(int id) { m_answers.push_back(id); }
+    // The next print dialog answers with this PDF file; without an answer it is cancelled.
+    void AnswerPrint(PrintTarget target) { m_printAnswers.push_back(std::move(target)); }
+    const std::vector<PrintDialogRequest>& ShownPrintDialogs() const { return m_printShown; }
     // The next folder chooser answers with this folder; without an answer it is cancelled.
     void AnswerFolder(std::string path) { m_folderAnswers.push_back(std::move(path)); }
     // The next file chooser answers with these paths; an empty list cancels it.
@@ -121,6 +146,7 @@ public:
         m_fileShown.clear();
         m_colourShown.clear();
         m_fontShown = 0;
+        m_printShown.clear();
     }
 
 private:
@@ -134,6 +160,8 @@ private:
     std::vector<COLORREF> m_colourShown;
     std::deque<FontDialogRequest> m_fontAnswers;
     int m_fontShown = 0;
+    std::deque<PrintTarget> m_printAnswers;
+    std::vector<PrintDialogRequest> m_printShown;
 };
 
 // The default button of a box of this type.

@@ -1,17 +1,14 @@
 #include "platform/Folders.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 
-#include "platform/UniqueFd.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -48,9 +45,15 @@ fs::path HomeDir() {
     return "/tmp";
 }
 
-fs::path ConfigHome() { return XdgOr("XDG_CONFIG_HOME", ".config"); }
-fs::path DataHome() { return XdgOr("XDG_DATA_HOME", ".local/share"); }
-fs::path StateHome() { return XdgOr("XDG_STATE_HOME", ".local/state"); }
+fs::path ConfigHome() {
+    return XdgOr("XDG_CONFIG_HOME", ".config");
+}
+fs::path DataHome() {
+    return XdgOr("XDG_DATA_HOME", ".local/share");
+}
+fs::path StateHome() {
+    return XdgOr("XDG_STATE_HOME", ".local/state");
+}
 
 fs::path RuntimeDir() {
     fs::path p = EnvPath("XDG_RUNTIME_DIR");
@@ -73,50 +76,29 @@ fs::path DocumentsDir() {
     return HomeDir() / "Documents";
 }
 
-fs::path AppConfigDir() { return ConfigHome() / kCompanyFolder; }
-fs::path AppDataDir() { return DataHome() / kCompanyFolder; }
+fs::path AppConfigDir() {
+    return ConfigHome() / kCompanyFolder;
+}
+fs::path AppDataDir() {
+    return DataHome() / kCompanyFolder;
+}
 
 bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + std::strerror(errno);
-        return false;
-    };
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    std::string tmpl = path.string() + ".XXXXXX";
-    CUniqueFd fd(::mkstemp(tmpl.data()));
-    if (!fd) return fail("cannot create a temporary file beside " + path.string());
-    // The temporary goes again on every way out but the rename.
-    auto discard = [&](const std::string& what) {
-        const int saved = errno;
-        fd.Reset();
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        return fail(what);
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return discard("cannot write " + path.string());
-        done += static_cast<size_t>(n);
-    }
-    ::fchmod(fd.Get(), 0644);
-    if (::fsync(fd.Get()) != 0 || !fd.Close()) return discard("cannot write " + path.string());
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) return discard("cannot replace " + path.string());
-    // Make the rename itself durable.
-    if (CUniqueFd dir(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        dir) {
-        ::fsync(dir.Get());
-    }
-    return true;
+    CAtomicFileWriter file;
+    return file.Open(path, false, error) &&
+           file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error) &&
+           file.Commit(error);
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {
-    return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                           error);
 }
 
-void Warn(std::string_view text) { std::cerr << "trqk: warning: " << text << std::endl; }
+void Warn(std::string_view text) {
+    std::cerr << "trqk: warning: " << text << std::endl;
+}
 
 }  // namespace plat

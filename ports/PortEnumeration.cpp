@@ -58,7 +58,7 @@ bool AddComPorts(CPortDetailList& list) {
         r->m_strOpenName = d.path;
         r->m_strInterfacePath = d.interfacePath;
         r->m_pfnCreator = &CPortCom::Create;
-        r->m_dwType = d.mapped ? kMappedPortType : SerialPortType(d.driver);
+        r->m_dwType = d.ethernet ? kEthernetPortType : d.mapped ? kMappedPortType : SerialPortType(d.driver);
         list.Add(std::move(r));
     }
     // Device nodes come and go under other names here, so a port that is not there any more is

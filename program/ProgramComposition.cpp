@@ -38,7 +38,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
         CAFormChannelX* form = displays->ChannelForm(channel);
         if (!form) return valueText;
         const char letter[2] = {quantity, '\0'};
-        return form->FormatDisplayValue(valueText, letter, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+        // The sensor's range in the unit its size calls for ("50.0 N·m"), not in the display's unit.
+        return form->FormatDisplayValue(valueText, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
     });
 }

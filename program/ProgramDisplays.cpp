@@ -4,6 +4,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/CsvTarget.h"
 #include "program/ProgramRun.h"
 
 namespace {
@@ -84,9 +85,24 @@ void CProgramDisplays::Install() {
 
     m_frame.SetValueDistribution(m_pDistribution.get());
     m_frame.SetDisplayRecords(this);
+    m_frame.SetDocumentation(this);
+    m_frame.SetRetexting(this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDisplays = this;
     m_frame.COM_SetServices(services);
+}
+
+bool CProgramDisplays::SetChannelFormButtonTexts() {
+    bool all = true;
+    for (CAFormChannelX* form : m_apChannel) all = form && form->SetButtonTexts() && all;
+    return all;
+}
+
+void CProgramDisplays::SetChartContextMenuTexts() {
+    if (!m_pDiagram) return;
+    m_pDiagram->SetContextMenuTexts();
+    // The axis titles and curve names show in the new language at once, not with the next points.
+    m_pDiagram->Chart().Redraw();
 }
 
 int CProgramDisplays::GetLanguageOffset() const {
@@ -162,27 +178,41 @@ std::string CProgramDisplays::GetDiagramFolder() const {
 std::string CProgramDisplays::MakeAutoSaveDiagramName() {
     if (!m_pRun) return {};
     m_pRun->FileNames().MakeAutoSaveFileNames(1, m_pRun->Documentation(), m_pRun->Now());
-    return m_pRun->FileNames().m_strAutoNameDM;
+    return m_pRun->FileNames().DiagramName(m_pRun->DiagramAutoStorageMode());
+}
+bool CProgramDisplays::CreateDiagramFolder(const std::string& folder) {
+    const CCsvTarget::FolderResult result = CCsvTarget::CreateTargetFolder(folder);
+    return result == CCsvTarget::FolderResult::Created || result == CCsvTarget::FolderResult::AlreadyExists;
 }
 std::string CProgramDisplays::GetChosenDiagramPath() const {
     return m_strChosenDiagramPath;
 }
 void CProgramDisplays::PrepareDiagramCapture() {
-    CDockingBar& bar = m_frame.Bar(CMainFrame::BAR_DIAGRAM);
-    if (!bar.IsWindowVisible()) {
-        m_frame.ShowControlBar(bar, true);
-        m_bDiagramBarShownForCapture = true;
-    }
-    // The picture saved is the chart's last painting: it is painted now, at the size it shows.
-    if (CAFormDiagram* diagram = DiagramForm()) diagram->Chart().UpdateWindow();
+    m_frame.PrepareDiagramCapture(nullptr);
+}
+CRect CProgramDisplays::GetCaptureRect() const {
+    return m_frame.GetCaptureRect();
 }
 void CProgramDisplays::RestoreDiagramBar() {
-    if (!m_bDiagramBarShownForCapture) return;
-    m_bDiagramBarShownForCapture = false;
-    m_frame.ShowControlBar(m_frame.Bar(CMainFrame::BAR_DIAGRAM), false);
+    m_frame.RestoreDiagramBar();
+}
+void CProgramDisplays::PrintDiagramPage() {
+    m_frame.PrintDiagramPage();
 }
 std::string CProgramDisplays::GetTempDiagramPath() const {
-    return {};
+    return m_frame.GetTempDiagramPath();
+}
+std::string CProgramDisplays::GetHeadline() const {
+    return m_pRun ? m_pRun->Documentation().m_strHeadline : std::string();
+}
+std::string CProgramDisplays::GetComment() const {
+    return m_pRun ? m_pRun->Documentation().m_strComment : std::string();
+}
+std::string CProgramDisplays::GetAddress() const {
+    return m_pRun ? m_pRun->Documentation().m_strAddress : std::string();
+}
+int CProgramDisplays::GetDiagramSize() const {
+    return m_pRun ? m_pRun->Documentation().m_s.iDiagramSize : 0;
 }
 bool CProgramDisplays::IsSensorRemoved() const {
     return m_frame.IsSensorRemoved();

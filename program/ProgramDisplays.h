@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameServices.h"
+#include "app/FrameLanguage.h"
 #include "app/FrameValueDistribution.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DisplayFormFrame.h"
@@ -40,8 +42,10 @@ private:
 
 class CProgramDisplays : public IDisplayFrame,
                          public IDisplayFormFrame,
+                         public IFrameRetexting,
                          public ILinkDisplays,
-                         public IFrameDisplayRecords {
+                         public IFrameDisplayRecords,
+                         public IFrameDocumentation {
 public:
     explicit CProgramDisplays(CMainFrame& frame);
     ~CProgramDisplays() override;
@@ -98,13 +102,14 @@ public:
     int GetDiagramAutoStorageMode() const override;
     std::string GetDiagramFolder() const override;
     std::string MakeAutoSaveDiagramName() override;
+    bool CreateDiagramFolder(const std::string& folder) override;
     std::string GetChosenDiagramPath() const override;
     std::string GetTempDiagramPath() const override;
-    // A capture needs the diagram on show: a hidden diagram bar is shown for it and hidden again
-    // afterwards.
+    // The frame's capture in the documentation's diagram size, and its way back.
     void PrepareDiagramCapture() override;
+    CRect GetCaptureRect() const override;
     void RestoreDiagramBar() override;
-    void PrintDiagramPage() override {}
+    void PrintDiagramPage() override;
     bool IsSensorRemoved() const override;
     bool IsClosePending() const override { return false; }
     void UpdateDisplays(int event) override;
@@ -114,9 +119,19 @@ public:
     void OnAutoStorageDone(int result) override;
     void StopRunForLackOfMemory() override;
 
+    // --- IFrameRetexting
+    bool SetChannelFormButtonTexts() override;
+    void SetChartContextMenuTexts() override;
+
     // --- IFrameDisplayRecords
     void SetDigitalDisplaySwitch(int channel, int state) override;
     void PrepareSoftwareConfigBlock(int sensor) override;
+
+    // --- IFrameDocumentation: the run's documentation settings
+    std::string GetHeadline() const override;
+    std::string GetComment() const override;
+    std::string GetAddress() const override;
+    int GetDiagramSize() const override;
 
     // --- ILinkDisplays
     void UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) override;
@@ -135,6 +150,5 @@ private:
     CAFormLight* m_pLight = nullptr;
     std::uint64_t m_nSamplesShown = 0;
     std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
-    bool m_bDiagramBarShownForCapture = false;
     std::array<bool, 4> m_aSensorCurveShown{true, true, true, true};
 };

@@ -1,5 +1,6 @@
 #include "program/ProgramMenuServices.h"
 
+#include "app/DiagramPrint.h"
 #include "app/DlgAdvice.h"
 #include "app/DlgInfo.h"
 #include "app/MainFrame.h"
@@ -17,10 +18,15 @@ void CProgramMenuServices::Install() {
     m_frame.SetMenuServices(this);
 }
 
-// The live chart as it stands, on one page of the printer the user chooses.
+// The print's capture of the diagram bar, then the diagram form's save of the chart on its next timer
+// tick, which prints the framed page.
 void CProgramMenuServices::PrintDiagram() {
     CAFormDiagram* diagram = m_displays.DiagramForm();
-    if (CChart* chart = diagram ? diagram->Chart().GetChart() : nullptr) chart->OnPrint();
+    if (!diagram) return;
+    m_frame.BeginWaitCursorOnce();
+    const int mode = diagramprint::kCapturePrint;
+    m_frame.PrepareDiagramCapture(&mode);
+    diagram->StartSavePrint();
 }
 
 void CProgramMenuServices::ShowInfo() {

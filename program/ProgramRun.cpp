@@ -9,6 +9,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/NumberText.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
@@ -25,6 +26,12 @@ namespace {
 constexpr int kStatusReady = 5270;
 constexpr int kStatusProgress = 5291;
 
+std::string Trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings)
@@ -32,14 +39,17 @@ CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgram
       m_displays(displays),
       m_settings(settings),
       m_adjust(settings.Settings()),
+      m_documentationSettings([&frame] {
+          // The user's locale decides the decimal sign and the column separator of the files.
+          return CDocumentationSettings::Environment{frame.GetLanguageOffset(), frame.m_sEnvReg.iIdOfDecSep,
+                                                     frame.m_sEnvReg.iIdOfColSep, plat::DocumentsDir()};
+      }),
+      m_documentation(m_documentationSettings.Documentation()),
       m_texts(m_documentation),
       m_outputs(m_documentation, m_texts, m_names, *this),
       m_recorder(*this, m_outputs),
       m_evaluation(*this),
-      m_trigger(*this) {
-    m_documentation.LoadSettings(plat::AppProfile(), true, frame.GetLanguageOffset(), -1, -1,
-                                 plat::DocumentsDir());
-}
+      m_trigger(*this) {}
 
 CProgramRun::~CProgramRun() {
     m_recorder.AbortExportTicker();
@@ -67,6 +77,7 @@ void CProgramRun::Install() {
     m_frame.SetRecording(this);
     m_frame.SetRunControl(this);
     m_frame.SetStorageServices(this);
+    m_frame.AddPaneSettings(&m_documentationSettings);
     m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
     CLinkServices services = m_frame.COM_GetServices();
     services.pDocumentation = this;
@@ -126,19 +137,20 @@ std::string CProgramRun::SamplingRateText() const {
     if (period <= 0.0 || m_frame.m_nCountActivePorts < 1) return "n.a.";
     return CNumberText().FormatDecimals(1.0 / period, -1, LanguageOffset(), 0) + " 1/s";
 }
+// A channel's upper range value in the display format of its channel form, with its unit.
+std::string CProgramRun::RangeText(int form, unsigned code, std::uint8_t quantity) const {
+    const std::string value = CTalvik_Send::VersionText(code);
+    CAFormChannelX* channel = m_displays.ChannelForm(form);
+    if (!channel) return value;
+    const char letter[2] = {static_cast<char>(quantity), '\0'};
+    return channel->FormatDisplayValue(value, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+}
 // The upper range values of the sensors, in their channels' display formats, as the pane's line
 // shows them after its label.
 std::string CProgramRun::UpperRangeText() const {
     const int ports = m_frame.m_nCountActivePorts;
     if (ports < 1) return ": n.a.";
-    auto format = [&](int form, unsigned code, std::uint8_t quantity) {
-        const std::string value = CTalvik_Send::VersionText(code);
-        CAFormChannelX* channel = m_displays.ChannelForm(form);
-        if (!channel) return value;
-        const char letter[2] = {static_cast<char>(quantity), '\0'};
-        return channel->FormatDisplayValue(value, letter, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr);
-    };
     if (ports > 1) {
         std::string text = ": \n     ";
         for (int n = 0; n < std::min(ports, 4); ++n) {
@@ -147,15 +159,15 @@ std::string CProgramRun::UpperRangeText() const {
                 continue;
             if (text.back() != ' ') text += "; ";
             const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(n)].sRotorHeader;
-            text += std::to_string(n + 1) + ") " + format(n, header.nRangeCodeA, header.byQuantityA);
+            text += std::to_string(n + 1) + ") " + RangeText(n, header.nRangeCodeA, header.byQuantityA);
         }
         return text;
     }
     const SENSORRECORD& sensor = m_frame.m_aSensor[0];
-    const std::string a = format(0, sensor.sRotorHeader.nRangeCodeA, sensor.sRotorHeader.byQuantityA);
+    const std::string a = RangeText(0, sensor.sRotorHeader.nRangeCodeA, sensor.sRotorHeader.byQuantityA);
     if (sensor.byStatorId == 5 && sensor.bAmxUsb) return " ( A ): " + a;
     return " ( A / B ): " + a + " / " +
-           format(1, sensor.sRotorHeader.nRangeCodeB, sensor.sRotorHeader.byQuantityB);
+           RangeText(1, sensor.sRotorHeader.nRangeCodeB, sensor.sRotorHeader.byQuantityB);
 }
 
 // --- Displays -----------------------------------------------------------------------------------
@@ -232,9 +244,16 @@ void CProgramRun::ArmTrigger() {
         sensors.apDisplay[static_cast<std::size_t>(c)] = &m_displays.ChannelDisplay(c);
     m_trigger.Arm(settings, sensors);
 }
-void CProgramRun::SetCurveAssignment(bool swapAB, bool xFromChannel) {
-    m_bSwapCurvesAB = swapAB;
-    m_bXFromChannel = xFromChannel;
+// The run that starts now: which channel feeds which curve and column, and the documentation
+// settings its files follow kept in the stored settings.
+void CProgramRun::PrepareRun() {
+    m_documentationSettings.Changed();
+    std::array<bool, 4> recorded{};
+    std::array<int, 5> axes{};
+    for (int c = 0; c < 4; ++c) recorded[static_cast<std::size_t>(c)] = ChannelRecorded(c);
+    for (int k = 0; k < MeasureAdjustStruct::AXES; ++k)
+        axes[static_cast<std::size_t>(k)] = AxisOn(k) ? AxisSource(k) : 0;
+    m_curves = AssignChannelCurves(recorded, axes);
 }
 void CProgramRun::SetTriggerStarted(bool on) {
     m_trigger.m_bTriggerStarted = on;
@@ -262,7 +281,7 @@ void CProgramRun::AddMeasuredPoint(const std::array<double, 4>& values, double* 
     std::array<std::uint8_t, 4> active{};
     for (int c = 0; c < 4; ++c) active[static_cast<std::size_t>(c)] = ChannelRecorded(c) ? 1 : 0;
     diagram->AddMeasuredPoint(values.data(), m_frame.m_nCountActivePorts > 1, active.data(),
-                              m_bXFromChannel ? 1 : 0, m_bSwapCurvesAB, t);
+                              m_curves.curveOfChannel, t);
 }
 bool CProgramRun::TriggerActive() const {
     return m_pPane && m_pPane->Run().run.bTriggerArmed;
@@ -285,8 +304,6 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
             static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
         snapshot.unitText[static_cast<std::size_t>(c)] = " " + record.astrUnitText[unit];
     }
-    for (int k = 0; k < MeasureAdjustStruct::AXES; ++k)
-        snapshot.axisSource[static_cast<std::size_t>(k)] = AxisOn(k) ? AxisSource(k) : 0;
     return snapshot;
 }
 std::array<double, 4> CProgramRun::CurrentValues() const {
@@ -314,15 +331,12 @@ void CProgramRun::OnRunEnded() {
 }
 CsvRunInputs CProgramRun::RunInputs() const {
     CsvRunInputs run;
-    run.severalSensors = m_frame.m_nCountActivePorts > 1;
+    run.columns = m_curves.columns;
     auto& displays = const_cast<CProgramDisplays&>(m_displays);
-    for (int c = 0; c < 4; ++c) {
-        run.channelActive[static_cast<std::size_t>(c)] = ChannelRecorded(c);
+    for (int c = 0; c < 4; ++c)
         run.decimals[static_cast<std::size_t>(c)] =
             displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals;
-    }
-    run.singleChannelSelection = displays.Distribution().GetChannelSelection();
-    run.swappedCurves = m_bSwapCurvesAB;
+    run.physicalUnits = m_documentation.m_s.bPhysUnit != 0;
     run.stopSource = m_adjust.m_s.iTrggrStopSource;
     run.measureCount = m_adjust.m_s.dMeasureCount;
     if (CAFormDiagram* diagram = m_displays.DiagramForm()) {
@@ -338,6 +352,12 @@ void CProgramRun::Reconnect() {
     m_bReconnectPending = false;
     if (m_pPane) m_pPane->DisconnectSensor();
     m_frame.COM_ReselectPort(0, 0);
+    if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
+}
+// A run starts: what an earlier run's end was to carry out, or to report, is past.
+void CProgramRun::ClearReconnectPending() {
+    m_bReconnectPending = false;
+    m_frame.ClearSensorRemoved();
 }
 void CProgramRun::ClearLinkRunFlags() {
     m_frame.m_bGapPending = false;
@@ -379,30 +399,63 @@ void CProgramRun::ShowStorageProgress(int percent) {
 void CProgramRun::ShowIdleStatus() {
     m_frame.SetStatusMessage(kStatusReady);
 }
+// What the file header says of sensor n, from the link's record of it and its channels' display
+// records (with one sensor, channels A and B are records 0 and 1; with several, channel A of each
+// sensor is the record the sensor index map gives).
+HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
+    const SENSORRECORD& record = m_frame.m_aSensor[static_cast<std::size_t>(n)];
+    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    const int recordA = several ? m_frame.COM_GetSensorIndex(n) : 0;
+    HeaderSensor sensor;
+    if (record.byStatorId >= 4 && record.byStatorId <= 7)
+        sensor.typeText = std::to_string(record.sStatorHeader.nTypeNumber);
+    sensor.serialA = Trim(record.sRotorOperation.strSerialA);
+    sensor.serialB = Trim(record.sRotorOperation.strSerialB);
+    const RotorHeaderContent& rotor = record.sRotorHeader;
+    sensor.upperRangeA = RangeText(several ? n : 0, rotor.nRangeCodeA, rotor.byQuantityA);
+    sensor.upperRangeB = RangeText(1, rotor.nRangeCodeB, rotor.byQuantityB);
+    sensor.accuracyA = CTalvik_Send::AccuracyClassText(rotor.byAccuracyCodeA);
+    sensor.accuracyB = CTalvik_Send::AccuracyClassText(rotor.byAccuracyCodeB);
+    sensor.averagingIndexA = displays.ChannelDisplay(recordA).nAveragingIndex;
+    sensor.averagingIndexB = displays.ChannelDisplay(1).nAveragingIndex;
+    auto date = [](const RotorCalibContent& calib) {
+        return HeaderSensor::Date{calib.tmDate.nDay, calib.tmDate.nMonth, calib.tmDate.nYear};
+    };
+    sensor.factoryDate = date(record.sRotorFactoryCalib);
+    sensor.userDate = date(record.sRotorUserCalib);
+    sensor.calibrationState = record.byCalibState;
+    sensor.userEqualsFactory = m_frame.COM_IsUserCalibEqualFactory(n);
+    return sensor;
+}
+
 HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     HeaderInputs header;
-    header.languageOffset = LanguageOffset();
-    const int sensors = std::max(1, m_frame.m_nCountActivePorts);
-    header.sensors.resize(static_cast<std::size_t>(sensors));
-    for (int n = 0; n < sensors; ++n) {
-        const std::uint32_t serial =
-            m_frame.m_aSensor[static_cast<std::size_t>(n)].sStatorHeader.nSerialNumber;
-        header.sensors[static_cast<std::size_t>(n)].serialA = serial ? std::to_string(serial) : "n.a.";
-    }
-    header.statorType = m_frame.m_aSensor[0].byStatorId;
-    header.samplingRateText = SamplingRateText();
+    const int language = LanguageOffset();
+    auto text = [&](int germanId) { return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + language)); };
+    header.languageOffset = language;
+    const int sensors = std::clamp(m_frame.m_nCountActivePorts, 1, 4);
+    for (int n = 0; n < sensors; ++n) header.sensors.push_back(HeaderSensorOf(n, sensors > 1));
+    const SENSORRECORD& first = m_frame.m_aSensor[0];
+    header.statorType = first.byStatorId;
+    // A sensor that tells its place among several is on a multi-sensor interface.
+    header.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
+    header.portDevice = m_frame.m_strActivePort;
+    header.samplingRateText =
+        text(CDlgMeasureAdjustRules::RateIndexToStringId(m_frame.GetMeasureRateIndex()));
+    header.reductionFactor = ReductionFactor();
     header.triggerActive = TriggerActive();
+    header.startSourceText =
+        text(CDlgMeasureAdjustRules::StartSourceStringId(m_adjust.m_s.iTrggrStartSource));
+    header.stopSourceText = text(CDlgMeasureAdjustRules::StopSourceStringId(m_adjust.m_s.iTrggrStopSource));
     header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
-    header.xAxisSource = AxisSource(0);
+    header.columns = m_curves.columns;
     auto& displays = const_cast<CProgramDisplays&>(m_displays);
     for (int c = 0; c < 4; ++c) {
-        header.channelActive[static_cast<std::size_t>(c)] = ChannelRecorded(c);
         const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
         const auto unit =
             static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
         header.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
     }
-    header.singleChannelSelection = displays.Distribution().GetChannelSelection();
     return header;
 }
 std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
@@ -490,6 +543,9 @@ void CProgramRun::OnAutoStorageDone(int code) {
 }
 void CProgramRun::StopMeasurement() {
     m_bReconnectPending = true;
+    // The sensor was pulled out: the stream broke off, so the run's record ends as one that a
+    // broken stream ended (its last, possibly cut, vector is not written).
+    m_recorder.m_bRunEndedByProtocolError = true;
     StopMeasure();
 }
 bool CProgramRun::IsTriggerArmedWaiting() const {

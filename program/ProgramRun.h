@@ -14,8 +14,10 @@
 #include "app/FrameServices.h"
 #include "displays/ValueDistributionServices.h"
 #include "measurement/AutoFileNames.h"
+#include "measurement/ChannelCurves.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/DocumentationRecord.h"
+#include "measurement/DocumentationSettings.h"
 #include "measurement/DocumentationTexts.h"
 #include "measurement/MeasureAdjustRecord.h"
 #include "measurement/RunEvaluation.h"
@@ -49,6 +51,8 @@ public:
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
     CRunOutputs& Outputs() { return m_outputs; }
     CDocumentationRecord& Documentation() { return m_documentation; }
+    // The documentation pane's report of a change to the record: it is stored at once.
+    bool DocumentationChanged() { return m_documentationSettings.Changed(); }
     CDocumentationTexts& DocumentationTexts() { return m_texts; }
     CAutoFileNames& FileNames() { return m_names; }
     MeasureAdjustStruct& MeasureSettings() { return m_adjust.m_s; }
@@ -87,10 +91,10 @@ public:
     void ClearValuesRegistered() override;
     void FetchTriggerSources() override;
     void ArmTrigger() override;
-    void SetCurveAssignment(bool swapAB, bool xFromChannel) override;
+    void PrepareRun() override;
     void SetTriggerStarted(bool on) override;
     bool TriggerStarted() const override { return m_trigger.m_bTriggerStarted; }
-    void ClearReconnectPending() override { m_bReconnectPending = false; }
+    void ClearReconnectPending() override;
     void EvaluateRun(bool trggrWasActive) override;
     void StartAddOnProgramNow(const std::string& path) override;
     void SetStreamAbort(bool on) override { m_bStreamAbort = on; }
@@ -172,13 +176,16 @@ public:
 
 private:
     bool ChannelRecorded(int channel) const;
+    std::string RangeText(int form, unsigned code, std::uint8_t quantity) const;
+    HeaderSensor HeaderSensorOf(int n, bool several) const;
     static std::string Unset(const std::string& text) { return text == "n.a." ? std::string() : text; }
 
     CMainFrame& m_frame;
     CProgramDisplays& m_displays;
     CProgramSettingsPane& m_settings;
     CMeasureAdjustRecord& m_adjust;  // the settings pane's
-    CDocumentationRecord m_documentation;
+    CDocumentationSettings m_documentationSettings;
+    CDocumentationRecord& m_documentation;  // the settings' record
     CDocumentationTexts m_texts;
     CAutoFileNames m_names;
     CRunOutputs m_outputs;
@@ -187,8 +194,7 @@ private:
     CTriggerThresholds m_trigger;
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
-    bool m_bSwapCurvesAB = false;
-    bool m_bXFromChannel = false;
+    ChannelCurves m_curves;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
 };

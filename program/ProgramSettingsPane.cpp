@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kStatorInterface = 5;
 constexpr UINT kSwConfigWriteDelayMs = 1000;
+// View states of the pass/fail light (the tree's check states).
+constexpr int kLightShown = 1;
+constexpr int kLightUnavailable = 2;
 
 }  // namespace
 
@@ -105,8 +108,14 @@ std::uint8_t CProgramSettingsPane::GetDisplayBarEntry(int channel) const {
 void CProgramSettingsPane::SetDisplayBarEntry(int channel, std::uint8_t entry) {
     m_displays.SetDisplayBarEntry(channel, entry);
 }
+// The light's view state: shown while an IO/NIO condition is on, unavailable while none is. The bar
+// follows the state wherever the digital views are shown, now and at every later mode change.
 void CProgramSettingsPane::SetLightBarShown(bool shown) {
-    m_frame.Bar(CMainFrame::VIEW_BARS - 1).ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    int& state = m_frame.GetTreeStates().checkState[CMainFrame::VIEW_BARS - 1];
+    const int wanted = shown ? kLightShown : kLightUnavailable;
+    if (state == wanted) return;
+    state = wanted;
+    m_frame.UpdateViewsForMode(m_frame.IsDigitalViewsAvailable() ? 3 : 2);
 }
 
 // --- Rate, reduction and software configuration ----------------------------------------------------
@@ -236,11 +245,27 @@ std::vector<std::uint8_t>& CProgramSettingsPane::Record() {
     m_recordBytes.assign(bytes.begin(), bytes.end());
     return m_recordBytes;
 }
+std::string CProgramSettingsPane::State() const {
+    MeasureAdjustStruct s = m_record.m_s;
+    const auto bytes = s.ToCheckedBytes();
+    std::string state(bytes.begin(), bytes.end());
+    for (const std::string* text :
+         {&m_record.m_strStartAddProg, &m_record.m_strStopAddProg, &m_record.m_strLimitText[0],
+          &m_record.m_strLimitText[1], &m_record.m_strLimitText[2], &m_record.m_strLimitText[3]})
+        state += '\0' + *text;
+    for (const int index : m_record.m_iIndexOfLimitedMeasurand) state += '\0' + std::to_string(index);
+    return state;
+}
+// A settings change is in the stored settings at once: a program that is killed keeps it.
+void CProgramSettingsPane::OnSettingsRecordTouched() {
+    m_kept.Keep(State(), [this](CProfile& profile) { m_record.SaveSettings(profile); });
+}
 void CProgramSettingsPane::OnRecordChecked(bool stored) {
     if (stored)
         m_record.LoadSettings(plat::AppProfile(), true, *this);
     else if (!m_pPane)
         m_record.SetDefaults(*this);
+    m_kept.Stored(stored ? State() : std::string());
     if (!m_pPane) return;
     if (stored)
         m_pPane->ShowStoredTexts();
@@ -261,4 +286,5 @@ void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {
     const char* names[4] = {"IOLowerLimitOfMeasurand_1", "IOUpperLimitOfMeasurand_1",
                             "IOLowerLimitOfMeasurand_2", "IOUpperLimitOfMeasurand_2"};
     for (std::size_t i = 0; i < 4; ++i) snapshot.paneTexts.emplace_back(names[i], record.m_strLimitText[i]);
+    m_kept.Stored(State());
 }

@@ -10,6 +10,7 @@
 
 #include "app/FrameServices.h"
 #include "measurement/DlgMeasureAdjustFrame.h"
+#include "measurement/KeptSettings.h"
 #include "setup/SoftwareConfigFrame.h"
 
 class CMainFrame;
@@ -81,6 +82,7 @@ public:
     bool IsMeasuringPaneCurrent() const override;
     void UpdateViewsForMode(int mode) override;
     CMeasureAdjustRecord& SettingsRecord() override { return m_record; }
+    void OnSettingsRecordTouched() override;
 
     // --- ISoftwareConfigFrame
     int ActiveSensorCount() const override;
@@ -102,6 +104,8 @@ public:
 
 private:
     double UpperRange(int channel) const;
+    // The record's bytes and texts as one text, for telling a change.
+    std::string State() const;
 
     CMainFrame& m_frame;
     CProgramDisplays& m_displays;
@@ -109,5 +113,6 @@ private:
     IMeasureAdjustRun* m_pRun = nullptr;
     CMeasureAdjustRecord m_record;
     std::vector<std::uint8_t> m_recordBytes;
+    CKeptSettings m_kept;
     std::int64_t m_nPlannedRunSeconds = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "ethernet/EthernetModule.h"
 #include "platform/Profile.h"
 #include "sensorlink/LinkTimers.h"
 #include "setup/DlgDiagnostic.h"
@@ -9,9 +10,15 @@
 #include "setup/DlgStartUp.h"
 
 CProgramSetup::CProgramSetup(CMainFrame& frame)
-    : m_frame(frame), m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)) {}
+    : m_frame(frame),
+      m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)),
+      m_pEthernet(std::make_unique<CEthernetModule>()) {}
 
 CProgramSetup::~CProgramSetup() = default;
+
+IEthernetInterfaceModule* CProgramSetup::EthernetModule() {
+    return m_pEthernet.get();
+}
 
 void CProgramSetup::Install() {
     CTrqView::SetPaneFactory(kConnectionPaneId, [this](CWnd& view) -> std::unique_ptr<CWnd> {
@@ -23,6 +30,7 @@ void CProgramSetup::Install() {
         CLinkServices services = m_frame.COM_GetServices();
         services.pConnectionPane = m_pPage;
         m_frame.COM_SetServices(services);
+        m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kConnectionPaneId), this);
         return page;
     });
     m_frame.SetSetupPages(this);
@@ -65,12 +73,24 @@ std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string&
     return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
 }
 
+bool CProgramSetup::TakePaneTextsPending() {
+    const int index = CTrqView::IndexOfPane(kConnectionPaneId);
+    if (!m_frame.IsPaneTextsPending(index)) return false;
+    m_frame.ClearPaneTextsPending(index);
+    return true;
+}
+
+void CProgramSetup::UpdateLanguage() {
+    if (m_pPage) m_pPage->OnLanguageChanged();
+}
+
 void CProgramSetup::SetOnlyPreviousPortsState(int state) {
     if (m_pPage) m_pPage->SetOnlyPreviousFlag(state);
 }
 
 // A new search over the ports as the system lists them now.
 void CProgramSetup::UpdatePorts() {
+    m_frame.COM_ReleaseInterfacePorts();
     m_pDiagnosis->FillSystemPortList();
     m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
 }

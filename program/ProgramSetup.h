@@ -1,12 +1,14 @@
 #pragma once
 // The set-up side of the running program: the sensor connection page (pane 133 of the view), the
-// start-up search dialog shown when the frame finishes its set-up, and the hidden list of the
-// system's ports the multi-sensor detection works on; each registered with the frame and the link.
+// start-up search dialog shown when the frame finishes its set-up, the hidden list of the system's
+// ports the multi-sensor detection works on, and the Ethernet interface module code the connection
+// page reaches; each registered with the frame and the link.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/FrameLanguage.h"
 #include "app/FrameServices.h"
 #include "setup/SetupFrame.h"
 
@@ -14,8 +16,9 @@ class CMainFrame;
 class CDlgSensorConnection;
 class CDlgStartUp;
 class CDlgDiagnostic;
+class CEthernetModule;
 
-class CProgramSetup : public ISetupFrame, public IFrameSetupPages {
+class CProgramSetup : public ISetupFrame, public IFrameSetupPages, public IPaneLanguage {
 public:
     static constexpr int kConnectionPaneId = 133;
 
@@ -32,6 +35,7 @@ public:
 
     CDlgStartUp* StartUpDialog() const { return m_pStartUp.get(); }
     CDlgDiagnostic& Diagnosis() { return *m_pDiagnosis; }
+    CEthernetModule& Ethernet() { return *m_pEthernet; }
 
     // --- ISetupFrame
     int GetLanguageOffset() const override;
@@ -46,7 +50,9 @@ public:
     bool IsStartingUp() const override;
     void EndWaitCursorOnce() override;
     void ClearPaneSwitchLock() override {}
+    bool TakePaneTextsPending() override;
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override;
+    IEthernetInterfaceModule* EthernetModule() override;
 
     // --- IFrameSetupPages
     void SetOnlyPreviousPortsState(int state) override;
@@ -54,10 +60,14 @@ public:
     void EnableListProgress(bool on) override;
     void ShowStartUpDialog() override;
 
+    // --- IPaneLanguage: a language switch while the connection page is shown.
+    void UpdateLanguage() override;
+
 private:
     CMainFrame& m_frame;
     CDlgSensorConnection* m_pPage = nullptr;  // owned by the view
     std::unique_ptr<CDlgStartUp> m_pStartUp;
     std::unique_ptr<CDlgDiagnostic> m_pDiagnosis;
+    std::unique_ptr<CEthernetModule> m_pEthernet;
     RangeFormatter m_fnFormatRange;
 };

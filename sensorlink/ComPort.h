@@ -256,6 +256,12 @@ public:
     void COM_ReselectPort(int sensor, int mode);
     // Re-opens the port whose row shows "active" on a new port manager for the window.
     void COM_ReopenPorts(HWND window);
+    // Before a new search over the ports: lets go of the ports of sensors 1 to 3 of a connected
+    // multi-sensor interface. Held open, they could not be probed, and the search would find (and
+    // connect) one sensor of the interface only.
+    void COM_ReleaseInterfacePorts();
+    // Closes and forgets the port managers of the sensor slots first to end - 1, all but m_pPort.
+    void COM_CloseSensorPorts(int first, int end);
     // The connection after the search when no port belongs to a multi-sensor device; false when
     // one does (the multi-sensor set-up opens the ports then).
     bool COM_ConnectAfterSearch();

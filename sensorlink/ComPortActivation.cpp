@@ -94,6 +94,23 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
     m_bPortManRecreated = false;
 }
 
+void CComPort::COM_ReleaseInterfacePorts() {
+    if (m_nCountActivePorts < 2) return;
+    COM_CloseSensorPorts(1, std::min(m_nCountActivePorts, SENSORS));
+    m_nCountActivePorts = 0;
+}
+
+void CComPort::COM_CloseSensorPorts(int first, int end) {
+    for (int n = std::max(first, 0); n < std::min(end, SENSORS); ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        CPortManGui* port = m_pPortOfSensor[i];
+        if (!port || port == m_pPort.get()) continue;
+        port->Close(false);
+        if (m_apPortOfSensorOwned[i].get() == port) m_apPortOfSensorOwned[i].reset();
+        m_pPortOfSensor[i] = nullptr;
+    }
+}
+
 // The sensor last activated has gone from its port and was found by this search on another: a USB
 // sensor unplugged and plugged in again may come back under a new port name while its old one is
 // still taken. It is the same sensor (its serial number), so it is connected again on its new port.

@@ -299,6 +299,16 @@ void CComPort::COM_ReportMultiBufferOverflow() {
 }
 
 void CComPort::COM_ShowNotAllSensorsReady() {
+    // A port of the interface that has gone (its cable pulled) is not prepared by any retry the
+    // usual text suggests: the user is told that the connection is gone.
+    const int count = std::clamp(m_nCountActivePorts, 0, SENSORS);
+    for (int n = 0; n < count; ++n) {
+        const CPortManGui* port = m_pPortOfSensor[static_cast<std::size_t>(n)];
+        if (!port || port->GetPortState() != PMS_OPEN) {
+            AfxMessageBox(LoadText(TEXT_SENSOR_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
     AfxMessageBox(NotAllSensorsReadyText(m_nCountActivePorts, LanguageOffset()), MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/wnd/Notify.h"
 #include "sensorlink/ComPort.h"
 #include "setup/SetupFrame.h"
 
@@ -87,12 +88,11 @@ BOOL CDlgSensorConnection::CreatePage(CWnd* parent, const CRect& rect, BOOL visi
     m_list.Create(this, CRect(20, 25, 400, 300), WS_CHILD | WS_VISIBLE, IDC_PORT_LIST);
     m_btnUpdate.Create("", BS_PUSHBUTTON | WS_VISIBLE, CRect(20, 310, 120, 333), this, IDC_UPDATE);
     m_btnConfig.Create("Config", BS_PUSHBUTTON, CRect(0, 0, 60, 23), this, IDC_CONFIG);
-    m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, kUsbOnlyWidth, 27), this,
+    m_checkUsbOnly.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, 90, kCheckHeight), this,
                           IDC_USB_ONLY);
-    m_checkOnlyPrevious.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, kOnlyPreviousWidth, 27), this,
+    m_checkOnlyPrevious.Create("", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(0, 0, 130, kCheckHeight), this,
                                IDC_ONLY_PREVIOUS);
-    m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, kNoMultiportWidth, 23), this,
-                              IDC_NO_MULTIPORT);
+    m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, 300, 23), this, IDC_NO_MULTIPORT);
     m_btnConfig.ShowWindow(SW_HIDE);
     m_checkNoMultiport.ShowWindow(SW_HIDE);
     BuildColumns();
@@ -115,7 +115,7 @@ void CDlgSensorConnection::BuildColumns() {
         m_list.InsertColumn(c, Text(kColumns[c].heading), kColumns[c].format, kColumns[c].placeholderWidth);
     // The enabling column's heading shows an unchecked box, the others none.
     for (int c = 0; c < COLUMN_COUNT; ++c) m_list.SetHeaderCheckState(c, c == COL_ENABLING ? 1 : 0);
-    if (!m_frame.IsStartingUp()) LayoutControls(GetParent() ? GetParent()->GetClientRect() : GetClientRect());
+    if (!m_frame.IsStartingUp()) RelayoutList();
     m_bColumnsToBuild = false;
 }
 
@@ -279,6 +279,7 @@ BOOL CDlgSensorConnection::UpdateLanguage() {
 }
 
 void CDlgSensorConnection::OnShowPage() {
+    if (m_frame.TakePaneTextsPending()) m_bTextsOutdated = true;
     if (!m_bTextsOutdated) return;
     m_bTextsOutdated = false;
     UpdateLanguage();
@@ -297,11 +298,39 @@ void CDlgSensorConnection::OnLanguageChanged() {
 void CDlgSensorConnection::RelayoutList(const CRect& viewClient) {
     LayoutControls(viewClient);
     m_list.Invalidate();
+    // The Config button follows its row.
+    if (m_nSelectedRow >= 0) {
+        PlaceConfigButton();
+        SetTimer(TIMER_PLACE_CONFIG, 200);
+    }
+}
+
+void CDlgSensorConnection::RelayoutList() {
+    RelayoutList(GetParent() ? GetParent()->GetClientRect() : GetClientRect());
+}
+
+void CDlgSensorConnection::OnShowWindow(BOOL show, UINT) {
+    if (!show || m_frame.IsStartingUp()) return;
+    OnShowPage();
+    RelayoutList();
+}
+
+void CDlgSensorConnection::OnSize(UINT, int, int) {
+    // Laying out moves the page itself; that move is no new size to follow.
+    if (m_bLayingOut || !IsWindowVisible() || m_frame.IsStartingUp()) return;
+    RelayoutList();
+}
+
+CSize CDlgSensorConnection::CheckBoxSize(const CButton& box) {
+    const CSize ideal = box.GetIdealSize();
+    return CSize(ideal.cx, std::max(kCheckHeight, ideal.cy));
 }
 
 void CDlgSensorConnection::LayoutControls(const CRect& view) {
     const int L = view.left, T = view.top, W = view.Width(), H = view.Height();
+    m_bLayingOut = true;
     MoveWindow(0, 0, W, H);
+    m_bLayingOut = false;
     const int w = W < 369 ? 350 : W - 19;
     const int h = H < 365 ? 350 : H - 15;
     m_groupRect = CRect(L + 10, T + 5, L + 10 + w, T + 5 + h);
@@ -317,16 +346,21 @@ void CDlgSensorConnection::LayoutControls(const CRect& view) {
     m_list.SetColumnWidth(COL_TYPE, a - sum - 2);
     m_checkNoMultiport.ShowWindow(m_bShowMultiportBox ? SW_SHOW : SW_HIDE);
     const int y = T + 25 + listHeight + 10 + (m_bShowMultiportBox ? 23 : 0);
-    const int m = std::max(kUsbOnlyWidth + kOnlyPreviousWidth, m_bShowMultiportBox ? kNoMultiportWidth : 0);
+    // The check boxes take the width their texts need in the current language; the Update button
+    // the rest of the row.
+    const CSize usbOnly = CheckBoxSize(m_checkUsbOnly);
+    const CSize onlyPrevious = CheckBoxSize(m_checkOnlyPrevious);
+    const CSize noMultiport = m_checkNoMultiport.GetIdealSize();
+    const int m = std::max(usbOnly.cx + onlyPrevious.cx, m_bShowMultiportBox ? noMultiport.cx : 0);
     const int inner = w - 20;
     m_btnUpdate.MoveWindow(CRect(L + 20, y, L + 20 + inner - m - 10, y + 23));
     const int usbX = L + 19 + inner - m;
-    m_checkUsbOnly.MoveWindow(CRect(usbX, y - 3, usbX + kUsbOnlyWidth, y + 24));
-    const int prevX = L + 20 + inner - m + kUsbOnlyWidth;
-    m_checkOnlyPrevious.MoveWindow(CRect(prevX, y - 3, prevX + kOnlyPreviousWidth, y + 24));
+    m_checkUsbOnly.MoveWindow(CRect(usbX, y - 3, usbX + usbOnly.cx, y - 3 + usbOnly.cy));
+    const int prevX = L + 20 + inner - m + usbOnly.cx;
+    m_checkOnlyPrevious.MoveWindow(CRect(prevX, y - 3, prevX + onlyPrevious.cx, y - 3 + onlyPrevious.cy));
     if (m_bShowMultiportBox) {
         const int multiX = L + 16 + inner - m;
-        m_checkNoMultiport.MoveWindow(CRect(multiX, y - 27, multiX + kNoMultiportWidth + 5, y - 4));
+        m_checkNoMultiport.MoveWindow(CRect(multiX, y - 27, multiX + noMultiport.cx + 5, y - 4));
     }
     Invalidate();
 }
@@ -349,6 +383,39 @@ void CDlgSensorConnection::OnPaint(CDC& dc) {
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
     dc.TextOut(title.left + 2, title.top, m_groupText);
+}
+
+LRESULT CDlgSensorConnection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (nm && nm->hdr.idFrom == IDC_PORT_LIST && nm->hdr.code == NM_CLICK) OnListClick(nm->iItem);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CDlgSensorConnection::OnTimer(UINT_PTR id) {
+    KillTimer(id);
+    if (id == TIMER_PLACE_CONFIG) {
+        PlaceConfigButton();
+    } else if (id == TIMER_FOCUS_CONFIG) {
+        m_btnConfig.ShowWindow(SW_SHOW);
+        m_btnConfig.SetFocus();
+    }
+}
+
+BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDC_CONFIG && HIWORD(wParam) == BN_CLICKED) {
+        OnBtnConfig();
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+void CDlgSensorConnection::OnBtnUpdate() {
+    CComPort& link = m_frame.Link();
+    link.m_bUpdateRequested = true;
+    link.COM_ReselectPort(0, 0);
 }
 
 void CDlgSensorConnection::OnDestroy() {

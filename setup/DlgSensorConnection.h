@@ -69,6 +69,8 @@ public:
     BOOL UpdateLanguage();
     // Sizes the page and its controls to the view's client rectangle.
     void RelayoutList(const CRect& viewClient);
+    // The same for the view the page stands in (the page's own rectangle without a parent).
+    void RelayoutList();
     int FindActiveRow() const;
     bool NoRowInState(std::string_view stateText) const;
     // The state text of an entry state for a row with this display name.
@@ -87,10 +89,8 @@ public:
     static int BaudrateArrayIndex(int baud);
     static bool IsKnownSensorInterface(std::string_view lowerName);
 
-    // Widths of the check boxes below the list.
-    static constexpr int kUsbOnlyWidth = 90;
-    static constexpr int kOnlyPreviousWidth = 130;
-    static constexpr int kNoMultiportWidth = 300;
+    // The height of the check boxes below the list, unless their text needs more.
+    static constexpr int kCheckHeight = 27;
 
     CPortListCtrl& List() { return m_list; }
     const CPortListCtrl& List() const { return m_list; }
@@ -103,6 +103,22 @@ public:
     void SetShowMultiportBox(bool show) { m_bShowMultiportBox = show; }
     void SetTextsOutdated(bool outdated) { m_bTextsOutdated = outdated; }
     bool AreTextsOutdated() const { return m_bTextsOutdated; }
+    // Update: the link searches the ports again.
+    void OnBtnUpdate();
+
+    // --- Ethernet interface rows: the Config button over the selected row's port
+    // The port list was clicked on a row (-1: off the rows).
+    void OnListClick(int row);
+    // Shows the Config button over column 0 of the selected row when it is an Ethernet interface
+    // row (its focus follows on page timer 4), hides it otherwise.
+    void PlaceConfigButton();
+    // The configuration dialog of the selected row's module; IDOK is followed by an update.
+    void OnBtnConfig();
+    CButton& ConfigButton() { return m_btnConfig; }
+    static bool IsEthernetInterfaceRow(std::string_view displayName);
+    static constexpr UINT_PTR TIMER_PLACE_CONFIG = 2;
+    static constexpr UINT_PTR TIMER_FOCUS_CONFIG = 4;
+
     // The page is shown: texts and rows are refreshed when a language change left them outdated.
     void OnShowPage();
     // The language changed: a visible page takes the new texts and rebuilds its rows keeping their
@@ -122,9 +138,17 @@ public:
     int GetSelectedRow() const override { return m_nSelectedRow; }
     std::string GetRowBaudText(int row) const override { return m_list.GetItemText(row, COL_BAUD); }
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     void OnPaint(CDC& dc) override;
     void OnDestroy() override;
+    // Shown once the frame has started: the texts of a language switch that came while the page was
+    // hidden, then the layout for the view's size. A new size of the shown page lays it out again.
+    void OnShowWindow(BOOL show, UINT status) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The list as the link sees it.
@@ -151,6 +175,8 @@ private:
     void BuildColumns();
     void ResetList();
     void LayoutControls(const CRect& viewClient);
+    // A check box's width and height for its text in the current language.
+    static CSize CheckBoxSize(const CButton& box);
     std::string Text(int germanNumber, bool* found = nullptr) const;
 
     ISetupFrame& m_frame;
@@ -168,6 +194,8 @@ private:
     std::array<std::vector<std::string>, kRows> m_baudLists;
     bool m_bBaudChangePending = false;
     int m_nSelectedRow = -1;
+    CSize m_configButtonSize;  // taken once from the button
     int m_nOnlyPrevAvail = 0;
     bool m_bShowMultiportBox = false;
+    bool m_bLayingOut = false;
 };

@@ -10,6 +10,7 @@
 class CComPort;
 class CDlgSensorConnection;
 class CMsgWnd;
+class IEthernetInterfaceModule;
 
 class ISetupFrame {
 public:
@@ -37,7 +38,11 @@ public:
     virtual void EndWaitCursorOnce() = 0;
     // Lets the user switch panes again after the search.
     virtual void ClearPaneSwitchLock() = 0;
+    // Whether a language switch came while the connection page was hidden; asking clears it.
+    virtual bool TakePaneTextsPending() = 0;
     // An upper range value (a decimal number text in the base unit of its quantity) in the display
     // format of channel form 0 (A) or 1 (B): the value with its unit.
     virtual std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) = 0;
+    // The Ethernet interface module code, when the program has it.
+    virtual IEthernetInterfaceModule* EthernetModule() { return nullptr; }
 };

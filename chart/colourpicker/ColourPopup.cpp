@@ -303,6 +303,14 @@ void CColourPopup::ChangeHighlight(int cell) {
 
 void CColourPopup::EndSelection(UINT message) {
     if (GetCapture() == this) ReleaseCapture();
+    // An ending while the colour chooser is open (the user switched to another program) tells the
+    // owner but keeps the popup: this call is still inside the chooser below, and the chooser's
+    // return ends the popup for good.
+    if (m_colourDialogOpen) {
+        if (message == WM_COLOURPICK_CANCELLED) m_currentColour = m_initialColour;
+        if (m_owner) m_owner->SendMessage(message, m_currentColour, 0);
+        return;
+    }
     if (message == WM_COLOURPICK_ACCEPTED && m_highlighted == kCustomBox) {
         m_colourDialogOpen = true;
         COLORREF chosen = m_initialColour == CLR_DEFAULT ? 0 : m_initialColour;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 
@@ -111,6 +112,12 @@ CDelimitedDataFile& CDelimitedDataFile::operator+=(const CDelimitedDataFile& oth
         const CDelimitedDataFile copy(other);
         return *this += copy;
     }
+    // Columns of the other kind would leave names without values of this table's kind.
+    if (!NamesFitColumns() || other.AsDouble() != AsDouble() || other.AsString() != AsString() ||
+        !other.NamesFitColumns()) {
+        m_lastError = kErrors[8];
+        return *this;
+    }
     m_names.insert(m_names.end(), other.m_names.begin(), other.m_names.end());
     m_sources.insert(m_sources.end(), other.m_sources.begin(), other.m_sources.end());
     m_numberColumns.insert(m_numberColumns.end(), other.m_numberColumns.begin(), other.m_numberColumns.end());
@@ -122,6 +129,25 @@ CDelimitedDataFile CDelimitedDataFile::operator+(const CDelimitedDataFile& other
     CDelimitedDataFile sum(*this);
     sum += other;
     return sum;
+}
+
+bool CDelimitedDataFile::NamesFitColumns() const {
+    if (m_sources.size() != m_names.size()) return false;
+    if (AsDouble()) return m_numberColumns.size() == m_names.size();
+    if (AsString()) return m_textColumns.size() == m_names.size();
+    return true;
+}
+
+bool CDelimitedDataFile::MayAddColumnOf(bool numbers) {
+    if (numbers ? !AsDouble() : !AsString()) {
+        m_lastError = kErrors[numbers ? 4 : 3];
+        return false;
+    }
+    if (!NamesFitColumns()) {
+        m_lastError = kErrors[8];
+        return false;
+    }
+    return true;
 }
 
 void CDelimitedDataFile::AppendEmptyColumn(const std::string& name, const std::string& source) {
@@ -169,21 +195,39 @@ void CDelimitedDataFile::Parse(std::istream& in) {
         m_lastError = kErrors[8];
         throw std::runtime_error(kErrors[8]);
     }
+    // The file's columns go after the present ones only while those are whole columns of the
+    // table's kind: after a change of kind the names would point at the wrong columns.
+    if (!NamesFitColumns()) {
+        m_lastError = kErrors[8];
+        throw std::runtime_error(kErrors[8]);
+    }
 
-    const int first = GetNumberOfVariables();
+    const std::size_t first = m_names.size();
     for (std::string& name : SplitFields(header, d, n)) AppendEmptyColumn(name, m_fileName);
     if (!hasData) return;
+    // Empty fields are the missing values of a short column. One followed by a value in the same
+    // column is a gap in it and holds its row (0.0, or an empty text); at the end of the file the
+    // column simply ends there, so a short column reads back as short as it was written.
+    std::vector<std::size_t> gaps(n, 0);
+    const auto add = [&](std::size_t column, const std::string& field) {
+        if (AsDouble()) {
+            auto& values = m_numberColumns[first + column];
+            values.insert(values.end(), gaps[column], 0.0);
+            values.push_back(ParseNumber(field));
+        } else if (AsString()) {
+            auto& values = m_textColumns[first + column];
+            values.insert(values.end(), gaps[column], std::string());
+            values.push_back(field);
+        }
+        gaps[column] = 0;
+    };
     do {
         const std::vector<std::string> fields = SplitFields(line, d, n);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            // An empty last field (the line ends there) adds nothing; a short line leaves the
-            // columns it lacks without a value rather than running on into the next line.
-            if (fields[i].empty() && i + 1 == fields.size()) continue;
-            const std::size_t column = static_cast<std::size_t>(first) + i;
-            if (AsDouble())
-                m_numberColumns[column].push_back(ParseNumber(fields[i]));
-            else if (AsString())
-                m_textColumns[column].push_back(fields[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i < fields.size() && !fields[i].empty())
+                add(i, fields[i]);
+            else
+                ++gaps[i];
         }
     } while (ReadLine(in, line));
 }
@@ -198,11 +242,22 @@ double CDelimitedDataFile::ParseNumber(const std::string& field) {
     }
     double value = 0.0;
     const auto result = std::from_chars(p, end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: the sign tells which infinity, as a C conversion gives.
-        return (p < end && *p == '-') ? -HUGE_VAL : HUGE_VAL;
+    if (result.ec == std::errc()) return value;
+    if (result.ec != std::errc::result_out_of_range) return 0.0;
+    // Beyond a double: a number too small keeps its nearest value (0 or the smallest there is), one
+    // too large becomes infinite, as a C conversion gives.
+    const bool negative = *p == '-';
+    long double wide = 0.0L;
+    if (std::from_chars(p, end, wide, std::chars_format::general).ec == std::errc()) {
+        if (std::fabs(wide) > static_cast<long double>(std::numeric_limits<double>::max()))
+            return negative ? -HUGE_VAL : HUGE_VAL;
+        return static_cast<double>(wide);
     }
-    return result.ec == std::errc() ? value : 0.0;
+    // Beyond even that: the exponent's sign tells a vanishing number from an infinite one.
+    const char* exponent = std::find_if(p, result.ptr, [](char c) { return c == 'e' || c == 'E'; });
+    const bool tiny = exponent + 1 < result.ptr && exponent[1] == '-';
+    if (tiny) return negative ? -0.0 : 0.0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
 }
 
 std::string CDelimitedDataFile::FormatNumber(double value) {
@@ -222,17 +277,18 @@ std::string CDelimitedDataFile::FormatNumber(double value) {
 
 std::string CDelimitedDataFile::Cell(int column, int row, bool* exists) const {
     *exists = false;
+    const auto c = static_cast<std::size_t>(column);
+    const auto r = static_cast<std::size_t>(row);
     if (AsDouble()) {
-        const auto& col = m_numberColumns[static_cast<std::size_t>(column)];
-        if (static_cast<std::size_t>(row) >= col.size()) return {};
+        if (c >= m_numberColumns.size() || r >= m_numberColumns[c].size()) return {};
         *exists = true;
-        return FormatNumber(col[static_cast<std::size_t>(row)]);
+        return FormatNumber(m_numberColumns[c][r]);
     }
     if (AsString()) {
-        const auto& col = m_textColumns[static_cast<std::size_t>(column)];
-        if (static_cast<std::size_t>(row) >= col.size()) return {};
+        if (c >= m_textColumns.size() || r >= m_textColumns[c].size()) return {};
+        const auto& col = m_textColumns[c];
         *exists = true;
-        return col[static_cast<std::size_t>(row)];
+        return col[r];
     }
     return {};
 }
@@ -487,6 +543,7 @@ bool CDelimitedDataFile::AddVariable(const char* name, const char* fill, const i
 }
 
 bool CDelimitedDataFile::AddVariable(const char* name, const std::vector<double>& values) {
+    if (!MayAddColumnOf(true)) return false;
     return Guarded(m_lastError, [&] {
         m_numberColumns.push_back(values);
         m_names.emplace_back(name ? name : "");
@@ -495,6 +552,7 @@ bool CDelimitedDataFile::AddVariable(const char* name, const std::vector<double>
 }
 
 bool CDelimitedDataFile::AddVariable(const char* name, const std::vector<std::string>& values) {
+    if (!MayAddColumnOf(false)) return false;
     return Guarded(m_lastError, [&] {
         m_textColumns.push_back(values);
         m_names.emplace_back(name ? name : "");
@@ -503,6 +561,10 @@ bool CDelimitedDataFile::AddVariable(const char* name, const std::vector<std::st
 }
 
 bool CDelimitedDataFile::RemoveVariable(const int& column) {
+    if (!NamesFitColumns()) {
+        m_lastError = kErrors[8];
+        return false;
+    }
     return Guarded(m_lastError, [&] {
         At(m_names, column);
         m_names.erase(m_names.begin() + column);

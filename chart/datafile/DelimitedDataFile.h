@@ -41,7 +41,8 @@ public:
 
     DelimitedDataRange operator()(const int& firstColumn, const int& firstRow, const int& lastColumn,
                                   const int& lastRow) const;
-    // Appends other's columns after this table's own; flags and delimiter stay.
+    // Appends other's columns after this table's own; flags and delimiter stay. A table of the
+    // other kind is refused (entry 8) and nothing is appended.
     CDelimitedDataFile& operator+=(const CDelimitedDataFile& other);
     CDelimitedDataFile operator+(const CDelimitedDataFile& other) const;
 
@@ -110,6 +111,12 @@ public:
 private:
     bool AsDouble() const { return (m_dwReadFlags & RF_READ_AS_DOUBLE) != 0; }
     bool AsString() const { return !AsDouble() && (m_dwReadFlags & READ_AS_STRING) != 0; }
+    // Every name has its column of the table's kind (and its source): what reading, writing and
+    // indexing by name rely on. A change of kind after columns were made breaks it.
+    bool NamesFitColumns() const;
+    // A new column of numbers (or texts) fits this table; false with the table's error otherwise:
+    // entry 4 (3) for the other kind, entry 8 when the names no longer match the columns.
+    bool MayAddColumnOf(bool numbers);
     void AppendEmptyColumn(const std::string& name, const std::string& source);
     void Parse(std::istream& in);
     void Write(std::ostream& out, int firstColumn, int lastColumn, int firstRow, int lastRow) const;

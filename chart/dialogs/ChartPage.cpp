@@ -1,5 +1,7 @@
 #include "chart/dialogs/ChartPage.h"
 
+#include <algorithm>
+
 #include "chart/Chart.h"
 #include "chart/dialogs/AxisDlg.h"
 #include "chart/dialogs/ChartDialogIds.h"
@@ -50,25 +52,55 @@ void CChartPage::ShowSheet() {
         m_pAxisDlg->CreateDlg(this, true, true);
     }
 
-    DeleteAllTabs(IDC_TABS);
-    InsertTab(IDC_TABS, 0, m_pChartDlg->GetWindowText());
-    InsertTab(IDC_TABS, 1, m_pAxisDlg->GetWindowText());
-    InsertTab(IDC_TABS, 2, m_pCurveDlg->GetWindowText());
+    ClearPageTabs();
+    for (int page = 0; page < 3; ++page) InsertPageTab(page, page, GetPage(page)->GetWindowText());
     SetCurTab(IDC_TABS, 0);
-    ShowPage(0);
+    ShowPage(GetPageOfTab(0));
     ShowWindow(SW_SHOW);
 }
 
-void CChartPage::ShowPage(int tab) {
-    CChartPropertyPage* pages[] = {m_pChartDlg.get(), m_pAxisDlg.get(), m_pCurveDlg.get()};
-    for (CChartPropertyPage* p : pages) {
+CChartPropertyPage* CChartPage::GetPage(int page) const {
+    switch (page) {
+        case 0:
+            return m_pChartDlg.get();
+        case 1:
+            return m_pAxisDlg.get();
+        case 2:
+            return m_pCurveDlg.get();
+        default:
+            return nullptr;
+    }
+}
+
+int CChartPage::GetPageOfTab(int tab) const {
+    return tab >= 0 && static_cast<std::size_t>(tab) < m_tabPages.size()
+               ? m_tabPages[static_cast<std::size_t>(tab)]
+               : -1;
+}
+
+void CChartPage::ClearPageTabs() {
+    DeleteAllTabs(IDC_TABS);
+    m_tabPages.clear();
+}
+
+void CChartPage::InsertPageTab(int position, int page, const std::string& title) {
+    const int at = InsertTab(IDC_TABS, std::clamp(position, 0, static_cast<int>(m_tabPages.size())), title);
+    if (at < 0) return;
+    m_tabPages.insert(m_tabPages.begin() + at, page);
+    // The first tab shows its page.
+    if (m_tabPages.size() == 1 || GetCurTab(IDC_TABS) == at) ShowPage(GetPageOfTab(GetCurTab(IDC_TABS)));
+}
+
+void CChartPage::ShowPage(int pageIndex) {
+    for (int i = 0; i < 3; ++i) {
+        CChartPropertyPage* p = GetPage(i);
         if (!p) continue;
         p->ShowWindow(SW_HIDE);
         p->EnableWindow(FALSE);
     }
-    if (tab < 0 || tab > 2 || !pages[tab]) return;
+    CChartPropertyPage* page = GetPage(pageIndex);
+    if (!page) return;
     const CRect area = GetTabPageRect(IDC_TABS);
-    CChartPropertyPage* page = pages[tab];
     const CRect own = page->GetClientRect();
     page->MoveWindow(area.left, area.top, own.Width(), own.Height());
     page->ShowWindow(SW_SHOW);
@@ -77,7 +109,7 @@ void CChartPage::ShowPage(int tab) {
 
 BOOL CChartPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == IDC_TABS && HIWORD(wParam) == TCN_SELCHANGE) {
-        ShowPage(GetCurTab(IDC_TABS));
+        ShowPage(GetPageOfTab(GetCurTab(IDC_TABS)));
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);

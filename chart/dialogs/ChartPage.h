@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/DialogWnd.h"
 
@@ -12,6 +14,7 @@ class CChart;
 class CChartDlg;
 class CAxisDlg;
 class CCurveDlg;
+class CChartPropertyPage;
 
 class CChartPage : public CDialog {
 public:
@@ -37,6 +40,14 @@ public:
     int GetCurrentAxis() const { return m_iAxis; }
     int GetCurrentCurve() const { return m_iCurve; }
 
+    // The page of a tab (0 chart, 1 axis, 2 curve), -1 for none. The owner may re-label the tabs:
+    // each tab carries its page, so a page left without a tab is simply not offered.
+    int GetPageOfTab(int tab) const;
+    void ClearPageTabs();
+    void InsertPageTab(int position, int page, const std::string& title);
+    // The chart, axis and curve page by number; null before the sheet was first shown.
+    CChartPropertyPage* GetPage(int page) const;
+
     CChartDlg* GetChartDlg() const { return m_pChartDlg.get(); }
     CAxisDlg* GetAxisDlg() const { return m_pAxisDlg.get(); }
     CCurveDlg* GetCurveDlg() const { return m_pCurveDlg.get(); }
@@ -48,7 +59,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void ShowPage(int tab);
+    void ShowPage(int page);
 
     CChart* m_pChart = nullptr;
     std::unique_ptr<CChartDlg> m_pChartDlg;
@@ -57,4 +68,5 @@ private:
     bool m_bAxisIsY = true;
     int m_iAxis = -1;
     int m_iCurve = -1;
+    std::vector<int> m_tabPages;
 };

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "platform/DeviceMap.h"
+#include "platform/devices/EthernetPortBridge.h"
 #include "platform/devices/UdevDevice.h"
 
 namespace plat {
@@ -173,7 +175,28 @@ std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
             devices.push_back(std::move(info));
         }
     }
+    std::vector<TcpTarget> ethernetTargets;
     for (const MappedDevice& m : ReadMappedDevices()) {
+        if (IsTcpDevicePath(m.path)) {
+            // A declaration that is not a strict target names no port.
+            const auto target =
+                ParseTcpTarget(std::string_view(m.path).substr(std::strlen(kTcpDevicePrefix)));
+            if (!target) continue;
+            ethernetTargets.push_back(*target);
+            const std::string path = EthernetPortPath(*target);
+            if (path.empty()) continue;
+            SerialDeviceInfo info;
+            info.comName = ComNameFor(m.path);
+            info.path = path;
+            info.key = m.path;
+            info.interfacePath = m.path;
+            info.description = Titled(kEthernetPortDescription, FormatTcpTarget(*target));
+            info.friendlyName = Titled(kEthernetPortDescription, info.comName);
+            info.mapped = true;
+            info.ethernet = target;
+            devices.push_back(std::move(info));
+            continue;
+        }
         const bool known =
             std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.path == m.path; });
         if (known || !Exists(m.path)) continue;
@@ -188,10 +211,23 @@ std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
         info.mapped = true;
         devices.push_back(std::move(info));
     }
+    RetireEthernetPorts(ethernetTargets);
     std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
         return ComNumber(a.comName) < ComNumber(b.comName);
     });
     return devices;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+std::optional<TcpTarget> EthernetPortTarget(const std::string& comName) {
+    for (const MappedDevice& m : ReadMappedDevices()) {
+        if (!IsTcpDevicePath(m.path) || ComNameFor(m.path) != comName) continue;
+        return ParseTcpTarget(std::string_view(m.path).substr(std::strlen(kTcpDevicePrefix)));
+    }
+    return std::nullopt;
 }
 
 }  // namespace plat

@@ -1,10 +1,14 @@
 // The serial devices of the machine: terminal devices that a driver serves (USB adapters, on-board
-// ports), and the extra devices of the device map (the simulated sensors' pseudo-terminals). Every
-// device gets its stable "COMn" name; its path stays visible in the description.
+// ports), and the extra devices of the device map (the simulated sensors' pseudo-terminals, and the
+// declared Ethernet interface ports, each a pseudo-terminal bridged to its module over TCP). Every
+// device gets its stable "COMn" name; its path (or TCP target) stays visible in the description.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/net/Ipv4.h"
 
 namespace plat {
 
@@ -24,6 +28,8 @@ struct SerialDeviceInfo {
     std::string model;
     std::string serial;
     bool mapped = false;  // listed by the device map
+    // An Ethernet interface port declared in the device map: the module's data port it is bridged to.
+    std::optional<TcpTarget> ethernet;
 };
 
 // All serial devices present now, sorted by COM number. Assigns COM names to devices met for the
@@ -33,6 +39,9 @@ std::vector<SerialDeviceInfo> EnumerateSerialDevices();
 // The description's first part, from what is known of the device: the maker's interface gets
 // kMakerUsbDescription; otherwise vendor and model, else a generic name by bus.
 std::string SerialDeviceTitle(const std::string& vendor, const std::string& model, const std::string& bus);
+
+// The module's data port behind a declared Ethernet interface port of that COM name.
+std::optional<TcpTarget> EthernetPortTarget(const std::string& comName);
 
 // The number of a "COMn" name (the text up to the first blank), or -1.
 int ComNumber(const std::string& name);

@@ -98,6 +98,20 @@ void CButton::MoveWindow(const CRect& rect, BOOL) {
         m_button->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
 }
 
+CSize CButton::GetIdealSize() const {
+    if (!m_button) return CSize(0, 0);
+    const QSize size = m_button->sizeHint();
+    return CSize(size.width(), size.height());
+}
+
 void CButton::SetFont(const LOGFONT& font) {
     if (m_button) m_button->setFont(plat::MakeQFont(font));
+}
+
+void CButton::SetFocus() {
+    if (m_button) m_button->setFocus(Qt::OtherFocusReason);
+}
+
+bool CButton::HasFocus() const {
+    return m_button && m_button->hasFocus();
 }

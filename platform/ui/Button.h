@@ -49,7 +49,11 @@ public:
     BOOL ShowWindow(int showCommand);
     BOOL IsWindowVisible() const;
     void MoveWindow(const CRect& rect, BOOL repaint = TRUE);
+    // The size the button needs to show its text whole in its font (0 x 0 before it is created).
+    CSize GetIdealSize() const;
     void SetFont(const LOGFONT& font);
+    void SetFocus();
+    bool HasFocus() const;
 
 private:
     QAbstractButton* m_button = nullptr;

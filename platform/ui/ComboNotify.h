@@ -6,3 +6,5 @@
 
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD CBN_DROPDOWN = 7;
+// A list box's choice changed.
+constexpr WORD LBN_SELCHANGE = 1;

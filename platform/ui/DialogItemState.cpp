@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/DialogWnd.h"
+#include "platform/ui/DluLayout.h"
 
 namespace {
 
@@ -59,6 +61,13 @@ CRect GetDlgItemRect(const CDialog& dialog, UINT id) {
     if (!w) return CRect();
     const QRect g = w->geometry();
     return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+CSize GetDlgItemNeed(const CDialog& dialog, UINT id) {
+    QWidget* w = dialog.GetDlgItem(id);
+    if (!w) return CSize();
+    const QSize need = ContentNeed(w, w->size());
+    return CSize(std::max(0, need.width()), std::max(0, need.height()));
 }
 
 void SetDateTimeFormat(const CDialog& dialog, UINT id, std::string_view format) {

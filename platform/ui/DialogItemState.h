@@ -23,6 +23,9 @@ bool IsWidgetShown(const QWidget* widget);
 // rect in pixels of the dialog's client area.
 void MoveDlgItem(const CDialog& dialog, UINT id, const CRect& rect);
 CRect GetDlgItemRect(const CDialog& dialog, UINT id);
+// The room in pixels the control's content takes in the current language and font (its text, its
+// list's longest item), for a pane that places the control itself; 0 where any room will do.
+CSize GetDlgItemNeed(const CDialog& dialog, UINT id);
 // A date field's format: "dd", "MM", "yyyy", "HH", "mm", "ss" and quoted literals.
 void SetDateTimeFormat(const CDialog& dialog, UINT id, std::string_view format);
 // Gives the keyboard focus to a control; an edit field also selects its whole text.

@@ -1,5 +1,6 @@
 #include "platform/ui/DialogWnd.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,14 +16,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+
+#include "platform/ui/DluLayout.h"
 
 namespace {
 
@@ -41,6 +46,11 @@ private:
 };
 
 const QDate kEpoch(1899, 12, 30);
+
+plat::ModalDialogHook& ModalHook() {
+    static plat::ModalDialogHook hook;
+    return hook;
+}
 
 QString Q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -85,9 +95,13 @@ CDialog::~CDialog() {
 }
 
 CRect CDialog::DluToPixels(int x, int y, int cx, int cy) const {
+    if (m_layout && IsCreated()) {
+        const QRect r = m_layout->ToPixels(QRect(x, y, cx, cy));
+        return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    }
     const int l = x * m_baseX / 4;
     const int t = y * m_baseY / 8;
-    return CRect(l, t, l + cx * m_baseX / 4, t + cy * m_baseY / 8);
+    return CRect(l, t, (x + cx) * m_baseX / 4, (y + cy) * m_baseY / 8);
 }
 
 void CDialog::Build(CWnd* parent, bool child) {
@@ -103,38 +117,15 @@ void CDialog::Build(CWnd* parent, bool child) {
     } else {
         Create(nullptr, size, WS_POPUP);
         GetWidget()->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        GetWidget()->setFixedSize(size.Width(), size.Height());
     }
     SetWindowText(m_title);
     m_filter = new Filter(this);
     GetWidget()->installEventFilter(m_filter);
+    // The controls' places grow with their texts; a dialog window takes the size its controls
+    // need, a page inside another window the size that window gives it.
+    m_layout = new CDluLayout(GetWidget(), QSize(m_baseX, m_baseY), QSize(m_cxDlu, m_cyDlu));
+    m_layout->setSizeConstraint(child ? QLayout::SetNoConstraint : QLayout::SetFixedSize);
     for (const DlgControl& c : Layout()) AddControl(c);
-    FitTexts();
-}
-
-// A label, check box or radio whose text is longer than its place in the layout takes the free room
-// to its right, up to the next control on its line or the dialog's edge, so that texts of any
-// language show whole where there is room.
-void CDialog::FitTexts() {
-    QWidget* host = GetWidget();
-    const QList<QWidget*> all = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : all) {
-        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
-            continue;
-        if (qobject_cast<QLabel*>(w) && !static_cast<QLabel*>(w)->pixmap().isNull()) continue;
-        const int wanted = w->sizeHint().width();
-        if (wanted <= w->width()) continue;
-        const QRect g = w->geometry();
-        int limit = host->width() - 4;
-        for (QWidget* other : all) {
-            if (other == w || !other->isVisibleTo(host)) continue;
-            const QRect o = other->geometry();
-            const bool sameLine = o.top() < g.bottom() && o.bottom() > g.top();
-            if (sameLine && o.left() >= g.right() - 1 && !qobject_cast<QGroupBox*>(other))
-                limit = std::min(limit, o.left() - 4);
-        }
-        w->resize(std::max(g.width(), std::min(wanted, limit - g.left())), g.height());
-    }
 }
 
 void CDialog::AddControl(const DlgControl& c) {
@@ -214,6 +205,13 @@ void CDialog::AddControl(const DlgControl& c) {
             auto* combo = new DlgCombo(host, [this, id] { Notify(id, CBN_DROPDOWN); });
             for (const std::string& item : c.items) combo->addItem(Q(item));
             combo->setCurrentIndex(-1);
+            // The list's place follows its items.
+            const auto relayout = [layout = m_layout] { layout->invalidate(); };
+            QAbstractItemModel* model = combo->model();
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::dataChanged, m_layout, relayout);
+            QObject::connect(model, &QAbstractItemModel::modelReset, m_layout, relayout);
             QObject::connect(combo, &QComboBox::activated, [this, id] { Notify(id, CBN_SELCHANGE); });
             w = combo;
             break;
@@ -261,16 +259,63 @@ void CDialog::AddControl(const DlgControl& c) {
         case DlgControl::Picture:
             w = new QLabel(host);
             break;
-        case DlgControl::Custom:
+        case DlgControl::Custom: {
+            // The control's own window moves with the layout like any other; one that made
+            // several windows keeps the places it gave them.
+            const QList<QWidget*> before = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
             CreateCustom(id, r);
+            QWidget* made = nullptr;
+            int madeCount = 0;
+            for (QWidget* kid : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!before.contains(kid) && !kid->isWindow()) {
+                    made = kid;
+                    ++madeCount;
+                }
+            if (madeCount == 1) m_layout->AddControl(made, QRect(c.x, c.y, c.cx, c.cy));
             return;
+        }
+        case DlgControl::StaticCentered:
+        case DlgControl::StaticMultiLine: {
+            auto* label = new QLabel(Q(c.text), host);
+            const bool wraps = c.kind == DlgControl::StaticMultiLine;
+            label->setAlignment(wraps ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter);
+            label->setWordWrap(wraps);
+            w = label;
+            break;
+        }
+        case DlgControl::StatusLine: {
+            auto* label = new QLabel(Q(c.text), host);
+            label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            label->setIndent(4);
+            w = label;
+            break;
+        }
+        case DlgControl::ListBox: {
+            auto* list = new QListWidget(host);
+            list->setSortingEnabled(c.sorted);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            for (const std::string& item : c.items) list->addItem(Q(item));
+            // A choice is a selected item: the current item the list takes with the focus is none.
+            QObject::connect(list, &QListWidget::itemSelectionChanged, [this, id, list] {
+                if (!list->selectedItems().isEmpty() && !list->property("filling").toBool())
+                    Notify(id, LBN_SELCHANGE);
+            });
+            w = list;
+            break;
+        }
     }
     int width = r.Width();
     if (c.kind == DlgControl::EtchedLine) width = std::max(width, 2);
     w->setGeometry(r.left, r.top, width, std::max(2, r.Height()));
     w->setEnabled(!c.disabled);
     w->show();
-    if (id != 0xFFFF && id != 0) m_items[id] = w;
+    m_layout->AddControl(w, QRect(c.x, c.y, c.cx, c.cy));
+    if (id != 0xFFFF && id != 0) {
+        // Named by its ID, so a control can be told apart when its window is looked at.
+        w->setObjectName(QString("id%1").arg(id));
+        m_items[id] = w;
+    }
 }
 
 void CDialog::CreateCustom(UINT, const CRect&) {}
@@ -292,10 +337,15 @@ int CDialog::DoModal() {
     m_result = IDCANCEL;
     GetWidget()->setWindowModality(Qt::ApplicationModal);
     ShowWindow(SW_SHOW);
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec();
-    m_loop = nullptr;
+    if (const plat::ModalDialogHook hook = ModalHook()) {
+        hook(*this);
+        if (IsWindowVisible()) SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } else {
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+    }
     m_modal = false;
     DestroyWindow();
     return m_result;
@@ -376,6 +426,64 @@ BOOL CDialog::IsDlgItemEnabled(UINT id) const {
     return w && w->isEnabled();
 }
 
+void CDialog::ShowDlgItem(UINT id, BOOL show) {
+    if (QWidget* w = GetDlgItem(id)) w->setVisible(show != FALSE);
+}
+
+BOOL CDialog::IsDlgItemVisible(UINT id) const {
+    QWidget* w = GetDlgItem(id);
+    return w && GetWidget() && w->isVisibleTo(GetWidget());
+}
+
+void CDialog::GetEditSel(UINT id, int* start, int* end) const {
+    *start = *end = 0;
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
+        if (e->hasSelectedText()) {
+            *start = e->selectionStart();
+            *end = e->selectionEnd();
+        } else {
+            *start = *end = e->cursorPosition();
+        }
+    }
+}
+
+void CDialog::SetEditSel(UINT id, int start, int end) {
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
+        const int length = static_cast<int>(e->text().size());
+        start = std::clamp(start, 0, length);
+        end = std::clamp(end, 0, length);
+        e->setSelection(start, end - start);
+    }
+}
+
+void CDialog::MoveDlgItem(UINT id, int x, int y, int cx, int cy) {
+    if (QWidget* w = GetDlgItem(id)) {
+        const CRect r = DluToPixels(x, y, cx, cy);
+        w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    }
+}
+
+void CDialog::ResizeDialog(int cxDlu, int cyDlu) {
+    m_cxDlu = cxDlu;
+    m_cyDlu = cyDlu;
+    QWidget* w = GetWidget();
+    if (!w) return;
+    const CRect size = DluToPixels(0, 0, cxDlu, cyDlu);
+    if (w->isWindow())
+        w->setFixedSize(size.Width(), size.Height());
+    else
+        w->resize(size.Width(), size.Height());
+}
+
+void CDialog::FocusDlgItem(UINT id) {
+    if (QWidget* w = GetDlgItem(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+BOOL CDialog::HasDlgItemFocus(UINT id) const {
+    QWidget* w = GetDlgItem(id);
+    return w && w->hasFocus();
+}
+
 void CDialog::CheckDlgButton(UINT id, UINT check) {
     if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id))) b->setChecked(check == BST_CHECKED);
 }
@@ -425,9 +533,22 @@ int CDialog::GetDlgItemInt(UINT id) const {
 
 void CDialog::ResetContent(UINT id) {
     if (auto* c = qobject_cast<QComboBox*>(GetDlgItem(id))) c->clear();
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        l->setProperty("filling", true);
+        l->clear();
+        l->setProperty("filling", false);
+    }
 }
 
 int CDialog::AddString(UINT id, const std::string& text) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        // Adding never selects; in a sorted list the new item's place is its index.
+        l->setProperty("filling", true);
+        auto* item = new QListWidgetItem(Q(text));
+        l->addItem(item);
+        l->setProperty("filling", false);
+        return l->row(item);
+    }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return -1;
     // Adding never selects.
@@ -438,16 +559,27 @@ int CDialog::AddString(UINT id, const std::string& text) {
 }
 
 int CDialog::GetCount(UINT id) const {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) return l->count();
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return c ? c->count() : 0;
 }
 
 int CDialog::GetCurSel(UINT id) const {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id)))
+        return l->selectedItems().isEmpty() ? -1 : l->row(l->selectedItems().front());
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return c ? c->currentIndex() : -1;
 }
 
 int CDialog::SetCurSel(UINT id, int index) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        // A choice made by the program is not the user's: no notification.
+        l->setProperty("filling", true);
+        l->clearSelection();
+        if (index >= 0 && index < l->count()) l->setCurrentRow(index);
+        l->setProperty("filling", false);
+        return GetCurSel(id);
+    }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return -1;
     if (index < 0 || index >= c->count()) {
@@ -459,6 +591,8 @@ int CDialog::SetCurSel(UINT id, int index) {
 }
 
 std::string CDialog::GetLBText(UINT id, int index) const {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id)))
+        return index >= 0 && index < l->count() ? l->item(index)->text().toStdString() : std::string();
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     return (c && index >= 0 && index < c->count()) ? c->itemText(index).toStdString() : std::string();
 }
@@ -491,6 +625,17 @@ double CDialog::GetDateTime(UINT id) const {
     if (!d) return 0.0;
     const QDateTime v = d->dateTime();
     return static_cast<double>(kEpoch.daysTo(v.date())) + v.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void CDialog::MoveDlgItem(UINT id, const CRect& rect) {
+    if (QWidget* w = GetDlgItem(id)) w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+CRect CDialog::GetDlgItemRect(UINT id) const {
+    const QWidget* w = GetDlgItem(id);
+    if (!w) return CRect();
+    const QRect g = w->geometry();
+    return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
 void CDialog::DeleteAllTabs(UINT id) {
@@ -537,6 +682,10 @@ void CDialog::ClickDlgItem(UINT id) {
 }
 
 void CDialog::ChooseItem(UINT id, int index) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        l->setCurrentRow(index);
+        return;
+    }
     auto* c = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!c) return;
     c->setCurrentIndex(index);
@@ -545,6 +694,10 @@ void CDialog::ChooseItem(UINT id, int index) {
 
 void CDialog::ChooseTab(UINT id, int index) {
     if (auto* t = qobject_cast<QTabWidget*>(GetDlgItem(id))) emit t->tabBar()->tabBarClicked(index);
+}
+
+void plat::SetModalDialogHook(ModalDialogHook hook) {
+    ModalHook() = std::move(hook);
 }
 
 CBitmap GrabWindowPicture(const CWnd& wnd) {

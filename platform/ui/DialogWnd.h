@@ -7,6 +7,7 @@
 // box, reach OnOK and OnCancel.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 class QWidget;
 class QObject;
+class CDluLayout;
 
 constexpr WORD DTN_DATETIMECHANGE = 0x0F01;
 constexpr WORD TCN_SELCHANGE = 0x0F02;
@@ -47,6 +49,14 @@ struct DlgControl {
         BlackFrame,  // a filled black rectangle
         Picture,     // a picture the program sets (SetPicture)
         Custom,      // a self-drawn child window the dialog creates itself (CreateCustom)
+
+        // Labels with their text centred, or wrapping onto further lines; a sunken one-line text
+        // field the program writes; a list shown open (LBN_SELCHANGE on a choice, kept sorted when
+        // sorted is set).
+        StaticCentered,
+        StaticMultiLine,
+        StatusLine,
+        ListBox,
     };
     Kind kind;
     UINT id;  // 0xFFFF for a control nothing addresses
@@ -55,6 +65,7 @@ struct DlgControl {
     bool disabled = false;
     std::vector<std::string> items;  // list items
     UINT buddyId = 0;                // Number: the second ID (the up-down arrows) that names it too
+    bool sorted = false;             // ListBox: items kept in sorted order
 };
 
 class CDialog : public CWnd {
@@ -72,15 +83,30 @@ public:
     void EndDialog(int result);
     bool IsModalRunning() const { return m_modal; }
 
-    // Dialog units to pixels of the dialog's font.
+    // Dialog units to pixels of the dialog's font, with the room its controls' texts take.
     CRect DluToPixels(int x, int y, int cx, int cy) const;
 
     // Controls by ID.
     QWidget* GetDlgItem(UINT id) const;
+    // A control's place in the dialog's client area, in pixels (empty for an unknown ID).
+    void MoveDlgItem(UINT id, const CRect& rect);
+    CRect GetDlgItemRect(UINT id) const;
     void SetDlgItemText(UINT id, std::string_view text);
     std::string GetDlgItemText(UINT id) const;
     void EnableDlgItem(UINT id, BOOL enable);
     BOOL IsDlgItemEnabled(UINT id) const;
+    void ShowDlgItem(UINT id, BOOL show);
+    BOOL IsDlgItemVisible(UINT id) const;
+    // Moves a control (dialog units) and sizes the dialog anew (dialog units), for a layout that
+    // grows when it shows more.
+    void MoveDlgItem(UINT id, int x, int y, int cx, int cy);
+    void ResizeDialog(int cxDlu, int cyDlu);
+    // An edit field's selection (characters; start == end is the caret).
+    void GetEditSel(UINT id, int* start, int* end) const;
+    void SetEditSel(UINT id, int start, int end);
+    // Gives a control the keyboard focus.
+    void FocusDlgItem(UINT id);
+    BOOL HasDlgItemFocus(UINT id) const;
     void CheckDlgButton(UINT id, UINT check);
     UINT IsDlgButtonChecked(UINT id) const;
     // Checks id and clears the other radios from first to last (in the order of the layout).
@@ -91,7 +117,7 @@ public:
     void SetRange(UINT id, int lower, int upper);
     void SetDlgItemInt(UINT id, int value);
     int GetDlgItemInt(UINT id) const;
-    // Lists.
+    // Lists (drop-down lists and list boxes).
     void ResetContent(UINT id);
     int AddString(UINT id, const std::string& text);
     int GetCount(UINT id) const;
@@ -135,7 +161,6 @@ private:
     void Build(CWnd* parent, bool child);
     void Notify(UINT id, WORD code);
     void AddControl(const DlgControl& c);
-    void FitTexts();
     std::vector<std::pair<UINT, QWidget*>> RadioRun(UINT first, UINT last) const;
 
     std::string m_title;
@@ -147,10 +172,20 @@ private:
     int m_result = 0;
     QObject* m_loop = nullptr;
     Filter* m_filter = nullptr;
+    CDluLayout* m_layout = nullptr;  // owned by the dialog's window
     std::map<UINT, QWidget*> m_items;
     std::vector<std::pair<UINT, QWidget*>> m_radios;  // in layout order
     std::vector<CBitmap> m_keep;
 };
+
+namespace plat {
+// While set, every modal dialog is handed to the hook instead of running its modal loop: the hook
+// gets it built, initialised and shown and acts as the user (a click on one of its buttons ends
+// it); a dialog it leaves open is closed as by its close box. Tests and tools look at and answer
+// the program's dialogs through it, so no modal loop runs in them.
+using ModalDialogHook = std::function<void(CDialog&)>;
+void SetModalDialogHook(ModalDialogHook hook);
+}  // namespace plat
 
 // What a window and its controls show now, as a bitmap (for looking at dialogs and popups).
 CBitmap GrabWindowPicture(const CWnd& wnd);

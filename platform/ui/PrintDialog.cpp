@@ -28,12 +28,23 @@ public:
 
 namespace plat {
 
-std::unique_ptr<CPrintDC> ChoosePrinter(HWND owner) {
+std::unique_ptr<CPrintDC> ChoosePrinter(HWND owner, const PrintDialogRequest& request) {
     if (Chooser()) return Chooser()(owner);
+    PrintTarget target;
+    const int answer = Dialogs().PrintDialog(owner, request, &target);
+    if (answer == IDOK) return std::make_unique<CPrintDC>(target.pdfPath, target.dotsPerInch);
+    if (answer != IDSYSTEMPRINTDIALOG) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QWidget* parent = nullptr;
     if (auto* wnd = dynamic_cast<CWnd*>(CMsgWnd::FromHandle(owner))) parent = wnd->GetWidget();
     QPrintDialog dialog(printer.get(), parent);
+    // Printing into a PDF file is a printer like any other here, so it stays on offer.
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize |
+                                                       QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintCollateCopies;
+    if (request.selection) options |= QAbstractPrintDialog::PrintSelection;
+    if (request.pageNumbers) options |= QAbstractPrintDialog::PrintPageRange;
+    dialog.setOptions(options);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<COwnedPrinterDC>(std::move(printer));
 }

@@ -23,6 +23,10 @@
 namespace {
 
 constexpr UINT kNoItem = 0xFFFFFFFFu;
+// The arrow to a sub-menu at an owner-drawn item's right end, and the band kept free for it.
+constexpr int kArrowSize = 9;
+constexpr int kArrowMargin = 4;
+constexpr int kArrowBand = kArrowSize + 2 * kArrowMargin;
 
 class PopupWidget;
 
@@ -188,9 +192,10 @@ public:
                 mis.itemID = static_cast<UINT>(item->id);
                 mis.itemData = item->data;
                 Owner(widget)->object->MeasureItem(&mis);
-                // A zero width would hide the item; the menu stretches every item to its width.
-                return QSize(std::max<int>(1, static_cast<int>(mis.itemWidth)),
-                             static_cast<int>(mis.itemHeight));
+                // Beyond the width its owner measured, an item gets the system's share at its
+                // right end, where the arrow to a sub-menu goes, so that neither text nor arrow
+                // meets the popup's edge. The menu stretches every item to the widest.
+                return QSize(static_cast<int>(mis.itemWidth) + kArrowBand, static_cast<int>(mis.itemHeight));
             }
         }
         return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -220,8 +225,9 @@ public:
                 if (item->flags & MF_POPUP) {
                     // The system's part of an owner-drawn popup item: the arrow to its popup.
                     QStyleOption arrow = *option;
-                    const int size = std::min(9, r.height());
-                    arrow.rect = QRect(r.right() - size - 4, r.top() + (r.height() - size) / 2, size, size);
+                    const int size = std::min(kArrowSize, r.height());
+                    arrow.rect =
+                        QRect(r.right() - size - kArrowMargin, r.top() + (r.height() - size) / 2, size, size);
                     QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
                 }
                 return;

@@ -14,11 +14,16 @@ class CWnd;
 struct CPopupMenuItem {
     UINT id = 0;
     std::string text;  // "&" marks the mnemonic
+    bool checked = false;
+    bool separator = false;  // a line between entries; id and text unused
 };
 
 class CPopupMenu {
 public:
-    void AppendMenu(UINT id, std::string text) { m_items.push_back({id, std::move(text)}); }
+    void AppendMenu(UINT id, std::string text, bool checked = false) {
+        m_items.push_back({id, std::move(text), checked, false});
+    }
+    void AppendSeparator() { m_items.push_back({0, {}, false, true}); }
     const std::vector<CPopupMenuItem>& Items() const { return m_items; }
     UINT TrackPopupMenu(CPoint screenPoint, CWnd* owner) const;
 

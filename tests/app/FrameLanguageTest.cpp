@@ -2,9 +2,10 @@
 // the panes' texts-pending marks.
 #include <gtest/gtest.h>
 
-#include "app/FrameIds.h"
+#include "app/FrameClock.h"
 #include "app/Helpers.h"
 #include "app/MainFrame.h"
+#include "app/StatusTexts.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
 
@@ -13,8 +14,6 @@ namespace {
 class CRecordingRetexting : public IFrameRetexting {
 public:
     bool SetChannelFormButtonTexts() override { return Note("buttons"); }
-    bool SetMenuTexts(bool initial) override { return Note(initial ? "menu(1)" : "menu(0)"); }
-    bool RebuildNavTree() override { return Note("tree"); }
     void SetChartContextMenuTexts() override { Note("chart"); }
     bool Note(const std::string& call) {
         calls.push_back(call);
@@ -97,11 +96,14 @@ TEST_F(FrameLanguageSwitch, TheSameLanguageChangesNothing) {
 TEST_F(FrameLanguageSwitch, ASwitchRetextsTheWindowInOrderAndMarksThePanes) {
     EXPECT_TRUE(Frame().ChangeLanguage(0));
     EXPECT_EQ(Frame().GetLanguageOffset(), 0);
-    EXPECT_EQ(retexting.calls, (std::vector<std::string>{"buttons", "menu(0)", "tree", "chart"}));
+    EXPECT_EQ(retexting.calls, (std::vector<std::string>{"buttons", "chart"}));
     EXPECT_EQ(distribution.events, std::vector<int>{3}) << "the values take the new decimal sign";
     EXPECT_EQ(Frame().Bar(CMainFrame::BAR_DIAGRAM).GetWindowText(), plat::LoadStringOrEmpty(5140));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), " ");
-    EXPECT_TRUE(Frame().IsTimerArmed(frameid::TIMER_STATUS_DATE));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0),
+              statustext::MessageText(statustext::MSG_DISCONNECTED, 0, {}))
+        << "the state message stays, in German";
+    EXPECT_TRUE(Frame().StatusClock().IsTimerArmed(CFrameClock::TIMER_LANGUAGE))
+        << "the clock's texts follow";
 
     EXPECT_FALSE(Frame().IsPaneTextsPending(0)) << "the start page keeps its texts";
     for (int pane = 1; pane < CTrqView::PANE_COUNT; ++pane) {
@@ -115,16 +117,16 @@ TEST_F(FrameLanguageSwitch, ASwitchRetextsTheWindowInOrderAndMarksThePanes) {
 
 TEST_F(FrameLanguageSwitch, SpanishGivesEnglishWithTheWholeSequenceAndAFailedStepIsReported) {
     Frame().SetLanguage(0);
-    retexting.failing = "tree";
+    retexting.failing = "buttons";
     EXPECT_FALSE(Frame().ChangeLanguage(3000)) << "a missing text clears the result";
     EXPECT_EQ(Frame().GetLanguageOffset(), 1000);
-    EXPECT_EQ(retexting.calls.size(), 4u) << "the steps after it still run";
+    EXPECT_EQ(retexting.calls.size(), 2u) << "the steps after it still run";
 
     retexting.calls.clear();
     retexting.failing.clear();
     EXPECT_TRUE(Frame().ChangeLanguage(3000)) << "English shown: the request still differs";
     EXPECT_EQ(Frame().GetLanguageOffset(), 1000);
-    EXPECT_EQ(retexting.calls.size(), 4u);
+    EXPECT_EQ(retexting.calls.size(), 2u);
     EXPECT_EQ(distribution.events, (std::vector<int>{3, 3}));
 }
 

@@ -68,13 +68,13 @@ protected:
 TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
     CRecordPane pane;
     plat::AppProfile().WriteInt("Language", "ViewUseShowWindow", 2);
+    plat::AppProfile().WriteString("DespiteReset", "LastUsedComPort", "/dev/ttyUSB3");
     {
         auto f = Start(&pane);
         CMainFrame& frame = *f->frame;
         EXPECT_EQ(pane.checks, std::vector<bool>{false}) << "nothing stored yet: the defaults stand";
         frame.GetTreeStates().checkState[2] = 0;
         frame.GetTreeStates().folderState[6] = 0;
-        frame.m_strLastUsedComPort = "/dev/ttyUSB3";
         frame.m_aPortEntry[0].strName = "/dev/ttyUSB3";
         frame.m_aPortEntry[0].nEnabled = 1;
         frame.m_aPortEntry[0].nState = PORT_STATE_AVAILABLE;
@@ -94,7 +94,7 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
     EXPECT_EQ(next.record[0], 0x55);
     EXPECT_EQ(frame.GetTreeStates().checkState[2], 0);
     EXPECT_EQ(frame.GetTreeStates().folderState[6], 0);
-    EXPECT_EQ(frame.m_strLastUsedComPort, "/dev/ttyUSB3");
+    EXPECT_EQ(frame.m_strLastUsedComPort, "/dev/ttyUSB3") << "a run without a sensor keeps the last port";
     EXPECT_FALSE(frame.GetDeferredSettings().firstViewFlag);
     EXPECT_TRUE(frame.GetDeferredSettings().secondViewFlag);
     EXPECT_EQ(frame.m_aPortEntry[0].strSavedName, "/dev/ttyUSB3");

@@ -328,7 +328,7 @@ TEST_F(SettingsStore, ResetViewsThroughARestart) {
         FakeWindow window;
         s.env.RestoreWindowPlacement(window, s.profile);
         EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.Width()}),
-                  (std::array{25, 25, 1575}));
+                  (std::array{25, 25, 1600}));
         EXPECT_EQ(s.store.LoadDeferredSettings().lastUsedSerialNo, 123456);
         EXPECT_EQ(s.store.LoadFrameSettings(false, 0, 0).storedPorts[0].first, "COM1");
         SettingsSnapshot snapshot = Snapshot();

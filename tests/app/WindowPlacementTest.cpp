@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/Environment.h"
 #include "app/WindowPlacement.h"
 #include "platform/Profile.h"
@@ -160,7 +163,7 @@ TEST_F(Placement, AfterAResetTheWindowOpensOnTheMonitorItWasClosedOn) {
     // Fitted into the covered work area (0, 0, 3200, 1024): at most 1600 wide, ending above 1024.
     env.RestoreWindowPlacement(window, profile);
     EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.Width(), window.rect.Height()}),
-              (std::array{25, 25, 1575, 999}));
+              (std::array{25, 25, 1600, 999}));
 
     profile.WriteInt("DespiteReset", "ClosedScreen", 1);
     env.RestoreWindowPlacement(window, profile);
@@ -175,6 +178,59 @@ TEST_F(Placement, AfterAResetTheWindowOpensOnTheMonitorItWasClosedOn) {
     single.RestoreWindowPlacement(window, profile);
     EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.Width(), window.rect.Height()}),
               (std::array{25, 25, 1632, 1020}));
+}
+
+// A start without a stored place (the first one, or the one after "Reset Views") on the monitor
+// layouts users have: the window lies on the monitor it opens on, at most 1600 wide, never empty.
+TEST_F(Placement, AStartWithoutAStoredPlaceOpensAWholeWindowOnEveryLayout) {
+    const MonitorInfo primary = kFullHd;
+    const MonitorInfo leftFullHd{CRect(-1920, 0, 0, 1080), CRect(-1920, 0, 0, 1040), false};
+    const MonitorInfo rightFullHd{CRect(1920, 0, 3840, 1080), CRect(1920, 0, 3840, 1040), false};
+    const MonitorInfo aboveFullHd{CRect(0, -1080, 1920, 0), CRect(0, -1080, 1920, 0), false};
+    const MonitorInfo wide{CRect(0, 0, 2560, 1440), CRect(0, 0, 2560, 1400), true};
+    const MonitorInfo rightOfWide{CRect(2560, 0, 4480, 1080), CRect(2560, 0, 4480, 1080), false};
+    struct Case {
+        const char* layout;
+        std::vector<MonitorInfo> monitors;
+        int closedScreen;  // -1: nothing stored (the first start)
+        CRect expected;
+    };
+    const Case cases[] = {
+        {"one Full-HD monitor, first start", {primary}, -1, CRect(25, 25, 1625, 1040)},
+        {"a second monitor left of the primary, first start",
+         {primary, leftFullHd},
+         -1,
+         CRect(25, 25, 1625, 1040)},
+        {"closed on the monitor left of the primary", {primary, leftFullHd}, 1, CRect(-1895, 25, -295, 1040)},
+        {"Reset Views on the right of two Full-HD monitors",
+         {primary, rightFullHd},
+         1,
+         CRect(1945, 25, 3545, 1040)},
+        {"Reset Views on the left of two Full-HD monitors",
+         {primary, rightFullHd},
+         0,
+         CRect(25, 25, 1625, 1040)},
+        {"a second monitor above the primary", {primary, aboveFullHd}, -1, CRect(25, 25, 1625, 1040)},
+        {"a Full-HD monitor right of a wide primary", {wide, rightOfWide}, 1, CRect(2585, 25, 4185, 1045)},
+        {"a wide primary, closed on it", {wide, rightOfWide}, 0, CRect(25, 25, 1625, 1080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        CProfile profile(testsupport::TestHome() / (std::string(c.layout) + ".ini"));
+        if (c.closedScreen >= 0) {
+            profile.WriteInt("DespiteReset", "IsRegResetedFromView", 1);
+            profile.WriteInt("DespiteReset", "ClosedScreen", c.closedScreen);
+        }
+        plat::SetMonitorsForTest(c.monitors);
+        CEnvironment env;
+        Read(env);
+        FakeWindow window;
+        env.RestoreWindowPlacement(window, profile);
+        EXPECT_EQ((std::array{window.rect.left, window.rect.top, window.rect.right, window.rect.bottom}),
+                  (std::array{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+        EXPECT_GT(window.rect.Width(), 0);
+        EXPECT_LE(window.rect.Width(), 1600);
+    }
 }
 
 TEST_F(Placement, SavingWritesScreenStateAndPlacement) {

@@ -141,6 +141,29 @@ TEST(Axis, NumberFormatsAreCheckedBeforeUse) {
     EXPECT_EQ(a.FormatLabel(45000.5), "15.03.2023 12:00");
 }
 
+TEST(Axis, LabelsATickApartNeverReadTheSame) {
+    const struct {
+        const char* format;
+        double step;
+        const char* wanted;
+    } cases[] = {
+        {"%0.0f", 0.5, "%0.1f"},   {"%5.0f", 0.25, "%5.2f"},  {"%0.2f", 0.5, "%0.2f"},
+        {"%0.0f", 2.0, "%0.0f"},   {"%5f", 0.5, "%5f"},       {"%0.1lf", 0.05, "%0.2lf"},
+        {"%.0f V", 0.2, "%.1f V"}, {"%5.2e", 0.001, "%5.2e"}, {"%g", 0.5, "%g"},
+        {"%s", 0.5, "%s"},         {"%0.0f", 0.0, "%0.0f"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chart::FormatForStep(c.format, c.step), c.wanted) << c.format;
+
+    // An axis of 0 to 2 at no decimals, as the live chart's axes stand before the first run.
+    CChartAxis a;
+    a.SetDisplayFmt("%0.0f");
+    a.SetCurrentRange(0.0, 2.0, 0);
+    std::vector<std::string> labels;
+    for (double v = 0.0; v <= 2.0; v += a.TickStep()) labels.push_back(a.FormatLabel(v, true));
+    ASSERT_GE(labels.size(), 3u);
+    for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << i;
+}
+
 TEST(Axis, CopiesKeepTheirOwnFonts) {
     auto source = std::make_unique<CChartAxis>();
     source->SetFont("Tahoma", 20, FW_BOLD);

@@ -237,6 +237,47 @@ TEST_F(PickerTest, MoreColorsOpensTheColourChooser) {
     EXPECT_EQ(parent.log.back().message, WM_COLOURPICK_CANCELLED);
 }
 
+namespace {
+// A colour chooser during which the user switches to another program and back: the application
+// is deactivated while the chooser is open, and the chooser's own event loop runs before the
+// user picks a colour.
+class SwitchAwayDuringChooser : public plat::CScriptedDialogs {
+public:
+    int ColorDialog(HWND owner, COLORREF* colour) override {
+        ::SendMessage(owner, WM_ACTIVATEAPP, FALSE, 0);
+        testsupport::PumpFor(20);
+        if (popup) Shot(*popup, "picker-after-switching-away");
+        ++switched;
+        return CScriptedDialogs::ColorDialog(owner, colour);
+    }
+    int switched = 0;
+    const CWnd* popup = nullptr;
+};
+}  // namespace
+
+// The popup stays while its chooser is open: switching to another program then neither ends it
+// under the chooser nor keeps the colour picked afterwards from reaching the button.
+TEST_F(PickerTest, SwitchingAwayWhileMoreColorsIsOpenKeepsThePicker) {
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "chooser accepted" : "chooser cancelled");
+        SwitchAwayDuringChooser dialogs;
+        if (accept) dialogs.AnswerColor(RGB(12, 34, 56));
+        plat::SetDialogService(&dialogs);
+        parent.log.clear();
+        CColourPopup& popup = Open(RGB(255, 0, 0));
+        dialogs.popup = &popup;
+        WalkTo(popup, CColourPopup::kCustomBox);
+        popup.OnKeyDown(VK_RETURN, 1, 0);
+        plat::SetDialogService(&testsupport::ScriptedDialogs());
+        EXPECT_EQ(dialogs.switched, 1);
+        EXPECT_EQ(button.GetColor(), accept ? RGB(12, 34, 56) : RGB(255, 0, 0));
+        ASSERT_FALSE(parent.log.empty());
+        EXPECT_EQ(parent.log.back().message, accept ? WM_COLOURPICK_CHANGED : WM_COLOURPICK_CANCELLED);
+        EXPECT_FALSE(button.IsPopupOpen());
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return button.GetPopup() == nullptr; }));
+    }
+}
+
 TEST_F(PickerTest, PopupStaysOnTheScreen) {
     Recorder owner;
     ASSERT_TRUE(owner.Create(nullptr, CRect(0, 0, 100, 25), WS_CHILD));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -148,9 +150,9 @@ TEST(DelimitedDataFile, HostileFiles) {
         {"empty file", "", 0, {}},
         {"blank line at the end", "a,b\n1,2\n\n", 2, {1, 1}},
         {"a field of 100,000 characters", "a,b\n" + longField + ",2\n3,4\n", 2, {2, 2}},
-        {"a short line", "a,b,c\n1,2,3\n4,5\n6,7,8\n", 3, {3, 3, 2}},
+        {"a short line", "a,b,c\n1,2,3\n4,5\n6,7,8\n", 3, {3, 3, 3}},
         {"a long line", "a,b\n1,2\n3,4,5\n", 2, {2, 2}},
-        {"empty last field", "a,b\n1,\n2,3\n", 2, {2, 1}},
+        {"empty last field", "a,b\n1,\n2,3\n", 2, {2, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,15 +212,98 @@ TEST(DelimitedDataFile, FailuresAreReported) {
     EXPECT_EQ(t.GetLastError(), "");
 }
 
-// A short column used to abort writing half way; now its missing values are empty fields.
-TEST(DelimitedDataFile, ShortColumnsWriteEmptyFieldsAndReadBackShort) {
+// A short column used to abort writing half way; now its missing values are empty fields, and an
+// empty field at the end of a column reads back as no value, wherever the column stands.
+TEST(DelimitedDataFile, ShortColumnsStayShortOnARoundTrip) {
     CDelimitedDataFile t = TwoByTwo();
     ASSERT_TRUE(t.AddData(1, 8.0));
     const std::string path = PathIn("short.csv");
     ASSERT_TRUE(t.WriteFile(path.c_str(), ","));
     EXPECT_EQ(Slurp(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n,8\r\n");
     CDelimitedDataFile back(path.c_str(), RF_READ_AS_DOUBLE);
+    EXPECT_EQ(back.GetNumberOfSamples(0), 2) << "no 0.0 grows at the end of the first column";
     EXPECT_EQ(back.GetNumberOfSamples(1), 3);
+
+    CDelimitedDataFile texts = MakeSingleColumnFile("A", std::vector<std::string>{"x"});
+    texts += MakeSingleColumnFile("B", std::vector<std::string>{"p", "q"});
+    ASSERT_TRUE(texts.WriteFile(path.c_str(), ";"));
+    CDelimitedDataFile textsBack(READ_AS_STRING);
+    textsBack.SetDelimiter(";");
+    ASSERT_TRUE(textsBack.ReadFile(path.c_str()));
+    EXPECT_EQ(textsBack.GetNumberOfSamples(0), 1);
+    EXPECT_EQ(textsBack.GetNumberOfSamples(1), 2);
+
+    // A gap inside a column keeps the rows below it in place.
+    Spit(path, "a,b\n1,2\n,3\n4,5\n");
+    CDelimitedDataFile gap(path.c_str(), RF_READ_AS_DOUBLE);
+    ASSERT_EQ(gap.GetNumberOfSamples(0), 3);
+    EXPECT_EQ(gap.GetData(0, 1), 0.0);
+    EXPECT_EQ(gap.GetData(0, 2), 4.0);
+}
+
+// Numbers beyond the range of a double: a vanishing one is 0 (or the nearest value there is), never
+// infinite; only a number too large is.
+TEST(DelimitedDataFile, NumbersOutOfRangeKeepTheirNearestValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* field;
+        double value;
+        bool negative;
+    } cases[] = {{"1e-400", 0.0, false},       {"-1e-400", 0.0, true}, {"1e-99999", 0.0, false},
+                 {"4e-320", 4e-320, false},    {"1e400", inf, false},  {"-1e99999", -inf, true},
+                 {"0.000001e-320", 0.0, false}};
+    for (const auto& c : cases) {
+        const double v = CDelimitedDataFile::ParseNumber(c.field);
+        EXPECT_EQ(v, c.value) << c.field;
+        EXPECT_EQ(std::signbit(v), c.negative) << c.field;
+    }
+}
+
+// Number and text columns in one table left names without columns: writing read past the columns
+// and an appending read wrote past them. What does not fit is refused with the table's own error,
+// and the table stays as it was.
+TEST(DelimitedDataFile, ColumnsOfTheOtherKindAreRefused) {
+    const char* kNotString =
+        "ERROR 0003: GetString() was called while the dwReadFlags was not READ_AS_STRING.";
+    const char* kNotDouble =
+        "ERROR 0004: GetData() was called while the dwReadFlags was not RF_READ_AS_DOUBLE.";
+    const char* kHeaders = "ERROR 0008: The Number of Headers is different than the Number of Data Columns!";
+
+    CDelimitedDataFile numbers = TwoByTwo();
+    EXPECT_FALSE(numbers.AddVariable("T", std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(numbers.GetLastError(), kNotString);
+    EXPECT_FALSE(numbers.AddVariable("T", "x", 2));
+    EXPECT_EQ(numbers.GetNumberOfVariables(), 2);
+    numbers += MakeSingleColumnFile("T", std::vector<std::string>{"a"});
+    EXPECT_EQ(numbers.GetLastError(), kHeaders);
+    EXPECT_EQ(numbers.GetNumberOfVariables(), 2);
+    const std::string path = PathIn("mixed.csv");
+    ASSERT_TRUE(numbers.WriteFile(path.c_str(), ","));
+    EXPECT_EQ(Slurp(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n");
+
+    CDelimitedDataFile texts = MakeSingleColumnFile("T", std::vector<std::string>{"a"});
+    EXPECT_FALSE(texts.AddVariable("N", std::vector<double>{1.0}));
+    EXPECT_EQ(texts.GetLastError(), kNotDouble);
+    EXPECT_FALSE(texts.AddVariable("N", 0.0, 3));
+
+    // A table of numbers that is read on as texts, appending: its names have no text columns.
+    CDelimitedDataFile switched = TwoByTwo();
+    try {
+        switched.ReadFile(path.c_str(), READ_AS_STRING | RF_APPEND_COLUMNS);
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), kHeaders);
+    }
+    EXPECT_EQ(switched.GetLastError(), kHeaders);
+    EXPECT_EQ(switched.GetNumberOfVariables(), 2);
+    EXPECT_FALSE(switched.AddVariable("T", std::vector<std::string>{"a"}));
+    EXPECT_EQ(switched.GetLastError(), kHeaders);
+    EXPECT_FALSE(switched.RemoveVariable(0));
+    // Written as it now reads (texts), the names stand over empty fields.
+    ASSERT_TRUE(switched.WriteFile(path.c_str(), ","));
+    EXPECT_EQ(Slurp(path), "X1,Y1\r\n");
+    std::string s;
+    EXPECT_EQ(switched.GetString(1, 0, s), -1);
 }
 
 TEST(DelimitedDataFile, RangesJoinsAndSingleColumns) {

@@ -3,15 +3,22 @@
 // the channels, and the picture is saved at the end of a run.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "chart/dialogs/AxisDlg.h"
+#include "chart/dialogs/ChartDialogIds.h"
+#include "chart/dialogs/ChartDlg.h"
+#include "chart/dialogs/CurveDlg.h"
+#include "controls/docking/DockingBar.h"
 #include "displays/AFormDiagram.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/gdi/PngFile.h"
 #include "tests/displays/FakeFormFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,8 +43,8 @@ protected:
         form.Chart().ReallocateMemory(100000, 4);
     }
     void Add(std::array<double, 4> values, std::array<std::uint8_t, 4> active, bool multi = false,
-             bool aOverB = false) {
-        form.AddMeasuredPoint(values.data(), multi, active.data(), 0, aOverB, &xOut);
+             std::array<int, 4> curves = {0, 1, 2, 3}) {
+        form.AddMeasuredPoint(values.data(), multi, active.data(), curves, &xOut);
     }
     // Point i of a curve as the store holds it.
     TDataPoint Point(int curve, int i) { return form.Chart().Store().Data(curve)[i]; }
@@ -99,7 +106,7 @@ TEST_F(DiagramForm, EveryPointOfARunReachesTheChartAndTheAxisFollowsTheLast60s) 
     for (int k = 0; k < vectors; ++k) {
         std::array<double, 4> v = {std::sin(k * 0.01) * 12.3456, k * 0.001234, 0.0, 0.0};
         const std::array<double, 4> sent = v;
-        form.AddMeasuredPoint(v.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0, false,
+        form.AddMeasuredPoint(v.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), {0, 1, 2, 3},
                               &xOut);
         EXPECT_EQ(v, sent) << "the caller's values stay as they were";
         xs.push_back(xOut);
@@ -175,11 +182,11 @@ TEST_F(DiagramForm, AReductionFactorAddsTheMeanOfEveryNValues) {
 TEST_F(DiagramForm, ThePointLimitStopsARunWithoutChannelA) {
     form.InitChartForMeasurement(true);
     form.SetPointLimit(true, 5);
-    for (int k = 0; k < 20; ++k) Add({0.0, double(k), 0.0, 0.0}, {0, 1, 0, 0});
+    for (int k = 0; k < 20; ++k) Add({0.0, double(k), 0.0, 0.0}, {0, 1, 0, 0}, false, {-1, 0, -1, -1});
     EXPECT_EQ(form.GetMaxCounterOfActiveSensors(), 5);
-    EXPECT_EQ(form.Chart().GetCurvePointCount(0), 5) << "a single sensor without A draws B on curve 0";
+    EXPECT_EQ(form.Chart().GetCurvePointCount(0), 5);
     form.SetPointLimit(false, 0);
-    Add({0.0, 1.0, 0.0, 0.0}, {0, 1, 0, 0});
+    Add({0.0, 1.0, 0.0, 0.0}, {0, 1, 0, 0}, false, {-1, 0, -1, -1});
     EXPECT_EQ(form.Chart().GetCurvePointCount(0), 6);
 }
 
@@ -212,44 +219,37 @@ TEST_F(DiagramForm, RunningOutOfMemoryStopsTheRunKeepsItsPointsAndSaysSo) {
     store.SetAllocator({});
 }
 
+// Each channel's points go to the curve the run gave it, or nowhere; an X-Y diagram plots them
+// against the X channel's value.
 TEST_F(DiagramForm, CurvesOfTheChannels) {
     struct Case {
         const char* name;
-        bool swap, multi, aOverB;
         int xSource;
-        std::array<std::uint8_t, 4> active;
-        std::array<int, 4> expected;  // points per curve after one vector
+        std::array<int, 4> curves;
+        std::array<double, 4> y;  // of the one point per curve, 0 for none
     };
     const Case cases[] = {
-        {"plain", false, true, false, 1, {1, 1, 1, 1}, {1, 1, 1, 1}},
-        {"swapped: only A and B change places", true, true, false, 1, {1, 1, 1, 1}, {1, 1, 1, 1}},
-        {"single sensor, x from B, A over B: A alone on curve 0",
-         false,
-         false,
-         true,
-         3,
-         {1, 1, 0, 0},
-         {1, 0, 0, 0}},
-        {"single sensor, x from A: B on curve 0", false, false, false, 2, {1, 1, 0, 0}, {1, 0, 0, 0}},
+        {"each channel its own curve", 1, {0, 1, 2, 3}, {10.0, 20.0, 30.0, 40.0}},
+        {"A and B change places", 1, {1, 0, 2, 3}, {20.0, 10.0, 30.0, 40.0}},
+        {"C on no curve", 1, {0, 1, -1, 3}, {10.0, 20.0, 0.0, 40.0}},
+        {"x from B, A on curve 0", 3, {0, -1, -1, -1}, {10.0, 0.0, 0.0, 0.0}},
     };
     for (const Case& c : cases) {
-        frame.settings.bSwapCurvesAB = c.swap;
         frame.settings.nXSource = c.xSource;
         frame.settings.bChannelOn = {true, true, true, true};
         frame.settings.nChannelSource = {2, 3, 4, 5};
         form.InitChartForMeasurement(true);
-        Add({10.0, 20.0, 30.0, 40.0}, c.active, c.multi, c.aOverB);
-        for (int curve = 0; curve < 4; ++curve)
-            EXPECT_EQ(form.Chart().GetCurvePointCount(curve), c.expected[static_cast<std::size_t>(curve)])
+        Add({10.0, 20.0, 30.0, 40.0}, {1, 1, 1, 1}, true, c.curves);
+        for (int curve = 0; curve < 4; ++curve) {
+            const double y = c.y[static_cast<std::size_t>(curve)];
+            ASSERT_EQ(form.Chart().GetCurvePointCount(curve), y != 0.0 ? 1 : 0)
                 << c.name << ", curve " << curve;
-        if (c.swap) {
-            const std::array<double, 4> y = {20.0, 10.0, 30.0, 40.0};
-            for (int curve = 0; curve < 4; ++curve)
-                EXPECT_EQ(Point(curve, 0).y, y[static_cast<std::size_t>(curve)]) << curve;
+            if (y != 0.0) {
+                EXPECT_EQ(Point(curve, 0).y, y) << c.name << ", curve " << curve;
+            }
         }
         if (c.xSource == 3) {
-            EXPECT_EQ(Point(0, 0).x, 20.0);
-            EXPECT_EQ(Point(0, 0).y, 10.0);
+            EXPECT_EQ(Point(0, 0).x, 20.0) << c.name;
         }
     }
 }
@@ -258,7 +258,7 @@ TEST_F(DiagramForm, AChannelAsXStartsAtMinus1000UntilItsFirstValue) {
     frame.settings.nXSource = 3;
     form.InitChartForMeasurement(true);
     EXPECT_EQ(form.CurrentX(), -1000.0);
-    Add({1.0, 7.5, 0.0, 0.0}, {1, 1, 0, 0}, false, true);
+    Add({1.0, 7.5, 0.0, 0.0}, {1, 1, 0, 0}, false, {0, -1, -1, -1});
     EXPECT_EQ(form.CurrentX(), 7.5);
     EXPECT_EQ(form.XMin(), 7.5);
     EXPECT_EQ(form.XMax(), 7.5);
@@ -291,3 +291,73 @@ TEST_F(DiagramForm, TheEndOfARunSavesThePictureOrSaysWhyNot) {
 }
 
 }  // namespace
+
+// The chart's property sheet in the form's language: the tabs and fields get the texts of the
+// language, the axis title field is named as the curve's title field is ("Bezeichner", "Label"),
+// and the page for the curve's marker type reads as a choice. With TRQK_SCREENSHOT_DIR set, the
+// three pages are kept there as pictures in each language.
+TEST_F(DiagramForm, ThePropertySheetSpeaksTheFormsLanguage) {
+    const struct {
+        int language;
+        std::vector<std::string> tabs;
+        const char* axisTitle;
+        const char* apply;
+    } cases[] = {{0, {"Diagramm", "Achse", "Meßkurve"}, "Bezeichner", "Übernehmen"},
+                 {1000, {"Diagram", "Axis", "Measured curve"}, "Label", "Apply"},
+                 {2000, {"Diagramme", "Axe", "Courbe mesurée"}, "Libellé", "Appliquer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        frame.displays.nLanguage = c.language;
+        form.SetContextMenuTexts();
+        CGraphicDisplayWnd& chart = form.Chart();
+        chart.ShowProperties();
+        CChartPage& sheet = *chart.GetPropertySheet();
+        std::vector<std::string> tabs;
+        for (int t = 0; t < sheet.GetTabCount(chartdlg::IDC_TABS); ++t)
+            tabs.push_back(sheet.GetPage(sheet.GetPageOfTab(t))->GetWindowText());
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(sheet.GetAxisDlg()->GetDlgItemText(1015), c.axisTitle);
+        EXPECT_EQ(sheet.GetCurveDlg()->GetDlgItemText(1008), c.axisTitle);
+        EXPECT_EQ(sheet.GetChartDlg()->GetDlgItemText(chartdlg::IDC_APPLY), c.apply);
+        for (int page = 0; page < 3; ++page) {
+            for (const UINT id : {1001u, 1015u, 1011u, 6039u, 6062u}) {
+                if (!sheet.GetPage(page)->GetDlgItem(id)) continue;
+                EXPECT_FALSE(sheet.GetPage(page)->GetDlgItemText(id).empty()) << page << " " << id;
+            }
+        }
+        if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
+            for (int tab = 0; tab < 3; ++tab) {
+                sheet.ChooseTab(chartdlg::IDC_TABS, tab);
+                const auto png = std::filesystem::path(dir) / ("chart-sheet-" + std::to_string(c.language) +
+                                                               "-" + std::to_string(tab) + ".png");
+                plat::SavePng(GrabWindowPicture(sheet), png.string());
+            }
+        }
+        chart.HideProperties();
+    }
+}
+
+// The picture of a capture is the chart at the size it takes in the diagram bar of the capture's
+// rectangle, whatever the bar shows on the screen yet; with the bar left as it is, at its own size.
+TEST_F(DiagramForm, TheCapturedPictureHasTheSizeOfTheCapture) {
+    CFakeBarFrame bars;
+    CDockingBar bar;
+    bars.diagramBar = &bar;
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 50; ++k) Add({k * 0.1, 0.0, 0.0, 0.0}, {1, 0, 0, 0});
+    form.UpdateChart(1);
+    const auto path = testsupport::TestHome() / "capture.bmp";
+
+    frame.captureRect = CRect(100, 50, 1660, 1050);
+    const CRect client = bar.PaneClientRect(DockArea::Float, CSize(1560, 1000));
+    ASSERT_TRUE(form.SaveCapture(path.string()));
+    QImage picture(QString::fromStdString(path.string()));
+    EXPECT_EQ(picture.size(), QSize(client.Width() - 19, client.Height() - 19));
+    EXPECT_GT(picture.width(), 1400) << "not the chart's size on the screen";
+
+    frame.captureRect = CRect();
+    ASSERT_TRUE(form.SaveCapture(path.string()));
+    picture = QImage(QString::fromStdString(path.string()));
+    const CRect shown = form.Chart().GetClientRect();
+    EXPECT_EQ(picture.size(), QSize(shown.Width(), shown.Height()));
+}

@@ -50,6 +50,7 @@ public:
     std::string GetChosenDiagramPath() const override { return folder + "/chosen.bmp"; }
     std::string GetTempDiagramPath() const override { return folder + "/temp.bmp"; }
     void PrepareDiagramCapture() override { calls.push_back("capture"); }
+    CRect GetCaptureRect() const override { return captureRect; }
     void RestoreDiagramBar() override { calls.push_back("restore"); }
     void PrintDiagramPage() override { calls.push_back("print"); }
     bool IsSensorRemoved() const override { return false; }
@@ -74,6 +75,7 @@ public:
     bool bRecord = false;
     bool bTriggerWait = false;
     int nAutoStorage = 0;
+    CRect captureRect;
     std::string folder;
     std::vector<std::string> calls;
 };

@@ -120,8 +120,8 @@ TEST_F(LiveRun, EveryValueOfARunReachesTheDiagramAndTheDisplaysEndOnTheLast) {
         sent.push_back(values);
         const std::array<double, 4> copy = values;
         double x = 0.0;
-        Diagram().AddMeasuredPoint(values.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(), 0,
-                                   false, &x);
+        Diagram().AddMeasuredPoint(values.data(), false, std::array<std::uint8_t, 4>{1, 1, 0, 0}.data(),
+                                   {0, 1, 2, 3}, &x);
         EXPECT_EQ(values, copy);
         for (std::size_t c = 0; c < 2; ++c) {
             lowest[c] = std::min(lowest[c], values[c]);

@@ -118,7 +118,7 @@ TEST(ExportE2E, AStreamedRunIsStoredAutomaticallyAndSavedByHandValueForValue) {
     Host host;
     host.header.languageOffset = 1000;
     host.header.sensors.resize(1);
-    host.header.channelActive = {true, true, false, false};
+    host.header.columns = AssignChannelCurves({true, true, false, false}, {1, 2, 3, 0, 0}).columns;
     host.header.unitText = {"digit", "digit", "", ""};
     CRunOutputs outputs(record, texts, names, host);
 
@@ -150,9 +150,8 @@ TEST(ExportE2E, AStreamedRunIsStoredAutomaticallyAndSavedByHandValueForValue) {
     snapshot.columnSeparator = record.GetColumnSeparator();
     snapshot.decimalOffset = record.GetDecimalLanguageOffset();
     snapshot.unitText = {" digit", " digit", "", ""};
-    snapshot.axisSource = {1, 2, 3, 0, 0};
     CsvRunInputs run;
-    run.channelActive = {true, true, false, false};
+    run.columns = AssignChannelCurves({true, true, false, false}, {1, 2, 3, 0, 0}).columns;
     run.curves = {curveA, curveB, {}, {}};
     texts.m_tStopTime = std::time(nullptr);
     const std::string autoName = names.m_strAutoNameMW + ".csv";

@@ -102,7 +102,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void OnRunEnded() override { calls.push_back("ended"); }
     CsvRunInputs RunInputs() const override {
         CsvRunInputs run;
-        run.channelActive = {true, false, false, false};
+        run.columns = {{0, 0, false}};
         run.curves = {curve, {}, {}, {}};
         return run;
     }

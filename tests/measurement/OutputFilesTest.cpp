@@ -50,7 +50,7 @@ HeaderInputs OneSensor(int language) {
     s.calibrationState = 2;
     in.sensors = {s};
     in.samplingRateText = "1000 1/s";
-    in.channelActive = {true, true, false, false};
+    in.columns = AssignChannelCurves({true, true, false, false}, {1, 2, 3, 0, 0}).columns;
     in.unitText = {"Nm", "rpm", "", ""};
     return in;
 }
@@ -125,7 +125,6 @@ TEST_F(OutputFilesTest, HeaderVariantsOfSensorsTriggerAndTexts) {
     in.triggerActive = true;
     in.startSourceText = "Canal A";
     in.stopSourceText = "Durée";
-    in.channelActive = {true, true, false, false};
     const std::string h = texts.BuildInfoHeader(CDocumentationTexts::VALUES, in, kStart);
     EXPECT_NE(h.find("Titre:\nBench 4\n\n"), std::string::npos) << h;
     EXPECT_NE(h.find("Capteur:IF-USB3;Torque;Angle\n"), std::string::npos) << h;
@@ -150,11 +149,10 @@ TEST_F(OutputFilesTest, RowsOfARun) {
     snapshot.columnSeparator = ";";
     snapshot.decimalOffset = 0;
     snapshot.unitText = {" Nm", " rpm", "", ""};
-    snapshot.axisSource = {1, 2, 3, 0, 0};
     const auto a = Curve({-0.004, 1.25, 2.0});
     const auto b = Curve({100.0, -0.0, 3.5});
     CsvRunInputs run;
-    run.channelActive = {true, true, false, false};
+    run.columns = AssignChannelCurves({true, true, false, false}, {1, 2, 3, 0, 0}).columns;
     run.decimals = {2, 0, 0, 0};
     run.curves = {a, b, {}, {}};
     EXPECT_EQ(Rows(snapshot, run), "0;0,00 Nm;100 rpm;\r\n1;1,25 Nm;0 rpm;\r\n2;2,00 Nm;4 rpm;\r\n");
@@ -162,17 +160,56 @@ TEST_F(OutputFilesTest, RowsOfARun) {
     run.physicalUnits = false;
     EXPECT_EQ(Rows(snapshot, run), "0;0.00;100;\r\n1;1.25;0;\r\n2;2.00;4;\r\n");
 
-    // Swapped curves: channel A is read from curve 1 and stays the first column, as headed.
-    run.swappedCurves = true;
+    // Y1 showing B and Y2 A: channel A is read from curve 1 and stays the first column, as headed.
+    run.columns = AssignChannelCurves({true, true, false, false}, {1, 3, 2, 0, 0}).columns;
     run.curves = {b, a, {}, {}};
     EXPECT_EQ(Rows(snapshot, run), "0;0.00;100;\r\n1;1.25;0;\r\n2;2.00;4;\r\n");
 
-    // An X-Y diagram over channel A: x of curve 0 with A's format, then y with B's.
-    run.swappedCurves = false;
-    snapshot.axisSource = {2, 3, 0, 0, 0};
+    // An X-Y diagram over channel A: x of curve 0 with A's format, then y (channel B) with B's.
+    run.columns = AssignChannelCurves({true, true, false, false}, {2, 3, 0, 0, 0}).columns;
     run.decimals = {3, 1, 0, 0};
     run.curves = {a, {}, {}, {}};
     EXPECT_EQ(Rows(snapshot, run), "0;0.001;0.0;\r\n1;0.002;1.2;\r\n2;0.003;2.0;\r\n");
+}
+
+// Every axis layout the settings pane offers: the curve of each channel and the file's columns.
+TEST_F(OutputFilesTest, EachAxisLayoutGivesItsChannelsTheirCurvesAndColumns) {
+    using Col = ChannelCurves::Column;
+    constexpr int N = ChannelCurves::NONE;
+    struct Case {
+        const char* name;
+        std::array<bool, 4> recorded;
+        std::array<int, 5> axes;
+        std::array<int, 4> curves;
+        std::vector<Col> columns;
+    };
+    const Case cases[] = {
+        {"time, Y1 A, Y2 B", {1, 1, 0, 0}, {1, 2, 3, 0, 0}, {0, 1, N, N}, {{0, 0, false}, {1, 1, false}}},
+        {"time, Y1 B, Y2 A", {1, 1, 0, 0}, {1, 3, 2, 0, 0}, {1, 0, N, N}, {{0, 1, false}, {1, 0, false}}},
+        {"time, Y1 A, Y2 off", {1, 1, 0, 0}, {1, 2, 0, 0, 0}, {0, 1, N, N}, {{0, 0, false}, {1, 1, false}}},
+        {"time, Y1 B, Y2 off", {1, 1, 0, 0}, {1, 3, 0, 0, 0}, {1, 0, N, N}, {{0, 1, false}, {1, 0, false}}},
+        {"time, Y1 off, Y2 A", {1, 1, 0, 0}, {1, 0, 2, 0, 0}, {1, 0, N, N}, {{0, 1, false}, {1, 0, false}}},
+        {"time, only B", {0, 1, 0, 0}, {1, 3, 0, 0, 0}, {N, 0, N, N}, {{1, 0, false}}},
+        {"X A, Y1 B", {1, 1, 0, 0}, {2, 3, 0, 0, 0}, {N, 0, N, N}, {{0, 0, true}, {1, 0, false}}},
+        {"X B, Y1 A", {1, 1, 0, 0}, {3, 2, 0, 0, 0}, {0, N, N, N}, {{1, 0, true}, {0, 0, false}}},
+        {"X A alone", {1, 0, 0, 0}, {2, 0, 0, 0, 0}, {0, N, N, N}, {{0, 0, true}}},
+        {"four sensors",
+         {1, 1, 1, 1},
+         {1, 2, 3, 4, 5},
+         {0, 1, 2, 3},
+         {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}}},
+        {"sensors 1 and 3", {1, 0, 1, 0}, {1, 2, 0, 4, 0}, {0, N, 2, N}, {{0, 0, false}, {2, 2, false}}},
+        {"X sensor 2, Y1 sensor 1",
+         {1, 1, 1, 0},
+         {3, 2, 0, 0, 0},
+         {0, N, 2, N},
+         {{1, 0, true}, {0, 0, false}, {2, 2, false}}},
+    };
+    for (const Case& c : cases) {
+        const ChannelCurves assigned = AssignChannelCurves(c.recorded, c.axes);
+        EXPECT_EQ(assigned.curveOfChannel, c.curves) << c.name;
+        EXPECT_EQ(assigned.columns, c.columns) << c.name;
+    }
 }
 
 TEST_F(OutputFilesTest, RowCountNumbersAndProgress) {
@@ -182,7 +219,7 @@ TEST_F(OutputFilesTest, RowCountNumbersAndProgress) {
     snapshot.decimalOffset = 1000;
     std::vector<TDataPoint> many(250, TDataPoint{0.0, 1.0});
     CsvRunInputs run;
-    run.channelActive = {true, false, false, false};
+    run.columns = AssignChannelCurves({true, false, false, false}, {1, 2, 0, 0, 0}).columns;
     run.curves = {many, {}, {}, {}};
     std::string rows = Rows(snapshot, run);
     EXPECT_EQ(rows.substr(0, 6), "  0\t1\t");
@@ -238,8 +275,7 @@ TEST_F(OutputFilesTest, LongValuesAndNumbersAreNeverCut) {
     snapshot.unitText = {" Nm", " Nm", " Nm", " Nm"};
     const auto big = Curve({-123456789012.123456789});
     CsvRunInputs run;
-    run.severalSensors = true;
-    run.channelActive = {true, true, true, true};
+    run.columns = AssignChannelCurves({true, true, true, true}, {1, 2, 3, 4, 5}).columns;
     run.decimals = {8, 8, 8, 8};
     run.curves = {big, big, big, big};
     const std::string value = "-123456789012.12345886 Nm,";
@@ -300,11 +336,10 @@ TEST_F(OutputFilesTest, WholeFilesByteForByte) {
     ASSERT_TRUE(values.Write(texts.BuildInfoHeader(CDocumentationTexts::VALUES, in, kStart), nullptr));
     CsvExportSnapshot snapshot;
     snapshot.unitText = {" N·m", " 1/min", "", ""};
-    snapshot.axisSource = {1, 2, 3, 0, 0};
     const auto a = Curve({1.5, -2.25});
     const auto b = Curve({10, 20});
     CsvRunInputs run;
-    run.channelActive = {true, true, false, false};
+    run.columns = AssignChannelCurves({true, true, false, false}, {1, 2, 3, 0, 0}).columns;
     run.decimals = {2, 0, 0, 0};
     run.curves = {a, b, {}, {}};
     int number = 0;

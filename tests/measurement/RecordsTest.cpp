@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "measurement/DocumentationRecord.h"
+#include "measurement/DocumentationSettings.h"
 #include "measurement/MeasureAdjustRecord.h"
 #include "measurement/RecordBytes.h"
 #include "measurement/SettingsCheck.h"
@@ -152,6 +153,39 @@ TEST(DocumentationRecord, SaveLoadRoundTripAndRejectedBlocks) {
     EXPECT_EQ(missing.m_strMWTargetDirectory, "n.a.");
 }
 
+// The program's documentation settings: the defaults follow the user's locale over the language;
+// nothing is written before the stored record has been checked (it would be lost unread); after
+// that each change goes to the settings file at once, and an unchanged record writes nothing.
+TEST(DocumentationSettings, LocaleDefaultsAndChangesKeptOnlyAfterTheStartUpCheck) {
+    CDocumentationSettings::Environment env{1000, 0, 1, testsupport::TestHome() / "Documents"};
+    CDocumentationSettings settings([&] { return env; });
+    CProfile& profile = plat::AppProfile();
+    std::vector<std::uint8_t> stored = DefaultDocumentationBytes(0, 1);
+    profile.WriteBinary("DespiteReset", "DocumentationStruct", stored);
+
+    settings.Documentation().m_strComment = "before the check";
+    EXPECT_TRUE(settings.Changed());
+    EXPECT_EQ(profile.GetBinary("DespiteReset", "DocumentationStruct"), stored) << "the stored record stays";
+    EXPECT_FALSE(profile.HasValue("DespiteReset", "Comment"));
+
+    settings.OnRecordChecked(false);  // another program version stored it
+    EXPECT_EQ(settings.Documentation().GetDecimalSeparator(), ',') << "English, with the locale's comma";
+    EXPECT_EQ(settings.Documentation().GetColumnSeparator(), ";");
+    EXPECT_EQ(settings.Documentation().m_strMWTargetDirectory, (env.documentsDir / "TRQ-K").string());
+    settings.Documentation().m_strComment = "after the check";
+    EXPECT_TRUE(settings.Changed());
+    const auto file = [&] {
+        CProfile onDisk(profile.File());
+        return std::pair{onDisk.GetString("DespiteReset", "Comment"),
+                         onDisk.GetBinary("DespiteReset", "DocumentationStruct")};
+    };
+    EXPECT_EQ(file().first, "after the check");
+    EXPECT_EQ(file().second->at(8), 0) << "the comma";
+    profile.WriteString("DespiteReset", "Comment", "changed elsewhere");
+    EXPECT_TRUE(settings.Changed());
+    EXPECT_EQ(file().first, "changed elsewhere") << "an unchanged record writes nothing";
+}
+
 TEST(SettingsCheck, AnySingleByteChangeOutsideTheCheckFieldsFails) {
     CDocumentationRecord doc;
     doc.SetDefaults(0, -1, -1);
@@ -289,4 +323,24 @@ TEST(MeasureAdjustRecord, CheckSensorChangedOffersAndResets) {
     EXPECT_EQ(r.m_s.bDurationShown, 0);
     EXPECT_EQ(r.m_s.bTrggrStartOffered, (Offers6{1, 1, 1, 0, 0, 1}));
     EXPECT_EQ(r.m_s.bTrggrStopOffered, (Offers7{1, 1, 1, 0, 0, 1, 1}));
+
+    // The sensor gone, its channels inactive meanwhile, and back: its trigger stays and is offered
+    // again; another sensor in its place resets it.
+    r.m_s.iTrggrStartSource = 1;
+    r.m_s.iTrggrStopSource = 6;
+    for (const std::int32_t next : {4712, 4713}) {
+        SCOPED_TRACE(next);
+        sensors.port = "";
+        r.CheckSensorChanged(1, sensors, &profile);
+        EXPECT_EQ(r.m_s.bTrggrStartOffered, (Offers6{}));
+        EXPECT_EQ(r.m_s.iTrggrStartSource, 1);
+        for (auto& channel : r.m_s.sChannel) channel.bActive = 0;
+        sensors.port = "COM3";
+        sensors.serial = next;
+        r.CheckSensorChanged(1, sensors, &profile);
+        const bool same = next == 4712;
+        EXPECT_EQ(r.m_s.iTrggrStartSource, same ? 1 : 0);
+        EXPECT_EQ(r.m_s.iTrggrStopSource, same ? 6 : 0);
+        EXPECT_EQ(r.m_s.bTrggrStartOffered, (Offers6{1, 1, 1, 0, 0, 1})) << "the channels as they were kept";
+    }
 }

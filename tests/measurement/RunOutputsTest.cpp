@@ -61,14 +61,13 @@ protected:
         record.m_s.bDateTime = 0;
         host.header.languageOffset = 1000;
         host.header.sensors.resize(1);
-        host.header.channelActive = {true, false, false, false};
+        host.header.columns = {{0, 0, false}};
         host.header.unitText = {"Nm", "", "", ""};
         snapshot.lineEnd = "\r\n";
         snapshot.columnSeparator = ",";
         snapshot.decimalOffset = 1000;
         snapshot.unitText = {" Nm", "", "", ""};
-        snapshot.axisSource = {1, 2, 0, 0, 0};
-        run.channelActive = {true, false, false, false};
+        run.columns = {{0, 0, false}};
         run.decimals = {1, 0, 0, 0};
     }
     CsvRunInputs Run(const std::vector<TDataPoint>& curve) {
@@ -123,7 +122,7 @@ TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
     EXPECT_NE(secondName, valuesName);
     EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\n"), std::string::npos);
 
-    const std::string line = "03/05/2024,02:07:09 P,1.25,Nm,NIO, -, -, -,NIO,\n";
+    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\n";
     std::string ioNioHeader;
     {
         CDocumentationTexts t(record);
@@ -156,7 +155,7 @@ TEST_F(RunOutputsTest, SaveCommandWritesHeaderRowsAndResultsOnItsCount) {
               Header() + "0,1.0 Nm,\r\n1,2.0 Nm,\r\n2,3.0 Nm,\r\n" +
                   "Date,Time,Test 1,,,Test 2,,,Common,\r\n"
                   "(Stop - Event),,Maximum Value,Unit,IO/NIO,Maximum Value,Unit,IO/NIO,IO/NIO,\r\n"
-                  "01/01/1970,12:00:00 A, -, -, -,3.0,Nm,IO,IO,");
+                  "01/01/1970,12:00:00 AM, -, -, -,3.0,Nm,IO,IO,");
     // A second save of the same run goes on numbering.
     ASSERT_TRUE(outputs.OpenStorageTargets(1, path));
     outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));

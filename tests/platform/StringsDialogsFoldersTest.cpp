@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +48,8 @@ TEST(Folders, XdgVariablesAndDocumentsFolder) {
     EXPECT_EQ(plat::ConfigHome(), home / ".config");
     EXPECT_EQ(plat::AppDataDir(), home / ".local/share" / "Marvex");
     EXPECT_EQ(plat::DocumentsDir(), home / "Documents");
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     EXPECT_EQ(plat::DocumentsDir(), home / "Dokumente");
     setenv("XDG_DATA_HOME", "relative/path", 1);  // relative values are ignored
     EXPECT_EQ(plat::DataHome(), home / ".local/share");
@@ -66,25 +70,86 @@ TEST(Folders, AtomicWriteReplacesWholeFilesAndReportsFailure) {
 }
 
 // A file of several megabytes written in pieces, its writeback started on the way: every byte
-// arrives in order, and an older file stays whole until the commit.
+// arrives in order, and an older file stays whole until the commit. Appended, the bytes follow the
+// old ones in place, and an aborted append leaves the file as it was.
 TEST(Folders, ALargeFileWrittenInPiecesArrivesWhole) {
     const fs::path file = testsupport::TestHome() / "large.csv";
-    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("old")));
-    std::string expected;
-    plat::CAtomicFileWriter writer;
-    ASSERT_TRUE(writer.Open(file, true));
-    expected = "old";
-    for (int piece = 0; piece < 300; ++piece) {
-        std::string text(12'345, static_cast<char>('a' + piece % 26));
-        text += std::to_string(piece) + "\r\n";
-        ASSERT_TRUE(writer.Write(text));
-        expected += text;
-    }
     auto read = [&] {
         std::ifstream in(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(read(), "old");
-    ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(read(), expected);
+    auto writePieces = [](plat::CAtomicFileWriter& writer, std::string& expected) {
+        for (int piece = 0; piece < 300; ++piece) {
+            std::string text(12'345, static_cast<char>('a' + piece % 26));
+            text += std::to_string(piece) + "\r\n";
+            ASSERT_TRUE(writer.Write(text));
+            expected += text;
+        }
+    };
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("old")));
+    std::string expected;
+    {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(file, false));
+        writePieces(writer, expected);
+        EXPECT_EQ(read(), "old");
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(read(), expected);
+    }
+    {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(file, true));
+        writePieces(writer, expected);
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(read(), expected);
+    }
+    {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(file, true));
+        std::string more;
+        writePieces(writer, more);
+        writer.Abort();
+        EXPECT_EQ(read(), expected) << "an aborted append is cut off";
+        ASSERT_TRUE(writer.Open(testsupport::TestHome() / "new.csv", true));
+        ASSERT_TRUE(writer.Write("x"));
+    }
+    EXPECT_FALSE(fs::exists(testsupport::TestHome() / "new.csv")) << "an uncommitted new file goes again";
+}
+
+// The files being written are closed in every program started meanwhile (an add-on program), and
+// the temporaries a crashed program left are removed, unless another writer still holds them.
+TEST(Folders, WrittenFilesStayOutOfStartedProgramsAndLeftTemporariesGo) {
+    const fs::path folder = testsupport::TestHome() / "out";
+    fs::create_directories(folder);
+    for (const bool append : {false, true}) {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(folder / "run.csv", append));
+        int held = 0;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const fs::path to = fs::read_symlink(fd.path(), ec);
+            if (ec || to.parent_path() != folder) continue;
+            ++held;
+            EXPECT_NE(::fcntl(std::stoi(fd.path().filename().string()), F_GETFD) & FD_CLOEXEC, 0) << to;
+        }
+        EXPECT_EQ(held, 1) << append;
+    }
+
+    const fs::path left = testsupport::TestHome() / "left";
+    fs::create_directories(left);
+    const fs::path crashed = left / ".run.csv.trqk-Ab12Cd";
+    const fs::path writing = left / ".other.csv.trqk-Xy34Zw";
+    const fs::path young = left / ".young.csv.trqk-Qq56Rr";
+    const fs::path users = left / "run.csv.backup";
+    for (const fs::path& path : {crashed, writing, young, users}) std::ofstream(path) << "rows";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const fs::path& path : {crashed, writing, users}) fs::last_write_time(path, old);
+    const int holder = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    plat::CAtomicFileWriter::RemoveStaleTemporaries(left);
+    ::close(holder);
+    EXPECT_FALSE(fs::exists(crashed));
+    EXPECT_TRUE(fs::exists(writing)) << "held by its writer";
+    EXPECT_TRUE(fs::exists(young)) << "just made, maybe not yet locked";
+    EXPECT_TRUE(fs::exists(users)) << "not a temporary of this program";
 }

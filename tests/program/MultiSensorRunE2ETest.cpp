@@ -53,13 +53,15 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     CMainFrame& frame = *app.GetMainFrame();
     auto describe = [&] {
         return "state " + std::to_string(frame.COM_GetZMCOMConfgFlow()) + ", active ports " +
-               std::to_string(frame.m_nCountActivePorts) + ", in use " + std::to_string(frame.m_nSensorsInUse) +
-               ", slaves acknowledged " + std::to_string(frame.m_nSlaveAckCount);
+               std::to_string(frame.m_nCountActivePorts) + ", in use " +
+               std::to_string(frame.m_nSensorsInUse) + ", slaves acknowledged " +
+               std::to_string(frame.m_nSlaveAckCount);
     };
     ASSERT_TRUE(PumpUntil(
         [&] {
             return !frame.IsSetUpPending() && frame.m_nSensorsInUse == kSensors &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
         },
         kLongWaitMs))
         << describe();
@@ -78,17 +80,20 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     // The sensor lines name the upper range value of every sensor of the interface, once the
     // refresh after the interface's set-up has run.
     auto rangeLine = [&] { return pane.GetDlgItemText(Pane::IDC_RANGE); };
-    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find(std::to_string(kSensors) + ") ") != std::string::npos; },
-                          kLongWaitMs))
+    EXPECT_TRUE(PumpUntil(
+        [&] { return rangeLine().find(std::to_string(kSensors) + ") ") != std::string::npos; }, kLongWaitMs))
         << rangeLine();
     for (int n = 1; n <= kSensors; ++n)
-        EXPECT_NE(rangeLine().find(std::to_string(n) + ") 50.0 N"), std::string::npos) << n << ": " << rangeLine();
+        EXPECT_NE(rangeLine().find(std::to_string(n) + ") 50.0 N"), std::string::npos)
+            << n << ": " << rangeLine();
     // The IO/NIO conditions offer every sensor as their measurand.
     const CDlgMeasureAdjust& settingsPane = *composition.SettingsPane()->Pane();
     for (UINT list : CDlgMeasureAdjust::IDC_MEASURAND) {
         std::vector<std::string> measurands;
-        for (int i = 0; i < settingsPane.GetCount(list); ++i) measurands.push_back(settingsPane.GetLBText(list, i));
-        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"})) << list;
+        for (int i = 0; i < settingsPane.GetCount(list); ++i)
+            measurands.push_back(settingsPane.GetLBText(list, i));
+        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"}))
+            << list;
     }
 
     // A fresh start: every sensor is ticked and has its own Y axis over time, and is offered as a
@@ -112,7 +117,8 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     for (int c = 0; c < kSensors; ++c) {
         EXPECT_TRUE(diagram.CurveVisible(c)) << c;
         EXPECT_EQ(diagram.CurveSource(c), CAFormDiagram::kChannelA + c) << c;
-        const ChannelDisplayRecord& record = composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c));
+        const ChannelDisplayRecord& record =
+            composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c));
         const std::string unit = record.astrUnitText[static_cast<std::size_t>(record.nSelectedUnit)];
         EXPECT_FALSE(unit.empty()) << c;
         EXPECT_EQ(chart.GetYAxis(c).GetLabel(), "Sens." + std::to_string(c + 1) + "\n[" + unit + "]") << c;
@@ -137,8 +143,9 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
             return true;
         },
         kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy(); },
+        kLongWaitMs));
     EXPECT_FALSE(pane.Run().run.bRunning);
     EXPECT_FALSE(run.Recorder().m_bRunEndedByProtocolError);
 
@@ -156,14 +163,18 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         ASSERT_EQ(static_cast<std::size_t>(count), complete) << c << ": sent " << sent.size();
         ASSERT_LE(sent.size(), complete + 1) << c;
         const TDataPoint* points = store.Data(c);
+        // The chart's points are rounded to the display's decimals: the line is taken through the
+        // reading farthest from the first, and each point may lie off it by the roundings of three points.
         std::size_t other = 0;
-        for (std::size_t i = 1; i < complete && other == 0; ++i)
-            if (sent[i][0] != sent[0][0]) other = i;
+        for (std::size_t i = 1; i < complete; ++i)
+            if (std::abs(sent[i][0] - sent[0][0]) > std::abs(sent[other][0] - sent[0][0])) other = i;
         ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
         const double slope = (points[other].y - points[0].y) / (sent[other][0] - sent[0][0]);
+        const int decimals = composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c)).nDecimals;
+        const double rounding = 2.01 * std::pow(10.0, -decimals);
         for (std::size_t i = 0; i < complete; ++i) {
             const double fromSensor = points[0].y + slope * (sent[i][0] - sent[0][0]);
-            ASSERT_NEAR(points[i].y, fromSensor, 1e-9 + 1e-9 * std::abs(fromSensor)) << c << " " << i;
+            ASSERT_NEAR(points[i].y, fromSensor, rounding) << c << " " << i;
         }
     }
     // The stop set the slaves up again for the next run.

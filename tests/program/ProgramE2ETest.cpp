@@ -2,6 +2,7 @@
 // the application object makes the frame, the program composes the displays and the set-up pages
 // over it, the start-up dialog's search finds the sensor, and its readings reach the channel
 // displays.
+#include <QWidget>
 #include <array>
 #include <filesystem>
 #include <set>
@@ -71,18 +72,20 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
         EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << c << ": " << text;
     }
 
-    // A stream of both channels: the displays follow it. Channel A's torque is small against its
-    // unit's two decimals, channel B's speed changes in every digit.
+    // A stream of both channels: the displays follow it, the torque of channel A in N·m (the
+    // sensor's own unit for it) as well as the speed of channel B.
     ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
     std::array<std::set<std::string>, 2> seen;
     ASSERT_TRUE(PumpUntil(
         [&] {
             for (int c = 0; c < 2; ++c)
                 seen[static_cast<std::size_t>(c)].insert(Field(c, CAFormChannelX::kValue));
-            return seen[1].size() > 5;
+            return seen[0].size() > 5 && seen[1].size() > 5;
         },
         kLongWaitMs))
         << seen[0].size() << " " << seen[1].size() << " A: " << *seen[0].begin();
+    EXPECT_NE(Field(0, CAFormChannelX::kValue).find(" N·m"), std::string::npos)
+        << Field(0, CAFormChannelX::kValue);
     EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
     EXPECT_TRUE(Frame().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
@@ -102,7 +105,7 @@ public:
     void RecordValues(const std::array<double, 4>& values) override {
         static constexpr std::uint8_t kActive[4] = {1, 1, 0, 0};
         double x = 0.0;
-        m_diagram.AddMeasuredPoint(values.data(), false, kActive, 0, false, &x);
+        m_diagram.AddMeasuredPoint(values.data(), false, kActive, {0, 1, 2, 3}, &x);
         ++recorded;
     }
     void StopRunForLostSensor() override {}
@@ -126,6 +129,21 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     for (int bar : {2, 3}) EXPECT_FALSE(Frame().Bar(bar).IsWindowVisible()) << bar;
 
     CAFormDiagram& diagram = *Displays().DiagramForm();
+    // Before the first run: each Y axis's labels, a tick apart, all differ.
+    CChart& chart = *diagram.Chart().GetChart();
+    ASSERT_GT(chart.GetYAxisCount(), 0);
+    for (int i = 0; i < chart.GetYAxisCount(); ++i) {
+        CChartAxis& axis = chart.GetYAxis(i);
+        double min = 0, max = 0, step = 0;
+        axis.GetRange(&min, &max, &step);
+        ASSERT_GT(axis.TickStep(), 0) << i;
+        std::vector<std::string> labels;
+        for (double v = min; v <= max && labels.size() < 100; v += axis.TickStep())
+            labels.push_back(axis.FormatLabel(v, true));
+        ASSERT_GE(labels.size(), 3u) << i;
+        for (std::size_t k = 1; k < labels.size(); ++k)
+            EXPECT_NE(labels[k], labels[k - 1]) << "axis " << i << " " << axis.GetDisplayFmt();
+    }
     CDiagramRecorder recorder(diagram);
     Displays().Distribution().SetMeasureRun(&recorder);
     diagram.Chart().ReallocateMemory(200000, 4);
@@ -168,6 +186,101 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
             << Frame().COM_GetZMCOMConfgFlow();
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
     }
+    program.Exit();
+}
+
+// The sensor connection page as the user opens it: the list and its group frame fill the view, the
+// list's columns share its width by their weights at any window size, the check boxes below it take
+// the room their texts need beside the Update button, and the page's texts follow the language: at
+// once while it is shown, at its next showing when the switch came while it was hidden.
+TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_CONNECTION, 0);
+    CDlgSensorConnection& page = program.ConnectionPage();
+    ASSERT_TRUE(PumpUntil([&] { return page.IsWindowVisible() != FALSE; }));
+    const auto geometry = [](CButton& control) {
+        const QRect r = control.GetWidget()->geometry();
+        return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    };
+
+    constexpr std::array<int, 8> kWeights{36, 5, 10, 4, 12, 12, 17, 30};
+    constexpr int kPadding = 12;  // a column's header spacing on both sides
+    int narrowFirstColumn = 0;
+    for (const CSize size : {CSize(1000, 700), CSize(1500, 950)}) {
+        SCOPED_TRACE(size.cx);
+        Frame().MoveWindow(0, 0, size.cx, size.cy);
+        const auto listWidth = [&] {
+            CRect list;
+            page.List().GetWindowRect(&list);
+            return list.Width();
+        };
+        // The page follows the view once the event loop has passed the new size on.
+        ASSERT_TRUE(PumpUntil([&] {
+            const CRect view = Frame().View().GetClientRect();
+            return view.Width() > size.cx / 2 && listWidth() == view.Width() - 39;
+        })) << "list "
+            << listWidth() << ", view " << Frame().View().GetClientRect().Width();
+        const CRect view = Frame().View().GetClientRect();
+        EXPECT_EQ(page.GroupRect(), CRect(10, 5, view.Width() - 9, view.Height() - 10));
+        const int a = listWidth() - 98;
+        int sum = 0;
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(page.List().GetColumnWidth(c) - kPadding,
+                      a * kWeights[static_cast<std::size_t>(c)] / 126)
+                << c;
+            sum += page.List().GetColumnWidth(c);
+        }
+        sum += page.List().GetColumnWidth(7);
+        EXPECT_LE(sum, listWidth());
+        EXPECT_GE(sum, listWidth() - 4) << "the columns fill the list";
+        EXPECT_GT(page.List().GetColumnWidth(0), narrowFirstColumn);
+        narrowFirstColumn = page.List().GetColumnWidth(0);
+
+        // Update, then the two check boxes, side by side in the frame, each as wide as its text needs.
+        const CRect update = geometry(page.UpdateButton());
+        const CRect usbOnly = geometry(page.UsbOnlyBox());
+        const CRect onlyPrevious = geometry(page.OnlyPreviousBox());
+        EXPECT_LT(update.right, usbOnly.left);
+        EXPECT_LE(usbOnly.right, onlyPrevious.left);
+        for (CButton* box : {&page.UsbOnlyBox(), &page.OnlyPreviousBox()})
+            EXPECT_GE(geometry(*box).Width(), box->GetIdealSize().cx);
+        EXPECT_LE(onlyPrevious.right, page.GroupRect().right);
+        EXPECT_LE(onlyPrevious.bottom, page.GroupRect().bottom);
+    }
+
+    // The connected sensor's row: its upper range values with their units.
+    EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 UKN");
+
+    // Shown: the switch re-texts the page and its rows at once.
+    const auto activeRows = [&](const char* active) {
+        int rows = 0;
+        for (int r = 0; r < page.List().GetItemCount(); ++r) rows += page.List().GetItemText(r, 6) == active;
+        return rows;
+    };
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_LANGUAGE_GERMAN, 0);
+    EXPECT_EQ(page.UpdateButton().GetWindowText(), "Aktualisieren");
+    EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), " Nur USB");
+    EXPECT_EQ(page.OnlyPreviousBox().GetWindowText(), "Nur zuvor\nverfügbare");
+    EXPECT_EQ(activeRows("aktiv"), 1);
+    for (CButton* box : {&page.UsbOnlyBox(), &page.OnlyPreviousBox()})
+        EXPECT_GE(geometry(*box).Width(), box->GetIdealSize().cx) << box->GetWindowText();
+    // Hidden: at the next showing.
+    // Each switch is asked again until the frame's short guard against a second one has passed.
+    const auto show = [&](UINT command, bool pageShown) {
+        return PumpUntil([&] {
+            Frame().SendMessage(WM_COMMAND, command, 0);
+            return (page.IsWindowVisible() != FALSE) == pageShown;
+        });
+    };
+    ASSERT_TRUE(show(menucmd::ID_MODE_MEASURE_ADJUST, false));
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_LANGUAGE_FRENCH, 0);
+    EXPECT_EQ(page.UpdateButton().GetWindowText(), "Aktualisieren");
+    ASSERT_TRUE(show(menucmd::ID_MODE_SENSOR_CONNECTION, true));
+    EXPECT_EQ(page.UpdateButton().GetWindowText(), "Actualiser");
+    EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement");
+    EXPECT_EQ(activeRows("actif"), 1);
     program.Exit();
 }
 

@@ -1,19 +1,19 @@
-// The frame's print and help commands as the program serves them: the live chart printed to the
+// The frame's print and help commands as the program serves them: the diagram's page printed to the
 // chosen printer (a PDF file here), the about box and the notice, each driven without a modal loop.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 
 #include "app/DlgAdvice.h"
 #include "app/DlgInfo.h"
 #include "app/MenuCommands.h"
 #include "platform/gdi/PngFile.h"
-#include "platform/gdi/PrintDC.h"
 #include "platform/ui/LinkLabel.h"
-#include "platform/ui/PrintDialog.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramMenuServices.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -35,8 +35,9 @@ protected:
             return IDOK;
         });
     }
-    void TearDown() override { plat::SetPrinterChooser({}); }
-    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return ::SendMessage(f.frame->GetSafeHwnd(), message, w, l); }
+    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) {
+        return ::SendMessage(f.frame->GetSafeHwnd(), message, w, l);
+    }
 
     apptest::FrameFixture f;
     CProgramDisplays displays{*f.frame};
@@ -45,22 +46,30 @@ protected:
     std::function<void(CDialog&)> inspect = [](CDialog&) {};
 };
 
-TEST_F(ProgramMenuServices, PrintPutsTheLiveChartOnThePrinterChosen) {
-    const auto pdf = std::filesystem::temp_directory_path() / "trqk-print-diagram.pdf";
-    std::filesystem::remove(pdf);
-    int asked = 0;
-    plat::SetPrinterChooser([&](HWND) -> std::unique_ptr<CPrintDC> {
-        ++asked;
-        return nullptr;
-    });
+// Print: the diagram bar sized for the print's capture, the chart saved on the diagram form's next
+// tick, the page printed on the printer chosen (a PDF file here), the bar put back; cancelled,
+// nothing is printed.
+TEST_F(ProgramMenuServices, PrintCapturesTheDiagramAndPrintsThePageOnThePrinterChosen) {
+    plat::CScriptedDialogs& dialogs = testsupport::ScriptedDialogs();
+    const auto pdf = testsupport::TestHome() / "diagram.pdf";
+    CDockingBar& bar = f.frame->Bar(CMainFrame::BAR_DIAGRAM);
+    f.frame->ShowControlBar(bar, false);
     Send(WM_COMMAND, ID_FILE_PRINT);
-    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(bar.IsWindowVisible()) << "shown for the capture";
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return dialogs.ShownPrintDialogs().size() == 1 && !f.frame->IsBusy(); }));
     EXPECT_FALSE(std::filesystem::exists(pdf)) << "cancelled: nothing printed";
+    EXPECT_FALSE(bar.IsWindowVisible()) << "hidden again";
 
-    plat::SetPrinterChooser([&](HWND) { return std::make_unique<CPrintDC>(pdf.string(), 300); });
+    dialogs.AnswerPrint({pdf.string(), 300});
     Send(WM_COMMAND, ID_FILE_PRINT);
-    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return std::filesystem::exists(pdf) && !f.frame->IsBusy(); }));
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    EXPECT_EQ(f.frame->GetPrintResolution(), 300);
+    const QImage turned(QString::fromStdString(f.frame->GetTempDiagramPath()));
+    EXPECT_GT(turned.height(), turned.width()) << "the captured chart, turned upright";
+    EXPECT_FALSE(bar.IsWindowVisible());
+    EXPECT_FALSE(bar.IsFloatingBar());
 }
 
 TEST_F(ProgramMenuServices, TheAboutBoxShowsTheSameTextsInEveryLanguage) {
@@ -104,7 +113,8 @@ TEST_F(ProgramMenuServices, TheNoticeHasItsLanguagesTermsAndLinks) {
             EXPECT_EQ(advice.Terms().GetFirstVisibleLine(), 0) << "the title is in view";
             EXPECT_NE(advice.GetDlgItemText(CDlgAdvice::IDC_WEB).find(c.web), std::string::npos);
             EXPECT_EQ(plat::GetLinkTarget(advice.GetDlgItem(CDlgAdvice::IDC_WEB)), c.web);
-            EXPECT_EQ(plat::GetLinkTarget(advice.GetDlgItem(CDlgAdvice::IDC_MAIL)), "mailto:support@example.com");
+            EXPECT_EQ(plat::GetLinkTarget(advice.GetDlgItem(CDlgAdvice::IDC_MAIL)),
+                      "mailto:support@example.com");
             if (c.language == 0) {
                 const auto png = std::filesystem::temp_directory_path() / "trqk-advice.png";
                 plat::SavePng(GrabWindowPicture(advice), png.string());

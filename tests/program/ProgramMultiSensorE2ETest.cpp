@@ -1,16 +1,22 @@
 // The whole program with a multi-sensor interface: after the start-up search every port of the
 // interface is connected, one sensor slot each, and their readings reach the displays.
-#include "tests/program/ProgramFixture.h"
-
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
+#include "tests/program/ProgramFixture.h"
 
 namespace {
 
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
+
+// Every port of a two-port interface is connected and the link rests.
+bool InterfaceConnected(CMainFrame& frame) {
+    return !frame.IsSetUpPending() && !frame.IsBusy() && frame.m_nSensorsInUse == 2 &&
+           frame.m_nCountActivePorts == 2 && frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+           !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+}
 
 TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     sensorsim::CSensorSim sim;
@@ -20,18 +26,13 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
 
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == 2 && frame.m_nCountActivePorts == 2 &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-        },
-        kLongWaitMs))
-        << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] { return InterfaceConnected(frame); }, kLongWaitMs)) << program.Describe();
     EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int slot = 0; slot < 2; ++slot) {
         ASSERT_NE(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
         EXPECT_EQ(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN) << slot;
-        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u) << slot;
+        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u)
+            << slot;
     }
     for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
@@ -42,13 +43,16 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     const CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
     EXPECT_NE(frame.GetCurrentPaneId(), CDlgMeasureDiagram::PANE_ID);
     auto rangeLine = [&] { return pane.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE); };
-    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find("2) ") != std::string::npos; }, kLongWaitMs)) << rangeLine();
+    EXPECT_TRUE(PumpUntil([&] { return rangeLine().find("2) ") != std::string::npos; }, kLongWaitMs))
+        << rangeLine();
     EXPECT_NE(rangeLine().find("1) "), std::string::npos) << rangeLine();
     const CDlgMeasureAdjust& settingsPane = *program.composition.SettingsPane()->Pane();
     for (UINT list : CDlgMeasureAdjust::IDC_MEASURAND) {
         std::vector<std::string> measurands;
-        for (int i = 0; i < settingsPane.GetCount(list); ++i) measurands.push_back(settingsPane.GetLBText(list, i));
-        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"})) << list;
+        for (int i = 0; i < settingsPane.GetCount(list); ++i)
+            measurands.push_back(settingsPane.GetLBText(list, i));
+        EXPECT_EQ(measurands, (std::vector<std::string>{"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4"}))
+            << list;
         EXPECT_EQ(settingsPane.GetCurSel(list), -1) << list;
     }
 
@@ -56,12 +60,49 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     frame.COM_SingleShotAll(false, -1);
     const bool shown = PumpUntil(
         [&] {
-            return !program.Field(0, CAFormChannelX::kValue).empty() && !program.Field(1, CAFormChannelX::kValue).empty();
+            return !program.Field(0, CAFormChannelX::kValue).empty() &&
+                   !program.Field(1, CAFormChannelX::kValue).empty();
         },
         kLongWaitMs);
-    EXPECT_TRUE(shown) << program.Field(0, CAFormChannelX::kValue) << "|" << program.Field(1, CAFormChannelX::kValue)
-                       << "|" << program.Field(2, CAFormChannelX::kValue) << "|"
+    EXPECT_TRUE(shown) << program.Field(0, CAFormChannelX::kValue) << "|"
+                       << program.Field(1, CAFormChannelX::kValue) << "|"
+                       << program.Field(2, CAFormChannelX::kValue) << "|"
                        << program.Field(3, CAFormChannelX::kValue);
+}
+
+}  // namespace
+
+namespace {
+
+// A search of the ports after the start-up (F5 on the connection page, or a device change) connects
+// every port of the interface again, not only the one the search chose.
+TEST(ProgramMultiSensorE2E, AnUpdateOfThePortsConnectsEveryPortOfTheInterfaceAgain) {
+    sensorsim::CSensorSim sim;
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    ASSERT_TRUE(sim.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    const auto interfaceConnected = [&] { return InterfaceConnected(frame); };
+    ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
+    for (int port : ports) sim.Port(port).ClearLogs();
+
+    program.composition.Setup()->UpdatePorts();
+    // The update closes the interface's ports first, then searches and opens them anew.
+    ASSERT_TRUE(PumpUntil([&] { return !interfaceConnected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
+    EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
+    for (int slot = 0; slot < 2; ++slot) {
+        const CPortManGui* port = frame.m_pPortOfSensor[static_cast<std::size_t>(slot)];
+        ASSERT_NE(port, nullptr) << slot;
+        EXPECT_EQ(port->GetPortState(), PMS_OPEN) << slot;
+    }
+    for (int port : ports) {
+        EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
+        EXPECT_FALSE(sim.Port(port).ReceivedFrames().empty()) << "searched again: " << port;
+    }
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
 }
 
 }  // namespace

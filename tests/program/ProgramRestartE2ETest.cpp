@@ -6,8 +6,10 @@
 #include <set>
 
 #include "app/MenuCommands.h"
+#include "measurement/DlgMeasureAdjust.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
+#include "program/ProgramSettingsPane.h"
 #include "setup/DlgStartUp.h"
 #include "tests/program/ProgramFixture.h"
 
@@ -75,6 +77,138 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
     EXPECT_EQ(program.ActiveRows(), 1) << "in French";
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+}
+
+// Chooses the item of a settings list whose data is `data`, as the user would.
+bool Choose(CDlgMeasureAdjust& pane, UINT list, int data) {
+    for (int i = 0; i < pane.GetCount(list); ++i) {
+        if (pane.ItemData(list, i) != data) continue;
+        pane.ChooseItem(list, i);
+        return true;
+    }
+    return false;
+}
+
+// Shows a pane as the menu does, asking again while the frame's short guard against a second switch
+// holds.
+bool ShowPane(CMainFrame& frame, UINT command, CWnd& pane) {
+    return PumpUntil([&] {
+        frame.SendMessage(WM_COMMAND, command, 0);
+        return pane.IsWindowVisible() != FALSE;
+    });
+}
+
+// The trigger's start and stop sources: kept when the program starts again on the same sensor, back
+// to none when it starts on another one.
+TEST_F(ProgramRestartE2E, TriggerSourcesAreKeptForTheSameSensorAndResetForAnother) {
+    constexpr int kChannelA = 1, kChannelB = 2;
+    // The sources once the settings have followed the connected sensor: its channels are offered.
+    const auto sources = [](programtest::ProgramRun& program) {
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        EXPECT_TRUE(PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_START_SOURCE) >= 4; }, 5000));
+        const MeasureAdjustStruct& s = pane.Settings();
+        return std::pair{s.iTrggrStartSource, s.iTrggrStopSource};
+    };
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(ShowPane(program.Frame(), menucmd::ID_MODE_MEASURE_ADJUST, pane));
+        ASSERT_EQ(sources(program), std::pair(0, 0));
+        ASSERT_TRUE(Choose(pane, CDlgMeasureAdjust::IDC_START_SOURCE, kChannelA));
+        ASSERT_TRUE(Choose(pane, CDlgMeasureAdjust::IDC_STOP_SOURCE, kChannelB));
+        ASSERT_EQ(sources(program), std::pair(kChannelA, kChannelB));
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        EXPECT_EQ(sources(program), std::pair(kChannelA, kChannelB)) << "the same sensor";
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(ShowPane(program.Frame(), menucmd::ID_MODE_MEASURE_ADJUST, pane));
+        const auto shown = [&](UINT list) { return pane.ItemData(list, pane.GetCurSel(list)); };
+        EXPECT_EQ(shown(CDlgMeasureAdjust::IDC_START_SOURCE), kChannelA);
+        EXPECT_EQ(shown(CDlgMeasureAdjust::IDC_STOP_SOURCE), kChannelB);
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    // Another sensor, of another serial number, in place of the first.
+    sim.Stop();
+    sensorsim::CSensorSim other;
+    sensorsim::SensorProfile profile = *sensorsim::MakeProfile("pair");
+    profile.SetSerialNumber(424242);
+    other.AddSensor(profile, {.baud = 115200});
+    ASSERT_TRUE(other.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    EXPECT_EQ(program.Frame().m_aSensor[0].sStatorHeader.nSerialNumber, 424242u);
+    EXPECT_EQ(sources(program), std::pair(0, 0)) << "another sensor";
+}
+
+// A start on which no sensor is found ends at the start-up dialog: the next start with the sensor
+// still has the user's bar layout (a floating channel display), and the IO/NIO condition set before
+// with its display, which stands in the measuring mode and nowhere else.
+TEST_F(ProgramRestartE2E, TheBarLayoutAndTheIoNioDisplaySurviveAStartWithoutASensor) {
+    constexpr int kLight = CMainFrame::VIEW_BARS - 1;
+    constexpr int kChannelB = 1;
+    const CRect floating(300, 300, 640, 440);
+    const auto measuringPane = [](CMainFrame& frame) -> CWnd& {
+        return *frame.View().GetPane(CTrqView::IndexOfPane(138));
+    };
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        CMainFrame& frame = program.Frame();
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuringPane(frame)));
+        frame.Bar(0).GetPane()->Float(floating);
+        ASSERT_TRUE(PumpUntil([&] { return frame.Bar(0).IsFloatingBar() != FALSE; }));
+        EXPECT_FALSE(frame.Bar(kLight).IsWindowVisible()) << "no IO/NIO condition yet";
+        // The condition is set, and the program closed, in the measurement settings.
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_ADJUST, pane));
+        ASSERT_TRUE(Choose(pane, CDlgMeasureAdjust::IDC_MEASURAND[0], kChannelB));
+        EXPECT_FALSE(frame.Bar(kLight).IsWindowVisible()) << "no digital views beside the settings";
+        frame.SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    sim.Port(0).Unplug();
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return program.StartUpDialog() &&
+                       program.StartUpDialog()->SearchAgainButton().IsWindowVisible();
+            },
+            kLongWaitMs))
+            << program.Describe();
+        EXPECT_FALSE(program.Frame().IsWindowVisible());
+        // The user gives up at the start-up dialog.
+        static_cast<QAbstractButton*>(program.StartUpDialog()->ExitButton().GetWidget())->click();
+        ASSERT_TRUE(PumpUntil([&] { return program.Frame().GetSafeHwnd() == nullptr; }, kLongWaitMs));
+        program.Exit();
+    }
+    ASSERT_TRUE(sim.Port(0).Replug());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsWindowVisible() != FALSE; }, kLongWaitMs));
+    EXPECT_TRUE(frame.Bar(0).IsFloatingBar()) << "the channel display floats as the user left it";
+    CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+    ASSERT_TRUE(PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_MEASURAND[0]) > 0; }, 5000));
+    EXPECT_EQ(pane.ItemData(CDlgMeasureAdjust::IDC_MEASURAND[0],
+                            pane.GetCurSel(CDlgMeasureAdjust::IDC_MEASURAND[0])),
+              kChannelB)
+        << "the condition is still on";
+    EXPECT_FALSE(frame.Bar(kLight).IsWindowVisible());
+    ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuringPane(frame)));
+    EXPECT_TRUE(frame.Bar(kLight).IsWindowVisible()) << "its display in the measuring mode";
 }
 
 TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {

@@ -5,6 +5,7 @@
 // a start while the last values still go to a file is refused.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogItemState.h"
+#include "platform/ui/FrameInput.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -256,17 +258,18 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     for (int c = 0; c < 2; ++c) {
         const TDataPoint* points = store.Data(c);
         const auto k = static_cast<std::size_t>(c);
+        // The chart's points are rounded to the display's decimals: the line is taken through the
+        // reading farthest from the first, and each point may lie off it by the roundings of three points.
         std::size_t other = 0;
-        for (std::size_t i = 1; i < sent.size() && other == 0; ++i)
-            if (sent[i][k] != sent[0][k]) other = i;
+        for (std::size_t i = 1; i < sent.size(); ++i)
+            if (std::abs(sent[i][k] - sent[0][k]) > std::abs(sent[other][k] - sent[0][k])) other = i;
         ASSERT_NE(other, 0u) << "channel " << c << " never changed";
         const double slope = (points[other].y - points[0].y) / (sent[other][k] - sent[0][k]);
+        const double unit = std::pow(10.0, -Composition().Displays()->ChannelDisplay(c).nDecimals);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const double fromSensor = points[0].y + slope * (sent[i][k] - sent[0][k]);
-            ASSERT_NEAR(points[i].y, fromSensor, 1e-9 + 1e-9 * std::abs(fromSensor)) << c << " " << i;
-            ASSERT_NEAR(rows[i][k], points[i].y,
-                        0.51 * std::pow(10.0, -Composition().Displays()->ChannelDisplay(c).nDecimals))
-                << c << " " << i;
+            ASSERT_NEAR(points[i].y, fromSensor, 2.01 * unit) << c << " " << i;
+            ASSERT_NEAR(rows[i][k], points[i].y, 0.51 * unit) << c << " " << i;
         }
     }
 
@@ -584,6 +587,58 @@ TEST_F(RunE2E, TheDiagramSavedByHandWithItsBarHiddenIsThePaintedChart) {
     // Axes and curves drawn: not one colour throughout.
     const std::string pixels = bmp.substr(static_cast<std::size_t>(le32(10)));
     EXPECT_NE(pixels.find_first_not_of(pixels.substr(0, 1)), std::string::npos);
+}
+
+// Ctrl+P after a run: the diagram captured at the print's size, the framed page on the printer the
+// user chose (a PDF file here) with the documentation's texts and the chart upright in its box.
+TEST_F(RunE2E, ThePrintedPageCarriesTheRunsChartAndTheDocumentationTexts) {
+    if (std::system("command -v pdftotext > /dev/null 2>&1 && command -v pdftoppm > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the PDF tools (poppler-utils) are not installed";
+    StartConnected();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    CDocumentationRecord& record = Run().Documentation();
+    record.m_strHeadline = "Abnahme Antrieb 4711 Linkslauf";
+    record.m_strComment = "Lastwechsel\r\n\r\nohne Befund";
+    record.m_strAddress = "Prüffeld 2";
+    const auto pdf = ValuesFolder() / "page.pdf";
+    dialogs.AnswerPrint({pdf.string(), 150});
+    plat::InputMessage ctrlP;
+    ctrlP.message = WM_KEYDOWN;
+    ctrlP.key = 'P';
+    ctrlP.ctrl = true;
+    ASSERT_TRUE(Frame().HandleShortcut(ctrlP));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(pdf) && !Frame().IsBusy(); }, kLongWaitMs));
+
+    const auto text = ValuesFolder() / "page.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    const std::string words = ReadFile(text);
+    EXPECT_NE(words.find("Abnahme Antrieb 4711"), std::string::npos) << words;
+    EXPECT_EQ(words.find("Abnahme Antrieb 4711 L"), std::string::npos) << "cut at 20 characters";
+    EXPECT_NE(words.find("Lastwechsel ohne Befund"), std::string::npos) << words;
+    EXPECT_NE(words.find("Prüffeld 2"), std::string::npos) << words;
+
+    // At 150 dpi the chart's box is 950 x 1318 pixels from (166, 263): the chart, framed in its grey,
+    // fills it, with white around it (the header line above it is at 248).
+    const auto png = ValuesFolder() / "page";
+    ASSERT_EQ(std::system(
+                  ("pdftoppm -r 150 -png -singlefile '" + pdf.string() + "' '" + png.string() + "'").c_str()),
+              0);
+    if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR"))
+        std::filesystem::copy_file(png.string() + ".png", std::filesystem::path(dir) / "printed-run.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const QImage page(QString::fromStdString(png.string() + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const auto inked = [&](int x, int y) { return page.pixelColor(x, y).lightness() < 240; };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int x = 150; x < 1130; ++x)
+        if (inked(x, 922)) right = x + 1, left = left ? left : x;
+    for (int y = 252; y < 1590; ++y)
+        if (inked(641, y)) bottom = y + 1, top = top ? top : y;
+    EXPECT_NEAR(left, 166, 12);
+    EXPECT_NEAR(right, 1116, 12);
+    EXPECT_NEAR(top, 263, 12);
+    EXPECT_NEAR(bottom, 1581, 12);
+    EXPECT_FALSE(Frame().Bar(CMainFrame::BAR_DIAGRAM).IsFloatingBar()) << "the bar is back in its place";
 }
 
 // The settings pane and the measuring pane share one settings record, and what the settings pane

@@ -12,6 +12,7 @@
 
 #include "platform/DeviceMap.h"
 #include "tests/sensor-sim/SimTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SimCommandLine.h"
 
 extern char** environ;
@@ -102,6 +103,7 @@ public:
         char line[512];
         return m_out && std::fgets(line, sizeof line, m_out) ? std::string(line) : std::string();
     }
+    void Signal(int signal) { ::kill(m_pid, signal); }
     // Sends the signal and returns the exit status (-1 when it did not exit normally in time).
     int Terminate(int signal) {
         ::kill(m_pid, signal);
@@ -147,6 +149,26 @@ TEST(SimProgram, PrintsItsPortsServesThemAndCleansUpOnSigterm) {
     }
     EXPECT_EQ(sim.Terminate(SIGTERM), 0);
     EXPECT_TRUE(plat::ReadMappedDevices().empty());
+}
+
+// The cable pulled and plugged in again at a moment of the user's choosing: the port leaves the
+// device map and comes back under a new name, which the simulator prints.
+TEST(SimProgram, UserSignalsUnplugThePortsAndPlugThemInAgain) {
+    CSimProcess sim({"--baud", "115200"});
+    const std::string first = sim.ReadLine();
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(plat::ReadMappedDevices().size(), 1u);
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().empty(); }));
+    sim.Signal(SIGUSR2);
+    const std::string again = sim.ReadLine();
+    ASSERT_FALSE(again.empty());
+    EXPECT_NE(again.substr(0, again.find('\t')), first.substr(0, first.find('\t'))) << again;
+    const auto mapped = plat::ReadMappedDevices();
+    ASSERT_EQ(mapped.size(), 1u);
+    EXPECT_EQ(again.rfind(plat::ComNameFor(mapped.front().path) + "\t" + mapped.front().path + "\t", 0), 0u)
+        << again;
+    EXPECT_EQ(sim.Terminate(SIGTERM), 0);
 }
 
 TEST(SimProgram, InterruptEndsItCleanlyAndBadOptionsFail) {

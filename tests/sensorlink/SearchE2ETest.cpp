@@ -28,17 +28,37 @@ protected:
         host->COM_CreatePortMan(host->GetSafeHwnd());
         ASSERT_EQ(host->m_strPortStatus, "OffLine");
     }
-    // Runs a search through its end: the re-selection has run and the link rests.
+    // Runs a search through its end: the re-selection has run and the link rests. The first search
+    // that finds no sensor ends with the offer to search again instead; the wait ends there too,
+    // so a sensor that did not answer in time is reported at once rather than waited for.
     void Search(int mode) {
         services.calls.clear();
         host->COM_SearchPorts(mode);
-        ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs))
+        ASSERT_TRUE(PumpUntil(
+            [&] { return services.Called("OnPortListUpdated") || FirstSearchFoundNothing(); }, kSearchWaitMs))
             << "search index " << host->m_nSearchIndex << ", state " << host->m_iZMCOMConfgFlow;
+        ASSERT_FALSE(FirstSearchFoundNothing()) << "the search found no sensor: " << EntryStates();
     }
+    // The connection after a search or an activation. A search that has ended without any sensor
+    // connects none, and the wait ends with it.
     void WaitConnected() {
-        ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs))
+        const auto searchFoundNothing = [&] {
+            return FirstSearchFoundNothing() ||
+                   (services.Called("OnPortListUpdated") && host->m_nSensorsFound == 0);
+        };
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles") || searchFoundNothing(); },
+                              kSearchWaitMs))
             << "state " << host->m_iZMCOMConfgFlow;
+        ASSERT_FALSE(searchFoundNothing()) << "the search found no sensor: " << EntryStates();
         EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    }
+    bool FirstSearchFoundNothing() { return services.Called("ShowNoSensorFound") && host->m_bFirstSearch; }
+    std::string EntryStates() {
+        std::string states;
+        for (int i = 0; i < host->m_nPortCount; ++i)
+            states += "[" + host->m_aPortEntry[i].strName + ": " +
+                      std::to_string(host->m_aPortEntry[i].nState) + "] ";
+        return states;
     }
     // The table entry of a simulated port.
     int EntryOf(int simPort) {
@@ -64,8 +84,8 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
     const std::vector<int> ports = sim.AddSearchScenario();
     const int fast = ports[0], slow = ports[1], silent = ports[2], noise = ports[3], streaming = ports[4];
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
 
     EXPECT_EQ(host->m_nSensorsFound, 2);
     for (const auto& [port, baud, serial] :
@@ -108,8 +128,8 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
 TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
     const std::vector<int> ports = sim.AddSearchScenario();
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     const int first = host->m_nActiveEntry;
     const int other = first == EntryOf(ports[0]) ? EntryOf(ports[1]) : EntryOf(ports[0]);
     const int otherSim = other == EntryOf(ports[0]) ? ports[0] : ports[1];
@@ -124,7 +144,7 @@ TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
     PORTENTRY& entry = host->m_aPortEntry[other];
     entry.nState = host->COM_ActivateSelectedPort(0, entry.strName, other, entry.nState);
     EXPECT_EQ(entry.nState, PORT_STATE_ACTIVE);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     EXPECT_TRUE(host->COM_FillPortListTexts(other, "", 1));
     EXPECT_EQ(services.portList.GetItemText(other, 6), Text(125));
     EXPECT_EQ(services.portList.GetItemText(other, 4),
@@ -138,14 +158,14 @@ TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
 TEST_F(SearchE2E, ASensorThatComesBackIsActivatedAgain) {
     const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 230400});
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     const int entry = EntryOf(port);
     EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
 
     // Gone: the search finds nothing and lets the sensor go.
     sim.Port(port).Vanish();
-    Search(0);
+    ASSERT_NO_FATAL_FAILURE(Search(0));
     EXPECT_EQ(host->m_nSensorsFound, 0);
     EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_NO_ANSWER);
     EXPECT_TRUE(services.Called("ShowNoSensorFound"));
@@ -155,8 +175,8 @@ TEST_F(SearchE2E, ASensorThatComesBackIsActivatedAgain) {
     // Back: found at the rate it answered at before, activated and read again.
     sim.Port(port).Return();
     sim.Port(port).ClearLogs();
-    Search(0);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(0));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     EXPECT_EQ(host->m_nSensorsFound, 1);
     EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
     EXPECT_EQ(host->m_pPort->GetStatusText(), host->m_aPortEntry[entry].strName);
@@ -196,8 +216,8 @@ TEST_F(SearchE2E, TheTableIsSortedByTextAndProbedFromItsEnd) {
 TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAgain) {
     const std::vector<int> ports = sim.AddSearchScenario();
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     const int active = host->m_nActiveEntry;
     const std::string name = host->m_aPortEntry[active].strName;
     const int activeSim = active == EntryOf(ports[0]) ? ports[0] : ports[1];
@@ -205,7 +225,7 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
 
     services.armConnectAfterSearch = true;
     sim.Port(activeSim).ClearLogs();
-    Search(0);
+    ASSERT_NO_FATAL_FAILURE(Search(0));
     EXPECT_EQ(host->m_strPortBeforeSearch, name);
     // Two sensors and a new port manager: the grouping runs, then the active row is re-opened.
     ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs));
@@ -227,8 +247,8 @@ TEST_F(SearchE2E, ABaudRateChangeTheSensorDidNotTakeLeavesTheSearchItsRates) {
     profile.SetBaud(115200);
     const int port = sim.AddSensor(profile);
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "refused" : "never acknowledged");
         testsupport::ScriptedDialogs().Clear();
@@ -248,7 +268,7 @@ TEST_F(SearchE2E, ABaudRateChangeTheSensorDidNotTakeLeavesTheSearchItsRates) {
             testsupport::PumpFor(300);
         }
         ASSERT_EQ(sim.Port(port).OwnBaud(), 115200);
-        Search(4);
+        ASSERT_NO_FATAL_FAILURE(Search(4));
         EXPECT_TRUE(Entry(port).nState == PORT_STATE_AVAILABLE || Entry(port).nState == PORT_STATE_ACTIVE)
             << Entry(port).nState;
         EXPECT_EQ(Entry(port).nBaudrate, 115200);
@@ -265,7 +285,7 @@ TEST_F(SearchE2E, AProbeThatCannotBeWrittenEndsThatProbeAlone) {
     const int held = sim.AddSensor(profile);
     Start();
     sim.Port(held).HoldProgramOutput(true);
-    Search(4);
+    ASSERT_NO_FATAL_FAILURE(Search(4));
     EXPECT_EQ(Entry(held).nState, PORT_STATE_NO_ANSWER);
     EXPECT_EQ(sim.Port(held).SeenBaud(), 230400) << "probed at its second rate as well";
     EXPECT_TRUE(Entry(sensor).nState == PORT_STATE_AVAILABLE || Entry(sensor).nState == PORT_STATE_ACTIVE)
@@ -282,13 +302,13 @@ TEST_F(SearchE2E, ASearchLetsGoOfASlotPortItDoesNotOwn) {
     sim.AddSensor(profile);
     const int other = sim.AddSensor(profile);
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     auto held = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(0),
                                               MultiPortDataMessage(0), true, false);
     ASSERT_TRUE(held->Open(sim.Port(other).ComName()));
     host->m_pPortOfSensor[0] = held.get();
-    Search(0);
+    ASSERT_NO_FATAL_FAILURE(Search(0));
     EXPECT_EQ(host->m_pPortOfSensor[0], nullptr);
     EXPECT_EQ(held->GetStatusText().rfind(sim.Port(other).ComName() + " ", 0), 0u)
         << "still open, still its holder's";
@@ -300,8 +320,8 @@ TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     profile.SetBaud(115200);
     const int port = sim.AddSensor(profile);
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     ASSERT_EQ(sim.Port(port).SeenBaud(), 115200);
 
     services.calls.clear();
@@ -311,7 +331,7 @@ TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     // Write, restart at the new rate, close, search, activate and read the sensor anew.
     ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs))
         << "state " << host->m_iZMCOMConfgFlow;
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     EXPECT_EQ(sim.Port(port).OwnBaud(), 230400);
     EXPECT_EQ(sim.Port(port).SeenBaud(), 230400) << "the link is connected at the new rate";
     EXPECT_EQ(host->m_aPortEntry[host->m_nActiveEntry].nBaudrate, 230400);
@@ -326,8 +346,8 @@ TEST_F(SearchE2E, APortArrivingWhileASearchRunsStaysPendingForTheNextSearch) {
     profile.SetBaud(115200);
     sim.AddSensor(profile);
     Start();
-    Search(4);
-    WaitConnected();
+    ASSERT_NO_FATAL_FAILURE(Search(4));
+    ASSERT_NO_FATAL_FAILURE(WaitConnected());
     for (const bool duringSearch : {true, false}) {
         SCOPED_TRACE(duringSearch ? "arrived while the search ran" : "arrived before the search");
         services.calls.clear();
@@ -354,13 +374,13 @@ protected:
         const int other = sim.AddSensor(profile);
         Start();
         sim.Port(other).Unplug();
-        Search(4);
-        WaitConnected();
+        ASSERT_NO_FATAL_FAILURE(Search(4));
+        ASSERT_NO_FATAL_FAILURE(WaitConnected());
         const std::string oldName = host->m_strActivePort;
         ASSERT_EQ(oldName.rfind(sim.Port(first).ComName() + " ", 0), 0u) << oldName;
 
         sim.Port(first).Unplug();
-        Search(0);
+        ASSERT_NO_FATAL_FAILURE(Search(0));
         EXPECT_EQ(host->m_nSensorsFound, 0);
         const int plugged = sameSensor ? first : other;
         ASSERT_TRUE(sim.Port(plugged).Replug());
@@ -368,7 +388,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return sim.Port(plugged).Powered(); }, kSearchWaitMs));
         sim.Port(plugged).ClearLogs();
 
-        Search(0);
+        ASSERT_NO_FATAL_FAILURE(Search(0));
         EXPECT_EQ(host->m_nSensorsFound, 1);
         const int entry = EntryOf(plugged);
         ASSERT_GE(entry, 0);
@@ -382,7 +402,7 @@ protected:
         EXPECT_EQ(found.nState, PORT_STATE_ACTIVE);
         EXPECT_EQ(host->m_strActivePort, found.strName);
         EXPECT_EQ(services.portList.GetItemText(entry, 6), Text(125));
-        WaitConnected();
+        ASSERT_NO_FATAL_FAILURE(WaitConnected());
         EXPECT_EQ(host->m_pPort->GetStatusText(), found.strName);
         EXPECT_TRUE(sim.Port(plugged).OpenedByProgram());
         EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, 1001u);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/MsgWnd.h"
@@ -39,12 +40,14 @@ public:
     bool IsStartingUp() const override { return startingUp; }
     void EndWaitCursorOnce() override { log.push_back("end wait"); }
     void ClearPaneSwitchLock() override { log.push_back("unlock panes"); }
+    bool TakePaneTextsPending() override { return std::exchange(textsPending, false); }
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override {
         return std::string(channel == 0 ? "A:" : "B:") + valueText + quantity;
     }
 
     int offset = 1000;
     bool startingUp = false;
+    bool textsPending = false;
     CDlgSensorConnection* page = nullptr;
     std::map<std::string, int> profile;
     std::vector<std::string> log;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,17 +59,42 @@ class FreshHome : public testing::EmptyTestEventListener {
 
 namespace testsupport {
 
+namespace {
+
+// Handles what is pending, then sleeps until the next event or for maxMs at most. The time limit of
+// Qt's processEvents does not sleep but polls, which would keep a whole core busy for as long as a
+// test waits (and starve the threads it waits for on a busy machine).
+void WaitForEvents(int maxMs) {
+    plat::ProcessEvents();
+    // Started only now: a timer that already fired while the pending events were handled would
+    // leave the wait below without an end.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(maxMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
         if (t.elapsed() > timeoutMs) return pred();
-        plat::ProcessEvents(1);
+        // Another thread may change what pred() sees without posting an event: look again after a
+        // millisecond at the latest.
+        WaitForEvents(1);
     }
     return true;
 }
 
-void PumpFor(int ms) { plat::ProcessEvents(ms); }
+void PumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    plat::ProcessEvents();
+    for (qint64 left = ms; left > 0; left = ms - t.elapsed()) WaitForEvents(static_cast<int>(left));
+}
 
 fs::path TestHome() { return g_home; }
 

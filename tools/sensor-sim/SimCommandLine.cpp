@@ -56,7 +56,10 @@ std::string CSimCommandLine::Usage() {
            "      unplug=AFTER      AFTER ms after the start the port is unplugged\n"
            "      slow=MS           every answer leaves MS ms late\n"
            "      nak-write[=N]     the next N block writes (default 1) are refused\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "\n"
+           "SIGUSR1 unplugs every port; SIGUSR2 plugs them in again, each under a new\n"
+           "name, and prints their lines anew.\n";
 }
 
 bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* error) {

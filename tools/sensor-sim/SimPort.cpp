@@ -130,6 +130,7 @@ bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath) {
     m_slaveOpen = false;
     m_nextSlaveCheck = 0;
     m_parser.Reset();
+    if (!m_options.listInDeviceMap) return true;
     if (!plat::AddMappedDevice(m_slavePath, m_description)) {
         if (error) *error = "cannot enter " + m_slavePath + " into the device map";
         ClosePtyLocked();
@@ -145,7 +146,7 @@ void CSimPort::ClosePtyLocked() {
     m_master = -1;
     m_slaveOpen = false;
     m_hostQueue.clear();
-    plat::RemoveMappedDevice(m_slavePath);
+    if (m_options.listInDeviceMap) plat::RemoveMappedDevice(m_slavePath);
 }
 
 int CSimPort::SeenBaudLocked() const {

@@ -51,6 +51,9 @@ struct PortOptions {
     int restartSilenceMs = 100;  // silence after 'K' (and on return) before the hello frame
     int multiStartDelayMs = 50;  // multi-sensor: master's start acknowledgement to the first record
     std::uint32_t seed = 1;
+    // Off for a sensor that sits behind other test equipment (an Ethernet interface module): the
+    // program reaches it through that, not as a port of its own.
+    bool listInDeviceMap = true;
 };
 
 struct ReceivedFrame {

@@ -29,6 +29,15 @@ void CarryOut(CSensorSim& sim, const CSimCommandLine::TimedFault& fault) {
     }
 }
 
+// One line per port, as the ports are now (a port plugged in again has a new name).
+void PrintPorts(CSensorSim& sim) {
+    for (int i = 0; i < sim.PortCount(); ++i) {
+        auto& port = sim.Port(i);
+        std::cout << port.ComName() << '\t' << port.SlavePath() << '\t' << port.Description() << '\n';
+    }
+    std::cout.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +58,10 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    // SIGUSR1 pulls every port's cable, SIGUSR2 plugs them in again: a person trying the program
+    // by hand, or a script, unplugs the sensor at the moment it chooses.
+    sigaddset(&stopSignals, SIGUSR1);
+    sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CSensorSim sim;
@@ -57,11 +70,7 @@ int main(int argc, char** argv) {
         std::cerr << "trqk-sensor-sim: " << error << "\n";
         return 1;
     }
-    for (int i = 0; i < sim.PortCount(); ++i) {
-        auto& port = sim.Port(i);
-        std::cout << port.ComName() << '\t' << port.SlavePath() << '\t' << port.Description() << '\n';
-    }
-    std::cout.flush();
+    PrintPorts(sim);
 
     auto timed = commandLine.TimedFaults();
     std::stable_sort(timed.begin(), timed.end(),
@@ -76,6 +85,15 @@ int main(int argc, char** argv) {
             wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         }
         const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (signal == SIGUSR1) {
+            for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Unplug();
+            continue;
+        }
+        if (signal == SIGUSR2) {
+            for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Replug();
+            PrintPorts(sim);
+            continue;
+        }
         if (signal > 0) break;
         if (next < timed.size() && sensorsim::NowNs() >= started + timed[next].afterMs * 1'000'000LL)
             CarryOut(sim, timed[next++]);

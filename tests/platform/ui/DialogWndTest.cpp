@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QWidget>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/DialogItemState.h"
 #include "platform/ui/DialogWnd.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -92,4 +95,97 @@ TEST(DialogWnd, CloseBoxCancelsAndLongTextsTakeTheFreeRoom) {
     d.GetDlgItem(100)->window()->close();
     EXPECT_EQ(d.cancelled, 1);
     EXPECT_FALSE(d.IsWindowVisible());
+}
+
+namespace {
+
+// A row of controls in a frame, a field below the first of them, and a button outside the frame.
+class RowDialog : public CDialog {
+public:
+    RowDialog() : CDialog("Row", 200, 60) {}
+    std::vector<DlgControl> Layout() const override {
+        using C = DlgControl;
+        return {
+            {C::GroupBox, 90, "Frame", 2, 2, 150, 40},
+            {C::Static, 100, "Short", 6, 12, 40, 10},
+            {C::DropList, 101, "", 48, 10, 60, 12, false, {"a"}},
+            {C::PushButton, 102, "Go", 112, 10, 30, 14},
+            {C::Edit, 104, "", 48, 26, 60, 14},
+            {C::PushButton, IDCANCEL, "Cancel", 160, 40, 36, 14},
+        };
+    }
+};
+
+QRect Place(const CDialog& d, UINT id) {
+    return d.GetDlgItem(id)->geometry();
+}
+
+}  // namespace
+
+// A text or a list item longer than its place widens it: what stands after it moves on, what is
+// aligned with it stays aligned, the frame around it and the window grow, and a shorter text gives
+// the room back.
+TEST(DialogWnd, ControlsMakeRoomForTheirTexts) {
+    RowDialog d;
+    ASSERT_TRUE(d.CreateDlg(nullptr, false));
+    testsupport::PumpFor(0);
+    const QRect frame = Place(d, 90);
+    const QRect list = Place(d, 101);
+    const QRect cancel = Place(d, IDCANCEL);
+    const QSize window = d.GetWidget()->size();
+
+    d.SetDlgItemText(100, "A label whose text is much longer than its place");
+    testsupport::PumpFor(0);
+    const QLabel& label = *static_cast<QLabel*>(d.GetDlgItem(100));
+    EXPECT_GE(label.width(), label.sizeHint().width());
+    EXPECT_GE(Place(d, 101).left(), Place(d, 100).right()) << "the list moves on";
+    EXPECT_EQ(Place(d, 101).width(), list.width());
+    EXPECT_EQ(Place(d, 104).left(), Place(d, 101).left()) << "the field below stays aligned with the list";
+    EXPECT_GE(Place(d, 102).left(), Place(d, 101).right());
+    EXPECT_GE(Place(d, 90).right(), Place(d, 102).right()) << "the frame grows around its row";
+    EXPECT_GT(Place(d, IDCANCEL).left(), cancel.left());
+    EXPECT_GT(d.GetWidget()->width(), window.width()) << "the window takes the room";
+    EXPECT_EQ(d.DluToPixels(2, 2, 150, 40).Width(), Place(d, 90).width()) << "dialog units include the room";
+
+    d.AddString(101, "an item far longer than the list is wide");
+    testsupport::PumpFor(0);
+    EXPECT_GT(Place(d, 101).width(), list.width());
+    EXPECT_GE(Place(d, 102).left(), Place(d, 101).right());
+
+    d.ResetContent(101);
+    d.SetDlgItemText(100, "Short");
+    testsupport::PumpFor(0);
+    EXPECT_EQ(Place(d, 90), frame);
+    EXPECT_EQ(Place(d, 101), list);
+    EXPECT_EQ(d.GetWidget()->size(), window);
+}
+
+// A control the dialog's own code places stays where it was put, through the layout's passes.
+TEST(DialogWnd, AControlPlacedByTheDialogStaysThere) {
+    RowDialog d;
+    ASSERT_TRUE(d.CreateDlg(nullptr, false));
+    testsupport::PumpFor(0);
+    plat::MoveDlgItem(d, 102, CRect(300, 5, 340, 25));
+    d.SetDlgItemText(100, "A label whose text is much longer than its place");
+    testsupport::PumpFor(0);
+    EXPECT_EQ(Place(d, 102), QRect(300, 5, 40, 20));
+    EXPECT_EQ(plat::GetDlgItemNeed(d, 100).cx, static_cast<QLabel*>(d.GetDlgItem(100))->sizeHint().width());
+}
+
+// With a modal hook set, the hook meets the dialog shown in place of the modal loop; a click of
+// the hook ends it with that button, and a dialog the hook leaves open is cancelled.
+TEST(DialogWnd, AModalHookAnswersInPlaceOfTheUser) {
+    bool seenShown = false;
+    plat::SetModalDialogHook([&](CDialog& dialog) {
+        seenShown = dialog.IsWindowVisible() != FALSE;
+        dialog.ClickDlgItem(IDOK);
+    });
+    TestDialog clicked;
+    EXPECT_EQ(clicked.DoModal(), IDOK);
+    EXPECT_TRUE(seenShown);
+    plat::SetModalDialogHook([](CDialog&) {});
+    TestDialog left;
+    EXPECT_EQ(left.DoModal(), IDCANCEL);
+    EXPECT_EQ(left.cancelled, 1) << "through the dialog's own Cancel";
+    plat::SetModalDialogHook({});
 }

@@ -1,0 +1,6 @@
+#include "ethernet/ModuleTimings.h"
+
+ModuleTimings& EthernetModuleTimings() {
+    static ModuleTimings timings;
+    return timings;
+}

@@ -1,0 +1,247 @@
+#include "ethernet/SearchXPicos.h"
+
+#include <array>
+#include <cstdio>
+
+#include "ethernet/ModuleTimings.h"
+#include "ethernet/ModuleUi.h"
+#include "platform/CancelEvent.h"
+#include "platform/DialogService.h"
+#include "platform/StringTable.h"
+#include "platform/net/Ipv4.h"
+
+namespace {
+
+constexpr int kTextSearchProgress = 5805;
+constexpr int kTextNoHits = 5811;
+constexpr const char* kApplicationVersion = "1.01";
+constexpr std::size_t kBlockSize = 1023;
+constexpr std::size_t kFirstBlockMinimum = 100;
+constexpr int kBannerBlocks = 10;
+constexpr std::array<std::string_view, 3> kAcceptedVersions{"V6.10.0.0 (140522)", "V6.10.0.1 (141023)",
+                                                            "XXXXXXXXXXXXXXXXXX"};
+constexpr std::string_view kLibraryVersion = "1.8.2.1";
+// The data of an echo request: "Data Buffer" and its terminating zero.
+constexpr std::array<std::uint8_t, 12> kEchoData{'D', 'a', 't', 'a', ' ', 'B', 'u', 'f', 'f', 'e', 'r', 0};
+// Networks searched: from /16 to /30; of one larger than /24 the /24 around the computer's address.
+constexpr int kWidestPrefix = 16;
+constexpr int kNarrowestPrefix = 30;
+constexpr int kWholePrefix = 24;
+
+int PrefixLength(std::uint32_t mask) {
+    int bits = 0;
+    while (bits < 32 && (mask & (0x80000000u >> bits))) ++bits;
+    return bits;
+}
+
+}  // namespace
+
+CSearchXPicos::CSearchXPicos() : m_interfaces([] { return plat::Ipv4Interfaces(); }) {}
+
+bool CSearchXPicos::Cancelled() const {
+    return m_job && m_job->cancel.IsSet();
+}
+
+void CSearchXPicos::Diagnostic(const std::string& line) {
+    if (m_job) m_job->ui.Diagnostic(line);
+}
+
+// --- connection and banner --------------------------------------------------------------------
+
+bool CSearchXPicos::ConnectWithTimeout(std::uint32_t address, std::string& addressText, bool nonBlocking) {
+    addressText = plat::FormatIpv4(address);
+    const ModuleTimings& t = EthernetModuleTimings();
+    const plat::NetResult result = m_socket.Connect(
+        address, t.setupPort, nonBlocking ? t.scanConnectMs : t.connectMs, m_job ? &m_job->cancel : nullptr);
+    if (result == plat::NetResult::Ok) return true;
+    Diagnostic("Can't connect to " + addressText + ":" + std::to_string(t.setupPort) + ", " +
+               plat::NetResultName(result));
+    return false;
+}
+
+bool CSearchXPicos::CheckXPicoFirmware(plat::CTcpSocket& socket) {
+    bool found = false;
+    bool versionAccepted = false;
+    bool libraryAccepted = false;
+    bool modeSeen = false;
+    bool end = false;
+    for (int block = 1; block <= kBannerBlocks && !end; ++block) {
+        std::array<char, kBlockSize> buffer{};
+        std::size_t got = 0;
+        const plat::NetResult result =
+            socket.Receive(buffer, &got, EthernetModuleTimings().receiveMs, m_job ? &m_job->cancel : nullptr);
+        // A module that stops sending, or ends the connection, ends the reading.
+        if (result != plat::NetResult::Ok) break;
+        if (block == 1 && got < kFirstBlockMinimum) return false;
+        const std::string_view text(buffer.data(), got);
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
+            const unsigned char c = static_cast<unsigned char>(text[pos]);
+            if (c < 32 || c > 127) continue;
+            const std::string_view rest = text.substr(pos);
+            if (rest.starts_with("Software version")) {
+                bool accepted = false;
+                for (std::string_view v : kAcceptedVersions) accepted = accepted || rest.find(v) != rest.npos;
+                if (accepted) {
+                    versionAccepted = true;
+                } else if (m_job) {
+                    m_job->ui.MessageBox(std::string("The application version ") + kApplicationVersion +
+                                             "\ndoes not match the detected firmware version\n" +
+                                             std::string(rest.substr(std::min<std::size_t>(17, rest.size()))),
+                                         MB_OK);
+                }
+            } else if (rest.starts_with("AES library version")) {
+                if (rest.find(kLibraryVersion) != rest.npos) {
+                    libraryAccepted = true;
+                } else if (m_job) {
+                    m_job->ui.MessageBox(
+                        std::string("The application version ( ") + kApplicationVersion +
+                            " )\ndoes not match the version ( " +
+                            std::string(rest.substr(std::min<std::size_t>(20, rest.size()))) +
+                            " )\nof the library AES of the\nconnected XPico.",
+                        MB_OK);
+                }
+            } else if (rest.starts_with("XPICO")) {
+                found = true;
+            } else if (found && rest.starts_with("Mode")) {
+                modeSeen = true;
+            }
+            if (modeSeen && c == 'e') end = true;
+        }
+    }
+    return found && versionAccepted && libraryAccepted;
+}
+
+// --- the search ---------------------------------------------------------------------------------
+
+bool CSearchXPicos::ValidMaskByte(int value) {
+    if (value < 0 || value > 255) return false;
+    // Its eight binary digits, trailing zeros taken off, hold no zero: the zeros are a run at the
+    // end, so the byte's complement is a run of ones at the end (2^k - 1).
+    const int zeros = ~value & 0xFF;
+    return (zeros & (zeros + 1)) == 0;
+}
+
+bool CSearchXPicos::ValidMask(int last, int third, int second, int first) {
+    if (first != 255 && last < 1) return false;
+    return last <= third && third <= second && second <= first && ValidMaskByte(last) &&
+           ValidMaskByte(third) && ValidMaskByte(second);
+}
+
+bool CSearchXPicos::SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
+                                std::uint32_t* limit) {
+    if (!ValidMask(static_cast<int>(mask & 0xFF), static_cast<int>((mask >> 8) & 0xFF),
+                   static_cast<int>((mask >> 16) & 0xFF), static_cast<int>(mask >> 24)))
+        return false;
+    const int prefix = PrefixLength(mask);
+    // A mask with a one after its first zero describes no range of hosts.
+    if (prefix < 32 && (mask << prefix) != 0) return false;
+    if (prefix < kWidestPrefix || prefix > kNarrowestPrefix) return false;
+    const std::uint32_t searched = prefix < kWholePrefix ? 0xFFFFFF00u : mask;
+    *base = address & searched;
+    *limit = ~searched - 1;
+    return true;
+}
+
+std::string CSearchXPicos::ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset) {
+    const int percent = limit ? static_cast<int>(static_cast<double>(host) / limit * 100.0 + 0.1) : 100;
+    return plat::LoadStringOrEmpty(static_cast<UINT>(kTextSearchProgress + languageOffset)) +
+           std::to_string(percent) + "%";
+}
+
+void CSearchXPicos::ShowScanProgress(std::uint32_t host) {
+    if (m_job) m_job->ui.Status(ScanProgressText(host, m_hostLimit, m_languageOffset));
+}
+
+int CSearchXPicos::SetUpScan() {
+    const std::vector<plat::InterfaceAddress> table = m_interfaces();
+    const plat::InterfaceAddress* first = nullptr;
+    // The first network of the machine that is up; the loopback is no network to search.
+    for (const plat::InterfaceAddress& row : table) {
+        if (row.up && !row.loopback) {
+            first = &row;
+            break;
+        }
+    }
+    if (!first) {
+        Diagnostic("no interface to search: none is up besides the loopback");
+        return ScanNoTable;
+    }
+    if (!SearchRange(first->address, first->mask, &m_networkBase, &m_hostLimit)) {
+        Diagnostic("the network of " + first->name + " (" + plat::FormatIpv4(first->address) + " mask " +
+                   plat::FormatIpv4(first->mask) + ") is not searched");
+        return ScanMaskRefused;
+    }
+    m_ownAddress = first->address;
+    m_hits = 0;
+    return 0;
+}
+
+void CSearchXPicos::NoteEchoForbidden() {
+    if (m_echoNoted) return;
+    m_echoNoted = true;
+    Diagnostic("echo requests are not allowed here (net.ipv4.ping_group_range): a connect decides");
+}
+
+bool CSearchXPicos::EchoSupported() {
+    return m_echo.Open();
+}
+
+bool CSearchXPicos::Ping(std::uint32_t address, bool close) {
+    if (close) {
+        const bool wasOpen = m_echo.IsOpen();
+        m_echo.Close();
+        return wasOpen;
+    }
+    const plat::EchoResult result =
+        m_echo.Echo(address, kEchoData, EthernetModuleTimings().echoMs, m_job ? &m_job->cancel : nullptr);
+    if (result == plat::EchoResult::Unsupported) {
+        NoteEchoForbidden();
+        return true;
+    }
+    return result == plat::EchoResult::Reply;
+}
+
+int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
+    m_languageOffset = languageOffset;
+    if (Cancelled()) return 0;
+    if (m_nextHost == 1)
+        if (const int failed = SetUpScan()) return failed;
+    const std::uint32_t last = m_nextHost + 4 >= m_hostLimit ? m_hostLimit : m_nextHost + 9;
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t h = m_nextHost; h <= last; ++h) {
+        const std::uint32_t candidate = m_networkBase + h;
+        if (candidate == m_ownAddress || h == 3) continue;
+        candidates.push_back(candidate);
+    }
+    const plat::CCancelEvent* cancel = m_job ? &m_job->cancel : nullptr;
+    const std::vector<plat::EchoResult> echoes =
+        m_echo.EchoAll(candidates, kEchoData, EthernetModuleTimings().echoMs, cancel);
+    std::vector<std::uint32_t> answered;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (echoes[i] == plat::EchoResult::Reply || echoes[i] == plat::EchoResult::Unsupported)
+            answered.push_back(candidates[i]);
+        else if (echoes[i] == plat::EchoResult::NoReply)
+            Diagnostic("~ there is no echo from " + plat::FormatIpv4(candidates[i]));
+    }
+    if (!candidates.empty() && echoes.front() == plat::EchoResult::Unsupported) NoteEchoForbidden();
+    std::vector<plat::CTcpSocket> sockets = plat::CTcpSocket::ConnectAll(
+        answered, EthernetModuleTimings().setupPort, EthernetModuleTimings().scanConnectMs, cancel);
+    for (std::size_t i = 0; i < sockets.size() && !Cancelled(); ++i) {
+        if (!sockets[i].IsOpen()) continue;
+        if (CheckXPicoFirmware(sockets[i])) {
+            ++m_hits;
+            if (m_job) m_job->ui.AddTarget(plat::FormatIpv4(answered[i]));
+        }
+        sockets[i].Close();
+    }
+    if (Cancelled()) return 0;
+    ShowScanProgress(last);
+    m_nextHost = last + 1;
+    if (m_nextHost <= m_hostLimit) return ScanContinue;
+    Ping(0, true);
+    CloseSocket();
+    if (m_hits == 0 && m_job)
+        m_job->ui.MessageBox(plat::LoadStringOrEmpty(static_cast<UINT>(kTextNoHits + m_languageOffset)),
+                             MB_OK);
+    return 0;
+}

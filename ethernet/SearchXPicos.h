@@ -1,0 +1,99 @@
+#pragma once
+// The Ethernet interface modules of the local network, and the connection to one module's set-up
+// port with the check of its banner.
+//
+// The search works in chunks of at most ten host numbers (the configuration dialog runs one chunk
+// after another, with its abort button between them). A host counts as a module when it answers
+// an echo request, accepts a connection on the set-up port and sends a banner that names the module
+// with an accepted software and library version. The hosts of a chunk are asked at once; where the
+// system allows the program no echo requests every host is asked for the connection alone.
+//
+// The search is bounded: it looks at the first interface that is up and not the loopback, and only
+// at networks of /16 to /30; of a network larger than /24 it searches the /24 that holds the
+// computer's own address.
+//
+// Operations run on the module worker's thread; each blocking step has its time-out and ends when
+// the job is cancelled.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ethernet/ModuleJob.h"
+#include "platform/net/IcmpEcho.h"
+#include "platform/net/Interfaces.h"
+#include "platform/net/TcpSocket.h"
+
+class CSearchXPicos {
+public:
+    static constexpr int ScanContinue = 12344321;
+    // Results of a scan chunk besides ScanContinue and 0 (finished).
+    static constexpr int ScanNoTable = 6;
+    static constexpr int ScanMaskRefused = 7;
+
+    using InterfaceSource = std::function<std::vector<plat::InterfaceAddress>()>;
+
+    CSearchXPicos();
+
+    // The job the following operations report to and are cancelled by.
+    void Attach(const ModuleJob& job) { m_job = &job; }
+
+    // --- the connection to a module's set-up port
+    // Connects the socket to the module's set-up port, the dotted address into addressText. The
+    // search's connect (nonBlocking) waits the short time a host gets to answer, every other the
+    // longer connect time-out.
+    bool ConnectWithTimeout(std::uint32_t address, std::string& addressText, bool nonBlocking);
+    void CloseSocket() { m_socket.Close(); }
+    // Reads the banner of the connected module and checks it.
+    bool CheckXPicoFirmware() { return CheckXPicoFirmware(m_socket); }
+    bool CheckXPicoFirmware(plat::CTcpSocket& socket);
+    plat::CTcpSocket& Socket() { return m_socket; }
+
+    // --- the search
+    // One chunk; the first after SetNextHostNumber(1) sets up a new search. ScanContinue while hosts
+    // remain, 0 when the search is done (with a message when it found nothing), ScanNoTable or
+    // ScanMaskRefused when it could not start.
+    int ScanLocalNetworks(int languageOffset);
+    void SetNextHostNumber(std::uint32_t host) { m_nextHost = host; }
+    std::uint32_t NextHostNumber() const { return m_nextHost; }
+    std::uint32_t HostLimit() const { return m_hostLimit; }
+    int Hits() const { return m_hits; }
+    // Where the interface table comes from (tests give their own).
+    void SetInterfaceSource(InterfaceSource source) { m_interfaces = std::move(source); }
+
+    // One echo request to address; with close, the echo socket is closed instead. Where echoes are
+    // not allowed the answer is true: a connect decides.
+    bool Ping(std::uint32_t address, bool close);
+    bool EchoSupported();
+
+    static bool ValidMaskByte(int value);
+    // The mask's bytes from the last to the first.
+    static bool ValidMask(int last, int third, int second, int first);
+    // The hosts a search covers for an interface: the network's base, its highest host number;
+    // false when the network is not searched.
+    static bool SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
+                            std::uint32_t* limit);
+    // The search's progress text after host of limit.
+    static std::string ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset);
+
+private:
+    int SetUpScan();
+    void ShowScanProgress(std::uint32_t host);
+    void Diagnostic(const std::string& line);
+    // Said once: without echoes the connect alone tells whether a host is there.
+    void NoteEchoForbidden();
+    bool Cancelled() const;
+
+    const ModuleJob* m_job = nullptr;
+    plat::CTcpSocket m_socket;
+    plat::CIcmpEcho m_echo;
+    InterfaceSource m_interfaces;
+    int m_languageOffset = 0;
+    std::uint32_t m_ownAddress = 0;
+    std::uint32_t m_networkBase = 0;
+    std::uint32_t m_hostLimit = 0;
+    std::uint32_t m_nextHost = 1;
+    int m_hits = 0;
+    bool m_echoNoted = false;
+};

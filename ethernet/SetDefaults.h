@@ -1,0 +1,96 @@
+#pragma once
+// The set-up menu dialogue with an Ethernet interface module on its set-up port: writing the
+// module's default set-up, checking the connection, reading and writing the baud rate of its serial
+// channel, and waiting for the module to come back after the reboot that follows a store.
+//
+// The module prints its menu and asks its settings one prompt after another. Each received block
+// answers at most its first prompt with the next entry of the section's answer list; a prompt ends
+// at "?" or, for the prompts the table in SetDefaults.cpp names, at ")" or ":". A repeated prompt
+// (the four parts of an address) takes the same entry four times.
+//
+// Every operation opens its own connection and closes it before it returns. Operations run on the
+// module worker's thread: every connect and receive has its time-out, and a cancelled job ends at
+// the next wait without a message.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ethernet/ModuleJob.h"
+#include "ethernet/SearchXPicos.h"
+#include "platform/WinTypes.h"
+
+class CSetDefaults {
+public:
+    enum SetupConnectResult {
+        Connected = 0,
+        NoWinsock = 1,
+        NoSocket = 2,
+        NoConnection = 3,
+        BannerRefused = 4
+    };
+    static constexpr int kLists = 7;
+
+    CSetDefaults();
+
+    void Attach(const ModuleJob& job);
+
+    int Execute(const std::string& address, const std::string& portText);
+    bool ConnectionIsOK(const std::string& address, const std::string& portText);
+    // The channel's baud rate; 0 after a reported failure, -1 when the user gave up.
+    int GetCurBaudrate(const std::string& address, const std::string& portText);
+    int SetXPicoBaudrate(const std::string& address, const std::string& baudDigits,
+                         const std::string& portText, bool waitForReboot);
+    int CheckForReboot(const std::string& address);
+
+    // Progress in the connection page's row: on, with the row (when a list is given) and the step
+    // (unless -1). Off: no progress shows.
+    void SetProgress(bool withList, int row, int step);
+    void SetProgressOff() { m_bProgressOn = false; }
+    int ProgressStep() const { return m_nProgressStep; }
+    // The value shown for a step (5 to 50, then bent up to 93).
+    static int ShownProgress(int step);
+
+    int Connect(bool report);
+    int ReadAnswers(int list);
+    void ReadMainMenu();
+    void SelectMenu0() { MenuStep("0\r", 1, true); }
+    void SelectMenu1() { MenuStep("1\r", 2, true); }
+    void SelectMenu5() { MenuStep("5\r", 3, true); }
+    void SelectMenu6() { MenuStep("6\r", 4, true); }
+    void SelectMenu1Baudrate() { MenuStep("1\r", 6, true); }
+    void SaveAndExit() { MenuStep("9\r", 5, false); }
+    void ExitWithoutSave() { MenuStep("8\r", 5, false); }
+
+    int LastResult() const { return m_nLastResult; }
+    const std::string& Address() const { return m_strAddress; }
+    const std::string& Answer(int list, int entry) const { return m_aAnswers[list][entry - 1]; }
+
+    static int AnswerCount(int list);
+    static bool IsRepeatPrompt(int list, int prompt);
+    static bool IsBracketPrompt(int list, int prompt);
+    static bool IsColonPrompt(int list, int prompt);
+
+private:
+    void FillAnswers();
+    void MenuStep(const char* key, int list, bool thenMainMenu);
+    void Step();
+    bool Send(const std::string& bytes);
+    bool Cancelled() const;
+    void Wait(int ms);
+    int Box(const std::string& text, UINT type);
+    void Fail(const std::string& portText, const std::string& operation);
+    void CloseConnection();
+
+    const ModuleJob* m_job = nullptr;
+    CSearchXPicos m_transport;
+    std::string m_strAddress;
+    int m_nLastResult = -1;
+    bool m_bExitWithoutSave = false;
+    std::string m_strCurrentBaudrate;
+    std::array<std::vector<std::string>, kLists> m_aAnswers;
+    bool m_bProgressList = false;
+    int m_nProgressRow = -1;
+    int m_nProgressStep = 0;
+    bool m_bProgressOn = false;
+};

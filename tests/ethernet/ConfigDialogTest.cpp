@@ -1,0 +1,214 @@
+// Dialog 111 as a user works it, against the simulated module through the module worker: the
+// search (the port's known address, else a search of the network with targets to pick), the
+// default set-up with the reboot wait, the abort button, the closing rules; and the longest time
+// the window's thread is held while each long step runs.
+#include <QWidget>
+#include <chrono>
+#include <thread>
+
+#include "ethernet/ConfigEthernetInterfaceDlg.h"
+#include "platform/DeviceMap.h"
+#include "platform/MessageLoop.h"
+#include "platform/StringTable.h"
+#include "platform/net/Ipv4.h"
+#include "tests/ethernet/EthernetTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Dlg = CConfigEthernetInterfaceDlg;
+using ethernettest::ModuleTest;
+using modulesim::Fault;
+
+constexpr int kWaitMs = 20000;
+
+class ConfigDialog : public ModuleTest {
+protected:
+    void TearDown() override {
+        dialog.reset();
+        worker.reset();
+        ModuleTest::TearDown();
+    }
+    void Open(int languageOffset = 1000, const std::string& port = "7") {
+        worker = std::make_unique<CModuleWorker>();
+        dialog = std::make_unique<Dlg>(*worker, languageOffset, port, -1, nullptr);
+        ASSERT_TRUE(dialog->CreateDlg(nullptr, false));
+        // The computer as 127.0.0.200 of a /24 that is not the loopback.
+        dialog->Scan().SetInterfaceSource([] {
+            return std::vector<plat::InterfaceAddress>{{"eth-test", *plat::ParseIpv4("127.0.0.200"),
+                                                        *plat::ParseIpv4("255.255.255.0"), true, false}};
+        });
+    }
+    // Pumps until done holds, noting the longest single turn of the event loop.
+    bool Pump(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+        return ethernettest::PumpMeasuring(done, timeoutMs, &longestTurnMs);
+    }
+    bool Idle() { return !dialog->IsBusy() && !dialog->IsDlgItemVisible(Dlg::IDC_ABORT); }
+    std::string Status() { return dialog->GetDlgItemText(Dlg::IDC_STATUS); }
+    plat::CScriptedDialogs& Boxes() { return testsupport::ScriptedDialogs(); }
+
+    std::unique_ptr<CModuleWorker> worker;
+    std::unique_ptr<Dlg> dialog;
+    long long longestTurnMs = 0;
+};
+
+TEST_F(ConfigDialog, SearchTakesTheDeclaredAddressWhereTheModuleAnswers) {
+    StartModule();
+    ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.1:" + std::to_string(module->DataPort()), ""));
+    const std::string port =
+        plat::ComNameFor("tcp:127.0.0.1:" + std::to_string(module->DataPort())).substr(3);
+    Open(1000, port);
+    EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_SEARCH), "Search");
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
+    EXPECT_FALSE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
+    dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
+    ASSERT_TRUE(Pump([&] { return dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS) == "127.0.0.1" && Idle(); }));
+    EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
+    EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
+    EXPECT_EQ(module->SetupConnections(), 1) << "one look at the module, no search of the network";
+    EXPECT_FALSE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
+    EXPECT_TRUE(Boxes().ShownTexts().empty());
+}
+
+TEST_F(ConfigDialog, AModuleNotAtItsKnownAddressIsSearchedOnTheNetworkAndPicked) {
+    StartModule();
+    // The port's declaration names an address where no module answers (the module has moved).
+    ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.2:10001", ""));
+    Open(0, plat::ComNameFor("tcp:127.0.0.2:10001").substr(3));
+    EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_SEARCH), "Suchen");
+    dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+    ASSERT_TRUE(Pump([&] { return Status().find("Suche nach XPicos") != std::string::npos; }));
+    EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
+    ASSERT_TRUE(Pump([&] { return Idle() && dialog->GetCount(Dlg::IDC_TARGETS) == 1; }));
+    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
+    std::printf("longest UI-thread turn during the search: %lld ms\n", longestTurnMs);
+    EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
+    EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_TARGET_CAPTION));
+    EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "");
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
+    dialog->ChooseItem(Dlg::IDC_TARGETS, 0);
+    EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "127.0.0.1");
+    EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
+    // The status line empties a moment after the search.
+    ASSERT_TRUE(Pump([&] { return Status().empty(); }));
+}
+
+TEST_F(ConfigDialog, AbortAsksAndEndsTheSearchOrLetsItGoOn) {
+    StartModule();
+    EthernetModuleTimings().scanConnectMs = 300;
+    Open();
+    dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+    ASSERT_TRUE(Pump([&] { return Status().find("POC: ") != std::string::npos; }));
+    // Cancel: the search goes on.
+    Boxes().Answer(IDCANCEL);
+    dialog->ClickDlgItem(Dlg::IDC_ABORT);
+    ASSERT_EQ(Boxes().ShownTexts(),
+              (std::vector<std::string>{"Do You really want to abort the running search?"}));
+    const std::string before = Status();
+    ASSERT_TRUE(Pump([&] { return Status() != before; }));
+    EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
+    // OK: it ends at once, whatever is left.
+    Boxes().Answer(IDOK);
+    dialog->ClickDlgItem(Dlg::IDC_ABORT);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SEARCH));
+    EXPECT_LT(dialog->Scan().NextHostNumber(), 254u);
+    EXPECT_EQ(Boxes().ShownTexts().size(), 2u) << "an aborted search is no search without hits";
+}
+
+TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
+    StartModule({.channelBaud = 9600});
+    EthernetModuleTimings().setDefaultsLeadMs = 50;
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
+    // Enter does not close the dialog.
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog->Result(), 0);
+    module->SetRebootMs(400);
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
+    // The close box waits while the step runs.
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(dialog->Result(), 0);
+    ASSERT_TRUE(Pump([&] { return Status().rfind("Waiting for reboot of the device.", 0) == 0; }));
+    EXPECT_TRUE(dialog->SetupStarted());
+    EXPECT_EQ(module->Setting("channel.baud"), "115200");
+    ASSERT_TRUE(Pump([&] { return Idle() && !module->Rebooting() && module->Reboots() == 1; }));
+    ASSERT_TRUE(Pump([&] { return Status().empty(); }));
+    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
+    std::printf("longest UI-thread turn during Set Defaults and the reboot wait: %lld ms\n", longestTurnMs);
+    EXPECT_TRUE(Boxes().ShownTexts().empty()) << Boxes().ShownTexts().front();
+    dialog->ClickDlgItem(Dlg::IDC_CLOSE);
+    EXPECT_EQ(dialog->Result(), IDOK);
+}
+
+TEST_F(ConfigDialog, AFailedSetDefaultsKeepsItsTextAndClosesWithCancel) {
+    StartModule({.fault = Fault::DropInSection});
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
+    ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
+    EXPECT_NE(Boxes().ShownTexts().front().find("CSetDefaults::Execute"), std::string::npos);
+    EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
+    EXPECT_FALSE(dialog->SetupStarted());
+    dialog->ClickDlgItem(Dlg::IDC_CLOSE);
+    EXPECT_EQ(dialog->Result(), IDCANCEL);
+}
+
+TEST_F(ConfigDialog, AbortEndsTheRebootWaitOfAModuleThatDoesNotReturn) {
+    StartModule({.fault = Fault::RebootNeverReturns});
+    EthernetModuleTimings().rebootRetryMs = 100;
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    ASSERT_TRUE(Pump([&] { return Status().rfind("Waiting for reboot", 0) == 0 && dialog->IsBusy(); }));
+    dialog->ClickDlgItem(Dlg::IDC_ABORT);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(Boxes().ShownTexts().empty());
+    // The module took the set-up: closing gives OK.
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(dialog->Result(), IDOK);
+}
+
+TEST_F(ConfigDialog, RefusesAddressesSetDefaultsMustNotGoTo) {
+    StartModule();
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "192.168.1.1");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "1..2.3.4");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    EXPECT_EQ(Boxes().ShownTexts(),
+              (std::vector<std::string>{"This target ist unacceptable for this application.\nSorry.",
+                                        "Invalid input"}));
+    EXPECT_FALSE(dialog->IsBusy());
+    EXPECT_EQ(module->SetupConnections(), 0);
+    // Typed text is filtered as it comes.
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "19x2.168");
+    EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "192.168");
+    dialog->ClickDlgItem(Dlg::IDC_CLOSE);
+    EXPECT_EQ(dialog->Result(), IDCANCEL);
+}
+
+TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
+    StartModule();
+    for (int offset : {0, 1000, 2000}) {
+        Open(offset);
+        dialog->ShowStatus(plat::LoadStringOrEmpty(static_cast<UINT>(5806 + offset)));
+        for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH, Dlg::IDC_ABORT,
+                        Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS}) {
+            QWidget* w = dialog->GetDlgItem(id);
+            ASSERT_NE(w, nullptr) << id;
+            EXPECT_LE(w->sizeHint().width(), w->width()) << offset << " " << dialog->GetDlgItemText(id);
+        }
+        QWidget* footnote = dialog->GetDlgItem(Dlg::IDC_FOOTNOTE);
+        EXPECT_LE(footnote->heightForWidth(footnote->width()), footnote->height()) << offset;
+        dialog.reset();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Shared by the Ethernet interface module tests: a simulated module on the loopback with the
+// program's times shortened to match, and a user interface that records what a module operation
+// reports and answers its message boxes from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ethernet/ModuleJob.h"
+#include "ethernet/ModuleTimings.h"
+#include "ethernet/ModuleUi.h"
+#include "platform/CancelEvent.h"
+#include "platform/DialogService.h"
+#include "platform/MessageLoop.h"
+#include "tools/module-sim/ModuleSim.h"
+
+namespace ethernettest {
+
+// Times short enough for tests, long enough for a loaded machine: the module on the loopback
+// answers in well under a millisecond.
+inline ModuleTimings FastTimings(std::uint16_t setupPort) {
+    ModuleTimings t;
+    t.setupPort = setupPort;
+    t.scanConnectMs = 500;
+    t.connectMs = 1000;
+    t.receiveMs = 1500;
+    t.echoMs = 20;
+    t.echoGapMs = 5;
+    t.failedConnectMs = 5;
+    t.menuKeyMs = 2;
+    t.bracketPromptMs = 0;
+    t.answerMs = 0;
+    t.rebootRetryMs = 20;
+    t.baudRetryMs = 10;
+    t.baudSettleMs = 2;
+    t.warningRetryMs = 5;
+    t.setDefaultsLeadMs = 0;
+    t.commandMs = 3000;
+    t.endOfSearchMs = 30;
+    return t;
+}
+
+// Runs on the test's thread: every call is recorded, boxes are answered from the script (when it
+// is empty: the default button, but Cancel where there is one, so that no question loops for ever).
+class RecordingUi : public IModuleUi {
+public:
+    int MessageBox(const std::string& text, UINT type) override {
+        std::lock_guard lock(mutex);
+        boxes.push_back(text);
+        if (answers.empty())
+            return (type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : plat::DefaultAnswer(type);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Progress(int row, int percent) override {
+        std::lock_guard lock(mutex);
+        progress.emplace_back(row, percent);
+    }
+    void Status(const std::string& text) override {
+        std::lock_guard lock(mutex);
+        statuses.push_back(text);
+    }
+    void AddTarget(const std::string& address) override {
+        std::lock_guard lock(mutex);
+        targets.push_back(address);
+    }
+    void Diagnostic(const std::string& line) override {
+        std::lock_guard lock(mutex);
+        diagnostics.push_back(line);
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> boxes;
+    std::deque<int> answers;
+    std::vector<std::pair<int, int>> progress;
+    std::vector<std::string> statuses;
+    std::vector<std::string> targets;
+    std::vector<std::string> diagnostics;
+};
+
+// The stream watchdog ends a run after 250 ms without data: no step may hold the window's thread that
+// long. Under the address sanitizer everything runs several times slower, and on a loaded machine a
+// turn of the loop also waits for the processor: there the bound only catches a step that blocks.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long long kStallLimitMs = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr long long kStallLimitMs = 1000;
+#else
+inline constexpr long long kStallLimitMs = 250;
+#endif
+#else
+inline constexpr long long kStallLimitMs = 250;
+#endif
+
+// Runs the event loop until done holds (false after timeoutMs), noting in *longestTurnMs the longest
+// single turn of the loop: the longest the window's thread was held.
+inline bool PumpMeasuring(const std::function<bool()>& done, int timeoutMs, long long* longestTurnMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        const auto start = std::chrono::steady_clock::now();
+        plat::ProcessEvents(0);
+        const auto turn = std::chrono::steady_clock::now() - start;
+        *longestTurnMs = std::max<long long>(
+            *longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(turn).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A test with one simulated module (no sensor behind it unless asked) and the program's module
+// times shortened.
+class ModuleTest : public testing::Test {
+protected:
+    void TearDown() override {
+        if (module) module->Stop();
+        EthernetModuleTimings() = ModuleTimings{};
+    }
+    void StartModule(modulesim::ModuleOptions options = {}) {
+        options.setupPort = 0;
+        options.dataPort = 0;
+        if (options.rebootMs == modulesim::ModuleOptions{}.rebootMs) options.rebootMs = 150;
+        options.sensor = options.sensor && withSensor;
+        module = std::make_unique<modulesim::CModuleSim>(options);
+        std::string error;
+        ASSERT_TRUE(module->Start(&error)) << error;
+        EthernetModuleTimings() = FastTimings(static_cast<std::uint16_t>(module->SetupPort()));
+    }
+    std::string LastTranscript() {
+        const auto all = module->SetupTranscripts();
+        return all.empty() ? std::string() : all.back();
+    }
+
+    bool withSensor = false;
+    std::unique_ptr<modulesim::CModuleSim> module;
+    RecordingUi ui;
+    plat::CCancelEvent cancel;
+    ModuleJob job{ui, cancel};
+};
+
+}  // namespace ethernettest

@@ -1,0 +1,231 @@
+// The search of the local network: which networks it searches and how far, its chunks, the hosts it
+// leaves out, what it finds on the loopback; and where the module address of a port comes from, with
+// the address field's rules.
+#include <fstream>
+
+#include "ethernet/ConfigEthernetInterfaceDlg.h"
+#include "ethernet/SearchXPicos.h"
+#include "ethernet/UtilitiesETH.h"
+#include "platform/DeviceMap.h"
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+#include "platform/net/Ipv4.h"
+#include "tests/ethernet/EthernetTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using ethernettest::ModuleTest;
+
+std::uint32_t Ip(const char* text) {
+    return *plat::ParseIpv4(text);
+}
+
+TEST(SearchRange, CoversOneBoundedNetwork) {
+    struct Case {
+        const char* address;
+        const char* mask;
+        bool searched;
+        const char* base;
+        std::uint32_t limit;
+    };
+    const Case cases[] = {
+        {"192.168.1.10", "255.255.255.0", true, "192.168.1.0", 254},
+        {"10.1.2.3", "255.255.255.252", true, "10.1.2.0", 2},
+        {"10.1.2.33", "255.255.255.224", true, "10.1.2.32", 30},
+        // Larger networks: the /24 around the computer's own address.
+        {"172.16.5.9", "255.255.0.0", true, "172.16.5.0", 254},
+        {"172.16.5.9", "255.255.240.0", true, "172.16.5.0", 254},
+        // Not searched: too large, no hosts, or not a mask.
+        {"10.1.2.3", "255.0.0.0", false, "", 0},
+        {"10.1.2.3", "255.255.255.254", false, "", 0},
+        {"10.1.2.3", "255.255.255.255", false, "", 0},
+        {"10.1.2.3", "255.255.255.253", false, "", 0},
+        {"10.1.2.3", "255.255.0.255", false, "", 0},
+        {"10.1.2.3", "0.0.0.0", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t base = 0, limit = 0;
+        EXPECT_EQ(CSearchXPicos::SearchRange(Ip(c.address), Ip(c.mask), &base, &limit), c.searched)
+            << c.address << "/" << c.mask;
+        if (!c.searched) continue;
+        EXPECT_EQ(plat::FormatIpv4(base), c.base) << c.address << "/" << c.mask;
+        EXPECT_EQ(limit, c.limit) << c.address << "/" << c.mask;
+    }
+    for (int byte : {0, 128, 192, 224, 240, 248, 252, 254, 255})
+        EXPECT_TRUE(CSearchXPicos::ValidMaskByte(byte));
+    for (int byte : {1, 127, 253, 191}) EXPECT_FALSE(CSearchXPicos::ValidMaskByte(byte));
+    EXPECT_FALSE(CSearchXPicos::ValidMask(0, 0, 0, 0));
+    EXPECT_TRUE(CSearchXPicos::ValidMask(0, 0, 255, 255));
+}
+
+TEST(SearchProgress, IsTheShareOfTheHostsDone) {
+    EXPECT_EQ(CSearchXPicos::ScanProgressText(127, 254, 1000), "Waiting for search of XPicos, POC: 50%");
+    EXPECT_EQ(CSearchXPicos::ScanProgressText(254, 254, 1000), "Waiting for search of XPicos, POC: 100%");
+}
+
+class Search : public ModuleTest {
+protected:
+    // The computer as 127.0.0.200 on a /24 that is not the loopback.
+    void UseNetwork(const char* own = "127.0.0.200", const char* mask = "255.255.255.0") {
+        const plat::InterfaceAddress row{"eth-test", Ip(own), Ip(mask), true, false};
+        const plat::InterfaceAddress loopback{"lo", Ip("127.0.0.1"), Ip("255.0.0.0"), true, true};
+        scan.SetInterfaceSource([=] { return std::vector<plat::InterfaceAddress>{loopback, row}; });
+        scan.Attach(job);
+    }
+    // Runs a whole search; its chunks' last host numbers.
+    std::vector<std::uint32_t> SearchAll(int* result) {
+        std::vector<std::uint32_t> ends;
+        scan.SetNextHostNumber(1);
+        for (;;) {
+            *result = scan.ScanLocalNetworks(1000);
+            if (*result != CSearchXPicos::ScanContinue) break;
+            ends.push_back(scan.NextHostNumber() - 1);
+        }
+        return ends;
+    }
+    CSearchXPicos scan;
+};
+
+TEST_F(Search, FindsTheModuleOfTheNetworkInChunksOfTenHosts) {
+    StartModule();  // on 127.0.0.1: host 1 of 127.0.0.0/24
+    // Another module at host 3, which the search leaves out, as it leaves out the computer itself.
+    modulesim::CModuleSim hostThree(
+        {.address = "127.0.0.3", .setupPort = module->SetupPort(), .dataPort = 0, .sensor = false});
+    ASSERT_TRUE(hostThree.Start());
+    UseNetwork();
+    int result = -1;
+    const auto ends = SearchAll(&result);
+    EXPECT_EQ(result, 0);
+    // 1-10, 11-20, ..., 241-250, then 251-254 ends the search.
+    ASSERT_EQ(ends.size(), 25u);
+    EXPECT_EQ(ends.front(), 10u);
+    EXPECT_EQ(ends.back(), 250u);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
+    EXPECT_EQ(module->SetupConnections(), 1);
+    EXPECT_EQ(hostThree.SetupConnections(), 0);
+    EXPECT_EQ(ui.statuses.back(), "Waiting for search of XPicos, POC: 100%");
+    hostThree.Stop();
+}
+
+TEST_F(Search, SaysSoWhenItFindsNothingAndRefusesNetworksItDoesNotSearch) {
+    StartModule({.address = "127.0.0.1", .fault = modulesim::Fault::NoModuleName});
+    EthernetModuleTimings().receiveMs = 300;
+    UseNetwork("127.0.0.5", "255.255.255.240");  // hosts 1 to 14
+    int result = -1;
+    SearchAll(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ui.targets.empty()) << "a banner without the module's name is no module";
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.front(), plat::LoadStringOrEmpty(6811));
+
+    UseNetwork("10.0.0.1", "255.0.0.0");
+    SearchAll(&result);
+    EXPECT_EQ(result, CSearchXPicos::ScanMaskRefused);
+    // Only the loopback is up: nothing to search.
+    scan.SetInterfaceSource([] {
+        return std::vector<plat::InterfaceAddress>{{"lo", Ip("127.0.0.1"), Ip("255.0.0.0"), true, true}};
+    });
+    SearchAll(&result);
+    EXPECT_EQ(result, CSearchXPicos::ScanNoTable);
+}
+
+TEST_F(Search, ACancelEndsAChunkWithoutAMessage) {
+    StartModule();
+    UseNetwork();
+    cancel.Set();
+    scan.SetNextHostNumber(1);
+    EXPECT_EQ(scan.ScanLocalNetworks(1000), 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(module->SetupConnections(), 0);
+}
+
+TEST(PortInfo, TheServiceOneLineNamesTheAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Port 5\nService 1 : 10.0.0.7 more text\nService 1 : 10.0.0.8\n", "10.0.0.7"},
+        {"Service 1:192.168.1.50\r\n", "192.168.1.50"},
+        {"Service 1 10.0.0.7\n", ""},
+        {"Service 10 : 10.0.0.7\n", ""},
+        {"Service 2 : 10.0.0.7\n", ""},
+        {"", ""},
+    };
+    for (auto [text, address] : cases) EXPECT_EQ(CUtilitiesETH::AddressFromPortInfo(text), address) << text;
+    EXPECT_EQ(CUtilitiesETH::AddressCommand("  /opt/tool   portinfo ", "5"),
+              (std::vector<std::string>{"/opt/tool", "portinfo", "5"}));
+    EXPECT_TRUE(CUtilitiesETH::AddressCommand("   ", "5").empty());
+}
+
+class ModuleAddress : public ModuleTest {
+protected:
+    std::string Query(const std::string& port) { return CUtilitiesETH::QueryModuleAddress(port, ui, cancel); }
+    // A program that prints what it was given and a port-information answer.
+    std::string Tool(const std::string& answer) {
+        const auto path = testsupport::TestHome() / "portinfo-tool";
+        std::ofstream(path) << "#!/bin/sh\necho \"args: $*\"\nprintf '%s\\n' '" << answer << "'\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path.string();
+    }
+};
+
+TEST_F(ModuleAddress, ComesFromTheStoredValueTheCommandOrThePortsDeclaration) {
+    // Nothing known: no address, no message.
+    EXPECT_EQ(Query("5"), "");
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // The declared port's target.
+    ASSERT_TRUE(plat::AddMappedDevice("tcp:127.0.0.9:10001", ""));
+    const std::string number = plat::ComNameFor("tcp:127.0.0.9:10001").substr(3);
+    EXPECT_EQ(Query(number), "127.0.0.9");
+
+    // A configured command answers before the declaration; its arguments are its own and the port.
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue,
+                                   Tool("Service 1 : 10.1.1.1") + " portinfo");
+    EXPECT_EQ(Query(number), "10.1.1.1");
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue,
+                                   Tool("Service 1 : 1..2.3.4"));
+    EXPECT_EQ(Query(number), "");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes.front().find("enhält keinen korrekten Eintrag \"Service 1\""), std::string::npos);
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue,
+                                   "/nonexistent/tool");
+    EXPECT_EQ(Query(number), "");
+    EXPECT_EQ(ui.boxes.back().rfind("Error(", 0), 0u);
+    plat::AppProfile().DeleteValue(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue);
+
+    // The address stored for the port answers first; the declared one is not stored twice.
+    CUtilitiesETH::StoreModuleAddress(number, "192.168.7.7");
+    EXPECT_EQ(Query(number), "192.168.7.7");
+    CUtilitiesETH::StoreModuleAddress(number, "127.0.0.9");
+    EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM" + number));
+    EXPECT_EQ(Query(number), "127.0.0.9");
+}
+
+TEST(AddressField, FiltersWhatIsTypedAndChecksStrictly) {
+    struct Case {
+        const char* typed;
+        const char* last;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"192.168.1a", "192.168.1", "192.168.1"},
+        {"19x2.168", "19", "192.168"},
+        {"1.2.3.4.", "1.2.3.4", "1.2.3.4"},
+        {"1.2..3.4", "1.2..3", "1.2..34"},
+        {"192.168.100.1001", "192.168.100.100", "192.168.100.100"},
+        {"abc", "", ""},
+        {"10.0.0.7", "10.0.0.", "10.0.0.7"},
+    };
+    for (const Case& c : cases) {
+        bool changed = false;
+        EXPECT_EQ(CConfigEthernetInterfaceDlg::FilterIpInput(c.typed, c.last, &changed), c.shown) << c.typed;
+        EXPECT_EQ(changed, std::string(c.typed) != c.shown) << c.typed;
+    }
+    for (const char* good : {"192.168.1.50", "10.0.0.7", "127.0.0.1"})
+        EXPECT_TRUE(CConfigEthernetInterfaceDlg::IsValidIpAddressText(good)) << good;
+    // "1..2.3.4" would have counted four parts and gone to the broadcast address.
+    for (const char* bad : {"1.2.3", "1.2.300.4", "1..2.3", "1..2.3.4", "0.0.0.0", "255.255.255.255", ""})
+        EXPECT_FALSE(CConfigEthernetInterfaceDlg::IsValidIpAddressText(bad)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The whole program with a sensor behind a simulated Ethernet interface module: the port declared
+// for the module's data port is found by the start-up search like any serial port, a run is
+// recorded through it, and the connection page's Config button opens the module's dialog, whose
+// search finds the module and whose default set-up makes it reboot; the program finds the sensor
+// again afterwards.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <chrono>
+#include <thread>
+
+#include "displays/AFormDiagram.h"
+#include "ethernet/ConfigEthernetInterfaceDlg.h"
+#include "ethernet/EthernetModule.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "platform/DeviceMap.h"
+#include "platform/MessageLoop.h"
+#include "program/ProgramRun.h"
+#include "tests/ethernet/EthernetTestSupport.h"
+#include "tests/program/ProgramFixture.h"
+
+namespace {
+
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+using Dlg = CConfigEthernetInterfaceDlg;
+using Pane = CDlgMeasureDiagram;
+
+class EthernetE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        modulesim::ModuleOptions options;
+        options.setupPort = 0;
+        options.dataPort = 0;
+        options.rebootMs = 300;
+        module = std::make_unique<modulesim::CModuleSim>(options);
+        std::string error;
+        ASSERT_TRUE(module->Start(&error)) << error;
+        EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module->SetupPort()));
+        declaration = "tcp:" + module->DataTarget();
+        ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
+    }
+    void TearDown() override {
+        program.Exit();
+        module->Stop();
+        EthernetModuleTimings() = ModuleTimings{};
+    }
+    CMainFrame& Frame() { return program.Frame(); }
+    CDlgSensorConnection& Page() { return program.ConnectionPage(); }
+    int EthernetRow() {
+        for (int r = 0; r < Page().List().GetItemCount(); ++r)
+            if (CDlgSensorConnection::IsEthernetInterfaceRow(Page().List().GetItemText(r, 0))) return r;
+        return -1;
+    }
+    void ClickRow(int row) {
+        CRect cell;
+        ASSERT_TRUE(Page().List().GetCellRect(row, 1, cell));
+        QWidget* w = Page().List().GetWidget();
+        const QPoint p(cell.CenterPoint().x, cell.CenterPoint().y);
+        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    }
+    int RecordedPoints() {
+        CAFormDiagram* diagram = program.Displays().DiagramForm();
+        return diagram ? diagram->Chart().Store().getCount(0) : 0;
+    }
+
+    std::unique_ptr<modulesim::CModuleSim> module;
+    std::string declaration;
+    programtest::ProgramRun program;
+};
+
+TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTheConfigButton) {
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    const int row = EthernetRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(program.ActiveRows(), 1);
+    EXPECT_EQ(Page().List().GetItemText(row, 6), "active");
+    EXPECT_NE(Frame().m_pPort->GetStatusText().find(plat::ComNameFor(declaration)), std::string::npos);
+
+    // A run through the module's data port: every record the sensor sent becomes a point.
+    CProgramRun& run = *program.composition.Run();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().ShowPane(Pane::PANE_ID);
+        return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return run.Pane()->IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+    run.Pane()->ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    run.Pane()->ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()),
+              module->Sensor()->Port(0).StreamedReadings().size());
+
+    // The Config button shows over the Ethernet interface row once it is clicked.
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().ShowPane(CProgramSetup::kConnectionPaneId);
+        return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+    }));
+    ClickRow(row);
+    ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, 5000));
+
+    // The dialog as the user works it: the search finds the module's address, the default set-up
+    // and the reboot wait run while the window goes on.
+    long long longestTurnMs = 0;
+    bool searched = false;
+    int result = 0;
+    program.composition.Setup()->Ethernet().SetDialogRunner([&](Dlg& dialog) {
+        EXPECT_TRUE(dialog.CreateDlg(nullptr, false));
+        auto pump = [&](const std::function<bool()>& done) {
+            return ethernettest::PumpMeasuring(done, kLongWaitMs, &longestTurnMs);
+        };
+        dialog.ClickDlgItem(Dlg::IDC_SEARCH);
+        searched = pump([&] {
+            return dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS) == module->Address() && !dialog.IsBusy();
+        });
+        dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
+        dialog.ClickDlgItem(Dlg::IDC_CLOSE);
+        result = dialog.Result();
+        return result;
+    });
+    // The button's click reaches the page as a message, as a user's does.
+    qobject_cast<QAbstractButton*>(Page().ConfigButton().GetWidget())->click();
+    ASSERT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs))
+        << testsupport::ScriptedDialogs().ShownTexts().size();
+    EXPECT_TRUE(searched);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(module->Reboots(), 1);
+    EXPECT_EQ(module->Setting("channel.baud"), "115200");
+    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
+    std::printf("longest UI-thread turn in the Config dialog's steps: %lld ms\n", longestTurnMs);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().size();
+
+    // OK is followed by an update: the sensor is found again behind the rebooted module.
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected() && program.ActiveRows() == 1; }, kLongWaitMs))
+        << program.Describe();
+    EXPECT_GE(module->DataConnections(), 2);
+}
+
+}  // namespace

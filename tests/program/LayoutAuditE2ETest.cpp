@@ -1,0 +1,223 @@
+// Every window of the running program read in German, English and French: each pane of the view,
+// the measuring mode with its bars, every menu and sub-menu, and the dialogs the menus and panes
+// open. A text that does not fit its control, two controls that overlap, a control across its frame
+// or out of its window, or a menu narrower than its items fails the test with the place named.
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <cstdlib>
+#include <set>
+
+#include "app/Environment.h"
+#include "app/MenuCommands.h"
+#include "app/SettingsNames.h"
+#include "app/TrqView.h"
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "platform/Profile.h"
+#include "platform/SystemQueries.h"
+#include "platform/ui/DialogWnd.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/support/LayoutAudit.h"
+
+namespace {
+
+using programtest::kLongWaitMs;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+
+constexpr int kLanguages[] = {0, 1000, 2000};
+const CRect kScreen(0, 0, 1920, 1080);
+
+const char* LanguageName(int offset) {
+    return offset == 0 ? "de" : offset == 1000 ? "en" : "fr";
+}
+
+class LayoutAuditE2E : public programtest::ProgramE2E {
+protected:
+    void SetUp() override {
+        // The window at its default size on a common screen.
+        plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{kScreen, kScreen, true}});
+        plat::SetModalDialogHook([this](CDialog& dialog) {
+            PumpFor(0);
+            AuditWindow(dialog.GetWidget(), m_step + ", dialog \"" + dialog.GetWindowText() + "\"");
+        });
+    }
+    void TearDown() override {
+        plat::SetModalDialogHook({});
+        plat::SetMonitorsForTest(std::nullopt);
+    }
+
+    // Every window on show.
+    void AuditAll(const std::string& step) {
+        m_step = std::string(LanguageName(Frame().GetLanguageOffset())) + ", " + step;
+        PumpFor(0);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !qobject_cast<QMenu*>(top)) AuditWindow(top, m_step);
+    }
+    void AuditWindow(QWidget* window, const std::string& step) {
+        Note(step, layoutaudit::AuditWindow(window));
+        Shoot(window, step);
+    }
+    void Note(const std::string& step, const std::vector<layoutaudit::Fault>& faults) {
+        for (const layoutaudit::Fault& f : faults) {
+            if (IsKnownException(f)) continue;
+            if (m_seen.insert(f.where + f.what).second) m_faults.push_back({step + ": " + f.where, f.what});
+        }
+    }
+    // The sensor connection page's own layout (its list's columns by their weights, its frame and
+    // the check boxes below it) is being mended on its own; until then its faults are left out here.
+    bool IsKnownException(const layoutaudit::Fault& f) {
+        const CWnd* page =
+            program.composition.Setup() ? program.composition.Setup()->ConnectionPage() : nullptr;
+        const QWidget* pageWidget = page ? page->GetWidget() : nullptr;
+        return pageWidget && f.control && (f.control == pageWidget || pageWidget->isAncestorOf(f.control));
+    }
+    // With TRQK_SCREENSHOT_DIR set, every window looked at is left there as a picture.
+    void Shoot(QWidget* window, const std::string& step) {
+        const char* dir = std::getenv("TRQK_SCREENSHOT_DIR");
+        if (!dir) return;
+        std::string name = step;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+        window->grab().save(QString::fromStdString(std::string(dir) + "/layout-" + name + ".png"));
+    }
+
+    // Each menu of the menu bar opened as a user opens it, and each of its sub-menus.
+    void AuditMenus() {
+        auto* main = qobject_cast<QMainWindow*>(Frame().GetWidget());
+        ASSERT_NE(main, nullptr);
+        QMenuBar* bar = main->menuBar();
+        for (QAction* title : bar->actions()) {
+            QMenu* popup = title->menu();
+            if (!popup) continue;
+            bar->setActiveAction(title);
+            ASSERT_TRUE(PumpUntil([&] { return popup->isVisible(); })) << title->text().toStdString();
+            AuditMenu(popup);
+            CloseMenus();
+        }
+    }
+    void AuditMenu(QMenu* popup) {
+        Note(m_step + ", menu \"" + popup->title().toStdString() + "\"", layoutaudit::AuditMenu(popup));
+        Shoot(popup, m_step + " menu " + popup->title().toStdString());
+        for (QAction* item : popup->actions()) {
+            QMenu* sub = item->menu();
+            if (!sub || !item->isEnabled()) continue;
+            popup->setActiveAction(item);
+            if (!PumpUntil([&] { return sub->isVisible(); }, 2000)) {
+                m_faults.push_back({m_step + ", menu \"" + popup->title().toStdString() + "\"",
+                                    "sub-menu \"" + item->text().toStdString() + "\" does not open"});
+                continue;
+            }
+            AuditMenu(sub);
+        }
+    }
+    static void CloseMenus() {
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        PumpFor(0);
+    }
+
+    void ShowPane(int paneId) {
+        // A pane switch is refused for a moment after the last one.
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(static_cast<UINT>(paneId));
+            return Frame().GetPaneId() == paneId;
+        })) << paneId;
+        CWnd* pane = Frame().View().GetPane(CTrqView::IndexOfPane(paneId));
+        ASSERT_TRUE(PumpUntil([&] { return pane && pane->IsWindowVisible(); })) << paneId;
+        PumpFor(0);
+    }
+
+    // The settings pane with the fields each trigger source and each pass/fail measurand shows.
+    void AuditSettingsStates() {
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        using P = CDlgMeasureAdjust;
+        for (const UINT list :
+             {P::IDC_START_SOURCE, P::IDC_STOP_SOURCE, P::IDC_MEASURAND[0], P::IDC_MEASURAND[1]}) {
+            const int kept = pane.GetCurSel(list);
+            for (int item = 0; item < pane.GetCount(list); ++item) {
+                pane.ChooseItem(list, item);
+                AuditAll("pane 135, list " + std::to_string(list) + " item " + std::to_string(item));
+            }
+            if (kept >= 0) pane.ChooseItem(list, kept);
+        }
+    }
+
+    // The measuring pane while a run is on.
+    void AuditRun() {
+        ShowPane(CDlgMeasureDiagram::PANE_ID);
+        CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
+        ASSERT_TRUE(
+            PumpUntil([&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START); }, kLongWaitMs));
+        pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(0) > 0; },
+                              kLongWaitMs));
+        AuditAll("pane 138 during a run");
+        pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) && !Frame().IsBusy(); },
+            kLongWaitMs));
+        AuditAll("pane 138 after a run");
+    }
+
+    std::string m_step;
+    std::vector<layoutaudit::Fault> m_faults;
+    std::set<std::string> m_seen;
+};
+
+TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        for (const int paneId : CTrqView::kPaneIds) {
+            ShowPane(paneId);
+            AuditAll("pane " + std::to_string(paneId));
+        }
+        AuditMenus();
+        AuditRun();
+        ShowPane(CProgramSettingsPane::kPaneId);
+        AuditSettingsStates();
+        // The dialogs of the help menu and the measurement settings' scaling dialog.
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_INFO, 0);
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_NOTE, 0);
+        ShowPane(CProgramSettingsPane::kPaneId);
+        program.composition.SettingsPane()->Pane()->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[0]);
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); })) << "the frame stays busy";
+    }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
+// The start-up window in each language, as the program shows it when it starts with that language
+// stored: while it searches, and once it found no sensor.
+TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
+    ASSERT_TRUE(sim.Start());
+    // English first: a first start takes the user's language (English here) and stores what the
+    // later starts need to take the stored language.
+    for (const int language : {1000, 0, 2000}) {
+        CProfile& profile = plat::AppProfile();
+        profile.WriteString(settings::kLanguageKey, settings::kFirstStartValue,
+                            CEnvironment::kFirstStartMarkers[1]);
+        profile.WriteInt(settings::kLanguageKey, "Language", language);
+        programtest::ProgramRun run;
+        ASSERT_TRUE(run.Start());
+        ASSERT_EQ(run.Frame().GetLanguageOffset(), language);
+        ASSERT_TRUE(PumpUntil([&] { return run.StartUpDialog() && run.StartUpDialog()->IsWindowVisible(); }));
+        m_step = std::string(LanguageName(language)) + ", start-up";
+        AuditWindow(run.StartUpDialog()->GetWidget(), m_step + " searching");
+        ASSERT_TRUE(PumpUntil([&] { return run.StartUpDialog()->SearchAgainButton().IsWindowVisible(); },
+                              kLongWaitMs));
+        AuditWindow(run.StartUpDialog()->GetWidget(), m_step + " without a sensor");
+        run.Exit();
+    }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// A sensor pulled out during a run, as the user meets it in the whole program: the run ends with
+// what came before, the program says the sensor is gone and offers what needs no sensor, what was
+// recorded stays on the chart and can be saved, and the sensor plugged in again runs once more.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "program/ProgramRun.h"
+#include "sensorlink/LinkTimers.h"
+#include "tests/program/ProgramFixture.h"
+
+namespace {
+
+using Pane = CDlgMeasureDiagram;
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+
+class SensorUnplugE2E : public programtest::ProgramE2E {
+protected:
+    void SetUp() override { plat::SetDialogService(&dialogs); }
+    void TearDown() override {
+        program.Exit();
+        plat::SetDialogService(nullptr);
+    }
+    void StartConnected() {
+        sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+        Start();
+        ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+    }
+    CProgramRun& Run() { return *program.composition.Run(); }
+    CDlgMeasureDiagram& Pane() { return *Run().Pane(); }
+    int RecordedPoints() {
+        CAFormDiagram* diagram = Displays().DiagramForm();
+        return diagram ? diagram->Chart().Store().getCount(0) : 0;
+    }
+    std::string Text(int germanId) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
+    }
+    static std::string ReadFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The value rows of a measured-values file: the lines between the headings line and the first
+    // empty line after it.
+    int ValueRows(const std::string& file) {
+        std::istringstream in(file);
+        std::string line;
+        int rows = -1;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (rows < 0) {
+                if (line.rfind("#" + Run().Recorder().Snapshot().columnSeparator, 0) == 0) rows = 0;
+                continue;
+            }
+            if (line.empty()) {
+                if (rows > 0) break;
+                continue;
+            }
+            ++rows;
+        }
+        return rows;
+    }
+    // Start, Stop, Trigger, Single Measurement, Control Signal: 1 for an enabled button.
+    std::string Buttons() {
+        std::string s;
+        for (UINT id :
+             {Pane::IDC_START, Pane::IDC_STOP, Pane::IDC_TRIGGER, Pane::IDC_SINGLE, Pane::IDC_CONTROL})
+            s += Pane().IsDlgItemEnabled(id) ? '1' : '0';
+        return s;
+    }
+
+    plat::CScriptedDialogs dialogs;
+};
+
+// The sensor's cable is pulled during a run, then plugged in again.
+TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePluggedIn) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    // Pulled while the stream pauses, once the program has read all the sensor sent: what a pulled
+    // cable cuts off in flight no program can read.
+    sim.Port(0).SetStalled(true);
+    const auto sent = static_cast<int>(sim.Port(0).StreamedReadings().size());
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= sent; }, kLongWaitMs));
+    ASSERT_TRUE(Pane().Run().run.bRunning);
+    sim.Port(0).Unplug();
+    sim.Port(0).SetStalled(false);
+
+    // The run ends, and the program says the sensor is gone: the status, a message, and the
+    // buttons as for no sensor.
+    const std::string disconnected = Text(5271);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && Frame().GetStatusText() == disconnected &&
+                   !dialogs.ShownBoxes().empty();
+        },
+        kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
+    EXPECT_EQ(Buttons(), "00000");
+    EXPECT_TRUE(Frame().IsSensorRemoved());
+
+    // What was recorded stays on the chart, on a time axis that shows it, and is saved on request.
+    EXPECT_EQ(RecordedPoints(), sent);
+    double xMin = 0.0, xMax = 0.0, step = 0.0;
+    Displays().DiagramForm()->Chart().GetChart()->GetXAxis(0).GetRange(&xMin, &xMax, &step);
+    EXPECT_TRUE(xMin >= 0.0 && xMax > xMin && xMax < 1e6) << xMin << " .. " << xMax;
+    ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
+    const auto saved = testsupport::TestHome() / "pulled.csv";
+    dialogs.AnswerFiles({saved.string()});
+    Frame().OnFileSaveMeasuredValues();
+    ASSERT_TRUE(Run().Outputs().IsManualExportPending());
+    Run().AbortExportTicker();  // writes at once what the ticker's first count would write
+    const std::string file = ReadFile(saved);
+    EXPECT_EQ(file.find("No values registered"), std::string::npos);
+    // A run that a broken stream ended leaves out its last vector, which is not trusted.
+    EXPECT_EQ(ValueRows(file), sent - 1);
+
+    // Plugged in again (under a new port name): found, connected and ready for a run.
+    ASSERT_TRUE(sim.Port(0).Replug());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Connected() && Frame().m_strActivePort.rfind(sim.Port(0).ComName(), 0) == 0 &&
+                   Pane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << program.Describe() << ", port " << Frame().m_strActivePort;
+    EXPECT_EQ(Buttons(), "10111");
+    EXPECT_EQ(dialogs.ShownBoxes().size(), 1u) << dialogs.ShownTexts().back();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_FALSE(Frame().IsSensorRemoved()) << "a new run";
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(RecordedPoints(), static_cast<int>(sim.Port(0).StreamedReadings().size()));
+    EXPECT_EQ(Frame().GetStatusText(), Text(5270));
+}
+
+// The cable of a multi-sensor interface is pulled during a run: its sensors are gone together, and
+// the user is told so rather than asked to prepare them once more.
+TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    Start();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && Frame().m_nSensorsInUse == 2 &&
+                   Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    for (int port : ports) sim.Port(port).Unplug();
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && Frame().GetStatusText() == Text(5271) &&
+                   !dialogs.ShownBoxes().empty();
+        },
+        kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
+    EXPECT_EQ(Buttons(), "00000");
+    EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
+    EXPECT_GE(RecordedPoints(), 100);
+}
+
+// Pulled out while no run is on: the same state without a message, and back when plugged in.
+TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
+    StartConnected();
+    sim.Port(0).Unplug();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Frame().GetStatusText() == Text(5271) && Buttons() == "00000"; }, kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    EXPECT_FALSE(Frame().IsSensorRemoved());
+    ASSERT_TRUE(sim.Port(0).Replug());
+    ASSERT_TRUE(
+        PumpUntil([&] { return Connected() && Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs))
+        << program.Describe();
+    EXPECT_EQ(Buttons(), "10111");
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+}
+
+}  // namespace
