@@ -77,8 +77,7 @@ void CDlgTvBk::OnPaint(CDC& dc) {
 
 void CDlgTvBk::OnSize(UINT type, int cx, int cy) {
     CDialog::OnSize(type, cx, cy);
-    // The picture window is the whole page: the view places the picture in it by its offset.
-    if (m_picture.IsCreated()) m_picture.MoveWindow(0, 0, cx, cy);
+    PlacePicture();
     PlaceLines();
 }
 
@@ -116,8 +115,6 @@ void CDlgTvBk::ScaleImage(int x, int y, double zoom) {
         m_picture.SetBackgroundBrush(CBrush(kWhite));
         if (plat::LoadResourceBitmap(IDB_PICTURE, kWhite, m_bitmap)) m_picture.SetBitmap(&m_bitmap, FALSE);
         m_picture.SetFitMode(CWndImage::FIT_NATURAL);
-        const CRect client = GetClientRect();
-        m_picture.MoveWindow(0, 0, client.Width(), client.Height());
         m_picture.ShowWindow(SW_SHOW);
         m_bPictureNotSetUp = false;
     }
@@ -125,7 +122,18 @@ void CDlgTvBk::ScaleImage(int x, int y, double zoom) {
     m_picture.SetOffset(x, y);
     const CSize size = m_bitmap.IsNull() ? CSize() : m_bitmap.GetSize();
     m_pictureRect = CRect(x, y, x + static_cast<int>(size.cx * zoom), y + static_cast<int>(size.cy * zoom));
+    PlacePicture();
     PlaceLines();
+}
+
+// The picture window spans the page's width from its top down to the gap above the lines, so the
+// view places the picture in it by its offset and the lines below stay clear of it.
+void CDlgTvBk::PlacePicture() {
+    if (!m_picture.IsCreated()) return;
+    const CRect client = GetClientRect();
+    const int bottom =
+        m_pictureRect.IsRectEmpty() ? client.Height() / 2 : m_pictureRect.bottom + kGapBelowPicture / 2;
+    m_picture.MoveWindow(0, 0, client.Width(), std::clamp(bottom, 0, client.Height()));
 }
 
 // The four lines stand centred under the picture.

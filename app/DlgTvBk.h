@@ -47,6 +47,7 @@ protected:
     void OnShowWindow(BOOL show, UINT status) override;
 
 private:
+    void PlacePicture();
     void PlaceLines();
 
     CWndImage m_picture;

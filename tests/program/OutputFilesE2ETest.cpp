@@ -390,7 +390,14 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     expect("");
     const Table table = ReadTable(file, ";", ',');
     EXPECT_EQ(table.columns.at(0).size(), 100u) << "stopped by its count";
-    EXPECT_EQ(lines.at(i).substr(0, 7), "  0;0,0") << "numbers right-aligned in the width of 100";
+    // The sample numbers are right-aligned in the width of the count; the values carry the
+    // documentation's decimal sign.
+    for (const auto& [offset, number] : {std::pair{0, "  0;"}, {9, "  9;"}, {10, " 10;"}, {99, " 99;"}})
+        EXPECT_EQ(lines.at(i + offset).substr(0, 4), number) << lines.at(i + offset);
+    const std::vector<std::string> first = Split(lines.at(i), ";");
+    ASSERT_GE(first.size(), 3u) << lines.at(i);
+    EXPECT_NE(first[1].find(','), std::string::npos) << first[1];
+    EXPECT_EQ(first[1].find('.'), std::string::npos) << first[1];
 }
 
 // A trigger series with auto-repeat and the diagram stored automatically under one constant name:
