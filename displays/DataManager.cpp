@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cassert>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "app/TextFormat.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
+#include "platform/Sync.h"
 
 namespace {
 
@@ -22,8 +28,78 @@ bool IsCurve(int curve) {
 
 }  // namespace
 
+// One thread that gives arrays back in the order they were handed to it, each with the release
+// that belongs to the allocation that made it (a test may change the allocator meanwhile).
+class CDataManager::Releaser {
+public:
+    Releaser() : m_thread([this] { Run(); }) {}
+    ~Releaser() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();  // what is still queued is given back first
+    }
+    Releaser(const Releaser&) = delete;
+    Releaser& operator=(const Releaser&) = delete;
+
+    void Hand(void* block, std::function<void(void*)> release) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.emplace_back(block, std::move(release));
+        }
+        m_wake.notify_all();
+    }
+    void WaitUntilEmpty() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+private:
+    void Run() {
+        plat::SetCurrentThreadName("trqk-release");
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            auto [block, release] = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            release(block);
+            lock.lock();
+            m_busy = false;
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<void*, std::function<void(void*)>>> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;  // last: it starts once the members it uses exist
+};
+
 CDataManager::CDataManager() {
     SetAllocator({});
+}
+
+CDataManager::~CDataManager() {
+    // The arrays go while the allocator that gives them back is still there.
+    for (Array& array : m_pData) array.reset();
+}
+
+void CDataManager::WaitForReleases() {
+    if (m_releaser) m_releaser->WaitUntilEmpty();
+}
+
+void CDataManager::Free(Array array, int size) {
+    if (!array) return;
+    if (static_cast<std::size_t>(size) * sizeof(TDataPoint) < RELEASED_APART_FROM_BYTES) return;
+    if (!m_releaser) m_releaser = std::make_unique<Releaser>();
+    m_releaser->Hand(array.release(), m_allocator.release);
 }
 
 void CDataManager::SetAllocator(Allocator allocator) {
@@ -47,8 +123,8 @@ CDataManager::Array CDataManager::Allocate(std::int64_t points) const {
 void CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
     const auto i = static_cast<std::size_t>(curve);
     if (owner && owner->IsCurveShown(curve)) owner->ShowCurve(curve, array.get(), m_nCount[i]);
-    m_pData[i] = std::move(array);  // frees the old array, which the chart no longer draws from
-    m_nAllocated[i] = size;
+    // The old array, which the chart no longer draws from, is given back.
+    Free(std::exchange(m_pData[i], std::move(array)), std::exchange(m_nAllocated[i], size));
 }
 
 bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner) {
@@ -68,6 +144,11 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
     for (int curve = 0; curve < CURVES; ++curve) {
         const std::int64_t n = curve < m_nCountOfCurves ? m_nPointsPerCurve : kPointsOfOtherCurves;
         Array array = Allocate(n);
+        if (!array && m_releaser) {
+            // Memory still on its way back may be what the request lacks.
+            WaitForReleases();
+            array = Allocate(n);
+        }
         if (!array) {
             // The curve keeps its old array and points; the request shrinks and starts again.
             const std::int64_t bytes = n * static_cast<std::int64_t>(sizeof(TDataPoint));

@@ -3,7 +3,9 @@
 // the chart draws from without copying. It is the record of a measuring run. A full array is
 // replaced by one of twice the size: the new array is obtained and filled first, the chart is
 // pointed at it, and only then is the old one freed, so the chart never draws from freed memory and
-// a refused allocation loses no point. Used on the UI thread only, like the chart itself.
+// a refused allocation loses no point. Used on the UI thread only, like the chart itself; a run's
+// large arrays are given back to the system by a thread of the store's own, since unmapping every
+// page a long run touched would hold the window.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,7 @@ public:
     };
 
     CDataManager();
+    ~CDataManager();
     CDataManager(const CDataManager&) = delete;
     CDataManager& operator=(const CDataManager&) = delete;
 
@@ -85,6 +88,10 @@ public:
     // For tests: replaces how memory is obtained and given back (an empty one restores std::malloc
     // and std::free). While the store holds arrays, the new release must be able to free them.
     void SetAllocator(Allocator allocator);
+    // Arrays of at least this many bytes are given back by the store's release thread.
+    static constexpr std::size_t RELEASED_APART_FROM_BYTES = std::size_t{1} << 20;
+    // Waits until every array handed to the release thread has been given back.
+    void WaitForReleases();
 
     bool m_bLastIndexMode = false;
 
@@ -112,6 +119,10 @@ private:
     }
     // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first.
     void Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
+    // Gives the array back: a large one on the release thread, a small one here and now.
+    void Free(Array array, int size);
+
+    class Releaser;
 
     Array m_pData[CURVES];
     int m_nCount[CURVES] = {};
@@ -120,4 +131,5 @@ private:
     int m_nPointsPerCurve = DEFAULT_POINTS_PER_CURVE;
     int m_nCountOfCurves = -1;
     Allocator m_allocator;
+    std::unique_ptr<Releaser> m_releaser;  // started with the first large array given back
 };

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "displays/DataManager.h"
 #include "platform/DialogService.h"
@@ -254,6 +258,96 @@ TEST_F(DataManager, ExtentFollowsTheStoredPoints) {
     store.ReallocateMemory(8, 2, &owner);
     store.addPoint(0, -3.0, 9.0, &owner);
     expectExtent(0, {-3.0, -3.0, 9.0, 9.0});
+}
+
+// Memory shared with the store's release thread: it keeps count of its live bytes, may refuse what
+// would pass a budget, and can hold back every release made on another thread than the test's.
+struct SharedMemory {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<void*, std::size_t> live;
+    std::size_t liveBytes = 0;
+    std::size_t budget = std::numeric_limits<std::size_t>::max();
+    bool holdReleases = false;
+    bool refusalLetsGo = false;  // a refused request lets the held releases go
+    int releasedElsewhere = 0;
+
+    CDataManager::Allocator Allocator() {
+        return {[this](std::size_t bytes) -> void* {
+                    std::lock_guard lock(mutex);
+                    if (liveBytes + bytes > budget) {
+                        if (refusalLetsGo) holdReleases = false;
+                        changed.notify_all();
+                        return nullptr;
+                    }
+                    void* p = std::malloc(bytes);
+                    live[p] = bytes;
+                    liveBytes += bytes;
+                    return p;
+                },
+                [this, test = std::this_thread::get_id()](void* p) {
+                    std::unique_lock lock(mutex);
+                    if (std::this_thread::get_id() != test) {
+                        changed.wait(lock, [this] { return !holdReleases; });
+                        ++releasedElsewhere;
+                    }
+                    liveBytes -= live.at(p);
+                    live.erase(p);
+                    std::free(p);
+                }};
+    }
+    void Hold(bool hold) {
+        {
+            std::lock_guard lock(mutex);
+            holdReleases = hold;
+        }
+        changed.notify_all();
+    }
+};
+
+// A long run's arrays are given back by the store's own thread: the duration list filled again
+// after the run does not wait while every page the run touched is unmapped.
+TEST(DataManagerRelease, ALongRunsArraysAreGivenBackWithoutHoldingTheWindow) {
+    constexpr int kRunPoints = 200'000;  // 3.2 MB a curve
+    SharedMemory memory;
+    CDataManager store;
+    store.SetAllocator(memory.Allocator());
+    ASSERT_TRUE(store.ReallocateMemory(kRunPoints, 4, nullptr));
+    for (int i = 0; i < kRunPoints; ++i)
+        for (int c = 0; c < 4; ++c) store.addPoint(c, i, c, nullptr);
+
+    memory.Hold(true);
+    ASSERT_TRUE(store.ReallocateMemory(1000, 4, nullptr));  // would never return if it waited
+    EXPECT_EQ(store.Allocated(0), 1000);
+    EXPECT_EQ(store.getCount(0), 0);
+    memory.Hold(false);
+    store.WaitForReleases();
+    std::lock_guard lock(memory.mutex);
+    EXPECT_EQ(memory.releasedElsewhere, 4) << "the four run-sized arrays, the small ones here";
+    EXPECT_EQ(memory.live.size(), 10u);
+}
+
+// A request that only fits once the last run's arrays are back waits for them rather than being
+// cut down for lack of memory.
+TEST(DataManagerRelease, ARequestWaitsForMemoryOnItsWayBackBeforeItIsCut) {
+    constexpr int kRunPoints = 200'000;
+    SharedMemory memory;
+    CDataManager store;
+    store.SetAllocator(memory.Allocator());
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_TRUE(store.ReallocateMemory(kRunPoints, 4, nullptr));
+    {
+        // Room for one more run-sized array; the old ones come back only once a request is refused.
+        std::lock_guard lock(memory.mutex);
+        memory.budget = memory.liveBytes + (kRunPoints + 1) * sizeof(TDataPoint) + 1024;
+        memory.holdReleases = true;
+        memory.refusalLetsGo = true;
+    }
+    ASSERT_TRUE(store.ReallocateMemory(kRunPoints + 1, 4, nullptr));
+    EXPECT_EQ(store.PointsPerCurve(), kRunPoints + 1);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(store.Allocated(c), kRunPoints + 1);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    store.WaitForReleases();
 }
 
 TEST_F(DataManager, ThousandsSeparator) {
