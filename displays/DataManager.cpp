@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/TextFormat.h"
 #include "platform/DialogService.h"
@@ -95,11 +96,11 @@ void CDataManager::WaitForReleases() {
     if (m_releaser) m_releaser->WaitUntilEmpty();
 }
 
-void CDataManager::Free(Array array, int size) {
-    if (!array) return;
-    if (static_cast<std::size_t>(size) * sizeof(TDataPoint) < RELEASED_APART_FROM_BYTES) return;
+void CDataManager::Free(Retired retired) {
+    if (!retired.array) return;
+    if (static_cast<std::size_t>(retired.size) * sizeof(TDataPoint) < RELEASED_APART_FROM_BYTES) return;
     if (!m_releaser) m_releaser = std::make_unique<Releaser>();
-    m_releaser->Hand(array.release(), m_allocator.release);
+    m_releaser->Hand(retired.array.release(), m_allocator.release);
 }
 
 void CDataManager::SetAllocator(Allocator allocator) {
@@ -120,11 +121,10 @@ CDataManager::Array CDataManager::Allocate(std::int64_t points) const {
     return Array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
 }
 
-void CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
+CDataManager::Retired CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
     const auto i = static_cast<std::size_t>(curve);
     if (owner && owner->IsCurveShown(curve)) owner->ShowCurve(curve, array.get(), m_nCount[i]);
-    // The old array, which the chart no longer draws from, is given back.
-    Free(std::exchange(m_pData[i], std::move(array)), std::exchange(m_nAllocated[i], size));
+    return {std::exchange(m_pData[i], std::move(array)), std::exchange(m_nAllocated[i], size)};
 }
 
 bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner) {
@@ -140,12 +140,21 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
     m_nPointsPerCurve = nPoints;
     m_nCountOfCurves = nCountOfCurves;
 
+    // The old arrays are given back once every new one is there: unmapping a long run's pages
+    // takes the process's memory map, which each new array's mapping would otherwise wait for.
+    std::vector<Retired> retired;
+    retired.reserve(CURVES);
+    auto giveBack = [&] {
+        for (Retired& r : retired) Free(std::move(r));
+        retired.clear();
+    };
     bool reduced = false;
     for (int curve = 0; curve < CURVES; ++curve) {
         const std::int64_t n = curve < m_nCountOfCurves ? m_nPointsPerCurve : kPointsOfOtherCurves;
         Array array = Allocate(n);
-        if (!array && m_releaser) {
+        if (!array && (m_releaser || !retired.empty())) {
             // Memory still on its way back may be what the request lacks.
+            giveBack();
             WaitForReleases();
             array = Allocate(n);
         }
@@ -169,8 +178,9 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
             continue;
         }
         m_nCount[curve] = 0;
-        Replace(curve, std::move(array), static_cast<int>(n), owner);
+        retired.push_back(Replace(curve, std::move(array), static_cast<int>(n), owner));
     }
+    giveBack();
     if (reduced)
         AfxMessageBox(
             StrPrintf("Due to the lack of memory, the maximum number of measurements is reduced to %s.",
@@ -187,7 +197,7 @@ int CDataManager::AddPointGrowing(int curve, double x, double y, ICurveStoreOwne
         Array array = Allocate(m_nPointsPerCurve);
         if (!array) return OUT_OF_MEMORY;
         m_nCount[i] = 0;
-        Replace(curve, std::move(array), m_nPointsPerCurve, owner);
+        Free(Replace(curve, std::move(array), m_nPointsPerCurve, owner));
     }
     if (m_nCount[i] == m_nAllocated[i]) {
         const std::int64_t size = 2 * static_cast<std::int64_t>(m_nAllocated[i]);
@@ -195,7 +205,7 @@ int CDataManager::AddPointGrowing(int curve, double x, double y, ICurveStoreOwne
         if (!array) return OUT_OF_MEMORY;
         const auto count = static_cast<std::size_t>(m_nCount[i]);
         std::memcpy(static_cast<void*>(array.get()), m_pData[i].get(), count * sizeof(TDataPoint));
-        Replace(curve, std::move(array), static_cast<int>(size), owner);
+        Free(Replace(curve, std::move(array), static_cast<int>(size), owner));
     }
     m_pData[i].get()[m_nCount[i]] = {x, y};
     Widen(curve, x, y);

@@ -117,10 +117,15 @@ private:
         if (y < e.yMin) e.yMin = y;
         if (y > e.yMax) e.yMax = y;
     }
-    // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first.
-    void Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
+    struct Retired {
+        Array array;
+        int size = 0;
+    };
+    // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first;
+    // answers the old array, which the chart no longer draws from.
+    [[nodiscard]] Retired Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
     // Gives the array back: a large one on the release thread, a small one here and now.
-    void Free(Array array, int size);
+    void Free(Retired retired);
 
     class Releaser;
 
