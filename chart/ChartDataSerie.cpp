@@ -402,10 +402,16 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     auto segment = [&](CPoint a, CPoint b) {
         if (plot.PtInRect(b) || plot.PtInRect(a)) AddSegment(a.x, a.y, b.x, b.y);
     };
-    if (dots)
-        dot(p0);
-    else
-        dc->MoveTo(p0);
+    // The lines go to the device in one batch at the end; `at` is where the last one ended.
+    std::vector<CPoint>& lines = m_lineEnds;
+    lines.clear();
+    CPoint at = p0;
+    auto lineTo = [&](CPoint p) {
+        lines.push_back(at);
+        lines.push_back(p);
+        at = p;
+    };
+    if (dots) dot(p0);
 
     // The column being drawn: its first point (where the line entered), its extremes, its last y.
     CPoint entry = p0;
@@ -418,9 +424,9 @@ void CChartDataSerie::Draw(CDCEx* dc) {
                 if (top != entry) dot(top);
                 if (bottom != entry) dot(bottom);
             } else {
-                dc->MoveTo(top);
-                dc->LineTo(bottom.x, bottom.y + 1);
-                dc->MoveTo(entry.x, lastY);
+                at = top;
+                lineTo(CPoint(bottom.x, bottom.y + 1));
+                at = CPoint(entry.x, lastY);
             }
         }
         if (m_bFill && lastY != entry.y) polygon.emplace_back(entry.x, lastY);
@@ -442,7 +448,7 @@ void CChartDataSerie::Draw(CDCEx* dc) {
             if (dots)
                 dot(p);
             else
-                dc->LineTo(p);
+                lineTo(p);
             if (m_bFill) polygon.push_back(p);
             entry = p;
             low = high = lastY = p.y;
@@ -475,6 +481,10 @@ void CChartDataSerie::Draw(CDCEx* dc) {
         walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); }, scanEach);
     }
     closeColumn();
+    if (!dots) {
+        dc->LineSegments(lines);
+        dc->MoveTo(at);
+    }
     if (m_bFill) FillArea(dc, polygon, p0, CPoint(entry.x, lastY));
 }
 

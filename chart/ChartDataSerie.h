@@ -134,6 +134,7 @@ private:
     int m_iDrawKind = 0;
     short m_sFillCurve = 1;
     std::vector<CRect> m_segments;
+    std::vector<CPoint> m_lineEnds;  // the lines of the last drawing, kept for their room
     CPolynomialSolver m_solver;
     // The prefix of the points known to be sorted by x, and the array it was checked in.
     const TDataPoint* m_pSortedPoints = nullptr;
