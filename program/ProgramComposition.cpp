@@ -5,6 +5,7 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramMenuServices.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
 #include "program/ProgramSetup.h"
 
@@ -20,6 +21,7 @@ void CProgramComposition::Attach() {
 
 void CProgramComposition::Compose(CMainFrame& frame) {
     // The run of an earlier frame reads its settings pane and displays: it goes first.
+    m_pSensorInfo.reset();
     m_pRun.reset();
     m_pSettingsPane.reset();
     m_pDisplays = std::make_unique<CProgramDisplays>(frame);
@@ -33,6 +35,10 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pRun->Install();
     m_pDisplays->SetRun(m_pRun.get());
     m_pSettingsPane->Install();
+    m_pSensorInfo = std::make_unique<CProgramSensorInfo>(frame, *m_pDisplays, *m_pSetup, *m_pRun);
+    m_pSensorInfo->Install();
+    m_pRun->SetSensorInfo(m_pSensorInfo.get());
+    m_pSettingsPane->SetSensorInfo(m_pSensorInfo.get());
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

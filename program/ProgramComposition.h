@@ -9,6 +9,7 @@ class CMainFrame;
 class CProgramDisplays;
 class CProgramMenuServices;
 class CProgramRun;
+class CProgramSensorInfo;
 class CProgramSetup;
 class CProgramSettingsPane;
 class CTrqApp;
@@ -26,6 +27,7 @@ public:
     CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
     CProgramRun* Run() const { return m_pRun.get(); }
     CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
+    CProgramSensorInfo* SensorInfo() const { return m_pSensorInfo.get(); }
 
 private:
     void Compose(CMainFrame& frame);
@@ -36,4 +38,6 @@ private:
     // The run reads the settings pane's record: the settings pane goes last.
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
     std::unique_ptr<CProgramRun> m_pRun;
+    // The information page asks the run to stop and the set-up for its range texts.
+    std::unique_ptr<CProgramSensorInfo> m_pSensorInfo;
 };

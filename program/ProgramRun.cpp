@@ -17,6 +17,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/Talvik_Send.h"
@@ -407,11 +408,25 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     auto& displays = const_cast<CProgramDisplays&>(m_displays);
     const int recordA = several ? m_frame.COM_GetSensorIndex(n) : 0;
     HeaderSensor sensor;
-    if (record.byStatorId >= 4 && record.byStatorId <= 7)
-        sensor.typeText = std::to_string(record.sStatorHeader.nTypeNumber);
+    const RotorHeaderContent& rotor = record.sRotorHeader;
+    if (m_pSensorInfo) {
+        const CSensorInfoTexts texts = m_pSensorInfo->Texts();
+        const std::uint32_t type = record.sStatorHeader.nTypeNumber;
+        sensor.typeText = texts.SensorTypeText(n, false, type, static_cast<char>(rotor.byQuantityA),
+                                               &sensor.measurandA, &sensor.statorName);
+        texts.SensorTypeText(n, false, type, static_cast<char>(rotor.byQuantityB), &sensor.measurandB,
+                             nullptr);
+    }
+    // The uncertainty of the adjustment the sensor measures with, when it has a valid one.
+    auto uncertainty = [&](int channelSelector) -> std::optional<double> {
+        bool valid = false;
+        const double value = m_frame.COM_GetCalibValue(n, &valid, nullptr, nullptr, channelSelector);
+        return valid ? std::optional<double>(value) : std::nullopt;
+    };
+    sensor.uncertaintyA = uncertainty(1);
+    sensor.uncertaintyB = uncertainty(0);
     sensor.serialA = Trim(record.sRotorOperation.strSerialA);
     sensor.serialB = Trim(record.sRotorOperation.strSerialB);
-    const RotorHeaderContent& rotor = record.sRotorHeader;
     sensor.upperRangeA = RangeText(several ? n : 0, rotor.nRangeCodeA, rotor.byQuantityA);
     sensor.upperRangeB = RangeText(1, rotor.nRangeCodeB, rotor.byQuantityB);
     sensor.accuracyA = CTalvik_Send::AccuracyClassText(rotor.byAccuracyCodeA);

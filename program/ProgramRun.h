@@ -28,6 +28,7 @@
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramSensorInfo;
 class CProgramSettingsPane;
 
 class CProgramRun : public IMeasurePaneHost,
@@ -47,6 +48,8 @@ public:
     ~CProgramRun() override;
 
     void Install();
+    // The file headers name the sensors and their measurands as the sensor information page does.
+    void SetSensorInfo(const CProgramSensorInfo* info) { m_pSensorInfo = info; }
 
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
     CRunOutputs& Outputs() { return m_outputs; }
@@ -194,6 +197,7 @@ private:
     CTriggerThresholds m_trigger;
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
+    const CProgramSensorInfo* m_pSensorInfo = nullptr;
     ChannelCurves m_curves;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;

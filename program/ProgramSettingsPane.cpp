@@ -12,6 +12,7 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramSensorInfo.h"
 #include "sensorlink/LinkTimers.h"
 #include "setup/DlgSoftwareConfig.h"
 
@@ -188,8 +189,9 @@ int CProgramSettingsPane::ActiveSensorCount() const {
 int CProgramSettingsPane::SensorPosition(int channel) const {
     return std::clamp(m_frame.COM_GetSensorIndex(channel), 0, 3);
 }
-std::string CProgramSettingsPane::MeasurandLabel(int) const {
-    return plat::LoadStringOrEmpty(static_cast<UINT>(5149 + GetLanguageOffset()));
+std::string CProgramSettingsPane::MeasurandLabel(int channel) const {
+    if (!m_pSensorInfo) return plat::LoadStringOrEmpty(static_cast<UINT>(5149 + GetLanguageOffset()));
+    return m_pSensorInfo->Texts().ChannelMeasurandLabel(true, channel, nullptr, nullptr);
 }
 double CProgramSettingsPane::UpperRange(int channel) const {
     const bool several = SeveralSensors();

@@ -15,6 +15,7 @@
 
 class CMainFrame;
 class CProgramDisplays;
+class CProgramSensorInfo;
 class CDlgMeasureAdjust;
 
 class CProgramSettingsPane : public IMeasureAdjustFrame,
@@ -29,6 +30,8 @@ public:
 
     // Hands the view the pane's factory and registers with the frame.
     void Install();
+    // The scaling dialog names a channel's measurand as the sensor information page does.
+    void SetSensorInfo(const CProgramSensorInfo* info) { m_pSensorInfo = info; }
     CDlgMeasureAdjust* Pane() const { return m_pPane; }
     // The measuring pane, once it exists.
     void SetMeasuringPane(IMeasureAdjustRun* run) { m_pRun = run; }
@@ -111,6 +114,7 @@ private:
     CProgramDisplays& m_displays;
     CDlgMeasureAdjust* m_pPane = nullptr;  // owned by the view
     IMeasureAdjustRun* m_pRun = nullptr;
+    const CProgramSensorInfo* m_pSensorInfo = nullptr;
     CMeasureAdjustRecord m_record;
     std::vector<std::uint8_t> m_recordBytes;
     CKeptSettings m_kept;

@@ -204,6 +204,13 @@ public:
     bool COM_ZMCOMConfgSetInaccuracyUserCalib(int nSensor, double dUncertainty);
     bool COM_ZMCOMConfgSetSoftwareConfigBlock(int nSensor, int state);
     bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich);
+    // The rotor serial number of channel 0 (A) or 1 (B) that the next serial-number write sends for
+    // the sensor, and what waits to be written. Frame timer 38 writes them, one sensor at a time;
+    // the record takes a text once the sensor has acknowledged it.
+    void COM_SetRotorSerialNumber(int sensor, int channel, const std::string& text);
+    std::optional<std::string> COM_PendingRotorSerialNumber(int sensor, int channel) const;
+    // Frame timer 38: the serial numbers of the next sensor that has any waiting, once the link is idle.
+    void COM_WritePendingSerialNumbers();
     bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode);
     bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
     // The baud-rate code into every sensor of a multi-sensor interface; once each has acknowledged,
@@ -471,6 +478,7 @@ private:
     bool SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui* port);
     bool RefuseConfigWrite(int textNumber);
     void DropConfigWrite(int textNumber);
+    void SerialNumberWriteEnded(bool written);
     void EndCalibStep();
     void AddCalibAnswer();
     void RunAdjustment();
@@ -567,6 +575,10 @@ private:
     CMultiStreamDecoder m_MultiStream;
     CMultiStreamHandOver m_MultiHandOver{*this};
     std::optional<PendingConfigWrite> m_pendingWrite;
+    // Rotor serial numbers typed for sensor n, channel A and B, not yet written.
+    std::array<std::array<std::optional<std::string>, 2>, SENSORS> m_aSerialToWrite;
+    // The sensor whose serial numbers are being written, -1 while none is.
+    int m_nSerialWriteSensor = -1;
     // The block a write's restart re-reads, and the ID and content bytes it must then hold.
     std::uint8_t m_byVerifyBlock = 0;
     std::string m_strVerifyContent;

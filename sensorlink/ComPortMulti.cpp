@@ -202,6 +202,7 @@ void CComPort::ZMCOMConfg_AnalyseAckMulti() {
             MAIN_FKTPTR = nullptr;
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             if (pane) pane->OnSensorConnected(ZMX_4xS_SERIAL_NUMBER);
+            SerialNumberWriteEnded(true);
             break;
         default:
             break;

@@ -451,6 +451,7 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
             clear();
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+            SerialNumberWriteEnded(true);
             break;
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
             consume();

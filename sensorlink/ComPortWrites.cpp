@@ -7,9 +7,11 @@
 // cannot hold, and that refusal reaches the user), and the link's copy of the block and the sensor
 // record take the new content only once the sensor has acknowledged it. After the restart the block
 // is read again and must hold what was written.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
@@ -27,6 +29,8 @@ constexpr std::uint8_t kBlockRtOperation = CTalvik_Send::BlockNumberOf(CTalvik_S
 constexpr std::size_t kContentStart = 6;
 constexpr std::size_t kContentLength = 28;
 constexpr std::uint8_t kDataLength = 33;
+// How soon serial numbers that wait for the link to be free are tried again.
+constexpr UINT kSerialWriteRetryMs = 250;
 
 std::int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -191,6 +195,8 @@ void CComPort::DropConfigWrite(int textNumber) {
     if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
     AfxMessageBox(LoadText(textNumber), MB_OK | MB_ICONEXCLAMATION);
     if (m_services.pMeasureSettings) m_services.pMeasureSettings->OnConfigWriteRefused(state);
+    if (state == ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION || state == ZMX_4xS_SERIAL_NUMBER)
+        SerialNumberWriteEnded(false);
 }
 
 void CComPort::COM_VerifyConfigWrite() {
@@ -396,17 +402,75 @@ bool CComPort::COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhi
     const bool multi = m_nCountActivePorts >= 2;
     nSensor = std::clamp(nSensor, 0, SENSORS - 1);
     RotorOperationContent operation = m_aSensor[nSensor].sRotorOperation;
+    // What was typed for the sensor goes out now; the record keeps the sensor's texts until the
+    // sensor has taken the new ones.
+    auto& waiting = m_aSerialToWrite[static_cast<std::size_t>(nSensor)];
+    if (nWhich != 1 && waiting[0]) operation.strSerialA = *std::exchange(waiting[0], std::nullopt);
+    if (nWhich != 0 && waiting[1]) operation.strSerialB = *std::exchange(waiting[1], std::nullopt);
+    m_nSerialWriteSensor = nSensor;
     RotorOperationWrite fields;
     fields.tDate = now;
     if (nWhich != 1) fields.pstrSerialA = &operation.strSerialA;
     if (nWhich != 0) fields.pstrSerialB = &operation.strSerialB;
     PendingConfigWrite write{kBlockRtOperation, m_strBlockRtOperation, &m_strBlockRtOperation, {}, false};
     PrepareWriteFrame(&write.frame, kBlockRtOperation);
-    if (!TalSend_WriteBlockSetContentRotorOperation(write.frame, fields))
-        return RefuseConfigWrite(TEXT_WRITE_VALUE_OUT_OF_RANGE);
+    if (!TalSend_WriteBlockSetContentRotorOperation(write.frame, fields)) {
+        RefuseConfigWrite(TEXT_WRITE_VALUE_OUT_OF_RANGE);
+        SerialNumberWriteEnded(false);
+        return false;
+    }
     write.adoptRecord = [this, nSensor, operation] { m_aSensor[nSensor].sRotorOperation = operation; };
     COM_BeginConfigWrite(multi ? ZMX_4xS_SERIAL_NUMBER : ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
-    return SendConfigWrite(std::move(write), false, multi ? m_pPortOfSensor[nSensor] : m_pPort.get());
+    if (SendConfigWrite(std::move(write), false, multi ? m_pPortOfSensor[nSensor] : m_pPort.get()))
+        return true;
+    // Not sent: the sensor keeps its serial numbers, and the link is free again.
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    AfxMessageBox(LoadText(TEXT_WRITE_NOT_CONFIRMED), MB_OK | MB_ICONEXCLAMATION);
+    SerialNumberWriteEnded(false);
+    return false;
+}
+
+void CComPort::COM_SetRotorSerialNumber(int sensor, int channel, const std::string& text) {
+    if (sensor < 0 || sensor >= SENSORS || channel < 0 || channel > 1) return;
+    m_aSerialToWrite[static_cast<std::size_t>(sensor)][static_cast<std::size_t>(channel)] = text;
+}
+
+std::optional<std::string> CComPort::COM_PendingRotorSerialNumber(int sensor, int channel) const {
+    if (sensor < 0 || sensor >= SENSORS || channel < 0 || channel > 1) return std::nullopt;
+    return m_aSerialToWrite[static_cast<std::size_t>(sensor)][static_cast<std::size_t>(channel)];
+}
+
+void CComPort::COM_WritePendingSerialNumbers() {
+    const auto waiting = std::find_if(m_aSerialToWrite.begin(), m_aSerialToWrite.end(),
+                                      [](const auto& texts) { return texts[0] || texts[1]; });
+    if (waiting == m_aSerialToWrite.end()) return;
+    const int sensor = static_cast<int>(waiting - m_aSerialToWrite.begin());
+    // The sensor has gone meanwhile: what was typed for it never goes to a sensor that comes later.
+    if (sensor >= m_nCountActivePorts) {
+        *waiting = {};
+        if (m_services.pInfoPane) m_services.pInfoPane->OnSerialNumberWriteEnded(sensor, false);
+        COM_WritePendingSerialNumbers();
+        return;
+    }
+    // Another write, a run or a connection is under way: the serial numbers follow it.
+    if (m_iZMCOMConfgFlow != ZM_STOP_MEASURE || m_pendingWrite) {
+        ArmFrameTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, kSerialWriteRetryMs);
+        return;
+    }
+    COM_ZMCOMConfgSetSerialNumberRotorOperation(sensor, -1);
+}
+
+// The serial-number write is over, taken by the sensor or not: the link is free for the next one,
+// and the information page shows what the sensor now holds.
+void CComPort::SerialNumberWriteEnded(bool written) {
+    const int sensor = std::exchange(m_nSerialWriteSensor, -1);
+    if (sensor < 0) return;
+    m_bConfigBusy = false;
+    if (m_services.pCalibrationPane) m_services.pCalibrationPane->EnableButtons(true);
+    if (m_services.pInfoPane) m_services.pInfoPane->OnSerialNumberWriteEnded(sensor, written);
+    const bool more = std::any_of(m_aSerialToWrite.begin(), m_aSerialToWrite.end(),
+                                  [](const auto& texts) { return texts[0] || texts[1]; });
+    if (more) ArmFrameTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, kSerialWriteRetryMs);
 }
 
 // --- Baud rate ----------------------------------------------------------------------------------

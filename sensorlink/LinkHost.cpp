@@ -100,7 +100,7 @@ bool CLinkHost::OnLinkTimer(UINT_PTR nIDEvent) {
             COM_ZMCOMConfgSetSoftwareConfigBlock(m_nCurrentSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
             return true;
         case linktimer::FRAME_SERIAL_NUMBER_WRITE:
-            COM_ZMCOMConfgSetSerialNumberRotorOperation(m_nCurrentSensor, -1);
+            COM_WritePendingSerialNumbers();
             return true;
         case linktimer::FRAME_SW_CONFIG_RETRY:
             if (services.pMeasurePane && services.pMeasurePane->RunState().bRunning) {

@@ -214,6 +214,9 @@ public:
     virtual ~ILinkInfoPane() = default;
     virtual CMsgWnd& Window() = 0;
     virtual void SetRefreshOnShow() = 0;
+    // The write of the sensor's rotor serial numbers has ended: taken by the sensor, or refused,
+    // not answered or not sent (the record then still holds the sensor's own).
+    virtual void OnSerialNumberWriteEnded(int /*sensor*/, bool /*written*/) {}
 };
 
 // The diagnosis pane.

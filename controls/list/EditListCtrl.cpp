@@ -573,7 +573,8 @@ void CEditListCtrl::OnPaint(CDC& dc) {
         for (int c = 0; c < GetColumnCount(); ++c) {
             CRect rc;
             GetCellRect(row, c, rc);
-            DrawCell(dc, row, c, rc);
+            // A column of width 0 is kept out of sight, its text too.
+            if (rc.Width() > 0) DrawCell(dc, row, c, rc);
         }
     }
     if ((m_dwExStyle & LVS_EX_GRIDLINES) && GetItemCount() > 0) {

@@ -72,14 +72,16 @@ TEST_F(FrameLinkE2E, SearchConnectWriteAndAReturningPort) {
     EXPECT_EQ(Frame().GetStatusText(), plat::LoadStringOrEmpty(6270)) << "the ready text";
     EXPECT_EQ(Frame().StatusBar().GetPaneText(0), plat::LoadStringOrEmpty(6270));
 
-    // A configuration follow-up: the rotor serial numbers written back through the frame's timer.
+    // A configuration follow-up: a rotor serial number typed, written through the frame's timer.
     const std::size_t before = Sensor().WrittenBlocks().size();
+    Frame().COM_SetRotorSerialNumber(0, 0, "NEW1");
     Frame().SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 1000);
     ASSERT_TRUE(PumpUntil([&] { return Sensor().WrittenBlocks().size() > before; }, kLongWaitMs));
     EXPECT_EQ(Sensor().WrittenBlocks().back().blockNumber, 0x83);
     EXPECT_TRUE(Sensor().WrittenBlocks().back().accepted);
     ASSERT_TRUE(PumpUntil([&] { return Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kLongWaitMs));
     EXPECT_FALSE(Frame().IsTimerArmed(linktimer::FRAME_SERIAL_NUMBER_WRITE));
+    EXPECT_EQ(Frame().m_aSensor[0].sRotorOperation.strSerialA, "NEW1");
 
     // Unplugged: the frame lets the sensor go and searches; nothing is found.
     Sensor().Unplug();

@@ -21,7 +21,9 @@
 #include "platform/SystemQueries.h"
 #include "platform/ui/DialogWnd.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
+#include "setup/DlgSensorInformationAmx.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/LayoutAudit.h"
 
@@ -218,6 +220,34 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
         run.Exit();
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+}
+
+// The sensor information page with the four sensors of a multi-sensor interface: its lists and
+// serial-number fields in each language.
+TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
+    sim.AddMultiSensorInterface(4);
+    Start();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Frame().m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+        },
+        kLongWaitMs))
+        << program.Describe();
+    CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        ShowPane(CDlgSensorInformationAmx::PANE_ID);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return page.IsMultiLayout() &&
+                       page.List(CDlgSensorInformationAmx::IDC_PROPERTIES).GetItemCount() == 4;
+            },
+            kLongWaitMs));
+        AuditAll("pane 202 with four sensors");
+    }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     doc.m_s.iLineEnd = 0;           // CR LF
     doc.m_s.iColumnSeparator = 1;   // ";"
     doc.m_s.iDecimalSeparator = 0;  // ","
-    doc.m_s.bHeadline = doc.m_s.bAddress = doc.m_s.bComment = 1;
+    doc.m_s.bHeadline = doc.m_s.bAddress = doc.m_s.bComment = doc.m_s.bUncertainty = 1;
     doc.m_strHeadline = "Test bench 4";
     doc.m_strAddress = "Hall 2, 12345 Town";
     doc.m_strComment = "Shaft after repair";
@@ -359,8 +359,9 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     for (const char* text : {"Headline:", "Test bench 4", "", "Address:", "Hall 2, 12345 Town", "",
                              "Comment:", "Shaft after repair", "", "Measurement informations:", ""})
         expect(text);
-    // The stator and measurand names come from the sensor information page.
-    EXPECT_EQ(lines.at(i++).rfind("Sensor:", 0), 0u);
+    // The stator and measurand names as the sensor information page gives them: the interface and
+    // the measurands of its channels A and B.
+    expect("Sensor:IF-USB;Torque;Miscellaneous;");
     expect("Sensortype:;4711");
     expect("Serial number (Channel):;RA0042;RB0043");
     const std::vector<std::string> range = Split(lines.at(i++), ";");
@@ -369,7 +370,9 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     EXPECT_EQ(range[1], "50,0 N·m") << "50 N·m, in the decimal sign of the documentation";
     EXPECT_EQ(range[2].rfind("10000", 0), 0u) << range[2];
     expect("Accuracy class:;0,5 %;0,5 %");
-    expect("Uncertainty of measurement:;");
+    // The user adjustment is active: its uncertainty of channel A, none of channel B.
+    expect("Uncertainty of measurement:;0,040 %;n.a.");
+    expect("");
     expect("Sampling rate:;" + rate);
     expect("moving average:;4;1");
     expect("Reducing the sampling rate by averaging via 1 value(Diagram).");

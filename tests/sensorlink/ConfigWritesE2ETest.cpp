@@ -426,17 +426,39 @@ TEST_F(ConfigWritesE2E, LowPassFilterGoesToTheSensorAndItRestarts) {
     EXPECT_EQ(StoredAnswer(0x02).substr(6, 28), frame.substr(6, 28)) << "the sensor holds it";
 }
 
+// The nine serial bytes of the rotor operation block (offsets 17 to 25) for two serial texts.
+std::map<int, std::uint8_t> SerialBytes(std::string_view a, std::string_view b) {
+    std::map<int, std::uint8_t> bytes;
+    const auto packed = sensorsim::wire::PackSerials(a, b);
+    for (int i = 0; i < 9; ++i) bytes[17 + i] = packed[static_cast<std::size_t>(i)];
+    return bytes;
+}
+
 TEST_F(ConfigWritesE2E, SerialNumbersAndSoftwareConfiguration) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
     const std::string rotorOperation = StoredAnswer(0x83);
     services.calls.clear();
+    // Nothing typed: nothing to write.
     host->SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 10);
-    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSensorConnected(0)"); }, kLongWaitMs));
+    testsupport::PumpFor(50);
+    EXPECT_EQ(WriteCount(), 0u);
+    // Channel A's new serial number; channel B's goes back as read.
+    host->COM_SetRotorSerialNumber(0, 0, "NEW 1?");
+    host->SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 10);
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSerialNumberWriteEnded(0,1)"); }, kLongWaitMs));
+    EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
     EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_FALSE(host->m_bConfigBusy) << "the panes can be switched again";
     std::string frame = LastWritten();
-    EXPECT_EQ(frame, ExpectedWrite(rotorOperation, 0x83, host->GetAddress0(), DateBytes(frame), false))
-        << "the serial numbers as read go back unchanged";
+    std::map<int, std::uint8_t> content = DateBytes(frame);
+    content.merge(SerialBytes("NEW 1?", "XY9876"));
+    EXPECT_EQ(frame, ExpectedWrite(rotorOperation, 0x83, host->GetAddress0(), content, false));
+    EXPECT_LE(std::abs(DateOf(frame) - Now()), 5);
+    EXPECT_EQ(host->m_aSensor[0].sRotorOperation.strSerialA, "NEW 1?");
+    EXPECT_EQ(host->m_aSensor[0].sRotorOperation.strSerialB, "XY9876");
+    EXPECT_FALSE(host->COM_PendingRotorSerialNumber(0, 0));
+    EXPECT_EQ(Text(Sensor().BlockAnswer(0x83)).substr(6, 32), frame.substr(6, 32));
 
     // Channel B's software scaling switched on: only its flag changes, and the link's copy and
     // record take the block with the acknowledgement.
@@ -460,6 +482,48 @@ TEST_F(ConfigWritesE2E, SerialNumbersAndSoftwareConfiguration) {
     EXPECT_EQ(decoded.dScaleFactorA, before.dScaleFactorA);
     EXPECT_EQ(decoded.nReduceCount, before.nReduceCount);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A serial number the sensor refuses, or never acknowledges, stays out of the record; the user is
+// told, the information page learns it, and the link is free again.
+TEST_F(ConfigWritesE2E, ASerialNumberTheSensorDoesNotTakeStaysOutOfTheRecord) {
+    Start(*sensorsim::MakeProfile("pair"));
+    Connect();
+    const std::string stored = StoredAnswer(0x83);
+    const RotorOperationContent record = host->m_aSensor[0].sRotorOperation;
+    for (const bool answered : {true, false}) {
+        services.calls.clear();
+        testsupport::ScriptedDialogs().Clear();
+        if (answered)
+            Sensor().NakNextWrites(1, '?');
+        else
+            Sensor().IgnoreNextWrites(1);
+        host->COM_SetRotorSerialNumber(0, 1, "REFUSE");
+        host->SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 10);
+        if (!answered) {
+            // The acknowledgement's time runs out at once once the sensor has the write.
+            ASSERT_TRUE(PumpUntil([&] { return WriteCount() == 2; }, kLongWaitMs));
+            host->SendMessage(WM_TIMER, linktimer::FRAME_WRITE_ACK_TIMEOUT, 0);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSerialNumberWriteEnded(0,0)"); }, kLongWaitMs));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{English(answered ? CComPort::TEXT_WRITE_REFUSED
+                                                                     : CComPort::TEXT_WRITE_NOT_CONFIRMED)});
+        EXPECT_FALSE(Sensor().WrittenBlocks().back().accepted);
+        EXPECT_EQ(host->m_aSensor[0].sRotorOperation, record);
+        EXPECT_FALSE(host->COM_PendingRotorSerialNumber(0, 1));
+        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_FALSE(host->m_bConfigBusy);
+        EXPECT_EQ(StoredAnswer(0x83), stored);
+    }
+    // Typed for a sensor that is no longer connected: dropped, never written to another.
+    services.calls.clear();
+    const std::size_t writes = WriteCount();
+    host->COM_SetRotorSerialNumber(2, 0, "GONE");
+    host->SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 10);
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSerialNumberWriteEnded(2,0)"); }, kLongWaitMs));
+    EXPECT_FALSE(host->COM_PendingRotorSerialNumber(2, 0));
+    testsupport::PumpFor(50);
+    EXPECT_EQ(WriteCount(), writes);
 }
 
 TEST_F(ConfigWritesE2E, DeletingAnUncertaintySpoilsTheBlockOnlyWhenNothingValidIsLeft) {

@@ -214,6 +214,10 @@ public:
     // --- documentation
     void SetRunStopTime(std::int64_t seconds) override { runStopTime = seconds; }
     void SetRefreshOnShow() override { calls.push_back("SetRefreshOnShow"); }
+    void OnSerialNumberWriteEnded(int sensor, bool written) override {
+        calls.push_back("OnSerialNumberWriteEnded(" + std::to_string(sensor) + "," + (written ? "1" : "0") +
+                        ")");
+    }
     std::string ButtonVisibilityText() const override { return "buttons"; }
 
     // --- measurement settings (its window is a window of its own)

@@ -13,6 +13,8 @@ using wire::PutU32;
 constexpr std::uint32_t kBlockDate = 0x64500000;  // May 2023, when the profiles were "calibrated"
 constexpr std::uint8_t kBaudCode115200 = 9;
 constexpr std::uint8_t kBaudCode230400 = 16;
+// Where the rotor operation block keeps the nine bytes of its two serial numbers.
+constexpr std::ptrdiff_t kRotorSerialOffset = 17;
 
 Block MakeBlock(std::uint8_t id) {
     Block b{};
@@ -93,8 +95,7 @@ SensorProfile BaseProfile() {
 
     auto& rotorOperation = p.blocks[7] = MakeBlock(0x43);
     PutU32(At(rotorOperation, 1), kBlockDate);
-    const auto serials = wire::PackSerials("AB1234", "XY9876");
-    std::copy(serials.begin(), serials.end(), rotorOperation.begin() + 17);
+    p.SetRotorSerials("AB1234", "XY9876");
     Seal(p);
     return p;
 }
@@ -151,6 +152,12 @@ void SensorProfile::SetMultiSensorPosition(std::uint8_t index, std::uint8_t coun
     blocks[0][8] = index;
     blocks[0][9] = count;
     wire::SealBlock(blocks[0]);
+}
+
+void SensorProfile::SetRotorSerials(std::string_view serialA, std::string_view serialB) {
+    const auto serials = wire::PackSerials(serialA, serialB);
+    std::copy(serials.begin(), serials.end(), blocks[7].begin() + kRotorSerialOffset);
+    wire::SealBlock(blocks[7]);
 }
 
 std::optional<SensorProfile> MakeProfile(std::string_view name) {

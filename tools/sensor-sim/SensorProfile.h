@@ -63,6 +63,8 @@ struct SensorProfile {
     void SetBusAddress(std::uint8_t address);
     void SetSerialNumber(std::uint32_t serial);
     void SetMultiSensorPosition(std::uint8_t index, std::uint8_t count);
+    // The rotor serial numbers of channels A and B (up to six characters each).
+    void SetRotorSerials(std::string_view serialA, std::string_view serialB);
 };
 
 // The profiles by name:

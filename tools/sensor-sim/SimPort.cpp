@@ -392,6 +392,17 @@ void CSimPort::NakNextWrites(int count, std::uint8_t code) {
     m_nakCode = code;
 }
 
+void CSimPort::IgnoreNextWrites(int count) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_ignoreNextWrites = count;
+}
+
+void CSimPort::EditProfile(const std::function<void(SensorProfile&)>& edit) {
+    std::lock_guard lock(m_sim.m_mutex);
+    edit(m_stored);
+    edit(m_active);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Power
 
@@ -604,6 +615,11 @@ void CSimPort::HandleWriteLocked(const Bytes& frame, std::int64_t now) {
     Block block{};
     std::copy(frame.begin() + 6, frame.begin() + 38, block.begin());
     WrittenBlock written{number, frame, wire::BlockSumsValid(block), false};
+    if (m_ignoreNextWrites > 0) {
+        --m_ignoreNextWrites;
+        m_writes.push_back(written);
+        return;
+    }
     // The stator header, the hardware block and the rotor's header and factory calibration are
     // written at the factory only.
     const bool writable =

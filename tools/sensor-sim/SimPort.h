@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -151,6 +152,11 @@ public:
     bool Replug();           // a fresh pseudo-terminal (a path and COM name no port has had)
     void SetAnswerDelay(int ms);
     void NakNextWrites(int count = 1, std::uint8_t code = '?');
+    // The next count block writes arrive but are neither stored nor answered (a write lost on its
+    // way, or a sensor that hangs meanwhile).
+    void IgnoreNextWrites(int count = 1);
+    // Changes the sensor's blocks as stored and as it runs with them (before or while it runs).
+    void EditProfile(const std::function<void(SensorProfile&)>& edit);
     // The next acknowledgement reaches the program in two pieces: its first headBytes bytes, and
     // the rest pauseMs later (what follows it on the line waits behind it).
     void SplitNextAck(int headBytes, int pauseMs = 40);
@@ -246,6 +252,7 @@ private:
     bool m_corruptNext = false;
     int m_dropNextBytes = 0;
     int m_nakNextWrites = 0;
+    int m_ignoreNextWrites = 0;
     std::uint8_t m_nakCode = '?';
     int m_splitAckHead = 0;
     bool m_deliveryHeld = false;
