@@ -1,5 +1,6 @@
 #include "app/FrameMenu.h"
 
+#include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "platform/ui/FrameMenuBar.h"
 
@@ -10,6 +11,10 @@ CFrameMenu::CFrameMenu(CMainFrame& frame) : m_frame(frame) {}
 bool CFrameMenu::Install() {
     if (!FindMenuTemplate(ID_MAIN_MENU)) RegisterMainMenu();
     if (!m_menu.LoadMenu(ID_MAIN_MENU)) return false;
+    // The pictures come from the navigation tree's image list, which the frame built with its window.
+    const CImageList& images = m_frame.Navigation().Tree().Images();
+    for (const MenuImage& picture : kMenuImages)
+        m_menu.ModifyOwnerDrawItemA(nullptr, picture.id, &images, picture.image);
     const bool texts = SetMenuTexts(true);
     return SetFrameMenu(m_frame, m_menu.GetSafeHmenu(), m_frame.GetSafeHwnd()) && texts;
 }

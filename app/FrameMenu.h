@@ -32,7 +32,7 @@ class CFrameMenu {
 public:
     explicit CFrameMenu(CMainFrame& frame);
 
-    // Loads menu 128, gives it its texts and puts it on the frame's menu bar.
+    // Loads menu 128, gives it its pictures and texts and puts it on the frame's menu bar.
     bool Install();
     // Texts and commands in the current language; false when a text was missing.
     bool SetMenuTexts(bool initial);

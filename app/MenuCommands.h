@@ -82,6 +82,32 @@ DigitalToggle ToggledDigitalView(int checkState);
 // The command of digital view 0 to 4; nullopt for any other index.
 std::optional<UINT> DigitalViewCommand(int index);
 
+// The commands that show a picture beside their text, with its index in the navigation tree's
+// image list (the menu shares the tree's pictures). Spanish and the view toggles show none.
+struct MenuImage {
+    UINT id;
+    int image;
+};
+constexpr std::array<MenuImage, 17> kMenuImages{{
+    {ID_FILE_SAVE_VALUES, 16},
+    {ID_FILE_SAVE_DIAGRAM, 17},
+    {ID_FILE_PRINT, 18},
+    {ID_FILE_EXIT, 19},
+    {ID_MODE_SENSOR_CONNECTION, 22},
+    {ID_MODE_SENSOR_INFORMATION, 23},
+    {ID_MODE_MEASURE_ADJUST, 24},
+    {ID_MODE_DOCUMENTATION, 25},
+    {ID_MODE_SENSOR_ADJUSTMENT, 26},
+    {ID_MODE_MEASURE_DIAGRAM, 27},
+    {ID_MODE_DIAGNOSTIC, 28},
+    {ID_VIEW_RESET_VIEWS, 31},
+    {ID_LANGUAGE_GERMAN, 3},
+    {ID_LANGUAGE_ENGLISH, 4},
+    {ID_LANGUAGE_FRENCH, 7},
+    {ID_HELP_INFO, 34},
+    {ID_HELP_NOTE, 35},
+}};
+
 // The main menu as registered under ID_MAIN_MENU: placeholders that SetMenuTexts replaces.
 MenuTemplate MainMenuTemplate();
 void RegisterMainMenu();

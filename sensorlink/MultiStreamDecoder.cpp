@@ -113,6 +113,11 @@ bool CMultiStreamDecoder::Enqueue(MultiStreamPort& port, int reading) {
     return true;
 }
 
+bool CMultiStreamDecoder::IsOldestSampleComplete() const {
+    const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
+    return std::none_of(active.begin(), active.end(), [](const auto& p) { return p.anQueue.empty(); });
+}
+
 bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStreamResult& result) {
     MultiStreamStatistics& stats = m_aStatistics[static_cast<std::size_t>(slot)];
     stats.nQueueLength = static_cast<int>(m_aPorts[static_cast<std::size_t>(slot)].anQueue.size());
@@ -121,7 +126,7 @@ bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStream
     const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
     std::array<int, MAX_PORTS> vector{};
     // As many vectors as the shortest queue allows: a port that streams faster keeps its surplus.
-    while (std::none_of(active.begin(), active.end(), [](const auto& p) { return p.anQueue.empty(); })) {
+    while (IsOldestSampleComplete()) {
         for (std::size_t j = 0; j < active.size(); ++j) {
             vector[j] = active[j].anQueue.front();
             active[j].anQueue.pop_front();
@@ -190,10 +195,13 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
             return result;
         }
 
-        // Vectors are handed on when the reception ends on a record boundary, so a cycle's
-        // readings go on together.
-        const bool runGoesOn =
-            !(AllDelivered() && bytes.size() - pos == RECORD_LENGTH) || HandOver(slot, sink, result);
+        // Vectors are handed on when the reception ends on a record boundary, so a reception's
+        // readings go on together. Every sample whose readings have all arrived goes on then,
+        // whether or not each port has delivered again since the last hand-over: when the stream
+        // ends, the ports that were ahead deliver nothing more, and their complete samples would
+        // otherwise never become part of the run.
+        const bool runGoesOn = !(IsOldestSampleComplete() && bytes.size() - pos == RECORD_LENGTH) ||
+                               HandOver(slot, sink, result);
         pos += RECORD_LENGTH;
         if (AllDelivered() && bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
         if (!runGoesOn || sink.IsRunEnded()) {

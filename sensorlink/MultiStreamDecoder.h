@@ -4,8 +4,8 @@
 // Every sensor streams one channel on its own port: 3-byte records of a counter and a signed
 // reading, high byte first. The ports deliver at slightly different times and in receptions of
 // different sizes, so each port is decoded into a queue of its own; a sample vector, one reading per
-// sensor, is handed on only once every port has delivered. Each port's counter is checked; one lost
-// record is bridged with the mean of its neighbours.
+// sensor, is handed on once every sensor's reading of it has arrived. Each port's counter is
+// checked; one lost record is bridged with the mean of its neighbours.
 //
 // The decoder only decodes: what the link must do about what it found (arm the watchdog, stop the
 // ports, end the run) comes back as the result of each call.
@@ -84,8 +84,8 @@ struct MultiStreamStatistics {
     long nCalls = 0;
     int nMaxBufferLength = 0;
     CRecentMaximum bufferLengths;  // at every reception
-    CRecentMaximum queueLengths;   // at every completed cycle
-    int nQueueLength = 0;          // at the last completed cycle
+    CRecentMaximum queueLengths;   // at every hand-over
+    int nQueueLength = 0;          // at the last hand-over
 };
 
 class CMultiStreamDecoder {
@@ -116,6 +116,8 @@ private:
     void StartStream(std::span<CMultiPortBuffer> buffers);
     static bool StartsWithFirstRecord(std::span<const std::uint8_t> bytes);
     bool AllDelivered() const { return m_nDeliveredCount == m_nActivePorts; }
+    // Every active port's queue holds a reading: the oldest sample is complete.
+    bool IsOldestSampleComplete() const;
     void NewCycle();
     void RestartCycleFromQueues();
     bool IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;

@@ -45,6 +45,8 @@ constexpr std::array<ColumnDef, CDlgSensorConnection::COLUMN_COUNT> kColumns{{
     {5112, LVCFMT_CENTER, 30, 10},
 }};
 constexpr int kWeightSum = 126;
+// The columns end this much short of the list's right edge.
+constexpr int kColumnsShort = 4;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -328,30 +330,28 @@ CSize CDlgSensorConnection::CheckBoxSize(const CButton& box) {
 
 void CDlgSensorConnection::LayoutControls(const CRect& view) {
     const int L = view.left, T = view.top, W = view.Width(), H = view.Height();
-    m_bLayingOut = true;
-    MoveWindow(0, 0, W, H);
-    m_bLayingOut = false;
-    const int w = W < 369 ? 350 : W - 19;
-    const int h = H < 365 ? 350 : H - 15;
-    m_groupRect = CRect(L + 10, T + 5, L + 10 + w, T + 5 + h);
-    const int listHeight = h - 65 - (m_bShowMultiportBox ? 23 : 0);
-    m_list.MoveWindow(L + 20, T + 25, w - 20, listHeight);
-    const int a = (w - 20) - 98;
-    int sum = 0;
-    for (int c = 0; c < COL_TYPE; ++c) {
-        const int width = a * kColumns[c].weight / kWeightSum;
-        m_list.SetColumnWidth(c, width);
-        sum += width;
-    }
-    m_list.SetColumnWidth(COL_TYPE, a - sum - 2);
-    m_checkNoMultiport.ShowWindow(m_bShowMultiportBox ? SW_SHOW : SW_HIDE);
-    const int y = T + 25 + listHeight + 10 + (m_bShowMultiportBox ? 23 : 0);
     // The check boxes take the width their texts need in the current language; the Update button
-    // the rest of the row.
+    // the rest of the row, at least what its own text needs. A view too small for that row, or for
+    // a list with two rows, leaves the page larger than the view rather than its controls on top
+    // of each other.
     const CSize usbOnly = CheckBoxSize(m_checkUsbOnly);
     const CSize onlyPrevious = CheckBoxSize(m_checkOnlyPrevious);
     const CSize noMultiport = m_checkNoMultiport.GetIdealSize();
     const int m = std::max(usbOnly.cx + onlyPrevious.cx, m_bShowMultiportBox ? noMultiport.cx : 0);
+    const int multiport = m_bShowMultiportBox ? 23 : 0;
+    const int fitWidth = 20 + m + 10 + m_btnUpdate.GetIdealSize().cx;
+    const int fitHeight = 65 + multiport + CEditListCtrl::kHeaderHeight + 2 * m_list.GetRowHeight();
+    const int w = std::max(W < 369 ? 350 : W - 19, fitWidth);
+    const int h = std::max(H < 365 ? 350 : H - 15, fitHeight);
+    m_bLayingOut = true;
+    MoveWindow(0, 0, std::max(W, w + 19), std::max(H, h + 15));
+    m_bLayingOut = false;
+    m_groupRect = CRect(L + 10, T + 5, L + 10 + w, T + 5 + h);
+    const int listHeight = h - 65 - multiport;
+    m_list.MoveWindow(L + 20, T + 25, w - 20, listHeight);
+    LayoutColumns(w - 20);
+    m_checkNoMultiport.ShowWindow(m_bShowMultiportBox ? SW_SHOW : SW_HIDE);
+    const int y = T + 25 + listHeight + 10 + multiport;
     const int inner = w - 20;
     m_btnUpdate.MoveWindow(CRect(L + 20, y, L + 20 + inner - m - 10, y + 23));
     const int usbX = L + 19 + inner - m;
@@ -363,6 +363,27 @@ void CDlgSensorConnection::LayoutControls(const CRect& view) {
         m_checkNoMultiport.MoveWindow(CRect(multiX, y - 27, multiX + noMultiport.cx + 5, y - 4));
     }
     Invalidate();
+}
+
+void CDlgSensorConnection::LayoutColumns(int listWidth) {
+    // Every column is at least as wide as its heading in the current language; what the list has
+    // beyond the headings is shared by the columns' weights. A list narrower than its headings
+    // scrolls rather than cut them.
+    std::array<int, COLUMN_COUNT> widths{};
+    int headings = 0;
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
+        widths[c] = m_list.GetHeadingWidth(c);
+        headings += widths[c];
+    }
+    const int spare = std::max(0, listWidth - kColumnsShort - headings);
+    int shared = 0;
+    for (int c = 0; c < COL_TYPE; ++c) {
+        const int share = spare * kColumns[c].weight / kWeightSum;
+        widths[c] += share;
+        shared += share;
+    }
+    widths[COL_TYPE] += spare - shared;
+    for (int c = 0; c < COLUMN_COUNT; ++c) m_list.SetColumnWidth(c, widths[c] - m_list.GetColumnPadding());
 }
 
 void CDlgSensorConnection::OnPaint(CDC& dc) {

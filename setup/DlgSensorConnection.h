@@ -175,6 +175,7 @@ private:
     void BuildColumns();
     void ResetList();
     void LayoutControls(const CRect& viewClient);
+    void LayoutColumns(int listWidth);
     // A check box's width and height for its text in the current language.
     static CSize CheckBoxSize(const CButton& box);
     std::string Text(int germanNumber, bool* found = nullptr) const;

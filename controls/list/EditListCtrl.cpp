@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/list/EditListMessages.h"
+#include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Notify.h"
 
@@ -108,6 +109,7 @@ int CEditListCtrl::InsertColumn(int column, std::string_view text, UINT format, 
     column = std::clamp(column, 0, GetColumnCount());
     m_columns.insert(m_columns.begin() + column, EditListColumn{std::string(text), width, format, 0});
     for (Row& row : m_rows) row.texts.insert(row.texts.begin() + std::min<int>(column, row.texts.size()), "");
+    UpdateScrollBar();
     Invalidate();
     return column;
 }
@@ -119,6 +121,7 @@ BOOL CEditListCtrl::DeleteColumn(int column) {
         if (column < static_cast<int>(row.texts.size())) row.texts.erase(row.texts.begin() + column);
         if (column < static_cast<int>(row.cells.size())) row.cells.erase(row.cells.begin() + column);
     }
+    UpdateScrollBar();
     Invalidate();
     return TRUE;
 }
@@ -313,11 +316,39 @@ BOOL CEditListCtrl::SetItemEnabled(int row, BOOL enabled) {
 void CEditListCtrl::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= GetColumnCount()) return;
     m_columns[column].width = std::max(0, width) + 2 * m_header.m_nSpacing;
+    UpdateScrollBar();
     Invalidate();
 }
 
 int CEditListCtrl::GetColumnWidth(int column) const {
     return column >= 0 && column < GetColumnCount() ? m_columns[column].width : 0;
+}
+
+int CEditListCtrl::GetHeadingWidth(int column) const {
+    if (column < 0 || column >= GetColumnCount()) return 0;
+    const EditListColumn& c = m_columns[column];
+    int width = GetColumnPadding() + (c.image != 0 ? CEditListHeader::kBoxSize + m_header.m_nSpacing : 0);
+    if (!c.text.empty()) {
+        CScreenDC dc;
+        const CFont font = ListFont();
+        const CFont old = dc.SelectObject(font);
+        // One pixel more than the text, so that rounding in the drawing never elides it.
+        width += dc.GetTextExtent(c.text).cx + 1;
+        dc.SelectObject(old);
+    }
+    return width;
+}
+
+int CEditListCtrl::TotalColumnWidth() const {
+    int total = 0;
+    for (const EditListColumn& c : m_columns) total += c.width;
+    return total;
+}
+
+CFont CEditListCtrl::ListFont() {
+    CFont font;
+    font.CreatePointFont(90, "Arial");
+    return font;
 }
 
 BOOL CEditListCtrl::IsItemEnabled(int row) const {
@@ -390,7 +421,7 @@ void CEditListCtrl::OnColumnClick(int column) {
 
 BOOL CEditListCtrl::GetCellRect(int row, int column, CRect& rect) const {
     if (row < 0 || row >= GetItemCount() || column < 0 || column >= GetColumnCount()) return FALSE;
-    int x = 0;
+    int x = -m_nLeft;
     for (int c = 0; c < column; ++c) x += m_columns[c].width;
     const int y = kHeaderHeight + (row - m_nTop) * m_nRowHeight;
     rect = CRect(x, y, x + m_columns[column].width, y + m_nRowHeight);
@@ -407,9 +438,8 @@ void CEditListCtrl::RedrawCell(int row, int column) {
 int CEditListCtrl::HitRow(CPoint point) const {
     if (point.y < kHeaderHeight) return -1;
     const int row = m_nTop + (point.y - kHeaderHeight) / m_nRowHeight;
-    int total = 0;
-    for (const auto& c : m_columns) total += c.width;
-    return row < GetItemCount() && point.x >= 0 && point.x < total ? row : -1;
+    const int x = point.x + m_nLeft;
+    return row < GetItemCount() && x >= 0 && x < TotalColumnWidth() ? row : -1;
 }
 
 int CEditListCtrl::HitColumn(int row, CPoint point) const {
@@ -421,7 +451,17 @@ int CEditListCtrl::HitColumn(int row, CPoint point) const {
 }
 
 int CEditListCtrl::VisibleRows() const {
-    return std::max(1, (GetClientRect().Height() - kHeaderHeight) / m_nRowHeight);
+    const int below = ColumnsOverflow() ? CScrollBarCtrl::GetSystemWidth() : 0;
+    return std::max(1, (GetClientRect().Height() - kHeaderHeight - below) / m_nRowHeight);
+}
+
+bool CEditListCtrl::ColumnsOverflow() const {
+    const CRect client = GetClientRect();
+    const int total = TotalColumnWidth();
+    if (total > client.Width()) return true;
+    // Rows that need the vertical bar take its width from the columns.
+    const int rows = std::max(1, (client.Height() - kHeaderHeight) / m_nRowHeight);
+    return GetItemCount() > rows && total > client.Width() - CScrollBarCtrl::GetSystemWidth();
 }
 
 void CEditListCtrl::EnsureVisible(int row) {
@@ -437,12 +477,23 @@ void CEditListCtrl::UpdateScrollBar() {
     const CRect client = GetClientRect();
     const int visible = VisibleRows();
     const int n = GetItemCount();
+    const bool vertical = n > visible;
+    const bool horizontal = ColumnsOverflow();
+    const int w = CScrollBarCtrl::GetSystemWidth();
+    const int bottom = client.bottom - (horizontal ? w : 0);
     m_nTop = std::clamp(m_nTop, 0, std::max(0, n - visible));
     if (!m_scroll.IsCreated()) m_scroll.Create(this, CRect(), 0);
-    const int w = CScrollBarCtrl::GetSystemWidth();
-    m_scroll.MoveWindow(CRect(client.right - w, kHeaderHeight, client.right, client.bottom));
-    m_scroll.ShowWindow(n > visible);
+    m_scroll.MoveWindow(CRect(client.right - w, kHeaderHeight, client.right, bottom));
+    m_scroll.ShowWindow(vertical);
     m_scroll.SetScrollInfo(0, n - 1, visible, m_nTop);
+
+    const int shown = std::max(1, client.Width() - (vertical ? w : 0));
+    const int total = TotalColumnWidth();
+    m_nLeft = std::clamp(m_nLeft, 0, std::max(0, total - shown));
+    if (!m_hscroll.IsCreated()) m_hscroll.Create(this, CRect(), 0, true);
+    m_hscroll.MoveWindow(CRect(client.left, bottom, client.left + shown, client.bottom));
+    m_hscroll.ShowWindow(horizontal);
+    m_hscroll.SetScrollInfo(0, std::max(0, total - 1), shown, m_nLeft);
 }
 
 void CEditListCtrl::OnSize(UINT, int, int) {
@@ -562,8 +613,7 @@ void CEditListCtrl::DrawCell(CDC& dc, int row, int column, const CRect& rc) {
 
 void CEditListCtrl::OnPaint(CDC& dc) {
     const CRect client = GetClientRect();
-    CFont font;
-    font.CreatePointFont(90, "Arial");
+    const CFont font = ListFont();
     dc.SelectObject(font);
     dc.FillSolidRect(client, GetSysColor(COLOR_WINDOW));
     for (int row = m_nTop; row < GetItemCount(); ++row) {
@@ -580,19 +630,19 @@ void CEditListCtrl::OnPaint(CDC& dc) {
     if ((m_dwExStyle & LVS_EX_GRIDLINES) && GetItemCount() > 0) {
         CPen grid(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
         const CPen old = dc.SelectObject(grid);
-        int x = 0;
+        int x = -m_nLeft;
         for (const EditListColumn& c : m_columns) {
             x += c.width;
             dc.MoveTo(x - 1, kHeaderHeight);
             dc.LineTo(x - 1, client.bottom);
         }
         for (int y = kHeaderHeight + m_nRowHeight - 1; y < client.bottom; y += m_nRowHeight) {
-            dc.MoveTo(0, y);
+            dc.MoveTo(-m_nLeft, y);
             dc.LineTo(x, y);
         }
         dc.SelectObject(old);
     }
-    m_header.Paint(dc, CRect(0, 0, client.right, kHeaderHeight), m_columns, 0);
+    m_header.Paint(dc, CRect(0, 0, client.right, kHeaderHeight), m_columns, m_nLeft);
     if (GetItemCount() == 0) {
         CRect rc(client.left, kHeaderHeight + 10, client.right, client.bottom);
         dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
@@ -621,7 +671,7 @@ void CEditListCtrl::SendToParent(UINT message, int row, int column) {
 void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
     SetFocus();
     if (point.y < kHeaderHeight) {
-        int x = 0;
+        int x = -m_nLeft;
         for (int c = 0; c < GetColumnCount(); ++c) {
             if (point.x >= x && point.x < x + m_columns[c].width) {
                 OnColumnClick(c);
@@ -839,10 +889,10 @@ void CEditListCtrl::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CEditListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_VSCROLL) {
-        // A click on the scroll bar ends an open edit, as one outside the cells does.
+    if (message == WM_VSCROLL || message == WM_HSCROLL) {
+        // A click on a scroll bar ends an open edit, as one outside the cells does.
         if (m_pEdit) CommitEdit();
-        m_nTop = static_cast<int>(HIWORD(wParam));
+        (message == WM_VSCROLL ? m_nTop : m_nLeft) = static_cast<int>(HIWORD(wParam));
         UpdateScrollBar();
         Invalidate();
         return 0;

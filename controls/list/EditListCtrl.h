@@ -1,7 +1,8 @@
 // A report list whose every cell carries its own record: colours, a check box, a progress bar, an
 // in-place combo box or edit field, a modified flag and a tool tip. It draws every cell itself, keeps
 // disabled rows from being selected or edited, and reports the user's changes to its parent with
-// three registered messages (wParam row, lParam column).
+// three registered messages (wParam row, lParam column). Rows that do not fit scroll vertically,
+// columns wider together than the list horizontally.
 #pragma once
 
 #include <memory>
@@ -112,6 +113,14 @@ public:
     BOOL SetItemEnabled(int row, BOOL enabled);
     virtual void SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
+    // The width a column needs to show its heading whole (its box, if any, and its text in the
+    // list's font), with the header item's spacing: what GetColumnWidth gives after SetColumnWidth
+    // with that width less the spacing on both sides.
+    int GetHeadingWidth(int column) const;
+    // The spacing a column keeps on both sides of its content, counted in its width.
+    int GetColumnPadding() const { return 2 * m_header.m_nSpacing; }
+    // How far the columns are scrolled to the left, in pixels.
+    int GetScrollX() const { return m_nLeft; }
     BOOL IsItemEnabled(int row) const;
     BOOL SelectItem(int row, BOOL ensureVisible);
     int GetSelectedItem() const;
@@ -158,8 +167,13 @@ protected:
     int HitColumn(int row, CPoint point) const;
     void EnsureVisible(int row);
     int VisibleRows() const;
-    // Shows the scroll bar while there are more rows than fit, and keeps it at the top row.
+    // Shows the vertical scroll bar while there are more rows than fit and the horizontal one while
+    // the columns are wider than the list, and keeps them at the top row and the first column shown.
     void UpdateScrollBar();
+    int TotalColumnWidth() const;
+    // The horizontal scroll bar is needed: the columns are wider than the list.
+    bool ColumnsOverflow() const;
+    static CFont ListFont();
     void NotifyParent(UINT code, int row, int column);
     void SelectOnly(int row);
     void DrawCell(CDC& dc, int row, int column, const CRect& rc);
@@ -173,6 +187,7 @@ protected:
 
     CEditListHeader m_header;
     CScrollBarCtrl m_scroll;
+    CScrollBarCtrl m_hscroll;
     std::vector<EditListColumn> m_columns;
     std::vector<Row> m_rows;
     BOOL m_bListModified = FALSE;
@@ -181,6 +196,7 @@ protected:
     int m_nTextMargin = 5;
     int m_nRowHeight = 20;
     int m_nTop = 0;
+    int m_nLeft = 0;
     std::string m_sInitialText;
     std::unique_ptr<CEditListEdit> m_pEdit;
     int m_nEditRow = -1, m_nEditCol = -1;

@@ -50,12 +50,12 @@ void CEditListHeader::Paint(CDC& dc, const CRect& client, const std::vector<Edit
 void CEditListHeader::DrawItem(CDC& dc, const CRect& rect, const EditListColumn& item) const {
     int imageWidth = 0;
     if (item.image != 0 && rect.Width() > 0) {
-        const CRect box(rect.left, rect.top + (rect.Height() - 13) / 2, rect.left + 13,
-                        rect.top + (rect.Height() - 13) / 2 + 13);
+        const CRect box(rect.left, rect.top + (rect.Height() - kBoxSize) / 2, rect.left + kBoxSize,
+                        rect.top + (rect.Height() - kBoxSize) / 2 + kBoxSize);
         dc.FillSolidRect(box, GetSysColor(COLOR_WINDOW));
         dc.FrameRect(box, CBrush(RGB(51, 102, 153)));
         if (item.image == 2) DrawCheckTick(dc, box, RGB(51, 153, 51));
-        imageWidth = 13;
+        imageWidth = kBoxSize;
     }
     const int offset = imageWidth ? imageWidth + m_nSpacing : 0;
     if (rect.Width() <= 0 || item.text.empty()) return;

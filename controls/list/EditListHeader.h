@@ -28,6 +28,7 @@ public:
     virtual void DrawItem(CDC& dc, const CRect& rect, const EditListColumn& item) const;
     virtual ~CEditListHeader() = default;
 
+    static constexpr int kBoxSize = 13;  // the check box an item may show before its text
     int m_nSpacing = 6;
     BOOL m_bDividerLines = TRUE;
     COLORREF m_crText;

@@ -13,15 +13,16 @@ CScrollBarCtrl::~CScrollBarCtrl() {
     DestroyWindow();
 }
 
-BOOL CScrollBarCtrl::Create(CWnd* parent, const CRect& rect, UINT id) {
+BOOL CScrollBarCtrl::Create(CWnd* parent, const CRect& rect, UINT id, bool horizontal) {
     if (m_bar || !parent || !parent->GetWidget()) return FALSE;
-    m_bar = new QScrollBar(Qt::Vertical, parent->GetWidget());
+    m_bar = new QScrollBar(horizontal ? Qt::Horizontal : Qt::Vertical, parent->GetWidget());
     m_bar->setFocusPolicy(Qt::NoFocus);
     MoveWindow(rect);
     const HWND target = parent->GetSafeHwnd();
-    QObject::connect(m_bar, &QScrollBar::valueChanged, [this, target, id](int value) {
+    const UINT message = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    QObject::connect(m_bar, &QScrollBar::valueChanged, [this, target, id, message](int value) {
         if (m_bSetting) return;
-        ::SendMessage(target, WM_VSCROLL, (static_cast<WPARAM>(value & 0xFFFF) << 16) | SB_THUMBTRACK,
+        ::SendMessage(target, message, (static_cast<WPARAM>(value & 0xFFFF) << 16) | SB_THUMBTRACK,
                       static_cast<LPARAM>(id));
     });
     // The parent window may take the bar with it.

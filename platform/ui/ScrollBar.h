@@ -1,5 +1,6 @@
-// A vertical scroll bar beside a drawn control: the control sets range, page and position, and gets
-// every move the user makes as WM_VSCROLL (SB_THUMBTRACK, position in the high word) sent to it.
+// A scroll bar beside or below a drawn control: the control sets range, page and position, and gets
+// every move the user makes as WM_VSCROLL, or WM_HSCROLL from a horizontal bar (SB_THUMBTRACK,
+// position in the high word), sent to it.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -15,7 +16,7 @@ public:
     CScrollBarCtrl(const CScrollBarCtrl&) = delete;
     CScrollBarCtrl& operator=(const CScrollBarCtrl&) = delete;
 
-    BOOL Create(CWnd* parent, const CRect& rect, UINT id);
+    BOOL Create(CWnd* parent, const CRect& rect, UINT id, bool horizontal = false);
     void DestroyWindow();
     bool IsCreated() const { return m_bar != nullptr; }
     void MoveWindow(const CRect& rect);
@@ -25,7 +26,7 @@ public:
     void SetScrollInfo(int minimum, int maximum, int page, int position);
     int GetScrollPos() const;
     void SetScrollPos(int position);
-    // The system width of a vertical scroll bar.
+    // The system width of a vertical scroll bar, which is also the height of a horizontal one.
     static int GetSystemWidth();
 
 private:

@@ -7,6 +7,7 @@
 
 #include "platform/MsgWnd.h"
 #include "platform/gdi/Rect.h"
+#include "platform/wnd/Notify.h"
 
 class CWnd;
 class QWidget;
@@ -14,8 +15,6 @@ class CSliderWidget;
 
 constexpr DWORD TBS_HORZ = 0x0000;
 constexpr DWORD TBS_VERT = 0x0002;
-constexpr UINT WM_HSCROLL = 0x0114;
-constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT TB_THUMBPOSITION = 4;
 constexpr UINT TB_THUMBTRACK = 5;
 

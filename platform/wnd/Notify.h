@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 
 struct NMHDR {
@@ -23,7 +24,7 @@ struct NMLISTVIEW {
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
 
-// Scroll codes of WM_VSCROLL (low word of wParam; the high word carries the position).
+// Scroll codes of WM_VSCROLL and WM_HSCROLL (low word of wParam; the high word carries the position).
 constexpr UINT SB_LINEUP = 0;
 constexpr UINT SB_LINEDOWN = 1;
 constexpr UINT SB_PAGEUP = 2;

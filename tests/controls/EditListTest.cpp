@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -268,6 +269,35 @@ TEST_F(ListFixture, AScrollBarAppearsWhenRowsOutgrowTheList) {
     EXPECT_EQ(rc.top, CEditListCtrl::kHeaderHeight);  // row 10 is the top row now
     list.DeleteAllItems();
     EXPECT_FALSE(scrollVisible());
+}
+
+// Columns wider together than the list scroll sideways: cells, clicks and the header follow the
+// scrolled position; columns that fit again show from the first.
+TEST_F(ListFixture, ColumnsWiderThanTheListScrollSideways) {
+    const auto sideways = [&] {
+        for (const QScrollBar* bar : list.GetWidget()->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Horizontal) return bar->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(sideways());
+    EXPECT_GE(list.GetHeadingWidth(1), list.GetColumnPadding() + 20) << "the heading's text counts";
+    list.SetColumnWidth(3, 400);
+    EXPECT_TRUE(sideways());
+    list.SendMessage(WM_HSCROLL, (100u << 16) | SB_THUMBTRACK, 0);
+    EXPECT_EQ(list.GetScrollX(), 100);
+    CRect rc;
+    list.GetCellRect(2, 1, rc);
+    EXPECT_EQ(rc.left, 60 - 100);
+    list.SetEditable(2, 3, TRUE);
+    Press(list.GetWidget(), CellCentre(2, 3));
+    EXPECT_NE(list.GetInPlaceEdit(), nullptr) << "the click reaches the scrolled cell";
+    // As far as the last column's end, no further.
+    list.SendMessage(WM_HSCROLL, (1000u << 16) | SB_THUMBTRACK, 0);
+    list.GetCellRect(0, 3, rc);
+    EXPECT_EQ(rc.right, list.GetClientRect().right);
+    list.SetColumnWidth(3, 100);
+    EXPECT_FALSE(sideways());
+    EXPECT_EQ(list.GetScrollX(), 0);
 }
 
 TEST_F(ListFixture, SelectionColoursFollowTheStyles) {

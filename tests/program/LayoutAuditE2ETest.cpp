@@ -61,6 +61,20 @@ protected:
         PumpFor(0);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && !qobject_cast<QMenu*>(top)) AuditWindow(top, m_step);
+        AuditPortListHeadings();
+    }
+    // The connection page's list draws its own headings: each column must be as wide as its heading.
+    void AuditPortListHeadings() {
+        CDlgSensorConnection& page = program.ConnectionPage();
+        if (!page.IsWindowVisible()) return;
+        std::vector<layoutaudit::Fault> faults;
+        for (int c = 0; c < page.List().GetColumnCount(); ++c)
+            if (page.List().GetColumnWidth(c) < page.List().GetHeadingWidth(c))
+                faults.push_back({"sensor connection page, list",
+                                  "heading of column " + std::to_string(c) + " cut: needs " +
+                                      std::to_string(page.List().GetHeadingWidth(c)) + " px, has " +
+                                      std::to_string(page.List().GetColumnWidth(c))});
+        Note(m_step, faults);
     }
     void AuditWindow(QWidget* window, const std::string& step) {
         Note(step, layoutaudit::AuditWindow(window));
@@ -68,17 +82,8 @@ protected:
     }
     void Note(const std::string& step, const std::vector<layoutaudit::Fault>& faults) {
         for (const layoutaudit::Fault& f : faults) {
-            if (IsKnownException(f)) continue;
             if (m_seen.insert(f.where + f.what).second) m_faults.push_back({step + ": " + f.where, f.what});
         }
-    }
-    // The sensor connection page's own layout (its list's columns by their weights, its frame and
-    // the check boxes below it) is being mended on its own; until then its faults are left out here.
-    bool IsKnownException(const layoutaudit::Fault& f) {
-        const CWnd* page =
-            program.composition.Setup() ? program.composition.Setup()->ConnectionPage() : nullptr;
-        const QWidget* pageWidget = page ? page->GetWidget() : nullptr;
-        return pageWidget && f.control && (f.control == pageWidget || pageWidget->isAncestorOf(f.control));
     }
     // With TRQK_SCREENSHOT_DIR set, every window looked at is left there as a picture.
     void Shoot(QWidget* window, const std::string& step) {

@@ -1,9 +1,11 @@
 // A run of the whole program with a multi-sensor interface, driven from the measuring pane's
 // buttons through the real port and link code: Start records every sensor's stream, each into its
-// own curve, and Stop ends the run.
+// own curve, and Stop ends the run with every complete sample recorded, also when one sensor's
+// port is read late.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunRecorder.h"
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -35,47 +38,93 @@ struct CommandLine {
     std::vector<char*> argv{name.data(), nullptr};
 };
 
-TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream) {
+class MultiSensorRunE2E : public testing::Test {
+protected:
     using Pane = CDlgMeasureDiagram;
-    constexpr int kSensors = 4;
-    sensorsim::CSensorSim sim;
-    const std::vector<int> ports = sim.AddMultiSensorInterface(kSensors);
-    ASSERT_TRUE(sim.Start());
-    CommandLine line;
-    CTrqApp app{line.argc, line.argv.data()};
-    CProgramComposition composition;
-    composition.Attach();
-    ASSERT_TRUE(app.InitInstance());
-    struct Exit {
-        CTrqApp& app;
-        ~Exit() { app.ExitInstance(); }
-    } exit{app};
-    CMainFrame& frame = *app.GetMainFrame();
-    auto describe = [&] {
+    static constexpr int kSensors = 4;
+
+    // The program finds the interface at start; shown, the measuring pane sets the slaves up and
+    // offers Start once they have acknowledged.
+    void SetUp() override {
+        ports = sim.AddMultiSensorInterface(kSensors);
+        ASSERT_TRUE(sim.Start());
+        composition.Attach();
+        ASSERT_TRUE(app.InitInstance());
+        m_bStarted = true;
+        CMainFrame& frame = Frame();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !frame.IsSetUpPending() && frame.m_nSensorsInUse == kSensors &&
+                       frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                       !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+            },
+            kLongWaitMs))
+            << Describe();
+        ASSERT_NE(composition.Run()->Pane(), nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                frame.ShowPane(Pane::PANE_ID);
+                return frame.GetCurrentPaneId() == Pane::PANE_ID &&
+                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
+            },
+            kLongWaitMs))
+            << Describe();
+    }
+    void TearDown() override {
+        if (m_bStarted) app.ExitInstance();
+    }
+
+    CMainFrame& Frame() { return *app.GetMainFrame(); }
+    CProgramRun& Run() { return *composition.Run(); }
+    Pane& MeasuringPane() { return *Run().Pane(); }
+    CAFormDiagram& Diagram() { return *composition.Displays()->DiagramForm(); }
+    CDataManager& Store() { return Diagram().Chart().Store(); }
+    std::string Describe() {
+        CMainFrame& frame = Frame();
         return "state " + std::to_string(frame.COM_GetZMCOMConfgFlow()) + ", active ports " +
                std::to_string(frame.m_nCountActivePorts) + ", in use " +
                std::to_string(frame.m_nSensorsInUse) + ", slaves acknowledged " +
                std::to_string(frame.m_nSlaveAckCount);
-    };
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !frame.IsSetUpPending() && frame.m_nSensorsInUse == kSensors &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-        },
-        kLongWaitMs))
-        << describe();
-    CProgramRun& run = *composition.Run();
-    ASSERT_NE(run.Pane(), nullptr);
-    Pane& pane = *run.Pane();
-    // Shown, the pane sets the slaves up; Start is offered once they have acknowledged.
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            frame.ShowPane(Pane::PANE_ID);
-            return frame.GetCurrentPaneId() == Pane::PANE_ID && pane.IsDlgItemEnabled(Pane::IDC_START);
-        },
-        kLongWaitMs))
-        << describe();
+    }
+    bool EveryCurveHasPoints(int count) {
+        for (int c = 0; c < kSensors; ++c)
+            if (Store().getCount(c) < count) return false;
+        return true;
+    }
+    bool StreamsOff() {
+        for (int port : ports)
+            if (sim.Port(port).Stream().on) return false;
+        return true;
+    }
+    bool RunEnded() {
+        return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending && !Frame().IsBusy();
+    }
+    // The readings a sensor streamed, in order.
+    std::vector<std::array<std::int16_t, 2>> Sent(int sensor) {
+        return sim.Port(ports[static_cast<std::size_t>(sensor)]).StreamedReadings();
+    }
+    // A point of the interface is one reading of every sensor: the samples that every sensor
+    // completed.
+    std::size_t CompleteSamples() {
+        std::size_t complete = SIZE_MAX;
+        for (int c = 0; c < kSensors; ++c) complete = std::min(complete, Sent(c).size());
+        return complete;
+    }
+
+    sensorsim::CSensorSim sim;
+    std::vector<int> ports;
+    CommandLine line;
+    CTrqApp app{line.argc, line.argv.data()};
+    CProgramComposition composition;
+
+private:
+    bool m_bStarted = false;
+};
+
+TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream) {
+    CMainFrame& frame = Frame();
+    Pane& pane = MeasuringPane();
+    CProgramRun& run = Run();
     EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
     // The sensor lines name the upper range value of every sensor of the interface, once the
     // refresh after the interface's set-up has run.
@@ -107,8 +156,8 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         EXPECT_EQ(settings.bTrggrStartOffered[k], 1) << k;
     }
 
-    CAFormDiagram& diagram = *composition.Displays()->DiagramForm();
-    CDataManager& store = diagram.Chart().Store();
+    CAFormDiagram& diagram = Diagram();
+    CDataManager& store = Store();
     pane.ClickDlgItem(Pane::IDC_START);
     EXPECT_TRUE(pane.Run().run.bRunning);
     EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START));
@@ -123,41 +172,24 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
         EXPECT_FALSE(unit.empty()) << c;
         EXPECT_EQ(chart.GetYAxis(c).GetLabel(), "Sens." + std::to_string(c + 1) + "\n[" + unit + "]") << c;
     }
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int c = 0; c < kSensors; ++c)
-                if (store.getCount(c) < 200) return false;
-            return true;
-        },
-        kLongWaitMs))
-        << describe() << " points " << store.getCount(0) << " " << store.getCount(1) << " "
+    ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(200); }, kLongWaitMs))
+        << Describe() << " points " << store.getCount(0) << " " << store.getCount(1) << " "
         << store.getCount(2) << " " << store.getCount(3);
     EXPECT_TRUE(pane.Run().run.bRunning);
     for (int port : ports) EXPECT_TRUE(sim.Port(port).Stream().on) << port;
 
     pane.ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int port : ports)
-                if (sim.Port(port).Stream().on) return false;
-            return true;
-        },
-        kLongWaitMs));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy(); },
-        kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }, kLongWaitMs));
     EXPECT_FALSE(pane.Run().run.bRunning);
     EXPECT_FALSE(run.Recorder().m_bRunEndedByProtocolError);
 
-    // A point of the interface is one reading of every sensor. The Stop reaches the ports one after
-    // another, so one sensor may have sent one reading more, whose sample was never complete; every
-    // complete sample is a point.
-    std::size_t complete = SIZE_MAX;
-    for (int port : ports) complete = std::min(complete, sim.Port(port).StreamedReadings().size());
     // Each curve is its own sensor's stream, scaled: one straight line through every pair, and a
-    // point for every complete sample.
+    // point for every complete sample. The Stop reaches the ports one after another, so one sensor
+    // may have sent one reading more, whose sample was never complete.
+    const std::size_t complete = CompleteSamples();
     for (int c = 0; c < kSensors; ++c) {
-        const auto sent = sim.Port(ports[static_cast<std::size_t>(c)]).StreamedReadings();
+        const auto sent = Sent(c);
         const int count = store.getCount(c);
         ASSERT_GE(count, 200) << c;
         ASSERT_EQ(static_cast<std::size_t>(count), complete) << c << ": sent " << sent.size();
@@ -181,6 +213,61 @@ TEST(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStream
     EXPECT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+}
+
+// One sensor's port is read late as the run stops, as a host may read one of several USB devices
+// behind the others: the other sensors have delivered all they streamed, the late one's readings
+// come in two receptions. The first completes the samples up to its last reading; the other
+// sensors deliver nothing more, and the last reading still completes the last sample. Every
+// complete sample is a point of the run.
+TEST_F(MultiSensorRunE2E, ASensorReadLateAsTheRunStopsLosesNoCompleteSample) {
+    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+    Pane& pane = MeasuringPane();
+    pane.ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(20); }, kLongWaitMs)) << Describe();
+
+    // The watchdog that ends a run without complete samples runs in virtual time from here on: the
+    // streams flow in real time, and a loaded machine cannot make the late port's wait end the run.
+    plat::CManualClock clock(plat::NowMs());
+    plat::SetClock(&clock);
+    struct RealClock {
+        ~RealClock() { plat::SetClock(nullptr); }
+    } realClock;
+
+    sensorsim::CSimPort& late = sim.Port(ports.back());
+    late.HoldDelivery(true);
+    ASSERT_TRUE(PumpUntil([&] { return late.HeldBytes() >= 3 * kRecord; }, kLongWaitMs));
+    pane.ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
+
+    // The other sensors are ahead of the late one by what it holds once all they sent is decoded.
+    const CMultiStreamDecoder& decoder = Frame().COM_GetMultiStream();
+    const auto queued = [&](int slot) { return decoder.GetPort(slot).anQueue.size(); };
+    const std::size_t held = late.HeldBytes() / kRecord;
+    const auto othersDelivered = [&](std::size_t ahead) {
+        for (int slot = 0; slot + 1 < kSensors; ++slot)
+            if (queued(slot) != queued(kSensors - 1) + ahead) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return othersDelivered(held); }, kLongWaitMs))
+        << "held " << held << ", queues " << queued(0) << " " << queued(kSensors - 1);
+    late.ReleaseHeldBytes((held - 1) * kRecord);
+    ASSERT_TRUE(PumpUntil([&] { return queued(0) == 1 && queued(kSensors - 1) == 0; }, kLongWaitMs))
+        << "queues " << queued(0) << " " << queued(kSensors - 1);
+    late.HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return queued(0) == queued(kSensors - 1); }, kLongWaitMs));
+    for (int slot = 0; slot < kSensors; ++slot)
+        EXPECT_EQ(queued(slot), 0u) << "a complete sample waits in " << slot;
+
+    // No sensor delivers any more: the watchdog ends the run.
+    clock.Advance(2 * linktimer::STREAM_START_WATCHDOG_MS);
+    plat::SetClock(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }, kLongWaitMs));
+    EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
+    const std::size_t complete = CompleteSamples();
+    for (int c = 0; c < kSensors; ++c)
+        EXPECT_EQ(static_cast<std::size_t>(Store().getCount(c)), complete)
+            << c << ": sent " << Sent(c).size();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the application object makes the frame, the program composes the displays and the set-up pages
 // over it, the start-up dialog's search finds the sensor, and its readings reach the channel
 // displays.
+#include <QScrollBar>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "displays/ValueDistributionServices.h"
 #include "platform/SystemQueries.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/LayoutAudit.h"
 
 namespace {
 
@@ -189,10 +191,13 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     program.Exit();
 }
 
-// The sensor connection page as the user opens it: the list and its group frame fill the view, the
-// list's columns share its width by their weights at any window size, the check boxes below it take
-// the room their texts need beside the Update button, and the page's texts follow the language: at
-// once while it is shown, at its next showing when the switch came while it was hidden.
+// The sensor connection page as the user opens it: the list and its group frame fill the view; each
+// column of the list is at least as wide as its heading in the current language and the list's
+// width beyond the headings is shared by the columns' weights, at any window size; a list narrower
+// than its headings scrolls sideways rather than cut them; the check boxes below it take the room
+// their texts need beside the Update button; nothing on the page is cut or overlaps. The page's
+// texts follow the language: at once while it is shown, at its next showing when the switch came
+// while it was hidden.
 TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
@@ -204,39 +209,61 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
         const QRect r = control.GetWidget()->geometry();
         return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
     };
-
+    const auto listWidth = [&] {
+        CRect list;
+        page.List().GetWindowRect(&list);
+        return list.Width();
+    };
+    const auto sideways = [&] {
+        for (const QScrollBar* bar : page.List().GetWidget()->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Horizontal) return bar->isVisible();
+        return false;
+    };
+    // Each column against its heading; the list's spare width beyond the headings by the weights,
+    // or, where there is none, the headings alone and the list scrolls. Nothing on the page is cut
+    // or overlaps.
     constexpr std::array<int, 8> kWeights{36, 5, 10, 4, 12, 12, 17, 30};
-    constexpr int kPadding = 12;  // a column's header spacing on both sides
+    const auto checkColumns = [&](const std::string& where) {
+        SCOPED_TRACE(where);
+        CPortListCtrl& list = page.List();
+        int headings = 0;
+        for (int c = 0; c < 8; ++c) headings += list.GetHeadingWidth(c);
+        const int spare = std::max(0, listWidth() - 4 - headings);
+        int sum = 0;
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_GE(list.GetColumnWidth(c), list.GetHeadingWidth(c)) << "heading of column " << c << " cut";
+            if (c < 7) {
+                EXPECT_EQ(list.GetColumnWidth(c) - list.GetHeadingWidth(c),
+                          spare * kWeights[static_cast<std::size_t>(c)] / 126)
+                    << c;
+            }
+            sum += list.GetColumnWidth(c);
+        }
+        EXPECT_EQ(sum, std::max(headings, listWidth() - 4));
+        EXPECT_EQ(sideways(), headings > listWidth()) << "headings " << headings << ", list " << listWidth();
+        const std::vector<layoutaudit::Fault> faults = layoutaudit::AuditWindow(page.GetWidget());
+        EXPECT_TRUE(faults.empty()) << layoutaudit::Describe(faults);
+    };
+
     int narrowFirstColumn = 0;
-    for (const CSize size : {CSize(1000, 700), CSize(1500, 950)}) {
+    for (const CSize size : {CSize(1000, 700), CSize(1500, 950), CSize(760, 560)}) {
         SCOPED_TRACE(size.cx);
         Frame().MoveWindow(0, 0, size.cx, size.cy);
-        const auto listWidth = [&] {
-            CRect list;
-            page.List().GetWindowRect(&list);
-            return list.Width();
-        };
         // The page follows the view once the event loop has passed the new size on.
         ASSERT_TRUE(PumpUntil([&] {
             const CRect view = Frame().View().GetClientRect();
-            return view.Width() > size.cx / 2 && listWidth() == view.Width() - 39;
+            return view.Width() > size.cx / 3 && listWidth() == view.Width() - 39;
         })) << "list "
             << listWidth() << ", view " << Frame().View().GetClientRect().Width();
         const CRect view = Frame().View().GetClientRect();
         EXPECT_EQ(page.GroupRect(), CRect(10, 5, view.Width() - 9, view.Height() - 10));
-        const int a = listWidth() - 98;
-        int sum = 0;
-        for (int c = 0; c < 7; ++c) {
-            EXPECT_EQ(page.List().GetColumnWidth(c) - kPadding,
-                      a * kWeights[static_cast<std::size_t>(c)] / 126)
-                << c;
-            sum += page.List().GetColumnWidth(c);
+        checkColumns("English, " + std::to_string(size.cx));
+        if (size.cx != 760) {
+            EXPECT_GT(page.List().GetColumnWidth(0), narrowFirstColumn);
+            narrowFirstColumn = page.List().GetColumnWidth(0);
+        } else {
+            EXPECT_TRUE(sideways()) << "a window this narrow leaves the list narrower than its headings";
         }
-        sum += page.List().GetColumnWidth(7);
-        EXPECT_LE(sum, listWidth());
-        EXPECT_GE(sum, listWidth() - 4) << "the columns fill the list";
-        EXPECT_GT(page.List().GetColumnWidth(0), narrowFirstColumn);
-        narrowFirstColumn = page.List().GetColumnWidth(0);
 
         // Update, then the two check boxes, side by side in the frame, each as wide as its text needs.
         const CRect update = geometry(page.UpdateButton());
@@ -249,6 +276,16 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
         EXPECT_LE(onlyPrevious.right, page.GroupRect().right);
         EXPECT_LE(onlyPrevious.bottom, page.GroupRect().bottom);
     }
+    // The list scrolled to its end shows the last column whole.
+    for (QScrollBar* bar : page.List().GetWidget()->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal) bar->setValue(bar->maximum());
+    CRect last;
+    ASSERT_TRUE(page.List().GetCellRect(0, 7, last));
+    EXPECT_GT(page.List().GetScrollX(), 0);
+    EXPECT_LE(last.right, page.List().GetClientRect().right);
+    Frame().MoveWindow(0, 0, 1500, 950);
+    ASSERT_TRUE(PumpUntil([&] { return listWidth() == Frame().View().GetClientRect().Width() - 39; }));
+    EXPECT_EQ(page.List().GetScrollX(), 0) << "a list wide enough shows its first column";
 
     // The connected sensor's row: its upper range values with their units.
     EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 UKN");
@@ -266,6 +303,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(activeRows("aktiv"), 1);
     for (CButton* box : {&page.UsbOnlyBox(), &page.OnlyPreviousBox()})
         EXPECT_GE(geometry(*box).Width(), box->GetIdealSize().cx) << box->GetWindowText();
+    checkColumns("German");
     // Hidden: at the next showing.
     // Each switch is asked again until the frame's short guard against a second one has passed.
     const auto show = [&](UINT command, bool pageShown) {
@@ -281,6 +319,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(page.UpdateButton().GetWindowText(), "Actualiser");
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement");
     EXPECT_EQ(activeRows("actif"), 1);
+    checkColumns("French");
     program.Exit();
 }
 

@@ -267,8 +267,23 @@ TEST_F(MultiStream, FasterPortQueuesItsSurplus) {
     EXPECT_EQ(Queue(0), (std::deque<int>{13}));
 }
 
-// A reception that ends inside a record hands nothing on in that call; the vectors follow once every
-// port has delivered again.
+// The stream ends with ports out of phase: two ports read their last records ahead of the others,
+// and when the others' last readings arrive every sample is complete. Those samples go on, though
+// the ports that were ahead deliver nothing more.
+TEST_F(MultiStream, CompleteSamplesGoOnWhenThePortsAheadDeliverNoMore) {
+    Start(4);
+    Feed(2, Record(0, 30));
+    Feed(1, Record(0, 20));
+    Feed(0, Record(0, 10) + Record(1, 11));
+    EXPECT_EQ(Feed(3, Record(0, 40) + Record(1, 41)).nVectors, 1);
+    EXPECT_EQ(Feed(1, Record(1, 21)).nVectors, 0);
+    EXPECT_EQ(Feed(2, Record(1, 31)).nVectors, 1);
+    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{10, 20, 30, 40}, {11, 21, 31, 41}}));
+    for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(Queue(slot).empty()) << slot;
+}
+
+// A reception that ends inside a record hands nothing on in that call; the complete samples follow
+// with the next reception that ends on a record boundary.
 TEST_F(MultiStream, ReceptionEndingInsideARecordWaits) {
     Start(2);
     Feed(0, Record(0, 1) + Record(1, 2));
@@ -276,8 +291,8 @@ TEST_F(MultiStream, ReceptionEndingInsideARecordWaits) {
     EXPECT_EQ(r.nVectors, 0);
     EXPECT_TRUE(r.bIncompleteLine);
     EXPECT_EQ(r.nRemainingLength, 1);
-    EXPECT_EQ(Feed(1, Record(2, 5).substr(1)).nVectors, 0);
-    EXPECT_EQ(Feed(0, Record(2, 6)).nVectors, 3);
+    EXPECT_EQ(Feed(1, Record(2, 5).substr(1)).nVectors, 2);
+    EXPECT_EQ(Feed(0, Record(2, 6)).nVectors, 1);
     EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{1, 3}, {2, 4}, {6, 5}}));
 }
 

@@ -15,8 +15,6 @@
 namespace {
 
 using Page = CDlgSensorConnection;
-// The list keeps a column's width with the spacing of its header item on both sides.
-constexpr int kPadding = 12;
 
 class PortList : public testing::Test {
 protected:
@@ -242,21 +240,38 @@ TEST(PortListBaud, TextsCodesAndIndexes) {
 }
 
 TEST_F(PortList, LayoutOfColumnsAndControls) {
+    const int weights[] = {36, 5, 10, 4, 12, 12, 17};
+    int headings = 0;
+    for (int c = 0; c < 8; ++c) headings += page.List().GetHeadingWidth(c);
     for (const auto& [width, height, group] : {std::tuple{900, 500, 881}, std::tuple{368, 364, 350},
                                                std::tuple{369, 365, 350}, std::tuple{200, 100, 350}}) {
         SCOPED_TRACE(width);
         page.RelayoutList(CRect(0, 0, width, height));
         EXPECT_EQ(page.GroupRect().Width(), group);
         EXPECT_EQ(page.GroupRect().Height(), height < 365 ? 350 : height - 15);
-        const int a = (group - 20) - 98;
+        // Each column its heading's width, and the list's spare width shared by the weights; the
+        // columns end 4 pixels short of the list's edge, or with no spare width at their headings.
+        const int spare = std::max(0, (group - 20) - 4 - headings);
         int sum = 0;
-        const int weights[] = {36, 5, 10, 4, 12, 12, 17};
         for (int c = 0; c < 7; ++c) {
-            EXPECT_EQ(page.List().GetColumnWidth(c) - kPadding, a * weights[c] / 126) << c;
-            sum += a * weights[c] / 126;
+            EXPECT_EQ(page.List().GetColumnWidth(c),
+                      page.List().GetHeadingWidth(c) + spare * weights[c] / 126)
+                << c;
+            sum += page.List().GetColumnWidth(c);
         }
-        EXPECT_EQ(page.List().GetColumnWidth(7) - kPadding, a - sum - 2);
+        EXPECT_EQ(sum + page.List().GetColumnWidth(7), std::max(headings, (group - 20) - 4));
+        EXPECT_GE(page.List().GetColumnWidth(7), page.List().GetHeadingWidth(7));
     }
+    // The widths follow the headings of the language.
+    frame.offset = 0;
+    page.FillPortList(0);
+    page.RelayoutList(CRect(0, 0, 200, 100));
+    for (int c = 0; c < 8; ++c) {
+        const int width = page.List().GetColumnWidth(c);
+        EXPECT_EQ(width, page.List().GetHeadingWidth(c)) << c;
+    }
+    frame.offset = 1000;
+    page.FillPortList(0);
     // The multiport box shortens the list by 23 and stands above the row of controls.
     page.RelayoutList(CRect(0, 0, 900, 500));
     CRect list;

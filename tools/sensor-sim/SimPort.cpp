@@ -308,6 +308,19 @@ void CSimPort::HoldDelivery(bool hold) {
     m_sim.Wake();
 }
 
+std::size_t CSimPort::HeldBytes() const {
+    std::lock_guard lock(m_sim.m_mutex);
+    return m_deliveryHeld ? m_hostQueue.size() : 0;
+}
+
+void CSimPort::ReleaseHeldBytes(std::size_t count) {
+    std::lock_guard lock(m_sim.m_mutex);
+    if (!m_deliveryHeld || m_master < 0 || !m_slaveOpen) return;
+    count = std::min(count, m_hostQueue.size());
+    const ssize_t n = ::write(m_master, m_hostQueue.data(), count);
+    if (n > 0) m_hostQueue.erase(m_hostQueue.begin(), m_hostQueue.begin() + n);
+}
+
 void CSimPort::SkipRecords(int count) {
     std::lock_guard lock(m_sim.m_mutex);
     m_skipRecords = count;

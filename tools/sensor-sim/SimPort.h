@@ -167,6 +167,10 @@ public:
     // program reads this device late, as a host may read one of several USB devices behind the
     // others. Nothing is lost; it arrives at once when released.
     void HoldDelivery(bool hold);
+    // While delivery is held: how many bytes wait, and the first count of them sent on now (the
+    // program reads part of what waits), the rest still held.
+    std::size_t HeldBytes() const;
+    void ReleaseHeldBytes(std::size_t count);
 
 private:
     friend class CSensorSim;
