@@ -309,8 +309,18 @@ void CMainFrame::ApplyStoredBarVisibility(bool digitalViewsAvailable) {
 // --- Registration hub ---------------------------------------------------------------------------
 
 void CMainFrame::RegisterChildWindow(CMsgWnd* window, int tag, UINT code) {
-    if (tag == frameid::START_UP_REGISTER_TAG && code == frameid::START_UP_REGISTER_CODE)
-        OnRegisterWindow(code, window);
+    using namespace frameid;
+    if (tag == START_UP_REGISTER_TAG && code == START_UP_REGISTER_CODE) OnRegisterWindow(code, window);
+    // A step dialog is created anew for every run: the slot follows the dialog registered last.
+    if (tag == DIALOG_REGISTER_TAG && code >= WM_REGISTER_CALIB_FIRST && code <= WM_REGISTER_CALIB_LAST)
+        m_sPointer.hCalibDialog[code - WM_REGISTER_CALIB_FIRST] = window ? window->GetSafeHwnd() : nullptr;
+}
+
+CMsgWnd* CMainFrame::CalibDialog(UINT message) const {
+    using namespace frameid;
+    if (message < WM_REGISTER_CALIB_FIRST || message > WM_REGISTER_CALIB_LAST) return nullptr;
+    const HWND handle = m_sPointer.hCalibDialog[message - WM_REGISTER_CALIB_FIRST];
+    return handle ? CMsgWnd::FromHandle(handle) : nullptr;
 }
 
 void CMainFrame::OnRegisterWindow(UINT message, CMsgWnd* window) {
@@ -326,8 +336,6 @@ void CMainFrame::OnRegisterWindow(UINT message, CMsgWnd* window) {
         slot = &m_sPointer.pDiagram;
     } else if (message == WM_REGISTER_LIGHT) {
         slot = &m_sPointer.pLight;
-    } else if (message >= WM_REGISTER_CALIB_FIRST && message <= WM_REGISTER_CALIB_LAST) {
-        slot = &m_sPointer.pCalibDialog[message - WM_REGISTER_CALIB_FIRST];
     } else if (message == START_UP_REGISTER_CODE) {
         slot = &m_sPointer.pDlgStartUp;
     }

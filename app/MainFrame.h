@@ -20,6 +20,7 @@
 #include "app/FrameServices.h"
 #include "app/FrameValueDistribution.h"
 #include "app/SettingsStore.h"
+#include "app/StopWatch.h"
 #include "app/TrqView.h"
 #include "app/ViewBar.h"
 #include "app/ViewBarLayout.h"
@@ -51,8 +52,9 @@ struct FramePointers {
     CMsgWnd* pDiagram = nullptr;
     // The panes 131, 133, 202, 135, 136, 137, 138 and 139, in this order.
     std::array<CMsgWnd*, CTrqView::PANE_COUNT> pPane{};
-    // The calibration message dialogs (the first also for the save-measured-values message).
-    std::array<CMsgWnd*, 5> pCalibDialog{};
+    // The step dialogs of the sensor adjustment, by the handle each registered with: a dialog that
+    // is gone no longer answers to its handle, so its slot reads as empty.
+    std::array<HWND, 5> hCalibDialog{};
     CMsgWnd* pDlgStartUp = nullptr;
     CMsgWnd* pLight = nullptr;
 };
@@ -87,6 +89,9 @@ public:
     // --- Registration hub
     // The direct registration of the start-up dialog (tag 456, code WM_USER+236).
     void RegisterChildWindow(CMsgWnd* window, int tag, UINT code);
+    // The step dialog registered last under a message of WM_USER+205 to WM_USER+209 while it still
+    // exists; null otherwise.
+    CMsgWnd* CalibDialog(UINT message) const;
     const FramePointers& Pointers() const { return m_sPointer; }
     bool IsSetUpPending() const { return m_bSetUpPending; }
     int FinishingSetUpRuns() const { return m_nSetUpRuns; }
@@ -161,6 +166,8 @@ public:
     LRESULT OnSetMessageString(WPARAM promptId, LPARAM text);
     // What the measured-values writer reports before it asks for message 5291.
     void SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning);
+    // Times the measured-values writer's work between two progress reports.
+    CStopWatch& StopWatch() { return m_stopWatch; }
     // The navigation tree in the navigation bar and the status bar's clock panes.
     CFrameNavigation& Navigation() { return *m_pNavigation; }
     CFrameClock& StatusClock() { return *m_pClock; }
@@ -397,6 +404,7 @@ private:
     int m_nLastStatusId = 0;
     double m_dStoreProgress = 100.0;
     double m_dStoreSpeed = 0.0;
+    CStopWatch m_stopWatch;
     bool m_bStopWatchRunning = false;
     UINT m_nLastPromptId = 0;
     std::unique_ptr<CFrameMenu> m_pMenu;

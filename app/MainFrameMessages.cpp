@@ -29,6 +29,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The step dialogs' messages are taken and passed over: a pointer in a posted message may be gone
+// by the time it arrives (the dialogs register with a call instead, RegisterChildWindow).
 bool IsRegistrationMessage(UINT message) {
     using namespace frameid;
     return message == WM_REGISTER_VIEW ||

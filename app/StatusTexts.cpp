@@ -27,7 +27,7 @@ constexpr int kSpeedLabel = 5294;
 
 std::string MessageText(int number, int offset, const StoreProgress& progress) {
     if (number >= MSG_READY && number <= MSG_WAIT_TRIGGER_STOP) return Text(number, offset);
-    if (number != MSG_STORE_PROGRESS) return Text(MSG_UNKNOWN, offset);
+    if (number != MSG_STORE_PROGRESS) return kUnknownMessageText;
     std::string text = Text(MSG_STORE_PROGRESS, offset) + " " + Fixed("%2.0f", progress.percent);
     if (!progress.stopWatchRunning) return text + " %)";
     std::string speed;

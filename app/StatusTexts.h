@@ -11,7 +11,8 @@ constexpr int MSG_MEASURING = 5272;
 constexpr int MSG_WAIT_TRIGGER_START = 5273;
 constexpr int MSG_WAIT_TRIGGER_STOP = 5274;
 constexpr int MSG_STORE_PROGRESS = 5291;
-constexpr int MSG_UNKNOWN = 5295;
+// Any other number: this text, in every language.
+constexpr const char* kUnknownMessageText = "n.a. unbekannte Status Nachricht";
 
 struct StoreProgress {
     double percent = 100.0;

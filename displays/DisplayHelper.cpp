@@ -191,10 +191,18 @@ std::string CDisplayHelper::FormatTemperature(const std::string& strValue, std::
                   Fixed<5539, 2>);
 }
 
+std::string CDisplayHelper::FormatDigits(const std::string& strValue, std::string* pNumberText,
+                                         std::string* pUnitText, int* pUnitStringId, int* pUnitIndex,
+                                         int* pDecimals, double* pUnitFactor) {
+    return Finish('X', strValue, {pNumberText, pUnitText, pUnitStringId, pUnitIndex, pDecimals, pUnitFactor},
+                  Fixed<UnitTable::TEXT_RAW_COUNT, 0>);
+}
+
+// A quantity letter no sensor defines: the number without a unit anyone knows.
 std::string CDisplayHelper::FormatOther(const std::string& strValue, std::string* pNumberText,
                                         std::string* pUnitText, int* pUnitStringId, int* pUnitIndex,
                                         int* pDecimals, double* pUnitFactor) {
-    return Finish('X', strValue, {pNumberText, pUnitText, pUnitStringId, pUnitIndex, pDecimals, pUnitFactor},
+    return Finish('?', strValue, {pNumberText, pUnitText, pUnitStringId, pUnitIndex, pDecimals, pUnitFactor},
                   Fixed<5361, 0>);
 }
 
@@ -247,6 +255,9 @@ std::string CDisplayHelper::FormatValue(int nChannel, std::string strValue, cons
                 break;
             case 'T':
                 format = &CDisplayHelper::FormatTemperature;
+                break;
+            case 'X':
+                format = &CDisplayHelper::FormatDigits;
                 break;
             default:
                 break;

@@ -7,6 +7,7 @@
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
+#include "platform/SystemQueries.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
@@ -33,6 +34,7 @@ constexpr UINT kProgressMs = 1000;
 constexpr UINT kSlaveRetryMs = 50;
 constexpr int kSlaveRetries = 5;
 constexpr UINT kReadingAfterScalingMs = 500;
+constexpr UINT kReadingWhileWriteWaitsMs = 50;
 constexpr int kStartSourceSystemTime = 5;
 
 }  // namespace
@@ -80,9 +82,6 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
         {C::PushButton, IDC_CONTROL, "", 96, 64, 76, 16},
         {C::Custom, IDC_LED_CONTROL, "", 176, 65, 14, 14},
         {C::Custom, IDC_LED_SLAVE, "", 192, 65, 14, 14},
-        {C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 14, 186, 90, 30},
-        {C::Custom, IDC_LED_ABORT, "", 18, 196, 80, 14},
-        {C::Static, IDC_CYCLES, "0", 110, 196, 30, 10},
         {C::Static, IDC_RATE, "n.a.", 14, 92, 190, 10},
         {C::Static, IDC_SERIAL, "n.a.", 14, 104, 190, 10},
         {C::Static, IDC_RANGE, "n.a.", 14, 116, 190, 20},
@@ -98,6 +97,23 @@ std::vector<DlgControl> CDlgMeasureDiagram::Layout() const {
     };
     for (UINT n = 0; n < 4; ++n)
         controls.push_back({C::CheckBox, IDC_SENSOR_1 + n, "", 18 + static_cast<int>(n) * 46, 166, 44, 10});
+    // The developer's diagnostics, right of the run's controls; their texts are the developer's own.
+    const std::array<const char*, 7> statLabels{"Fehlende Werte",  "Unvollst. Zeilen",  "Restlänge",
+                                                "Max. Puffer",     "Max. Puffer (100)", "Max. Queue",
+                                                "Max. Queue (100)"};
+    controls.push_back({C::GroupBox, IDC_MONITOR_GROUP, "Process Monitor", 212, 10, 150, 128});
+    for (std::size_t k = 0; k < IDC_STAT_LABEL.size(); ++k) {
+        const int y = 22 + 12 * static_cast<int>(k);
+        controls.push_back({C::Static, IDC_STAT_LABEL[k], statLabels[k], 216, y, 58, 9});
+        for (UINT n = 0; n < 4; ++n)
+            controls.push_back(
+                {C::Static, IDC_STAT_FIRST[k] + n, "0", 276 + 21 * static_cast<int>(n), y, 19, 9});
+    }
+    controls.push_back({C::GroupBox, IDC_ABORT_GROUP, "Abbruch / Grund", 216, 106, 66, 28});
+    controls.push_back({C::Custom, IDC_LED_ABORT, "", 219, 116, 60, 14});
+    controls.push_back({C::Static, IDC_CYCLES_LABEL, "Zyklen", 285, 118, 26, 9});
+    controls.push_back({C::Static, IDC_CYCLES, "0", 312, 118, 16, 9});
+    controls.push_back({C::PushButton, IDC_DIAGNOSTICS_OFF, "Aus", 330, 115, 28, 14});
     return controls;
 }
 
@@ -201,10 +217,9 @@ int CDlgMeasureDiagram::LoadSettings() {
         m_bFirstInit = false;
     }
     for (UINT n = 0; n < 4; ++n) CheckDlgButton(IDC_SENSOR_1 + n, 1);
-    // The developer diagnostics are not part of this program: their controls stay hidden.
-    for (UINT id : {IDC_ABORT_GROUP, IDC_CYCLES, IDC_DEFAULT, IDC_POINTS_LABEL, IDC_MAX_POINTS})
-        plat::ShowDlgItem(*this, id, false);
-    m_ledAbort.ShowWindow(SW_HIDE);
+    plat::ShowDlgItem(*this, IDC_DEFAULT, false);
+    m_bDeveloperMode = CReceiveStatistics::IsDeveloperUser(plat::LoginName());
+    ShowDiagnosticControls(m_bDeveloperMode);
     m_ledSlave.ShowWindow(SW_HIDE);
     m_progress.SetRange32(0, CDurationOptions::PROGRESS_RANGE);
     UpdateSensorChecks();
@@ -325,6 +340,9 @@ BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
         case IDC_LED_SLAVE:
             OnLedSlaveSetup();
             break;
+        case IDC_DIAGNOSTICS_OFF:
+            ShowDiagnosticControls(false);
+            break;
         default:
             if (id >= IDC_SENSOR_1 && id < IDC_SENSOR_1 + 4) OnChkSensor(static_cast<int>(id - IDC_SENSOR_1));
             break;
@@ -355,6 +373,13 @@ void CDlgMeasureDiagram::StartMeasurement() {
     }
     MsureDgrmRecord& r = *m_psMsureDgrm;
     const bool trigger = r.run.bTriggerArmed;
+    // The sensor is asked first: a start it cannot be sent (its cable pulled a moment ago) keeps the
+    // last run's record, its chart and its file as they were. Its values arrive after this turn,
+    // once the run below is set up.
+    if (!trigger) {
+        m_frame.COM_SetMeasureRate();
+        if (!m_frame.COM_StartMeasure(-1, true)) return;
+    }
     m_host.ClearValuesRegistered();
     r.run.bTrggrWasActivLastTime = false;
     m_bSeriesStart = m_bSeriesStartCopy;
@@ -386,12 +411,10 @@ void CDlgMeasureDiagram::StartMeasurement() {
         m_host.SetTriggerStarted(true);
         SetStatus(kTextTriggerRun);
     } else {
-        m_frame.COM_SetMeasureRate();
         SetStatus(kTextMeasuring);
         recorder.m_bWaitForTriggerStart = false;
         SetRunButtons();
         recorder.OpenRun();
-        m_frame.COM_StartMeasure(-1, true);
     }
     m_bRunEvaluationPending = true;
     SetTimer(TIMER_PROGRESS, kProgressMs);
@@ -522,6 +545,13 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
     // Until a stopped run has ended, whatever value arrives is still recorded into it: a reading
     // asked for then would become a point the sensor never streamed.
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending) return;
+    // A reading asked for while a settings write waits for its acknowledgement would take the
+    // link's state from the write: the acknowledgement would then be taken for nothing and the
+    // write reported as unconfirmed. The reading waits its turn.
+    if (m_frame.COM_HasPendingConfigWrite()) {
+        SetTimer(TIMER_SINGLE_SHOT, kReadingWhileWriteWaitsMs);
+        return;
+    }
     m_frame.COM_ResetMeasureValues();
     m_frame.InitAveraging(1);
     m_frame.COM_SingleShotAll(false, -1);
@@ -760,4 +790,32 @@ void CDlgMeasureDiagram::AcquisitionTick() {
         return;
     }
     m_frame.COM_SingleShot();
+}
+
+// --- Developer diagnostics ------------------------------------------------------------------------
+
+std::string CDlgMeasureDiagram::ZMCodeToText(int state) {
+    return ::ZMCodeToText(state);
+}
+
+void CDlgMeasureDiagram::ShowDiagnosticControls(bool show) {
+    m_bDiagnosticsShown = show;
+    for (UINT id : {IDC_MONITOR_GROUP, IDC_ABORT_GROUP, IDC_CYCLES_LABEL, IDC_CYCLES, IDC_DIAGNOSTICS_OFF,
+                    IDC_POINTS_LABEL, IDC_MAX_POINTS})
+        plat::ShowDlgItem(*this, id, show);
+    for (std::size_t k = 0; k < IDC_STAT_LABEL.size(); ++k) {
+        plat::ShowDlgItem(*this, IDC_STAT_LABEL[k], show);
+        for (UINT n = 0; n < 4; ++n) plat::ShowDlgItem(*this, IDC_STAT_FIRST[k] + n, show);
+    }
+    m_ledAbort.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    // The sensor check boxes show as the sensors call for.
+    UpdateSensorChecks();
+}
+
+void CDlgMeasureDiagram::ReceiveStatistic(ReceiveStat kind, int sensor, int value) {
+    const std::optional<int> shown = m_statistics.Report(kind, sensor, value);
+    // Thousands of receptions a second: the texts are only written while someone can read them.
+    if (!shown || !m_bDiagnosticsShown) return;
+    SetDlgItemText(IDC_STAT_FIRST[static_cast<std::size_t>(kind)] + static_cast<UINT>(sensor),
+                   std::to_string(*shown));
 }

@@ -23,6 +23,7 @@
 #include "measurement/DurationOptions.h"
 #include "measurement/MeasureDgrmStruct.h"
 #include "measurement/MeasureRunRecord.h"
+#include "measurement/ReceiveStatistics.h"
 #include "platform/ui/DialogWnd.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "sensorlink/LinkServices.h"
@@ -61,6 +62,8 @@ public:
     virtual int IoNioStorageMode() const = 0;
     virtual int DiagramAutoStorageMode() const = 0;
     virtual void SetRunStopTime(std::int64_t seconds) = 0;
+    // attached: a sensor is connected; known: it reports a valid measurement uncertainty.
+    virtual void SetUncertaintyAvailable(bool /*attached*/, bool /*known*/) {}
     // The displays.
     virtual void SetLightState(int state) = 0;
     virtual void EnableChannelFormButtons(bool enable) = 0;
@@ -126,7 +129,14 @@ public:
         IDC_DURATION = 1433,
         IDC_POINTS_LABEL = 1435,
         IDC_DURATION_GROUP = 1436,
+        // Developer diagnostics.
+        IDC_MONITOR_GROUP = 1370,
+        IDC_CYCLES_LABEL = 1368,
+        IDC_DIAGNOSTICS_OFF = 1770,
     };
+    // The receive statistics: per kind a row label and the figures of sensors 1 to 4.
+    static constexpr std::array<UINT, 7> IDC_STAT_LABEL{1411, 1380, 1366, 1389, 1367, 1412, 1445};
+    static constexpr std::array<UINT, 7> IDC_STAT_FIRST{1381, 1385, 1391, 1401, 1405, 1441, 1446};
     // Window timers.
     enum : UINT_PTR {
         TIMER_BLINK = 0,
@@ -176,6 +186,8 @@ public:
     // --- Texts and sensor lines
     bool UpdateLanguage();
     bool UpdateSensorInfoTexts(int languageOffset);
+    // The uncertainty line after its label (5199, its colons taken out here).
+    std::string UncertaintyLine(std::string label, bool bothChannels, int languageOffset) const;
 
     // --- Duration list and progress
     void FillDurationOptions() override;
@@ -214,6 +226,14 @@ public:
     std::string ButtonVisibilityText() const override {
         return ::ButtonVisibilityText(m_psMsureDgrm->sIsVisible);
     }
+    void ReceiveStatistic(ReceiveStat kind, int sensor, int value) override;
+
+    // --- Developer diagnostics
+    // The name of a workflow state, for trace texts.
+    static std::string ZMCodeToText(int state);
+    void ShowDiagnosticControls(bool show);
+    bool m_bDeveloperMode = false;
+    const CReceiveStatistics& Statistics() const { return m_statistics; }
 
     // IMeasureAdjustRun: what the measurement settings pane asks of this pane.
     void StopMeasure() override;
@@ -293,6 +313,8 @@ private:
     CLedButton m_ledSlave;
     CLedButton m_ledAbort;
     CProgressCtrl m_progress;
+    CReceiveStatistics m_statistics;
+    bool m_bDiagnosticsShown = false;
     bool m_bFirstInit = true;
     bool m_bRunWritePending = false;
     int m_nSlaveSetupCount = 0;

@@ -5,6 +5,7 @@
 #include "app/TrqView.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/NumberText.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -85,9 +86,27 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     }
     const std::uint32_t serial = m_frame.m_aSensor[0].sStatorHeader.nSerialNumber;
     SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
-    SetDlgItemText(IDC_RANGE, Text(kTextRange) + m_host.UpperRangeText());
-    SetDlgItemText(IDC_UNCERTAINTY, uncertainty + " " + kNotAvailable);
+    const std::string range = m_host.UpperRangeText();
+    SetDlgItemText(IDC_RANGE, Text(kTextRange) + range);
+    SetDlgItemText(IDC_UNCERTAINTY,
+                   UncertaintyLine(uncertainty, range.rfind(" ( A / B )", 0) == 0, languageOffset));
     return found;
+}
+
+// The uncertainties the sensor holds for its channels, both where the line above shows both.
+std::string CDlgMeasureDiagram::UncertaintyLine(std::string label, bool bothChannels,
+                                                int languageOffset) const {
+    label.erase(std::remove(label.begin(), label.end(), ':'), label.end());
+    bool validA = false;
+    bool validB = false;
+    const double a = m_frame.COM_GetCalibValue(0, &validA, nullptr, nullptr, 1);
+    const double b = m_frame.COM_GetCalibValue(0, &validB, nullptr, nullptr, 0);
+    const std::string textA = CNumberText::UncertaintyText(languageOffset, a);
+    const std::string textB = CNumberText::UncertaintyText(languageOffset, b);
+    if (validA && validB && bothChannels) return label + " ( A / B ): " + textA + " % / " + textB + " %";
+    if (validA) return label + " ( A ): " + textA + " %";
+    if (validB && bothChannels) return label + " ( B ): " + textB + " %";
+    return label + ": " + kNotAvailable;
 }
 
 // --- Duration list and progress -----------------------------------------------------------------
@@ -176,6 +195,16 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
     SetStatus(kTextReady);
     if (ILinkCalibrationPane* calibration = m_frame.COM_GetServices().pCalibrationPane)
         calibration->EnableButtons(true);
+    // The documentation offers the uncertainty line of a file header only for a sensor that has one.
+    bool known = false;
+    const bool several = SeveralSensors();
+    for (int channel = 0; channel < (several ? 4 : 2); ++channel) {
+        bool valid = false;
+        m_frame.COM_GetCalibValue(several ? channel : 0, &valid, nullptr, nullptr,
+                                  several || channel == 0 ? 1 : 0);
+        known = known || valid;
+    }
+    m_host.SetUncertaintyAvailable(true, known);
     UpdateSensorInfoTexts(LanguageOffset());
     UpdateLanguage();
     m_iLanguagePending = 0;
@@ -185,6 +214,7 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
 
 void CDlgMeasureDiagram::OnSensorDetached() {
     m_bSensorConnected = false;
+    m_host.SetUncertaintyAvailable(false, false);
     m_frame.COM_ResetSensorRecords();
     m_frame.COM_ResetMeasureValues();
     m_psMsureDgrm->sIsVisible = {};
@@ -362,6 +392,9 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     const int height = h < 357 ? 342 : h - 15;
     const int x = 28;
     int y = height - 41;
+    // The developer sees the figures the row is placed by until the receive statistics come.
+    SetDlgItemText(IDC_STAT_FIRST[3], std::to_string(h));
+    SetDlgItemText(IDC_STAT_FIRST[3] + 1, std::to_string(y));
     // Below a docked diagram bar the row keeps clear of the buttons and lines above it.
     if (!m_frame.DiagramBar().IsFloatingBar() && y <= kDockedRowTop) y = kDockedRowTop;
     plat::MoveDlgItem(*this, IDC_GROUP, CRect(10, 5, 10 + width, 5 + height + 4));

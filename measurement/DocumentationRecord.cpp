@@ -109,6 +109,12 @@ std::vector<std::pair<const char*, const std::string*>> CDocumentationRecord::Te
     return texts;
 }
 
+int CDocumentationRecord::EnabledOutputs() const {
+    const bool values = m_s.sAutoStorageMW.iSelected != 0 && !m_strMWTargetDirectory.empty();
+    const bool ioNio = m_s.sAutoStorageIONIO.iSelected != 0 && !m_strIONIOTargetDirectory.empty();
+    return (values ? 1 : 0) | (ioNio ? 2 : 0);
+}
+
 std::string CDocumentationRecord::GetLineEnd() const {
     switch (m_s.iLineEnd) {
         case 0:

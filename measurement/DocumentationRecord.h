@@ -42,6 +42,9 @@ public:
     char GetDecimalSeparator() const;
     // The number text with the chosen decimal separator.
     std::string ApplyDecimalSeparator(std::string_view numberText) const;
+    // The automatic ".csv" outputs switched on with a folder: 0 none, 1 values, 2 IO/NIO results,
+    // 3 both.
+    int EnabledOutputs() const;
     // 0 when numbers are written with ",", 1000 otherwise: the language whose formatting gives it.
     int GetDecimalLanguageOffset() const { return m_s.iDecimalSeparator == 0 ? 0 : 1000; }
 

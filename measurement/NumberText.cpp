@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "app/TextFormat.h"
+#include "app/TextHelpers.h"
 #include "displays/ChannelDisplayRecords.h"
 
 namespace {
@@ -49,6 +51,12 @@ std::string CNumberText::FormatDecimals(double value, int channel, int languageO
         decimals = m_pRecords->m_aRecord[static_cast<std::size_t>(channel)].nDecimals;
     if (languageOffset == -1) languageOffset = m_iFormatLanguageOffset;
     return DecimalsText(value, decimals, languageOffset);
+}
+
+std::string CNumberText::UncertaintyText(int languageOffset, double percent) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", percent);
+    return SwapDecimalSeparator(languageOffset, TrimTrailingZeros(buffer));
 }
 
 std::string CNumberText::SwapDecimalSeparator(int languageOffset, std::string_view text) {

@@ -19,6 +19,9 @@ public:
     std::string FormatDecimals(double value, int channel, int languageOffset, int decimals) const;
     // Points become commas for 0, 2000 and 3000, commas become points for 1000.
     static std::string SwapDecimalSeparator(int languageOffset, std::string_view text);
+    // A measurement uncertainty in percent: "%f" without its trailing zeros (nor a trailing
+    // separator), in the language's notation.
+    static std::string UncertaintyText(int languageOffset, double percent);
 
     struct EditState {
         std::string text;

@@ -107,6 +107,7 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
     const std::size_t points = m_pCsv->PointCount();
     m_nProgressStep =
         points > 5000 ? static_cast<std::size_t>(std::lround(static_cast<double>(points) / 100.0)) : 0;
+    m_host.OnSliceWritten(0);
 }
 
 bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
@@ -125,6 +126,7 @@ bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
             FinishWrite();
             return true;
         }
+        m_host.OnSliceWritten(text.size());
         while (m_nProgressStep &&
                m_nNextRow >= (static_cast<std::size_t>(m_nProgressDone) + 1) * m_nProgressStep)
             m_host.ShowStorageProgress(++m_nProgressDone);

@@ -32,6 +32,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // The status text of the storage progress with this percentage, and the idle status.
     virtual void ShowStorageProgress(int percent) = 0;
+    // A slice of rows of this many bytes went into its file; 0 when a write begins.
+    virtual void OnSliceWritten(std::size_t /*bytes*/) {}
     virtual void ShowIdleStatus() = 0;
     virtual HeaderInputs CurrentHeaderInputs() const = 0;
     // The run's IO/NIO outcome of both conditions; hasLimits false for a condition without limits.

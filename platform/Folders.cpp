@@ -97,6 +97,11 @@ bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* e
                            error);
 }
 
+bool CanWriteInto(const std::filesystem::path& folder) {
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 void Warn(std::string_view text) {
     std::cerr << "trqk: warning: " << text << std::endl;
 }

@@ -29,6 +29,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
                      std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
+// The folder exists and this user may create files in it.
+bool CanWriteInto(const std::filesystem::path& folder);
+
 // A warning on standard error, prefixed with the program's name.
 void Warn(std::string_view text);
 

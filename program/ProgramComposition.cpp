@@ -2,7 +2,9 @@
 
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
+#include "program/ProgramCalibration.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramMenuServices.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSensorInfo.h"
@@ -21,6 +23,7 @@ void CProgramComposition::Attach() {
 
 void CProgramComposition::Compose(CMainFrame& frame) {
     // The run of an earlier frame reads its settings pane and displays: it goes first.
+    m_pDocumentationPane.reset();
     m_pSensorInfo.reset();
     m_pRun.reset();
     m_pSettingsPane.reset();
@@ -28,11 +31,15 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
+    m_pCalibration = std::make_unique<CProgramCalibration>(frame);
+    m_pCalibration->Install();
     m_pMenuServices = std::make_unique<CProgramMenuServices>(frame, *m_pDisplays);
     m_pMenuServices->Install();
     m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
     m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays, *m_pSettingsPane);
     m_pRun->Install();
+    m_pDocumentationPane = std::make_unique<CProgramDocumentationPane>(frame, *m_pRun);
+    m_pDocumentationPane->Install();
     m_pDisplays->SetRun(m_pRun.get());
     m_pSettingsPane->Install();
     m_pSensorInfo = std::make_unique<CProgramSensorInfo>(frame, *m_pDisplays, *m_pSetup, *m_pRun);

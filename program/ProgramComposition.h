@@ -6,6 +6,8 @@
 #include <memory>
 
 class CMainFrame;
+class CProgramCalibration;
+class CProgramDocumentationPane;
 class CProgramDisplays;
 class CProgramMenuServices;
 class CProgramRun;
@@ -24,20 +26,25 @@ public:
     // The parts over the frame last composed (null before).
     CProgramDisplays* Displays() const { return m_pDisplays.get(); }
     CProgramSetup* Setup() const { return m_pSetup.get(); }
+    CProgramCalibration* Calibration() const { return m_pCalibration.get(); }
     CProgramMenuServices* MenuServices() const { return m_pMenuServices.get(); }
     CProgramRun* Run() const { return m_pRun.get(); }
     CProgramSettingsPane* SettingsPane() const { return m_pSettingsPane.get(); }
     CProgramSensorInfo* SensorInfo() const { return m_pSensorInfo.get(); }
+    CProgramDocumentationPane* DocumentationPane() const { return m_pDocumentationPane.get(); }
 
 private:
     void Compose(CMainFrame& frame);
 
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
+    std::unique_ptr<CProgramCalibration> m_pCalibration;
     std::unique_ptr<CProgramMenuServices> m_pMenuServices;
     // The run reads the settings pane's record: the settings pane goes last.
     std::unique_ptr<CProgramSettingsPane> m_pSettingsPane;
     std::unique_ptr<CProgramRun> m_pRun;
     // The information page asks the run to stop and the set-up for its range texts.
     std::unique_ptr<CProgramSensorInfo> m_pSensorInfo;
+    // Edits the run's documentation record: it goes before the run.
+    std::unique_ptr<CProgramDocumentationPane> m_pDocumentationPane;
 };

@@ -9,6 +9,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/NumberText.h"
 #include "platform/DialogService.h"
@@ -255,6 +256,7 @@ void CProgramRun::PrepareRun() {
     for (int k = 0; k < MeasureAdjustStruct::AXES; ++k)
         axes[static_cast<std::size_t>(k)] = AxisOn(k) ? AxisSource(k) : 0;
     m_curves = AssignChannelCurves(recorded, axes);
+    m_runSensors = CurrentSensors();
 }
 void CProgramRun::SetTriggerStarted(bool on) {
     m_trigger.m_bTriggerStarted = on;
@@ -333,10 +335,7 @@ void CProgramRun::OnRunEnded() {
 CsvRunInputs CProgramRun::RunInputs() const {
     CsvRunInputs run;
     run.columns = m_curves.columns;
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
-    for (int c = 0; c < 4; ++c)
-        run.decimals[static_cast<std::size_t>(c)] =
-            displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals;
+    run.decimals = SensorsOfTheRun().decimals;
     run.physicalUnits = m_documentation.m_s.bPhysUnit != 0;
     run.stopSource = m_adjust.m_s.iTrggrStopSource;
     run.measureCount = m_adjust.m_s.dMeasureCount;
@@ -394,8 +393,14 @@ void CProgramRun::ShowMessage(const std::string& text) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 void CProgramRun::ShowStorageProgress(int percent) {
-    m_frame.SetStoreProgress(percent, 0.0, false);
+    m_frame.SetStoreProgress(percent, m_dStoreSpeedKBs,
+                             m_frame.StopWatch().IsRunning() && m_dStoreSpeedKBs > 0.0);
     m_frame.SetStatusMessage(kStatusProgress);
+}
+// The speed of the last slice; the lap at the start of a write only starts the watch.
+void CProgramRun::OnSliceWritten(std::size_t bytes) {
+    const double seconds = m_frame.StopWatch().Lap();
+    m_dStoreSpeedKBs = seconds > 0.0 ? static_cast<double>(bytes) / 1024.0 / seconds : 0.0;
 }
 void CProgramRun::ShowIdleStatus() {
     m_frame.SetStatusMessage(kStatusReady);
@@ -443,18 +448,37 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     return sensor;
 }
 
+CProgramRun::RunSensors CProgramRun::CurrentSensors() const {
+    RunSensors now;
+    const int sensors = std::clamp(m_frame.m_nCountActivePorts, 1, 4);
+    for (int n = 0; n < sensors; ++n) now.sensors.push_back(HeaderSensorOf(n, sensors > 1));
+    const SENSORRECORD& first = m_frame.m_aSensor[0];
+    now.statorType = first.byStatorId;
+    // A sensor that tells its place among several is on a multi-sensor interface.
+    now.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
+    now.portDevice = m_frame.m_strActivePort;
+    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    for (int c = 0; c < 4; ++c) {
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const auto unit =
+            static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+        now.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
+        now.decimals[static_cast<std::size_t>(c)] = record.nDecimals;
+    }
+    return now;
+}
+
 HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     HeaderInputs header;
     const int language = LanguageOffset();
     auto text = [&](int germanId) { return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + language)); };
     header.languageOffset = language;
-    const int sensors = std::clamp(m_frame.m_nCountActivePorts, 1, 4);
-    for (int n = 0; n < sensors; ++n) header.sensors.push_back(HeaderSensorOf(n, sensors > 1));
-    const SENSORRECORD& first = m_frame.m_aSensor[0];
-    header.statorType = first.byStatorId;
-    // A sensor that tells its place among several is on a multi-sensor interface.
-    header.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
-    header.portDevice = m_frame.m_strActivePort;
+    const RunSensors run = SensorsOfTheRun();
+    header.sensors = run.sensors;
+    header.statorType = run.statorType;
+    header.interfaceFlag = run.interfaceFlag;
+    header.portDevice = run.portDevice;
+    header.unitText = run.unitText;
     header.samplingRateText =
         text(CDlgMeasureAdjustRules::RateIndexToStringId(m_frame.GetMeasureRateIndex()));
     header.reductionFactor = ReductionFactor();
@@ -464,13 +488,6 @@ HeaderInputs CProgramRun::CurrentHeaderInputs() const {
     header.stopSourceText = text(CDlgMeasureAdjustRules::StopSourceStringId(m_adjust.m_s.iTrggrStopSource));
     header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
     header.columns = m_curves.columns;
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
-    for (int c = 0; c < 4; ++c) {
-        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
-        const auto unit =
-            static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
-        header.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
-    }
     return header;
 }
 std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
@@ -551,7 +568,10 @@ void CProgramRun::StopRunForLackOfMemory() {
 // --- The frame's services -----------------------------------------------------------------------
 
 bool CProgramRun::IsValueStorageActive() const {
-    return m_outputs.IsManualExportPending() || ValuesStorageMode() != 0 || IoNioStorageMode() != 0;
+    return m_outputs.IsManualExportPending() || m_documentation.EnabledOutputs() != 0;
+}
+void CProgramRun::SetUncertaintyAvailable(bool attached, bool known) {
+    if (m_pDocumentationPane) m_pDocumentationPane->SetUncertaintyAvailable(attached, known);
 }
 void CProgramRun::OnAutoStorageDone(int code) {
     if (m_pPane) m_pPane->OnAutoStorageDone(code);

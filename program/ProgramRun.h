@@ -7,7 +7,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/FrameLanguage.h"
 #include "app/FrameMenu.h"
@@ -26,6 +28,7 @@
 #include "measurement/ThreadedConvertFile.h"
 #include "measurement/TriggerThresholds.h"
 
+class CDlgDocumentation;
 class CMainFrame;
 class CProgramDisplays;
 class CProgramSensorInfo;
@@ -52,6 +55,8 @@ public:
     void SetSensorInfo(const CProgramSensorInfo* info) { m_pSensorInfo = info; }
 
     CDlgMeasureDiagram* Pane() const { return m_pPane; }
+    // The documentation pane, once the view has made it.
+    void SetDocumentationPane(CDlgDocumentation* pane) { m_pDocumentationPane = pane; }
     CRunOutputs& Outputs() { return m_outputs; }
     CDocumentationRecord& Documentation() { return m_documentation; }
     // The documentation pane's report of a change to the record: it is stored at once.
@@ -82,6 +87,7 @@ public:
     int IoNioStorageMode() const override { return m_documentation.m_s.sAutoStorageIONIO.iSelected; }
     int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDMiSelected; }
     void SetRunStopTime(std::int64_t seconds) override { m_texts.m_tStopTime = seconds; }
+    void SetUncertaintyAvailable(bool attached, bool known) override;
     void SetLightState(int state) override;
     void EnableChannelFormButtons(bool enable) override;
     void ClearChannelForms() override;
@@ -129,6 +135,7 @@ public:
     std::int64_t Now() const override;
     void ShowMessage(const std::string& text) override;
     void ShowStorageProgress(int percent) override;
+    void OnSliceWritten(std::size_t bytes) override;
     void ShowIdleStatus() override;
     HeaderInputs CurrentHeaderInputs() const override;
     std::array<IoNioCondition, 2> IoNioConditions() const override;
@@ -181,6 +188,18 @@ private:
     bool ChannelRecorded(int channel) const;
     std::string RangeText(int form, unsigned code, std::uint8_t quantity) const;
     HeaderSensor HeaderSensorOf(int n, bool several) const;
+    // What the sensors making a run's values were set up with, taken as the run starts: the run's
+    // files describe them even once a pulled-out sensor's records have been reset.
+    struct RunSensors {
+        std::vector<HeaderSensor> sensors;
+        int statorType = 0;
+        int interfaceFlag = 0;
+        std::string portDevice;
+        std::array<std::string, 4> unitText;
+        std::array<int, 4> decimals{};
+    };
+    RunSensors CurrentSensors() const;
+    RunSensors SensorsOfTheRun() const { return m_runSensors ? *m_runSensors : CurrentSensors(); }
     static std::string Unset(const std::string& text) { return text == "n.a." ? std::string() : text; }
 
     CMainFrame& m_frame;
@@ -197,8 +216,11 @@ private:
     CTriggerThresholds m_trigger;
     std::unique_ptr<CThreadedConvertFile> m_pTicker;
     CDlgMeasureDiagram* m_pPane = nullptr;
+    CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
-    ChannelCurves m_curves;  // of the run that started last
+    ChannelCurves m_curves;                  // of the run that started last
+    std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
+    double m_dStoreSpeedKBs = 0.0;  // of the last slice written
 };

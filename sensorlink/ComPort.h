@@ -241,6 +241,11 @@ public:
     void COM_CalibPollTick();
     // The sensor stopped answering during a read-in.
     void COM_OnCalibAnswerTimeout();
+    // The user cancelled the adjustment during a read-in: the polling stops, the control signal
+    // the read-in switched on goes off again, the link goes idle, and what was read in so far is
+    // neither computed nor written. False when the read-in is over and its calibration is already
+    // being written (or the sensor restarts with it).
+    bool COM_StopCalibReadIn();
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
@@ -370,6 +375,9 @@ public:
     std::array<int, SENSORS> m_anGroupOfSensor{-1, -1, -1, -1};
     int m_nPortCount = 0;
     int m_nCountActivePorts = -1;
+    // The sensors of a multi-sensor interface are to be used one by one (not 0): the adjustment
+    // pane asks for it before it sends the user to the connection page.
+    int m_iSeparateSensors = 0;
     int m_nSensorsInUse = 1;
     int m_nCurrentSensor = 0;
     int m_nSensorsFound = 0;

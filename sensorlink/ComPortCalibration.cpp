@@ -45,6 +45,27 @@ void CComPort::COM_OnCalibAnswerTimeout() {
     AfxMessageBox(LoadText(TEXT_CALIB_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
 }
 
+bool CComPort::COM_StopCalibReadIn() {
+    const int state = m_iZMCOMConfgFlow;
+    const bool readingIn = state == ZM_READ_RAW_CALIB_INIT;
+    // Past the read-in the new calibration is on its way to the sensor (or the sensor restarts with
+    // it): that cannot be called back.
+    if (!readingIn && state != ZM_SET_CTRL_ON && state != ZM_SET_CTRL_OFF) return state == ZM_STOP_MEASURE;
+    StopCalibPolling();
+    m_bAdjustRunning = false;
+    m_bRawAnswered = true;
+    // The control signal is on during the control step, and once its switch-on is acknowledged;
+    // the switch-off's acknowledgement (with the control flags set again) ends in a plain reading.
+    if ((readingIn && m_nCalibStep == 2) || state == ZM_SET_CTRL_ON) {
+        COM_SetControlOff();
+        return true;
+    }
+    if (!readingIn) return true;  // a switch-off under way ends the same way
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    MAIN_FKTPTR = nullptr;
+    return true;
+}
+
 // One answer in state 22 (already decoded and counted).
 void CComPort::AddCalibAnswer() {
     KillFrameTimer(linktimer::FRAME_CALIB_ANSWER_TIMEOUT);

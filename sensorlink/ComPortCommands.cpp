@@ -71,6 +71,25 @@ bool CComPort::COM_StartMeasure(int iState, bool bClearChart) {
     if (!frame) return false;
     frame->SetTriggerMode(false);
     SetRateCode(frame->GetMeasureRateIndex());
+
+    // The request goes out before anything of the last run is touched: a start that cannot reach
+    // the sensor leaves its chart and its record as they were.
+    bool written = false;
+    const int stateBefore = m_iZMCOMConfgFlow;
+    if (m_bStreamMode) {
+        const bool multi = m_nCountActivePorts >= 2;
+        m_iZMCOMConfgFlow = iState != -1 ? iState : multi ? ZM_4xS_START_SSOSM : ZM_START_MEASURE_SOSM;
+        written = multi ? COM_StartStreamMulti() : COM_StartStream();
+    } else {
+        written = COM_SingleShot();
+    }
+    if (!written) {
+        KillPaneTimer(linktimer::PANE_WATCHDOG);
+        m_iZMCOMConfgFlow = stateBefore;
+        AfxMessageBox(LoadText(TEXT_START_NOT_SENT), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
     frame->InitAveraging(0);
     if (m_services.pDisplays) m_services.pDisplays->InitChartForMeasurement(bClearChart);
     frame->SetProtocolError(false);
@@ -78,29 +97,18 @@ bool CComPort::COM_StartMeasure(int iState, bool bClearChart) {
     if (pane) pane->RunState().bRunning = true;
     m_bMeasureRunning = true;
     if (pane) pane->ClearWatchdogFlags();
-
-    bool written = false;
-    if (m_bStreamMode) {
-        const bool multi = m_nCountActivePorts >= 2;
-        m_iZMCOMConfgFlow = iState != -1 ? iState : multi ? ZM_4xS_START_SSOSM : ZM_START_MEASURE_SOSM;
-        if (multi) {
-            for (UINT_PTR id :
-                 {linktimer::FRAME_MOUSE_MOVED, linktimer::FRAME_PANE_SWITCH_GUARD,
-                  linktimer::FRAME_STATUS_DATE, linktimer::FRAME_STATUS_TIME, linktimer::FRAME_STATUS_CLOCK})
-                frame->KillFrameTimer(id);
-            written = COM_StartStreamMulti();
-        } else {
-            written = COM_StartStream();
-        }
-    } else {
-        // A sensor that cannot stream is asked for one reading per period.
-        written = COM_SingleShot();
-        if (pane)
-            pane->MultimediaTimer().Start(static_cast<UINT>(m_nPollPeriodMs),
-                                          &ILinkMeasurePane::MeasureTimerProc, pane, plat::TIME_PERIODIC);
+    if (m_bStreamMode && m_nCountActivePorts >= 2) {
+        // The frame's guard against a second pane switch stays: killed while armed, it would never
+        // allow a switch again.
+        for (UINT_PTR id : {linktimer::FRAME_MOUSE_MOVED, linktimer::FRAME_STATUS_DATE,
+                            linktimer::FRAME_STATUS_TIME, linktimer::FRAME_STATUS_CLOCK})
+            frame->KillFrameTimer(id);
     }
-    if (!written) AfxMessageBox(LoadText(TEXT_START_NOT_SENT), MB_OK | MB_ICONEXCLAMATION);
-    return written;
+    // A sensor that cannot stream is asked for one reading per period.
+    if (!m_bStreamMode && pane)
+        pane->MultimediaTimer().Start(static_cast<UINT>(m_nPollPeriodMs), &ILinkMeasurePane::MeasureTimerProc,
+                                      pane, plat::TIME_PERIODIC);
+    return true;
 }
 
 bool CComPort::COM_StartStream() {

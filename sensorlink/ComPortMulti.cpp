@@ -356,6 +356,16 @@ void CComPort::COM_BuildSensorIndexMap() {
 void CComPort::COM_DecodeMeasureStreamMulti(int n) {
     const MultiStreamResult r = m_MultiStream.Decode(n, m_aReceiveMulti, m_MultiHandOver);
     m_bStreaming = m_MultiStream.IsStreaming();
+    if (ILinkMeasurePane* pane = m_services.pMeasurePane) {
+        const MultiStreamStatistics& s = m_MultiStream.GetStatistics(n);
+        if (r.bIncompleteLine) pane->ReceiveStatistic(ReceiveStat::IncompleteLines, n, -1);
+        if (r.nRemainingLength >= 0)
+            pane->ReceiveStatistic(ReceiveStat::RemainingLength, n, r.nRemainingLength);
+        pane->ReceiveStatistic(ReceiveStat::MaxRxBuffer, n, s.nMaxBufferLength);
+        pane->ReceiveStatistic(ReceiveStat::MaxRxBufferLast100, n, s.bufferLengths.Max());
+        pane->ReceiveStatistic(ReceiveStat::MaxQueue, n, s.nQueueLength);
+        pane->ReceiveStatistic(ReceiveStat::MaxQueueLast100, n, s.queueLengths.Max());
+    }
     if (r.bRearmWatchdog) ArmPaneTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_nWatchdogMs));
     switch (r.event) {
         case MultiStreamEvent::NONE:
@@ -422,7 +432,10 @@ bool CComPort::CMultiStreamHandOver::OnSampleVector(std::span<const int> reading
     return true;
 }
 
-void CComPort::CMultiStreamHandOver::OnMissingValue(int /*slot*/) {}
+void CComPort::CMultiStreamHandOver::OnMissingValue(int slot) {
+    if (ILinkMeasurePane* pane = m_link.m_services.pMeasurePane)
+        pane->ReceiveStatistic(ReceiveStat::MissingValues, slot, -1);
+}
 
 void CComPort::CMultiStreamHandOver::BeforeRecord() {
     ILinkMeasurePane* pane = m_link.m_services.pMeasurePane;

@@ -383,8 +383,12 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
                 if (!a.bControlDone && !b.bControlDone) COM_ZMCOMConfgReadRawCalibInit(2);
             } else if (!a.bZeroDone && !b.bZeroDone) {
                 COM_ZMCOMConfgReadRawCalibInit(0);
-            } else if (m_services.pCalibrationPane) {
-                m_services.pCalibrationPane->StartZeroPointCloseTimer();
+            } else {
+                // Both readings are in: the link rests while the user enters and loads the adjust
+                // value (or ends the run there).
+                m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+                clear();
+                if (m_services.pCalibrationPane) m_services.pCalibrationPane->StartZeroPointCloseTimer();
             }
             break;
         }
@@ -457,6 +461,13 @@ void CComPort::ZMCOMConfg_AnalyseAck() {
             consume();
             clear();
             ArmFrameTimer(linktimer::FRAME_NEW_LOW_PASS_SET, 100);
+            break;
+        case ZM_SINGLE_SHOT:
+            // A late acknowledgement (of a write whose wait has ended) ahead of a reading's
+            // answer: it answers nothing asked for now, and left at the head it would hide every
+            // reading of a polled run behind it. The reading is still what the link waits for.
+            consume();
+            SingleShot(nullptr);
             break;
         default:
             // Not waited for: the acknowledgement stays at the head of the text.

@@ -80,6 +80,17 @@ public:
     virtual void InitChartForMeasurement(bool clear) = 0;
 };
 
+// The receive statistics of a multi-sensor stream, per sensor.
+enum class ReceiveStat {
+    MissingValues,       // a lost record was bridged (-1 counts one)
+    IncompleteLines,     // a reception ended inside a record (-1 counts one)
+    RemainingLength,     // bytes of a partial record kept
+    MaxRxBuffer,         // the longest reception
+    MaxRxBufferLast100,  // the same over the last 100 receptions
+    MaxQueue,            // the longest queue of readings waiting for the other ports
+    MaxQueueLast100,     // the same over the last 100 cycles
+};
+
 // The measuring pane.
 class ILinkMeasurePane {
 public:
@@ -104,6 +115,8 @@ public:
     virtual void ToggleControlSignal(int mode) = 0;
     virtual void SetRefreshOnShow() = 0;
     virtual std::string ButtonVisibilityText() const = 0;
+    // A figure of the receive statistics for the developer's diagnostics.
+    virtual void ReceiveStatistic(ReceiveStat /*kind*/, int /*sensor*/, int /*value*/) {}
 
     // The multimedia-timer callback: hands each tick to the pane given as user value.
     static void MeasureTimerProc(UINT /*timerId*/, void* user) {

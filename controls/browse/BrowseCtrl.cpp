@@ -474,7 +474,10 @@ void CBrowseCtrl::ForwardEditChange() {
         m_editText = m_edit.GetWindowText();
         m_editChanged = true;
     }
-    IMeasurementPages* pages = GetMeasurementPages();
+    const bool folder = m_ownerId == kMwTargetDirectory || m_ownerId == kDmTargetDirectory ||
+                        m_ownerId == kIoNioTargetDirectory;
+    IMeasurementPages* pages =
+        folder && GetDocumentationPages() ? GetDocumentationPages() : GetMeasurementPages();
     if (!pages) return;
     switch (m_ownerId) {
         case kMwTargetDirectory:

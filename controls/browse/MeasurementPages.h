@@ -28,3 +28,6 @@ public:
 // The pages in use (nullptr: none yet). The caller keeps ownership.
 void SetMeasurementPages(IMeasurementPages* pages);
 IMeasurementPages* GetMeasurementPages();
+// The page of the three target folders, when a page of its own takes them (else the pages above).
+void SetDocumentationPages(IMeasurementPages* pages);
+IMeasurementPages* GetDocumentationPages();

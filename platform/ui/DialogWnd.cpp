@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -119,6 +120,8 @@ void CDialog::Build(CWnd* parent, bool child) {
         GetWidget()->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
     SetWindowText(m_title);
+    // A dialog shown again is built again: the filter of its last window goes with that window.
+    delete m_filter;
     m_filter = new Filter(this);
     GetWidget()->installEventFilter(m_filter);
     // The controls' places grow with their texts; a dialog window takes the size its controls
@@ -188,6 +191,13 @@ void CDialog::AddControl(const DlgControl& c) {
         case DlgControl::Edit: {
             auto* e = new QLineEdit(Q(c.text), host);
             QObject::connect(e, &QLineEdit::textChanged, [this, id] { Notify(id, EN_CHANGE); });
+            w = e;
+            break;
+        }
+        case DlgControl::EditMultiLine: {
+            auto* e = new QPlainTextEdit(Q(c.text), host);
+            e->setTabChangesFocus(true);
+            QObject::connect(e, &QPlainTextEdit::textChanged, [this, id] { Notify(id, EN_CHANGE); });
             w = e;
             break;
         }
@@ -396,7 +406,10 @@ void CDialog::SetDlgItemText(UINT id, std::string_view text) {
     QWidget* w = GetDlgItem(id);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(Q(text));
-    else if (auto* l = qobject_cast<QLabel*>(w))
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        // Setting the same text again would move the caret to the start while the user types.
+        if (m->toPlainText() != Q(text)) m->setPlainText(Q(text));
+    } else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(Q(text));
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(Q(text));
@@ -409,12 +422,17 @@ void CDialog::SetDlgItemText(UINT id, std::string_view text) {
 std::string CDialog::GetDlgItemText(UINT id) const {
     QWidget* w = GetDlgItem(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText().toStdString();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
     if (auto* s = qobject_cast<QSpinBox*>(w)) return std::to_string(s->value());
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
     return {};
+}
+
+void CDialog::LimitDlgItemText(UINT id, int chars) {
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) e->setMaxLength(chars);
 }
 
 void CDialog::EnableDlgItem(UINT id, BOOL enable) {

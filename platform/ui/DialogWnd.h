@@ -57,6 +57,8 @@ struct DlgControl {
         StaticMultiLine,
         StatusLine,
         ListBox,
+        // A text field of several lines; Return starts a new line.
+        EditMultiLine,
     };
     Kind kind;
     UINT id;  // 0xFFFF for a control nothing addresses
@@ -93,6 +95,8 @@ public:
     CRect GetDlgItemRect(UINT id) const;
     void SetDlgItemText(UINT id, std::string_view text);
     std::string GetDlgItemText(UINT id) const;
+    // The most characters a one-line edit field takes from the user.
+    void LimitDlgItemText(UINT id, int chars);
     void EnableDlgItem(UINT id, BOOL enable);
     BOOL IsDlgItemEnabled(UINT id) const;
     void ShowDlgItem(UINT id, BOOL show);

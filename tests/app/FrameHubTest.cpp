@@ -1,4 +1,5 @@
-// The frame's registration hub: every window that announces itself is kept by its first pointer,
+// The frame's registration hub: every window that announces itself is kept by its first pointer (a
+// step dialog of the sensor adjustment by the last one, for as long as it exists),
 // and the finishing set-up runs once, at the registration that completes the set of view, channel
 // forms, diagram form and panes, in whatever order they come.
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ TEST_F(FrameHub, TheLastMissingRegistrationTriggersTheSetUpInAnyOrder) {
             for (int c = 0; c < 4; ++c) EXPECT_EQ(p.pFormChannel[c], &forms[c]);
             EXPECT_EQ(p.pDiagram, &forms[4]);
             EXPECT_EQ(p.pLight, &forms[5]);
-            EXPECT_EQ(p.pCalibDialog[0], &forms[5]);
+            EXPECT_EQ(f.frame->CalibDialog(frameid::WM_REGISTER_CALIB_FIRST), nullptr)
+                << "a pointer in a message is no registration of a step dialog";
         } while (std::next_permutation(order.begin(), order.end()) && ++tried < 6);
     }
 }
@@ -123,6 +125,26 @@ TEST_F(FrameHub, WithoutAllFormsTheSetUpWaits) {
     EXPECT_EQ(f.frame->Pointers().pDlgStartUp, &forms[4]);
     EXPECT_TRUE(f.frame->IsSetUpPending());
     EXPECT_EQ(f.pages.CountOf("ShowStartUpDialog"), 0);
+}
+
+// The slot of a step dialog follows the dialog registered last and is empty once that dialog is
+// gone, so nothing reaches a dialog of an earlier run.
+TEST_F(FrameHub, AStepDialogSlotFollowsTheLastDialogAndEmptiesWhenItGoes) {
+    ASSERT_TRUE(f.Load());
+    const UINT zeroPoint = frameid::WM_REGISTER_CALIB_FIRST + 1;
+    auto first = std::make_unique<CMsgWnd>();
+    f.frame->RegisterChildWindow(first.get(), 1, zeroPoint);
+    EXPECT_EQ(f.frame->CalibDialog(zeroPoint), nullptr) << "a wrong tag is no registration";
+    f.frame->RegisterChildWindow(first.get(), frameid::DIALOG_REGISTER_TAG, zeroPoint);
+    EXPECT_EQ(f.frame->CalibDialog(zeroPoint), first.get());
+    EXPECT_EQ(f.frame->CalibDialog(zeroPoint + 1), nullptr);
+    CMsgWnd second;
+    f.frame->RegisterChildWindow(&second, frameid::DIALOG_REGISTER_TAG, zeroPoint);
+    EXPECT_EQ(f.frame->CalibDialog(zeroPoint), &second) << "replaced, not the first kept";
+    f.frame->RegisterChildWindow(first.get(), frameid::DIALOG_REGISTER_TAG, zeroPoint);
+    first.reset();
+    EXPECT_EQ(f.frame->CalibDialog(zeroPoint), nullptr) << "the dialog is gone";
+    EXPECT_EQ(f.frame->CalibDialog(frameid::WM_REGISTER_CALIB_LAST + 1), nullptr);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST(StatusTexts, MessagesAndStorageProgressInThreeLanguages) {
         {5291, 2000, {7, 2048, true},
          "S'il vous plaît patienter ... (Progrès de la mémoire:  7 %  Vitesse de mémoire: 2,0 MB/s)"},
         {4711, 0, {}, "n.a. unbekannte Status Nachricht"},
-        {4711, 1000, {}, "n.a. unknown status message"},
+        {4711, 1000, {}, "n.a. unbekannte Status Nachricht"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + "+" + std::to_string(c.offset));

@@ -86,6 +86,18 @@ TEST_F(ChannelRecords, WithoutSoftwareConfigurationTheUpperRangeDecides) {
     EXPECT_EQ(frame.digitalViews[1], 1);
 }
 
+// A channel of raw converter counts ('X', a speed as counts) without settings of its own shows them
+// in their unit, not in the "unknown" entry its table begins with.
+TEST_F(ChannelRecords, WithoutSoftwareConfigurationRawCountsShowAsCounts) {
+    frame.sensors[0].sRotorHeader.byQuantityB = 'X';
+    frame.sensors[0].sRotorHeader.nRangeCodeB = 0x4100;  // 10000 counts
+    config().byDecimalsA = 0xFF;
+    Fill();
+    const ChannelDisplayRecord& b = record(1);
+    EXPECT_EQ(b.astrUnitText[static_cast<std::size_t>(b.nSelectedUnit)], "ADU");
+    EXPECT_EQ(b.nDecimals, 0);
+}
+
 TEST_F(ChannelRecords, ARangeBeyondTheTableShowsInItsLargestUnit) {
     frame.sensors[0].sRotorHeader.nRangeCodeA = 0xA500;  // 5e10 cN·m
     Fill();

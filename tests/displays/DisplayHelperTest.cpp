@@ -45,7 +45,7 @@ TEST_F(DisplayHelper, UpperRangeValuesByMagnitude) {
                                                                 {'A', "10", "10,00 V"},
                                                                 {'S', "20", "20,00 mA"},
                                                                 {'T', "860", "860,00 °C"},
-                                                                {'X', "12345", "12345 UKN"},
+                                                                {'X', "12345", "12345 ADU"},
                                                                 {'?', "12345", "12345 UKN"},
                                                                 {'D', "12.5abc", "12,5 cN·m"}};
     for (const auto& [letter, value, text] : cases)

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "app/Environment.h"
@@ -15,14 +16,24 @@
 #include "app/SettingsNames.h"
 #include "app/TrqView.h"
 #include "displays/AFormDiagram.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/DialogWnd.h"
+#include "program/ProgramCalibration.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
+#include "setup/DlgCalibInaccuracyDefine.h"
+#include "setup/DlgCalibInaccuracyWarning.h"
+#include "setup/DlgCalibMsgDoCalib.h"
+#include "setup/DlgCalibMsgGetValueEnd.h"
+#include "setup/DlgCalibMsgGetValueZero.h"
+#include "setup/DlgCalibMsgWrongScaleValue.h"
+#include "setup/DlgSensorCalibration.h"
 #include "setup/DlgSensorInformationAmx.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/LayoutAudit.h"
@@ -43,6 +54,9 @@ const char* LanguageName(int offset) {
 class LayoutAuditE2E : public programtest::ProgramE2E {
 protected:
     void SetUp() override {
+        // A developer's login: the measuring pane shows its diagnostics too.
+        if (const char* user = std::getenv("USER")) m_user = user;
+        setenv("USER", "k.nox", 1);
         // The window at its default size on a common screen.
         plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{kScreen, kScreen, true}});
         plat::SetModalDialogHook([this](CDialog& dialog) {
@@ -51,6 +65,7 @@ protected:
         });
     }
     void TearDown() override {
+        setenv("USER", m_user.c_str(), 1);
         plat::SetModalDialogHook({});
         plat::SetMonitorsForTest(std::nullopt);
     }
@@ -164,6 +179,8 @@ protected:
         pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
         ASSERT_TRUE(PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(0) > 0; },
                               kLongWaitMs));
+        ASSERT_TRUE(pane.m_bDeveloperMode);
+        ASSERT_TRUE(pane.IsDlgItemVisible(CDlgMeasureDiagram::IDC_MONITOR_GROUP));
         AuditAll("pane 138 during a run");
         pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
         ASSERT_TRUE(PumpUntil(
@@ -172,6 +189,7 @@ protected:
         AuditAll("pane 138 after a run");
     }
 
+    std::string m_user;
     std::string m_step;
     std::vector<layoutaudit::Fault> m_faults;
     std::set<std::string> m_seen;
@@ -191,6 +209,13 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         AuditRun();
         ShowPane(CProgramSettingsPane::kPaneId);
         AuditSettingsStates();
+        // The documentation pane's notice of automatic storage.
+        ShowPane(CDlgDocumentation::PANE_ID);
+        CDlgDocumentation& documentation = *program.composition.DocumentationPane()->Pane();
+        m_step = std::string(LanguageName(language)) + ", pane 136 storage switched on";
+        documentation.ChooseItem(CDlgDocumentation::IDC_VALUES_MODE, 1);
+        documentation.ChooseItem(CDlgDocumentation::IDC_VALUES_MODE, 0);
+        m_step = std::string(LanguageName(language));
         // The dialogs of the help menu and the measurement settings' scaling dialog.
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_INFO, 0);
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_NOTE, 0);
@@ -198,6 +223,84 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         program.composition.SettingsPane()->Pane()->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[0]);
         ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); })) << "the frame stays busy";
     }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
+// The sensor adjustment's dialogs in each language, each audited as it opens: the warning and the
+// zero-point step, the deletion's question, the uncertainty dialogs with the range failure and the
+// warranty warning (answered No: nothing is written). One adjustment then goes through the zero
+// point once and shows the adjust-value step in each language, for the entry and for the read-in
+// (cancelled, which goes back to the entry); the wrong-value message ends it in the last language.
+TEST_F(LayoutAuditE2E, TheAdjustmentDialogsFitTheirTextsInEveryLanguage) {
+    // The sensor stands unloaded on a test bench.
+    sim.Port(sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200})).LoadToFullScale(false);
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    CDlgSensorCalibration& pane = *program.composition.Calibration()->Pane();
+    using P = CDlgSensorCalibration;
+    int shown = 0;
+    auto script = [&](std::function<void(CDialog&)> step) {
+        plat::SetModalDialogHook([this, step, &shown](CDialog& dialog) {
+            PumpFor(0);
+            AuditWindow(dialog.GetWidget(), m_step + ", dialog " + std::to_string(++shown) + " \"" +
+                                                dialog.GetWindowText() + "\"");
+            step(dialog);
+        });
+    };
+    auto ready = [&] { return Connected() && pane.IsDlgItemEnabled(P::IDC_RUN_USER_ADJUSTMENT); };
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        ShowPane(P::PANE_ID);
+        AuditAll("pane 137");
+        ASSERT_TRUE(PumpUntil(ready, kLongWaitMs));
+        script([](CDialog& d) { d.ClickDlgItem(dynamic_cast<CDlgCalibMsgDoCalib*>(&d) ? IDOK : IDCANCEL); });
+        pane.ClickDlgItem(P::IDC_RUN_USER_ADJUSTMENT);
+        script([](CDialog& d) { d.ClickDlgItem(IDCANCEL); });
+        pane.ClickDlgItem(P::IDC_DELETE_USER_ADJUSTMENT);
+        int defines = 0;
+        script([&](CDialog& d) {
+            if (auto* define = dynamic_cast<CDlgCalibInaccuracyDefine*>(&d)) {
+                define->ValueField(0).SetWindowText(++defines == 1 ? "7" : "1");
+                return d.ClickDlgItem(IDOK);
+            }
+            d.ClickDlgItem(dynamic_cast<CDlgCalibInaccuracyWarning*>(&d) ? IDCANCEL : IDOK);
+        });
+        pane.ClickDlgItem(P::IDC_DEFINE_INACCURACY);
+        EXPECT_EQ(defines, 2);
+        AuditAll("pane 137 after its dialogs");
+    }
+
+    std::size_t language = 0;
+    script([&](CDialog& d) {
+        if (auto* zero = dynamic_cast<CDlgCalibMsgGetValueZero*>(&d)) {
+            // Channel B measures speed: no built-in control signal.
+            zero->CheckDlgButton(CDlgCalibMsgGetValueZero::IDC_NO_CONTROL_B, BST_CHECKED);
+            zero->ClickDlgItem(IDOK);
+            AuditWindow(d.GetWidget(), m_step + ", zero point read in");
+            EXPECT_TRUE(PumpUntil([&] { return !d.IsWindowVisible(); }, kLongWaitMs));
+            return;
+        }
+        auto* adjust = dynamic_cast<CDlgCalibMsgGetValueEnd*>(&d);
+        if (!adjust) return d.ClickDlgItem(IDOK);
+        if (adjust->IsReadingIn()) {
+            d.ClickDlgItem(IDCANCEL);
+            if (++language < std::size(kLanguages)) Frame().ChangeLanguage(kLanguages[language]);
+            m_step = std::string(LanguageName(Frame().GetLanguageOffset())) + ", adjustment";
+            return;
+        }
+        if (language + 1 == std::size(kLanguages)) adjust->AdjustField(0).SetWindowText("1");
+        d.ClickDlgItem(IDOK);
+    });
+    Frame().ChangeLanguage(kLanguages[0]);
+    m_step = std::string(LanguageName(kLanguages[0])) + ", adjustment";
+    ASSERT_TRUE(PumpUntil(ready, kLongWaitMs));
+    pane.ClickDlgItem(P::IDC_RUN_USER_ADJUSTMENT);
+    plat::SetModalDialogHook({});
+    EXPECT_EQ(language, std::size(kLanguages) - 1) << "the wrong-value message ends the run";
+    EXPECT_TRUE(sim.Port(0).WrittenBlocks().empty());
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();
 }

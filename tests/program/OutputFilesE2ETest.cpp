@@ -571,3 +571,113 @@ TEST_F(OutputFilesE2E, SettingsChangedAreKeptByAProgramKilledRightAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-sensor interface of two sensors: each value column of a run's file is headed by its
+// sensor and holds, value for value, what that sensor sent, for the sensor choices of the settings
+// pane.
+TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
+    sensorsim::CSensorSim sim;
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    ASSERT_TRUE(sim.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    CProgramRun& run = *program.composition.Run();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !frame.IsSetUpPending() && !frame.IsBusy() && frame.m_nSensorsInUse == 2 &&
+                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) && run.Pane();
+        },
+        kLongWaitMs))
+        << program.Describe();
+    const fs::path folder = testsupport::TestHome() / "runs";
+    fs::create_directories(folder);
+    CDocumentationRecord& doc = run.Documentation();
+    doc.m_strMWTargetDirectory = folder.string();
+    doc.m_strMWPrefix = "TAB";
+    doc.m_s.sAutoStorageMW.iSelected = 2;
+    ASSERT_TRUE(run.DocumentationChanged());
+    auto show = [&](int pane) {
+        EXPECT_TRUE(PumpUntil([&] {
+            frame.ShowPane(pane);
+            return frame.GetCurrentPaneId() == pane;
+        }));
+    };
+    Pane& measuring = *run.Pane();
+
+    struct Layout {
+        const char* name;
+        std::array<bool, 2> ticked;  // the sensors ticked on the settings pane
+        std::vector<int> sensors;    // the sensor of each value column, in order
+    };
+    const Layout layouts[] = {
+        {"both sensors", {true, true}, {0, 1}},
+        {"sensor 1 only", {true, false}, {0}},
+        {"sensor 2 only", {false, true}, {1}},
+        {"both again", {true, true}, {0, 1}},
+    };
+    std::size_t files = 0;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        show(CProgramSettingsPane::kPaneId);
+        CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
+        // Ticks first: a measurement always keeps a sensor, so the last one cannot be unticked.
+        for (const bool tick : {true, false})
+            for (std::size_t k = 0; k < 2; ++k)
+                if (layout.ticked[k] == tick &&
+                    (settings.IsDlgButtonChecked(Settings::IDC_CHECK[k]) != 0) != tick)
+                    settings.ClickDlgItem(Settings::IDC_CHECK[k]);
+        show(Pane::PANE_ID);
+        ASSERT_TRUE(PumpUntil([&] { return measuring.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs))
+            << program.Describe();
+        for (int port : ports) sim.Port(port).ClearLogs();
+        // Start right after a pane switch, while the frame still guards against a second one.
+        frame.ShowPane(Pane::PANE_ID);
+        measuring.ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(
+            PumpUntil([&] { return program.Displays().DiagramForm()->GetMaxCounterOfActiveSensors() >= 200; },
+                      kLongWaitMs));
+        measuring.ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !measuring.Run().run.bRunning && run.Recorder().m_bRecordAvailable &&
+                       !run.Recorder().IsExportPending() && !frame.IsBusy() && !measuring.m_bRunEndPending;
+            },
+            kLongWaitMs));
+
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path());
+        std::sort(written.begin(), written.end());
+        ASSERT_EQ(written.size(), ++files);
+        const std::string file = ReadFile(written.back());
+        const Table table = ReadTable(file, run.Documentation().GetColumnSeparator(),
+                                      run.Documentation().GetDecimalSeparator());
+        std::vector<std::string> headings, expected;
+        for (const std::string& heading : table.headings)
+            headings.push_back(heading.substr(0, heading.find(" (")));
+        for (int sensor : layout.sensors) expected.push_back("Sensor " + std::to_string(sensor + 1));
+        ASSERT_EQ(headings, expected) << file.substr(0, 1500);
+        // A row is one reading of every sensor; a sensor that sent one reading more than the other
+        // (the Stop reaches the ports one after another) has that one left out.
+        std::array<std::vector<double>, 2> sent;
+        for (std::size_t k = 0; k < 2; ++k)
+            for (const auto& reading : sim.Port(ports[k]).StreamedReadings()) sent[k].push_back(reading[0]);
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const auto k = static_cast<std::size_t>(layout.sensors[c]);
+            ASSERT_GE(table.columns[c].size(), 200u);
+            EXPECT_LE(table.columns[c].size(), sent[k].size()) << headings[c];
+            const double rounding = std::pow(10.0, -table.decimals[c]);
+            EXPECT_LE(FitResidual(table.columns[c], sent[k]), rounding)
+                << headings[c] << " holds its sensor's values";
+            if (!sent[1 - k].empty()) {
+                EXPECT_GT(FitResidual(table.columns[c], sent[1 - k]), 10 * rounding)
+                    << headings[c] << " does not follow the other sensor";
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -13,7 +13,9 @@
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "displays/ValueDistributionServices.h"
+#include "measurement/DlgMeasureDiagram.h"
 #include "platform/SystemQueries.h"
+#include "program/ProgramRun.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/LayoutAudit.h"
 
@@ -73,6 +75,18 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
         const std::string text = Field(c, CAFormChannelX::kValue);
         EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << c << ": " << text;
     }
+    // Channel B reports the speed as raw converter counts: shown in their unit, in the display, in
+    // the unit the settings offer as chosen, and in the measuring pane's upper range values.
+    const std::string b = Field(1, CAFormChannelX::kValue);
+    EXPECT_EQ(b.substr(b.rfind(' ') + 1), "ADU") << b;
+    const ChannelDisplayRecord& record = Displays().ChannelDisplay(1);
+    EXPECT_EQ(record.astrUnitText[static_cast<std::size_t>(record.nSelectedUnit)], "ADU");
+    const CDlgMeasureDiagram& measuring = *program.composition.Run()->Pane();
+    EXPECT_TRUE(PumpUntil([&] { return !measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).empty(); }))
+        << "the sensor lines are written";
+    EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 ADU"),
+              std::string::npos)
+        << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE);
 
     // A stream of both channels: the displays follow it, the torque of channel A in N·m (the
     // sensor's own unit for it) as well as the speed of channel B.
@@ -288,7 +302,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(page.List().GetScrollX(), 0) << "a list wide enough shows its first column";
 
     // The connected sensor's row: its upper range values with their units.
-    EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 UKN");
+    EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 ADU");
 
     // Shown: the switch re-texts the page and its rows at once.
     const auto activeRows = [&](const char* active) {

@@ -756,6 +756,34 @@ TEST_F(RunE2E, APolledRunAsksForEachReadingAndAControlPressTakesTheTickOfOne) {
         PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
 }
 
+// A sensor that acknowledges slowly: the user picks a polled rate and goes straight to the measuring
+// pane, whose refresh reading falls due while the rate's write still waits for its acknowledgement.
+// The write is confirmed all the same, and a polled run then records the readings the sensor
+// answers, each arriving after the next request has gone out.
+TEST_F(RunE2E, APolledRunRightAfterASlowlyAcknowledgedRateChangeRecordsTheAnsweredReadings) {
+    StartConnected();
+    sim.Port(0).SetAnswerDelay(300);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    ChooseData(settings, CDlgMeasureAdjust::IDC_RATE, 13);
+    ShowMeasuring();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy() &&
+                   Pane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs));
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 5; }, kLongWaitMs))
+        << ReadingRequests() << " requests, " << RecordedPoints() << " points";
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+}
+
 // A rate change writes the sensor's settings; while the sensor has not yet acknowledged the write,
 // Start and Trigger are refused as during an initialisation. Once the acknowledgement is in, the
 // run starts and streams for longer than the link ever waits for an acknowledgement, and ends by

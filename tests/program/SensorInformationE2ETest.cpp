@@ -109,7 +109,7 @@ TEST_F(SensorInformationE2E, OneSensorFillsEveryFieldFromItsBlocks) {
         {P::IDC_ID, "5"},
         {P::IDC_REVISION, "7"},
         {P::IDC_RANGE_A, "50.0 N·m"},
-        {P::IDC_RANGE_B, "10000 UKN"},
+        {P::IDC_RANGE_B, "10000 ADU"},
         {P::IDC_ACCURACY_A, "0.5 %"},
         {P::IDC_ACCURACY_B, "0.5 %"},
         {P::IDC_UNCERTAINTY_A, " 0.04 %"},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
@@ -74,6 +75,14 @@ protected:
         }
         return rows;
     }
+    static std::string HeaderLine(const std::string& file, const std::string& head) {
+        std::istringstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind(head, 0) == 0) return line;
+        }
+        return "(no line " + head + ")";
+    }
     // Start, Stop, Trigger, Single Measurement, Control Signal: 1 for an enabled button.
     std::string Buttons() {
         std::string s;
@@ -89,6 +98,14 @@ protected:
 // The sensor's cable is pulled during a run, then plugged in again.
 TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePluggedIn) {
     StartConnected();
+    // Each run's values also go into a file of their own, written as the run ends.
+    const auto folder = testsupport::TestHome() / "runs";
+    std::filesystem::create_directories(folder);
+    CDocumentationRecord& documentation = Run().Documentation();
+    documentation.m_strMWTargetDirectory = folder.string();
+    documentation.m_strMWPrefix = "TAB";
+    documentation.m_s.sAutoStorageMW.iSelected = 2;
+    ASSERT_TRUE(Run().DocumentationChanged());
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     // Pulled while the stream pauses, once the program has read all the sensor sent: what a pulled
@@ -129,6 +146,33 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     EXPECT_EQ(file.find("No values registered"), std::string::npos);
     // A run that a broken stream ended leaves out its last vector, which is not trusted.
     EXPECT_EQ(ValueRows(file), sent - 1);
+    // The headers of the run's own file and of the save describe the sensor that made the values,
+    // gone as it is.
+    const std::string separator = Run().Recorder().Snapshot().columnSeparator;
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const std::string own = ReadFile(written.front());
+    EXPECT_EQ(HeaderLine(own, "Upper range value:"),
+              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 ADU");
+    EXPECT_EQ(HeaderLine(own, "Sensortype:"), "Sensortype:" + separator + "3000");
+    EXPECT_EQ(HeaderLine(file, "Upper range value:"),
+              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 ADU");
+    EXPECT_EQ(HeaderLine(file, "Accuracy class:"),
+              "Accuracy class:" + separator + "0.5 %" + separator + "0.5 %");
+    EXPECT_EQ(HeaderLine(file, "Sensortype:"), "Sensortype:" + separator + "3000");
+    EXPECT_NE(HeaderLine(file, "#").find("Channel B (ADU)"), std::string::npos) << HeaderLine(file, "#");
+    // The rows, saved after the sensor's records were reset, are those of the run's own file: the
+    // same numbers in the run's decimals and units.
+    const auto rows = [&](const std::string& text) {
+        std::vector<std::string> values;
+        std::istringstream in(text.substr(text.find("\n#" + separator) + 1));
+        for (std::string line; std::getline(in, line) && line.rfind("Stop", 0) != 0;)
+            if (line.find(separator) != std::string::npos)
+                values.push_back(line.substr(line.find(separator)));
+        return values;
+    };
+    EXPECT_EQ(rows(file), rows(own));
 
     // Plugged in again (under a new port name): found, connected and ready for a run.
     ASSERT_TRUE(sim.Port(0).Replug());
@@ -203,6 +247,45 @@ TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
         << program.Describe();
     EXPECT_EQ(Buttons(), "10111");
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+}
+
+}  // namespace
+
+namespace {
+
+// A Start that cannot reach the sensor (nothing the program writes leaves the port) is refused: the
+// last run's record, its chart and what a save writes stay as they were.
+TEST_F(SensorUnplugE2E, AStartRefusedForWantOfTheSensorKeepsTheLastRun) {
+    StartConnected();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    const int points = RecordedPoints();
+    double xMin = 0.0, xMax = 0.0, step = 0.0;
+    CChart& chart = *Displays().DiagramForm()->Chart().GetChart();
+    chart.GetXAxis(0).GetRange(&xMin, &xMax, &step);
+
+    sim.Port(0).HoldProgramOutput(true);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownBoxes().empty(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5951)});
+    sim.Port(0).HoldProgramOutput(false);
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_EQ(Buttons(), "10111") << "ready for another try";
+    EXPECT_EQ(RecordedPoints(), points);
+    double xMinAfter = 0.0, xMaxAfter = 0.0;
+    chart.GetXAxis(0).GetRange(&xMinAfter, &xMaxAfter, &step);
+    EXPECT_EQ(xMinAfter, xMin);
+    EXPECT_EQ(xMaxAfter, xMax);
+    ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
+    const auto saved = testsupport::TestHome() / "kept.csv";
+    dialogs.AnswerFiles({saved.string()});
+    Frame().OnFileSaveMeasuredValues();
+    ASSERT_TRUE(Run().Outputs().IsManualExportPending());
+    Run().AbortExportTicker();
+    EXPECT_EQ(ValueRows(ReadFile(saved)), points);
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_F(LinkE2E, AStatusAnswerHeldBackPastTheFirstWaitStillConnects) {
     host->COM_StartInit();
     ASSERT_TRUE(PumpUntil([&] { return Sensor().Counters().answers >= 2; }, kLongWaitMs));
     Sensor().SetAnswerDelay(0);
-    ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles") || !Boxes().empty(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return services.Called("SetViewBarTitles") || !Boxes().empty(); }, kLongWaitMs));
     ASSERT_TRUE(services.Called("SetViewBarTitles"))
         << "state " << host->m_iZMCOMConfgFlow << ", commands " << Commands();
     EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
@@ -230,11 +231,14 @@ TEST_F(LinkE2E, AStreamStartArmsTheWatchdogAndAFailedStartIsReported) {
     ASSERT_TRUE(PumpUntil([&] { return !Sensor().Stream().on; }, kLongWaitMs));
     EXPECT_GE(Sensor().Counters().stopSequences, 1u);
 
-    // With the port gone the start request cannot be written: the start says so.
+    // With the port gone the start request cannot be written: the start says so, and no run begins
+    // that a watchdog would have to end.
     host->m_pPort->Close(false);
     services.paneWindow.KillTimer(linktimer::PANE_WATCHDOG);
+    const int state = host->m_iZMCOMConfgFlow;
     EXPECT_FALSE(host->COM_StartMeasure(-1, true));
-    EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG)) << "the run still ends by itself";
+    EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
+    EXPECT_EQ(host->m_iZMCOMConfgFlow, state);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6951));
 }

@@ -60,7 +60,7 @@ private:
 class MultiSensorLink : public ::testing::Test {
 protected:
     void SetUp() override {
-        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400});
+        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400, .oneShaftForTheInterface = true});
         ASSERT_TRUE(sim.Start());
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);
@@ -302,7 +302,7 @@ TEST_F(MultiSensorLink, UnknownBaudCodeIsRefused) {
 class MultiSensorReactivation : public ::testing::Test {
 protected:
     void SetUp() override {
-        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400});
+        ports = sim.AddMultiSensorInterface(kSensors, {.baud = 230400, .oneShaftForTheInterface = true});
         ASSERT_TRUE(sim.Start());
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);

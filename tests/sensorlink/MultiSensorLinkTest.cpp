@@ -29,11 +29,14 @@ protected:
     void Receive(int slot, const std::string& bytes) {
         link.COM_OnReceiveMultiPort(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), slot);
     }
-    // A run started without ports: the request cannot go out (and says so), but the link waits
-    // for the stream.
+    // A run as its start leaves the link: waiting for the master's acknowledgement and the stream.
+    // Without ports here the start request itself cannot go out, and a start whose request fails
+    // starts nothing, so the fixture takes the start's steps itself.
     void Start() {
         services.runState.bRunning = true;
-        link.COM_StartMeasure(-1, true);
+        link.m_iZMCOMConfgFlow = ZM_4xS_START_SSOSM;
+        link.COM_StartStreamMulti();
+        link.m_bMeasureRunning = true;
         testsupport::ScriptedDialogs().Clear();
     }
     // ... and the master has acknowledged the start.

@@ -173,7 +173,7 @@ private:
 class MultiSensorInterface : public ::testing::Test {
 protected:
     void SetUp() override {
-        ports = sim.AddMultiSensorInterface(4, {.baud = 230400});
+        ports = sim.AddMultiSensorInterface(4, {.baud = 230400, .oneShaftForTheInterface = true});
         ASSERT_TRUE(sim.Start());
         link = std::make_unique<MultiPortLink>(sim, ports);
         ASSERT_TRUE(link->opened);

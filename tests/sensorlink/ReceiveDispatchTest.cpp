@@ -115,12 +115,6 @@ TEST_F(ReceiveTest, IdleStateCutsFramesButRunsNoHandler) {
     Feed(kHello);
     EXPECT_EQ(host.m_strReceiveCOM, Text(kHello)) << "the hello waits at the head for a command";
     EXPECT_EQ(host.MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseHello);
-
-    // An answer in the single-shot state is analysed; an acknowledgement there is left alone.
-    Expect(ZM_SINGLE_SHOT, 'A');
-    host.m_strReceiveCOM.clear();
-    Feed(kAck);
-    EXPECT_EQ(host.m_strReceiveCOM, Text(kAck));
 }
 
 TEST_F(ReceiveTest, ShortReceptionsWhileWaitingForARestartAreLoggedNotSleptOn) {
@@ -437,7 +431,6 @@ TEST_F(ReceiveTest, AcknowledgementByState) {
         {39, 39, "", linktimer::FRAME_NEW_BAUDRATE_SET, true},
         {42, 5, "OnSensorConnected(0)", 0, true},
         {46, 46, "", linktimer::FRAME_NEW_LOW_PASS_SET, true},
-        {6, 6, "", 0, false},
         {14, 14, "", 0, false},
     };
     for (const Row& r : rows) {
@@ -467,6 +460,26 @@ TEST_F(ReceiveTest, AcknowledgementByState) {
     host.m_strBlockStSoftwareConfigNew = "written frame";
     Feed(kAck);
     EXPECT_EQ(host.m_strBlockStSoftwareConfig, "written frame");
+}
+
+// An acknowledgement that arrives after its write stopped waiting for it, during a polled run: it
+// goes, and the reading behind it in the same reception is taken, as is the next one.
+TEST_F(ReceiveTest, ALateAcknowledgementDoesNotHideTheReadingsOfAPolledRun) {
+    const Bytes reading = wire::Stuff(wire::BuildFrame('A', 0xFF, 1, Bytes{0x80, 0, 0x80, 0, 0, 5, 0, 7, 0}));
+    Expect(ZM_SINGLE_SHOT, 'A');
+    Feed(kAck + reading);
+    EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
+    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_TRUE(host.m_strReceiveCOM.empty());
+    EXPECT_EQ(host.m_sValues.anRaw[0], 5);
+
+    services.calls.clear();
+    Expect(ZM_SINGLE_SHOT, 'A');
+    Feed(kAck);
+    EXPECT_TRUE(host.m_strReceiveCOM.empty());
+    EXPECT_EQ(host.GetLastCommand(), 'A') << "still waiting for the reading";
+    Feed(reading);
+    EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
 }
 
 TEST_F(ReceiveTest, AcknowledgementOfTheControlSignal) {

@@ -73,9 +73,10 @@ SensorProfile BaseProfile() {
     std::copy(one.begin(), one.end(), software.begin() + 2);
     std::copy(one.begin(), one.end(), software.begin() + 6);
     std::fill(software.begin() + 10, software.begin() + 20, ' ');
-    // Channel A in N*m (unit index 1), where the torque of a 50 N*m sensor shows its ripple; channel B
-    // unit index 0; both with 2 decimals.
-    software[20] = 0x41, software[21] = 0x40;
+    // Channel A in N*m (unit index 1), where the torque of a 50 N*m sensor shows its ripple; channel B,
+    // the speed as raw converter counts ('X'), in their own unit ADU (unit index 1, as the program
+    // stores it for such a channel); both with 2 decimals.
+    software[20] = 0x41, software[21] = 0x41;
     software[22] = 0x10, software[23] = 0x10;  // both channel displays shown, no averaging
     PutU16(At(software, 24), 1);
     software[26] = 1;  // rate index: 2500 records a second

@@ -62,6 +62,7 @@ std::vector<int> CSensorSim::AddMultiSensorInterface(int ports, PortOptions opti
         const int index = AddSensor(std::move(p), std::move(o));
         m_ports[index]->m_group = group;
         m_ports[index]->m_slot = slot;
+        m_ports[index]->m_shaft = CShaftModel(options.oneShaftForTheInterface ? 0 : slot);
         indexes.push_back(index);
     }
     m_groups.push_back(indexes);

@@ -15,6 +15,8 @@ constexpr double kSwingPeriod = 8.0;  // seconds
 constexpr double kBaseTorque = 20.0;  // N*m
 constexpr double kRipple = 4.0;
 constexpr double kNoise = 0.05;
+// The control signal's step on a torque bridge, as a share of the factory's nominal count.
+constexpr double kControlShare = 0.6;
 
 struct Calibration {
     double gainA = 1.0, gainB = 1.0;
@@ -22,12 +24,8 @@ struct Calibration {
     int nominalA = 20000, nominalB = 10000;
 };
 
-// The calibration the sensor works with, as its status reports it.
-Calibration ActiveCalibration(const SensorProfile& p) {
+Calibration CalibrationOf(const Block& b) {
     Calibration c;
-    const int state = p.CalibrationState();
-    if (state < 2) return c;
-    const Block& b = p.blocks[state == 3 ? 6 : 5];
     auto u16 = [&](int offset) { return wire::GetU16(std::span(b).subspan(offset)); };
     c.gainA = u16(5) / 32768.0;
     c.offsetA = static_cast<std::int16_t>(u16(7));
@@ -35,6 +33,24 @@ Calibration ActiveCalibration(const SensorProfile& p) {
     c.offsetB = static_cast<std::int16_t>(u16(11));
     c.nominalA = u16(17) ? u16(17) : c.nominalA;
     c.nominalB = u16(19) ? u16(19) : c.nominalB;
+    return c;
+}
+
+// The calibration the sensor works with, as its status reports it.
+Calibration ActiveCalibration(const SensorProfile& p) {
+    const int state = p.CalibrationState();
+    if (state < 2) return {};
+    return CalibrationOf(p.blocks[state == 3 ? 6 : 5]);
+}
+
+// The converter itself does not change with a calibration written later: its counts are those the
+// factory calibration (as the profile was made, whatever its block holds now) reads as the load.
+Calibration ConverterCalibration(const SensorProfile& p) {
+    const Block& factory = p.blocks[5];
+    if (!wire::BlockSumsValid(factory) || factory[0] != 0x41) return {};
+    Calibration c = CalibrationOf(factory);
+    if (c.gainA <= 0.0) c.gainA = 1.0;
+    if (c.gainB <= 0.0) c.gainB = 1.0;
     return c;
 }
 
@@ -52,26 +68,43 @@ std::int16_t Clamp16(double v) {
 
 }  // namespace
 
+double CShaftModel::WorkingSpeed() const {
+    return kWorkingSpeed + 350.0 * m_shaft;
+}
+
+double CShaftModel::SwingPeriod() const {
+    return kSwingPeriod + 3.0 * m_shaft;
+}
+
 double CShaftModel::SpeedRpm(double t) const {
-    return kWorkingSpeed + kSpeedSwing * std::sin(2 * std::numbers::pi * t / kSwingPeriod);
+    return WorkingSpeed() + kSpeedSwing * std::sin(2 * std::numbers::pi * t / SwingPeriod());
 }
 
 double CShaftModel::AngleDeg(double t) const {
     // The integral of the speed (rpm -> degrees per second is x6).
-    const double turns = kWorkingSpeed * t + kSpeedSwing * kSwingPeriod / (2 * std::numbers::pi) *
-                                                 (1 - std::cos(2 * std::numbers::pi * t / kSwingPeriod));
+    const double period = SwingPeriod();
+    const double turns = WorkingSpeed() * t + kSpeedSwing * period / (2 * std::numbers::pi) *
+                                                  (1 - std::cos(2 * std::numbers::pi * t / period));
     return std::fmod(6.0 * turns, 360.0);
 }
 
 double CShaftModel::TorqueNm(double t, std::uint64_t noiseIndex) const {
     const double angle = AngleDeg(t) * std::numbers::pi / 180.0;
-    return kBaseTorque + kRipple * std::sin(2 * angle) + kNoise * Noise(noiseIndex);
+    return kBaseTorque + 4.0 * m_shaft + kRipple * std::sin(2 * angle) + kNoise * Noise(noiseIndex);
+}
+
+void CShaftModel::SetBenchLoad(const BenchLoad* load) {
+    m_bOnBench = load != nullptr;
+    m_bench = load ? *load : BenchLoad{};
 }
 
 CShaftModel::Reading CShaftModel::Read(const SensorProfile& p, double t, std::uint64_t noiseIndex,
                                        bool controlOn) const {
     const Calibration cal = ActiveCalibration(p);
-    auto physical = [&](const ChannelModel& ch) {
+    const Calibration converter = ConverterCalibration(p);
+    auto physical = [&](const ChannelModel& ch, double benchLoad) {
+        if (m_bOnBench)
+            return benchLoad + (ch.signal == ChannelSignal::Torque ? kNoise * Noise(noiseIndex) : 0.0);
         switch (ch.signal) {
             case ChannelSignal::Speed:
                 return SpeedRpm(t);
@@ -82,20 +115,20 @@ CShaftModel::Reading CShaftModel::Read(const SensorProfile& p, double t, std::ui
         }
         return TorqueNm(t, noiseIndex);
     };
-    // Uncalibrated converter counts; the control signal adds half the nominal count to a torque
-    // bridge, the way a shunt resistor would.
-    auto counts = [&](const ChannelModel& ch, int nominal) {
-        double c = physical(ch) / ch.fullScale * nominal;
-        if (controlOn && ch.signal == ChannelSignal::Torque) c += nominal / 2.0;
-        return c;
+    // Converter counts; the control signal adds its step to a torque bridge, the way a shunt
+    // resistor would.
+    auto counts = [&](const ChannelModel& ch, double benchLoad, int nominal, double gain, int offset) {
+        double c = physical(ch, benchLoad) / ch.fullScale * nominal / gain - offset;
+        if (controlOn && ch.signal == ChannelSignal::Torque) c += kControlShare * nominal;
+        return static_cast<double>(Clamp16(c));
     };
-    const double rawA = counts(p.channelA, cal.nominalA);
-    const double rawB = counts(p.channelB, cal.nominalB);
+    const double rawA = counts(p.channelA, m_bench.a, converter.nominalA, converter.gainA, converter.offsetA);
+    const double rawB = counts(p.channelB, m_bench.b, converter.nominalB, converter.gainB, converter.offsetB);
     Reading r;
-    r.wordA = static_cast<std::uint16_t>(Clamp16(rawA) + 32768);
-    r.wordB = static_cast<std::uint16_t>(Clamp16(rawB) + 32768);
-    r.readingA = Clamp16(rawA * cal.gainA + cal.offsetA);
-    r.readingB = Clamp16(rawB * cal.gainB + cal.offsetB);
+    r.wordA = static_cast<std::uint16_t>(rawA + 32768);
+    r.wordB = static_cast<std::uint16_t>(rawB + 32768);
+    r.readingA = Clamp16((rawA + cal.offsetA) * cal.gainA);
+    r.readingB = Clamp16((rawB + cal.offsetB) * cal.gainB);
     return r;
 }
 

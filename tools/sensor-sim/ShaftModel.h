@@ -2,6 +2,9 @@
 // the angle that speed turns through, and a torque with a load ripple twice per revolution and a
 // little noise. Everything is a pure function of time (and the sample number for the noise), so two
 // runs of a test see the same values at the same moments.
+//
+// On a test bench the shaft stands still instead, under a load the bench sets (none, or a weight on
+// the lever): each channel then reads that load, with the torque's noise.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,10 @@ namespace sensorsim {
 
 class CShaftModel {
 public:
+    // Each sensor of a multi-sensor interface sits on a shaft of its own (shaft 0, 1, ...): another
+    // working speed, swing and load, so that no two of them send the same values.
+    explicit CShaftModel(int shaft = 0) : m_shaft(shaft) {}
+
     struct Reading {
         std::int16_t readingA = 0;  // calibrated, signed
         std::int16_t readingB = 0;
@@ -23,9 +30,27 @@ public:
     double AngleDeg(double t) const;  // 0 <= angle < 360
     double TorqueNm(double t, std::uint64_t noiseIndex) const;
 
-    // The channel readings at time t (seconds) for the given profile: the physical value scaled to
-    // the active calibration's nominal count, plus the control signal's step when it is on.
+    // The physical values of channels A and B while the shaft stands still.
+    struct BenchLoad {
+        double a = 0.0;
+        double b = 0.0;
+    };
+    // nullptr: the shaft turns again.
+    void SetBenchLoad(const BenchLoad* load);
+    bool OnBench() const { return m_bOnBench; }
+
+    // The channel readings at time t (seconds) for the given profile. The converter's raw value
+    // depends on the load alone: it is the count the factory calibration turns into the load (plus
+    // the control signal's step when it is on). The readings are the raw value through the
+    // calibration the sensor works with: (raw + offset) x gain.
     Reading Read(const SensorProfile& profile, double t, std::uint64_t noiseIndex, bool controlOn) const;
+
+private:
+    double WorkingSpeed() const;
+    double SwingPeriod() const;
+    int m_shaft;
+    bool m_bOnBench = false;
+    BenchLoad m_bench;
 };
 
 }  // namespace sensorsim

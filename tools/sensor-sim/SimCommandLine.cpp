@@ -43,6 +43,9 @@ std::string CSimCommandLine::Usage() {
            "                      noisy device that is no sensor, a sensor already streaming\n"
            "  --description TEXT  the ports' description in the device map\n"
            "  --seed N            seed of the random faults (default 1)\n"
+           "  --bench             the sensors stand on a test bench, as for an adjustment: the\n"
+           "                      shaft stands still, unloaded; SIGRTMIN loads every channel\n"
+           "                      to its full scale, SIGRTMIN+1 takes the load off again\n"
            "  --fault [P:]SPEC    inject a fault, on port index P only or on every port;\n"
            "                      may be repeated. SPEC is one of:\n"
            "      noise=BPS         random bytes on the line, BPS bytes a second\n"
@@ -120,6 +123,8 @@ bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* e
                 return false;
             }
             m_seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--bench") {
+            m_bench = true;
         } else if (arg == "--fault") {
             if (!value(v) || !ParseFault(v, error)) return false;
         } else {
@@ -220,6 +225,7 @@ void CSimCommandLine::Configure(CSensorSim& sim) const {
             }
         }
         port.SetByteFaults(bytes);
+        if (m_bench && port.Kind() == PortKind::Sensor) port.LoadToFullScale(false);
     }
 }
 

@@ -29,6 +29,9 @@ public:
     // Adds the planned ports to the simulator (before Start()) and switches on the untimed faults.
     void Configure(CSensorSim& sim) const;
     const std::vector<TimedFault>& TimedFaults() const { return m_timed; }
+    // The sensors stand on a test bench (for an adjustment): the shaft stands still, unloaded until
+    // the simulator is told to load it.
+    bool OnBench() const { return m_bench; }
 
 private:
     struct PortFault {
@@ -43,6 +46,7 @@ private:
     int m_ports = 1;
     int m_baud = 0;
     bool m_searchScenario = false;
+    bool m_bench = false;
     std::string m_description;
     std::uint32_t m_seed = 1;
     std::vector<PortFault> m_faults;

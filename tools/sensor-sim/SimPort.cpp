@@ -308,6 +308,18 @@ void CSimPort::HoldDelivery(bool hold) {
     m_sim.Wake();
 }
 
+void CSimPort::SetBenchLoad(const CShaftModel::BenchLoad* load) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_shaft.SetBenchLoad(load);
+}
+
+void CSimPort::LoadToFullScale(bool loaded) {
+    std::lock_guard lock(m_sim.m_mutex);
+    CShaftModel::BenchLoad load;
+    if (loaded) load = {m_stored.channelA.fullScale, m_stored.channelB.fullScale};
+    m_shaft.SetBenchLoad(&load);
+}
+
 std::size_t CSimPort::HeldBytes() const {
     std::lock_guard lock(m_sim.m_mutex);
     return m_deliveryHeld ? m_hostQueue.size() : 0;

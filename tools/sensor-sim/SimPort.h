@@ -52,6 +52,9 @@ struct PortOptions {
     int restartSilenceMs = 100;  // silence after 'K' (and on return) before the hello frame
     int multiStartDelayMs = 50;  // multi-sensor: master's start acknowledgement to the first record
     std::uint32_t seed = 1;
+    // The sensors of a multi-sensor interface each turn a shaft of their own; on one shaft together
+    // they send the same values at the same moment, which shows whether their records stay in step.
+    bool oneShaftForTheInterface = false;
     // Off for a sensor that sits behind other test equipment (an Ethernet interface module): the
     // program reaches it through that, not as a port of its own.
     bool listInDeviceMap = true;
@@ -171,6 +174,13 @@ public:
     // program reads part of what waits), the rest still held.
     std::size_t HeldBytes() const;
     void ReleaseHeldBytes(std::size_t count);
+
+    // --- the test bench an adjustment needs
+    // The shaft stands still under the given physical values of channels A and B (unloaded: 0, 0);
+    // nullptr lets it turn again.
+    void SetBenchLoad(const CShaftModel::BenchLoad* load);
+    // Loaded with each channel's full scale, or unloaded; the shaft stands still either way.
+    void LoadToFullScale(bool loaded);
 
 private:
     friend class CSensorSim;

@@ -29,6 +29,13 @@ void CarryOut(CSensorSim& sim, const CSimCommandLine::TimedFault& fault) {
     }
 }
 
+// A signal of the test bench: the first real-time signal puts the load on every sensor, the second
+// takes it off.
+void LoadBench(CSensorSim& sim, bool loaded) {
+    for (int i = 0; i < sim.PortCount(); ++i)
+        if (sim.Port(i).Kind() == sensorsim::PortKind::Sensor) sim.Port(i).LoadToFullScale(loaded);
+}
+
 // One line per port, as the ports are now (a port plugged in again has a new name).
 void PrintPorts(CSensorSim& sim) {
     for (int i = 0; i < sim.PortCount(); ++i) {
@@ -62,6 +69,10 @@ int main(int argc, char** argv) {
     // by hand, or a script, unplugs the sensor at the moment it chooses.
     sigaddset(&stopSignals, SIGUSR1);
     sigaddset(&stopSignals, SIGUSR2);
+    if (commandLine.OnBench()) {
+        sigaddset(&stopSignals, SIGRTMIN);
+        sigaddset(&stopSignals, SIGRTMIN + 1);
+    }
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CSensorSim sim;
@@ -85,6 +96,10 @@ int main(int argc, char** argv) {
             wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         }
         const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (signal == SIGRTMIN || signal == SIGRTMIN + 1) {
+            LoadBench(sim, signal == SIGRTMIN);
+            continue;
+        }
         if (signal == SIGUSR1) {
             for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Unplug();
             continue;
