@@ -532,6 +532,7 @@ private:
     bool IsAwaitedStreamAck(std::string_view record) const;
     std::array<std::uint8_t, 7> SensorAckFrame() const;
     bool IsSensorAckBeginning(std::string_view text) const;
+    std::size_t FindStreamStartAnswer(std::string_view text) const;
     void BaudrateAllNotConfirmed();
     void StreamProtocolError();
     void HandOnRecord(std::string_view record, bool oneChannel);
