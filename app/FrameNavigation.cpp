@@ -35,7 +35,7 @@ int CFrameNavigation::NavLanguageOffset() const {
 }
 
 int CFrameNavigation::NavActivePortCount() const {
-    return m_frame.m_nCountActivePorts;
+    return m_frame.Link().CountActivePorts();
 }
 
 void CFrameNavigation::NavRunCommand(unsigned commandId) {

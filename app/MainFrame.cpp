@@ -60,9 +60,10 @@ void CMainFrame::SetBarFormFactory(int bar, FormFactory factory) {
 
 CMainFrame::CMainFrame() {
     for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
-    CLinkServices services = COM_GetServices();
+    m_link.COM_SetFrameWindow(this);
+    CLinkServices services = m_link.COM_GetServices();
     services.pFrame = this;
-    COM_SetServices(services);
+    m_link.COM_SetServices(services);
     SetMainFrameServices(this);
 }
 
@@ -85,7 +86,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::LoadFrame(CWinApp* app) {
     m_sPointer.pApp = app;
-    COM_EnableSequenceRecovery(true);
+    m_link.COM_EnableSequenceRecovery(true);
     CProfile& profile = plat::AppProfile();
     m_bVersionMatch = CSettingsStore(profile).ApplicationVersionMatches();
     LoadSettings();
@@ -372,8 +373,8 @@ void CMainFrame::RunFinishingSetUp() {
     SetStatusText(kStatusSensorDisconnected);
     // The diagram bar takes the mouse on every system.
     m_wndDiagramBar.SetInteraction(true);
-    COM_CreatePortMan(GetSafeHwnd());
-    if (!m_bFirstSearch) return;
+    m_link.COM_CreatePortMan(GetSafeHwnd());
+    if (!m_link.IsFirstSearch()) return;
     if (m_pSetupPages) {
         m_pSetupPages->ShowStartUpDialog();
         return;
@@ -400,7 +401,7 @@ void CMainFrame::SetViewBarTitles() {
         return plat::LoadStringOrEmpty(static_cast<UINT>(number + m_nLanguageOffset));
     };
     for (int i = 0; i < 4; ++i) {
-        if (m_nCountActivePorts < 2)
+        if (m_link.CountActivePorts() < 2)
             Bar(i).SetWindowText(text(5331 + i));
         else
             Bar(i).SetWindowText(text(5111) + " " + std::to_string(i + 1));
@@ -438,10 +439,10 @@ CMovingAverage* CMainFrame::CalibrationRing(int ring) {
 }
 
 void CMainFrame::WriteSensorLog(int sensor, const std::string& title, const std::string& body) {
-    if (sensor < 0 || sensor >= SENSORS) return;
+    if (sensor < 0 || sensor >= ISensorLink::SENSORS) return;
     const auto optional = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional(s); };
-    m_SensorLog.WriteSensorLog(m_aSensor[static_cast<std::size_t>(sensor)], *this, optional(title),
-                               optional(body), SensorLogPanes{});
+    m_SensorLog.WriteSensorLog(m_link.Sensor(sensor), m_link, optional(title), optional(body),
+                               SensorLogPanes{});
 }
 
 void CMainFrame::PostAppExit() {
@@ -451,7 +452,7 @@ void CMainFrame::PostAppExit() {
 void CMainFrame::SetIgnoreDeviceChange(bool on) {
     m_bIgnoreDeviceChange = on;
     if (!on) return;
-    COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    m_link.COM_SetIdle();
     SetTimer(linktimer::FRAME_DEVICE_CHANGE_GUARD, frameid::DEVICE_GUARD_MS);
 }
 
@@ -465,7 +466,7 @@ void CMainFrame::DestroyWindow() {
     plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());
     EndWaitCursorOnce();
     // The link's ports close first, so no receive thread sends into windows that go.
-    if (m_pPort) m_pPort->Close(false);
+    m_link.COM_ClosePort();
     // From here on the frame's panes go: a frame timer still armed, or a message posted before the
     // close and handled before the program ends, must not reach them.
     ReleaseHandle();

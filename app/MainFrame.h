@@ -1,9 +1,10 @@
 #pragma once
-// The program's main window and the host of the sensor link: it owns the link (its CLinkHost base,
-// so the link's port table, sensor records and value arrays are parts of the frame), the status bar,
-// the seven docked bars, the view with the eight panes, the per-sensor log and the registry of the
-// windows that announce themselves (the registration hub). Every timer of the frame window is
-// killed first and then dispatched: the frame's own ids here, the link's sequences to the link.
+// The program's main window and the host of the sensor link: it owns the link (a member, whose
+// front door the windows above get through Link()), the status bar, the seven docked bars, the view
+// with the eight panes, the per-sensor log and the registry of the windows that announce themselves
+// (the registration hub). The ports' messages to the frame go on to the link. Every timer of the
+// frame window is killed first and then dispatched: the frame's own ids here, the link's sequences
+// to the link.
 //
 // The frame is created hidden. The windows of the layers above register with it; once the view,
 // the four channel forms, the diagram form and the eight panes are known, the frame finishes its
@@ -25,11 +26,12 @@
 #include "app/ViewBar.h"
 #include "app/ViewBarLayout.h"
 #include "controls/docking/FrameServices.h"
+#include "platform/MsgWnd.h"
 #include "platform/ui/FrameInput.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/wnd/OwnerDraw.h"
-#include "sensorlink/LinkHost.h"
+#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/MovingAverage.h"
 #include "sensorlink/SensorLog.h"
@@ -60,7 +62,7 @@ struct FramePointers {
 };
 
 class CMainFrame : public CFrameWnd,
-                   public CLinkHost,
+                   public CMsgWnd,
                    public ILinkFrame,
                    public CEnvironment,
                    public IPlacedWindow,
@@ -80,6 +82,10 @@ public:
 
     CMainFrame();
     ~CMainFrame() override;
+
+    // The sensor link's front door, for the windows the frame hosts.
+    ISensorLink& Link() { return m_link; }
+    const ISensorLink& Link() const { return m_link; }
 
     // Creates the window (hidden) with status bar, bars and view; false when any part fails.
     bool LoadFrame(CWinApp* app);
@@ -184,7 +190,6 @@ public:
     bool IsSensorRemoved() const { return m_bSensorRemoved; }
     // A new run starts: a removal during an earlier one is past.
     void ClearSensorRemoved() { m_bSensorRemoved = false; }
-    bool IsDataReceivedFlag() const { return IsDataReceived(); }
     bool IsBusy() const { return m_waitCursor.IsBusy(); }
 
     // --- Services of the frame to the link
@@ -335,6 +340,9 @@ public:
     BOOL OnDeviceChange(WPARAM event, LPARAM data);
 
 private:
+    // The link's tests reach the link inside its host.
+    friend class CComPortProbe;
+
     bool CreateBars();
     FormFactory BarFormFactory(int bar) const;
     void DestroyBarForms();
@@ -358,9 +366,10 @@ private:
     bool IsMeasuring() const;
     void OnNodesChanged(bool followUp);
     void OnRemoval(bool followUp, bool portRemoved);
-    void DropSensorPortManagers(bool keepCurrent);
     void PrepareTempBitmapPaths();
 
+    // The link goes last: its ports may still report while the windows go.
+    CComPort m_link;
     CSensorLog m_SensorLog;
     CStatusBar m_wndStatusBar;
     // The site goes after the bars: it outlives their panes.

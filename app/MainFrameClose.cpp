@@ -23,7 +23,7 @@ void CMainFrame::OnCloseApp() {
     // While a sensor is being initialised or restarted the close waits for the user to ask again;
     // the second request closes all the same, so a link that never gets ready cannot keep the
     // program open.
-    if (!COM_IsSensorReady() && !m_bCloseRefused) {
+    if (!m_link.COM_IsSensorReady() && !m_bCloseRefused) {
         m_bCloseRefused = true;
         return;
     }
@@ -33,12 +33,12 @@ void CMainFrame::OnCloseApp() {
         CloseNow();
         return;
     }
-    COM_SetMeasureRate();
+    m_link.COM_SetMeasureRate();
     if (!IsRunInProgress()) {
         CloseNow();
         return;
     }
-    if (m_bStreamMode)
+    if (m_link.IsStreamMode())
         m_sCloseRequests.duringStreamedRun = true;
     else
         m_sCloseRequests.duringPolledRun = true;
@@ -52,7 +52,7 @@ void CMainFrame::CloseNow() {
         m_pRunControl->FreeRecord();
     }
     m_SensorLog.SetEndBannerPending();
-    for (int n = 0; n < std::min(m_nCountActivePorts, static_cast<int>(SENSORS)); ++n)
+    for (int n = 0; n < std::min(m_link.CountActivePorts(), ISensorLink::SENSORS); ++n)
         WriteSensorLog(n, "OnCloseApp()", "");
     DestroyWindow();
 }

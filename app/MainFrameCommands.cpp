@@ -93,10 +93,10 @@ void CMainFrame::OnViewDigitalDisplay(UINT commandId) {
     // is connected, stored in the sensor with its software configuration.
     if (item < 4 && m_pDisplayRecords) {
         m_pDisplayRecords->SetDigitalDisplaySwitch(item, check);
-        if (!m_bSetUpPending && m_pPort && m_nCountActivePorts > 0) {
-            const int sensor = m_nCountActivePorts < 2 ? 0 : COM_GetSensorIndex(item);
+        if (!m_bSetUpPending && m_link.HasPort() && m_link.CountActivePorts() > 0) {
+            const int sensor = m_link.CountActivePorts() < 2 ? 0 : m_link.COM_GetSensorIndex(item);
             PrepareSoftwareConfigBlock(sensor);
-            COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+            m_link.COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
         }
     }
     ArrangeViewBars();

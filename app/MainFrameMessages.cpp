@@ -1,7 +1,6 @@
 // The frame's messages: registrations, the timer dispatcher, port and device changes, the export
 // ticker's events, commands and status prompts.
 #include <algorithm>
-#include <cctype>
 
 #include "app/FrameIds.h"
 #include "app/FrameMenu.h"
@@ -12,7 +11,6 @@
 #include "platform/WinApp.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "platform/ui/TreeCtrl.h"
-#include "ports/PortManGui.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/ZMStates.h"
 
@@ -22,12 +20,6 @@ namespace {
 constexpr const char* kStreamingSensorText =
     "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TRQ kompatiblen Sensoren sich sehr "
     "wahrscheinlich in dem kontinuierlichen Messmodus befinden. Anwendung wird beendet.";
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The step dialogs' messages are taken and passed over: a pointer in a posted message may be gone
 // by the time it arrives (the dialogs register with a call instead, RegisterChildWindow).
@@ -89,7 +81,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return CLinkHost::WindowProc(message, wParam, lParam);
+    bool handled = false;
+    const LRESULT result = m_link.COM_OnLinkMessage(message, wParam, lParam, &handled);
+    return handled ? result : CMsgWnd::WindowProc(message, wParam, lParam);
 }
 
 // --- Timer dispatcher ---------------------------------------------------------------------------
@@ -118,34 +112,34 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             OnConnectAfterSearch();
             return;
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
-            OnLinkTimer(nIDEvent);
+            m_link.COM_OnLinkTimer(nIDEvent);
             // The wait for a device change is over: device changes count again. (Otherwise a
             // search step that met a vanished port would leave every later arrival ignored.)
             m_bIgnoreDeviceChange = false;
             return;
         case linktimer::FRAME_CONNECTION_END:
-            OnLinkTimer(nIDEvent);
+            m_link.COM_OnLinkTimer(nIDEvent);
             // The sensor is connected again: a configuration write that led here is over, and the
             // panes may be switched again.
-            m_bConfigBusy = false;
+            m_link.COM_EndConfigBusy();
             // The connection's wait ends here. The measuring pane has shown the ready text when it
             // reported the sensor, and refreshes itself shortly; until it exists the frame shows it.
             EndWaitCursorOnce();
-            if (ILinkMeasurePane* pane = COM_GetServices().pMeasurePane)
+            if (ILinkMeasurePane* pane = m_link.COM_GetServices().pMeasurePane)
                 pane->Window().SetTimer(linktimer::PANE_SENSORS_CHANGED, 120);
             else
                 SetStatusMessage(statustext::MSG_READY);
             return;
         case linktimer::FRAME_REACTIVATE_4XS:
-            OnLinkTimer(nIDEvent);
+            m_link.COM_OnLinkTimer(nIDEvent);
             // The last sensor of a multi-sensor interface is back: the same ready text.
-            if (!IsTimerArmed(nIDEvent) && m_nCountActivePorts > 1) {
-                m_bConfigBusy = false;
-                if (!COM_GetServices().pMeasurePane) SetStatusMessage(statustext::MSG_READY);
+            if (!IsTimerArmed(nIDEvent) && m_link.CountActivePorts() > 1) {
+                m_link.COM_EndConfigBusy();
+                if (!m_link.COM_GetServices().pMeasurePane) SetStatusMessage(statustext::MSG_READY);
             }
             return;
         default:
-            OnLinkTimer(nIDEvent);
+            m_link.COM_OnLinkTimer(nIDEvent);
             return;
     }
 }
@@ -154,16 +148,14 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 // sensors on multi-sensor interfaces than there are sensor slots connects the first four of them,
 // as it does with four or fewer, instead of leaving the link waiting with the wait cursor on.
 void CMainFrame::OnConnectAfterSearch() {
-    COM_ConnectAfterSearch();
-    const ILinkDiagnosisPane* diagnosis = COM_GetServices().pDiagnosisPane;
+    m_link.COM_ConnectAfterSearch();
+    const ILinkDiagnosisPane* diagnosis = m_link.COM_GetServices().pDiagnosisPane;
     const bool armed =
         IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) || IsTimerArmed(linktimer::FRAME_CONNECTION_END);
-    if (armed || !diagnosis || !diagnosis->HasMultiportGroups() || m_nReselectEntry > -1 ||
-        COM_IsLastUsedPortMissing())
+    if (armed || !diagnosis || !diagnosis->HasMultiportGroups() || m_link.COM_IsReselectPending() ||
+        m_link.COM_IsLastUsedPortMissing())
         return;
-    m_nCountActivePorts = 0;
-    m_nReselectEntry = m_nLastFoundEntry;
-    m_nLastFoundEntry += 256;
+    m_link.COM_BeginGroupReactivation();
     SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
 }
 
@@ -205,7 +197,7 @@ UINT CMainFrame::MenuSelectPromptId(UINT itemId) const {
 // --- Device changes -----------------------------------------------------------------------------
 
 bool CMainFrame::IsMeasuring() const {
-    const ILinkMeasurePane* pane = COM_GetServices().pMeasurePane;
+    const ILinkMeasurePane* pane = m_link.COM_GetServices().pMeasurePane;
     return pane && const_cast<ILinkMeasurePane*>(pane)->RunState().bRunning;
 }
 
@@ -217,10 +209,10 @@ BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     // status text compared below already says whether the port in use is the one that went (a
     // second report of the same removal changes nothing there). An arrival is left to it: taken
     // up twice, it would open the port twice.
-    if (!followUp && data != 0 && event == DBT_DEVICEREMOVECOMPLETE && m_pPort)
-        m_pPort->OnDeviceChange(event, data);
+    if (!followUp && data != 0 && event == DBT_DEVICEREMOVECOMPLETE)
+        m_link.COM_PassRemovalToPort(event, data);
     if (m_pSetupPages) m_pSetupPages->SetOnlyPreviousPortsState(2);
-    if (event == DBT_DEVNODES_CHANGED && m_bPortDeviceArrived) {
+    if (event == DBT_DEVNODES_CHANGED && m_link.COM_IsPortDeviceArrived()) {
         OnNodesChanged(followUp);
         return TRUE;
     }
@@ -229,10 +221,7 @@ BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     const bool isPort = record && record->deviceType == DBT_DEVTYP_PORT;
     if (event == DBT_DEVICEARRIVAL && record) {
         if (m_pSetupPages) m_pSetupPages->EnableListProgress(false);
-        if (isPort && !IsMeasuring())
-            m_bPortDeviceArrived = true;
-        else
-            m_bSearchDelayed = true;
+        m_link.COM_NoteDeviceArrival(isPort && !IsMeasuring());
     } else if (event == DBT_DEVICEREMOVECOMPLETE) {
         OnRemoval(followUp, isPort);
     }
@@ -245,24 +234,7 @@ void CMainFrame::OnNodesChanged(bool followUp) {
     ++m_nNodeChanges;
     if (m_nNodeChanges > 3 || followUp) KillTimer(frameid::TIMER_NODES_CHANGED_FOLLOW_UP);
     if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
-    if (m_pPort) {
-        const std::string status = Lower(m_pPort->GetStatusText());
-        if (status == m_strPortStatus ||
-            (!m_strMakerUsbPortLower.empty() && status.find(m_strMakerUsbPortLower) != std::string::npos) ||
-            m_strPortStatus == m_strActivePort)
-            m_pPort->Close(false);
-    }
-    if (m_pPort && m_pPort->GetPortState() == PMS_OPEN) {
-        m_pPort->Close(false);
-        if (m_pPort.get() == m_pPortOfSensor[0]) {
-            DropSensorPortManagers(false);
-            m_pPortOfSensor[0] = nullptr;
-            COM_CreatePortMan(GetSafeHwnd());
-            m_bPortManRecreated = true;
-        }
-    }
-    m_bUpdateRequested = true;
-    COM_SavePortList();
+    m_link.COM_ClosePortsOnNodesChanged(GetSafeHwnd());
     if (m_nNodeChanges == 1 && !followUp) {
         BeginWaitCursorOnce();
         SetTimer(frameid::TIMER_NODES_CHANGED_FOLLOW_UP, frameid::DEVICE_FOLLOW_UP_MS);
@@ -276,50 +248,42 @@ void CMainFrame::OnNodesChanged(bool followUp) {
         m_pSetupPages->UpdatePorts();
     else
         SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
-    m_bPortDeviceArrived = false;
+    m_link.COM_EndPortArrival();
 }
 
 void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
     if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
     ++m_nRemovals;
-    if (m_nRemovals == 2) m_bPortManRecreated = true;
-    if (m_nRemovals == 1 && !followUp && m_anGroupOfSensor[0] >= 0) {
+    if (m_nRemovals == 2) m_link.COM_SetPortManRecreated();
+    if (m_nRemovals == 1 && !followUp && m_link.GroupOfSensor(0) >= 0) {
         SetTimer(frameid::TIMER_REMOVAL_FOLLOW_UP, frameid::DEVICE_FOLLOW_UP_MS);
         BeginWaitCursorOnce();
         return;
     }
-    if (m_nRemovals < 4 && !followUp && m_anGroupOfSensor[0] >= 0) return;
+    if (m_nRemovals < 4 && !followUp && m_link.GroupOfSensor(0) >= 0) return;
     KillTimer(frameid::TIMER_REMOVAL_FOLLOW_UP);
     m_nRemovals = 0;
     if (!followUp && !portRemoved) return;
-    COM_SavePortList();
-    const std::string status = m_pPort ? m_pPort->GetStatusText() : m_strPortStatus;
+    m_link.COM_SavePortList();
+    const std::string status = m_link.COM_GetPortStatusText();
     if (!IsMeasuring()) {
-        if (m_strActivePort != status)
-            if (ILinkMeasurePane* pane = COM_GetServices().pMeasurePane) pane->DisconnectSensor();
-        if (m_nCountActivePorts > 1) {
-            for (int n = 0; n < std::min<int>(m_nCountActivePorts, SENSORS); ++n)
-                if (!m_pPortOfSensor[static_cast<std::size_t>(n)]) SetIgnoreDeviceChange(true);
-            DropSensorPortManagers(true);
+        if (m_link.ActivePort() != status)
+            if (ILinkMeasurePane* pane = m_link.COM_GetServices().pMeasurePane) pane->DisconnectSensor();
+        const int ports = m_link.CountActivePorts();
+        if (ports > 1) {
+            for (int n = 0; n < std::min(ports, ISensorLink::SENSORS); ++n)
+                if (!m_link.COM_HasSensorPort(n)) SetIgnoreDeviceChange(true);
+            m_link.COM_CloseSensorPorts(0, std::min(ports, ISensorLink::SENSORS));
         }
-        COM_ReselectPort(0, 0);
+        m_link.COM_ReselectPort(0, 0);
         return;
     }
-    if (m_strActivePort != status) {
-        m_strActivePort = m_strPortStatus;
+    if (m_link.ActivePort() != status) {
+        m_link.COM_TakePortStatusAsActive();
         m_bSensorRemoved = true;
         if (m_pRecording) m_pRecording->StopMeasurement();
         if (m_pSettingsPane) m_pSettingsPane->CancelSoftwareConfigDialog();
     } else {
-        m_bSearchDelayed = true;
+        m_link.COM_DelaySearch();
     }
-}
-
-// Closes and forgets the port managers of the sensors of a multi-sensor interface: those of the
-// active sensors but the link's current one (keepCurrent), or those of sensors 1 to 3.
-void CMainFrame::DropSensorPortManagers(bool keepCurrent) {
-    if (keepCurrent)
-        COM_CloseSensorPorts(0, std::min<int>(m_nCountActivePorts, SENSORS));
-    else
-        COM_CloseSensorPorts(1, SENSORS);
 }

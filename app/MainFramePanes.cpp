@@ -55,7 +55,7 @@ int CMainFrame::ShowPane(UINT paneId) {
     m_bModeSwitchAllowed = false;
     SetTimer(frameid::TIMER_PANE_SWITCH_GUARD, kPaneSwitchGuardMs);
     // No other pane while a configuration write to the sensor is under way.
-    if (requested != 0 && m_bConfigBusy) return 0;
+    if (requested != 0 && m_link.IsConfigBusy()) return 0;
 
     if (requested == 0) {
         if (m_nPaneId == 0) {

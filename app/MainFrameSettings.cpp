@@ -47,23 +47,20 @@ void CMainFrame::LoadSettings() {
     if (profile.WasDamaged()) m_bSettingsDamaged = true;
     const bool firstStart = ReadEnvironment() != FALSE;
     const CSettingsStore store(profile);
-    const FrameSettings s =
-        store.LoadFrameSettings(firstStart, m_sEnvReg.iLanguageOffsetOfUser, m_nPaneId, m_aPortEntry.size());
+    const FrameSettings s = store.LoadFrameSettings(firstStart, m_sEnvReg.iLanguageOffsetOfUser, m_nPaneId,
+                                                    ISensorLink::PORT_ENTRIES);
     SetLanguage(s.language);
     m_SensorLog.SetSwitch(s.writeLogFile);
     m_SensorLog.SetVersionUnchanged(m_bVersionMatch);
     m_nPaneId = s.paneId;
     m_sTreeStates = s.tree;
-    for (std::size_t i = 0; i < m_aPortEntry.size() && i < s.storedPorts.size(); ++i) {
-        m_aPortEntry[i].strSavedName = s.storedPorts[i].first;
-        m_aPortEntry[i].nSavedEnabled = s.storedPorts[i].second;
-    }
+    m_link.COM_SetSavedPorts(s.storedPorts);
 }
 
 bool CMainFrame::LoadDeferredSettings() {
     CProfile& profile = plat::AppProfile();
     m_sDeferred = CSettingsStore(profile).LoadDeferredSettings();
-    m_strLastUsedComPort = m_sDeferred.lastUsedComPort;
+    m_link.COM_SetLastUsedComPort(m_sDeferred.lastUsedComPort);
     return RestoreWindowPlacement(*this, profile) != 0;
 }
 
@@ -110,7 +107,7 @@ void CMainFrame::SaveSettings() {
     snapshot.firstViewFlag = m_sDeferred.firstViewFlag;
     snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
     // The start-up dialog's USB-only choice; without the dialog what is stored stays.
-    const ILinkStartUpDialog* startUp = COM_GetServices().pStartUpDialog;
+    const ILinkStartUpDialog* startUp = m_link.COM_GetServices().pStartUpDialog;
     snapshot.searchOnlyUsbPorts =
         startUp ? startUp->IsUsbOnly()
                 : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
@@ -118,12 +115,13 @@ void CMainFrame::SaveSettings() {
     snapshot.tree = m_sTreeStates;
     // The name of the port open at the close; without one the last one stays, as its serial number
     // does, so that the next start knows the sensor again.
-    const bool portOpen = m_pPort && m_pPort->GetPortState() == PMS_OPEN;
-    snapshot.lastUsedComPort = portOpen ? m_pPort->GetStatusText() : m_sDeferred.lastUsedComPort;
+    snapshot.lastUsedComPort =
+        m_link.IsPortOpen() ? m_link.COM_GetPortStatusText() : m_sDeferred.lastUsedComPort;
     // Without a sensor in this run the serial number of the last one stays.
-    const auto serial = static_cast<int>(m_aSensor[0].sStatorHeader.nSerialNumber);
+    const auto serial = static_cast<int>(m_link.Sensor(0).sStatorHeader.nSerialNumber);
     snapshot.lastUsedSerialNo = serial != 0 ? serial : m_sDeferred.lastUsedSerialNo;
-    for (const PORTENTRY& entry : m_aPortEntry) {
+    for (int i = 0; i < ISensorLink::PORT_ENTRIES; ++i) {
+        const PORTENTRY& entry = m_link.PortEntry(i);
         if (entry.nState < 0 || entry.strName.empty()) break;
         snapshot.ports.push_back({entry.strName, entry.nEnabled, entry.nBaudrate, entry.nState});
     }

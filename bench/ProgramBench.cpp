@@ -54,6 +54,7 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tools/sensor-sim/SensorSim.h"
 
 namespace {
@@ -411,12 +412,13 @@ void BM_ProgramStream(benchmark::State& state) {
         CMainFrame& frame = *app.GetMainFrame();
         const bool connected = PumpUntil(
             [&] {
-                if (frame.IsSetUpPending() || frame.COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE) return false;
+                if (frame.IsSetUpPending() || frame.Link().COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE)
+                    return false;
                 if (sensors > 1)
-                    return frame.m_nSensorsInUse == sensors &&
+                    return In(frame).m_nSensorsInUse == sensors &&
                            !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-                return frame.IsSensorInitialised() && frame.m_pPort &&
-                       frame.m_pPort->GetPortState() == PMS_OPEN && !frame.IsBusy();
+                return frame.IsSensorInitialised() && In(frame).m_pPort &&
+                       In(frame).m_pPort->GetPortState() == PMS_OPEN && !frame.IsBusy();
             },
             kConnectWaitMs);
         if (!connected) {
@@ -504,7 +506,7 @@ void BM_ProgramStream(benchmark::State& state) {
             std::fprintf(stderr, "no start: busy %d, start enabled %d, link state %d, refused %d\n",
                          frame.IsBusy() ? 1 : 0,
                          pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) ? 1 : 0,
-                         frame.COM_GetZMCOMConfgFlow(), startsRefused);
+                         frame.Link().COM_GetZMCOMConfgFlow(), startsRefused);
             for (const auto& box : dialogs.ShownBoxes())
                 std::fprintf(stderr, "message box: %s\n", box.text.c_str());
             state.SkipWithError("the run did not start");
@@ -536,7 +538,7 @@ void BM_ProgramStream(benchmark::State& state) {
         };
         auto receivedNow = [&] {
             const std::uint64_t shownRun = displays.SamplesShown() - shownBefore;
-            const std::uint64_t bridgedRun = frame.COM_GetBridgedSamples();
+            const std::uint64_t bridgedRun = frame.Link().COM_GetBridgedSamples();
             return shownRun > bridgedRun ? shownRun - bridgedRun : 0;
         };
         // The run goes on in an event loop that sleeps between events, as the program's own does:
@@ -574,8 +576,8 @@ void BM_ProgramStream(benchmark::State& state) {
             streaming += sim.Port(p).Stream().on ? 1 : 0;
             stopsBefore += sim.Port(p).Counters().stopSequences;
         }
-        const int stateBefore = frame.COM_GetZMCOMConfgFlow();
-        const int activeBefore = frame.m_nCountActivePorts;
+        const int stateBefore = frame.Link().COM_GetZMCOMConfgFlow();
+        const int activeBefore = In(frame).m_nCountActivePorts;
         const bool runningAtEnd = pane->Run().run.bRunning;
         if (runningAtEnd) pane->ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
         const double runEnd = MonotonicSeconds();
@@ -612,7 +614,7 @@ void BM_ProgramStream(benchmark::State& state) {
             overrun += counters.overrunRecords + counters.hostOverrunBytes;
         }
         // Samples made up for a record the line could not carry are shown too, but were never received.
-        const std::uint64_t bridged = frame.COM_GetBridgedSamples();
+        const std::uint64_t bridged = frame.Link().COM_GetBridgedSamples();
         const std::uint64_t shownNow = shown - shownBefore;
         const std::uint64_t received = shownNow > bridged ? shownNow - bridged : 0;
         rusage usage{};
@@ -672,8 +674,8 @@ void BM_ProgramStream(benchmark::State& state) {
             streamed > received ? static_cast<double>(streamed - received) : 0.0;
         state.counters["line_overruns"] = static_cast<double>(overrun);
         state.counters["bridged"] = static_cast<double>(bridged);
-        state.counters["dropped_bytes"] = static_cast<double>(frame.COM_GetDroppedBytes());
-        state.counters["protocol_errors"] = static_cast<double>(frame.COM_GetStreamProtocolErrors());
+        state.counters["dropped_bytes"] = static_cast<double>(frame.Link().COM_GetDroppedBytes());
+        state.counters["protocol_errors"] = static_cast<double>(frame.Link().COM_GetStreamProtocolErrors());
         state.counters["ui_stall_max_ms"] = probe.Longest();
         state.counters["ui_stall_p99_ms"] = probe.Percentile(0.99);
         state.counters["ui_gaps_over_16ms_program"] = gapsProgram;

@@ -11,7 +11,6 @@
 // one-channel records a second, for 30 seconds through the real port managers. "lost_records" must
 // be 0; "ui_core_share_pct" is the time the UI thread spends in the data messages of the four links
 // (append, decode, hand-over to the displays, watchdog) over the wall time.
-#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -22,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/MessageLoop.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -85,10 +86,10 @@ void BM_StreamDecoder(benchmark::State& state) {
         CComPort link;
         services.Attach(link);
         services.samples.reserve(kRecords);
-        link.m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-        link.m_bStreaming = true;
-        link.m_bMeasureRunning = true;
-        link.m_nDisplayDivider = 250;
+        In(link).m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+        In(link).m_bStreaming = true;
+        In(link).m_bMeasureRunning = true;
+        In(link).m_nDisplayDivider = 250;
         start = std::chrono::steady_clock::now();
         for (std::size_t at = 0; at < bytes.size(); at += kReception)
             link.COM_OnReceive(std::min(kReception, bytes.size() - at), bytes.data() + at);
@@ -156,9 +157,9 @@ void BM_FourStreamsAt230400(benchmark::State& state) {
             link->services.measuringPeriod = 0.0002;
             link->services.samples.reserve(static_cast<std::size_t>(5000 * (runSeconds + 5)));
             host.COM_EnableSequenceRecovery(true);
-            host.m_nBaudrate = 230400;
+            In(host).m_nBaudrate = 230400;
             host.COM_CreatePortMan(host.GetSafeHwnd());
-            if (!host.m_pPort->Open(sim.Port(port).ComName(), nullptr, 256)) {
+            if (!In(host).m_pPort->Open(sim.Port(port).ComName(), nullptr, 256)) {
                 state.SkipWithError("the port manager could not open a simulated sensor");
                 return;
             }
@@ -194,7 +195,7 @@ void BM_FourStreamsAt230400(benchmark::State& state) {
         state.counters["protocol_errors"] = errors;
         state.counters["ui_core_share_pct"] = handler / wall * 100.0;
         state.counters["ui_us_per_reception"] = handler / receptions * 1e6;
-        for (auto& link : links) link->host->m_pPort->Close(false);
+        for (auto& link : links) In(*link->host).m_pPort->Close(false);
     }
 }
 BENCHMARK(BM_FourStreamsAt230400)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -11,6 +11,7 @@
 #include "displays/DataManager.h"
 #include "displays/ValueDistribution.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ private:
 
 void BM_UpdateDisplaysIntoCurveStore4(benchmark::State& state) {
     CLinkHost link;
-    link.m_nCountActivePorts = kChannels;
-    link.m_nDisplayCountdown = 1;
-    link.m_sValues.adScaleFactor = {0.01, 0.02, 0.03, 0.04};
+    In(link).m_nCountActivePorts = kChannels;
+    In(link).m_nDisplayCountdown = 1;
+    In(link).m_sValues.adScaleFactor = {0.01, 0.02, 0.03, 0.04};
     CChannelDisplayRecords records;
     records.m_aRecord[1].bSignInverted = true;
     CValueDistribution distribution(link, records);
@@ -63,7 +64,8 @@ void BM_UpdateDisplaysIntoCurveStore4(benchmark::State& state) {
         for (int c = 0; c < kChannels; ++c) store.resetCurve(c);
         recorder.Restart();
         for (int n = 0; n < kSamples; ++n) {
-            for (int c = 0; c < kChannels; ++c) link.m_sValues.anRaw[static_cast<std::size_t>(c)] = Raw(n, c);
+            for (int c = 0; c < kChannels; ++c)
+                In(link).m_sValues.anRaw[static_cast<std::size_t>(c)] = Raw(n, c);
             distribution.UpdateDisplays(CValueDistribution::EVENT_STREAM);
         }
         benchmark::DoNotOptimize(store.Data(0));

@@ -65,6 +65,10 @@ ChannelDisplayRecord& CChannelDisplayRecords::Record(int record) {
     return m_aRecord[static_cast<std::size_t>(std::clamp(record, 0, RECORDS - 1))];
 }
 
+const ChannelDisplayRecord& CChannelDisplayRecords::Record(int record) const {
+    return m_aRecord[static_cast<std::size_t>(std::clamp(record, 0, RECORDS - 1))];
+}
+
 void CChannelDisplayRecords::ResetChannelDisplayRecord(int record) {
     if (record < 0 || record >= RECORDS) return;
     ChannelDisplayRecord& r = Record(record);
@@ -271,11 +275,12 @@ void CChannelDisplayRecords::FillChannelRecord(IDisplayFrame& frame, int sensor,
     frame.SetDisplayEntry(position, entry);
     frame.SetDigitalViewFlag(position, r.byDisplaySwitch);
     // A sensor of a multi-sensor interface has one channel: its channel A.
-    StatorSoftwareConfigContent& target = frame.SensorRecord(position).sStatorSoftwareConfig;
+    StatorSoftwareConfigContent target = frame.SensorRecord(position).sStatorSoftwareConfig;
     if (reactivating || channel == 0)
         target.byDisplaySwitchA = r.byDisplaySwitch;
     else
         target.byDisplaySwitchB = r.byDisplaySwitch;
+    frame.SetSoftwareConfig(position, target);
 }
 
 void CChannelDisplayRecords::ApplySoftwareScalingUnit(IDisplayFrame& frame, int sensor) {
@@ -313,7 +318,7 @@ void CChannelDisplayRecords::PrepareSoftwareConfigBlock(IDisplayFrame& frame, in
     const bool multi = frame.GetCountActivePorts() >= 2;
     const ChannelDisplayRecord& a = Record(multi ? sensor : 0);
     const ChannelDisplayRecord& b = Record(multi ? sensor : 1);
-    StatorSoftwareConfigContent& c = frame.SensorRecord(sensor).sStatorSoftwareConfig;
+    StatorSoftwareConfigContent c = frame.SensorRecord(sensor).sStatorSoftwareConfig;
     auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
     c.byDecimalsA = byte(a.nDecimals);
     c.byDecimalsB = byte(b.nDecimals);
@@ -327,4 +332,5 @@ void CChannelDisplayRecords::PrepareSoftwareConfigBlock(IDisplayFrame& frame, in
     c.byDisplaySwitchB = b.byDisplaySwitch;
     c.nReduceCount = static_cast<std::uint32_t>(std::max(m_nReductionFactor, 1));
     c.nRateIndex = static_cast<std::uint32_t>(m_nMeasuringRateIndex);
+    frame.SetSoftwareConfig(sensor, c);
 }

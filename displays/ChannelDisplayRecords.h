@@ -34,6 +34,7 @@ public:
     void PrepareSoftwareConfigBlock(IDisplayFrame& frame, int sensor);
 
     ChannelDisplayRecord& Record(int record);
+    const ChannelDisplayRecord& Record(int record) const;
 
     std::array<ChannelDisplayRecord, RECORDS> m_aRecord;
     int m_nReductionFactor = 1;

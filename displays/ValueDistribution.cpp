@@ -4,8 +4,7 @@
 #include "app/Helpers.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DecimalText.h"
-#include "sensorlink/ComPort.h"
-#include "sensorlink/PortEntry.h"
+#include "sensorlink/SensorLink.h"
 
 namespace {
 std::size_t At(int channel) {
@@ -16,7 +15,7 @@ bool IsChannel(int channel) {
 }
 }  // namespace
 
-CValueDistribution::CValueDistribution(CComPort& link, CChannelDisplayRecords& records)
+CValueDistribution::CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records)
     : m_link(link), m_records(records) {}
 
 void CValueDistribution::SetChannelForm(int channel, IChannelValueForm* form) {
@@ -37,7 +36,7 @@ int CValueDistribution::LanguageOffset() const {
 }
 
 bool CValueDistribution::MayWrite(IChannelValueForm* form, int field) const {
-    return form && form->MayUpdate(field) && m_link.m_nDisplayCountdown == 0;
+    return form && form->MayUpdate(field) && m_link.DisplayCountdown() == 0;
 }
 
 std::string CValueDistribution::Text(double value, int record, int languageOffset) const {
@@ -46,16 +45,27 @@ std::string CValueDistribution::Text(double value, int record, int languageOffse
 
 // --- Distribution -------------------------------------------------------------------------------
 
+void CValueDistribution::OnSamples(std::span<const RawSample> batch) {
+    for (const RawSample& sample : batch) {
+        ++m_nSamples;
+        Distribute(EVENT_STREAM, sample.anRaw);
+    }
+}
+
 void CValueDistribution::UpdateDisplays(int event) {
+    Distribute(event, m_link.COM_Values().anRaw);
+}
+
+void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& raw) {
     const int offset = LanguageOffset();
     const bool running = IsRunning();
     switch (event) {
         case EVENT_STREAM:
             if (m_pRun && m_pRun->IsRunEnding()) return;
-            if (!running) m_link.m_nDisplayCountdown = 0;
+            if (!running) m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_SINGLE:
-            m_link.m_nDisplayCountdown = 0;
+            m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_CALIBRATION:
         case EVENT_REDISPLAY:
@@ -63,11 +73,11 @@ void CValueDistribution::UpdateDisplays(int event) {
             return;
         case EVENT_HOLD_RESET:
             // During a run the fields follow the run's countdown; idle they are written at once.
-            if (!running) m_link.m_nDisplayCountdown = 0;
+            if (!running) m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_TARE:
             if (!running) {
-                m_link.m_nDisplayCountdown = 0;
+                m_link.COM_ResetDisplayCountdown();
                 InitAveraging(1);
             }
             break;
@@ -75,12 +85,9 @@ void CValueDistribution::UpdateDisplays(int event) {
             break;
     }
 
-    ChannelValueArrays& values = m_link.m_sValues;
-    auto process = [&](int c) {
-        values.anRawPrev[At(c)] = values.anRaw[At(c)];
-        ProcessChannelValue(c, offset, event);
-    };
-    if (m_link.m_nCountActivePorts >= 2) {
+    ChannelValueArrays& values = m_link.COM_Values();
+    auto process = [&](int c) { ProcessChannelValue(c, raw[At(c)], offset, event); };
+    if (m_link.CountActivePorts() >= 2) {
         for (int c = 0; c < CHANNELS; ++c)
             if (m_abChannelActive[At(c)]) process(c);
     } else {
@@ -94,17 +101,17 @@ void CValueDistribution::UpdateDisplays(int event) {
         m_pRun->RecordValues(values.adValue);
 }
 
-void CValueDistribution::ProcessChannelValue(int channel, int languageOffset, int event) {
+void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageOffset, int event) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.m_sValues;
+    ChannelValueArrays& v = m_link.COM_Values();
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
     CMovingAverage& ring = m_rings.DisplayRing(channel);
 
     if (event != EVENT_HOLD_RESET) {
-        const double reading = static_cast<double>(v.anRaw[c]) * v.adScaleFactor[c];
+        const double reading = static_cast<double>(raw) * v.adScaleFactor[c];
         double value = reading;
         if (event == EVENT_TARE) {
             // The tare changed: the value anew from what the ring holds, without feeding it the
@@ -151,7 +158,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int languageOffset, in
 void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.m_sValues;
+    ChannelValueArrays& v = m_link.COM_Values();
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
@@ -177,7 +184,7 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
 void CValueDistribution::ApplyTare(int channel) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.m_sValues;
+    ChannelValueArrays& v = m_link.COM_Values();
     const ChannelDisplayRecord& rec = m_records.Record(m_link.COM_GetSensorIndex(channel));
     v.adTara[c] = rec.byTareState == 0 ? v.adValue[c] : 0.0;
     UpdateDisplays(EVENT_TARE);
@@ -189,14 +196,14 @@ void CValueDistribution::ApplyTare(int channel) {
 
 void CValueDistribution::ResetMinHold(int channel) {
     if (!IsChannel(channel)) return;
-    m_link.m_sValues.adMin[At(channel)] = HOLD_MIN_RESET;
+    m_link.COM_Values().adMin[At(channel)] = HOLD_MIN_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
 
 void CValueDistribution::ResetMaxHold(int channel) {
     if (!IsChannel(channel)) return;
     m_bMaxHoldValid = false;
-    m_link.m_sValues.adMax[At(channel)] = HOLD_MAX_RESET;
+    m_link.COM_Values().adMax[At(channel)] = HOLD_MAX_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
 
@@ -206,7 +213,7 @@ void CValueDistribution::InitAveraging(int mode) {
     std::array<int, CHANNELS> averaging{};
     for (int c = 0; c < CHANNELS; ++c)
         averaging[At(c)] = m_records.Record(m_link.COM_GetSensorIndex(c)).nAveragingIndex;
-    m_rings.InitAveraging(mode, m_link.m_nCountActivePorts, averaging, m_records.m_nReductionFactor);
+    m_rings.InitAveraging(mode, m_link.CountActivePorts(), averaging, m_records.m_nReductionFactor);
 }
 
 bool CValueDistribution::ReduceByAveraging(int index, double value, double* result) {
@@ -239,11 +246,10 @@ void CValueDistribution::DeriveTriggerFlags() {
 void CValueDistribution::HandleSensorLost(bool stop) {
     if (ILinkConnectionPane* pane = m_link.COM_GetServices().pConnectionPane) {
         const ILinkPortList& list = pane->PortList();
-        const std::string open = m_link.COM_SplitPortDisplayName(m_link.m_strActivePort);
+        const std::string open = m_link.COM_SplitPortDisplayName(m_link.ActivePort());
         for (int row = 0; row < list.GetItemCount(); ++row) {
             if (m_link.COM_SplitPortDisplayName(list.GetItemText(row, 0)) != open) continue;
-            if (row < static_cast<int>(m_link.m_aPortEntry.size()))
-                m_link.m_aPortEntry[static_cast<std::size_t>(row)].nState = PORT_STATE_NOT_AVAILABLE;
+            m_link.COM_MarkPortNotAvailable(row);
             break;
         }
     }

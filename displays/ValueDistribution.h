@@ -6,20 +6,24 @@
 // reduction, the calibration read-in), the trigger inputs the trigger test reads, and the reaction
 // to a sensor that no longer answers.
 //
-// The frame forwards to it through IFrameValueDistribution; the link's value arrays, display
+// The stream's samples come straight from the link (it is the link's sample sink); the frame
+// forwards the other events through IFrameValueDistribution. The link's value arrays, display
 // countdown and sensor index map are read and written in place. UI thread only.
 
 #include <array>
+#include <cstdint>
+#include <span>
 
 #include "app/FrameValueDistribution.h"
 #include "displays/AveragingRings.h"
 #include "displays/ValueDistributionServices.h"
+#include "sensorlink/SampleSink.h"
 
-class CComPort;
+class ISensorLink;
 class CChannelDisplayRecords;
 class IFrameSetupPages;
 
-class CValueDistribution : public IFrameValueDistribution {
+class CValueDistribution : public IFrameValueDistribution, public ISampleSink {
 public:
     static constexpr int CHANNELS = 4;
     static constexpr double HOLD_MIN_RESET = 1e99;
@@ -43,7 +47,7 @@ public:
         bool bStopArmed = false;
     };
 
-    CValueDistribution(CComPort& link, CChannelDisplayRecords& records);
+    CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records);
 
     // --- The windows around it (null: not there).
     void SetChannelForm(int channel, IChannelValueForm* form);
@@ -58,8 +62,13 @@ public:
     bool IsChannelActive(int channel) const;
 
     // --- Distribution
+    // The stream's samples, straight from the link: each is distributed as it came.
+    void OnSamples(std::span<const RawSample> batch) override;
+    // The samples taken from the stream so far.
+    std::uint64_t SamplesDistributed() const { return m_nSamples; }
+    // Any other event, on the link's last readings.
     void UpdateDisplays(int event) override;
-    void ProcessChannelValue(int channel, int languageOffset, int event);
+    void ProcessChannelValue(int channel, int raw, int languageOffset, int event);
     void RedisplayChannel(int channel, int languageOffset);
     // The channel form's tare button, after the form has switched the channel's tare state.
     void ApplyTare(int channel);
@@ -88,12 +97,13 @@ public:
     void HandleSensorLost(bool stop);
 
 private:
+    void Distribute(int event, const std::array<int, CHANNELS>& raw);
     int LanguageOffset() const;
     bool IsRunning() const { return m_pRun && m_pRun->IsRunning(); }
     bool MayWrite(IChannelValueForm* form, int field) const;
     std::string Text(double value, int record, int languageOffset) const;
 
-    CComPort& m_link;
+    ISensorLink& m_link;
     CChannelDisplayRecords& m_records;
     CAveragingRings m_rings;
     std::array<IChannelValueForm*, CHANNELS> m_apForm{};
@@ -103,4 +113,5 @@ private:
     std::array<bool, CHANNELS> m_abChannelActive{true, true, true, true};
     bool m_bMaxHoldValid = false;
     TriggerInputs m_sTrigger;
+    std::uint64_t m_nSamples = 0;
 };

@@ -10,8 +10,9 @@
 #include "platform/StringTable.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
-#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 #include "setup/DlgSoftwareConfig.h"
 
 namespace {
@@ -558,11 +559,10 @@ bool CDlgMeasureAdjust::IsRowConnected(int row) const {
 }
 
 void CDlgMeasureAdjust::HoldSensorSettings(int sensor) {
-    CComPort& link = m_frame.Link();
+    ISensorLink& link = m_frame.Link();
     if (link.COM_HasPendingConfigWrite()) return;
-    const auto s = static_cast<std::size_t>(std::clamp(sensor, 0, 3));
-    m_held = HeldSettings{sensor, link.m_aSensor[s].sStatorSoftwareConfig, m_frame.GetMeasureRateIndex(),
-                          m_frame.GetReductionFactor()};
+    m_held = HeldSettings{sensor, link.Sensor(std::clamp(sensor, 0, 3)).sStatorSoftwareConfig,
+                          m_frame.GetMeasureRateIndex(), m_frame.GetReductionFactor()};
 }
 
 void CDlgMeasureAdjust::WriteSoftwareConfig(int sensor) {
@@ -612,8 +612,7 @@ void CDlgMeasureAdjust::OnConfigWriteRefused(int state) {
     if (state != ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS || !m_held) return;
     const HeldSettings held = *m_held;
     m_held.reset();
-    const auto s = static_cast<std::size_t>(std::clamp(held.sensor, 0, 3));
-    m_frame.Link().m_aSensor[s].sStatorSoftwareConfig = held.config;
+    m_frame.Link().COM_SetSoftwareConfig(std::clamp(held.sensor, 0, 3), held.config);
     m_frame.SetMeasureRateIndex(held.rateIndex);
     m_frame.SetReductionFactor(held.reduction);
     SetPeriodFromRate();

@@ -8,7 +8,8 @@
 #include "measurement/NumberText.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr std::uint8_t kDisplayHidden = 2;
 bool CDlgMeasureAdjust::RefreshChannelChecks(int languageOffset) {
     m_iLanguageOffset = languageOffset;
     const bool several = SeveralSensors();
-    const SENSORRECORD& sensor = m_frame.Link().m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     const bool interface = sensor.byStatorId == kStatorInterface && sensor.bAmxUsb;
     const bool withDigitalInput = interface && !sensor.bNoDigitalInput;
     const bool oneChannel = m_frame.SingleChannelAmplifier();

@@ -9,7 +9,7 @@
 
 #include "measurement/MeasureAdjustRecord.h"
 
-class CComPort;
+class ISensorLink;
 class CDlgSoftwareConfig;
 class ISoftwareConfigFrame;
 struct ChannelDisplayRecord;
@@ -40,7 +40,7 @@ public:
     virtual bool IsStartUpPending() const = 0;
     // The language changed while the pane was hidden: true once, and the frame forgets it.
     virtual bool TakeTextsPending() { return false; }
-    virtual CComPort& Link() = 0;
+    virtual ISensorLink& Link() = 0;
     // The measuring pane's flag: a sensor is activated.
     virtual bool IsSensorConnected() const = 0;
     virtual int ConnectedSensorCount() const = 0;

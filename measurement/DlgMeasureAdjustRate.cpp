@@ -9,8 +9,9 @@
 #include "measurement/NumberText.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/Talvik_Send.h"
+#include "sensorlink/ZMStates.h"
 #include "setup/DlgSoftwareConfig.h"
 #include "setup/SoftwareScalingWrite.h"
 
@@ -29,7 +30,7 @@ constexpr int kTextReductionPlural = 5313;
 bool CDlgMeasureAdjust::FillRateList(int languageOffset) {
     m_iLanguageOffset = languageOffset;
     ResetList(IDC_RATE);
-    const SENSORRECORD& sensor = m_frame.Link().m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     const auto& ch = m_record.m_s.sChannel;
     const bool several = SeveralSensors();
     const int first = CDlgMeasureAdjustRules::FirstRateIndex(sensor.byStatorId, sensor.byStatorRev, several,
@@ -44,7 +45,9 @@ bool CDlgMeasureAdjust::FillRateList(int languageOffset) {
         m_frame.SetMeasureRateIndex(index);
         SetPeriodFromRate();
     }
-    m_frame.Link().m_aSensor[0].sStatorSoftwareConfig.nRateIndex = static_cast<std::uint32_t>(index);
+    StatorSoftwareConfigContent config = m_frame.Link().Sensor(0).sStatorSoftwareConfig;
+    config.nRateIndex = static_cast<std::uint32_t>(index);
+    m_frame.Link().COM_SetSoftwareConfig(0, config);
     SelectData(IDC_RATE, index);
     m_record.m_s.iTimeUnit = CDlgMeasureAdjustRules::IsRateInMinutes(index)
                                  ? CDlgMeasureAdjustRules::TIME_MIN
@@ -123,12 +126,12 @@ bool CDlgMeasureAdjust::FillLowPassList(int channel) {
         return false;
     }
     const bool several = SeveralSensors();
-    const SENSORRECORD& first = m_frame.Link().m_aSensor[0];
+    const SENSORRECORD& first = m_frame.Link().Sensor(0);
     const bool amx = first.byStatorId == kStatorInterface && first.bAmxUsb;
     const bool supported = several ? IsRowConnected(channel) || !m_bHideAbsentSensors
                                    : ((first.byStatorRev > 6 && channel == 0) || (channel == 1 && !amx));
     const int sensor = several ? channel : 0;
-    const SENSORRECORD& record = m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)];
+    const SENSORRECORD& record = m_frame.Link().Sensor(sensor);
     const std::uint32_t hz =
         (!several && channel == 1) ? record.sStatorOperation.nLowPassB : record.sStatorOperation.nLowPassA;
     if (several || channel < 2)
@@ -163,7 +166,7 @@ void CDlgMeasureAdjust::ApplyLowPass(int channel) {
     // A filter not read from the sensor yet goes out as the sensor holds it.
     const std::size_t other = 1 - column;
     if (m_iLowPassHz[sensor][other] == LOWPASS_NOT_READ) {
-        const auto& op = m_frame.Link().m_aSensor[sensor].sStatorOperation;
+        const auto& op = m_frame.Link().Sensor(sensor).sStatorOperation;
         m_iLowPassHz[sensor][other] = other == 0 ? op.nLowPassA : op.nLowPassB;
     }
     if (!m_frame.Link().COM_ZMCOMConfgSetNewLowPassFilter(static_cast<int>(sensor))) {
@@ -183,7 +186,7 @@ void CDlgMeasureAdjust::RefreshScalingButton(int channel) {
         return;
     }
     const int sensor = several ? channel : 0;
-    const SENSORRECORD& record = m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)];
+    const SENSORRECORD& record = m_frame.Link().Sensor(sensor);
     const int recordIndex = several ? m_frame.RecordOfRow(channel) : channel;
     const ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));
     const bool usable = m_frame.IsSensorConnected() && record.sStatorSoftwareConfig.bBlockRead &&
@@ -203,12 +206,12 @@ void CDlgMeasureAdjust::EditSoftwareScaling(int index) {
     const int sensor = several ? std::clamp(index, 0, 3) : 0;
     const bool channelB = !several && index == 1;
     const int row = several ? sensor : (channelB ? 1 : 0);
-    StatorSoftwareConfigContent& config =
-        m_frame.Link().m_aSensor[static_cast<std::size_t>(sensor)].sStatorSoftwareConfig;
+    StatorSoftwareConfigContent config = m_frame.Link().Sensor(sensor).sStatorSoftwareConfig;
     const bool hadScaling = channelB ? config.bScalingOnB : config.bScalingOnA;
     if (!hadScaling) {
         (channelB ? config.dScaleFactorB : config.dScaleFactorA) = 0.0;
         (channelB ? config.strUnitB : config.strUnitA) = "n.a.";
+        m_frame.Link().COM_SetSoftwareConfig(sensor, config);
     }
     const int recordIndex = several ? m_frame.RecordOfRow(row) : row;
     const ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));

@@ -12,7 +12,8 @@
 #include "platform/DialogService.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ void CDlgMeasureAdjust::ShowStartTime(std::int64_t seconds) {
 
 void CDlgMeasureAdjust::ShowStartValue() {
     auto& s = m_record.m_s;
-    const SENSORRECORD& sensor = m_frame.Link().m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     // The digital input switches at half its range.
     if (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb && !sensor.bNoDigitalInput &&
         s.iTrggrStartSource == 2)
@@ -192,7 +193,7 @@ void CDlgMeasureAdjust::ShowStartValue() {
 
 void CDlgMeasureAdjust::ShowStopValue() {
     auto& s = m_record.m_s;
-    const SENSORRECORD& sensor = m_frame.Link().m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     if (sensor.byStatorId == kStatorInterface && sensor.bAmxUsb && !sensor.bNoDigitalInput &&
         s.iTrggrStopSource == 2)
         s.dTrggrStopValue = 0.5;

@@ -9,8 +9,8 @@
 #include "platform/StringTable.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/DialogItemState.h"
-#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/ZMStates.h"
 
 namespace {
@@ -160,18 +160,18 @@ int CDlgMeasureDiagram::LanguageOffset() const {
 }
 
 bool CDlgMeasureDiagram::SeveralSensors() const {
-    return m_frame.m_nCountActivePorts > 1;
+    return m_frame.Link().CountActivePorts() > 1;
 }
 
 bool CDlgMeasureDiagram::IsStreaming() const {
-    return m_frame.m_bStreamMode;
+    return m_frame.Link().IsStreamMode();
 }
 
 // An RS485 stator reached other than through the maker's USB interface answers no stream.
 bool CDlgMeasureDiagram::IsRs485Stator() const {
-    const SENSORRECORD& sensor = m_frame.m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     return sensor.byStatorId == 5 && !sensor.bAmxUsb &&
-           m_frame.m_strActivePort.find("Marvex USB") == std::string::npos;
+           m_frame.Link().ActivePort().find("Marvex USB") == std::string::npos;
 }
 
 // Through the frame's numbered messages, so the status line comes back to this text after a prompt.
@@ -255,9 +255,9 @@ void CDlgMeasureDiagram::EnableButton(UINT id, std::uint8_t flag, bool startButt
 }
 
 bool CDlgMeasureDiagram::ApplyButtonStates() {
-    const int state = m_frame.COM_GetZMCOMConfgFlow();
+    const int state = m_frame.Link().COM_GetZMCOMConfgFlow();
     if (!m_bMultiSensorReady &&
-        ((m_frame.m_nCountActivePorts < 1 && state != ZM_STOP_MEASURE) || state == 31 || state == 49))
+        ((m_frame.Link().CountActivePorts() < 1 && state != ZM_STOP_MEASURE) || state == 31 || state == 49))
         return false;
     const MsureDgrmRecord& r = *m_psMsureDgrm;
     SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
@@ -268,7 +268,7 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
     // The slaves of a multi-sensor interface follow the master's start only once they are set up:
     // until they have acknowledged, Start waits and the slave set-up lamp shows.
     if (SeveralSensors() && !r.run.bRunning &&
-        (!m_bMultiSensorReady || m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1)) {
+        (!m_bMultiSensorReady || m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1)) {
         EnableDlgItem(IDC_START, FALSE);
         m_ledSlave.ShowWindow(SW_SHOW);
     }
@@ -379,15 +379,15 @@ void CDlgMeasureDiagram::StartMeasurement() {
     // last run's record, its chart and its file as they were. Its values arrive after this turn,
     // once the run below is set up.
     if (!trigger) {
-        m_frame.COM_SetMeasureRate();
-        if (!m_frame.COM_StartMeasure(-1, true)) return;
+        m_frame.Link().COM_SetMeasureRate();
+        if (!m_frame.Link().COM_StartMeasure(-1, true)) return;
     }
     m_host.ClearValuesRegistered();
     r.run.bTrggrWasActivLastTime = false;
     m_bSeriesStart = m_bSeriesStartCopy;
     if (m_bSeriesStartCopy && !trigger) {
         m_host.FetchTriggerSources();
-        m_frame.COM_CalcWatchdogInterval();
+        m_frame.Link().COM_CalcWatchdogInterval();
     }
     if (trigger) {
         const std::string path = m_host.StartAddOnProgram();
@@ -398,7 +398,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     recorder.m_bStopReached = false;
     m_frame.SetRunEnded(false);
     m_host.SetStreamAbort(false);
-    m_frame.COM_ResetMeasureValues();
+    m_frame.Link().COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
     m_bRunEndPending = true;
     m_host.PrepareRun();
@@ -426,7 +426,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
 // write awaits the sensor's acknowledgement: a run started under that wait would have its stream
 // cut off when the wait runs out and the link gives the write up.
 bool CDlgMeasureDiagram::IsLinkReadyForRun() const {
-    return m_frame.COM_IsSensorReady() && !m_frame.COM_HasPendingConfigWrite();
+    return m_frame.Link().COM_IsSensorReady() && !m_frame.Link().COM_HasPendingConfigWrite();
 }
 
 void CDlgMeasureDiagram::OnBtnTrigger() {
@@ -448,8 +448,8 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
             AfxMessageBox(Text(kTextExportPending), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        m_frame.COM_ResetMeasureValues();
-        m_frame.COM_SetMeasureRate();
+        m_frame.Link().COM_ResetMeasureValues();
+        m_frame.Link().COM_SetMeasureRate();
         recorder.FreeRecord();
         r.run.bTriggerArmed = true;
         r.bTriggerCancelled = false;
@@ -459,7 +459,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
             ShowTriggerStopLimit();
         }
         m_host.ArmTrigger();
-        m_frame.COM_CalcWatchdogInterval();
+        m_frame.Link().COM_CalcWatchdogInterval();
         r.run.nRunLight = 2;
         SetTimer(TIMER_BLINK, kBlinkMs);
         SetTriggerArmedButtons();
@@ -467,7 +467,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         r.bTriggerSwitchedOn = true;
         m_bClearChart = false;
         m_bRunEndPending = true;
-        m_frame.COM_StartMeasure(STATE_TRIGGER_ACTIVE, false);
+        m_frame.Link().COM_StartMeasure(STATE_TRIGGER_ACTIVE, false);
         recorder.m_bWaitForTriggerStart = true;
         if (first) m_bSeriesStart = true;
         EnableDlgItem(IDC_DURATION, FALSE);
@@ -483,7 +483,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         OnBtnMeasureStop();
         SetStatus(kTextReady);
         ShowDurationLimit();
-        if (m_frame.COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
+        if (m_frame.Link().COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
         KillTimer(TIMER_PROGRESS);
     }
     m_bTriggerFirstPress = true;
@@ -520,24 +520,25 @@ void CDlgMeasureDiagram::OnBtnMeasureStop() {
             r.run.bTrggrWasActivLastTime = true;
             r.run.bTriggerArmed = false;
         }
-        const bool measuring = m_frame.m_bMeasureRunning;
-        m_frame.COM_StopMeasure();
+        const bool measuring = m_frame.Link().IsMeasureRunning();
+        m_frame.Link().COM_StopMeasure();
         m_host.SetTriggerStarted(false);
         if (measuring) m_host.SetRunStopTime(static_cast<std::int64_t>(std::time(nullptr)));
         // Every run ends in the watchdog: should the stream never have started, nothing would
         // arm it.
         if (!IsTimerArmed(TIMER_WATCHDOG))
-            SetTimer(TIMER_WATCHDOG, m_frame.m_nWatchdogMs > 0 ? static_cast<UINT>(m_frame.m_nWatchdogMs)
-                                                               : kWatchdogFallbackMs);
+            SetTimer(TIMER_WATCHDOG, m_frame.Link().WatchdogMs() > 0
+                                         ? static_cast<UINT>(m_frame.Link().WatchdogMs())
+                                         : kWatchdogFallbackMs);
     }
     if (!IsDlgButtonChecked(IDC_AUTO_REPEAT)) ShowDurationLimit();
-    if (m_frame.COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
+    if (m_frame.Link().COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
     KillTimer(TIMER_PROGRESS);
 }
 
 void CDlgMeasureDiagram::StopForRunTime(bool disableStopButton) {
     m_frame.SetRunEnded(true);
-    m_frame.COM_SetZMCOMConfgFlow(STATE_TIME_EXPIRED);
+    m_frame.Link().COM_SetRunEndReached();
     SetTimer(TIMER_TIME_EXPIRED, 1000);
     if (disableStopButton) EnableDlgItem(IDC_STOP, FALSE);
     OnBtnMeasureStop();
@@ -550,13 +551,13 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
     // A reading asked for while a settings write waits for its acknowledgement would take the
     // link's state from the write: the acknowledgement would then be taken for nothing and the
     // write reported as unconfirmed. The reading waits its turn.
-    if (m_frame.COM_HasPendingConfigWrite()) {
+    if (m_frame.Link().COM_HasPendingConfigWrite()) {
         SetTimer(TIMER_SINGLE_SHOT, kReadingWhileWriteWaitsMs);
         return;
     }
-    m_frame.COM_ResetMeasureValues();
+    m_frame.Link().COM_ResetMeasureValues();
     m_frame.InitAveraging(1);
-    m_frame.COM_SingleShotAll(false, -1);
+    m_frame.Link().COM_SingleShotAll(false, -1);
     if (SeveralSensors()) {
         EnableDlgItem(IDC_START, FALSE);
         m_ledSlave.ShowWindow(SW_SHOW);
@@ -666,7 +667,7 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             m_ledTrigger.SetState(static_cast<UINT>(r.run.nRunLight), FALSE);
             break;
         case TIMER_SEARCH_AGAIN:
-            m_frame.COM_SearchPorts(0);
+            m_frame.Link().COM_SearchPorts(0);
             break;
         case TIMER_WATCHDOG:
             OnWatchdog();
@@ -675,7 +676,7 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             EnableDlgItem(IDC_CONTROL, TRUE);
             break;
         case TIMER_INIT_TIMEOUT:
-            m_frame.COM_CloseUnstableConnection();
+            m_frame.Link().COM_CloseUnstableConnection();
             break;
         case TIMER_REFRESH:
             if (m_frame.GetPaneId() == PANE_ID) {
@@ -692,7 +693,7 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
         case TIMER_SLAVE_SETUP:
             if (!m_bMultiSensorReady) {
                 m_nSlaveSetupCount = 0;
-                m_frame.COM_Set234ToSlave();
+                m_frame.Link().COM_Set234ToSlave();
             } else if (++m_nSlaveSetupCount < kSlaveRetries) {
                 SetTimer(TIMER_SLAVE_SETUP, kSlaveRetryMs);
             } else {
@@ -726,20 +727,21 @@ void CDlgMeasureDiagram::OnWatchdog() {
     MsureDgrmRecord& r = *m_psMsureDgrm;
     if (r.run.bRunning) {
         if (!m_bWatchdogWarned && !m_host.StreamAbort()) {
-            SetTimer(TIMER_WATCHDOG, m_frame.m_nWatchdogMs > 0 ? static_cast<UINT>(m_frame.m_nWatchdogMs)
-                                                               : kWatchdogFallbackMs);
+            SetTimer(TIMER_WATCHDOG, m_frame.Link().WatchdogMs() > 0
+                                         ? static_cast<UINT>(m_frame.Link().WatchdogMs())
+                                         : kWatchdogFallbackMs);
             SetAbortLamp(3, " YELLOW! ");
             m_bWatchdogWarned = true;
             return;
         }
         m_bProtocolErrorEnd = true;
         m_host.Recorder().m_bRunEndedByProtocolError = true;
-        m_frame.COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+        m_frame.Link().COM_SetIdle();
         SetAbortLamp(m_host.StreamAbort() ? 2 : 1, " # " + Text(kTextProtocolError));
         OnBtnMeasureStop();
         KillTimer(TIMER_WATCHDOG);
     }
-    m_frame.COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    m_frame.Link().COM_SetIdle();
     // One end per run, whoever reaches it first.
     if (!m_bRunEndPending) {
         m_frame.EndWaitCursorOnce();
@@ -778,14 +780,14 @@ void CDlgMeasureDiagram::AcquisitionTick() {
         r.run.bControlChangePending = false;
         return;
     }
-    if (m_frame.COM_GetZMCOMConfgFlow() == ZM_READ_RAW_CALIB_INIT) {
-        m_frame.COM_CalibPollTick();
+    if (m_frame.Link().COM_GetZMCOMConfgFlow() == ZM_READ_RAW_CALIB_INIT) {
+        m_frame.Link().COM_CalibPollTick();
         return;
     }
     if (IsRs485Stator()) {
-        if (m_frame.IsDataReceivedFlag()) {
-            m_frame.SetDataReceived(false);
-            m_frame.COM_SingleShot();
+        if (m_frame.Link().IsDataReceived()) {
+            m_frame.Link().SetDataReceived(false);
+            m_frame.Link().COM_SingleShot();
             return;
         }
         m_mmTimer.Stop();
@@ -795,7 +797,7 @@ void CDlgMeasureDiagram::AcquisitionTick() {
         m_frame.EndWaitCursorOnce();
         return;
     }
-    m_frame.COM_SingleShot();
+    m_frame.Link().COM_SingleShot();
 }
 
 // --- Developer diagnostics ------------------------------------------------------------------------

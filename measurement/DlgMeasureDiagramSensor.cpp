@@ -10,7 +10,7 @@
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DialogItemState.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/ZMStates.h"
 
 namespace {
@@ -84,7 +84,7 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
         SetDlgItemText(IDC_UNCERTAINTY, uncertainty + ": " + kNotAvailable);
         return found;
     }
-    const std::uint32_t serial = m_frame.m_aSensor[0].sStatorHeader.nSerialNumber;
+    const std::uint32_t serial = m_frame.Link().Sensor(0).sStatorHeader.nSerialNumber;
     SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
     const std::string range = m_host.UpperRangeText();
     SetDlgItemText(IDC_RANGE, Text(kTextRange) + range);
@@ -99,8 +99,8 @@ std::string CDlgMeasureDiagram::UncertaintyLine(std::string label, bool bothChan
     label.erase(std::remove(label.begin(), label.end(), ':'), label.end());
     bool validA = false;
     bool validB = false;
-    const double a = m_frame.COM_GetCalibValue(0, &validA, nullptr, nullptr, 1);
-    const double b = m_frame.COM_GetCalibValue(0, &validB, nullptr, nullptr, 0);
+    const double a = m_frame.Link().COM_GetCalibValue(0, &validA, nullptr, nullptr, 1);
+    const double b = m_frame.Link().COM_GetCalibValue(0, &validB, nullptr, nullptr, 0);
     const std::string textA = CNumberText::UncertaintyText(languageOffset, a);
     const std::string textB = CNumberText::UncertaintyText(languageOffset, b);
     if (validA && validB && bothChannels) return label + " ( A / B ): " + textA + " % / " + textB + " %";
@@ -164,12 +164,11 @@ void CDlgMeasureDiagram::ShowTriggerStopLimit() {
 
 void CDlgMeasureDiagram::OnSensorConnected(int code) {
     const std::size_t index = static_cast<std::size_t>(
-        code == kCurrentSensorSource ? std::clamp(m_frame.m_nCurrentSensor, 0, 3) : 0);
-    const SENSORRECORD& sensor = m_frame.m_aSensor[index];
-    if (!CComPort::COM_CheckDeviceVersion(sensor.byStatorId, sensor.byStatorRev, sensor.bOem)) {
+        code == kCurrentSensorSource ? std::clamp(m_frame.Link().CurrentSensorIndex(), 0, 3) : 0);
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(index);
+    if (!ISensorLink::COM_CheckDeviceVersion(sensor.byStatorId, sensor.byStatorRev, sensor.bOem)) {
         const std::uint8_t type =
-            m_frame.m_aSensor[static_cast<std::size_t>(std::clamp(m_frame.m_nCurrentSensor, 0, 3))]
-                .byStatorId;
+            m_frame.Link().Sensor(std::clamp(m_frame.Link().CurrentSensorIndex(), 0, 3)).byStatorId;
         std::string typeCode = Text(kTextTypeCode);
         const auto close = typeCode.rfind(')');
         if (close != std::string::npos)
@@ -180,11 +179,11 @@ void CDlgMeasureDiagram::OnSensorConnected(int code) {
     } else {
         ShowConnectedSensor();
     }
-    const CLinkServices& services = m_frame.COM_GetServices();
-    if (!m_frame.COM_IsControlOn() && services.pCalibrationPane)
+    const CLinkServices& services = m_frame.Link().COM_GetServices();
+    if (!m_frame.Link().COM_IsControlOn() && services.pCalibrationPane)
         services.pCalibrationPane->CloseScalingDialogWithOk();
     if (services.pInfoPane) services.pInfoPane->SetRefreshOnShow();
-    m_frame.COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    m_frame.Link().COM_SetIdle();
     m_frame.EndWaitCursorOnce();
 }
 
@@ -193,14 +192,14 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
     WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Connected, false, IsStreaming());
     m_host.EnableChannelFormButtons(true);
     SetStatus(kTextReady);
-    if (ILinkCalibrationPane* calibration = m_frame.COM_GetServices().pCalibrationPane)
+    if (ILinkCalibrationPane* calibration = m_frame.Link().COM_GetServices().pCalibrationPane)
         calibration->EnableButtons(true);
     // The documentation offers the uncertainty line of a file header only for a sensor that has one.
     bool known = false;
     const bool several = SeveralSensors();
     for (int channel = 0; channel < (several ? 4 : 2); ++channel) {
         bool valid = false;
-        m_frame.COM_GetCalibValue(several ? channel : 0, &valid, nullptr, nullptr,
+        m_frame.Link().COM_GetCalibValue(several ? channel : 0, &valid, nullptr, nullptr,
                                   several || channel == 0 ? 1 : 0);
         known = known || valid;
     }
@@ -215,8 +214,8 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
 void CDlgMeasureDiagram::OnSensorDetached() {
     m_bSensorConnected = false;
     m_host.SetUncertaintyAvailable(false, false);
-    m_frame.COM_ResetSensorRecords();
-    m_frame.COM_ResetMeasureValues();
+    m_frame.Link().COM_ResetSensorRecords();
+    m_frame.Link().COM_ResetMeasureValues();
     m_psMsureDgrm->sIsVisible = {};
     m_psMsureDgrm->run.nControlSignal = 0;
     // Without a sensor no run button may stay usable until the pane is next shown.
@@ -224,10 +223,10 @@ void CDlgMeasureDiagram::OnSensorDetached() {
     m_host.EnableChannelFormButtons(false);
     m_host.ClearChannelForms();
     SetStatus(kTextDisconnected);
-    const CLinkServices& services = m_frame.COM_GetServices();
+    const CLinkServices& services = m_frame.Link().COM_GetServices();
     if (services.pCalibrationPane) services.pCalibrationPane->EnableButtons(false);
     if (services.pDisplays)
-        for (int n = 0; n < std::max(1, m_frame.m_nCountActivePorts); ++n)
+        for (int n = 0; n < std::max(1, m_frame.Link().CountActivePorts()); ++n)
             services.pDisplays->UpdateChannelTables(n, 0, nullptr);
     UpdateSensorInfoTexts(-1);
     if (services.pMeasureSettings) services.pMeasureSettings->RefreshAfterSensorChange(LanguageOffset());
@@ -238,7 +237,7 @@ void CDlgMeasureDiagram::DisconnectSensor() {
     OnSensorDetached();
     m_psMsureDgrm->sIsVisible = {};
     SetStatus(kTextDisconnected);
-    if (ILinkCalibrationPane* calibration = m_frame.COM_GetServices().pCalibrationPane)
+    if (ILinkCalibrationPane* calibration = m_frame.Link().COM_GetServices().pCalibrationPane)
         calibration->EnableButtons(false);
     ApplyButtonStates();
     m_frame.EndWaitCursorOnce();
@@ -268,7 +267,7 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
         }
         // Start waits for the slaves' acknowledgement.
         if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
-            m_frame.m_nSlaveAckCount < m_frame.m_nCountActivePorts - 1) {
+            m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1) {
             EnableDlgItem(IDC_START, FALSE);
             m_ledSlave.ShowWindow(SW_SHOW);
         }
@@ -278,10 +277,10 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
             m_iLanguagePending = 0;
         }
         UpdateSensorChecks();
-        if (m_frame.m_nCountActivePorts >= 1) SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);
+        if (m_frame.Link().CountActivePorts() >= 1) SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);
         if (SeveralSensors() && !m_bMultiSensorReady) SetTimer(TIMER_SLAVE_SETUP, 1000);
     }
-    if (m_frame.m_nCountActivePorts >= 1) FillDurationOptions();
+    if (m_frame.Link().CountActivePorts() >= 1) FillDurationOptions();
 }
 
 // --- Lamps and control signal -------------------------------------------------------------------
@@ -305,9 +304,9 @@ void CDlgMeasureDiagram::ToggleControlSignal(int mode) {
         return;
     }
     if (mode == 0)
-        state == 0 ? m_frame.COM_SetControlOn() : m_frame.COM_SetControlOff();
+        state == 0 ? m_frame.Link().COM_SetControlOn() : m_frame.Link().COM_SetControlOff();
     else
-        state == 0 ? m_frame.COM_SetControlOnSOSM() : m_frame.COM_SetControlOffSOSM();
+        state == 0 ? m_frame.Link().COM_SetControlOnSOSM() : m_frame.Link().COM_SetControlOffSOSM();
 }
 
 void CDlgMeasureDiagram::UpdateTriggerLed() {
@@ -335,7 +334,7 @@ void CDlgMeasureDiagram::OnBtnControl() {
         SetTimer(TIMER_CONTROL_ENABLE, kControlEnableMs);
     }
     if (!r.run.bRunning) {
-        m_frame.COM_ResetMeasureValues();
+        m_frame.Link().COM_ResetMeasureValues();
         m_frame.InitAveraging(1);
         ToggleControlSignal(0);
     } else {
@@ -344,7 +343,7 @@ void CDlgMeasureDiagram::OnBtnControl() {
 }
 
 void CDlgMeasureDiagram::SendSlaveSetup() {
-    m_frame.COM_Set234ToSlave();
+    m_frame.Link().COM_Set234ToSlave();
     m_bMultiSensorReady = true;
 }
 
@@ -368,7 +367,7 @@ void CDlgMeasureDiagram::UpdateSensorChecks() {
         }
         SetDlgItemText(id, Text(kTextSensor) + " " + std::to_string(n + 1));
         const bool on =
-            m_host.AxisOn(n + 1) && m_host.AxisSource(n + 1) > 1 && n < m_frame.m_nCountActivePorts;
+            m_host.AxisOn(n + 1) && m_host.AxisSource(n + 1) > 1 && n < m_frame.Link().CountActivePorts();
         EnableDlgItem(id, on);
         CheckDlgButton(id, on ? 1 : 0);
     }

@@ -1,17 +1,12 @@
 #include "program/ProgramCalibration.h"
 
-#include <algorithm>
+#include <memory>
 
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
 #include "app/TrqView.h"
 #include "setup/DlgSensorCalibration.h"
-
-namespace {
-// The channel records the link keeps (A to D); the adjustment uses A and B.
-constexpr int kLastChannel = 3;
-}  // namespace
 
 CProgramCalibration::CProgramCalibration(CMainFrame& frame) : m_frame(frame) {}
 
@@ -25,9 +20,9 @@ void CProgramCalibration::Install() {
         view.GetClientRect(&client);
         if (!pane->CreatePage(&view, client)) return nullptr;
         m_pPane = pane.get();
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pCalibrationPane = m_pPane;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(paneId), this);
         return pane;
     });
@@ -54,7 +49,7 @@ void CProgramCalibration::StopMeasure() {
     if (IFrameRunControl* run = m_frame.RunControl(); run && run->IsMeasureRunning()) run->StopMeasure();
 }
 bool CProgramCalibration::IsControlSignalOn() const {
-    ILinkMeasurePane* pane = m_frame.COM_GetServices().pMeasurePane;
+    ILinkMeasurePane* pane = m_frame.Link().COM_GetServices().pMeasurePane;
     return pane && pane->RunState().nControlSignal == 1;
 }
 bool CProgramCalibration::TakePaneTextsPending() {
@@ -77,48 +72,48 @@ void CProgramCalibration::UpdateLanguage() {
 // --- ICalibrationLink ---------------------------------------------------------------------------
 
 int CProgramCalibration::CountActivePorts() const {
-    return m_frame.m_nCountActivePorts;
+    return m_frame.Link().CountActivePorts();
 }
 const SENSORRECORD& CProgramCalibration::Sensor(int sensor) const {
-    return m_frame.m_aSensor[static_cast<std::size_t>(std::clamp(sensor, 0, CComPort::SENSORS - 1))];
+    return m_frame.Link().Sensor(sensor);
 }
 const CalibChannelRecord& CProgramCalibration::CalibRecord(int channel) const {
-    return m_frame.m_sCalib[static_cast<std::size_t>(std::clamp(channel, 0, kLastChannel))];
+    return m_frame.Link().CalibRecord(channel);
 }
 double CProgramCalibration::COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState,
                                               const double* override, int channelSelector) const {
-    return m_frame.COM_GetCalibValue(sensor, valid, calibState, override, channelSelector);
+    return m_frame.Link().COM_GetCalibValue(sensor, valid, calibState, override, channelSelector);
 }
 bool CProgramCalibration::COM_IsControlOn() const {
-    return m_frame.COM_IsControlOn();
+    return m_frame.Link().COM_IsControlOn();
 }
 void CProgramCalibration::SetCalibRecord(int channel, const CalibChannelRecord& record) {
-    m_frame.m_sCalib[static_cast<std::size_t>(std::clamp(channel, 0, kLastChannel))] = record;
+    m_frame.Link().COM_SetCalibRecord(channel, record);
 }
 void CProgramCalibration::COM_InitChannelRecords() {
-    m_frame.COM_InitChannelRecords();
+    m_frame.Link().COM_InitChannelRecords();
 }
 void CProgramCalibration::COM_ClearControlFlags() {
-    m_frame.COM_ClearControlFlags();
+    m_frame.Link().COM_ClearControlFlags();
 }
 void CProgramCalibration::COM_SetControlFlags() {
-    m_frame.COM_SetControlFlags();
+    m_frame.Link().COM_SetControlFlags();
 }
 void CProgramCalibration::SetAdjustRunning(bool running) {
-    m_frame.m_bAdjustRunning = running;
+    m_frame.Link().COM_SetAdjustRunning(running);
 }
 bool CProgramCalibration::COM_ZMCOMConfgReadRawCalibInit(int phase) {
-    return m_frame.COM_ZMCOMConfgReadRawCalibInit(phase);
+    return m_frame.Link().COM_ZMCOMConfgReadRawCalibInit(phase);
 }
 bool CProgramCalibration::COM_StopCalibReadIn() {
-    return m_frame.COM_StopCalibReadIn();
+    return m_frame.Link().COM_StopCalibReadIn();
 }
 void CProgramCalibration::COM_RequestSensorSeparation() {
-    m_frame.m_iSeparateSensors = 2;
+    m_frame.Link().COM_RequestSensorSeparation();
 }
 bool CProgramCalibration::COM_ZMCOMConfgUserCalibDeactivate(int sensor) {
-    return m_frame.COM_ZMCOMConfgUserCalibDeactivate(sensor);
+    return m_frame.Link().COM_ZMCOMConfgUserCalibDeactivate(sensor);
 }
 bool CProgramCalibration::COM_ZMCOMConfgSetInaccuracyUserCalib(int sensor, double uncertainty) {
-    return m_frame.COM_ZMCOMConfgSetInaccuracyUserCalib(sensor, uncertainty);
+    return m_frame.Link().COM_ZMCOMConfgSetInaccuracyUserCalib(sensor, uncertainty);
 }

@@ -39,7 +39,7 @@ void CChannelFormValues::SetMaxText(const std::string& text) {
 }
 
 CProgramDisplays::CProgramDisplays(CMainFrame& frame)
-    : m_frame(frame), m_pDistribution(std::make_unique<CValueDistribution>(frame, m_records)) {
+    : m_frame(frame), m_pDistribution(std::make_unique<CValueDistribution>(frame.Link(), m_records)) {
     // Until the measurement settings choose, every channel of a connected sensor is shown.
     m_pDistribution->SetChannelSelection(3);
     for (int c = 0; c < 4; ++c) m_pDistribution->SetChannelActive(c, true);
@@ -87,9 +87,10 @@ void CProgramDisplays::Install() {
     m_frame.SetDisplayRecords(this);
     m_frame.SetDocumentation(this);
     m_frame.SetRetexting(this);
-    CLinkServices services = m_frame.COM_GetServices();
+    CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDisplays = this;
-    m_frame.COM_SetServices(services);
+    m_frame.Link().COM_SetServices(services);
+    m_frame.Link().COM_SetSampleSink(m_pDistribution.get());
 }
 
 bool CProgramDisplays::SetChannelFormButtonTexts() {
@@ -109,13 +110,16 @@ int CProgramDisplays::GetLanguageOffset() const {
     return m_frame.GetLanguageOffset();
 }
 int CProgramDisplays::GetCountActivePorts() const {
-    return m_frame.m_nCountActivePorts;
+    return m_frame.Link().CountActivePorts();
 }
 int CProgramDisplays::GetLinkState() const {
-    return m_frame.COM_GetZMCOMConfgFlow();
+    return m_frame.Link().COM_GetZMCOMConfgFlow();
 }
-SENSORRECORD& CProgramDisplays::SensorRecord(int sensor) {
-    return m_frame.m_aSensor[static_cast<std::size_t>(sensor)];
+const SENSORRECORD& CProgramDisplays::SensorRecord(int sensor) const {
+    return m_frame.Link().Sensor(sensor);
+}
+void CProgramDisplays::SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) {
+    m_frame.Link().COM_SetSoftwareConfig(sensor, config);
 }
 void CProgramDisplays::SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) {
     if (position >= 0 && position < 4) m_aDisplayEntry[static_cast<std::size_t>(position)] = bytes;
@@ -135,7 +139,7 @@ HWND CProgramDisplays::GetMainWindow() const {
     return m_frame.GetSafeHwnd();
 }
 int CProgramDisplays::GetSensorIndex(int channel) const {
-    return m_frame.COM_GetSensorIndex(channel);
+    return m_frame.Link().COM_GetSensorIndex(channel);
 }
 bool CProgramDisplays::HasRunRecord() const {
     return m_pRun && m_pRun->Recorder().m_bFirstVectorRecorded;
@@ -218,7 +222,6 @@ bool CProgramDisplays::IsSensorRemoved() const {
     return m_frame.IsSensorRemoved();
 }
 void CProgramDisplays::UpdateDisplays(int event) {
-    if (event == 0) ++m_nSamplesShown;
     m_frame.UpdateDisplays(event);
 }
 void CProgramDisplays::SetStatusMessage(int stringId) {

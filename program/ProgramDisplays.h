@@ -54,6 +54,7 @@ public:
     void Install();
 
     CValueDistribution& Distribution() { return *m_pDistribution; }
+    const CValueDistribution& Distribution() const { return *m_pDistribution; }
     CChannelDisplayRecords& Records() { return m_records; }
     // A sensor's curve shown or hidden by its check box on the measuring pane, from the next run on.
     void SetSensorCurveShown(int sensor, bool shown) {
@@ -68,7 +69,7 @@ public:
     CAFormDiagram* DiagramForm() const { return m_pDiagram; }
     CAFormLight* LightForm() const { return m_pLight; }
     // Stream samples the link has handed to the displays since the start.
-    std::uint64_t SamplesShown() const { return m_nSamplesShown; }
+    std::uint64_t SamplesShown() const { return m_pDistribution->SamplesDistributed(); }
     // The measuring run, once the program has composed it: the record, the trigger's wait, the
     // diagram's storage and the run's period come from it.
     void SetRun(CProgramRun* run) { m_pRun = run; }
@@ -78,9 +79,11 @@ public:
     // --- IDisplayFrame
     int GetLanguageOffset() const override;
     ChannelDisplayRecord& ChannelDisplay(int record) override { return m_records.Record(record); }
+    const ChannelDisplayRecord& ChannelDisplay(int record) const { return m_records.Record(record); }
     int GetCountActivePorts() const override;
     int GetLinkState() const override;
-    SENSORRECORD& SensorRecord(int sensor) override;
+    const SENSORRECORD& SensorRecord(int sensor) const override;
+    void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
     void SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) override;
     void SetDigitalViewFlag(int position, std::uint8_t displaySwitch) override;
 
@@ -148,7 +151,6 @@ private:
     std::array<CAFormChannelX*, 4> m_apChannel{};
     CAFormDiagram* m_pDiagram = nullptr;
     CAFormLight* m_pLight = nullptr;
-    std::uint64_t m_nSamplesShown = 0;
     std::array<std::array<std::uint8_t, 4>, 4> m_aDisplayEntry{};
     std::array<bool, 4> m_aSensorCurveShown{true, true, true, true};
 };

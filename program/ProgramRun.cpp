@@ -20,8 +20,9 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramSensorInfo.h"
 #include "program/ProgramSettingsPane.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/Talvik_Send.h"
+#include "sensorlink/ZMStates.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ void CProgramRun::Install() {
         if (!pane->CreatePage(&view, client)) return nullptr;
         m_pPane = pane.get();
         m_settings.SetMeasuringPane(m_pPane);
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pMeasurePane = m_pPane;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.AddPaneSettings(m_pPane);
         return pane;
     });
@@ -81,9 +82,9 @@ void CProgramRun::Install() {
     m_frame.SetStorageServices(this);
     m_frame.AddPaneSettings(&m_documentationSettings);
     m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgMeasureDiagram::PANE_ID), this);
-    CLinkServices services = m_frame.COM_GetServices();
+    CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDocumentation = this;
-    m_frame.COM_SetServices(services);
+    m_frame.Link().COM_SetServices(services);
 }
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -100,15 +101,15 @@ int CProgramRun::TriggerStopSource() const {
     return m_adjust.m_s.iTrggrStopSource;
 }
 double CProgramRun::MeasurePeriod() const {
-    if (const ILinkMeasureSettings* settings = m_frame.COM_GetServices().pMeasureSettings)
+    if (const ILinkMeasureSettings* settings = m_frame.Link().COM_GetServices().pMeasureSettings)
         return settings->GetMeasuringPeriod();
     return m_adjust.m_s.dMeasurePeriod;
 }
 // The measurement settings mark the recorded channels (one sensor) or sensors (several) in the
 // value distribution.
 bool CProgramRun::ChannelRecorded(int channel) const {
-    const bool marked = const_cast<CProgramDisplays&>(m_displays).Distribution().IsChannelActive(channel);
-    if (m_frame.m_nCountActivePorts > 1) return channel < m_frame.m_nCountActivePorts && marked;
+    const bool marked = m_displays.Distribution().IsChannelActive(channel);
+    if (m_frame.Link().CountActivePorts() > 1) return channel < m_frame.Link().CountActivePorts() && marked;
     return channel < 2 && marked;
 }
 int CProgramRun::ReductionFactor() const {
@@ -136,7 +137,7 @@ bool CProgramRun::HasIoNioLimits() const {
 }
 std::string CProgramRun::SamplingRateText() const {
     const double period = MeasurePeriod();
-    if (period <= 0.0 || m_frame.m_nCountActivePorts < 1) return "n.a.";
+    if (period <= 0.0 || m_frame.Link().CountActivePorts() < 1) return "n.a.";
     return CNumberText().FormatDecimals(1.0 / period, -1, LanguageOffset(), 0) + " 1/s";
 }
 // A channel's upper range value in the display format of its channel form, with its unit.
@@ -151,7 +152,7 @@ std::string CProgramRun::RangeText(int form, unsigned code, std::uint8_t quantit
 // The upper range values of the sensors, in their channels' display formats, as the pane's line
 // shows them after its label.
 std::string CProgramRun::UpperRangeText() const {
-    const int ports = m_frame.m_nCountActivePorts;
+    const int ports = m_frame.Link().CountActivePorts();
     if (ports < 1) return ": n.a.";
     if (ports > 1) {
         std::string text = ": \n     ";
@@ -160,12 +161,12 @@ std::string CProgramRun::UpperRangeText() const {
                 !m_pPane->IsDlgButtonChecked(CDlgMeasureDiagram::IDC_SENSOR_1 + static_cast<UINT>(n)))
                 continue;
             if (text.back() != ' ') text += "; ";
-            const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(n)].sRotorHeader;
+            const RotorHeaderContent& header = m_frame.Link().Sensor(n).sRotorHeader;
             text += std::to_string(n + 1) + ") " + RangeText(n, header.nRangeCodeA, header.byQuantityA);
         }
         return text;
     }
-    const SENSORRECORD& sensor = m_frame.m_aSensor[0];
+    const SENSORRECORD& sensor = m_frame.Link().Sensor(0);
     const std::string a = RangeText(0, sensor.sRotorHeader.nRangeCodeA, sensor.sRotorHeader.byQuantityA);
     if (sensor.byStatorId == 5 && sensor.bAmxUsb) return " ( A ): " + a;
     return " ( A / B ): " + a + " / " +
@@ -239,9 +240,9 @@ void CProgramRun::ArmTrigger() {
     settings.dMeasureDuration = s.dMeasureDuration;
     settings.dMeasurePeriod = MeasurePeriod();
     TriggerSensorInputs sensors;
-    sensors.nActivePorts = m_frame.m_nCountActivePorts;
-    sensors.nDeviceType0 = m_frame.m_aSensor[0].byStatorId;
-    sensors.bySensorByte5 = m_frame.m_aSensor[0].bNoDigitalInput ? 1 : 0;
+    sensors.nActivePorts = m_frame.Link().CountActivePorts();
+    sensors.nDeviceType0 = m_frame.Link().Sensor(0).byStatorId;
+    sensors.bySensorByte5 = m_frame.Link().Sensor(0).bNoDigitalInput ? 1 : 0;
     for (int c = 0; c < 4; ++c)
         sensors.apDisplay[static_cast<std::size_t>(c)] = &m_displays.ChannelDisplay(c);
     m_trigger.Arm(settings, sensors);
@@ -283,7 +284,7 @@ void CProgramRun::AddMeasuredPoint(const std::array<double, 4>& values, double* 
     if (!diagram) return;
     std::array<std::uint8_t, 4> active{};
     for (int c = 0; c < 4; ++c) active[static_cast<std::size_t>(c)] = ChannelRecorded(c) ? 1 : 0;
-    diagram->AddMeasuredPoint(values.data(), m_frame.m_nCountActivePorts > 1, active.data(),
+    diagram->AddMeasuredPoint(values.data(), m_frame.Link().CountActivePorts() > 1, active.data(),
                               m_curves.curveOfChannel, t);
 }
 bool CProgramRun::TriggerActive() const {
@@ -300,9 +301,9 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
     snapshot.decimalOffset = m_documentation.GetDecimalLanguageOffset();
     snapshot.lineEnd = m_documentation.GetLineEnd();
     snapshot.columnSeparator = m_documentation.GetColumnSeparator();
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    const CProgramDisplays& displays = m_displays;
     for (int c = 0; c < 4; ++c) {
-        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c));
         const auto unit =
             static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
         snapshot.unitText[static_cast<std::size_t>(c)] = " " + record.astrUnitText[unit];
@@ -310,7 +311,7 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
     return snapshot;
 }
 std::array<double, 4> CProgramRun::CurrentValues() const {
-    return m_frame.m_sValues.adValue;
+    return m_frame.Link().COM_Values().adValue;
 }
 void CProgramRun::ShowFinalValues() {
     CAFormDiagram* diagram = m_displays.DiagramForm();
@@ -321,7 +322,7 @@ void CProgramRun::ShowFinalValues() {
         if (form && value != CAFormDiagram::kInactiveValue)
             form->SetValueText(CNumberText().FormatDecimals(
                 value, -1, LanguageOffset(),
-                m_displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c)).nDecimals));
+                m_displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c)).nDecimals));
     }
     diagram->KillTimer(CAFormDiagram::kTimerRedraw);
     diagram->UpdateChart(1);
@@ -351,7 +352,7 @@ CsvRunInputs CProgramRun::RunInputs() const {
 void CProgramRun::Reconnect() {
     m_bReconnectPending = false;
     if (m_pPane) m_pPane->DisconnectSensor();
-    m_frame.COM_ReselectPort(0, 0);
+    m_frame.Link().COM_ReselectPort(0, 0);
     if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
 }
 // A run starts: what an earlier run's end was to carry out, or to report, is past.
@@ -360,8 +361,7 @@ void CProgramRun::ClearReconnectPending() {
     m_frame.ClearSensorRemoved();
 }
 void CProgramRun::ClearLinkRunFlags() {
-    m_frame.m_bGapPending = false;
-    m_frame.m_bStreaming = false;
+    m_frame.Link().COM_EndRunStream();
     m_frame.SetRunEnded(false);
 }
 void CProgramRun::RebuildNavTree(bool recordAvailable) {
@@ -409,9 +409,9 @@ void CProgramRun::ShowIdleStatus() {
 // records (with one sensor, channels A and B are records 0 and 1; with several, channel A of each
 // sensor is the record the sensor index map gives).
 HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
-    const SENSORRECORD& record = m_frame.m_aSensor[static_cast<std::size_t>(n)];
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
-    const int recordA = several ? m_frame.COM_GetSensorIndex(n) : 0;
+    const SENSORRECORD& record = m_frame.Link().Sensor(n);
+    const CProgramDisplays& displays = m_displays;
+    const int recordA = several ? m_frame.Link().COM_GetSensorIndex(n) : 0;
     HeaderSensor sensor;
     const RotorHeaderContent& rotor = record.sRotorHeader;
     if (m_pSensorInfo) {
@@ -425,7 +425,7 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     // The uncertainty of the adjustment the sensor measures with, when it has a valid one.
     auto uncertainty = [&](int channelSelector) -> std::optional<double> {
         bool valid = false;
-        const double value = m_frame.COM_GetCalibValue(n, &valid, nullptr, nullptr, channelSelector);
+        const double value = m_frame.Link().COM_GetCalibValue(n, &valid, nullptr, nullptr, channelSelector);
         return valid ? std::optional<double>(value) : std::nullopt;
     };
     sensor.uncertaintyA = uncertainty(1);
@@ -444,22 +444,22 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     sensor.factoryDate = date(record.sRotorFactoryCalib);
     sensor.userDate = date(record.sRotorUserCalib);
     sensor.calibrationState = record.byCalibState;
-    sensor.userEqualsFactory = m_frame.COM_IsUserCalibEqualFactory(n);
+    sensor.userEqualsFactory = m_frame.Link().COM_IsUserCalibEqualFactory(n);
     return sensor;
 }
 
 CProgramRun::RunSensors CProgramRun::CurrentSensors() const {
     RunSensors now;
-    const int sensors = std::clamp(m_frame.m_nCountActivePorts, 1, 4);
+    const int sensors = std::clamp(m_frame.Link().CountActivePorts(), 1, 4);
     for (int n = 0; n < sensors; ++n) now.sensors.push_back(HeaderSensorOf(n, sensors > 1));
-    const SENSORRECORD& first = m_frame.m_aSensor[0];
+    const SENSORRECORD& first = m_frame.Link().Sensor(0);
     now.statorType = first.byStatorId;
     // A sensor that tells its place among several is on a multi-sensor interface.
     now.interfaceFlag = first.sStatorHeader.bySensorCount > 0 ? 1 : 0;
-    now.portDevice = m_frame.m_strActivePort;
-    auto& displays = const_cast<CProgramDisplays&>(m_displays);
+    now.portDevice = m_frame.Link().ActivePort();
+    const CProgramDisplays& displays = m_displays;
     for (int c = 0; c < 4; ++c) {
-        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(c));
+        const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(c));
         const auto unit =
             static_cast<std::size_t>(std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
         now.unitText[static_cast<std::size_t>(c)] = record.astrUnitText[unit];
@@ -501,8 +501,9 @@ std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
         condition.pass = (k == 0 ? m_evaluation.m_bIoResult1 : m_evaluation.m_bIoResult2) == 1;
         const int index = k == 0 ? inputs.nIndex1 : inputs.nIndex2;
         if (index >= 0 && index < 4) {
-            auto& displays = const_cast<CProgramDisplays&>(m_displays);
-            const ChannelDisplayRecord& record = displays.ChannelDisplay(m_frame.COM_GetSensorIndex(index));
+            const CProgramDisplays& displays = m_displays;
+            const ChannelDisplayRecord& record =
+                displays.ChannelDisplay(m_frame.Link().COM_GetSensorIndex(index));
             condition.decimals = record.nDecimals;
             const auto unit = static_cast<std::size_t>(
                 std::clamp(record.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
@@ -519,8 +520,8 @@ void CProgramRun::AbortTicker() {
 
 IoNioInputs CProgramRun::CurrentIoNioInputs() const {
     IoNioInputs inputs;
-    inputs.values = m_frame.m_sValues;
-    inputs.nActivePorts = m_frame.m_nCountActivePorts;
+    inputs.values = m_frame.Link().COM_Values();
+    inputs.nActivePorts = m_frame.Link().CountActivePorts();
     inputs.iTrggrStopSource = m_adjust.m_s.iTrggrStopSource;
     inputs.iTrggrStopDirection = m_adjust.m_s.iTrggrStopDirection;
     inputs.nIndex1 = std::max(m_adjust.m_iIndexOfLimitedMeasurand[0], -1);
@@ -532,7 +533,7 @@ IoNioInputs CProgramRun::CurrentIoNioInputs() const {
 // --- Trigger ------------------------------------------------------------------------------------
 
 void CProgramRun::ResetDisplayDecimation() {
-    m_frame.m_nDisplayCountdown = 0;
+    m_frame.Link().COM_ResetDisplayCountdown();
 }
 void CProgramRun::StartTriggeredRun() {
     if (!m_pPane) return;
@@ -552,7 +553,7 @@ bool CProgramRun::IsRunning() const {
     return m_pPane && m_pPane->Run().run.bRunning;
 }
 void CProgramRun::CheckTriggerThresholds(int channel, double value) {
-    m_trigger.CheckTriggerThresholds(channel, value, m_frame.m_nCountActivePorts);
+    m_trigger.CheckTriggerThresholds(channel, value, m_frame.Link().CountActivePorts());
 }
 void CProgramRun::RecordValues(const std::array<double, 4>& values) {
     m_recorder.RecordValues(values);

@@ -30,9 +30,9 @@ void CProgramSensorInfo::Install() {
         auto page = std::make_unique<CDlgSensorInformationAmx>(*this);
         if (!page->CreatePane(&view)) return nullptr;
         m_pPage = page.get();
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pInfoPane = m_pPage;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(CDlgSensorInformationAmx::PANE_ID), this);
         return page;
     });
@@ -76,36 +76,36 @@ void CProgramSensorInfo::UpdateLanguage() {
 // --- The link ------------------------------------------------------------------------------------------
 
 int CProgramSensorInfo::CountActivePorts() const {
-    return m_frame.m_nCountActivePorts;
+    return m_frame.Link().CountActivePorts();
 }
 const SENSORRECORD& CProgramSensorInfo::Sensor(int sensor) const {
-    return m_frame.m_aSensor[static_cast<std::size_t>(std::clamp(sensor, 0, CComPort::SENSORS - 1))];
+    return m_frame.Link().Sensor(sensor);
 }
 const PORTENTRY& CProgramSensorInfo::PortEntry(int entry) const {
-    return m_frame.m_aPortEntry[static_cast<std::size_t>(std::clamp(entry, 0, CComPort::PORT_ENTRIES - 1))];
+    return m_frame.Link().PortEntry(entry);
 }
 int CProgramSensorInfo::ActiveEntry() const {
-    return m_frame.m_nActiveEntry;
+    return m_frame.Link().ActiveEntry();
 }
 const std::string& CProgramSensorInfo::ActivePort() const {
-    return m_frame.m_strActivePort;
+    return m_frame.Link().ActivePort();
 }
 int CProgramSensorInfo::COM_GetSensorIndex(int channel) const {
-    return m_frame.COM_GetSensorIndex(channel);
+    return m_frame.Link().COM_GetSensorIndex(channel);
 }
 int CProgramSensorInfo::COM_GetZMCOMConfgFlow() const {
-    return m_frame.COM_GetZMCOMConfgFlow();
+    return m_frame.Link().COM_GetZMCOMConfgFlow();
 }
 double CProgramSensorInfo::COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState,
                                              const double* override, int channelSelector) const {
-    return m_frame.COM_GetCalibValue(sensor, valid, calibState, override, channelSelector);
+    return m_frame.Link().COM_GetCalibValue(sensor, valid, calibState, override, channelSelector);
 }
 bool CProgramSensorInfo::COM_IsUserCalibEqualFactory(int sensor) const {
-    return m_frame.COM_IsUserCalibEqualFactory(sensor);
+    return m_frame.Link().COM_IsUserCalibEqualFactory(sensor);
 }
 void CProgramSensorInfo::COM_SetRotorSerialNumber(int sensor, int channel, const std::string& text) {
-    m_frame.COM_SetRotorSerialNumber(sensor, channel, text);
+    m_frame.Link().COM_SetRotorSerialNumber(sensor, channel, text);
 }
 std::optional<std::string> CProgramSensorInfo::COM_PendingRotorSerialNumber(int sensor, int channel) const {
-    return m_frame.COM_PendingRotorSerialNumber(sensor, channel);
+    return m_frame.Link().COM_PendingRotorSerialNumber(sensor, channel);
 }

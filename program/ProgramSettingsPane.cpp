@@ -38,9 +38,9 @@ void CProgramSettingsPane::Install() {
         auto pane = std::make_unique<CDlgMeasureAdjust>(*this);
         if (!pane->CreatePane(&view)) return nullptr;
         m_pPane = pane.get();
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pMeasureSettings = m_pPane;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.SetSettingsPane(m_pPane);
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kPaneId), m_pPane);
         return pane;
@@ -51,19 +51,19 @@ void CProgramSettingsPane::Install() {
 // --- The connected sensors -------------------------------------------------------------------------
 
 std::string CProgramSettingsPane::CurrentPortName() const {
-    return m_frame.m_strActivePort.empty() ? m_frame.m_strPortStatus : m_frame.m_strActivePort;
+    return m_frame.Link().ActivePort().empty() ? m_frame.Link().PortStatus() : m_frame.Link().ActivePort();
 }
 std::string CProgramSettingsPane::EmptyPortText() const {
-    return m_frame.m_strPortStatus;
+    return m_frame.Link().PortStatus();
 }
 std::int32_t CProgramSettingsPane::SerialNumberOfSensor1() const {
-    return static_cast<std::int32_t>(m_frame.m_aSensor[0].sStatorHeader.nSerialNumber);
+    return static_cast<std::int32_t>(m_frame.Link().Sensor(0).sStatorHeader.nSerialNumber);
 }
 bool CProgramSettingsPane::SeveralSensors() const {
-    return m_frame.m_nCountActivePorts >= 2;
+    return m_frame.Link().CountActivePorts() >= 2;
 }
 bool CProgramSettingsPane::SingleChannelAmplifier() const {
-    const SENSORRECORD& s = m_frame.m_aSensor[0];
+    const SENSORRECORD& s = m_frame.Link().Sensor(0);
     return !SeveralSensors() && s.byStatorId == kStatorInterface && s.bAmxUsb && s.bNoDigitalInput;
 }
 int CProgramSettingsPane::GetLanguageOffset() const {
@@ -78,18 +78,18 @@ bool CProgramSettingsPane::TakeTextsPending() {
     m_frame.ClearPaneTextsPending(index);
     return true;
 }
-CComPort& CProgramSettingsPane::Link() {
-    return m_frame;
+ISensorLink& CProgramSettingsPane::Link() {
+    return m_frame.Link();
 }
 bool CProgramSettingsPane::IsSensorConnected() const {
-    return CurrentPortName() != EmptyPortText() && m_frame.m_nCountActivePorts >= 1;
+    return CurrentPortName() != EmptyPortText() && m_frame.Link().CountActivePorts() >= 1;
 }
 int CProgramSettingsPane::ConnectedSensorCount() const {
     if (!IsSensorConnected()) return 0;
-    return std::max(m_frame.m_nCountActivePorts, 1);
+    return std::max(m_frame.Link().CountActivePorts(), 1);
 }
 int CProgramSettingsPane::ActiveBaudrate() const {
-    return SeveralSensors() ? m_frame.m_nBaudrateMulti : m_frame.m_nBaudrate;
+    return SeveralSensors() ? m_frame.Link().BaudrateMulti() : m_frame.Link().Baudrate();
 }
 
 // --- Displays ----------------------------------------------------------------------------------------
@@ -184,10 +184,10 @@ void CProgramSettingsPane::UpdateViewsForMode(int mode) {
 // --- The scaling dialog ------------------------------------------------------------------------------
 
 int CProgramSettingsPane::ActiveSensorCount() const {
-    return std::max(m_frame.m_nCountActivePorts, 1);
+    return std::max(m_frame.Link().CountActivePorts(), 1);
 }
 int CProgramSettingsPane::SensorPosition(int channel) const {
-    return std::clamp(m_frame.COM_GetSensorIndex(channel), 0, 3);
+    return std::clamp(m_frame.Link().COM_GetSensorIndex(channel), 0, 3);
 }
 std::string CProgramSettingsPane::MeasurandLabel(int channel) const {
     if (!m_pSensorInfo) return plat::LoadStringOrEmpty(static_cast<UINT>(5149 + GetLanguageOffset()));
@@ -196,7 +196,7 @@ std::string CProgramSettingsPane::MeasurandLabel(int channel) const {
 double CProgramSettingsPane::UpperRange(int channel) const {
     const bool several = SeveralSensors();
     const int sensor = several ? SensorPosition(channel) : 0;
-    const RotorHeaderContent& header = m_frame.m_aSensor[static_cast<std::size_t>(sensor)].sRotorHeader;
+    const RotorHeaderContent& header = m_frame.Link().Sensor(sensor).sRotorHeader;
     return (!several && channel == 1) ? header.dUpperRangeB : header.dUpperRangeA;
 }
 ISoftwareConfigFrame::ShownRange CProgramSettingsPane::UpperRangeValue(int channel) {
@@ -228,10 +228,11 @@ double CProgramSettingsPane::SoftwareUnitFactor(int channel) const {
     return d.adUnitFactor[entry];
 }
 void CProgramSettingsPane::RequestReadingForScaling(int channel) {
-    m_frame.COM_SingleShotAll(true, SensorPosition(channel));
+    m_frame.Link().COM_SingleShotAll(true, SensorPosition(channel));
 }
 void CProgramSettingsPane::SetMeasureRunning(bool running) {
-    if (ILinkMeasurePane* pane = m_frame.COM_GetServices().pMeasurePane) pane->RunState().bRunning = running;
+    if (ILinkMeasurePane* pane = m_frame.Link().COM_GetServices().pMeasurePane)
+        pane->RunState().bRunning = running;
 }
 std::string CProgramSettingsPane::FormatDecimals(double value, int decimals) const {
     return CNumberText().FormatDecimals(value, -1, -1, decimals);

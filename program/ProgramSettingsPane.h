@@ -58,7 +58,7 @@ public:
     int GetLanguageOffset() const override;
     bool IsStartUpPending() const override;
     bool TakeTextsPending() override;
-    CComPort& Link() override;
+    ISensorLink& Link() override;
     bool IsSensorConnected() const override;
     int ConnectedSensorCount() const override;
     int ActiveBaudrate() const override;

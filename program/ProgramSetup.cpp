@@ -10,9 +10,7 @@
 #include "setup/DlgStartUp.h"
 
 CProgramSetup::CProgramSetup(CMainFrame& frame)
-    : m_frame(frame),
-      m_pDiagnosis(std::make_unique<CDlgDiagnostic>(*this)),
-      m_pEthernet(std::make_unique<CEthernetModule>()) {}
+    : m_frame(frame), m_pEthernet(std::make_unique<CEthernetModule>()) {}
 
 CProgramSetup::~CProgramSetup() = default;
 
@@ -27,23 +25,29 @@ void CProgramSetup::Install() {
         view.GetClientRect(&client);
         if (!page->CreatePage(&view, client)) return nullptr;
         m_pPage = page.get();
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pConnectionPane = m_pPage;
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
         m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kConnectionPaneId), this);
         return page;
     });
+    CTrqView::SetPaneFactory(kDiagnosisPaneId, [this](CWnd& view) -> std::unique_ptr<CWnd> {
+        auto pane = std::make_unique<CDlgDiagnostic>(*this);
+        if (!pane->CreatePane(&view)) return nullptr;
+        m_pDiagnosis = pane.get();
+        CLinkServices services = m_frame.Link().COM_GetServices();
+        services.pDiagnosisPane = m_pDiagnosis;
+        m_frame.Link().COM_SetServices(services);
+        return pane;
+    });
     m_frame.SetSetupPages(this);
-    CLinkServices services = m_frame.COM_GetServices();
-    services.pDiagnosisPane = m_pDiagnosis.get();
-    m_frame.COM_SetServices(services);
 }
 
 int CProgramSetup::GetLanguageOffset() const {
     return m_frame.GetLanguageOffset();
 }
-CComPort& CProgramSetup::Link() {
-    return m_frame;
+ISensorLink& CProgramSetup::Link() {
+    return m_frame.Link();
 }
 void CProgramSetup::SetFrameTimer(UINT_PTR id, UINT elapseMs) {
     m_frame.SetTimer(id, elapseMs);
@@ -64,10 +68,32 @@ int CProgramSetup::GetProfileInt(const std::string& section, const std::string& 
     return plat::AppProfile().GetInt(section, name, def);
 }
 bool CProgramSetup::IsStartingUp() const {
-    return m_frame.m_bFirstSearch;
+    return m_frame.Link().IsFirstSearch();
 }
 void CProgramSetup::EndWaitCursorOnce() {
     m_frame.EndWaitCursorOnce();
+}
+void CProgramSetup::BeginWaitCursorOnce() {
+    m_frame.BeginWaitCursorOnce();
+}
+bool CProgramSetup::IsUsbOnly() const {
+    if (m_pStartUp) return m_pStartUp->IsUsbOnly();
+    return plat::AppProfile().GetInt("Settings", "SearchForOnlyUSBPorts", 0) != 0;
+}
+void CProgramSetup::SetUsbOnly(bool on) {
+    // Without the start-up dialog the frame keeps what the settings hold.
+    if (m_pStartUp)
+        m_pStartUp->SetUsbOnly(on);
+    else
+        plat::AppProfile().WriteInt("Settings", "SearchForOnlyUSBPorts", on ? 1 : 0);
+}
+std::vector<std::string> CProgramSetup::MultiportGroups() const {
+    std::vector<std::string> groups;
+    if (m_pDiagnosis) m_pDiagnosis->GetMultiportGroups(groups);
+    return groups;
+}
+void CProgramSetup::RefreshSystemPortList() {
+    if (m_pDiagnosis) m_pDiagnosis->FillSystemPortList();
 }
 std::string CProgramSetup::FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) {
     return m_fnFormatRange ? m_fnFormatRange(channel, valueText, quantity) : valueText;
@@ -88,10 +114,15 @@ void CProgramSetup::SetOnlyPreviousPortsState(int state) {
     if (m_pPage) m_pPage->SetOnlyPreviousFlag(state);
 }
 
-// A new search over the ports as the system lists them now.
+// A new search over the ports as the system lists them now: the connection page's Update, or
+// without the page the search it would start.
 void CProgramSetup::UpdatePorts() {
-    m_frame.COM_ReleaseInterfacePorts();
-    m_pDiagnosis->FillSystemPortList();
+    if (m_pPage) {
+        m_pPage->OnBtnUpdate();
+        return;
+    }
+    m_frame.Link().COM_ReleaseInterfacePorts();
+    RefreshSystemPortList();
     m_frame.SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
 }
 
@@ -109,10 +140,10 @@ void CProgramSetup::ShowStartUpDialog() {
             m_frame.ShowWindow(SW_SHOW);
             return;
         }
-        CLinkServices services = m_frame.COM_GetServices();
+        CLinkServices services = m_frame.Link().COM_GetServices();
         services.pStartUpDialog = m_pStartUp.get();
-        m_frame.COM_SetServices(services);
+        m_frame.Link().COM_SetServices(services);
     }
-    m_pDiagnosis->FillSystemPortList();
+    RefreshSystemPortList();
     m_pStartUp->Show(true);
 }

@@ -21,6 +21,7 @@ class CEthernetModule;
 class CProgramSetup : public ISetupFrame, public IFrameSetupPages, public IPaneLanguage {
 public:
     static constexpr int kConnectionPaneId = 133;
+    static constexpr int kDiagnosisPaneId = 139;
 
     explicit CProgramSetup(CMainFrame& frame);
     ~CProgramSetup() override;
@@ -34,12 +35,13 @@ public:
     void SetRangeFormatter(RangeFormatter formatter) { m_fnFormatRange = std::move(formatter); }
 
     CDlgStartUp* StartUpDialog() const { return m_pStartUp.get(); }
-    CDlgDiagnostic& Diagnosis() { return *m_pDiagnosis; }
+    // The diagnosis pane, once the view has made it.
+    CDlgDiagnostic* Diagnosis() { return m_pDiagnosis; }
     CEthernetModule& Ethernet() { return *m_pEthernet; }
 
     // --- ISetupFrame
     int GetLanguageOffset() const override;
-    CComPort& Link() override;
+    ISensorLink& Link() override;
     void SetFrameTimer(UINT_PTR id, UINT elapseMs) override;
     void KillFrameTimer(UINT_PTR id) override;
     void PostCloseToMainWindow() override;
@@ -53,6 +55,11 @@ public:
     bool TakePaneTextsPending() override;
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override;
     IEthernetInterfaceModule* EthernetModule() override;
+    void BeginWaitCursorOnce() override;
+    bool IsUsbOnly() const override;
+    void SetUsbOnly(bool on) override;
+    std::vector<std::string> MultiportGroups() const override;
+    void RefreshSystemPortList() override;
 
     // --- IFrameSetupPages
     void SetOnlyPreviousPortsState(int state) override;
@@ -67,7 +74,7 @@ private:
     CMainFrame& m_frame;
     CDlgSensorConnection* m_pPage = nullptr;  // owned by the view
     std::unique_ptr<CDlgStartUp> m_pStartUp;
-    std::unique_ptr<CDlgDiagnostic> m_pDiagnosis;
+    CDlgDiagnostic* m_pDiagnosis = nullptr;  // owned by the view
     std::unique_ptr<CEthernetModule> m_pEthernet;
     RangeFormatter m_fnFormatRange;
 };

@@ -100,7 +100,7 @@ bool CComPort::COM_IsMakerUsbDevice(std::string_view text) {
     return text.find(kMakerUsbMarker) != std::string_view::npos;
 }
 
-bool CComPort::COM_CheckDeviceVersion(std::uint8_t statorId, std::uint8_t statorRev, bool oem) {
+bool ISensorLink::COM_CheckDeviceVersion(std::uint8_t statorId, std::uint8_t statorRev, bool oem) {
     return (statorId == 4 || statorId == 5) && !oem && statorRev >= 6;
 }
 

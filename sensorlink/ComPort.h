@@ -28,17 +28,16 @@
 #include "sensorlink/MultiPortBuffer.h"
 #include "sensorlink/MultiStreamDecoder.h"
 #include "sensorlink/PortEntry.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/Talvik_Send.h"
 #include "sensorlink/ZMStates.h"
 
 class CPortManGui;
 
-class CComPort : public CTalvik_Send {
+class CComPort : public CTalvik_Send, public ISensorLink {
 public:
     using ResponseHandler = void (CComPort::*)();
 
-    static constexpr int SENSORS = 4;
-    static constexpr int PORT_ENTRIES = 256;
     // Received bytes kept at most; older ones are dropped (a peer that floods the port while the
     // link waits for a command cannot make the text grow without bound).
     static constexpr std::size_t RECEIVE_TEXT_MAX = 65536;
@@ -50,11 +49,107 @@ public:
 
     // --- The windows above the link ---------------------------------------------------------
     // The frame, panes and displays register here; the link asks only those that are set.
-    void COM_SetServices(const CLinkServices& services) { m_services = services; }
-    const CLinkServices& COM_GetServices() const { return m_services; }
+    void COM_SetServices(const CLinkServices& services) override { m_services = services; }
+    const CLinkServices& COM_GetServices() const override { return m_services; }
+    void COM_SetSampleSink(ISampleSink* sink) override { m_pSampleSink = sink; }
     // The window whose timers carry the link's own steps (the frame, or the link host).
     void COM_SetFrameWindow(CMsgWnd* window) { m_pFrameWnd = window; }
     CMsgWnd* COM_GetFrameWindow() const { return m_pFrameWnd; }
+
+    // --- The host window's messages and timers ------------------------------------------------
+    // The data and event messages of the ports (2000, 2200, 2101 + n, 2301 + n): handled is set
+    // and the result returned; any other message is left to the window.
+    LRESULT COM_OnLinkMessage(UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+    // Runs the link step of a timer of the frame window (already killed); false for an id that is
+    // no link step.
+    bool COM_OnLinkTimer(UINT_PTR nIDEvent);
+
+    // --- ISensorLink queries ------------------------------------------------------------------
+    int CountActivePorts() const override { return m_nCountActivePorts; }
+    int SensorsInUse() const override { return m_nSensorsInUse; }
+    int CurrentSensorIndex() const override { return m_nCurrentSensor; }
+    const SENSORRECORD& Sensor(int sensor) const override;
+    int SlaveAckCount() const override { return m_nSlaveAckCount; }
+    const TalSendBlockEntry& BlockEntry(int entry) const override;
+    const std::string& BlockAnswer(int entry) const override;
+    const CalibChannelRecord& CalibRecord(int channel) const override;
+    bool IsAdjustRunning() const override { return m_bAdjustRunning; }
+    int PortCount() const override { return m_nPortCount; }
+    const PORTENTRY& PortEntry(int entry) const override;
+    const PORTENTRY& PreviousPortEntry(int entry) const override;
+    int ActiveEntry() const override { return m_nActiveEntry; }
+    const std::string& ActivePort() const override { return m_strActivePort; }
+    const std::string& PortStatus() const override { return m_strPortStatus; }
+    const std::string& LastUsedComPort() const override { return m_strLastUsedComPort; }
+    int Baudrate() const override { return m_nBaudrate; }
+    int BaudrateMulti() const override { return m_nBaudrateMulti; }
+    int GroupOfSensor(int sensor) const override;
+    bool HasPort() const override { return m_pPort != nullptr; }
+    bool IsPortOpen() const override;
+    bool IsFirstSearch() const override { return m_bFirstSearch; }
+    bool IsConfigBusy() const override { return m_bConfigBusy; }
+    bool IsStreamMode() const override { return m_bStreamMode; }
+    bool IsMeasureRunning() const override { return m_bMeasureRunning; }
+    int WatchdogMs() const override { return m_nWatchdogMs; }
+    bool IsDataReceived() const override { return m_bDataReceived; }
+
+    // --- ISensorLink commands that are no sequence of their own --------------------------------
+    void COM_SetIdle() override { m_iZMCOMConfgFlow = ZM_STOP_MEASURE; }
+    void COM_SetRunEndReached() override { m_iZMCOMConfgFlow = ZMX_RUN_END_REACHED; }
+    void COM_EndRunStream() override;
+    void SetDataReceived(bool received) override { m_bDataReceived = received; }
+    void COM_ClosePort() override;
+    void COM_MarkPortNotAvailable(int entry) override;
+    std::string CurrentPortName() const override;
+    bool IsConfigComplete() const override { return m_bConfigDone; }
+    bool IsGroupActive(int group) const override;
+    bool IsMultiportDetectionOff() const override { return m_nMultiportDetectionOff != 0; }
+    bool COM_ActivateRow(int row, const std::string& portName, bool newPortMan) override;
+    void COM_ReleaseRow(const std::string& portName) override;
+    void COM_ReleaseGroup() override;
+    void COM_ReleaseActive() override;
+    void COM_BeginGroupActivation(int group) override;
+    void COM_SetMultiportDetectionOff(bool off) override;
+    bool COM_SelectBusAddress(int row, std::uint8_t address) override;
+    void COM_SetEntryBaudrate(int row, int baud) override;
+    void COM_SetPortEnabling(int entry, int flag) override;
+    bool COM_SendDiagnosticFrame(DiagnosticFrame frame) override;
+    void COM_SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
+    ChannelValueArrays& COM_Values() override { return m_sValues; }
+    int DisplayCountdown() const override { return m_nDisplayCountdown; }
+    void COM_ResetDisplayCountdown() override { m_nDisplayCountdown = 0; }
+
+    // --- What the frame, as the link's host, sets up and hands over -----------------------------
+    // The port names and enabling flags kept in the settings, and the port used last.
+    void COM_SetSavedPorts(const std::vector<std::pair<std::string, int>>& ports);
+    void COM_SetLastUsedComPort(const std::string& name) { m_strLastUsedComPort = name; }
+    // A configuration write or re-connection is over: the panes may be switched again.
+    void COM_EndConfigBusy() { m_bConfigBusy = false; }
+    // After the search, the ports of a multi-sensor interface are opened again one by one: a
+    // re-selection already pending leaves that to itself.
+    bool COM_IsReselectPending() const { return m_nReselectEntry > -1; }
+    void COM_BeginGroupReactivation();
+    // --- Device changes, as the frame follows them
+    // A port arrived, the node changes after it are being followed, and the search that lists the
+    // ports anew is to run (or is delayed until a run ends).
+    bool COM_IsPortDeviceArrived() const { return m_bPortDeviceArrived; }
+    void COM_NoteDeviceArrival(bool portArrived);
+    void COM_EndPortArrival() { m_bPortDeviceArrived = false; }
+    void COM_DelaySearch() { m_bSearchDelayed = true; }
+    // The node changes after an arrival: a port that may be the one that changed is closed; an
+    // open current port is closed, and one of a multi-sensor interface replaced by a new port
+    // manager for the window. The port table is kept as the previous one.
+    void COM_ClosePortsOnNodesChanged(HWND window);
+    void COM_SetPortManRecreated() { m_bPortManRecreated = true; }
+    // The port manager's status text, or the last one taken when there is no port manager.
+    std::string COM_GetPortStatusText() const;
+    // Sensor slot n of a multi-sensor interface has its port manager.
+    bool COM_HasSensorPort(int n) const;
+    // The port in use went during a run: the port's status text is taken as the active port.
+    void COM_TakePortStatusAsActive() { m_strActivePort = m_strPortStatus; }
+    // A removal the frame heard of goes to the port manager first (a second report of one removal
+    // changes nothing there).
+    void COM_PassRemovalToPort(WPARAM event, LPARAM data);
 
     // --- Port manager, port table, queries ---------------------------------------------------
     // A new port manager for the window, closed, with the link's baud rate; the old one is deleted.
@@ -68,39 +163,38 @@ public:
     void COM_RestorePortEnabling(int count, bool force);
     // The text (trimmed, lower case) names the maker's USB sensor interface.
     static bool COM_IsMakerUsbDevice(std::string_view text);
-    static bool COM_CheckDeviceVersion(std::uint8_t statorId, std::uint8_t statorRev, bool oem);
     // Keeps a long-status answer in the entry at m_nSearchIndex under the current sensor's address
     // byte. Only addresses 0 and 1 have a slot: false (nothing kept) for any other.
     bool COM_StoreStatusAnswer(std::string_view answer);
     bool COM_HasBothStatusAnswers(int entry) const;
     bool COM_HasMultiSensorEntry() const;
-    bool COM_IsLastUsedPortMissing() const;
+    bool COM_IsLastUsedPortMissing() const override;
     void COM_EnableSequenceRecovery(bool on) { m_bSequenceRecovery = on; }
-    void COM_CalcWatchdogInterval();
+    void COM_CalcWatchdogInterval() override;
 
     // --- Commands ----------------------------------------------------------------------------
     bool COM_StartInit();
     void COM_BeginInit();
     // Run when the long-status answer of an initialisation does not come: the request goes out once
     // more, and only when that is not answered either is the connection closed as unstable.
-    void COM_CloseUnstableConnection();
-    bool COM_StartMeasure(int iState, bool bClearChart);
+    void COM_CloseUnstableConnection() override;
+    bool COM_StartMeasure(int iState, bool bClearChart) override;
     bool COM_StartStream();
     bool COM_StartStreamMulti();
-    bool COM_StopMeasure();
-    bool COM_RestartSensor();
-    bool COM_SingleShot();
+    bool COM_StopMeasure() override;
+    bool COM_RestartSensor() override;
+    bool COM_SingleShot() override;
     bool COM_SendSingleShot();
-    void COM_SingleShotAll(bool bForSwConfig, int nSensor);
-    bool COM_SetControlOn();
-    bool COM_SetControlOff();
-    bool COM_SetControlOnSOSM();
-    bool COM_SetControlOffSOSM();
-    bool COM_ZMCOMConfgReadRawCalibInit(int nStep);
-    int COM_GetZMCOMConfgFlow() const { return m_iZMCOMConfgFlow; }
+    void COM_SingleShotAll(bool bForSwConfig, int nSensor) override;
+    bool COM_SetControlOn() override;
+    bool COM_SetControlOff() override;
+    bool COM_SetControlOnSOSM() override;
+    bool COM_SetControlOffSOSM() override;
+    bool COM_ZMCOMConfgReadRawCalibInit(int nStep) override;
+    int COM_GetZMCOMConfgFlow() const override { return m_iZMCOMConfgFlow; }
     void COM_SetZMCOMConfgFlow(int state) { m_iZMCOMConfgFlow = state; }
-    bool COM_IsSensorReady() const;
-    int COM_GetSensorIndex(int nChannel) const;
+    bool COM_IsSensorReady() const override;
+    int COM_GetSensorIndex(int nChannel) const override;
 
     // --- Receive entry and dispatch ----------------------------------------------------------
     LRESULT COM_OnReceive(std::size_t count, const std::uint8_t* bytes);
@@ -150,18 +244,18 @@ public:
     void ZMCOMConfg_ReapplySoftwareConfiguration();
 
     // --- Rates, records, scale factors, calibration values -----------------------------------
-    void COM_SetMeasureRate();
-    void COM_ResetSensorRecords();
-    void COM_ResetMeasureValues();
-    void COM_InitChannelRecords();
-    void COM_ClearControlFlags();
-    void COM_SetControlFlags();
-    bool COM_IsControlOn() const;
+    void COM_SetMeasureRate() override;
+    void COM_ResetSensorRecords() override;
+    void COM_ResetMeasureValues() override;
+    void COM_InitChannelRecords() override;
+    void COM_ClearControlFlags() override;
+    void COM_SetControlFlags() override;
+    bool COM_IsControlOn() const override;
     // Uncertainty in percent of channel A (channelSelector 1) or B (anything else) under the
     // sensor's active calibration; override replaces the lookup when given.
     double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState, const double* override,
-                             int channelSelector) const;
-    bool COM_IsUserCalibEqualFactory(int sensor) const;
+                             int channelSelector) const override;
+    bool COM_IsUserCalibEqualFactory(int sensor) const override;
     void COM_CalcScaleFactors(int sensor);
     int COM_GetStandardUnitIndex(int channel) const;
 
@@ -176,7 +270,7 @@ public:
     void ZMCOMConfg_AnalyseReadRawMulti();
     // Prepares every slave to start its stream on the master's signal; timer 61 watches the
     // acknowledgements.
-    void COM_Set234ToSlave();
+    void COM_Set234ToSlave() override;
     // One reading of every sensor, or only of slot nSensor when the software configuration asks.
     bool COM_SingleShotMulti(int nSensor);
     void COM_ShowNotAllSensorsReady();
@@ -198,26 +292,26 @@ public:
     // content only when the sensor acknowledges it. A value a field cannot hold, or a write that
     // does not concern the connected sensor, is refused with a message before anything is sent.
     void COM_BeginConfigWrite(int state);
-    bool COM_ZMCOMConfgUserCalibDeactivate(int nSensor);
-    bool COM_ZMCOMConfgUserCalibActivate(int nSensor);
-    bool COM_ZMCOMConfgSetNewUserCalib();
-    bool COM_ZMCOMConfgSetInaccuracyUserCalib(int nSensor, double dUncertainty);
-    bool COM_ZMCOMConfgSetSoftwareConfigBlock(int nSensor, int state);
-    bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich);
+    bool COM_ZMCOMConfgUserCalibDeactivate(int nSensor) override;
+    bool COM_ZMCOMConfgUserCalibActivate(int nSensor) override;
+    bool COM_ZMCOMConfgSetNewUserCalib() override;
+    bool COM_ZMCOMConfgSetInaccuracyUserCalib(int nSensor, double dUncertainty) override;
+    bool COM_ZMCOMConfgSetSoftwareConfigBlock(int nSensor, int state) override;
+    bool COM_ZMCOMConfgSetSerialNumberRotorOperation(int nSensor, int nWhich) override;
     // The rotor serial number of channel 0 (A) or 1 (B) that the next serial-number write sends for
     // the sensor, and what waits to be written. Frame timer 38 writes them, one sensor at a time;
     // the record takes a text once the sensor has acknowledged it.
-    void COM_SetRotorSerialNumber(int sensor, int channel, const std::string& text);
-    std::optional<std::string> COM_PendingRotorSerialNumber(int sensor, int channel) const;
+    void COM_SetRotorSerialNumber(int sensor, int channel, const std::string& text) override;
+    std::optional<std::string> COM_PendingRotorSerialNumber(int sensor, int channel) const override;
     // Frame timer 38: the serial numbers of the next sensor that has any waiting, once the link is idle.
     void COM_WritePendingSerialNumbers();
-    bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode);
+    bool COM_ZMCOMConfgSetNewBaudrate(int nRow, std::uint8_t byBaudCode) override;
     bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
     // The baud-rate code into every sensor of a multi-sensor interface; once each has acknowledged,
     // all of them restart.
-    bool COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode);
-    bool COM_RestartAllSensors();
-    bool COM_ZMCOMConfgSetNewLowPassFilter(int nSensor);
+    bool COM_ZMCOMConfgSetNewBaudrateAll(std::uint8_t byBaudCode) override;
+    bool COM_RestartAllSensors() override;
+    bool COM_ZMCOMConfgSetNewLowPassFilter(int nSensor) override;
     bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
     // The sensor acknowledged the pending write: the link's copy and record take its content.
     void COM_AdoptConfigWrite();
@@ -227,7 +321,7 @@ public:
     void COM_OnConfigWriteTimeout();
     // After the re-read that follows a write's restart: the block must hold what was written.
     void COM_VerifyConfigWrite();
-    bool COM_HasPendingConfigWrite() const { return m_pendingWrite.has_value(); }
+    bool COM_HasPendingConfigWrite() const override { return m_pendingWrite.has_value(); }
     // The states in which the link waits for the acknowledgement of a block write.
     static bool COM_IsConfigWriteState(int state);
     // Baud-rate codes of the stator operation block (0 for a rate without one).
@@ -238,18 +332,21 @@ public:
 
     // --- Calibration read-in ---------------------------------------------------------------------
     // One tick of the 25 ms polling: the next single reading once the last one was answered.
-    void COM_CalibPollTick();
+    void COM_CalibPollTick() override;
     // The sensor stopped answering during a read-in.
     void COM_OnCalibAnswerTimeout();
     // The user cancelled the adjustment during a read-in: the polling stops, the control signal
     // the read-in switched on goes off again, the link goes idle, and what was read in so far is
     // neither computed nor written. False when the read-in is over and its calibration is already
     // being written (or the sensor restarts with it).
-    bool COM_StopCalibReadIn();
+    bool COM_StopCalibReadIn() override;
+    void COM_SetCalibRecord(int channel, const CalibChannelRecord& record) override;
+    void COM_SetAdjustRunning(bool running) override { m_bAdjustRunning = running; }
+    void COM_RequestSensorSeparation() override { m_iSeparateSensors = 2; }
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
-    void COM_SearchPorts(int mode);
+    void COM_SearchPorts(int mode) override;
     void COM_SearchNextPort();
     void COM_SearchNoPort();
     void COM_SearchProbePort(int phase);
@@ -265,20 +362,21 @@ public:
 
     // --- Activation and re-selection --------------------------------------------------------------
     int COM_ActivateSelectedPort(int sensor, const std::string& name, int entry, int state);
-    void COM_ReselectPort(int sensor, int mode);
+    void COM_ReselectPort(int sensor, int mode) override;
     // Re-opens the port whose row shows "active" on a new port manager for the window.
     void COM_ReopenPorts(HWND window);
     // Before a new search over the ports: lets go of the ports of sensors 1 to 3 of a connected
     // multi-sensor interface. Held open, they could not be probed, and the search would find (and
     // connect) one sensor of the interface only.
-    void COM_ReleaseInterfacePorts();
+    void COM_ReleaseInterfacePorts() override;
+    void COM_RequestPortUpdate() override { m_bUpdateRequested = true; }
     // Closes and forgets the port managers of the sensor slots first to end - 1, all but m_pPort.
     void COM_CloseSensorPorts(int first, int end);
     // The connection after the search when no port belongs to a multi-sensor device; false when
     // one does (the multi-sensor set-up opens the ports then).
     bool COM_ConnectAfterSearch();
-    std::string COM_MakePortDisplayName(std::string_view name);
-    std::string COM_SplitPortDisplayName(std::string_view displayName) const;
+    std::string COM_MakePortDisplayName(std::string_view name) override;
+    std::string COM_SplitPortDisplayName(std::string_view displayName) const override;
 
     // --- Port-list rows --------------------------------------------------------------------------
     bool COM_FillPortListTexts(int row, std::string name, int mode);
@@ -291,9 +389,9 @@ public:
     void COM_DecodeMeasureStreamOneChannel();
     bool COM_IsSensorAckAtHead(std::string text) const;
     // Records decoded and handed on, samples made up for a lost record, broken sequences.
-    unsigned COM_GetStreamRecords() const { return m_nStreamRecords; }
-    unsigned COM_GetBridgedSamples() const { return m_nBridgedSamples; }
-    unsigned COM_GetStreamProtocolErrors() const { return m_nStreamProtocolErrors; }
+    unsigned COM_GetStreamRecords() const override { return m_nStreamRecords; }
+    unsigned COM_GetBridgedSamples() const override { return m_nBridgedSamples; }
+    unsigned COM_GetStreamProtocolErrors() const override { return m_nStreamProtocolErrors; }
 
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
@@ -305,8 +403,8 @@ public:
     // --- Receive statistics --------------------------------------------------------------------
     // Frames that were complete but failed their check or were not wanted, and stray bytes dropped
     // while looking for a frame head.
-    unsigned COM_GetDroppedFrames() const { return m_nDroppedFrames; }
-    unsigned COM_GetDroppedBytes() const { return m_nDroppedBytes; }
+    unsigned COM_GetDroppedFrames() const override { return m_nDroppedFrames; }
+    unsigned COM_GetDroppedBytes() const override { return m_nDroppedBytes; }
 
     // Texts of the link (string 5000 + n in the current language).
     static constexpr int TEXT_UNSTABLE_CONNECTION = 292;
@@ -329,9 +427,18 @@ public:
     static const std::array<int, RATE_COUNT> kDisplayDivider;
     static const std::array<int, RATE_COUNT> kPollPeriodMs;
 
+protected:
+    // The port write every request goes through; false without a port or when the port refuses.
+    bool COM_WritePort(std::string_view request);
+    // A request of the configuration read (states 1 and 25): guarded by the answer time-out.
+    bool COM_WriteChainRequest(const std::string& request);
+
+private:
+    friend class CComPortProbe;
+
     // =========================================================================================
-    // The link's data. Panes and the frame read and set much of it directly, as it is the state
-    // they share with the link.
+    // The link's data: its own. The windows above read it through the queries of ISensorLink and
+    // change it through its commands; the link's tests reach it through CComPortProbe.
 
     std::string m_strLastUsedComPort;
 
@@ -468,13 +575,6 @@ public:
     // Test switch: readings replaced by a count per port.
     std::array<int, SENSORS> m_anRampCounter{};
 
-protected:
-    // The port write every request goes through; false without a port or when the port refuses.
-    bool COM_WritePort(std::string_view request);
-    // A request of the configuration read (states 1 and 25): guarded by the answer time-out.
-    bool COM_WriteChainRequest(const std::string& request);
-
-private:
     // A block write waiting for the sensor's acknowledgement.
     struct PendingConfigWrite {
         std::uint8_t blockNumber = 0;
@@ -486,6 +586,7 @@ private:
     bool SendConfigWrite(PendingConfigWrite write, bool spoil, CPortManGui* port);
     bool RefuseConfigWrite(int textNumber);
     void DropConfigWrite(int textNumber);
+    void BaudrateNotChanged();
     void SerialNumberWriteEnded(bool written);
     void EndCalibStep();
     void AddCalibAnswer();
@@ -510,6 +611,11 @@ private:
     void EndAnswerTimeout(std::uint8_t answeredCommand);
     void AnswerTimedOut();
     void DetachAndClose(int textNumber);
+    void OnNewBaudrateChosen();
+    // A baud-rate request waits at most this long for the configuration of its row's sensor.
+    static constexpr int kBaudRequestMaxWaits = 150;
+    static constexpr UINT kBaudRequestWaitMs = 100;
+    int m_nBaudRequestWaits = 0;
 
     // The current sensor's record (index kept within the four slots).
     SENSORRECORD& CurrentSensor();
@@ -519,6 +625,7 @@ private:
     void BlockOwnStep(int entry, int result, SENSORRECORD& record);
     void RequestBlock(std::uint8_t blockNumber);
     std::string& BlockRaw(int entry);
+    static std::string CComPort::*BlockMember(int entry);
 
     void BuildSearchBaudList(int idx, int comNumber, bool fixed, bool cpr);
     void CloseProbePort();
@@ -537,6 +644,7 @@ private:
     void StreamProtocolError();
     void HandOnRecord(std::string_view record, bool oneChannel);
     void HandOnSample();
+    void HandSampleToSink();
     void ShowControlState(int state);
     void EmptyMultiBuffers();
     bool IsDigitalInputSensor(int sensor) const;
@@ -550,6 +658,7 @@ private:
     void KillConnectionTimer(UINT_PTR id);
 
     CLinkServices m_services;
+    ISampleSink* m_pSampleSink = nullptr;
     CMsgWnd* m_pFrameWnd = nullptr;
     bool m_bEnablingRestoreArmed = true;
     bool m_bRawReadingsReset = false;
@@ -560,6 +669,8 @@ private:
     int m_nAnswerRetries = 0;
     unsigned m_nDroppedFrames = 0;
     unsigned m_nDroppedBytes = 0;
+    // Set by every data message; the polling tick reads and clears it.
+    bool m_bDataReceived = false;
 
     // Hands the multi-sensor stream's sample vectors to the displays.
     class CMultiStreamHandOver : public IMultiStreamSink {

@@ -48,6 +48,9 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
         COM_CopySensorRecord(m_aSensor[slot], m_aPortEntry[m_nReselectEntry].sSensor);
         if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(slot, 1, &m_aSensor[slot]);
         if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+        // Nothing is read from it: the link rests, rather than staying in the search's check of
+        // its last candidate, whose answers would be taken for a search's.
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     } else {
         COM_BeginInit();
     }
@@ -63,7 +66,13 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         return;
     }
     COM_SavePortList();
-    if (m_bFirstSearch || m_iZMCOMConfgFlow == ZM_START_INIT) return;
+    if (m_bFirstSearch) {
+        // No sensor has been found yet: nothing is re-selected, but an Update of the connection
+        // pane that ran this search is over, and its buttons come back.
+        if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+        return;
+    }
+    if (m_iZMCOMConfgFlow == ZM_START_INIT) return;
     int row = -1;
     if (m_services.pFrame) {
         const int choice = ChooseReselectCase(row);

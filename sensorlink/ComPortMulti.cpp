@@ -427,7 +427,7 @@ bool CComPort::CMultiStreamHandOver::OnSampleVector(std::span<const int> reading
         m_link.m_sValues.anRaw[static_cast<std::size_t>(channel)] = readings[j];
     }
     --m_link.m_nDisplayCountdown;
-    if (m_link.m_services.pDisplays) m_link.m_services.pDisplays->UpdateDisplays(0);
+    m_link.HandSampleToSink();
     if (m_link.m_nDisplayCountdown <= 0) m_link.m_nDisplayCountdown = m_link.m_nDisplayDivider;
     return true;
 }

@@ -90,25 +90,33 @@ void CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation() {
     AnalyseBlock(BLOCK_RT_OPERATION);
 }
 
-std::string& CComPort::BlockRaw(int entry) {
+std::string CComPort::*CComPort::BlockMember(int entry) {
     switch (entry) {
         case BLOCK_ST_HEADER:
-            return m_strBlockStHeader;
+            return &CComPort::m_strBlockStHeader;
         case BLOCK_ST_HARDWARE:
-            return m_strBlockStHardware;
+            return &CComPort::m_strBlockStHardware;
         case BLOCK_ST_OPERATION:
-            return m_strBlockStOperation;
+            return &CComPort::m_strBlockStOperation;
         case BLOCK_ST_SOFTWARECONFIG:
-            return m_strBlockStSoftwareConfig;
+            return &CComPort::m_strBlockStSoftwareConfig;
         case BLOCK_RT_HEADER:
-            return m_strBlockRtHeader;
+            return &CComPort::m_strBlockRtHeader;
         case BLOCK_RT_FACTORYCALIB:
-            return m_strBlockRtFactCalib;
+            return &CComPort::m_strBlockRtFactCalib;
         case BLOCK_RT_USERCALIB:
-            return m_strBlockRtUserCalib;
+            return &CComPort::m_strBlockRtUserCalib;
         default:
-            return m_strBlockRtOperation;
+            return &CComPort::m_strBlockRtOperation;
     }
+}
+
+std::string& CComPort::BlockRaw(int entry) {
+    return this->*BlockMember(entry);
+}
+
+const std::string& CComPort::BlockAnswer(int entry) const {
+    return this->*BlockMember(entry);
 }
 
 // Decodes a block frame into the record's part; the decoder's result (0, the validation bits, or

@@ -229,6 +229,13 @@ void CComPort::HandOnRecord(std::string_view record, bool oneChannel) {
 
 void CComPort::HandOnSample() {
     --m_nDisplayCountdown;
-    if (m_services.pDisplays) m_services.pDisplays->UpdateDisplays(0);
+    HandSampleToSink();
     if (m_nDisplayCountdown <= 0) m_nDisplayCountdown = m_nDisplayDivider;
+}
+
+// The current readings leave the link as one sample; a lost record after them is bridged from them.
+void CComPort::HandSampleToSink() {
+    const RawSample sample{m_sValues.anRaw};
+    m_sValues.anRawPrev = m_sValues.anRaw;
+    if (m_pSampleSink) m_pSampleSink->OnSamples(std::span<const RawSample>(&sample, 1));
 }

@@ -110,7 +110,9 @@ bool CComPort::COM_IsConfigWriteState(int state) {
 }
 
 std::uint8_t CComPort::COM_BaudTextToCode(std::string_view text) {
-    const std::string number(text);
+    // The port list writes the decimal sign as a comma ("230,4k").
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
     char* end = nullptr;
     double rate = std::strtod(number.c_str(), &end);
     if (end == number.c_str()) return 0;
@@ -197,6 +199,20 @@ void CComPort::DropConfigWrite(int textNumber) {
     if (m_services.pMeasureSettings) m_services.pMeasureSettings->OnConfigWriteRefused(state);
     if (state == ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION || state == ZMX_4xS_SERIAL_NUMBER)
         SerialNumberWriteEnded(false);
+    if (state == ZM_CNFG_SET_NEW_BAUDRATE) BaudrateNotChanged();
+}
+
+// The sensor keeps its rate: the connection pane may take requests again, and the row shows the
+// rate the sensor still runs at instead of the one chosen.
+void CComPort::BaudrateNotChanged() {
+    ILinkConnectionPane* pane = m_services.pConnectionPane;
+    if (!pane) return;
+    pane->ClearBaudChangeFlag();
+    const int row = m_nActiveEntry;
+    if (row < 0 || row >= PORT_ENTRIES || row >= pane->PortList().GetItemCount()) return;
+    const PORTENTRY& entry = m_aPortEntry[static_cast<std::size_t>(row)];
+    pane->UpdateRow(COM_MakePortDisplayName(entry.strName), row, entry.nState,
+                    entry.sSensor.sStatorHeader.nSerialNumber);
 }
 
 void CComPort::COM_VerifyConfigWrite() {

@@ -198,6 +198,10 @@ public:
     // The number of port entries whose name is a known sensor interface.
     virtual int CountSensorInterfacePorts() = 0;
     virtual void ClearBaudChangeFlag() = 0;
+    // The row whose baud rate the user asked to change (its column 2 holds the new rate).
+    virtual int GetBaudRequestRow() const { return GetSelectedRow(); }
+    // The frame's timer 34: the activation the pane left pending after a release is carried out.
+    virtual void CompletePendingActivation() {}
     // The row the user chose (the port entry index), -1 for none, and the baud-rate text of a row.
     virtual int GetSelectedRow() const { return -1; }
     // Writes the multi-sensor assignment texts into the rows (row -1: every row).

@@ -29,6 +29,7 @@ constexpr UINT_PTR FRAME_CONTROL_SINGLE_SHOT = 71;
 // Steps of the configuration writes.
 constexpr UINT_PTR FRAME_BAUD_CLOSE_PORT = 32;      // after the restart at a new rate: close the port
 constexpr UINT_PTR FRAME_BAUD_SEARCH = 33;          // ... and search the sensor at its new rate
+constexpr UINT_PTR FRAME_REACTIVATE_ROW = 34;       // the row chosen after a release is activated
 constexpr UINT_PTR FRAME_NEW_BAUDRATE_CHOSEN = 36;  // a new baud rate chosen on the connection pane
 constexpr UINT_PTR FRAME_SW_CONFIG_WRITE = 37;      // write the display settings to the sensor
 constexpr UINT_PTR FRAME_SERIAL_NUMBER_WRITE = 38;  // write the rotor serial numbers

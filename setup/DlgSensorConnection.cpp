@@ -9,7 +9,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Notify.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 #include "setup/SetupFrame.h"
 
 namespace {
@@ -97,6 +98,7 @@ BOOL CDlgSensorConnection::CreatePage(CWnd* parent, const CRect& rect, BOOL visi
     m_checkNoMultiport.Create("", BS_AUTOCHECKBOX, CRect(0, 0, 300, 23), this, IDC_NO_MULTIPORT);
     m_btnConfig.ShowWindow(SW_HIDE);
     m_checkNoMultiport.ShowWindow(SW_HIDE);
+    m_list.SetToggleKeyHandler([this] { TogglePortEnabling(m_list.GetSelectedItem(), 0); });
     BuildColumns();
     UpdateLanguage();
     return TRUE;
@@ -140,15 +142,15 @@ BOOL CDlgSensorConnection::FillPortList(int mode) {
         }
     }
     ResetList();
-    CComPort& link = m_frame.Link();
+    ISensorLink& link = m_frame.Link();
     const bool continueFromPrevious = m_nOnlyPrevAvail == 1 || m_checkUsbOnly.GetCheck() == BST_CHECKED;
     BOOL ok = TRUE;
     for (int i = 0; i < kRows; ++i) {
-        const PORTENTRY& entry = link.m_aPortEntry[static_cast<std::size_t>(i)];
+        const PORTENTRY& entry = link.PortEntry(i);
         std::string name = entry.strName;
         int state = entry.nState;
         if (continueFromPrevious && name.empty()) {
-            const PORTENTRY& previous = link.m_aPortEntryPrev[static_cast<std::size_t>(i)];
+            const PORTENTRY& previous = link.PreviousPortEntry(i);
             name = previous.strName;
             state = previous.nState;
         }
@@ -218,8 +220,7 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
     auto set = [&](int column, const std::string& text) {
         ok = m_list.SetItemTextAndColors(row, column, text.c_str(), kBlack, background) && ok;
     };
-    const PORTENTRY* entry =
-        row >= 0 && row < kRows ? &m_frame.Link().m_aPortEntry[static_cast<std::size_t>(row)] : nullptr;
+    const PORTENTRY* entry = row >= 0 && row < kRows ? &m_frame.Link().PortEntry(row) : nullptr;
     if ((state == PORT_STATE_ACTIVE || state == PORT_STATE_AVAILABLE) && entry) {
         set(COL_ENABLING, "");
         std::vector<std::string>& bauds = m_baudLists[static_cast<std::size_t>(row)];
@@ -228,8 +229,16 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
             m_list.SetComboBox(row, COL_BAUD, TRUE, &bauds, 2, BaudrateArrayIndex(entry->nBaudrate), FALSE) &&
             ok;
         m_list.SetItemColors(row, COL_BAUD, kBlack, background);
+        // The bus address is chosen among 0 and 1, whose sensors' answers a search keeps, and the
+        // sensor's own.
+        std::vector<std::string>& addresses = m_addressLists[static_cast<std::size_t>(row)];
+        addresses = {"0", "1"};
+        if (entry->byAddress > 1) addresses.push_back(std::to_string(entry->byAddress));
+        ok = m_list.SetComboBox(row, COL_ADDRESS, TRUE, &addresses, static_cast<int>(addresses.size()),
+                                std::min<int>(entry->byAddress, 2), FALSE) &&
+             ok;
         set(COL_ADDRESS, std::to_string(entry->byAddress));
-        set(COL_SERIAL, Trim(m_frame.Link().m_aSensor[0].sRotorOperation.strSerialA));
+        set(COL_SERIAL, Trim(m_frame.Link().Sensor(0).sRotorOperation.strSerialA));
         set(COL_RANGE, UpperRangeText(entry->sSensor));
         set(COL_TYPE, SensorTypeText(entry->strName, entry->sSensor));
     } else if (state == PORT_STATE_NOT_SUPPORTED && entry) {
@@ -406,39 +415,6 @@ void CDlgSensorConnection::OnPaint(CDC& dc) {
     dc.TextOut(title.left + 2, title.top, m_groupText);
 }
 
-LRESULT CDlgSensorConnection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY) {
-        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if (nm && nm->hdr.idFrom == IDC_PORT_LIST && nm->hdr.code == NM_CLICK) OnListClick(nm->iItem);
-        return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CDlgSensorConnection::OnTimer(UINT_PTR id) {
-    KillTimer(id);
-    if (id == TIMER_PLACE_CONFIG) {
-        PlaceConfigButton();
-    } else if (id == TIMER_FOCUS_CONFIG) {
-        m_btnConfig.ShowWindow(SW_SHOW);
-        m_btnConfig.SetFocus();
-    }
-}
-
-BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == IDC_CONFIG && HIWORD(wParam) == BN_CLICKED) {
-        OnBtnConfig();
-        return TRUE;
-    }
-    return CWnd::OnCommand(wParam, lParam);
-}
-
-void CDlgSensorConnection::OnBtnUpdate() {
-    CComPort& link = m_frame.Link();
-    link.m_bUpdateRequested = true;
-    link.COM_ReselectPort(0, 0);
-}
-
 void CDlgSensorConnection::OnDestroy() {
     m_list.DeleteAllItems();
     // The controls go before the page's window, which would take their windows with it and leave
@@ -463,11 +439,6 @@ bool CDlgSensorConnection::NoRowInState(std::string_view stateText) const {
     return true;
 }
 
-void CDlgSensorConnection::OnPortListUpdated() {
-    // The options and buttons follow the page's own actions; the list itself is already current.
-    m_list.Invalidate();
-}
-
 void CDlgSensorConnection::EndSearchProgress() {
     m_list.ClearListModified();
     for (int r = 0; r < m_list.GetItemCount(); ++r) {
@@ -484,12 +455,11 @@ void CDlgSensorConnection::EndSearchProgress() {
 }
 
 int CDlgSensorConnection::CountSensorInterfacePorts() {
-    const CComPort& link = m_frame.Link();
-    const int n = std::clamp(link.m_nPortCount, 0, kRows);
+    const ISensorLink& link = m_frame.Link();
+    const int n = std::clamp(link.PortCount(), 0, kRows);
     int count = 0;
     for (int i = 0; i < n; ++i)
-        if (IsKnownSensorInterface(Lower(Trim(link.m_aPortEntry[static_cast<std::size_t>(i)].strName))))
-            ++count;
+        if (IsKnownSensorInterface(Lower(Trim(link.PortEntry(i).strName)))) ++count;
     return count;
 }
 

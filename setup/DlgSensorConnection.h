@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,20 @@
 
 class ISetupFrame;
 
-// The port list: the report list with its modified marker clearable by the page.
+// The port list: the report list with its modified marker clearable by the page, and the release of
+// Enter or Space passed to the page.
 class CPortListCtrl : public CEditListCtrl {
 public:
     void ClearListModified() { m_bListModified = FALSE; }
     // Removes one row with its cell records.
     BOOL DeleteItem(int row);
+    void SetToggleKeyHandler(std::function<void()> handler) { m_fnToggleKey = std::move(handler); }
+
+protected:
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+
+private:
+    std::function<void()> m_fnToggleKey;
 };
 
 class CDlgSensorConnection : public CWnd, public ILinkConnectionPane {
@@ -103,8 +112,45 @@ public:
     void SetShowMultiportBox(bool show) { m_bShowMultiportBox = show; }
     void SetTextsOutdated(bool outdated) { m_bTextsOutdated = outdated; }
     bool AreTextsOutdated() const { return m_bTextsOutdated; }
-    // Update: the link searches the ports again.
+    // Update (button 1080 and F5): the buttons wait while the link searches the ports again.
     void OnBtnUpdate();
+
+    // --- What the user does with the rows
+    // Enables or disables a row: mode 0 a double click, Enter or Space; 1 after a baud change of
+    // the row; 2 after an address change. An active row is let go, an available one connected
+    // (the one active before let go first).
+    void TogglePortEnabling(int row, int mode);
+    // The activation left pending after a release (frame timer 34).
+    void CompletePendingActivation() override;
+    bool IsActivationPending() const { return m_pending.active; }
+    // The enabling flag of every entry of both port tables.
+    void SetAllPortsEnabling(int flag);
+    void OnListDblClick(int row, int column);
+    void OnColumnClick(int column);
+    void OnComboSelection(int row, int column);
+    void OnCheckbox(int row, int column);
+    void OnEditEnd(int row, int column);
+    // WM_USER+272: the baud rate of the row is to be written (frame timer 36).
+    void OnBaudChangeRequest(int row);
+    bool IsBaudChangePending() const { return m_bBaudChangePending; }
+    // Colours and state texts of the multi-sensor interface groups the detection found; from user:
+    // the row was chosen by the user, whose group becomes the active one.
+    void ShowMultiportAssignment(int row, int fromUser) override;
+    // The page's check boxes.
+    void OnCheckOnlyPrevious();
+    void OnCheckUsbOnly();
+    void OnCheckNoMultiport();
+    // The Ethernet interface module of a row: an echo test (a negative row is refused), and the
+    // echo test followed by the check of its set-up port; done reports the result.
+    using XPicoDone = std::function<void(bool ok)>;
+    void TestEchoIP(int row, bool warn, XPicoDone done);
+    void CheckXPicoConnection(int row, XPicoDone done);
+    static constexpr UINT WM_BAUD_CHANGE_REQUEST = WM_USER + 272;
+    static constexpr UINT_PTR TIMER_REFRESH_LIST = 3;
+    static constexpr UINT_PTR TIMER_GROUP_BAUD_REFUSED = 5;
+    static constexpr UINT_PTR TIMER_GROUP_BAUD = 6;
+    static constexpr UINT_PTR TIMER_GROUP_BAUD_WAIT = 7;
+    static constexpr UINT_PTR TIMER_SEARCH_GUARD = 8;
 
     // --- Ethernet interface rows: the Config button over the selected row's port
     // The port list was clicked on a row (-1: off the rows).
@@ -136,6 +182,7 @@ public:
     int CountSensorInterfacePorts() override;
     void ClearBaudChangeFlag() override { m_bBaudChangePending = false; }
     int GetSelectedRow() const override { return m_nSelectedRow; }
+    int GetBaudRequestRow() const override { return m_nBaudRequestRow; }
     std::string GetRowBaudText(int row) const override { return m_list.GetItemText(row, COL_BAUD); }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -193,10 +240,30 @@ private:
     std::string m_groupText;
     CRect m_groupRect;
     std::array<std::vector<std::string>, kRows> m_baudLists;
+    std::array<std::vector<std::string>, kRows> m_addressLists;
     bool m_bBaudChangePending = false;
     int m_nSelectedRow = -1;
     CSize m_configButtonSize;  // taken once from the button
     int m_nOnlyPrevAvail = 0;
     bool m_bShowMultiportBox = false;
     bool m_bLayingOut = false;
+    bool m_bModuleBaudUnchanged = false;
+    int m_nBaudRequestRow = -1;
+    int m_nBaudRow = -1;
+    // The activation that waits for frame timer 34 after the active row was let go: one at a time,
+    // and no other row is taken meanwhile.
+    struct PendingActivation {
+        bool active = false;
+        int row = -1;
+        std::string portName;
+    } m_pending;
+
+    // The parts of TogglePortEnabling.
+    void ContinueToggle(int row, int mode);
+    void ActivateRow(int row, const std::string& portName, int mode, bool groupRow);
+    bool IsGroupRow(int row) const;
+    int GroupOfRow(int row) const;
+    void MarkModified();
+    void SetOptionsEnabled(bool on);
+    std::string RowPortNumber(int row) const;
 };

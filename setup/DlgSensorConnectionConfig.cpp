@@ -5,7 +5,8 @@
 
 #include "app/Helpers.h"
 #include "platform/DialogService.h"
-#include "sensorlink/ComPort.h"
+#include "sensorlink/PortNames.h"
+#include "sensorlink/SensorLink.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/EthernetInterfaceModule.h"
 #include "setup/SetupFrame.h"

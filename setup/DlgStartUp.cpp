@@ -10,8 +10,9 @@
 #include "platform/gdi/ImageDC.h"
 #include "platform/wnd/CloseRouting.h"
 #include "ports/PortManGui.h"
-#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/SetupFrame.h"
 
@@ -144,8 +145,8 @@ void CDlgStartUp::OnShowWindow(bool show) {
     const bool french = m_nLanguageOffset == kFrench;
     m_usbLabel.ShowWindow(french ? SW_HIDE : SW_SHOW);
     m_usbLabelWrap.ShowWindow(french ? SW_SHOW : SW_HIDE);
-    CComPort& link = m_frame.Link();
-    if (link.m_pPort) link.m_pPort->Close(false);
+    ISensorLink& link = m_frame.Link();
+    link.COM_ClosePort();
     m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, kSearchDelayMs);
 }
 

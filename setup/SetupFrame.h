@@ -4,10 +4,11 @@
 // it.
 
 #include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
-class CComPort;
+class ISensorLink;
 class CDlgSensorConnection;
 class CMsgWnd;
 class IEthernetInterfaceModule;
@@ -18,8 +19,8 @@ public:
 
     // 0 German, 1000 English, 2000 French.
     virtual int GetLanguageOffset() const = 0;
-    // The sensor link with its port tables.
-    virtual CComPort& Link() = 0;
+    // The sensor link's front door: its port tables and sensors, and its commands.
+    virtual ISensorLink& Link() = 0;
     // The frame's timers: the search start (31) and the steps of the port search.
     virtual void SetFrameTimer(UINT_PTR id, UINT elapseMs) = 0;
     virtual void KillFrameTimer(UINT_PTR id) = 0;
@@ -45,4 +46,17 @@ public:
     virtual std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) = 0;
     // The Ethernet interface module code, when the program has it.
     virtual IEthernetInterfaceModule* EthernetModule() { return nullptr; }
+    // Begins the wait cursor (once, however often asked).
+    virtual void BeginWaitCursorOnce() = 0;
+    // The start-up dialog mirrors its search progress into the connection page's list.
+    virtual void EnableListProgress(bool on) = 0;
+    // The search probes only the maker's USB interface ports (the start-up dialog's flag, which
+    // the frame keeps in the settings).
+    virtual bool IsUsbOnly() const = 0;
+    virtual void SetUsbOnly(bool on) = 0;
+    // The groups of multi-sensor interfaces the last detection found: each a text whose characters
+    // are the COM numbers of the group's ports.
+    virtual std::vector<std::string> MultiportGroups() const = 0;
+    // The diagnosis pane's list of the system's ports is read anew (before a search).
+    virtual void RefreshSystemPortList() = 0;
 };

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
-#include "sensorlink/ComPort.h"
+#include "sensorlink/SensorLink.h"
+#include "sensorlink/ZMStates.h"
 
-bool WriteSoftwareScaling(CComPort& link, int sensor, bool channelB, double factor, const std::string& unit) {
-    sensor = std::clamp(sensor, 0, CComPort::SENSORS - 1);
-    StatorSoftwareConfigContent& config = link.m_aSensor[sensor].sStatorSoftwareConfig;
-    const StatorSoftwareConfigContent held = config;
+bool WriteSoftwareScaling(ISensorLink& link, int sensor, bool channelB, double factor,
+                          const std::string& unit) {
+    sensor = std::clamp(sensor, 0, ISensorLink::SENSORS - 1);
+    const StatorSoftwareConfigContent held = link.Sensor(sensor).sStatorSoftwareConfig;
+    StatorSoftwareConfigContent config = held;
     (channelB ? config.dScaleFactorB : config.dScaleFactorA) = factor;
     (channelB ? config.strUnitB : config.strUnitA) = unit;
+    link.COM_SetSoftwareConfig(sensor, config);
 
     ILinkMeasurePane* pane = link.COM_GetServices().pMeasurePane;
     // During a run the link writes the record's settings once the run has ended.
@@ -21,11 +24,13 @@ bool WriteSoftwareScaling(CComPort& link, int sensor, bool channelB, double fact
     const bool sent = link.COM_ZMCOMConfgSetSoftwareConfigBlock(
         sensor, channelB ? ZM_CNFG_SW_CONFIG_SET_SCALING_B : ZM_CNFG_SW_CONFIG_SET_SCALING_A);
     // A sensor without a stored block keeps the settings for the session: the link took them.
-    if (!config.bBlockRead) return sent;
+    StatorSoftwareConfigContent kept = link.Sensor(sensor).sStatorSoftwareConfig;
+    if (!kept.bBlockRead) return sent;
     // Until the acknowledgement the record keeps the sensor's scaling.
-    config.dScaleFactorA = held.dScaleFactorA;
-    config.dScaleFactorB = held.dScaleFactorB;
-    config.strUnitA = held.strUnitA;
-    config.strUnitB = held.strUnitB;
+    kept.dScaleFactorA = held.dScaleFactorA;
+    kept.dScaleFactorB = held.dScaleFactorB;
+    kept.strUnitA = held.strUnitA;
+    kept.strUnitB = held.strUnitB;
+    link.COM_SetSoftwareConfig(sensor, kept);
     return sent;
 }

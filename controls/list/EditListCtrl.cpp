@@ -712,8 +712,12 @@ void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CEditListCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
-    // A double click on the header acts as two clicks; on a cell as a second click.
+    // A double click on the header acts as two clicks; on a cell as a second click, after which the
+    // parent hears of the double click on the row.
     OnLButtonDown(flags, point);
+    if (point.y < kHeaderHeight) return;
+    const int row = HitRow(point);
+    if (row >= 0 && IsItemEnabled(row)) NotifyParent(NM_DBLCLK, row, HitColumn(row, point));
 }
 
 void CEditListCtrl::OnRButtonDown(UINT, CPoint point) {

@@ -22,6 +22,7 @@ struct NMLISTVIEW {
 };
 
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
 
 // Scroll codes of WM_VSCROLL and WM_HSCROLL (low word of wParam; the high word carries the position).

@@ -13,6 +13,7 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(FrameHub, TheProgramsOwnWindowsCompleteTheSetAndTheSetUpRunsOnce) {
     EXPECT_NE(p.pLight, nullptr);
     EXPECT_EQ(f.frame->FinishingSetUpRuns(), 1);
     EXPECT_EQ(f.pages.CountOf("ShowStartUpDialog"), 1);
-    EXPECT_NE(f.frame->m_pPort, nullptr) << "the port manager exists after the set-up";
+    EXPECT_NE(In(*f.frame).m_pPort, nullptr) << "the port manager exists after the set-up";
     EXPECT_EQ(f.frame->StatusBar().GetPaneText(0), plat::LoadStringOrEmpty(6271));
 
     // Late and repeated registrations change nothing and run nothing again.
@@ -118,7 +119,7 @@ TEST_F(FrameHub, WithoutAllFormsTheSetUpWaits) {
     for (int c = 0; c < 4; ++c) Register(FormMessages()[c], &forms[c]);
     testsupport::PumpFor(100);
     EXPECT_TRUE(f.frame->IsSetUpPending()) << "no diagram form yet";
-    EXPECT_EQ(f.frame->m_pPort, nullptr);
+    EXPECT_EQ(In(*f.frame).m_pPort, nullptr);
     f.frame->RegisterChildWindow(&forms[4], 1, frameid::START_UP_REGISTER_CODE);
     EXPECT_EQ(f.frame->Pointers().pDlgStartUp, nullptr) << "a wrong tag is no registration";
     f.frame->RegisterChildWindow(&forms[4], frameid::START_UP_REGISTER_TAG, frameid::START_UP_REGISTER_CODE);

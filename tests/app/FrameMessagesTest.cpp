@@ -14,6 +14,7 @@
 #include "platform/devices/DeviceWatcher.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
 namespace {
@@ -54,11 +55,11 @@ protected:
         ASSERT_TRUE(f.WaitSetUp());
         f.frame->SetRecording(&recording);
         f.frame->SetSettingsPane(&settingsPane);
-        CLinkServices s = f.frame->COM_GetServices();
+        CLinkServices s = f.frame->Link().COM_GetServices();
         s.pMeasurePane = &pane;
         s.pConnectionPane = &pane;
         s.pDiagnosisPane = &pane;
-        f.frame->COM_SetServices(s);
+        f.frame->Link().COM_SetServices(s);
         f.pages.calls.clear();
     }
     CMainFrame& Frame() { return *f.frame; }
@@ -95,11 +96,11 @@ TEST_F(FrameMessages, ANewBaudRateWaitsForAReadySensor) {
     pane.rowBaudText = "230,4k";
     Frame().SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 100);
     clock.Advance(100);
-    EXPECT_EQ(Frame().m_nNewBaudrateEntry, -1) << "no sensor ready: nothing changes";
+    EXPECT_EQ(In(Frame()).m_nNewBaudrateEntry, -1) << "no sensor ready: nothing changes";
     Frame().SetSensorInitialised(true);
     Frame().SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 100);
     clock.Advance(100);
-    EXPECT_EQ(Frame().m_nNewBaudrateEntry, 3);
+    EXPECT_EQ(In(Frame()).m_nNewBaudrateEntry, 3);
 }
 
 TEST_F(FrameMessages, MoreSensorsOnMultiSensorInterfacesThanSlotsConnectTheFirstFour) {
@@ -107,17 +108,17 @@ TEST_F(FrameMessages, MoreSensorsOnMultiSensorInterfacesThanSlotsConnectTheFirst
         SCOPED_TRACE(found);
         pane.multiportGroups = 2;
         for (int i = 0; i < CComPort::PORT_ENTRIES; ++i)
-            Frame().m_aPortEntry[i].nState = i < found ? PORT_STATE_AVAILABLE : PORT_STATE_RESET;
-        Frame().m_nReselectEntry = -1;
-        Frame().m_nLastFoundEntry = found - 1;
-        Frame().m_nCountActivePorts = 1;
+            In(Frame()).m_aPortEntry[i].nState = i < found ? PORT_STATE_AVAILABLE : PORT_STATE_RESET;
+        In(Frame()).m_nReselectEntry = -1;
+        In(Frame()).m_nLastFoundEntry = found - 1;
+        In(Frame()).m_nCountActivePorts = 1;
         Frame().SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
         clock.Advance(20);
         EXPECT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS))
             << "the sensors are opened in turn";
-        EXPECT_EQ(Frame().m_nCountActivePorts, 0);
-        EXPECT_EQ(Frame().m_nReselectEntry, found - 1);
-        EXPECT_EQ(Frame().m_nLastFoundEntry, found - 1 + 256);
+        EXPECT_EQ(In(Frame()).m_nCountActivePorts, 0);
+        EXPECT_EQ(In(Frame()).m_nReselectEntry, found - 1);
+        EXPECT_EQ(In(Frame()).m_nLastFoundEntry, found - 1 + 256);
         Frame().KillTimer(linktimer::FRAME_REACTIVATE_4XS);
     }
 }
@@ -133,23 +134,23 @@ TEST_F(FrameMessages, AProbedSensorFoundStreamingEndsTheProgramAfterItsMessage) 
 }
 
 TEST_F(FrameMessages, WhileDeviceChangesAreIgnoredNothingIsPassedOn) {
-    Frame().COM_SetZMCOMConfgFlow(ZM_START_INIT);
+    In(Frame()).m_iZMCOMConfgFlow = ZM_START_INIT;
     Frame().SetIgnoreDeviceChange(true);
-    EXPECT_EQ(Frame().COM_GetZMCOMConfgFlow(), ZM_STOP_MEASURE);
+    EXPECT_EQ(Frame().Link().COM_GetZMCOMConfgFlow(), ZM_STOP_MEASURE);
     EXPECT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_DEVICE_CHANGE_GUARD));
     EXPECT_EQ(PortEvent(DBT_DEVICEARRIVAL), FALSE);
     EXPECT_EQ(Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), FALSE);
     EXPECT_TRUE(f.pages.calls.empty());
-    EXPECT_FALSE(Frame().m_bPortDeviceArrived);
-    Frame().m_nCountActivePorts = 1;
+    EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
+    In(Frame()).m_nCountActivePorts = 1;
     clock.Advance(2500);
-    EXPECT_EQ(Frame().m_nCountActivePorts, 0) << "the guard's end";
+    EXPECT_EQ(In(Frame()).m_nCountActivePorts, 0) << "the guard's end";
     EXPECT_FALSE(Frame().IsBusy());
 }
 
 TEST_F(FrameMessages, APortArrivalSearchesOnceTheNodeChangesHaveSettled) {
     EXPECT_EQ(PortEvent(DBT_DEVICEARRIVAL), TRUE);
-    EXPECT_TRUE(Frame().m_bPortDeviceArrived);
+    EXPECT_TRUE(In(Frame()).m_bPortDeviceArrived);
     EXPECT_EQ(Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), TRUE);
     EXPECT_TRUE(Frame().IsTimerArmed(frameid::TIMER_NODES_CHANGED_FOLLOW_UP));
     EXPECT_TRUE(Frame().IsBusy());
@@ -159,7 +160,7 @@ TEST_F(FrameMessages, APortArrivalSearchesOnceTheNodeChangesHaveSettled) {
     EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 0);
     clock.Advance(1);
     EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
-    EXPECT_FALSE(Frame().m_bPortDeviceArrived);
+    EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
     clock.Advance(5000);
     EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
 }
@@ -167,12 +168,12 @@ TEST_F(FrameMessages, APortArrivalSearchesOnceTheNodeChangesHaveSettled) {
 TEST_F(FrameMessages, APortArrivalDuringARunOnlyMarksTheSearchAsDelayed) {
     pane.runState.bRunning = true;
     EXPECT_EQ(PortEvent(DBT_DEVICEARRIVAL), TRUE);
-    EXPECT_FALSE(Frame().m_bPortDeviceArrived);
-    EXPECT_TRUE(Frame().m_bSearchDelayed);
+    EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
+    EXPECT_TRUE(In(Frame()).m_bSearchDelayed);
 }
 
 TEST_F(FrameMessages, ARemovedPortWhileIdleLetsTheSensorGoAndSearchesAgain) {
-    Frame().m_bFirstSearch = false;
+    In(Frame()).m_bFirstSearch = false;
     EXPECT_EQ(PortEvent(DBT_DEVICEREMOVECOMPLETE), TRUE);
     EXPECT_TRUE(pane.Called("DisconnectSensor"));
     EXPECT_TRUE(pane.Called("FillPortList")) << "the re-selection searches the ports anew";
@@ -182,21 +183,21 @@ TEST_F(FrameMessages, ARemovedPortWhileIdleLetsTheSensorGoAndSearchesAgain) {
 
 TEST_F(FrameMessages, ARemovedPortDuringARunStopsItAndMarksTheSensorRemoved) {
     pane.runState.bRunning = true;
-    Frame().m_strActivePort = "COM7";
+    In(Frame()).m_strActivePort = "COM7";
     EXPECT_EQ(PortEvent(DBT_DEVICEREMOVECOMPLETE), TRUE);
     EXPECT_TRUE(Frame().IsSensorRemoved());
     EXPECT_EQ(recording.calls, (std::vector<std::string>{"Stop", "CancelSwConfig"}));
-    EXPECT_EQ(Frame().m_strActivePort, Frame().m_strPortStatus);
+    EXPECT_EQ(In(Frame()).m_strActivePort, In(Frame()).m_strPortStatus);
     EXPECT_FALSE(pane.Called("DisconnectSensor"));
 }
 
 TEST_F(FrameMessages, ARemovalOnAMultiSensorInterfaceWaitsForItsFollowUp) {
-    Frame().m_anGroupOfSensor[0] = 1;
+    In(Frame()).m_anGroupOfSensor[0] = 1;
     PortEvent(DBT_DEVICEREMOVECOMPLETE);
     EXPECT_TRUE(Frame().IsTimerArmed(frameid::TIMER_REMOVAL_FOLLOW_UP));
     EXPECT_FALSE(pane.Called("DisconnectSensor"));
     PortEvent(DBT_DEVICEREMOVECOMPLETE);
-    EXPECT_TRUE(Frame().m_bPortManRecreated) << "a second removal marks the port list changed";
+    EXPECT_TRUE(In(Frame()).m_bPortManRecreated) << "a second removal marks the port list changed";
     clock.Advance(1000);
     EXPECT_TRUE(pane.Called("DisconnectSensor"));
 }
@@ -236,9 +237,9 @@ TEST_F(FrameMessages, TheLogSwitchTogglesAndTheCloseWritesEachSensorsEntry) {
     Send(WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Log active", "Log inactive", "Log active"}));
 
-    Frame().m_aSensor[0].sStatorHeader.nSerialNumber = 4711;
-    Frame().m_aSensor[1].sStatorHeader.nSerialNumber = 4712;
-    Frame().m_nCountActivePorts = 2;
+    In(Frame()).m_aSensor[0].sStatorHeader.nSerialNumber = 4711;
+    In(Frame()).m_aSensor[1].sStatorHeader.nSerialNumber = 4712;
+    In(Frame()).m_nCountActivePorts = 2;
     Send(WM_CLOSE);
     EXPECT_FALSE(Frame().IsFrameCreated());
     for (std::uint32_t serial : {4711u, 4712u}) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
-#include <QMainWindow>
 #include <QLineEdit>
+#include <QMainWindow>
 
 #include "app/FrameIds.h"
 #include "app/FrameMenu.h"
@@ -18,6 +18,7 @@
 #include "platform/wnd/Menu.h"
 #include "sensorlink/ZMStates.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
 namespace {
@@ -65,9 +66,9 @@ protected:
         ASSERT_TRUE(f.Load());
         ASSERT_TRUE(f.WaitSetUp());
         Frame().ShowWindow(SW_SHOW);
-        CLinkServices s = Frame().COM_GetServices();
+        CLinkServices s = Frame().Link().COM_GetServices();
         s.pMeasurePane = &pane;
-        Frame().COM_SetServices(s);
+        Frame().Link().COM_SetServices(s);
         Frame().SetMenuServices(&services);
         Frame().SetStorageServices(&services);
         clock.Advance(50);
@@ -148,14 +149,14 @@ TEST_F(FramePanes, RefusalsLeaveThePaneAsItIs) {
     EXPECT_EQ(Frame().ShowPane(135), 0) << "while the wait cursor shows";
     Frame().EndWaitCursorOnce();
 
-    Frame().m_bConfigBusy = true;
+    In(Frame()).m_bConfigBusy = true;
     EXPECT_EQ(Frame().ShowPane(135), 0) << "during a configuration write";
     EXPECT_FALSE(Frame().IsModeSwitchAllowed()) << "the refused switch used the guard";
     clock.Advance(50);
     Frame().ShowPane(0);
     EXPECT_FALSE(Frame().IsModeSwitchAllowed()) << "the re-show passes";
     clock.Advance(50);
-    Frame().m_bConfigBusy = false;
+    In(Frame()).m_bConfigBusy = false;
 
     EXPECT_EQ(Frame().ShowPane(999), 0) << "no such pane";
     EXPECT_EQ(Frame().GetCurrentPaneId(), 133);
@@ -364,7 +365,7 @@ TEST_F(FramePanes, AClosedIsRefusedOnceWhileASensorStartsAndNeverLost) {
     CFakeRunControl run;
     run.triggerWaiting = true;
     Frame().SetRunControl(&run);
-    Frame().COM_SetZMCOMConfgFlow(ZM_RESTART_SENSOR_AFTER_INIT);
+    In(Frame()).m_iZMCOMConfgFlow = ZM_RESTART_SENSOR_AFTER_INIT;
     Send(WM_CLOSE);
     EXPECT_TRUE(Frame().IsFrameCreated()) << "a sensor being restarted";
     EXPECT_FALSE(Frame().GetCloseRequests().whileTriggerWaits);

@@ -13,6 +13,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -75,9 +76,9 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
         EXPECT_EQ(pane.checks, std::vector<bool>{false}) << "nothing stored yet: the defaults stand";
         frame.GetTreeStates().checkState[2] = 0;
         frame.GetTreeStates().folderState[6] = 0;
-        frame.m_aPortEntry[0].strName = "/dev/ttyUSB3";
-        frame.m_aPortEntry[0].nEnabled = 1;
-        frame.m_aPortEntry[0].nState = PORT_STATE_AVAILABLE;
+        In(frame).m_aPortEntry[0].strName = "/dev/ttyUSB3";
+        In(frame).m_aPortEntry[0].nEnabled = 1;
+        In(frame).m_aPortEntry[0].nState = PORT_STATE_AVAILABLE;
         pane.record[0] = 0x55;
         pane.headline = "Test bench 4";
         frame.SetPlacedWindowRect(CRect(2000, 60, 3000, 800));
@@ -94,11 +95,11 @@ TEST_F(FrameSettings, WhatTheFrameSavesComesBackAtTheNextStart) {
     EXPECT_EQ(next.record[0], 0x55);
     EXPECT_EQ(frame.GetTreeStates().checkState[2], 0);
     EXPECT_EQ(frame.GetTreeStates().folderState[6], 0);
-    EXPECT_EQ(frame.m_strLastUsedComPort, "/dev/ttyUSB3") << "a run without a sensor keeps the last port";
+    EXPECT_EQ(In(frame).m_strLastUsedComPort, "/dev/ttyUSB3") << "a run without a sensor keeps the last port";
     EXPECT_FALSE(frame.GetDeferredSettings().firstViewFlag);
     EXPECT_TRUE(frame.GetDeferredSettings().secondViewFlag);
-    EXPECT_EQ(frame.m_aPortEntry[0].strSavedName, "/dev/ttyUSB3");
-    EXPECT_EQ(frame.m_aPortEntry[0].nSavedEnabled, 1);
+    EXPECT_EQ(In(frame).m_aPortEntry[0].strSavedName, "/dev/ttyUSB3");
+    EXPECT_EQ(In(frame).m_aPortEntry[0].nSavedEnabled, 1);
     EXPECT_EQ(plat::AppProfile().GetString("DespiteReset", "Headline", ""), "Test bench 4");
     EXPECT_EQ(frame.GetPlacedWindowRect(), CRect(2000, 60, 3000, 800)) << "back on the second monitor";
     EXPECT_FALSE(frame.IsPlacedWindowMaximized());

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(SettingsStart, AnUnreadableBarLayoutIsDroppedAndTheSetUpGoesOn) {
     ASSERT_TRUE(f.Load());
     ASSERT_TRUE(f.WaitSetUp()) << "the set-up must not stop at the stored layout";
     EXPECT_EQ(f.pages.CountOf("ShowStartUpDialog"), 1);
-    EXPECT_NE(f.frame->m_pPort, nullptr);
+    EXPECT_NE(In(*f.frame).m_pPort, nullptr);
     EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\BarState", "ViewBar"));
 }
 

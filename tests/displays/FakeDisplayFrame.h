@@ -14,7 +14,12 @@ public:
     ChannelDisplayRecord& ChannelDisplay(int record) override { return records.Record(record); }
     int GetCountActivePorts() const override { return nActivePorts; }
     int GetLinkState() const override { return nLinkState; }
-    SENSORRECORD& SensorRecord(int sensor) override { return sensors[static_cast<std::size_t>(sensor)]; }
+    const SENSORRECORD& SensorRecord(int sensor) const override {
+        return sensors[static_cast<std::size_t>(sensor)];
+    }
+    void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override {
+        sensors[static_cast<std::size_t>(sensor)].sStatorSoftwareConfig = config;
+    }
     void SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) override {
         displayEntries[position] = bytes;
     }

@@ -17,6 +17,7 @@
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/displays/FakeFormFrame.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -30,9 +31,9 @@ constexpr int kLongWaitMs = 15000;
 // The link's services with the frame's value distribution in place of the recorder.
 class DisplayLinkServices : public linktest::CLinkTestServices {
 public:
-    void UpdateDisplays(int event) override {
-        if (event == 0 && onValues) onValues();
-        CLinkTestServices::UpdateDisplays(event);
+    void OnSample(const RawSample& sample) override {
+        if (onValues) onValues();
+        CLinkTestServices::OnSample(sample);
     }
     std::function<void()> onValues;
 };
@@ -85,9 +86,9 @@ protected:
         ASSERT_TRUE(sim.Start());
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);
-        host->m_nBaudrate = sim.Port(port).OwnBaud();
+        In(*host).m_nBaudrate = sim.Port(port).OwnBaud();
         host->COM_CreatePortMan(host->GetSafeHwnd());
-        ASSERT_TRUE(host->m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
+        ASSERT_TRUE(In(*host).m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
     }
     CAFormChannelX& Channel(int c) {
         return *dynamic_cast<CAFormChannelX*>(bars[static_cast<std::size_t>(c)]->GetForm());
@@ -114,7 +115,7 @@ TEST_F(LiveRun, EveryValueOfARunReachesTheDiagramAndTheDisplaysEndOnTheLast) {
     std::array<double, 4> last{};
     std::array<double, 2> lowest = {1e300, 1e300}, highest = {-1e300, -1e300};
     services.onValues = [&] {
-        const ChannelValueArrays& v = host->m_sValues;
+        const ChannelValueArrays& v = In(*host).m_sValues;
         std::array<double, 4> values{};
         for (std::size_t c = 0; c < 2; ++c) values[c] = v.anRaw[c] * v.adScaleFactor[c];
         sent.push_back(values);

@@ -12,6 +12,7 @@
 #include "displays/ValueDistribution.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -47,7 +48,7 @@ public:
     }
     void RecordValues(const std::array<double, 4>& values) override {
         recorded.push_back(values);
-        raws.push_back(link->m_sValues.anRaw);
+        raws.push_back(In(*link).m_sValues.anRaw);
     }
     void StopRunForLostSensor() override { ++stops; }
 
@@ -63,6 +64,10 @@ public:
 // The link's stand-ins, with the frame's value distribution behind the display calls.
 class CServices : public linktest::CLinkTestServices {
 public:
+    void OnSample(const RawSample& sample) override {
+        events.push_back(CValueDistribution::EVENT_STREAM);
+        if (distribution) distribution->OnSamples(std::span<const RawSample>(&sample, 1));
+    }
     void UpdateDisplays(int event) override {
         events.push_back(event);
         if (distribution) distribution->UpdateDisplays(event);
@@ -87,9 +92,9 @@ protected:
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);
         host->COM_EnableSequenceRecovery(true);
-        host->m_nBaudrate = 115200;
+        In(*host).m_nBaudrate = 115200;
         host->COM_CreatePortMan(host->GetSafeHwnd());
-        ASSERT_TRUE(host->m_pPort->Open(Sensor().ComName(), nullptr, 256));
+        ASSERT_TRUE(In(*host).m_pPort->Open(Sensor().ComName(), nullptr, 256));
         host->COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kLongWaitMs));
 
@@ -125,7 +130,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return services.CountEvents(1) > before; }, kLongWaitMs));
     }
     sensorsim::CSimPort& Sensor() { return sim.Port(port); }
-    ChannelValueArrays& Values() { return host->m_sValues; }
+    ChannelValueArrays& Values() { return In(*host).m_sValues; }
     double Factor(int c) { return Values().adScaleFactor[static_cast<std::size_t>(c)]; }
     std::string Text(double value, int languageOffset = 1000) {
         return FormatDecimals(records, value, 0, languageOffset, 0);
@@ -180,9 +185,9 @@ TEST_F(ValueDistributionE2E, EverySampleIsScaledSmoothedSignedHeldAndRecordedOnc
     EXPECT_EQ(run.triggerTests.size(), 2 * rec.size()) << "each channel's every value is tested";
     EXPECT_EQ(forms[2].Writes() + forms[3].Writes(), 0u) << "one sensor: C and D are not computed";
 
-    ASSERT_GT(host->m_nDisplayDivider, 1);
+    ASSERT_GT(In(*host).m_nDisplayDivider, 1);
     EXPECT_GE(writes, 1u);
-    EXPECT_LE(writes, samples / static_cast<std::size_t>(host->m_nDisplayDivider) + 1);
+    EXPECT_LE(writes, samples / static_cast<std::size_t>(In(*host).m_nDisplayDivider) + 1);
     EXPECT_EQ(forms[0].max.back(), Text(Values().adMaxShown[0]));
     EXPECT_EQ(forms[1].min.back(), Text(Values().adMinShown[1]));
 }
@@ -285,10 +290,10 @@ TEST_F(ValueDistributionE2E, AClosedOutputOrAWaitingTriggerRecordsNothingAndAnEn
 
 TEST_F(ValueDistributionE2E, ALostSensorMarksItsRowAndStopsTheRun) {
     services.portList.SetItemText(0, 0, "COM99 Other");
-    services.portList.SetItemText(1, 0, host->m_strActivePort);
-    host->m_aPortEntry[1].nState = PORT_STATE_ACTIVE;
+    services.portList.SetItemText(1, 0, In(*host).m_strActivePort);
+    In(*host).m_aPortEntry[1].nState = PORT_STATE_ACTIVE;
     distribution->HandleSensorLost(true);
-    EXPECT_EQ(host->m_aPortEntry[1].nState, PORT_STATE_NOT_AVAILABLE);
+    EXPECT_EQ(In(*host).m_aPortEntry[1].nState, PORT_STATE_NOT_AVAILABLE);
     EXPECT_EQ(run.stops, 1);
     distribution->HandleSensorLost(false);
     EXPECT_EQ(run.stops, 1);

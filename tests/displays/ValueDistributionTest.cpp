@@ -6,6 +6,7 @@
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/ValueDistribution.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ public:
 class ValueDistributionMulti : public testing::Test {
 protected:
     void SetUp() override {
-        link.m_nCountActivePorts = 3;
+        In(link).m_nCountActivePorts = 3;
         // Position 0 shows sensor 2, position 2 sensor 0.
-        link.m_anChannelSensor = {2, 1, 0, 3};
-        link.m_sValues.anRaw = {100, 200, 300, 400};
-        link.m_sValues.adScaleFactor = {1.0, 1.0, 1.0, 1.0};
+        In(link).m_anChannelSensor = {2, 1, 0, 3};
+        In(link).m_sValues.anRaw = {100, 200, 300, 400};
+        In(link).m_sValues.adScaleFactor = {1.0, 1.0, 1.0, 1.0};
         distribution.SetMeasureRun(&run);
     }
     CLinkHost link;
@@ -52,19 +53,19 @@ TEST_F(ValueDistributionMulti, ActivePositionsAreComputedWithTheirSensorsRecords
     EXPECT_EQ(distribution.Rings().DisplayRing(3).GetSize(), 1u) << "three sensors: positions 0 to 2 only";
 
     distribution.UpdateDisplays(CValueDistribution::EVENT_STREAM);
-    EXPECT_EQ(link.m_sValues.adValue, (std::array<double, 4>{-100.0, 200.0, 300.0, 0.0}));
+    EXPECT_EQ(In(link).m_sValues.adValue, (std::array<double, 4>{-100.0, 200.0, 300.0, 0.0}));
     EXPECT_EQ(run.tested, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(run.records, 1);
 
     // The tare state is that of the record the position's values come from.
     records.m_aRecord[2].byTareState = 0;
     distribution.ApplyTare(0);
-    EXPECT_EQ(link.m_sValues.adTara[0], -100.0);
-    EXPECT_EQ(link.m_sValues.adValue[0], 0.0);
+    EXPECT_EQ(In(link).m_sValues.adTara[0], -100.0);
+    EXPECT_EQ(In(link).m_sValues.adValue[0], 0.0);
     records.m_aRecord[2].byTareState = 1;
     records.m_aRecord[0].byTareState = 0;
     distribution.ApplyTare(0);
-    EXPECT_EQ(link.m_sValues.adTara[0], 0.0) << "the record at the position itself does not count";
+    EXPECT_EQ(In(link).m_sValues.adTara[0], 0.0) << "the record at the position itself does not count";
 }
 
 TEST_F(ValueDistributionMulti, RateReductionWaitsForTheRecordThenAveragesEveryNthValue) {

@@ -16,6 +16,7 @@
 #include "measurement/ThreadedConvertFile.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -100,9 +101,9 @@ TEST(ExportE2E, AStreamedRunIsStoredAutomaticallyAndSavedByHandValueForValue) {
     linktest::CLinkTestServices services;
     auto link = std::make_unique<CLinkHost>();
     services.Attach(*link);
-    link->m_nBaudrate = 115200;
+    In(*link).m_nBaudrate = 115200;
     link->COM_CreatePortMan(link->GetSafeHwnd());
-    ASSERT_TRUE(link->m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
+    ASSERT_TRUE(In(*link).m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
     link->COM_StartInit();
     ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kLongWaitMs));
 
@@ -194,5 +195,5 @@ TEST(ExportE2E, AStreamedRunIsStoredAutomaticallyAndSavedByHandValueForValue) {
     EXPECT_EQ(host.waitCursorEnds, 1);
     expectAllSent(ReadFile(saved), static_cast<int>(sent.size()));
 
-    link->m_pPort->Close(false);
+    In(*link).m_pPort->Close(false);
 }

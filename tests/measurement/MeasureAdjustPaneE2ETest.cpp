@@ -15,6 +15,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "tests/measurement/MeasureAdjustTestFrame.h"
 #include "tests/sensorlink/ChainExpect.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -49,15 +50,15 @@ protected:
         ASSERT_TRUE(sim.Start());
         services.frame = &frame;
         services.Attach(host);
-        host.m_nBaudrate = sim.Port(port).OwnBaud();
-        host.m_nCountActivePorts = 1;
+        In(host).m_nBaudrate = sim.Port(port).OwnBaud();
+        In(host).m_nCountActivePorts = 1;
         host.COM_CreatePortMan(host.GetSafeHwnd());
-        ASSERT_TRUE(host.m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
+        ASSERT_TRUE(In(host).m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
         host.COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.CountOf("SetViewBarTitles") >= 1; }, kLongWaitMs));
-        ASSERT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-        ASSERT_TRUE(host.m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
-        frame.baudrate = host.m_nBaudrate;
+        ASSERT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        ASSERT_TRUE(In(host).m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
+        frame.baudrate = In(host).m_nBaudrate;
         frame.FillRecordsFromSensor();
 
         pane = std::make_unique<CDlgMeasureAdjust>(frame);
@@ -115,7 +116,7 @@ TEST_F(MeasureAdjustPaneE2E, ARateReachesTheSensor) {
     EXPECT_EQ(written[0].blockNumber, kSoftwareConfigBlock);
     EXPECT_TRUE(written[0].accepted);
     EXPECT_TRUE(written[0].sumsValid);
-    EXPECT_EQ(Text(written[0].frame), host.m_strBlockStSoftwareConfig);
+    EXPECT_EQ(Text(written[0].frame), In(host).m_strBlockStSoftwareConfig);
     StatorSoftwareConfigContent stored = StoredConfig();
     expected.nRateIndex = 8;
     expected.byConfigMarker = stored.byConfigMarker;
@@ -156,7 +157,7 @@ TEST_F(MeasureAdjustPaneE2E, ALowPassFilterReachesTheSensor) {
     const std::uint32_t chosen = expected.nLowPassA == 300 ? 30 : 300;
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).WrittenBlocks().empty(); }, kLongWaitMs));
     ASSERT_TRUE(
-        PumpUntil([&] { return host.m_aSensor[0].sStatorOperation.nLowPassA == chosen; }, kLongWaitMs));
+        PumpUntil([&] { return In(host).m_aSensor[0].sStatorOperation.nLowPassA == chosen; }, kLongWaitMs));
     const auto written = sim.Port(port).WrittenBlocks();
     EXPECT_EQ(written[0].blockNumber, kOperationBlock);
     EXPECT_TRUE(written[0].accepted);
@@ -197,7 +198,7 @@ TEST_F(MeasureAdjustPaneE2E, AScalingReachesTheSensor) {
     const auto written = sim.Port(port).WrittenBlocks();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written[0].accepted);
-    EXPECT_EQ(Text(written[0].frame), host.m_strBlockStSoftwareConfig);
+    EXPECT_EQ(Text(written[0].frame), In(host).m_strBlockStSoftwareConfig);
     const StatorSoftwareConfigContent stored = StoredConfig();
     EXPECT_NEAR(stored.dScaleFactorB, 2.0, 1e-9);
     EXPECT_EQ(stored.strUnitB, "Kx");
@@ -228,7 +229,7 @@ TEST_F(MeasureAdjustPaneE2E, ARefusedRateLeavesWhatTheSensorHolds) {
     EXPECT_EQ(frame.rateIndex, heldRate);
     EXPECT_EQ(pane->GetLBText(CDlgMeasureAdjust::IDC_RATE, pane->GetCurSel(CDlgMeasureAdjust::IDC_RATE)),
               heldText);
-    EXPECT_EQ(host.m_aSensor[0].sStatorSoftwareConfig.nRateIndex, static_cast<std::uint32_t>(heldRate));
+    EXPECT_EQ(In(host).m_aSensor[0].sStatorSoftwareConfig.nRateIndex, static_cast<std::uint32_t>(heldRate));
 }
 
 // A trigger source on a channel that is not active is refused with its message, and nothing is
@@ -260,11 +261,11 @@ protected:
         services.Attach(host);
         host.SetAddress(0x01, 0xFF);
         host.COM_EnableSequenceRecovery(true);
-        host.m_nPortCount = kSensors + 1;
+        In(host).m_nPortCount = kSensors + 1;
         services.portList.rows.resize(kSensors + 1);
         services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
         for (int n = 0; n < kSensors; ++n) {
-            PORTENTRY& entry = host.m_aPortEntry[static_cast<std::size_t>(n)];
+            PORTENTRY& entry = In(host).m_aPortEntry[static_cast<std::size_t>(n)];
             entry.strName = sim.Port(ports[static_cast<std::size_t>(n)]).ComName();
             entry.nBaudrate = 230400;
             entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(n + 1);
@@ -272,13 +273,13 @@ protected:
                 plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset));
         }
         services.portList.rows[kSensors][6] = "-";
-        host.m_nCountActivePorts = 0;
-        host.m_nCurrentSensor = 0;
-        host.m_nLastReactivatedEntry = -1;
-        host.m_nLastFoundEntry = kSensors - 1;
+        In(host).m_nCountActivePorts = 0;
+        In(host).m_nCurrentSensor = 0;
+        In(host).m_nLastReactivatedEntry = -1;
+        In(host).m_nLastFoundEntry = kSensors - 1;
         host.SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
-        ASSERT_TRUE(PumpUntil([&] { return host.m_nLastFoundEntry == -1; }, kLongWaitMs));
-        ASSERT_EQ(host.m_nCountActivePorts, kSensors);
+        ASSERT_TRUE(PumpUntil([&] { return In(host).m_nLastFoundEntry == -1; }, kLongWaitMs));
+        ASSERT_EQ(In(host).m_nCountActivePorts, kSensors);
 
         frame.sensors = kSensors;
         frame.baudrate = 230400;
@@ -303,7 +304,7 @@ protected:
 // A rate reaches every sensor of the interface, one after the other.
 TEST_F(MeasureAdjustFourSensorsE2E, ARateReachesEverySensor) {
     // The sensors keep a software configuration (the reactivation reads no blocks of its own).
-    for (auto& sensor : host.m_aSensor) sensor.sStatorSoftwareConfig.bBlockRead = true;
+    for (auto& sensor : In(host).m_aSensor) sensor.sStatorSoftwareConfig.bBlockRead = true;
     const auto rates = ListTexts(*pane, CDlgMeasureAdjust::IDC_RATE);
     ASSERT_EQ(rates.back(), "20/sec");
     pane->ChooseItem(CDlgMeasureAdjust::IDC_RATE, static_cast<int>(rates.size()) - 1);
@@ -324,7 +325,7 @@ TEST_F(MeasureAdjustFourSensorsE2E, ARateReachesEverySensor) {
     }
     ASSERT_TRUE(PumpUntil([&] { return !host.COM_HasPendingConfigWrite(); }, kLongWaitMs));
     for (int n = 0; n < kSensors; ++n)
-        EXPECT_EQ(host.m_aSensor[static_cast<std::size_t>(n)].sStatorSoftwareConfig.nRateIndex, 12u) << n;
+        EXPECT_EQ(In(host).m_aSensor[static_cast<std::size_t>(n)].sStatorSoftwareConfig.nRateIndex, 12u) << n;
 }
 
 TEST_F(MeasureAdjustFourSensorsE2E, ALowPassFilterReachesItsSensorOnly) {
@@ -336,7 +337,8 @@ TEST_F(MeasureAdjustFourSensorsE2E, ALowPassFilterReachesItsSensorOnly) {
     pane->ChooseItem(list, chosen);
     const int port = ports[2];
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).WrittenBlocks().empty(); }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return host.m_aSensor[2].sStatorOperation.nLowPassA == hz; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return In(host).m_aSensor[2].sStatorOperation.nLowPassA == hz; }, kLongWaitMs));
     const auto written = sim.Port(port).WrittenBlocks();
     EXPECT_EQ(written[0].blockNumber, kOperationBlock);
     EXPECT_TRUE(written[0].accepted);

@@ -14,6 +14,7 @@
 #include "platform/gdi/PngFile.h"
 #include "platform/ui/DialogItemState.h"
 #include "tests/measurement/MeasureAdjustTestFrame.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -27,9 +28,9 @@ class MeasureAdjustPane : public testing::Test {
 protected:
     void Open(int sensors) {
         frame.sensors = sensors;
-        host.m_nCountActivePorts = sensors;
-        host.m_aSensor[0].byStatorId = 5;
-        host.m_aSensor[0].byStatorRev = 8;
+        In(host).m_nCountActivePorts = sensors;
+        In(host).m_aSensor[0].byStatorId = 5;
+        In(host).m_aSensor[0].byStatorRev = 8;
         for (int s = 0; s < std::max(sensors, 2); ++s) {
             // A torque channel in "Nm" or "kNm" without a scaling of its own.
             ChannelDisplayRecord& r = frame.records.Record(s);
@@ -258,7 +259,7 @@ TEST_F(MeasureAdjustPane, OneSensorAfterSeveralHasTwoYAxes) {
     Open(4);
     ASSERT_EQ(pane->Settings().sAxis[4].bOn, 1);
     frame.sensors = 1;
-    host.m_nCountActivePorts = 1;
+    In(host).m_nCountActivePorts = 1;
     pane->RefreshAfterSensorChange(1000);
     const auto& axes = pane->Settings().sAxis;
     EXPECT_EQ(axes[1].iSource, 2);
@@ -278,7 +279,7 @@ TEST_F(MeasureAdjustPane, SensorsThatComeInLaterGetTheirAxesInTheSameRefresh) {
     const auto& m = pane->Settings();
     ASSERT_EQ(m.sChannel[2].bActive, 0);
     frame.sensors = 4;
-    host.m_nCountActivePorts = 4;
+    In(host).m_nCountActivePorts = 4;
     for (int s = 2; s < 4; ++s) frame.records.Record(s) = frame.records.Record(0);
     pane->RefreshAfterSensorChange(1000);
     for (std::size_t k = 1; k <= 4; ++k) {

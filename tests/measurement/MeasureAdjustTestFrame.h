@@ -17,6 +17,7 @@
 #include "sensorlink/LinkHost.h"
 #include "setup/DlgSoftwareConfig.h"
 #include "setup/SoftwareConfigFrame.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace measuretest {
 
@@ -56,7 +57,7 @@ public:
     std::string CurrentPortName() const override { return connected ? port : std::string(); }
     std::string EmptyPortText() const override { return {}; }
     std::int32_t SerialNumberOfSensor1() const override {
-        return static_cast<std::int32_t>(m_host.m_aSensor[0].sStatorHeader.nSerialNumber);
+        return static_cast<std::int32_t>(In(m_host).m_aSensor[0].sStatorHeader.nSerialNumber);
     }
     bool SeveralSensors() const override { return sensors >= 2; }
     bool SingleChannelAmplifier() const override { return false; }
@@ -64,7 +65,7 @@ public:
     // --- IMeasureAdjustFrame
     int GetLanguageOffset() const override { return language; }
     bool IsStartUpPending() const override { return false; }
-    CComPort& Link() override { return m_host; }
+    ISensorLink& Link() override { return m_host; }
     bool IsSensorConnected() const override { return connected; }
     int ConnectedSensorCount() const override { return connected ? sensors : 0; }
     int ActiveBaudrate() const override { return baudrate; }
@@ -110,10 +111,11 @@ public:
     CMeasureAdjustRecord& SettingsRecord() override { return settingsRecord; }
 
     // --- IDisplayFrame
-    int GetCountActivePorts() const override { return m_host.m_nCountActivePorts; }
+    int GetCountActivePorts() const override { return In(m_host).m_nCountActivePorts; }
     int GetLinkState() const override { return m_host.COM_GetZMCOMConfgFlow(); }
-    SENSORRECORD& SensorRecord(int sensor) override {
-        return m_host.m_aSensor[static_cast<std::size_t>(sensor)];
+    const SENSORRECORD& SensorRecord(int sensor) const override { return m_host.Sensor(sensor); }
+    void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override {
+        m_host.COM_SetSoftwareConfig(sensor, config);
     }
     void SetDisplayEntry(int, const std::array<std::uint8_t, 4>&) override {}
     void SetDigitalViewFlag(int, std::uint8_t) override {}

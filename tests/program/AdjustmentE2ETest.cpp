@@ -71,7 +71,7 @@ protected:
         return PumpUntil([&] { return !dialog.IsWindowVisible(); }, ms);
     }
     double DisplayedA() {
-        Frame().COM_SingleShotAll(false, -1);
+        Frame().Link().COM_SingleShotAll(false, -1);
         PumpUntil([&] { return !Field(0, CAFormChannelX::kValue).empty(); }, kLongWaitMs);
         std::string text = Field(0, CAFormChannelX::kValue);
         for (char& c : text)
@@ -121,7 +121,7 @@ TEST_F(AdjustmentE2E, AWholeAdjustmentWritesTheNewCalibrationAndTheValuesFollowI
             adjust->ClickDlgItem(IDCANCEL);
             EXPECT_FALSE(adjust->IsWindowVisible());
             PumpFor(300);
-            blocksKeptAfterCancel = Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+            blocksKeptAfterCancel = Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
                                     StoredBlock(kUserBlock) == userBefore &&
                                     sim.Port(0).WrittenBlocks().empty();
             return;
@@ -139,8 +139,8 @@ TEST_F(AdjustmentE2E, AWholeAdjustmentWritesTheNewCalibrationAndTheValuesFollowI
     ASSERT_EQ(sim.Port(0).WrittenBlocks().size(), 1u);
     EXPECT_EQ(StoredBlock(kFactoryBlock), factoryBefore);
     EXPECT_NE(StoredBlock(kUserBlock), userBefore);
-    const RotorCalibContent& user = Frame().m_aSensor[0].sRotorUserCalib;
-    EXPECT_EQ(Frame().m_aSensor[0].byCalibState, 3);
+    const RotorCalibContent& user = Frame().Link().Sensor(0).sRotorUserCalib;
+    EXPECT_EQ(Frame().Link().Sensor(0).byCalibState, 3);
     EXPECT_NEAR(static_cast<double>(user.nGainA), 32768.0, 200.0) << "20000 counts for 20000 digits";
     EXPECT_NEAR(user.nOffsetA, 0, 40);
     EXPECT_EQ(user.nNominalCountA, 25000u) << "20000 digits at 40 of 50 N·m";
@@ -202,7 +202,7 @@ TEST_F(AdjustmentE2E, ACancelAtEveryStepLeavesTheSensorAsItWas) {
         Script(run.step);
         Pane().ClickDlgItem(P::IDC_RUN_USER_ADJUSTMENT);
         ASSERT_TRUE(PumpUntil([&] { return Idle(); }, kLongWaitMs)) << program.Describe();
-        EXPECT_TRUE(Frame().COM_IsControlOn()) << "the control flags are set again";
+        EXPECT_TRUE(Frame().Link().COM_IsControlOn()) << "the control flags are set again";
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().empty());
         EXPECT_FALSE(sim.Port(0).ControlOn()) << "the control signal is off again";
     }
@@ -226,7 +226,7 @@ TEST_F(AdjustmentE2E, DeletingTheUserAdjustment) {
     });
     Pane().ClickDlgItem(P::IDC_DELETE_USER_ADJUSTMENT);
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).WrittenBlocks().empty() && Idle(); }, kLongWaitMs));
-    EXPECT_EQ(Frame().m_aSensor[0].byCalibState, 2) << "the factory calibration";
+    EXPECT_EQ(Frame().Link().Sensor(0).byCalibState, 2) << "the factory calibration";
     EXPECT_EQ(sim.Port(0).ActiveProfile().CalibrationState(), 2);
     EXPECT_FALSE(Pane().IsDlgItemEnabled(P::IDC_DELETE_USER_ADJUSTMENT));
     EXPECT_EQ(shown.size(), 2u);
@@ -259,7 +259,7 @@ TEST_F(AdjustmentE2E, TheUncertaintyIsChangedAndDeletedAndReadBack) {
     EXPECT_NE(rangeRule.find("[ 5 % ] > [ uncertainty of measurement ] > [ 0 % ]"), std::string::npos)
         << rangeRule;
     bool valid = false;
-    EXPECT_DOUBLE_EQ(Frame().COM_GetCalibValue(0, &valid, nullptr, nullptr, 0), 0.5);
+    EXPECT_DOUBLE_EQ(Frame().Link().COM_GetCalibValue(0, &valid, nullptr, nullptr, 0), 0.5);
     EXPECT_TRUE(valid);
     const CDlgMeasureDiagram& measuring = *program.composition.Run()->Pane();
     EXPECT_TRUE(PumpUntil([&] {
@@ -280,9 +280,9 @@ TEST_F(AdjustmentE2E, TheUncertaintyIsChangedAndDeletedAndReadBack) {
     Pane().ClickDlgItem(P::IDC_DEFINE_INACCURACY);
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).WrittenBlocks().empty() && Idle(); }, kLongWaitMs));
     valid = true;
-    EXPECT_DOUBLE_EQ(Frame().COM_GetCalibValue(0, &valid, nullptr, nullptr, 0), 0.0);
+    EXPECT_DOUBLE_EQ(Frame().Link().COM_GetCalibValue(0, &valid, nullptr, nullptr, 0), 0.0);
     EXPECT_FALSE(valid);
-    EXPECT_DOUBLE_EQ(Frame().COM_GetCalibValue(0, &valid, nullptr, nullptr, 1), 0.04) << "A stays";
+    EXPECT_DOUBLE_EQ(Frame().Link().COM_GetCalibValue(0, &valid, nullptr, nullptr, 1), 0.04) << "A stays";
     EXPECT_TRUE(PumpUntil([&] {
         return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY).find("( A ): 0.04 %") !=
                std::string::npos;
@@ -300,8 +300,8 @@ TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefused) {
     CMainFrame& frame = program.Frame();
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !frame.IsBusy() && frame.m_nCountActivePorts == 4 &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+            return !frame.IsBusy() && frame.Link().CountActivePorts() == 4 &&
+                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
         },
         kLongWaitMs))
         << program.Describe();
@@ -324,7 +324,7 @@ TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefused) {
         ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
         EXPECT_EQ(boxes.ShownBoxes()[0].text, plat::LoadStringOrEmpty(static_cast<UINT>(text + 1000)));
         EXPECT_EQ(frame.GetPaneId(), 133) << "the connection page";
-        EXPECT_EQ(frame.m_iSeparateSensors, 2);
+        EXPECT_EQ(In(frame).m_iSeparateSensors, 2);
     }
     plat::SetModalDialogHook({});
     EXPECT_EQ(dialogs, 0);

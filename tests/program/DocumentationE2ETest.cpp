@@ -60,7 +60,7 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
     const fs::path folder = testsupport::TestHome() / "Messwerte Prüfstand";
 
     // The user on the documentation pane, as the navigation reaches it.

@@ -81,11 +81,11 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     ASSERT_GE(row, 0);
     EXPECT_EQ(program.ActiveRows(), 1);
     EXPECT_EQ(Page().List().GetItemText(row, 6), "active");
-    EXPECT_NE(Frame().m_pPort->GetStatusText().find(plat::ComNameFor(declaration)), std::string::npos);
+    EXPECT_NE(In(Frame()).m_pPort->GetStatusText().find(plat::ComNameFor(declaration)), std::string::npos);
 
     // A run through the module's data port: every record the sensor sent becomes a point.
     CProgramRun& run = *program.composition.Run();
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] {
         Frame().ShowPane(Pane::PANE_ID);
         return Frame().GetCurrentPaneId() == Pane::PANE_ID;

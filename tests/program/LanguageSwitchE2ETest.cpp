@@ -37,7 +37,7 @@ TEST_F(ProgramE2E, ALanguageSwitchRetextsEveryOpenWindowAtOnce) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] {
         Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
         return Frame().GetPaneId() == CDlgMeasureDiagram::PANE_ID;

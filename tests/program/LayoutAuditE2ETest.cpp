@@ -337,8 +337,8 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
     Start();
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return Frame().m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                   Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+            return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
         },
         kLongWaitMs))
         << program.Describe();

@@ -24,6 +24,7 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -54,8 +55,8 @@ protected:
         CMainFrame& frame = Frame();
         ASSERT_TRUE(PumpUntil(
             [&] {
-                return !frame.IsSetUpPending() && frame.m_nSensorsInUse == kSensors &&
-                       frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == kSensors &&
+                       frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
                        !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
             },
             kLongWaitMs))
@@ -81,10 +82,10 @@ protected:
     CDataManager& Store() { return Diagram().Chart().Store(); }
     std::string Describe() {
         CMainFrame& frame = Frame();
-        return "state " + std::to_string(frame.COM_GetZMCOMConfgFlow()) + ", active ports " +
-               std::to_string(frame.m_nCountActivePorts) + ", in use " +
-               std::to_string(frame.m_nSensorsInUse) + ", slaves acknowledged " +
-               std::to_string(frame.m_nSlaveAckCount);
+        return "state " + std::to_string(frame.Link().COM_GetZMCOMConfgFlow()) + ", active ports " +
+               std::to_string(In(frame).m_nCountActivePorts) + ", in use " +
+               std::to_string(In(frame).m_nSensorsInUse) + ", slaves acknowledged " +
+               std::to_string(In(frame).m_nSlaveAckCount);
     }
     bool EveryCurveHasPoints(int count) {
         for (int c = 0; c < kSensors; ++c)
@@ -125,7 +126,7 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
     CMainFrame& frame = Frame();
     Pane& pane = MeasuringPane();
     CProgramRun& run = Run();
-    EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
+    EXPECT_EQ(In(frame).m_nSlaveAckCount, kSensors - 1);
     // The sensor lines name the upper range value of every sensor of the interface, once the
     // refresh after the interface's set-up has run.
     auto rangeLine = [&] { return pane.GetDlgItemText(Pane::IDC_RANGE); };
@@ -167,7 +168,7 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
         EXPECT_TRUE(diagram.CurveVisible(c)) << c;
         EXPECT_EQ(diagram.CurveSource(c), CAFormDiagram::kChannelA + c) << c;
         const ChannelDisplayRecord& record =
-            composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c));
+            composition.Displays()->ChannelDisplay(frame.Link().COM_GetSensorIndex(c));
         const std::string unit = record.astrUnitText[static_cast<std::size_t>(record.nSelectedUnit)];
         EXPECT_FALSE(unit.empty()) << c;
         EXPECT_EQ(chart.GetYAxis(c).GetLabel(), "Sens." + std::to_string(c + 1) + "\n[" + unit + "]") << c;
@@ -202,7 +203,8 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
             if (std::abs(sent[i][0] - sent[0][0]) > std::abs(sent[other][0] - sent[0][0])) other = i;
         ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
         const double slope = (points[other].y - points[0].y) / (sent[other][0] - sent[0][0]);
-        const int decimals = composition.Displays()->ChannelDisplay(frame.COM_GetSensorIndex(c)).nDecimals;
+        const int decimals =
+            composition.Displays()->ChannelDisplay(frame.Link().COM_GetSensorIndex(c)).nDecimals;
         const double rounding = 2.01 * std::pow(10.0, -decimals);
         for (std::size_t i = 0; i < complete; ++i) {
             const double fromSensor = points[0].y + slope * (sent[i][0] - sent[0][0]);
@@ -241,7 +243,7 @@ TEST_F(MultiSensorRunE2E, AReadingAfterTheSlavesSetUpIsFollowedByTheSetUpAndStar
     EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START)) << "the set-up is undone";
     ASSERT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs)) << Describe();
     EXPECT_GT(setUps(), before);
-    EXPECT_EQ(frame.m_nSlaveAckCount, kSensors - 1);
+    EXPECT_EQ(In(frame).m_nSlaveAckCount, kSensors - 1);
 }
 
 // One sensor's port is read late as the run stops, as a host may read one of several USB devices
@@ -270,7 +272,7 @@ TEST_F(MultiSensorRunE2E, ASensorReadLateAsTheRunStopsLosesNoCompleteSample) {
     ASSERT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
 
     // The other sensors are ahead of the late one by what it holds once all they sent is decoded.
-    const CMultiStreamDecoder& decoder = Frame().COM_GetMultiStream();
+    const CMultiStreamDecoder& decoder = In(Frame()).Link().COM_GetMultiStream();
     const auto queued = [&](int slot) { return decoder.GetPort(slot).anQueue.size(); };
     const std::size_t held = late.HeldBytes() / kRecord;
     const auto othersDelivered = [&](std::size_t ahead) {

@@ -124,7 +124,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_TRUE(PumpUntil([&] { return Connected() && Run().Pane(); }, kLongWaitMs))
             << program.Describe();
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
         ShowMeasuring();
         ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     }
@@ -217,8 +217,8 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
     CDlgMeasureAdjust& units = ShowSettings();
     Choose(units, Settings::IDC_UNIT[0], "N·m");
     ChooseData(units, Settings::IDC_DECIMALS[0], 3);
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
+                          kLongWaitMs));
     struct Layout {
         const char* name;
         std::vector<std::pair<int, int>> choices;  // axis list (0 X, 1 Y1, 2 Y2) and source, in order
@@ -328,8 +328,8 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     ChooseData(settings, Settings::IDC_START_SOURCE, 0);
     ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
     TypeOver(settings.Field(Settings::IDC_COUNT), "100");
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
+                          kLongWaitMs));
     const std::string rate = SelectedText(settings, Settings::IDC_RATE);
     const std::string startSource = SelectedText(settings, Settings::IDC_START_SOURCE);
     const std::string stopSource = SelectedText(settings, Settings::IDC_STOP_SOURCE);
@@ -426,8 +426,8 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     TypeOver(settings.Field(Settings::IDC_START_VALUE), "20");
     ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
     TypeOver(settings.Field(Settings::IDC_COUNT), "150");
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
+                          kLongWaitMs));
     ShowMeasuring();
     Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
     testsupport::ScriptedDialogs().Clear();
@@ -590,8 +590,8 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
     CProgramRun& run = *program.composition.Run();
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !frame.IsSetUpPending() && !frame.IsBusy() && frame.m_nSensorsInUse == 2 &&
-                   frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+            return !frame.IsSetUpPending() && !frame.IsBusy() && frame.Link().SensorsInUse() == 2 &&
+                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
                    !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) && run.Pane();
         },
         kLongWaitMs))

@@ -16,6 +16,8 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/SystemQueries.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSetup.h"
+#include "setup/DlgDiagnostic.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/LayoutAudit.h"
 
@@ -46,7 +48,8 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Frame().Pointers().pDlgStartUp, dialog);
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
-        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
+        << "state " << Frame().Link().COM_GetZMCOMConfgFlow() << ", active ports "
+        << In(Frame()).m_nCountActivePorts;
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_TRUE(Frame().IsWindowVisible());
 
@@ -61,7 +64,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
 
     // A reading of the sensor's two channels reaches displays A and B through the value
     // distribution.
-    Frame().COM_SingleShotAll(false, -1);
+    Frame().Link().COM_SingleShotAll(false, -1);
     ASSERT_TRUE(PumpUntil(
         [&] {
             for (int c = 0; c < 2; ++c)
@@ -90,7 +93,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
 
     // A stream of both channels: the displays follow it, the torque of channel A in N·m (the
     // sensor's own unit for it) as well as the speed of channel B.
-    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    ASSERT_TRUE(Frame().Link().COM_StartMeasure(-1, true));
     std::array<std::set<std::string>, 2> seen;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -103,7 +106,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_NE(Field(0, CAFormChannelX::kValue).find(" N·m"), std::string::npos)
         << Field(0, CAFormChannelX::kValue);
     EXPECT_NE(Field(0, CAFormChannelX::kMax).find_first_of("0123456789"), std::string::npos);
-    EXPECT_TRUE(Frame().COM_StopMeasure());
+    EXPECT_TRUE(Frame().Link().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     program.Exit();
 }
@@ -138,7 +141,8 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
-        << "state " << Frame().COM_GetZMCOMConfgFlow() << ", active ports " << Frame().m_nCountActivePorts;
+        << "state " << Frame().Link().COM_GetZMCOMConfgFlow() << ", active ports "
+        << In(Frame()).m_nCountActivePorts;
     Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
     for (int bar : {0, 1, CMainFrame::BAR_DIAGRAM, CMainFrame::BAR_NAVIGATION})
         EXPECT_TRUE(Frame().Bar(bar).IsWindowVisible()) << bar;
@@ -166,10 +170,10 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     diagram.InitChartForMeasurement(true);
     // One sensor: the chart has the curves and Y axes of its two channels only.
     for (int curve = 0; curve < 4; ++curve) EXPECT_EQ(diagram.CurveVisible(curve), curve < 2) << curve;
-    ASSERT_TRUE(Frame().COM_StartMeasure(-1, true));
+    ASSERT_TRUE(Frame().Link().COM_StartMeasure(-1, true));
     ASSERT_TRUE(PumpUntil([&] { return recorder.recorded > 1000 && !Field(1, CAFormChannelX::kMax).empty(); },
                           kLongWaitMs))
-        << recorder.recorded << " recorded, state " << Frame().COM_GetZMCOMConfgFlow();
+        << recorder.recorded << " recorded, state " << Frame().Link().COM_GetZMCOMConfgFlow();
     EXPECT_GT(diagram.Chart().GetCurvePointCount(0), 0);
     // The picture with at least one redraw of the chart.
     const int drawn = diagram.Chart().GetCurvePointCount(0);
@@ -177,11 +181,11 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     EXPECT_GT(diagram.Chart().GetCurvePointCount(0), drawn);
     const auto png = std::filesystem::temp_directory_path() / "trqk-frame-run.png";
     EXPECT_TRUE(Frame().GrabToFile(png));
-    EXPECT_TRUE(Frame().COM_StopMeasure());
+    EXPECT_TRUE(Frame().Link().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     // The measuring pane's end of a run: the link back to idle.
     Displays().Distribution().SetMeasureRun(nullptr);
-    Frame().COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
+    In(Frame()).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
 
     // Channel B's display off and on again: each time the sensor takes the software configuration
@@ -195,11 +199,11 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
         ASSERT_TRUE(PumpUntil(
             [&] {
                 return sim.Port(0).WrittenBlocks().size() > writes &&
-                       Frame().m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
+                       In(Frame()).m_aSensor[0].sStatorSoftwareConfig.byDisplaySwitchB == shown;
             },
             kLongWaitMs))
             << "writes " << sim.Port(0).WrittenBlocks().size() << ", state "
-            << Frame().COM_GetZMCOMConfgFlow();
+            << Frame().Link().COM_GetZMCOMConfgFlow();
         EXPECT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
     }
     program.Exit();
@@ -334,6 +338,26 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement");
     EXPECT_EQ(activeRows("actif"), 1);
     checkColumns("French");
+    program.Exit();
+}
+
+// The diagnosis pane in the assembled program: its command shows it (the menu offers no item for
+// it), and its buttons send their frames to the connected sensor through the program's own link.
+TEST_F(ProgramE2E, TheDiagnosisPaneSendsItsFramesThroughTheProgramsLink) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_DIAGNOSTIC, 0);
+    CDlgDiagnostic* pane = program.composition.Setup()->Diagnosis();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(Frame().GetCurrentPaneId(), CProgramSetup::kDiagnosisPaneId);
+    sim.Port(port).ClearLogs();
+    testsupport::ScriptedDialogs().Clear();
+    pane->ClickDlgItem(CDlgDiagnostic::IDC_ACK);
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, 5000));
+    EXPECT_EQ(sim.Port(port).ReceivedBytes(), (sensorsim::Bytes{0x02, 0x06, 0x01, 0xFF, 0x00, 0x06, 0x19}));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
     program.Exit();
 }
 

@@ -19,6 +19,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -56,8 +57,8 @@ public:
     CDlgStartUp* StartUpDialog() { return composition.Setup()->StartUpDialog(); }
     // The link rests with its port open and no step pending.
     bool Connected() {
-        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
+        return Frame().IsSensorInitialised() && Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               In(Frame()).m_pPort && In(Frame()).m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
     }
     std::string Field(int channel, CAFormChannelX::Field field) {
         return Displays().ChannelForm(channel)->GetFieldText(field);
@@ -73,9 +74,9 @@ public:
     }
     std::string Describe() {
         CMainFrame& f = Frame();
-        return "state " + std::to_string(f.COM_GetZMCOMConfgFlow()) + ", active ports " +
-               std::to_string(f.m_nCountActivePorts) + ", sensors found " +
-               std::to_string(f.m_nSensorsFound) + ", in use " + std::to_string(f.m_nSensorsInUse) +
+        return "state " + std::to_string(f.Link().COM_GetZMCOMConfgFlow()) + ", active ports " +
+               std::to_string(In(f).m_nCountActivePorts) + ", sensors found " +
+               std::to_string(In(f).m_nSensorsFound) + ", in use " + std::to_string(In(f).m_nSensorsInUse) +
                ", active rows " + std::to_string(ActiveRows());
     }
 

@@ -13,8 +13,8 @@ using testsupport::PumpUntil;
 
 // Every port of a two-port interface is connected and the link rests.
 bool InterfaceConnected(CMainFrame& frame) {
-    return !frame.IsSetUpPending() && !frame.IsBusy() && frame.m_nSensorsInUse == 2 &&
-           frame.m_nCountActivePorts == 2 && frame.COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+    return !frame.IsSetUpPending() && !frame.IsBusy() && In(frame).m_nSensorsInUse == 2 &&
+           In(frame).m_nCountActivePorts == 2 && frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
            !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
 }
 
@@ -29,9 +29,10 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     ASSERT_TRUE(PumpUntil([&] { return InterfaceConnected(frame); }, kLongWaitMs)) << program.Describe();
     EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int slot = 0; slot < 2; ++slot) {
-        ASSERT_NE(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
-        EXPECT_EQ(frame.m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN) << slot;
-        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u)
+        ASSERT_NE(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)], nullptr) << slot;
+        EXPECT_EQ(In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)]->GetPortState(), PMS_OPEN)
+            << slot;
+        EXPECT_EQ(In(frame).m_aSensor[static_cast<std::size_t>(slot)].sStatorHeader.nSerialNumber, 777001u)
             << slot;
     }
     for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
@@ -57,7 +58,7 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
     }
 
     // A reading of every sensor: each sensor's display shows its own value.
-    frame.COM_SingleShotAll(false, -1);
+    frame.Link().COM_SingleShotAll(false, -1);
     const bool shown = PumpUntil(
         [&] {
             return !program.Field(0, CAFormChannelX::kValue).empty() &&
@@ -93,7 +94,7 @@ TEST(ProgramMultiSensorE2E, AnUpdateOfThePortsConnectsEveryPortOfTheInterfaceAga
     ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
     EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int slot = 0; slot < 2; ++slot) {
-        const CPortManGui* port = frame.m_pPortOfSensor[static_cast<std::size_t>(slot)];
+        const CPortManGui* port = In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)];
         ASSERT_NE(port, nullptr) << slot;
         EXPECT_EQ(port->GetPortState(), PMS_OPEN) << slot;
     }

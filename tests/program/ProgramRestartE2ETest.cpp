@@ -12,6 +12,7 @@
 #include "program/ProgramSettingsPane.h"
 #include "setup/DlgStartUp.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(ProgramRestartE2E, TriggerSourcesAreKeptForTheSameSensorAndResetForAnothe
     programtest::ProgramRun program;
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    EXPECT_EQ(program.Frame().m_aSensor[0].sStatorHeader.nSerialNumber, 424242u);
+    EXPECT_EQ(In(program.Frame()).m_aSensor[0].sStatorHeader.nSerialNumber, 424242u);
     EXPECT_EQ(sources(program), std::pair(0, 0)) << "another sensor";
 }
 
@@ -219,18 +220,18 @@ TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {
 
     const std::string oldName = sim.Port(0).ComName();
     sim.Port(0).Unplug();
-    ASSERT_TRUE(
-        PumpUntil([&] { return !frame.m_pPort || frame.m_pPort->GetPortState() != PMS_OPEN; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !In(frame).m_pPort || In(frame).m_pPort->GetPortState() != PMS_OPEN; },
+                          kLongWaitMs));
     ASSERT_TRUE(sim.Port(0).Replug());
     ASSERT_NE(sim.Port(0).ComName(), oldName) << "back under another port name";
     ASSERT_TRUE(PumpUntil(
-        [&] { return program.Connected() && frame.m_strActivePort.find(sim.Port(0).ComName()) == 0; },
+        [&] { return program.Connected() && In(frame).m_strActivePort.find(sim.Port(0).ComName()) == 0; },
         kLongWaitMs))
-        << program.Describe() << " port " << frame.m_strActivePort;
+        << program.Describe() << " port " << In(frame).m_strActivePort;
     EXPECT_EQ(program.ActiveRows(), 1);
 
     // A stream from the sensor on its new port moves the displays again.
-    ASSERT_TRUE(frame.COM_StartMeasure(-1, true));
+    ASSERT_TRUE(frame.Link().COM_StartMeasure(-1, true));
     std::set<std::string> seen;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -239,7 +240,7 @@ TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {
         },
         kLongWaitMs))
         << seen.size();
-    EXPECT_TRUE(frame.COM_StopMeasure());
+    EXPECT_TRUE(frame.Link().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
 }
 

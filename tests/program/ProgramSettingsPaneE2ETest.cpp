@@ -24,7 +24,7 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
     CDlgMeasureAdjust* pane = program.composition.SettingsPane()->Pane();
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(Frame().COM_GetServices().pMeasureSettings, pane);
+    EXPECT_EQ(Frame().Link().COM_GetServices().pMeasureSettings, pane);
 
     Frame().ShowPane(135);
     ASSERT_TRUE(
@@ -38,7 +38,7 @@ TEST_F(ProgramE2E, TheSettingsPaneWritesTheRateToTheSensor) {
     pane->ChooseItem(CDlgMeasureAdjust::IDC_RATE, index);
     EXPECT_EQ(Frame().GetMeasureRateIndex(), 8);
     ASSERT_TRUE(PumpUntil(
-        [&] { return !sim.Port(0).WrittenBlocks().empty() && !Frame().COM_HasPendingConfigWrite(); },
+        [&] { return !sim.Port(0).WrittenBlocks().empty() && !Frame().Link().COM_HasPendingConfigWrite(); },
         kLongWaitMs));
     const auto written = sim.Port(0).WrittenBlocks();
     EXPECT_TRUE(written.back().accepted);

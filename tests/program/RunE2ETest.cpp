@@ -34,6 +34,7 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -100,13 +101,13 @@ protected:
         composition.Attach();
         ASSERT_TRUE(app.InitInstance());
         ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs))
-            << "state " << Frame().COM_GetZMCOMConfgFlow() << " init " << Frame().IsSensorInitialised()
-            << " busy " << Frame().IsBusy() << " ports " << Frame().m_nCountActivePorts;
+            << "state " << Frame().Link().COM_GetZMCOMConfgFlow() << " init " << Frame().IsSensorInitialised()
+            << " busy " << Frame().IsBusy() << " ports " << In(Frame()).m_nCountActivePorts;
         ASSERT_NE(Run().Pane(), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
         // A rate the line cannot carry is lowered and written to the sensor after connecting; Start
         // is refused until the sensor has acknowledged that write, so a user (and a test) waits for it.
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
         // The measuring pane, once the frame's pane switch is free again.
         ASSERT_TRUE(PumpUntil([&] {
             Frame().ShowPane(Pane::PANE_ID);
@@ -118,8 +119,8 @@ protected:
     CProgramRun& Run() { return *composition.Run(); }
     CDlgMeasureDiagram& Pane() { return *Run().Pane(); }
     bool Connected() {
-        return Frame().IsSensorInitialised() && Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-               Frame().m_pPort && Frame().m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
+        return Frame().IsSensorInitialised() && Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               In(Frame()).m_pPort && In(Frame()).m_pPort->GetPortState() == PMS_OPEN && !Frame().IsBusy();
     }
     int RecordedPoints() {
         CAFormDiagram* diagram = composition.Displays()->DiagramForm();
@@ -276,7 +277,8 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     // A single reading after the run adds nothing to the finished run.
     const int points = RecordedPoints();
     Pane().ClickDlgItem(Pane::IDC_SINGLE);
-    ASSERT_TRUE(PumpUntil([&] { return Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kLongWaitMs));
     testsupport::PumpFor(300);
     EXPECT_EQ(RecordedPoints(), points);
 }
@@ -460,12 +462,12 @@ TEST_F(RunE2E, ASensorUnpluggedDuringARunEndsItAndRunsAgainOncePluggedIn) {
     ASSERT_TRUE(sim.Port(0).Replug());
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return Connected() && Frame().m_strActivePort.rfind(sim.Port(0).ComName(), 0) == 0 &&
+            return Connected() && In(Frame()).m_strActivePort.rfind(sim.Port(0).ComName(), 0) == 0 &&
                    Pane().IsDlgItemEnabled(Pane::IDC_START);
         },
         kLongWaitMs))
-        << "state " << Frame().COM_GetZMCOMConfgFlow() << " port " << Frame().m_strActivePort << " found "
-        << Frame().m_nSensorsFound;
+        << "state " << Frame().Link().COM_GetZMCOMConfgFlow() << " port " << In(Frame()).m_strActivePort
+        << " found " << In(Frame()).m_nSensorsFound;
     sim.Port(0).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
@@ -521,7 +523,7 @@ TEST_F(RunE2E, AnArmedTriggerStartedByHandStopsAtItsCountAndArmsAgainWithAutoRep
     EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
     ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, 10000))
         << Pane().m_bRunEndPending << Frame().IsBusy() << Pane().Run().run.bRunning << " stream "
-        << sim.Port(0).Stream().on << " state " << Frame().COM_GetZMCOMConfgFlow() << " watchdog "
+        << sim.Port(0).Stream().on << " state " << Frame().Link().COM_GetZMCOMConfgFlow() << " watchdog "
         << Pane().IsTimerArmed(Pane::TIMER_WATCHDOG);
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
 }
@@ -670,8 +672,8 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     Pane().m_iLanguagePending = 0;
     Choose(settings, CDlgMeasureAdjust::IDC_RATE, "100/sec");
     EXPECT_EQ(Pane().m_iLanguagePending, 1);
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
+                          kLongWaitMs));
 
     // The stop by count, typed in the settings, is the run's.
     ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, 6);
@@ -733,8 +735,8 @@ TEST_F(RunE2E, APolledRunAsksForEachReadingAndAControlPressTakesTheTickOfOne) {
     StartConnected();
     CDlgMeasureAdjust& settings = ShowSettings();
     ChooseData(settings, CDlgMeasureAdjust::IDC_RATE, 13);
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
+                          kLongWaitMs));
     EXPECT_EQ(Frame().GetMeasureRateIndex(), 13);
     ShowMeasuring();
     sim.Port(0).ClearLogs();
@@ -768,7 +770,7 @@ TEST_F(RunE2E, APolledRunRightAfterASlowlyAcknowledgedRateChangeRecordsTheAnswer
     ShowMeasuring();
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy() &&
+            return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy() &&
                    Pane().IsDlgItemEnabled(Pane::IDC_START);
         },
         kLongWaitMs));
@@ -793,20 +795,20 @@ TEST_F(RunE2E, StartAndTriggerWaitForTheAcknowledgementOfASettingsWrite) {
     CDlgMeasureAdjust& settings = ShowSettings();
     sim.Port(0).SetAnswerDelay(800);
     Choose(settings, CDlgMeasureAdjust::IDC_RATE, "100/sec");
-    ASSERT_TRUE(PumpUntil([&] { return Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
     ShowMeasuring();
     dialogs.Clear();
     Pane().ClickDlgItem(Pane::IDC_START);
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
-    ASSERT_TRUE(Frame().COM_HasPendingConfigWrite()) << "the answer came too soon to test anything";
+    ASSERT_TRUE(Frame().Link().COM_HasPendingConfigWrite()) << "the answer came too soon to test anything";
     EXPECT_EQ(dialogs.ShownTexts(), (std::vector<std::string>{"Error 2587981", "Error 22231"}));
     EXPECT_FALSE(Pane().Run().run.bRunning);
     EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
     EXPECT_FALSE(sim.Port(0).Stream().on);
 
     sim.Port(0).SetAnswerDelay(0);
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
+                          kLongWaitMs));
     EXPECT_EQ(sim.Port(0).WrittenBlocks().size(), 1u);
     dialogs.Clear();
     Pane().ClickDlgItem(Pane::IDC_START);
@@ -837,7 +839,7 @@ TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
     // What the recording does when a point's time reaches the run's end time.
     dialogs.Clear();
     Run().StopForRunTime(true);
-    EXPECT_EQ(Frame().COM_GetZMCOMConfgFlow(), Pane::STATE_TIME_EXPIRED);
+    EXPECT_EQ(Frame().Link().COM_GetZMCOMConfgFlow(), Pane::STATE_TIME_EXPIRED);
     EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
     EXPECT_FALSE(Pane().Run().run.bRunning);
     ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
@@ -882,8 +884,8 @@ TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
 TEST_F(RunE2E, AnUnsupportedSensorIsLetGoWithItsTypeInTheMessage) {
     StartConnected();
     dialogs.Clear();
-    Frame().m_aSensor[0].byStatorId = 3;
-    Frame().m_nCurrentSensor = 0;
+    In(Frame()).m_aSensor[0].byStatorId = 3;
+    In(Frame()).m_nCurrentSensor = 0;
     Pane().OnSensorConnected(0);
     ASSERT_EQ(dialogs.ShownTexts().size(), 1u);
     EXPECT_NE(dialogs.ShownTexts().front().find("does not support the connected sensor"), std::string::npos);

@@ -70,7 +70,7 @@ P& ShowInformation(programtest::ProgramRun& program) {
 }
 
 bool Idle(programtest::ProgramRun& program) {
-    return program.Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !program.Frame().IsBusy();
+    return program.Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE && !program.Frame().IsBusy();
 }
 
 void Type(CMyEdit& field, std::string_view keys) {
@@ -169,8 +169,9 @@ TEST_F(SensorInformationE2E, FourSensorsFillTheListsRowByRow) {
         });
     }
     Start();
-    ASSERT_TRUE(PumpUntil(
-        [&] { return Idle() && Frame().m_nCountActivePorts == 4 && !Frame().IsSetUpPending(); }, kLongWaitMs))
+    ASSERT_TRUE(
+        PumpUntil([&] { return Idle() && In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending(); },
+                  kLongWaitMs))
         << program.Describe();
     ShowInformation();
     ASSERT_TRUE(PumpUntil(
@@ -248,7 +249,7 @@ TEST(SensorInformationRestartE2E, ASerialNumberTypedIsWrittenToTheSensorAndKeptT
                   Packed("AB1234", "NEW 7?"));
         EXPECT_EQ(SerialBytes(sim.Port(port).Profile().BlockByNumber(kRotorOperation)),
                   Packed("AB1234", "NEW 7?"));
-        EXPECT_EQ(program.Frame().m_aSensor[0].sRotorOperation.strSerialB, "NEW 7?");
+        EXPECT_EQ(In(program.Frame()).m_aSensor[0].sRotorOperation.strSerialB, "NEW 7?");
         EXPECT_EQ(field->GetWindowText(), "NEW 7?");
         EXPECT_EQ(Boxes().size(), 1u) << Boxes().back();
         program.Frame().SendMessage(WM_CLOSE, 0, 0);
@@ -294,7 +295,7 @@ TEST_F(SensorInformationE2E, ASerialNumberTheSensorDoesNotTakeIsShownAsNotWritte
         EXPECT_EQ(sim.Port(port).WrittenBlocks().size(), 1u);
         EXPECT_FALSE(sim.Port(port).WrittenBlocks().front().accepted);
         EXPECT_EQ(sim.Port(port).Profile().BlockByNumber(kRotorOperation), stored);
-        EXPECT_EQ(Frame().m_aSensor[0].sRotorOperation.strSerialA, "AB1234");
+        EXPECT_EQ(In(Frame()).m_aSensor[0].sRotorOperation.strSerialA, "AB1234");
         EXPECT_EQ(field->GetWindowText(), "AB1234");
     }
 }

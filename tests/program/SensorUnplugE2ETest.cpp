@@ -33,7 +33,7 @@ protected:
         sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
         Start();
         ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
         ASSERT_TRUE(PumpUntil([&] {
             Frame().ShowPane(Pane::PANE_ID);
             return Frame().GetCurrentPaneId() == Pane::PANE_ID;
@@ -178,11 +178,11 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     ASSERT_TRUE(sim.Port(0).Replug());
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return Connected() && Frame().m_strActivePort.rfind(sim.Port(0).ComName(), 0) == 0 &&
+            return Connected() && In(Frame()).m_strActivePort.rfind(sim.Port(0).ComName(), 0) == 0 &&
                    Pane().IsDlgItemEnabled(Pane::IDC_START);
         },
         kLongWaitMs))
-        << program.Describe() << ", port " << Frame().m_strActivePort;
+        << program.Describe() << ", port " << In(Frame()).m_strActivePort;
     EXPECT_EQ(Buttons(), "10111");
     EXPECT_EQ(dialogs.ShownBoxes().size(), 1u) << dialogs.ShownTexts().back();
     sim.Port(0).ClearLogs();
@@ -203,8 +203,8 @@ TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
     Start();
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !Frame().IsSetUpPending() && Frame().m_nSensorsInUse == 2 &&
-                   Frame().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+            return !Frame().IsSetUpPending() && In(Frame()).m_nSensorsInUse == 2 &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
                    !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
         },
         kLongWaitMs))

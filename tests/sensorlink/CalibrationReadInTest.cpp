@@ -6,6 +6,7 @@
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "sensorlink/ComPort.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,7 +51,7 @@ protected:
         services.mmTimer.Stop();  // the answers are fed by hand here
     }
     void Feed(const Reading& r) {
-        link.m_strReceiveCOM = Answer(r);
+        In(link).m_strReceiveCOM = Answer(r);
         link.ZMCOMConfg_AnalyseReadRawInit();
     }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
@@ -60,14 +61,14 @@ protected:
 };
 
 TEST_F(CalibrationReadIn, MeansOfHalvesRoundUpwards) {
-    link.m_sCalib[0].bControlDone = true;  // the zero step then only closes its dialog
+    In(link).m_sCalib[0].bControlDone = true;  // the zero step then only closes its dialog
     BeginStep(0);
     for (int i = 0; i < 300; ++i) {
         const int v = i < 150 ? 12 : 13;
         Feed({v, v, v, -v});
     }
-    const CalibChannelRecord& a = link.m_sCalib[0];
-    const CalibChannelRecord& b = link.m_sCalib[1];
+    const CalibChannelRecord& a = In(link).m_sCalib[0];
+    const CalibChannelRecord& b = In(link).m_sCalib[1];
     EXPECT_DOUBLE_EQ(a.dRawZero, 12.5);
     EXPECT_DOUBLE_EQ(b.dScalZero, -12.5);
     EXPECT_EQ(a.nRawZero, 13);
@@ -79,14 +80,14 @@ TEST_F(CalibrationReadIn, MeansOfHalvesRoundUpwards) {
 }
 
 TEST_F(CalibrationReadIn, ADigitalInputGivesChannelBTheMeansOfChannelA) {
-    SENSORRECORD& record = link.m_aSensor[0];
+    SENSORRECORD& record = In(link).m_aSensor[0];
     record.bAmxUsb = true;
     record.bNoDigitalInput = false;
     record.byStatorId = 5;
     BeginStep(2);
     for (int i = 0; i < 300; ++i) Feed({40000 + i, 7, 1000 + i, -5});
-    const CalibChannelRecord& a = link.m_sCalib[0];
-    const CalibChannelRecord& b = link.m_sCalib[1];
+    const CalibChannelRecord& a = In(link).m_sCalib[0];
+    const CalibChannelRecord& b = In(link).m_sCalib[1];
     EXPECT_DOUBLE_EQ(a.dRawControl, 40149.5);
     EXPECT_DOUBLE_EQ(b.dRawControl, a.dRawControl);
     EXPECT_DOUBLE_EQ(b.dScalControl, a.dScalControl);
@@ -97,22 +98,22 @@ TEST_F(CalibrationReadIn, ADigitalInputGivesChannelBTheMeansOfChannelA) {
 TEST_F(CalibrationReadIn, ChannelBKeepsItsOwnMeansWithoutADigitalInput) {
     BeginStep(2);
     for (int i = 0; i < 300; ++i) Feed({40000, 30000 + 2 * i, 1000, -2000 - i});
-    const CalibChannelRecord& b = link.m_sCalib[1];
+    const CalibChannelRecord& b = In(link).m_sCalib[1];
     EXPECT_DOUBLE_EQ(b.dRawControl, 30299.0);
     EXPECT_DOUBLE_EQ(b.dScalControl, -2149.5);
     EXPECT_EQ(b.nScalControl, -2149);
-    EXPECT_EQ(link.m_sCalib[0].nRawControl, 40000);
+    EXPECT_EQ(In(link).m_sCalib[0].nRawControl, 40000);
 }
 
 TEST_F(CalibrationReadIn, AScalingStepWithoutTheOtherStepsWaitsAndLateAnswersCompleteNothing) {
     BeginStep(1);
     for (int i = 0; i < 300; ++i) Feed({100, 100, 10, 10});
-    EXPECT_TRUE(link.m_sCalib[0].bScaleDone);
+    EXPECT_TRUE(In(link).m_sCalib[0].bScaleDone);
     EXPECT_FALSE(services.Called("CalcualteCalibValues(0,0)")) << "zero point and control value missing";
-    link.m_sCalib[0].bScaleDone = false;
+    In(link).m_sCalib[0].bScaleDone = false;
     Feed({200, 200, 20, 20});
-    EXPECT_EQ(link.m_nCalibSamples, 301);
-    EXPECT_FALSE(link.m_sCalib[0].bScaleDone) << "only the 300th answer completes a step";
+    EXPECT_EQ(In(link).m_nCalibSamples, 301);
+    EXPECT_FALSE(In(link).m_sCalib[0].bScaleDone) << "only the 300th answer completes a step";
     EXPECT_EQ(services.calibRings[0].GetCount(), 300u);
     double mean = 0;
     services.calibRings[0].GetAverage(&mean);
@@ -120,9 +121,9 @@ TEST_F(CalibrationReadIn, AScalingStepWithoutTheOtherStepsWaitsAndLateAnswersCom
 }
 
 TEST_F(CalibrationReadIn, AFailedAdjustmentIsTriedSignedOnAnUncalibratedSensorThenReported) {
-    for (CalibChannelRecord& c : link.m_sCalib) c.bZeroDone = c.bControlDone = true;
-    link.m_aSensor[0].byCalibState = 1;
-    link.m_bAdjustRunning = true;
+    for (CalibChannelRecord& c : In(link).m_sCalib) c.bZeroDone = c.bControlDone = true;
+    In(link).m_aSensor[0].byCalibState = 1;
+    In(link).m_bAdjustRunning = true;
     std::vector<bool> asks;
     services.calculate = [&](bool ask, int, unsigned* flags) {
         asks.push_back(ask);
@@ -136,7 +137,7 @@ TEST_F(CalibrationReadIn, AFailedAdjustmentIsTriedSignedOnAnUncalibratedSensorTh
     EXPECT_EQ(asks, (std::vector<bool>{false, false, true}));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6000 + CComPort::TEXT_ADJUSTMENT_FAILED));
-    EXPECT_FALSE(link.m_bAdjustRunning);
+    EXPECT_FALSE(In(link).m_bAdjustRunning);
     EXPECT_TRUE(services.Called("CloseScalingDialogWithOk"));
     EXPECT_FALSE(link.COM_HasPendingConfigWrite()) << "no user calibration is written";
 }

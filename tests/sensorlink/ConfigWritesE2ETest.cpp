@@ -16,6 +16,7 @@
 #include "sensorlink/LinkHost.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/sensorlink/ChainExpect.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -83,10 +84,11 @@ public:
     void OnTimer(UINT_PTR id) override {
         if (id != linktimer::FRAME_BAUD_SEARCH) return CLinkHost::OnTimer(id);
         KillTimer(id);
-        m_strReceiveCOM.clear();
-        m_nBaudrate = m_nNewBaudrate;
+        CComPortProbe in(*this);
+        in.m_strReceiveCOM.clear();
+        in.m_nBaudrate = in.m_nNewBaudrate;
         COM_CreatePortMan(GetSafeHwnd());
-        if (m_pPort->Open(portName, nullptr, 256)) COM_StartInit();
+        if (in.m_pPort->Open(portName, nullptr, 256)) COM_StartInit();
     }
     std::string portName;
 };
@@ -99,16 +101,16 @@ protected:
         host = std::make_unique<CReconnectingHost>();
         host->portName = Sensor().ComName();
         services.Attach(*host);
-        host->m_nBaudrate = Sensor().OwnBaud();
+        In(*host).m_nBaudrate = Sensor().OwnBaud();
         host->COM_CreatePortMan(host->GetSafeHwnd());
-        ASSERT_TRUE(host->m_pPort->Open(Sensor().ComName(), nullptr, 256));
+        ASSERT_TRUE(In(*host).m_pPort->Open(Sensor().ComName(), nullptr, 256));
     }
     sensorsim::CSimPort& Sensor() { return sim.Port(port); }
     // Runs an initialisation to its end (the n-th since the start).
     void AwaitConnection(int n) {
         ASSERT_TRUE(PumpUntil([&] { return services.CountOf("SetViewBarTitles") >= n; }, kLongWaitMs))
-            << "state " << host->m_iZMCOMConfgFlow;
-        ASSERT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+            << "state " << In(*host).m_iZMCOMConfgFlow;
+        ASSERT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
     void Connect() {
         host->COM_StartInit();
@@ -132,13 +134,13 @@ protected:
 TEST_F(ConfigWritesE2E, DeactivatingAndActivatingTheUserCalibrationKeepsItsContent) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    ASSERT_EQ(host->m_aSensor[0].byCalibState, 3);
+    ASSERT_EQ(In(*host).m_aSensor[0].byCalibState, 3);
     const std::string userBlock = StoredAnswer(0x82);
     const std::uint8_t address = host->GetAddress0();
 
     ASSERT_FALSE(host->COM_ZMCOMConfgUserCalibActivate(0)) << "already active: nothing to do";
     ASSERT_TRUE(host->COM_ZMCOMConfgUserCalibDeactivate(0));
-    EXPECT_TRUE(host->m_bConfigBusy);
+    EXPECT_TRUE(In(*host).m_bConfigBusy);
     EXPECT_FALSE(services.calibButtonsEnabled);
     AwaitConnection(2);
     ASSERT_EQ(WriteCount(), 1u);
@@ -148,8 +150,8 @@ TEST_F(ConfigWritesE2E, DeactivatingAndActivatingTheUserCalibrationKeepsItsConte
     EXPECT_EQ(Text(written.frame), ExpectedWrite(userBlock, 0x82, address, {}, true))
         << "content and date as read";
     EXPECT_EQ(Sensor().Counters().restarts, 1u);
-    EXPECT_EQ(host->m_aSensor[0].byCalibState, 2) << "the sensor runs on its factory calibration";
-    EXPECT_FALSE(host->m_bConfigBusy);
+    EXPECT_EQ(In(*host).m_aSensor[0].byCalibState, 2) << "the sensor runs on its factory calibration";
+    EXPECT_FALSE(In(*host).m_bConfigBusy);
     EXPECT_TRUE(Boxes().empty()) << "the block read again holds what was written";
 
     const std::int64_t before = Now();
@@ -162,7 +164,7 @@ TEST_F(ConfigWritesE2E, DeactivatingAndActivatingTheUserCalibrationKeepsItsConte
     EXPECT_GE(DateOf(frame), before);
     EXPECT_LE(DateOf(frame), after);
     EXPECT_EQ(frame, ExpectedWrite(userBlock, 0x82, address, DateBytes(frame), false));
-    EXPECT_EQ(host->m_aSensor[0].byCalibState, 3);
+    EXPECT_EQ(In(*host).m_aSensor[0].byCalibState, 3);
     EXPECT_EQ(Sensor().Counters().restarts, 2u);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -171,17 +173,17 @@ TEST_F(ConfigWritesE2E, ANewUserCalibrationCarriesTheAdjustment) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
     const std::string userBlock = StoredAnswer(0x82);
-    host->m_sCalib[0].nAdjustGain = 0x1234;
-    host->m_sCalib[0].nAdjustOffset = -2;
-    host->m_sCalib[0].nAdjustControl = 40000;
-    host->m_sCalib[1].nAdjustGain = 7;
-    host->m_sCalib[1].nAdjustOffset = 32767;
-    host->m_sCalib[1].nAdjustControl = 0;
+    In(*host).m_sCalib[0].nAdjustGain = 0x1234;
+    In(*host).m_sCalib[0].nAdjustOffset = -2;
+    In(*host).m_sCalib[0].nAdjustControl = 40000;
+    In(*host).m_sCalib[1].nAdjustGain = 7;
+    In(*host).m_sCalib[1].nAdjustOffset = 32767;
+    In(*host).m_sCalib[1].nAdjustControl = 0;
     services.nominalCount = {30000, 65535};
 
     services.adjustUserCalib = false;
     EXPECT_FALSE(host->COM_ZMCOMConfgSetNewUserCalib()) << "the factory calibration is never written";
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
 
     services.adjustUserCalib = true;
     ASSERT_TRUE(host->COM_ZMCOMConfgSetNewUserCalib());
@@ -195,15 +197,15 @@ TEST_F(ConfigWritesE2E, ANewUserCalibrationCarriesTheAdjustment) {
                                                 {20, 0xFF}, {21, 0x00}, {22, 0x00}, {23, 0x00}, {24, 0x00}};
     content.insert(fields.begin(), fields.end());
     EXPECT_EQ(frame, ExpectedWrite(userBlock, 0x82, host->GetAddress0(), content, false));
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nGainA, 0x1234u) << "read again after the restart";
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nOffsetB, 32767);
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nGainA, 0x1234u) << "read again after the restart";
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nOffsetB, 32767);
     EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ConfigWritesE2E, AValueAFieldCannotHoldIsRefusedBeforeAnythingIsSent) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    const std::string copy = host->m_strBlockRtUserCalib;
+    const std::string copy = In(*host).m_strBlockRtUserCalib;
     struct Case {
         const char* name;
         int offsetA;
@@ -213,32 +215,32 @@ TEST_F(ConfigWritesE2E, AValueAFieldCannotHoldIsRefusedBeforeAnythingIsSent) {
                           Case{"gain 65536", 0, 65536}, Case{"negative gain", 0, -1}}) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedDialogs().Clear();
-        host->m_sCalib[0].nAdjustOffset = c.offsetA;
-        host->m_sCalib[0].nAdjustGain = c.gainA;
+        In(*host).m_sCalib[0].nAdjustOffset = c.offsetA;
+        In(*host).m_sCalib[0].nAdjustGain = c.gainA;
         EXPECT_FALSE(host->COM_ZMCOMConfgSetNewUserCalib());
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_WRITE_VALUE_OUT_OF_RANGE));
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-        EXPECT_FALSE(host->m_bConfigBusy);
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_FALSE(In(*host).m_bConfigBusy);
     }
     testsupport::PumpFor(300);
     EXPECT_EQ(WriteCount(), 0u);
-    EXPECT_EQ(host->m_strBlockRtUserCalib, copy);
+    EXPECT_EQ(In(*host).m_strBlockRtUserCalib, copy);
 }
 
 TEST_F(ConfigWritesE2E, AScaleFactorTheSensorFloatCannotHoldIsRefused) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    const StatorSoftwareConfigContent config = host->m_aSensor[0].sStatorSoftwareConfig;
-    const std::string copy = host->m_strBlockStSoftwareConfig;
-    host->m_aSensor[0].sStatorSoftwareConfig.dScaleFactorA = 1e300;
+    const StatorSoftwareConfigContent config = In(*host).m_aSensor[0].sStatorSoftwareConfig;
+    const std::string copy = In(*host).m_strBlockStSoftwareConfig;
+    In(*host).m_aSensor[0].sStatorSoftwareConfig.dScaleFactorA = 1e300;
     EXPECT_FALSE(host->COM_ZMCOMConfgSetSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_A));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_WRITE_VALUE_OUT_OF_RANGE));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    host->m_aSensor[0].sStatorSoftwareConfig.dScaleFactorA = config.dScaleFactorA;
-    EXPECT_EQ(host->m_aSensor[0].sStatorSoftwareConfig, config) << "the scaling flag was not set";
-    EXPECT_EQ(host->m_strBlockStSoftwareConfig, copy);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    In(*host).m_aSensor[0].sStatorSoftwareConfig.dScaleFactorA = config.dScaleFactorA;
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorSoftwareConfig, config) << "the scaling flag was not set";
+    EXPECT_EQ(In(*host).m_strBlockStSoftwareConfig, copy);
     testsupport::PumpFor(300);
     EXPECT_EQ(WriteCount(), 0u);
 }
@@ -248,7 +250,7 @@ TEST_F(ConfigWritesE2E, AnUncertaintyOnTheFactoryCalibrationWritesTheFactoryCont
     Connect();
     ASSERT_TRUE(host->COM_ZMCOMConfgUserCalibDeactivate(0));
     AwaitConnection(2);
-    ASSERT_EQ(host->m_aSensor[0].byCalibState, 2);
+    ASSERT_EQ(In(*host).m_aSensor[0].byCalibState, 2);
     const std::string factory = StoredAnswer(0x81);
     services.inaccuracyAction = 0;
     ASSERT_TRUE(host->COM_ZMCOMConfgSetInaccuracyUserCalib(0, 4.9));
@@ -259,9 +261,10 @@ TEST_F(ConfigWritesE2E, AnUncertaintyOnTheFactoryCalibrationWritesTheFactoryCont
     content[21] = 0xBF;  // 49000
     content[22] = 0x68;
     EXPECT_EQ(frame, ExpectedWrite(factory, 0x82, host->GetAddress0(), content, false));
-    EXPECT_EQ(host->m_aSensor[0].byCalibState, 3);
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nUncertaintyA, 49000u);
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nGainA, host->m_aSensor[0].sRotorFactoryCalib.nGainA);
+    EXPECT_EQ(In(*host).m_aSensor[0].byCalibState, 3);
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nUncertaintyA, 49000u);
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nGainA,
+              In(*host).m_aSensor[0].sRotorFactoryCalib.nGainA);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -277,10 +280,10 @@ TEST_F(ConfigWritesE2E, LowPassForASensorOfAMultiSensorInterfaceGoesToItsOwnPort
     other->m_dcb.ByteSize = 8;
     ASSERT_TRUE(other->Open(sim.Port(second).ComName(), nullptr, 256));
     const std::string operation = Text(sim.Port(second).BlockAnswer(0x02));
-    host->m_nCountActivePorts = 2;
-    host->m_pPortOfSensor[0] = host->m_pPort.get();
-    host->m_pPortOfSensor[2] = other.get();
-    host->m_aSensor[2] = host->m_aSensor[0];
+    In(*host).m_nCountActivePorts = 2;
+    In(*host).m_pPortOfSensor[0] = In(*host).m_pPort.get();
+    In(*host).m_pPortOfSensor[2] = other.get();
+    In(*host).m_aSensor[2] = In(*host).m_aSensor[0];
     services.lowPassHz[2] = {400, 65535};
     services.lowPassHz[0] = {1, 1};
     ASSERT_TRUE(host->COM_ZMCOMConfgSetNewLowPassFilter(2));
@@ -293,8 +296,8 @@ TEST_F(ConfigWritesE2E, LowPassForASensorOfAMultiSensorInterfaceGoesToItsOwnPort
     content[15] = 0xFF;
     content[16] = 0xFF;
     EXPECT_EQ(frame, ExpectedWrite(operation, 0x02, host->GetAddress0(), content, false));
-    host->m_nCountActivePorts = 1;
-    host->m_pPortOfSensor.fill(nullptr);
+    In(*host).m_nCountActivePorts = 1;
+    In(*host).m_pPortOfSensor.fill(nullptr);
     other->Close(false);
 }
 
@@ -316,31 +319,31 @@ TEST_F(ConfigWritesE2E, UncertaintyIsWrittenInTenThousandthsOfAPercent) {
     content[23] = 0x01;
     content[24] = 0xF4;
     EXPECT_EQ(frame, ExpectedWrite(userBlock, 0x82, host->GetAddress0(), content, false));
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nUncertaintyB, 500u);
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nUncertaintyB, 500u);
     EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ConfigWritesE2E, ARefusedWriteLeavesTheLinkAndTheSensorAsTheyWere) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    const SENSORRECORD record = host->m_aSensor[0];
-    const std::string userCopy = host->m_strBlockRtUserCalib;
+    const SENSORRECORD record = In(*host).m_aSensor[0];
+    const std::string userCopy = In(*host).m_strBlockRtUserCalib;
     const std::string stored = StoredAnswer(0x82);
     // On the factory calibration the uncertainty write is built from the factory block; refused, the
     // link's user copy must not have become the factory content.
-    host->m_aSensor[0].byCalibState = 2;
+    In(*host).m_aSensor[0].byCalibState = 2;
     Sensor().NakNextWrites(1, '?');
     ASSERT_TRUE(host->COM_ZMCOMConfgSetInaccuracyUserCalib(0, 1.5));
     ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kLongWaitMs));
     EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_WRITE_REFUSED));
     EXPECT_FALSE(Sensor().WrittenBlocks().back().accepted);
-    EXPECT_EQ(host->m_strBlockRtUserCalib, userCopy);
-    host->m_aSensor[0].byCalibState = record.byCalibState;
+    EXPECT_EQ(In(*host).m_strBlockRtUserCalib, userCopy);
+    In(*host).m_aSensor[0].byCalibState = record.byCalibState;
     SENSORRECORD expected = record;
     expected.byNakCode = '?';
-    EXPECT_EQ(host->m_aSensor[0], expected);
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_FALSE(host->m_bConfigBusy);
+    EXPECT_EQ(In(*host).m_aSensor[0], expected);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_FALSE(In(*host).m_bConfigBusy);
     EXPECT_TRUE(services.calibButtonsEnabled);
     testsupport::PumpFor(400);
     EXPECT_EQ(Sensor().Counters().restarts, 0u);
@@ -350,18 +353,18 @@ TEST_F(ConfigWritesE2E, ARefusedWriteLeavesTheLinkAndTheSensorAsTheyWere) {
 TEST_F(ConfigWritesE2E, AWriteTheSensorNeverAcknowledgesEndsIdleWithAMessage) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    const SENSORRECORD record = host->m_aSensor[0];
-    const std::string copy = host->m_strBlockRtUserCalib;
+    const SENSORRECORD record = In(*host).m_aSensor[0];
+    const std::string copy = In(*host).m_strBlockRtUserCalib;
     Sensor().Vanish();
     ASSERT_TRUE(host->COM_ZMCOMConfgSetInaccuracyUserCalib(0, 1.0));
-    EXPECT_TRUE(host->m_bConfigBusy);
+    EXPECT_TRUE(In(*host).m_bConfigBusy);
     ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kLongWaitMs));
     EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_WRITE_NOT_CONFIRMED));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_FALSE(host->m_bConfigBusy);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_FALSE(In(*host).m_bConfigBusy);
     EXPECT_TRUE(services.calibButtonsEnabled);
-    EXPECT_EQ(host->m_strBlockRtUserCalib, copy);
-    EXPECT_EQ(host->m_aSensor[0], record);
+    EXPECT_EQ(In(*host).m_strBlockRtUserCalib, copy);
+    EXPECT_EQ(In(*host).m_aSensor[0], record);
 }
 
 TEST_F(ConfigWritesE2E, BaudRateTo230400AndBack) {
@@ -373,8 +376,8 @@ TEST_F(ConfigWritesE2E, BaudRateTo230400AndBack) {
     const std::uint8_t address = host->GetAddress0();
 
     // Only the connected sensor's row can be given a new rate.
-    EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrate(host->m_nActiveEntry + 1, 16));
-    EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrate(host->m_nActiveEntry, 12));
+    EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrate(In(*host).m_nActiveEntry + 1, 16));
+    EXPECT_FALSE(host->COM_ZMCOMConfgSetNewBaudrate(In(*host).m_nActiveEntry, 12));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_BAUD_ONLY_ACTIVE_ROW));
     EXPECT_EQ(Boxes()[1], English(CComPort::TEXT_BAUD_CODE_UNKNOWN));
@@ -384,13 +387,13 @@ TEST_F(ConfigWritesE2E, BaudRateTo230400AndBack) {
     for (const auto& [baud, code] : {std::pair{230400, 16}, std::pair{115200, 9}}) {
         SCOPED_TRACE(baud);
         const std::string operation = StoredAnswer(0x02);
-        services.selectedRow = host->m_nActiveEntry;
+        services.selectedRow = In(*host).m_nActiveEntry;
         services.rowBaudText = baud == 230400 ? "230.4k" : "115200";
         host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
         AwaitConnection(++connections);
         EXPECT_EQ(Sensor().OwnBaud(), baud);
         EXPECT_EQ(Sensor().SeenBaud(), baud) << "the link is connected at the new rate";
-        EXPECT_EQ(host->m_aSensor[0].sStatorOperation.byBaudCode, code);
+        EXPECT_EQ(In(*host).m_aSensor[0].sStatorOperation.byBaudCode, code);
         const std::string frame = LastWritten();
         auto content = DateBytes(frame);
         content[10] = static_cast<std::uint8_t>(code);
@@ -411,9 +414,9 @@ TEST_F(ConfigWritesE2E, LowPassFilterGoesToTheSensorAndItRestarts) {
     ASSERT_TRUE(host->COM_ZMCOMConfgSetNewLowPassFilter(0));
     ASSERT_TRUE(
         PumpUntil([&] { return Sensor().Counters().restarts == 1 && Sensor().Powered(); }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return !host->m_bConfigBusy; }, kLongWaitMs))
+    ASSERT_TRUE(PumpUntil([&] { return !In(*host).m_bConfigBusy; }, kLongWaitMs))
         << "the hello ends the busy state";
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_CNFG_NEW_LOW_PASS_IS_SETTED);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_CNFG_NEW_LOW_PASS_IS_SETTED);
     const std::string frame = LastWritten();
     auto content = DateBytes(frame);
     content[13] = 0x03;
@@ -421,8 +424,8 @@ TEST_F(ConfigWritesE2E, LowPassFilterGoesToTheSensorAndItRestarts) {
     content[15] = 0x09;
     content[16] = 0xC4;
     EXPECT_EQ(frame, ExpectedWrite(operation, 0x02, host->GetAddress0(), content, false));
-    EXPECT_EQ(host->m_aSensor[0].sStatorOperation.nLowPassA, 1000u);
-    EXPECT_EQ(host->m_aSensor[0].sStatorOperation.nLowPassB, 2500u);
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorOperation.nLowPassA, 1000u);
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorOperation.nLowPassB, 2500u);
     EXPECT_EQ(StoredAnswer(0x02).substr(6, 28), frame.substr(6, 28)) << "the sensor holds it";
 }
 
@@ -448,29 +451,29 @@ TEST_F(ConfigWritesE2E, SerialNumbersAndSoftwareConfiguration) {
     host->SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, 10);
     ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSerialNumberWriteEnded(0,1)"); }, kLongWaitMs));
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_FALSE(host->m_bConfigBusy) << "the panes can be switched again";
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_FALSE(In(*host).m_bConfigBusy) << "the panes can be switched again";
     std::string frame = LastWritten();
     std::map<int, std::uint8_t> content = DateBytes(frame);
     content.merge(SerialBytes("NEW 1?", "XY9876"));
     EXPECT_EQ(frame, ExpectedWrite(rotorOperation, 0x83, host->GetAddress0(), content, false));
     EXPECT_LE(std::abs(DateOf(frame) - Now()), 5);
-    EXPECT_EQ(host->m_aSensor[0].sRotorOperation.strSerialA, "NEW 1?");
-    EXPECT_EQ(host->m_aSensor[0].sRotorOperation.strSerialB, "XY9876");
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorOperation.strSerialA, "NEW 1?");
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorOperation.strSerialB, "XY9876");
     EXPECT_FALSE(host->COM_PendingRotorSerialNumber(0, 0));
     EXPECT_EQ(Text(Sensor().BlockAnswer(0x83)).substr(6, 32), frame.substr(6, 32));
 
     // Channel B's software scaling switched on: only its flag changes, and the link's copy and
     // record take the block with the acknowledgement.
     const std::string config = StoredAnswer(0x03);
-    const bool scalingA = host->m_aSensor[0].sStatorSoftwareConfig.bScalingOnA;
+    const bool scalingA = In(*host).m_aSensor[0].sStatorSoftwareConfig.bScalingOnA;
     ASSERT_TRUE(host->COM_ZMCOMConfgSetSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_B));
     ASSERT_TRUE(PumpUntil([&] { return services.Called("RefreshChannelTexts(1)"); }, kLongWaitMs));
     frame = LastWritten();
     EXPECT_TRUE(Sensor().WrittenBlocks().back().sumsValid);
-    EXPECT_EQ(host->m_strBlockStSoftwareConfig, frame);
-    EXPECT_TRUE(host->m_aSensor[0].sStatorSoftwareConfig.bScalingOnB);
-    EXPECT_EQ(host->m_aSensor[0].sStatorSoftwareConfig.bScalingOnA, scalingA);
+    EXPECT_EQ(In(*host).m_strBlockStSoftwareConfig, frame);
+    EXPECT_TRUE(In(*host).m_aSensor[0].sStatorSoftwareConfig.bScalingOnB);
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorSoftwareConfig.bScalingOnA, scalingA);
     CTalvik_Send codec;
     StatorSoftwareConfigContent decoded;
     ASSERT_EQ(codec.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(StoredAnswer(0x03), decoded), 0);
@@ -490,7 +493,7 @@ TEST_F(ConfigWritesE2E, ASerialNumberTheSensorDoesNotTakeStaysOutOfTheRecord) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
     const std::string stored = StoredAnswer(0x83);
-    const RotorOperationContent record = host->m_aSensor[0].sRotorOperation;
+    const RotorOperationContent record = In(*host).m_aSensor[0].sRotorOperation;
     for (const bool answered : {true, false}) {
         services.calls.clear();
         testsupport::ScriptedDialogs().Clear();
@@ -509,10 +512,10 @@ TEST_F(ConfigWritesE2E, ASerialNumberTheSensorDoesNotTakeStaysOutOfTheRecord) {
         EXPECT_EQ(Boxes(), std::vector<std::string>{English(answered ? CComPort::TEXT_WRITE_REFUSED
                                                                      : CComPort::TEXT_WRITE_NOT_CONFIRMED)});
         EXPECT_FALSE(Sensor().WrittenBlocks().back().accepted);
-        EXPECT_EQ(host->m_aSensor[0].sRotorOperation, record);
+        EXPECT_EQ(In(*host).m_aSensor[0].sRotorOperation, record);
         EXPECT_FALSE(host->COM_PendingRotorSerialNumber(0, 1));
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-        EXPECT_FALSE(host->m_bConfigBusy);
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_FALSE(In(*host).m_bConfigBusy);
         EXPECT_EQ(StoredAnswer(0x83), stored);
     }
     // Typed for a sensor that is no longer connected: dropped, never written to another.
@@ -529,7 +532,7 @@ TEST_F(ConfigWritesE2E, ASerialNumberTheSensorDoesNotTakeStaysOutOfTheRecord) {
 TEST_F(ConfigWritesE2E, DeletingAnUncertaintySpoilsTheBlockOnlyWhenNothingValidIsLeft) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    const SENSORRECORD connected = host->m_aSensor[0];
+    const SENSORRECORD connected = In(*host).m_aSensor[0];
     struct Case {
         const char* name;
         int action;
@@ -550,7 +553,7 @@ TEST_F(ConfigWritesE2E, DeletingAnUncertaintySpoilsTheBlockOnlyWhenNothingValidI
     std::size_t boxes = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SENSORRECORD& r = host->m_aSensor[0];
+        SENSORRECORD& r = In(*host).m_aSensor[0];
         r = connected;
         r.byCalibState = 3;
         if (c.userEqualsFactory) r.sRotorUserCalib = r.sRotorFactoryCalib;
@@ -573,8 +576,8 @@ TEST_F(ConfigWritesE2E, DeletingAnUncertaintySpoilsTheBlockOnlyWhenNothingValidI
 TEST_F(ConfigWritesE2E, ABaudRateWriteOverAnInvalidStoredBlockFillsInTheDefaults) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
-    host->m_strBlockStOperation.clear();
-    StatorOperationContent& op = host->m_aSensor[0].sStatorOperation;
+    In(*host).m_strBlockStOperation.clear();
+    StatorOperationContent& op = In(*host).m_aSensor[0].sStatorOperation;
     op.byOperation6 = 9;
     op.byAddress = 9;
     op.bOperation9Bit0 = true;
@@ -583,7 +586,7 @@ TEST_F(ConfigWritesE2E, ABaudRateWriteOverAnInvalidStoredBlockFillsInTheDefaults
     op.nLowPassA = op.nLowPassB = 9;
     const StatorOperationContent before = op;
     Sensor().NakNextWrites(1, '?');
-    ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrate(host->m_nActiveEntry, 16));
+    ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrate(In(*host).m_nActiveEntry, 16));
     ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kLongWaitMs));
     const std::string frame = LastWritten();
     ASSERT_EQ(frame.size(), 40u);
@@ -597,7 +600,7 @@ TEST_F(ConfigWritesE2E, ABaudRateWriteOverAnInvalidStoredBlockFillsInTheDefaults
     for (int i = 3; i < 10; ++i)
         EXPECT_EQ(static_cast<std::uint8_t>(frame[static_cast<std::size_t>(13 + i)]), expected[i]) << i;
     EXPECT_TRUE(Sensor().WrittenBlocks().back().sumsValid);
-    EXPECT_EQ(host->m_aSensor[0].sStatorOperation, before) << "refused: the record keeps its values";
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorOperation, before) << "refused: the record keeps its values";
     EXPECT_TRUE(services.Called("EndProgress"));
     EXPECT_TRUE(services.Called("ClearBaudChangeFlag"));
 }
@@ -607,15 +610,16 @@ TEST_F(ConfigWritesE2E, ASoftwareConfigurationWriteWaitsForTheRunToEnd) {
     Connect();
     services.runState.bRunning = true;
     EXPECT_FALSE(host->COM_ZMCOMConfgSetSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_B));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     testsupport::PumpFor(1200);
     EXPECT_EQ(WriteCount(), 0u) << "nothing goes out during the run";
     services.runState.bRunning = false;
     ASSERT_TRUE(PumpUntil([&] { return WriteCount() == 1; }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return host->m_strBlockStSoftwareConfig == LastWritten(); }, kLongWaitMs));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS) << "written with state 37";
+    ASSERT_TRUE(
+        PumpUntil([&] { return In(*host).m_strBlockStSoftwareConfig == LastWritten(); }, kLongWaitMs));
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS) << "written with state 37";
     EXPECT_EQ(Sensor().WrittenBlocks().back().blockNumber, 0x03);
-    EXPECT_FALSE(host->m_aSensor[0].sStatorSoftwareConfig.bScalingOnB);
+    EXPECT_FALSE(In(*host).m_aSensor[0].sStatorSoftwareConfig.bScalingOnB);
 }
 
 // --- Calibration read-in ------------------------------------------------------------------------
@@ -630,13 +634,13 @@ TEST_F(ConfigWritesE2E, AdjustmentReadsZeroControlAndScalingThenWritesTheUserCal
     std::vector<Sample> samples;
     services.onAdvanceProgress = [&](int mode) {
         if (mode == 0)
-            samples.push_back({host->m_anRawWord[0], host->m_anRawWord[1], host->m_sValues.anRaw[0],
-                               host->m_sValues.anRaw[1]});
+            samples.push_back({In(*host).m_anRawWord[0], In(*host).m_anRawWord[1],
+                               In(*host).m_sValues.anRaw[0], In(*host).m_sValues.anRaw[1]});
     };
     services.onTick = [&] { host->COM_CalibPollTick(); };
     host->COM_InitChannelRecords();
     host->COM_ClearControlFlags();
-    host->m_bAdjustRunning = true;
+    In(*host).m_bAdjustRunning = true;
 
     // The means of a step are those of the sensor's last 300 answers in it.
     auto checkStep = [&](double CalibChannelRecord::*raw, double CalibChannelRecord::*scal,
@@ -650,8 +654,8 @@ TEST_F(ConfigWritesE2E, AdjustmentReadsZeroControlAndScalingThenWritesTheUserCal
             m[3] += samples[i].readingB;
         }
         for (double& v : m) v /= 300.0;
-        const CalibChannelRecord& a = host->m_sCalib[0];
-        const CalibChannelRecord& b = host->m_sCalib[1];
+        const CalibChannelRecord& a = In(*host).m_sCalib[0];
+        const CalibChannelRecord& b = In(*host).m_sCalib[1];
         EXPECT_NEAR(a.*raw, m[0], 1e-9);
         EXPECT_NEAR(b.*raw, m[1], 1e-9);
         EXPECT_NEAR(a.*scal, m[2], 1e-9);
@@ -661,31 +665,32 @@ TEST_F(ConfigWritesE2E, AdjustmentReadsZeroControlAndScalingThenWritesTheUserCal
     };
 
     ASSERT_TRUE(host->COM_ZMCOMConfgReadRawCalibInit(0));
-    ASSERT_TRUE(PumpUntil([&] { return host->m_sCalib[0].bZeroDone; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_sCalib[0].bZeroDone; }, 30000));
     ASSERT_EQ(samples.size(), 300u);
     checkStep(&CalibChannelRecord::dRawZero, &CalibChannelRecord::dScalZero, &CalibChannelRecord::nRawZero);
     // The control signal goes on, the control step runs, and the signal goes off again.
-    ASSERT_TRUE(PumpUntil([&] { return host->m_sCalib[0].bControlDone; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_sCalib[0].bControlDone; }, 30000));
     checkStep(&CalibChannelRecord::dRawControl, &CalibChannelRecord::dScalControl,
               &CalibChannelRecord::nRawControl);
-    EXPECT_GT(host->m_sCalib[0].dRawControl, host->m_sCalib[0].dRawZero + 1000) << "the control step shows";
+    EXPECT_GT(In(*host).m_sCalib[0].dRawControl, In(*host).m_sCalib[0].dRawZero + 1000)
+        << "the control step shows";
     ASSERT_TRUE(PumpUntil([&] { return services.Called("StartZeroPointCloseTimer"); }, kLongWaitMs));
     EXPECT_FALSE(Sensor().ControlOn());
     EXPECT_FALSE(services.mmTimer.IsRunning());
 
     services.calculate = [&](bool, int, unsigned*) {
-        host->m_sCalib[0].nAdjustGain = 1000;
-        host->m_sCalib[1].nAdjustGain = 2000;
+        In(*host).m_sCalib[0].nAdjustGain = 1000;
+        In(*host).m_sCalib[1].nAdjustGain = 2000;
         return true;
     };
     ASSERT_TRUE(host->COM_ZMCOMConfgReadRawCalibInit(1));
-    ASSERT_TRUE(PumpUntil([&] { return host->m_sCalib[0].bScaleDone; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_sCalib[0].bScaleDone; }, 30000));
     checkStep(&CalibChannelRecord::dRawScale, &CalibChannelRecord::dScalScale,
               &CalibChannelRecord::nRawScale);
     AwaitConnection(2);
     EXPECT_TRUE(services.Called("CalcualteCalibValues(0,0)"));
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nGainA, 1000u);
-    EXPECT_EQ(host->m_aSensor[0].sRotorUserCalib.nGainB, 2000u);
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nGainA, 1000u);
+    EXPECT_EQ(In(*host).m_aSensor[0].sRotorUserCalib.nGainB, 2000u);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -695,18 +700,18 @@ TEST_F(ConfigWritesE2E, ASensorThatFallsSilentEndsTheReadInIdleWithAMessage) {
     services.onTick = [&] { host->COM_CalibPollTick(); };
     host->COM_InitChannelRecords();
     host->COM_ClearControlFlags();
-    host->m_bAdjustRunning = true;
+    In(*host).m_bAdjustRunning = true;
     services.calibButtonsEnabled = false;
     ASSERT_TRUE(host->COM_ZMCOMConfgReadRawCalibInit(0));
-    ASSERT_TRUE(PumpUntil([&] { return host->m_nCalibSamples >= 20; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nCalibSamples >= 20; }, kLongWaitMs));
     Sensor().Vanish();
-    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], English(CComPort::TEXT_CALIB_NO_ANSWER));
     EXPECT_FALSE(services.mmTimer.IsRunning());
-    EXPECT_FALSE(host->m_bAdjustRunning);
+    EXPECT_FALSE(In(*host).m_bAdjustRunning);
     EXPECT_TRUE(services.calibButtonsEnabled);
-    EXPECT_FALSE(host->m_sCalib[0].bZeroDone);
+    EXPECT_FALSE(In(*host).m_sCalib[0].bZeroDone);
     EXPECT_TRUE(host->COM_IsSensorReady());
 }
 

@@ -15,6 +15,7 @@
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ChainExpect.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -35,18 +36,19 @@ protected:
         ASSERT_TRUE(sim.Start());
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);
-        host->m_nBaudrate = sim.Port(port).OwnBaud();
+        In(*host).m_nBaudrate = sim.Port(port).OwnBaud();
         host->COM_CreatePortMan(host->GetSafeHwnd());
-        ASSERT_EQ(host->m_strPortStatus, "OffLine");
-        ASSERT_TRUE(host->m_pPort->Open(sim.Port(port).ComName(), nullptr, static_cast<DWORD>(blockSize)));
+        ASSERT_EQ(In(*host).m_strPortStatus, "OffLine");
+        ASSERT_TRUE(
+            In(*host).m_pPort->Open(sim.Port(port).ComName(), nullptr, static_cast<DWORD>(blockSize)));
     }
     sensorsim::CSimPort& Sensor() { return sim.Port(port); }
     // Runs the initialisation to its end: state 5 and the connection's end step done.
     void Connect() {
         host->COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kLongWaitMs))
-            << "state " << host->m_iZMCOMConfgFlow << ", frames " << Sensor().ReceivedFrames().size();
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+            << "state " << In(*host).m_iZMCOMConfgFlow << ", frames " << Sensor().ReceivedFrames().size();
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
     std::string Commands() {
         std::string s;
@@ -69,7 +71,7 @@ TEST_F(LinkE2E, ConnectsAndReadsTheLongStatusAndAllEightBlocks) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
     EXPECT_EQ(Commands(), "BD0 D1 D2 D3 D128 D129 D130 D131 A");
-    EXPECT_EQ(host->m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
     EXPECT_EQ(host->COM_GetDroppedFrames(), 0u);
     EXPECT_TRUE(Boxes().empty());
@@ -89,10 +91,10 @@ TEST_F(LinkE2E, AStatusAnswerHeldBackPastTheFirstWaitStillConnects) {
     ASSERT_TRUE(
         PumpUntil([&] { return services.Called("SetViewBarTitles") || !Boxes().empty(); }, kLongWaitMs));
     ASSERT_TRUE(services.Called("SetViewBarTitles"))
-        << "state " << host->m_iZMCOMConfgFlow << ", commands " << Commands();
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        << "state " << In(*host).m_iZMCOMConfgFlow << ", commands " << Commands();
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_NE(Commands().find("BD0 D1 D2 D3 D128 D129 D130 D131 A"), std::string::npos) << Commands();
-    EXPECT_EQ(host->m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -101,12 +103,12 @@ TEST_F(LinkE2E, ASingleReadingReachesTheDisplays) {
     Connect();
     services.calls.clear();
     host->COM_SingleShotAll(false, -1);
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
     ASSERT_TRUE(PumpUntil([&] { return services.Called("UpdateDisplays(1)"); }, kLongWaitMs));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_EQ(services.statesAtUpdate.back(), ZM_START_MEASURE_SOSM);
     // The converter words are offset binary around 32768; the reading of a turning shaft is not 0.
-    EXPECT_NE(host->m_anRawWord[0], 0);
+    EXPECT_NE(In(*host).m_anRawWord[0], 0);
     EXPECT_EQ(Commands().back(), 'A');
 }
 
@@ -116,8 +118,8 @@ TEST_F(LinkE2E, StuffedAnswersSplitOverManyReceptions) {
     Start(profile, 3);         // at most three bytes per reception
     host->SetAddress(2, 0xFF);
     Connect();
-    EXPECT_EQ(host->m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
-    EXPECT_EQ(host->m_aSensor[0].byAddress, 2);
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_EQ(In(*host).m_aSensor[0].byAddress, 2);
     EXPECT_EQ(host->COM_GetDroppedFrames(), 0u);
     EXPECT_EQ(host->COM_GetDroppedBytes(), 0u);
 }
@@ -126,18 +128,19 @@ TEST_F(LinkE2E, SeveralAnswersInOneReception) {
     Start(*sensorsim::MakeProfile("pair"));
     // Two status requests at once, answered while the UI thread is busy: the answers wait in the
     // port and reach the link together.
-    host->m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
-    host->m_nSearchIndex = 0;
+    In(*host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
+    In(*host).m_nSearchIndex = 0;
     std::string requests;
     host->ReadStatusLong(&requests);
     host->ReadStatusLong(&requests);
-    ASSERT_TRUE(host->m_pPort->WriteString(requests));
+    ASSERT_TRUE(In(*host).m_pPort->WriteString(requests));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(PumpUntil([&] { return host->m_nPortAnswerCount[0] == 2; }, kLongWaitMs));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES) << "not taken for a stream";
-    EXPECT_EQ(host->m_aPortEntry[0].aszStatusAnswer[1],
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nPortAnswerCount[0] == 2; }, kLongWaitMs));
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES)
+        << "not taken for a stream";
+    EXPECT_EQ(In(*host).m_aPortEntry[0].aszStatusAnswer[1],
               linktest::Text(sensorsim::StatusAnswerFrame(Sensor().Profile())));
-    EXPECT_TRUE(host->m_strReceiveCOM.empty());
+    EXPECT_TRUE(In(*host).m_strReceiveCOM.empty());
 }
 
 TEST_F(LinkE2E, NoiseBeforeAndBetweenTheAnswers) {
@@ -145,7 +148,7 @@ TEST_F(LinkE2E, NoiseBeforeAndBetweenTheAnswers) {
     Sensor().SetNoise(3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Connect();
-    EXPECT_EQ(host->m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
     EXPECT_GT(host->COM_GetDroppedBytes(), 0u);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -157,7 +160,7 @@ TEST_F(LinkE2E, ARefusedBlockIsANegativeAcknowledgementAndTheReadGoesOn) {
     Connect();
     EXPECT_EQ(Commands(), "BD0 D1 D2 D3 D128 D129 D130 D131 A");
     EXPECT_EQ(Sensor().Counters().negativeAcks, 1u);
-    EXPECT_EQ(host->m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
     EXPECT_TRUE(services.Called("ApplySoftwareScalingUnit(0)"));
 }
 
@@ -167,13 +170,13 @@ TEST_F(LinkE2E, ASensorThatStopsAnsweringMidChainEndsIdleWithAMessage) {
     ASSERT_TRUE(PumpUntil([&] { return Sensor().ReceivedFrames().size() >= 3; }, kLongWaitMs));
     Sensor().Vanish();
     EXPECT_FALSE(host->COM_IsSensorReady());
-    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
     EXPECT_TRUE(host->COM_IsSensorReady()) << "the program can be closed again";
     EXPECT_TRUE(services.Called("OnSensorDetached"));
     EXPECT_FALSE(services.waitCursor);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6950));
-    EXPECT_EQ(host->m_pPort->GetPortState(), PMS_OFFLINE);
+    EXPECT_EQ(In(*host).m_pPort->GetPortState(), PMS_OFFLINE);
     EXPECT_TRUE(PumpUntil([&] { return !Sensor().OpenedByProgram(); }, kLongWaitMs));
 }
 
@@ -196,14 +199,14 @@ TEST_F(LinkE2E, PolledMeasuringTicksOnTheUiThread) {
     Start(*sensorsim::MakeProfile("polled"));
     services.rateIndex = 13;  // 10 values a second, polled
     host->COM_SetMeasureRate();
-    ASSERT_FALSE(host->m_bStreamMode);
+    ASSERT_FALSE(In(*host).m_bStreamMode);
     bool ticksOnUiThread = true;
     services.onTick = [&] {
         ticksOnUiThread = ticksOnUiThread && plat::IsUiThread();
         host->COM_SingleShot();
     };
     ASSERT_TRUE(host->COM_StartMeasure(-1, true));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
     EXPECT_TRUE(services.runState.bRunning);
     EXPECT_TRUE(services.mmTimer.IsRunning());
     ASSERT_TRUE(PumpUntil([&] { return services.CountOf("UpdateDisplays(1)") >= 4; }, kLongWaitMs));
@@ -221,7 +224,7 @@ TEST_F(LinkE2E, AStreamStartArmsTheWatchdogAndAFailedStartIsReported) {
     services.rateIndex = 6;
     host->COM_SetMeasureRate();
     ASSERT_TRUE(host->COM_StartMeasure(-1, true));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG)) << "before any record arrived";
     EXPECT_FALSE(services.triggerMode);
     EXPECT_FALSE(services.protocolError);
@@ -233,12 +236,12 @@ TEST_F(LinkE2E, AStreamStartArmsTheWatchdogAndAFailedStartIsReported) {
 
     // With the port gone the start request cannot be written: the start says so, and no run begins
     // that a watchdog would have to end.
-    host->m_pPort->Close(false);
+    In(*host).m_pPort->Close(false);
     services.paneWindow.KillTimer(linktimer::PANE_WATCHDOG);
-    const int state = host->m_iZMCOMConfgFlow;
+    const int state = In(*host).m_iZMCOMConfgFlow;
     EXPECT_FALSE(host->COM_StartMeasure(-1, true));
     EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, state);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, state);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6951));
 }

@@ -10,6 +10,7 @@
 #include "sensorlink/ComPort.h"
 #include "sensorlink/MultimediaTimer.h"
 #include "sensorlink/PortNames.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,20 +20,20 @@ using linktest::CLinkTestServices;
 
 TEST(LinkObject, ConstructionGivesThePlaceholderTablesAndIdleState) {
     CComPort link;
-    EXPECT_EQ(link.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_EQ(link.MAIN_FKTPTR, nullptr);
-    EXPECT_EQ(link.m_aPortEntry[0].strName, "Konstruktor ComPort  AKT");
-    EXPECT_EQ(link.m_aPortEntry[255].nEnabled, -2);
-    EXPECT_EQ(link.m_aPortEntryPrev[17].strName, "Construktor ComPort PREV");
-    EXPECT_EQ(link.m_aPortEntryPrev[17].nEnabled, -6);
-    EXPECT_EQ(link.m_anComBaudrate[254], -3);
-    EXPECT_GT(link.m_strBlockStSoftwareConfig.size(), 40u);
-    EXPECT_EQ(link.m_nCountActivePorts, -1);
-    EXPECT_TRUE(link.m_bStreamMode);
-    EXPECT_EQ(link.m_nWatchdogMs, 500);
-    EXPECT_EQ(link.m_sCalib[1].dRawScale, kCalibMeanNotRead);
+    EXPECT_EQ(In(link).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(link).MAIN_FKTPTR, nullptr);
+    EXPECT_EQ(In(link).m_aPortEntry[0].strName, "Konstruktor ComPort  AKT");
+    EXPECT_EQ(In(link).m_aPortEntry[255].nEnabled, -2);
+    EXPECT_EQ(In(link).m_aPortEntryPrev[17].strName, "Construktor ComPort PREV");
+    EXPECT_EQ(In(link).m_aPortEntryPrev[17].nEnabled, -6);
+    EXPECT_EQ(In(link).m_anComBaudrate[254], -3);
+    EXPECT_GT(In(link).m_strBlockStSoftwareConfig.size(), 40u);
+    EXPECT_EQ(In(link).m_nCountActivePorts, -1);
+    EXPECT_TRUE(In(link).m_bStreamMode);
+    EXPECT_EQ(In(link).m_nWatchdogMs, 500);
+    EXPECT_EQ(In(link).m_sCalib[1].dRawScale, kCalibMeanNotRead);
     // The maker's USB interface is recognised by the description its own default carries.
-    EXPECT_TRUE(CComPort::COM_IsMakerUsbDevice(link.m_strMakerUsbPortLower));
+    EXPECT_TRUE(CComPort::COM_IsMakerUsbDevice(In(link).m_strMakerUsbPortLower));
     EXPECT_TRUE(CComPort::COM_IsMakerUsbDevice("marvex usb sensor interface port (simulated)"));
     EXPECT_FALSE(CComPort::COM_IsMakerUsbDevice("usb serial port"));
 }
@@ -40,15 +41,15 @@ TEST(LinkObject, ConstructionGivesThePlaceholderTablesAndIdleState) {
 TEST(LinkObject, PlaceholderNamesMakeTheTableWalksRunOverEveryEntry) {
     CComPort link;
     EXPECT_FALSE(link.COM_IsLastUsedPortMissing()) << "nothing activated yet";
-    link.m_strLastActivatedPort = "COM3   Simulated";
+    In(link).m_strLastActivatedPort = "COM3   Simulated";
     EXPECT_TRUE(link.COM_IsLastUsedPortMissing());
     EXPECT_FALSE(link.COM_HasMultiSensorEntry());
-    link.m_aPortEntry[255].sSensor.sStatorHeader.bySensorIndex = 2;
+    In(link).m_aPortEntry[255].sSensor.sStatorHeader.bySensorIndex = 2;
     EXPECT_TRUE(link.COM_HasMultiSensorEntry()) << "all 256 records are looked at";
 
-    link.m_aPortEntry[1].strName = "COM3   Simulated";
+    In(link).m_aPortEntry[1].strName = "COM3   Simulated";
     EXPECT_FALSE(link.COM_IsLastUsedPortMissing());
-    link.m_aPortEntry[1].strName.clear();  // ends the table before the entry
+    In(link).m_aPortEntry[1].strName.clear();  // ends the table before the entry
     EXPECT_TRUE(link.COM_IsLastUsedPortMissing());
 }
 
@@ -77,54 +78,54 @@ TEST(LinkObject, DeviceVersionTable) {
 
 TEST(LinkObject, StatusAnswersAreKeptWholePerAddressSlot) {
     CComPort link;
-    link.m_nSearchIndex = 3;
+    In(link).m_nSearchIndex = 3;
     const std::string answer0(
         "\x02\x42\xFF\x00\x0E\x00\x23\x05\x07\x05\x01\x00\x00\x00\x00\x00\x00\x00\x0A\x11\x22", 21);
-    link.m_aSensor[0].byAddress = 0;
+    In(link).m_aSensor[0].byAddress = 0;
     EXPECT_TRUE(link.COM_StoreStatusAnswer(answer0));
     EXPECT_FALSE(link.COM_HasBothStatusAnswers(3)) << "one answer alone";
-    EXPECT_EQ(link.m_aPortEntry[3].aszStatusAnswer[0], answer0) << "kept whole, 0x00 bytes included";
+    EXPECT_EQ(In(link).m_aPortEntry[3].aszStatusAnswer[0], answer0) << "kept whole, 0x00 bytes included";
 
-    link.m_aSensor[0].byAddress = 0;
+    In(link).m_aSensor[0].byAddress = 0;
     EXPECT_TRUE(link.COM_StoreStatusAnswer(answer0));
     EXPECT_FALSE(link.COM_HasBothStatusAnswers(3)) << "two answers with the same address byte";
 
     std::string answer1 = answer0;
     answer1[3] = 1;
-    link.m_aSensor[0].byAddress = 1;
+    In(link).m_aSensor[0].byAddress = 1;
     EXPECT_TRUE(link.COM_StoreStatusAnswer(answer1));
     EXPECT_TRUE(link.COM_HasBothStatusAnswers(3));
-    EXPECT_EQ(link.m_aPortEntry[3].aszStatusAnswer[0], answer0) << "slot 0 survives the answer of slot 1";
-    EXPECT_EQ(link.m_aPortEntry[3].byAddress, 1);
+    EXPECT_EQ(In(link).m_aPortEntry[3].aszStatusAnswer[0], answer0) << "slot 0 survives the answer of slot 1";
+    EXPECT_EQ(In(link).m_aPortEntry[3].byAddress, 1);
 
     // An address without a slot is not stored anywhere.
-    link.m_aSensor[0].byAddress = 7;
+    In(link).m_aSensor[0].byAddress = 7;
     EXPECT_FALSE(link.COM_StoreStatusAnswer(answer1));
-    EXPECT_EQ(link.m_aPortEntry[3].byAddress, 1);
+    EXPECT_EQ(In(link).m_aPortEntry[3].byAddress, 1);
     EXPECT_FALSE(link.COM_HasBothStatusAnswers(-1));
     EXPECT_FALSE(link.COM_HasBothStatusAnswers(256));
 }
 
 TEST(LinkObject, EnablingFlagsAreRestoredOnceFromTheSavedList) {
     CComPort link;
-    link.m_aPortEntry[0].strName = "COM1   a";
-    link.m_aPortEntry[1].strName = "COM2   b";
-    link.m_aPortEntry[2].strName = "COM3   c";
-    link.m_aPortEntry[5].strSavedName = "COM2   b";
-    link.m_aPortEntry[5].nSavedEnabled = 1;
-    link.m_aPortEntry[6].strSavedName = "COM3   c";
-    link.m_aPortEntry[6].nSavedEnabled = -1;
+    In(link).m_aPortEntry[0].strName = "COM1   a";
+    In(link).m_aPortEntry[1].strName = "COM2   b";
+    In(link).m_aPortEntry[2].strName = "COM3   c";
+    In(link).m_aPortEntry[5].strSavedName = "COM2   b";
+    In(link).m_aPortEntry[5].nSavedEnabled = 1;
+    In(link).m_aPortEntry[6].strSavedName = "COM3   c";
+    In(link).m_aPortEntry[6].nSavedEnabled = -1;
     link.COM_RestorePortEnabling(3, false);
-    EXPECT_EQ(link.m_aPortEntry[0].nEnabled, 0) << "not in the saved list";
-    EXPECT_EQ(link.m_aPortEntry[1].nEnabled, 1);
-    EXPECT_EQ(link.m_aPortEntryPrev[1].nEnabled, 1);
-    EXPECT_EQ(link.m_aPortEntry[2].nEnabled, 0) << "a negative saved flag gives 0";
+    EXPECT_EQ(In(link).m_aPortEntry[0].nEnabled, 0) << "not in the saved list";
+    EXPECT_EQ(In(link).m_aPortEntry[1].nEnabled, 1);
+    EXPECT_EQ(In(link).m_aPortEntryPrev[1].nEnabled, 1);
+    EXPECT_EQ(In(link).m_aPortEntry[2].nEnabled, 0) << "a negative saved flag gives 0";
 
-    link.m_aPortEntry[1].nEnabled = 7;
+    In(link).m_aPortEntry[1].nEnabled = 7;
     link.COM_RestorePortEnabling(3, false);
-    EXPECT_EQ(link.m_aPortEntry[1].nEnabled, 7) << "later searches leave the flags alone";
+    EXPECT_EQ(In(link).m_aPortEntry[1].nEnabled, 7) << "later searches leave the flags alone";
     link.COM_RestorePortEnabling(3, true);
-    EXPECT_EQ(link.m_aPortEntry[1].nEnabled, 1);
+    EXPECT_EQ(In(link).m_aPortEntry[1].nEnabled, 1);
 }
 
 TEST(LinkObject, WatchdogIntervalFromTheMeasuringPeriod) {
@@ -135,7 +136,7 @@ TEST(LinkObject, WatchdogIntervalFromTheMeasuringPeriod) {
          {std::pair{100.0 / 2100.0, 250}, {0.2, 420}, {1.0, 800}, {0.0002, 250}, {3600.0, 800}, {0.3, 630}}) {
         services.measuringPeriod = period;
         link.COM_CalcWatchdogInterval();
-        EXPECT_EQ(link.m_nWatchdogMs, ms) << period;
+        EXPECT_EQ(In(link).m_nWatchdogMs, ms) << period;
     }
 }
 
@@ -176,10 +177,10 @@ TEST(LinkCommands, SensorReadinessAndChannelMap) {
         link.COM_SetZMCOMConfgFlow(state);
         EXPECT_FALSE(link.COM_IsSensorReady()) << state;
     }
-    link.m_anChannelSensor = {3, 2, 1, 0};
-    link.m_nCountActivePorts = 1;
+    In(link).m_anChannelSensor = {3, 2, 1, 0};
+    In(link).m_nCountActivePorts = 1;
     EXPECT_EQ(link.COM_GetSensorIndex(3), 3);
-    link.m_nCountActivePorts = 4;
+    In(link).m_nCountActivePorts = 4;
     EXPECT_EQ(link.COM_GetSensorIndex(3), 0);
 }
 
@@ -201,24 +202,24 @@ TEST(MeasuringRates, TableOfAllTwentyRates) {
     for (int i = 0; i < 20; ++i) {
         services.rateIndex = i;
         link.COM_SetMeasureRate();
-        EXPECT_EQ(link.m_nDisplayDivider, rows[i].divider) << i;
-        EXPECT_EQ(link.m_nDisplayCountdown, rows[i].divider) << i;
-        EXPECT_EQ(link.m_nPollPeriodMs, rows[i].period) << i;
-        EXPECT_EQ(link.m_bStreamMode, rows[i].streamed) << i;
+        EXPECT_EQ(In(link).m_nDisplayDivider, rows[i].divider) << i;
+        EXPECT_EQ(In(link).m_nDisplayCountdown, rows[i].divider) << i;
+        EXPECT_EQ(In(link).m_nPollPeriodMs, rows[i].period) << i;
+        EXPECT_EQ(In(link).m_bStreamMode, rows[i].streamed) << i;
     }
     services.rateIndex = 25;  // outside the list: nothing changes
     link.COM_SetMeasureRate();
-    EXPECT_EQ(link.m_nPollPeriodMs, 3600000);
+    EXPECT_EQ(In(link).m_nPollPeriodMs, 3600000);
 }
 
 TEST(MeasuredValues, ResetMakesTheShownCopiesDifferAndOpensTheHolds) {
     CComPort link;
-    link.m_sValues.anRaw = {5, -7, 0, 1};
-    link.m_sValues.adValue[0] = -10.0;
-    link.m_sValues.adValue[1] = 3.5;
-    link.m_sValues.adTara[2] = -10.0;
+    In(link).m_sValues.anRaw = {5, -7, 0, 1};
+    In(link).m_sValues.adValue[0] = -10.0;
+    In(link).m_sValues.adValue[1] = 3.5;
+    In(link).m_sValues.adTara[2] = -10.0;
     link.COM_ResetMeasureValues();
-    const auto& v = link.m_sValues;
+    const auto& v = In(link).m_sValues;
     EXPECT_EQ(v.anRaw[1], -7) << "raw readings are cleared only on the first call";
     EXPECT_EQ(v.anRawPrev[1], -6);
     EXPECT_EQ(v.adValueShown[0], -9.0);
@@ -232,7 +233,7 @@ TEST(MeasuredValues, ResetMakesTheShownCopiesDifferAndOpensTheHolds) {
 
 TEST(SensorRecords, ResetKeepsAddressTextsAndReadResults) {
     CComPort link;
-    SENSORRECORD& r = link.m_aSensor[2];
+    SENSORRECORD& r = In(link).m_aSensor[2];
     r.byAddress = 9;
     r.byStatorId = 5;
     r.bAmxUsb = false;
@@ -264,30 +265,30 @@ TEST(SensorRecords, ResetKeepsAddressTextsAndReadResults) {
 
 TEST(CalibrationValues, ChannelRecordsAndControlFlags) {
     CComPort link;
-    link.m_sCalib[0].nAdjustGain = 32000;
-    link.m_sCalib[0].bZeroDone = true;
-    link.m_sCalib[1].nRawZero = 12;
-    link.m_sCalib[1].bNoControlCheck = true;
+    In(link).m_sCalib[0].nAdjustGain = 32000;
+    In(link).m_sCalib[0].bZeroDone = true;
+    In(link).m_sCalib[1].nRawZero = 12;
+    In(link).m_sCalib[1].bNoControlCheck = true;
     link.COM_ClearControlFlags();
     EXPECT_FALSE(link.COM_IsControlOn());
     link.COM_InitChannelRecords();
-    EXPECT_EQ(link.m_sCalib[0].nAdjustGain, 32000) << "not set by the initialisation";
-    EXPECT_FALSE(link.m_sCalib[0].bZeroDone);
-    EXPECT_EQ(link.m_sCalib[1].nRawZero, 0);
-    EXPECT_EQ(link.m_sCalib[1].dScalControl, kCalibMeanNotRead);
-    EXPECT_TRUE(link.m_sCalib[1].bNoControlCheck);
+    EXPECT_EQ(In(link).m_sCalib[0].nAdjustGain, 32000) << "not set by the initialisation";
+    EXPECT_FALSE(In(link).m_sCalib[0].bZeroDone);
+    EXPECT_EQ(In(link).m_sCalib[1].nRawZero, 0);
+    EXPECT_EQ(In(link).m_sCalib[1].dScalControl, kCalibMeanNotRead);
+    EXPECT_TRUE(In(link).m_sCalib[1].bNoControlCheck);
     EXPECT_TRUE(link.COM_IsControlOn()) << "the initialisation sets the control flags";
     link.COM_ClearControlFlags();
-    link.m_sCalib[1].bControlOn = true;
+    In(link).m_sCalib[1].bControlOn = true;
     EXPECT_TRUE(link.COM_IsControlOn());
     link.COM_ClearControlFlags();
     link.COM_SetControlFlags();
-    EXPECT_TRUE(link.m_sCalib[0].bControlOn && link.m_sCalib[1].bControlOn);
+    EXPECT_TRUE(In(link).m_sCalib[0].bControlOn && In(link).m_sCalib[1].bControlOn);
 }
 
 TEST(CalibrationValues, UncertaintyOfTheActiveCalibration) {
     CComPort link;
-    SENSORRECORD& r = link.m_aSensor[1];
+    SENSORRECORD& r = In(link).m_aSensor[1];
     r.sRotorFactoryCalib.dUncertaintyA = 0.05;
     r.sRotorFactoryCalib.dUncertaintyB = 0.07;
     r.sRotorUserCalib.dUncertaintyA = 5.0;
@@ -315,7 +316,7 @@ TEST(CalibrationValues, UncertaintyOfTheActiveCalibration) {
 
 TEST(CalibrationValues, UserCalibrationEqualToFactory) {
     CComPort link;
-    SENSORRECORD& r = link.m_aSensor[0];
+    SENSORRECORD& r = In(link).m_aSensor[0];
     r.sRotorFactoryCalib.nGainA = 32768;
     r.sRotorFactoryCalib.nNominalCountB = 10000;
     r.sRotorFactoryCalib.dUncertaintyA = 0.1;
@@ -335,7 +336,7 @@ class ScaleFactors : public testing::Test {
 protected:
     void SetUp() override {
         services.Attach(link);
-        link.m_nCountActivePorts = 1;
+        In(link).m_nCountActivePorts = 1;
         for (auto& d : services.display) {
             d.anUnitStringId[0] = 100;
             d.adUnitFactor[0] = 1.0;
@@ -347,8 +348,8 @@ protected:
             d.adUnitFactor[3] = 7.0;
             d.byQuantity = 'D';
         }
-        link.m_aSensor[0].sRotorHeader.dUpperRangeA = 500.0;
-        link.m_aSensor[0].sRotorHeader.dUpperRangeB = 20000.0;
+        In(link).m_aSensor[0].sRotorHeader.dUpperRangeA = 500.0;
+        In(link).m_aSensor[0].sRotorHeader.dUpperRangeB = 20000.0;
     }
     CComPort link;
     CLinkTestServices services;
@@ -360,9 +361,9 @@ TEST_F(ScaleFactors, RangeTimesUnitOverCount) {
     services.display[1].nNominalCount = 8000;
     services.display[1].nSelectedUnit = 1;
     services.display[0].byQuantity = 'A';  // standard unit 0
-    link.m_sValues.adScaleFactor = {9, 9, 9, 9};
+    In(link).m_sValues.adScaleFactor = {9, 9, 9, 9};
     link.COM_CalcScaleFactors(0);
-    const auto& f = link.m_sValues.adScaleFactor;
+    const auto& f = In(link).m_sValues.adScaleFactor;
     EXPECT_DOUBLE_EQ(f[0], 0.05);
     EXPECT_DOUBLE_EQ(-2000 * f[0], -100.0);
     EXPECT_DOUBLE_EQ(f[1], 20000.0 * 0.001 / 8000);
@@ -378,26 +379,26 @@ TEST_F(ScaleFactors, RawUnitsCelsiusUnknownCountAndDigitalInput) {
     services.display[1].nNominalCount = 10000;
     services.display[1].nSelectedUnit = 3;  // channel B knows no Celsius case
     link.COM_CalcScaleFactors(0);
-    EXPECT_EQ(link.m_sValues.adScaleFactor[0], 1.0);
-    EXPECT_DOUBLE_EQ(link.m_sValues.adScaleFactor[1], 20000.0 * 7.0 / 10000);
+    EXPECT_EQ(In(link).m_sValues.adScaleFactor[0], 1.0);
+    EXPECT_DOUBLE_EQ(In(link).m_sValues.adScaleFactor[1], 20000.0 * 7.0 / 10000);
 
     services.display[0].nSelectedUnit = 3;
     link.COM_CalcScaleFactors(0);
-    EXPECT_EQ(link.m_sValues.adScaleFactor[0], 0.03125);
+    EXPECT_EQ(In(link).m_sValues.adScaleFactor[0], 0.03125);
 
     services.display[0].nNominalCount = 0;
     services.display[1].nNominalCount = 0;
     link.COM_CalcScaleFactors(0);
-    EXPECT_EQ(link.m_sValues.adScaleFactor[0], 1.00000123);
-    EXPECT_EQ(link.m_sValues.adScaleFactor[1], 1.0);
+    EXPECT_EQ(In(link).m_sValues.adScaleFactor[0], 1.00000123);
+    EXPECT_EQ(In(link).m_sValues.adScaleFactor[1], 1.0);
 
     services.display[1].nNominalCount = 10000;
-    SENSORRECORD& r = link.m_aSensor[0];
+    SENSORRECORD& r = In(link).m_aSensor[0];
     r.bAmxUsb = true;
     r.bNoDigitalInput = false;
     r.byStatorId = 5;
     link.COM_CalcScaleFactors(0);
-    EXPECT_EQ(link.m_sValues.adScaleFactor[1], 1.0) << "channel B is a digital input";
+    EXPECT_EQ(In(link).m_sValues.adScaleFactor[1], 1.0) << "channel B is a digital input";
 }
 
 TEST(ScaleFactorsWithoutFrame, AreLeftForLater) {

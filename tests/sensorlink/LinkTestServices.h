@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/MovingAverage.h"
 #include "sensorlink/MultimediaTimer.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace linktest {
 
@@ -71,18 +73,20 @@ class CLinkTestServices : public ILinkFrame,
                           public ILinkInfoPane,
                           public ILinkDiagnosisPane,
                           public ILinkCalibrationPane,
-                          public ILinkDocumentation {
+                          public ILinkDocumentation,
+                          public ISampleSink {
 public:
     // Registers with the link; the measuring pane's timers 9 and 5 then act on it.
     void Attach(CComPort& link) {
         m_link = &link;
         link.COM_SetServices(Services());
+        link.COM_SetSampleSink(this);
         paneWindow.onTimer = [this](UINT_PTR id) {
             if (id == linktimer::PANE_INIT_TIMEOUT) m_link->COM_CloseUnstableConnection();
             if (id == linktimer::PANE_WATCHDOG) OnWatchdog();
             // The connection pane waits for every sensor's baud-rate acknowledgement, then restarts them.
             if (id == linktimer::CONNECTION_BAUD_ALL_WAIT) {
-                if (m_link->m_nRestartIndex < m_link->m_nCountActivePorts)
+                if (In(*m_link).m_nRestartIndex < In(*m_link).m_nCountActivePorts)
                     paneWindow.SetTimer(id, linktimer::CONNECTION_STEP_MS);
                 else
                     m_link->COM_RestartAllSensors();
@@ -155,15 +159,15 @@ public:
     }
 
     // --- displays
+    // --- the sample sink: stream samples are many, kept as values with the display countdown each
+    // one came with.
+    void OnSamples(std::span<const RawSample> batch) override {
+        for (const RawSample& sample : batch) OnSample(sample);
+    }
+    virtual void OnSample(const RawSample& sample) {
+        samples.push_back({sample.anRaw[0], sample.anRaw[1], m_link ? In(*m_link).m_nDisplayCountdown : 0});
+    }
     void UpdateDisplays(int event) override {
-        if (event == 0 && m_link) {
-            // Stream samples are many: kept as values, and the previous copy follows as the
-            // frame's value distribution keeps it.
-            ChannelValueArrays& values = m_link->m_sValues;
-            samples.push_back({values.anRaw[0], values.anRaw[1], m_link->m_nDisplayCountdown});
-            values.anRawPrev = values.anRaw;
-            return;
-        }
         calls.push_back("UpdateDisplays(" + std::to_string(event) + ")");
         if (m_link) statesAtUpdate.push_back(m_link->COM_GetZMCOMConfgFlow());
     }
@@ -194,7 +198,7 @@ public:
     }
     void OnSensorConnected(int code) override {
         calls.push_back("OnSensorConnected(" + std::to_string(code) + ")");
-        if (m_link) m_link->m_bConfigBusy = false;
+        if (m_link) In(*m_link).m_bConfigBusy = false;
         waitCursor = false;
     }
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
@@ -302,7 +306,7 @@ public:
     void OnWatchdog() {
         if (runState.bRunning) {
             if (!watchdogWarned && !runEnded) {
-                paneWindow.SetTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_link->m_nWatchdogMs));
+                paneWindow.SetTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(In(*m_link).m_nWatchdogMs));
                 watchdogWarned = true;
                 calls.push_back("WatchdogWarning");
                 return;

@@ -16,6 +16,7 @@
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -42,13 +43,7 @@ public:
             m_host->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
         };
     }
-    void UpdateDisplays(int event) override {
-        if (event == 0) {
-            samples.push_back(m_host->m_sValues.anRaw);
-            return;
-        }
-        linktest::CLinkTestServices::UpdateDisplays(event);
-    }
+    void OnSample(const RawSample& sample) override { samples.push_back(sample.anRaw); }
 
     std::vector<std::array<int, 4>> samples;
     int watchdogExpiries = 0;
@@ -67,8 +62,8 @@ protected:
         services.rateIndex = kRateIndex1000;
         host->SetAddress(0x01, 0xFF);
         host->COM_EnableSequenceRecovery(true);
-        host->m_nWatchdogMs = 800;
-        host->m_nCountActivePorts = kSensors;
+        In(*host).m_nWatchdogMs = 800;
+        In(*host).m_nCountActivePorts = kSensors;
         for (int n = 0; n < kSensors; ++n) {
             auto pm = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(n),
                                                     MultiPortDataMessage(n), true, false);
@@ -80,7 +75,7 @@ protected:
             pm->m_dcb.StopBits = ONESTOPBIT;
             pm->SetFlowControl(FLOW_NONE);
             ASSERT_TRUE(pm->Open(sim.Port(ports[n]).ComName()));
-            host->m_pPortOfSensor[n] = pm.get();
+            In(*host).m_pPortOfSensor[n] = pm.get();
             portMans.push_back(std::move(pm));
         }
     }
@@ -112,7 +107,7 @@ protected:
     void StartRun() {
         SetUpSlaves();
         ASSERT_TRUE(host->COM_StartMeasure(-1, true));
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
         ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, 3000));
     }
 
@@ -125,7 +120,7 @@ protected:
 
 TEST_F(MultiSensorLink, SlavesAcknowledgeTheirSetUpInTime) {
     SetUpSlaves();
-    EXPECT_EQ(host->m_nSlaveAckCount, kSensors - 1);
+    EXPECT_EQ(In(*host).m_nSlaveAckCount, kSensors - 1);
     EXPECT_FALSE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY));
     for (int slot = 1; slot < kSensors; ++slot) EXPECT_TRUE(sim.Port(ports[slot]).Stream().armedAsSlave);
     EXPECT_TRUE(sim.Port(ports[0]).ReceivedFrames().empty());
@@ -139,7 +134,7 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
     host->COM_Set234ToSlave();
     ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, 3000));
     EXPECT_FALSE(services.slavesReady);
-    EXPECT_EQ(host->m_nSlaveAckCount, 2);
+    EXPECT_EQ(In(*host).m_nSlaveAckCount, 2);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
               "Not all four sensors could be prepared for ");
 }
@@ -148,15 +143,16 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
 // the control signal switched on for all, every sensor reports it in that reading.
 TEST_F(MultiSensorLink, SingleReadingAndControlSignalForAllSensors) {
     host->COM_SingleShotAll(false, -1);
-    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 3000));
     EXPECT_EQ(services.CountOf("UpdateDisplays(1)"), 1);
     for (int slot = 0; slot < kSensors; ++slot) EXPECT_EQ(sim.Port(ports[slot]).ReceivedFrames().size(), 1u);
 
     ASSERT_TRUE(host->COM_SetControlOn());
     ASSERT_TRUE(PumpUntil([&] { return services.CountOf("UpdateDisplays(1)") == 2; }, 3000));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(services.controlReported);
-    for (int channel = 0; channel < kSensors; ++channel) EXPECT_TRUE(host->m_abControlReportedMulti[channel]);
+    for (int channel = 0; channel < kSensors; ++channel)
+        EXPECT_TRUE(In(*host).m_abControlReportedMulti[channel]);
 }
 
 // Four sensors for ten seconds: every sample carries a reading of each, taken at the same moment
@@ -164,7 +160,7 @@ TEST_F(MultiSensorLink, SingleReadingAndControlSignalForAllSensors) {
 TEST_F(MultiSensorLink, FourSensorsStreamInStepForTenSeconds) {
     StartRun();
     PumpFor(10000);
-    EXPECT_TRUE(host->m_bMeasureRunning);
+    EXPECT_TRUE(In(*host).m_bMeasureRunning);
     EXPECT_EQ(services.watchdogExpiries, 0);
     host->COM_StopMeasure();
     ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
@@ -187,8 +183,8 @@ TEST_F(MultiSensorLink, FourSensorsStreamInStepForTenSeconds) {
 TEST_F(MultiSensorLink, SensorOutOfStepStopsEveryPort) {
     StartRun();
     sim.Port(ports[2]).CorruptNextRecordCounter();
-    ASSERT_TRUE(PumpUntil([&] { return host->m_nCountActivePorts == 1; }, 3000));
-    EXPECT_FALSE(host->m_bMeasureRunning);
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nCountActivePorts == 1; }, 3000));
+    EXPECT_FALSE(In(*host).m_bMeasureRunning);
     EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, 2000));
 }
 
@@ -214,9 +210,9 @@ TEST_F(MultiSensorLink, UnpluggedPortEndsTheRunThroughTheWatchdog) {
 // pane refreshes its list.
 TEST_F(MultiSensorLink, RestartOfAllSensors) {
     ASSERT_TRUE(host->COM_RestartAllSensors());
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZMX_RESTART_ALL_SENSORS);
-    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
-    EXPECT_EQ(host->m_nRestartIndex, kSensors);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZMX_RESTART_ALL_SENSORS);
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_EQ(In(*host).m_nRestartIndex, kSensors);
     for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 1u);
     EXPECT_TRUE(PumpUntil([&] { return Fired(linktimer::CONNECTION_REFRESH_LIST); }, 3000));
 }
@@ -224,11 +220,11 @@ TEST_F(MultiSensorLink, RestartOfAllSensors) {
 // A new baud rate goes into every sensor's operation block; after the last acknowledgement all of
 // them restart, once.
 TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
-    host->m_nCountActivePorts = 3;
+    In(*host).m_nCountActivePorts = 3;
     ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrateAll(16));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZMX_NEW_BAUDRATE_ALL);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZMX_NEW_BAUDRATE_ALL);
     EXPECT_TRUE(services.waitCursor);
-    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 8000));
     for (int n = 0; n < 3; ++n) {
         const auto blocks = sim.Port(ports[n]).WrittenBlocks();
         ASSERT_EQ(blocks.size(), 1u) << n;
@@ -236,7 +232,7 @@ TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
         EXPECT_TRUE(blocks[0].sumsValid);
         EXPECT_TRUE(blocks[0].accepted);
         EXPECT_EQ(sim.Port(ports[n]).Counters().restarts, 1u) << n;
-        EXPECT_EQ(host->m_aSensor[n].sStatorOperation.byBaudCode, 16);
+        EXPECT_EQ(In(*host).m_aSensor[n].sStatorOperation.byBaudCode, 16);
     }
     EXPECT_TRUE(sim.Port(ports[3]).WrittenBlocks().empty());
     // The pane's waiting timer does not start a second restart.
@@ -265,8 +261,8 @@ TEST_F(MultiSensorLink, ARequestToASilentSensorTimesOut) {
         EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
                   std::vector<std::string>{plat::LoadStringOrEmpty(static_cast<UINT>(
                       5000 + CComPort::TEXT_WRITE_NOT_CONFIRMED + services.languageOffset))});
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-        EXPECT_FALSE(host->m_bConfigBusy);
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_FALSE(In(*host).m_bConfigBusy);
         EXPECT_FALSE(services.waitCursor);
         EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::CONNECTION_BAUD_ALL_WAIT));
     }
@@ -309,14 +305,14 @@ protected:
         services.rateIndex = kRateIndex1000;
         host->SetAddress(0x01, 0xFF);
         host->COM_EnableSequenceRecovery(true);
-        host->m_nWatchdogMs = 800;
+        In(*host).m_nWatchdogMs = 800;
         // The search found the interface's four ports, the grouping coloured their rows.
-        host->m_nPortCount = kSensors + 1;
+        In(*host).m_nPortCount = kSensors + 1;
         services.portList.rows.resize(kSensors + 1);
         services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
         const std::array<int, kSensors> index{2, 1, 4, 3};
         for (int n = 0; n < kSensors; ++n) {
-            PORTENTRY& entry = host->m_aPortEntry[static_cast<std::size_t>(n)];
+            PORTENTRY& entry = In(*host).m_aPortEntry[static_cast<std::size_t>(n)];
             entry.strName = sim.Port(ports[n]).ComName();
             entry.nBaudrate = 230400;
             entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(index[n]);
@@ -329,13 +325,13 @@ protected:
             plat::LoadStringOrEmpty(static_cast<UINT>(5000 + text + services.languageOffset));
     }
     void Reactivate() {
-        host->m_nCountActivePorts = 0;
-        host->m_nCurrentSensor = 0;
-        host->m_nLastReactivatedEntry = -1;
-        host->m_nLastFoundEntry = 3;  // the entry the search found last; cleared once all slots are done
+        In(*host).m_nCountActivePorts = 0;
+        In(*host).m_nCurrentSensor = 0;
+        In(*host).m_nLastReactivatedEntry = -1;
+        In(*host).m_nLastFoundEntry = 3;  // the entry the search found last; cleared once all slots are done
         host->SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
-        ASSERT_TRUE(PumpUntil([&] { return host->m_nLastFoundEntry == -1; }, 10000));
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, 10000));
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
 
     sensorsim::CSensorSim sim;
@@ -347,16 +343,16 @@ protected:
 TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
     for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
     Reactivate();
-    EXPECT_EQ(host->m_nCountActivePorts, kSensors);
-    EXPECT_EQ(host->m_nSensorsInUse, kSensors);
-    ASSERT_TRUE(host->m_pPort);
-    EXPECT_EQ(host->m_pPort.get(), host->m_pPortOfSensor[0]);
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors);
+    EXPECT_EQ(In(*host).m_nSensorsInUse, kSensors);
+    ASSERT_TRUE(In(*host).m_pPort);
+    EXPECT_EQ(In(*host).m_pPort.get(), In(*host).m_pPortOfSensor[0]);
     for (int n = 0; n < kSensors; ++n) {
-        ASSERT_NE(host->m_pPortOfSensor[n], nullptr) << n;
-        EXPECT_EQ(host->m_aPortEntry[static_cast<std::size_t>(n)].nState, PORT_STATE_ACTIVE);
+        ASSERT_NE(In(*host).m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_EQ(In(*host).m_aPortEntry[static_cast<std::size_t>(n)].nState, PORT_STATE_ACTIVE);
     }
-    EXPECT_EQ(host->m_strActivePort, sim.Port(ports[0]).ComName());
-    EXPECT_EQ(host->m_anSensorChannel, (std::array<int, 4>{1, 0, 3, 2}));
+    EXPECT_EQ(In(*host).m_strActivePort, sim.Port(ports[0]).ComName());
+    EXPECT_EQ(In(*host).m_anSensorChannel, (std::array<int, 4>{1, 0, 3, 2}));
     EXPECT_TRUE(PumpUntil(
         [&] {
             const auto& f = services.paneWindow.fired;
@@ -388,21 +384,21 @@ TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
     CPortManGui holder(host->GetSafeHwnd(), MultiPortEventMessage(3), MultiPortDataMessage(3), true, false);
     ASSERT_TRUE(holder.Open(sim.Port(ports[2]).ComName()));
     Reactivate();
-    EXPECT_EQ(host->m_nCountActivePorts, kSensors - 1);
-    EXPECT_EQ(host->m_aPortEntry[2].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors - 1);
+    EXPECT_EQ(In(*host).m_aPortEntry[2].nState, PORT_STATE_NO_ANSWER);
     EXPECT_NE(services.portList.GetItemText(2, 6),
               plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset)));
     const std::array<int, 3> opened{0, 1, 3};
     for (int slot = 0; slot < kSensors - 1; ++slot) {
         SCOPED_TRACE(slot);
         const auto entry = static_cast<std::size_t>(opened[static_cast<std::size_t>(slot)]);
-        EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
-        ASSERT_NE(host->m_pPortOfSensor[slot], nullptr);
-        EXPECT_EQ(
-            host->m_pPortOfSensor[slot]->GetStatusText().rfind(host->m_aPortEntry[entry].strName + " ", 0),
-            0u);
+        EXPECT_EQ(In(*host).m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+        ASSERT_NE(In(*host).m_pPortOfSensor[slot], nullptr);
+        EXPECT_EQ(In(*host).m_pPortOfSensor[slot]->GetStatusText().rfind(
+                      In(*host).m_aPortEntry[entry].strName + " ", 0),
+                  0u);
     }
-    EXPECT_EQ(host->m_pPortOfSensor[kSensors - 1], nullptr);
+    EXPECT_EQ(In(*host).m_pPortOfSensor[kSensors - 1], nullptr);
     holder.Close(false);
 }
 
@@ -411,7 +407,7 @@ TEST_F(MultiSensorReactivation, OnlyOnePortOpenedIsReported) {
     ShowRow(0, 125);
     for (int n = 1; n < kSensors; ++n) services.portList.rows[static_cast<std::size_t>(n)][6] = "-";
     Reactivate();
-    EXPECT_EQ(host->m_nCountActivePorts, 1);
+    EXPECT_EQ(In(*host).m_nCountActivePorts, 1);
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
     EXPECT_EQ(
         testsupport::ScriptedDialogs().ShownBoxes()[0].text.rfind("TRQ has detected a device IF-USB3.", 0),
@@ -424,20 +420,20 @@ TEST_F(MultiSensorReactivation, OnlyOnePortOpenedIsReported) {
 TEST_F(MultiSensorReactivation, GroupedPortsAfterTheSearchAreAllOpened) {
     for (int n = 0; n < kSensors; ++n) {
         ShowRow(n, 126);
-        host->m_aPortEntry[static_cast<std::size_t>(n)].nState = PORT_STATE_AVAILABLE;
+        In(*host).m_aPortEntry[static_cast<std::size_t>(n)].nState = PORT_STATE_AVAILABLE;
     }
     services.multiportGroups = 1;
-    host->m_nReselectEntry = -1;
-    host->m_nLastFoundEntry = 0;
+    In(*host).m_nReselectEntry = -1;
+    In(*host).m_nLastFoundEntry = 0;
     host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
-    ASSERT_TRUE(PumpUntil([&] { return host->m_nLastFoundEntry == -1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, 10000));
     EXPECT_TRUE(services.Called("ShowMultiportAssignment(-1,0)"));
-    EXPECT_EQ(host->m_anGroupOfSensor, (std::array<int, 4>{1, -1, -1, -1}));
-    EXPECT_EQ(host->m_nReselectEntry, 0);
-    EXPECT_EQ(host->m_nCountActivePorts, kSensors);
+    EXPECT_EQ(In(*host).m_anGroupOfSensor, (std::array<int, 4>{1, -1, -1, -1}));
+    EXPECT_EQ(In(*host).m_nReselectEntry, 0);
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors);
     const std::string active = plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset));
     for (int n = 0; n < kSensors; ++n) {
-        EXPECT_NE(host->m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_NE(In(*host).m_pPortOfSensor[n], nullptr) << n;
         EXPECT_EQ(services.portList.GetItemText(n, 6), active) << n;
     }
 }
@@ -448,15 +444,15 @@ TEST_F(MultiSensorReactivation, ChosenPortOutsideTheGroupOpensAlone) {
     for (int n = 1; n < kSensors; ++n) ShowRow(n, 126);
     services.multiportGroups = 1;
     services.groupedEntries = {1, 2, 3};
-    host->m_nReselectEntry = 0;
-    host->m_iZMCOMConfgFlow = ZM_4xS_SINGLE_SHOT;
+    In(*host).m_nReselectEntry = 0;
+    In(*host).m_iZMCOMConfgFlow = ZM_4xS_SINGLE_SHOT;
     host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
-    ASSERT_TRUE(PumpUntil([&] { return host->m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
-    EXPECT_EQ(host->m_nCountActivePorts, 1);
-    EXPECT_EQ(host->m_nSensorsInUse, 1);
-    ASSERT_TRUE(host->m_pPort);
-    EXPECT_EQ(host->m_aPortEntry[0].nState, PORT_STATE_ACTIVE);
-    EXPECT_EQ(host->m_pPortOfSensor[1], nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_EQ(In(*host).m_nCountActivePorts, 1);
+    EXPECT_EQ(In(*host).m_nSensorsInUse, 1);
+    ASSERT_TRUE(In(*host).m_pPort);
+    EXPECT_EQ(In(*host).m_aPortEntry[0].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(In(*host).m_pPortOfSensor[1], nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/DialogService.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,7 +25,7 @@ protected:
         services.Attach(link);
         link.SetAddress(0x01, 0xFF);
         link.COM_EnableSequenceRecovery(true);
-        link.m_nCountActivePorts = 2;
+        In(link).m_nCountActivePorts = 2;
     }
     void Receive(int slot, const std::string& bytes) {
         link.COM_OnReceiveMultiPort(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), slot);
@@ -34,17 +35,17 @@ protected:
     // starts nothing, so the fixture takes the start's steps itself.
     void Start() {
         services.runState.bRunning = true;
-        link.m_iZMCOMConfgFlow = ZM_4xS_START_SSOSM;
+        In(link).m_iZMCOMConfgFlow = ZM_4xS_START_SSOSM;
         link.COM_StartStreamMulti();
-        link.m_bMeasureRunning = true;
+        In(link).m_bMeasureRunning = true;
         testsupport::ScriptedDialogs().Clear();
     }
     // ... and the master has acknowledged the start.
     void Streaming() {
         Start();
-        ASSERT_EQ(link.m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
+        ASSERT_EQ(In(link).m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
         Receive(0, kAck);
-        ASSERT_TRUE(link.m_bStreaming);
+        ASSERT_TRUE(In(link).m_bStreaming);
     }
     const std::deque<int>& Queue(int slot) { return link.COM_GetMultiStream().GetPort(slot).anQueue; }
 
@@ -60,15 +61,15 @@ TEST_F(MultiSensorReceive, EmptyReceptionsAndStrayBytesDoNotDisturb) {
     // Far more than a record's leftover while streaming: decoded as far as it goes, never fatal.
     Receive(1, Record(0, 1) + Record(1, 2) + Record(2, 3) + "\x03\x00");
     EXPECT_EQ(Queue(1).size(), 3u);
-    EXPECT_TRUE(link.m_bMeasureRunning);
+    EXPECT_TRUE(In(link).m_bMeasureRunning);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
 TEST_F(MultiSensorReceive, SlaveAcknowledgingFirstIsAProtocolError) {
     Start();
     Receive(1, kAck);
-    EXPECT_FALSE(link.m_bMeasureRunning);
-    EXPECT_FALSE(link.m_bStreaming);
+    EXPECT_FALSE(In(link).m_bMeasureRunning);
+    EXPECT_FALSE(In(link).m_bStreaming);
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text,
               "Protocol error: can't find a source for the beginn of Measure");
@@ -79,7 +80,7 @@ TEST_F(MultiSensorReceive, SlaveAcknowledgingFirstIsAProtocolError) {
 
 // With the test ramp on, the readings are replaced by a count per port.
 TEST_F(MultiSensorReceive, TestRampCountsThroughTheRecords) {
-    link.m_bTestRamp = true;
+    In(link).m_bTestRamp = true;
     Streaming();
     Receive(1, Record(0, 500) + Record(1, 500) + Record(2, 500) + Record(3, 500) + Record(4, 500) +
                    Record(5, 500) + Record(6, 500));
@@ -94,13 +95,13 @@ TEST_F(MultiSensorReceive, TestRampCountsThroughTheRecords) {
 TEST_F(MultiSensorReceive, AvailablePortsShareOneSerialNumber) {
     EXPECT_TRUE(link.COM_AllAvailablePortsShareSerial());
     for (int i : {3, 5, 9}) {
-        link.m_aPortEntry[i].nState = PORT_STATE_AVAILABLE;
-        link.m_aPortEntry[i].sSensor.sStatorHeader.nSerialNumber = 777001;
+        In(link).m_aPortEntry[i].nState = PORT_STATE_AVAILABLE;
+        In(link).m_aPortEntry[i].sSensor.sStatorHeader.nSerialNumber = 777001;
     }
-    link.m_aPortEntry[4].nState = PORT_STATE_NO_ANSWER;
-    link.m_aPortEntry[4].sSensor.sStatorHeader.nSerialNumber = 5;
+    In(link).m_aPortEntry[4].nState = PORT_STATE_NO_ANSWER;
+    In(link).m_aPortEntry[4].sSensor.sStatorHeader.nSerialNumber = 5;
     EXPECT_TRUE(link.COM_AllAvailablePortsShareSerial());
-    link.m_aPortEntry[9].sSensor.sStatorHeader.nSerialNumber = 777002;
+    In(link).m_aPortEntry[9].sSensor.sStatorHeader.nSerialNumber = 777002;
     EXPECT_FALSE(link.COM_AllAvailablePortsShareSerial());
 }
 
@@ -116,7 +117,7 @@ TEST_F(MultiSensorReceive, RunEndedStopsTheHandOverAndDropsLaterReceptions) {
 
     services.runEnded = true;
     Receive(1, Record(1, 21) + Record(2, 22) + Record(3, 23));
-    EXPECT_TRUE(link.m_bMultiRunEnded);
+    EXPECT_TRUE(In(link).m_bMultiRunEnded);
     EXPECT_EQ(Queue(1).size(), 1u);
     EXPECT_EQ(link.COM_GetMultiStream().GetPort(1).byExpected, 4);
     Receive(0, Record(2, 12));
@@ -145,16 +146,16 @@ TEST_F(MultiSensorReceive, StrictCounterFailureStoresTheStopTime) {
     Receive(0, Record(0, 1));
     EXPECT_EQ(services.runStopTime, 0);
     Receive(1, Record(5, 1));
-    EXPECT_FALSE(link.m_bMeasureRunning);
+    EXPECT_FALSE(In(link).m_bMeasureRunning);
     EXPECT_GE(services.runStopTime, before);
     EXPECT_LE(services.runStopTime, before + 60);
     // A tolerant check that loses the sequence falls back to one port without a stop time.
     services.runStopTime = 0;
     link.COM_EnableSequenceRecovery(true);
-    link.m_nCountActivePorts = 2;
+    In(link).m_nCountActivePorts = 2;
     Streaming();
     Receive(1, Record(9, 1));
-    EXPECT_EQ(link.m_nCountActivePorts, 1);
+    EXPECT_EQ(In(link).m_nCountActivePorts, 1);
     EXPECT_EQ(services.runStopTime, 0);
 }
 
@@ -164,36 +165,36 @@ TEST_F(MultiSensorReceive, SensorIndexMapFollowsTheColouredRowsOfTheActivePorts)
     const LinkRgb green{0, 200, 0};
     services.portList.backgrounds.assign(8, green);
     auto activate = [this](int entry, int index) {
-        link.m_aPortEntry[static_cast<std::size_t>(entry)].nState = PORT_STATE_ACTIVE;
-        link.m_aPortEntry[static_cast<std::size_t>(entry)].sSensor.sStatorHeader.bySensorIndex =
+        In(link).m_aPortEntry[static_cast<std::size_t>(entry)].nState = PORT_STATE_ACTIVE;
+        In(link).m_aPortEntry[static_cast<std::size_t>(entry)].sSensor.sStatorHeader.bySensorIndex =
             static_cast<std::uint8_t>(index);
     };
     activate(2, 3);
     activate(5, 1);
     activate(7, 2);
-    link.m_aPortEntry[4].nState = PORT_STATE_AVAILABLE;  // not active: no slot
-    link.m_nCountActivePorts = 3;
-    link.m_nCurrentSensor = 2;
+    In(link).m_aPortEntry[4].nState = PORT_STATE_AVAILABLE;  // not active: no slot
+    In(link).m_nCountActivePorts = 3;
+    In(link).m_nCurrentSensor = 2;
     link.COM_BuildSensorIndexMap();
-    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{2, 0, 1, 3}));
-    EXPECT_EQ(link.m_anChannelSensor, (std::array<int, 4>{1, 2, 0, 3}));
-    EXPECT_EQ(link.m_nCurrentSensor, 0);
+    EXPECT_EQ(In(link).m_anSensorChannel, (std::array<int, 4>{2, 0, 1, 3}));
+    EXPECT_EQ(In(link).m_anChannelSensor, (std::array<int, 4>{1, 2, 0, 3}));
+    EXPECT_EQ(In(link).m_nCurrentSensor, 0);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
     // White rows take no part: too few sensors remain to be ordered, and the map stays the identity.
     services.portList.backgrounds[5] = LinkRgb{};
     link.COM_BuildSensorIndexMap();
-    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(In(link).m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
     // An index outside 1 to 4 is reported, and the map is the identity.
     services.portList.backgrounds[5] = green;
     activate(7, 5);
-    link.m_nCurrentSensor = 2;
+    In(link).m_nCurrentSensor = 2;
     link.COM_BuildSensorIndexMap();
-    EXPECT_EQ(link.m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
-    EXPECT_EQ(link.m_anChannelSensor, (std::array<int, 4>{0, 1, 2, 3}));
-    EXPECT_EQ(link.m_nCurrentSensor, 2);
+    EXPECT_EQ(In(link).m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(In(link).m_anChannelSensor, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(In(link).m_nCurrentSensor, 2);
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text,
               "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the "

@@ -6,6 +6,7 @@
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/ComPort.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
 namespace {
@@ -14,9 +15,9 @@ class PortRows : public testing::Test {
 protected:
     void SetUp() override {
         services.Attach(link);
-        link.m_strPortStatus = "OffLine";
+        In(link).m_strPortStatus = "OffLine";
         for (int i = 0; i < 3; ++i) {
-            PORTENTRY& entry = link.m_aPortEntry[i];
+            PORTENTRY& entry = In(link).m_aPortEntry[i];
             entry.strName = "COM" + std::to_string(i + 1) + "   Port " + std::to_string(i + 1);
             entry.nState = PORT_STATE_AVAILABLE;
             entry.sSensor.sStatorHeader.nSerialNumber = i == 1 ? 0 : 1000u + static_cast<unsigned>(i);
@@ -34,19 +35,19 @@ TEST_F(PortRows, ActivationAndReleaseByRowAndByName) {
     EXPECT_TRUE(link.COM_FillPortListTexts(2, "", 1));
     EXPECT_EQ(Cell(2, 4), "1002");
     EXPECT_EQ(Cell(2, 6), Text(125));
-    EXPECT_EQ(link.m_aPortEntry[2].nState, PORT_STATE_ACTIVE);
-    EXPECT_EQ(link.m_aSensor[0].sStatorHeader.nSerialNumber, 1002u);
+    EXPECT_EQ(In(link).m_aPortEntry[2].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(In(link).m_aSensor[0].sStatorHeader.nSerialNumber, 1002u);
     EXPECT_TRUE(services.Called("UpdateChannelTables(0,1)"));
 
     EXPECT_TRUE(link.COM_FillPortListTexts(-1, "COM3   Port 3", 2));
     EXPECT_EQ(Cell(2, 6), Text(126));
-    EXPECT_EQ(link.m_aPortEntry[2].nState, PORT_STATE_AVAILABLE);
+    EXPECT_EQ(In(link).m_aPortEntry[2].nState, PORT_STATE_AVAILABLE);
 
     EXPECT_TRUE(link.COM_FillPortListTexts(-1, "COM2   Port 2", 1));
     EXPECT_EQ(Cell(1, 4), "n.a.") << "no serial number";
     EXPECT_TRUE(link.COM_FillPortListTexts(1, "", 0));
     EXPECT_EQ(Cell(1, 6), Text(126));
-    EXPECT_EQ(link.m_aPortEntry[1].nState, PORT_STATE_AVAILABLE);
+    EXPECT_EQ(In(link).m_aPortEntry[1].nState, PORT_STATE_AVAILABLE);
 }
 
 TEST_F(PortRows, NamesThatNoRowHasAndModesThatDoNotExist) {
@@ -56,20 +57,20 @@ TEST_F(PortRows, NamesThatNoRowHasAndModesThatDoNotExist) {
     EXPECT_TRUE(link.COM_FillPortListTexts(-1, "COM9   Elsewhere", 3));
     EXPECT_FALSE(link.COM_FillPortListTexts(0, "", 3));
     EXPECT_EQ(services.portList.rows, rowsBefore);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(link.m_aPortEntry[i].nState, PORT_STATE_AVAILABLE);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(In(link).m_aPortEntry[i].nState, PORT_STATE_AVAILABLE);
 }
 
 TEST_F(PortRows, ActivationsFillTheSensorRecordsInTurn) {
-    link.m_nCountActivePorts = 3;
+    In(link).m_nCountActivePorts = 3;
     for (int i = 0; i < 3; ++i) {
-        services.portList.SetItemText(i, 0, link.COM_MakePortDisplayName(link.m_aPortEntry[i].strName));
+        services.portList.SetItemText(i, 0, link.COM_MakePortDisplayName(In(link).m_aPortEntry[i].strName));
         EXPECT_TRUE(link.COM_FillPortListTexts(i, "", 1));
-        EXPECT_EQ(link.m_aSensor[i].sStatorHeader.nSerialNumber,
-                  link.m_aPortEntry[i].sSensor.sStatorHeader.nSerialNumber);
+        EXPECT_EQ(In(link).m_aSensor[i].sStatorHeader.nSerialNumber,
+                  In(link).m_aPortEntry[i].sSensor.sStatorHeader.nSerialNumber);
     }
-    link.m_aPortEntry[0].sSensor.sStatorHeader.nSerialNumber = 4242;
+    In(link).m_aPortEntry[0].sSensor.sStatorHeader.nSerialNumber = 4242;
     EXPECT_TRUE(link.COM_FillPortListTexts(0, "", 1));
-    EXPECT_EQ(link.m_aSensor[0].sStatorHeader.nSerialNumber, 4242u) << "the fourth fills record 0 again";
+    EXPECT_EQ(In(link).m_aSensor[0].sStatorHeader.nSerialNumber, 4242u) << "the fourth fills record 0 again";
 }
 
 TEST_F(PortRows, DisplayNamesOfTheMakersInterfacesSplitBackToTheirOwnEntries) {
@@ -95,11 +96,11 @@ TEST_F(PortRows, OnlyTheKnownBaudRatesAreTaken) {
 
 TEST_F(PortRows, AChosenPortThatCannotBeOpenedIsNotShownActive) {
     link.COM_CreatePortMan(nullptr);
-    PORTENTRY& entry = link.m_aPortEntry[0];
+    PORTENTRY& entry = In(link).m_aPortEntry[0];
     entry.strName = "COM250   Gone";
     entry.nBaudrate = 115200;
     EXPECT_EQ(link.COM_ActivateSelectedPort(0, entry.strName, 0, entry.nState), PORT_STATE_NO_ANSWER);
-    EXPECT_NE(link.m_strActivePort, entry.strName);
+    EXPECT_NE(In(link).m_strActivePort, entry.strName);
     EXPECT_NE(link.COM_GetZMCOMConfgFlow(), ZM_START_INIT) << "no initialisation on a closed port";
     // Entries already known as unanswering or unsupported are left as they are.
     EXPECT_EQ(link.COM_ActivateSelectedPort(0, entry.strName, 0, PORT_STATE_NOT_SUPPORTED),

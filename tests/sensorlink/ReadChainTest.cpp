@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ChainExpect.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SimWire.h"
@@ -58,19 +59,19 @@ protected:
 
 TEST_F(ReadChainTest, StatusEightBlocksAndOneReadingFillTheRecordAndEndTheInitialisation) {
     services.display[0].nNominalCount = 20000;
-    host.m_nCountActivePorts = 1;  // a port is open: the first reading is shown
+    In(host).m_nCountActivePorts = 1;  // a port is open: the first reading is shown
     EXPECT_FALSE(host.COM_StartInit()) << "no port: the request is not written";
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT);
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_INIT_TIMEOUT));
     AnswerChain();
     EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::PANE_INIT_TIMEOUT));
-    EXPECT_TRUE(host.m_bConfigBusy);
+    EXPECT_TRUE(In(host).m_bConfigBusy);
     EXPECT_EQ(host.GetLastCommand(), 'A') << "the chain ends with one reading";
-    EXPECT_EQ(host.m_aSensor[0], linktest::ExpectedRecord(profile));
-    EXPECT_EQ(host.m_strBlockRtUserCalib, Text(sensorsim::BlockAnswerFrame(profile, 0x82, 1)));
-    EXPECT_EQ(host.m_strBlockStSoftwareConfig, Text(sensorsim::BlockAnswerFrame(profile, 0x03, 1)));
+    EXPECT_EQ(In(host).m_aSensor[0], linktest::ExpectedRecord(profile));
+    EXPECT_EQ(In(host).m_strBlockRtUserCalib, Text(sensorsim::BlockAnswerFrame(profile, 0x82, 1)));
+    EXPECT_EQ(In(host).m_strBlockStSoftwareConfig, Text(sensorsim::BlockAnswerFrame(profile, 0x03, 1)));
     // Known values of the profile, as a check on the test's own decoding.
-    const SENSORRECORD& r = host.m_aSensor[0];
+    const SENSORRECORD& r = In(host).m_aSensor[0];
     EXPECT_EQ(r.sStatorHeader.nSerialNumber, 123456u);
     EXPECT_EQ(r.sStatorHardware.nPulsesPerRevolution, 360u);
     EXPECT_EQ(r.sStatorOperation.byBaudCode, 16);
@@ -81,19 +82,19 @@ TEST_F(ReadChainTest, StatusEightBlocksAndOneReadingFillTheRecordAndEndTheInitia
     EXPECT_TRUE(r.sStatorSoftwareConfig.bBlockRead);
     EXPECT_TRUE(services.Called("ApplySoftwareScalingUnit(0)"));
     EXPECT_TRUE(services.Called("UpdateChannelTables(0,1)"));
-    EXPECT_NE(host.m_sValues.adScaleFactor[0], 1.00000123) << "scale factors computed";
+    EXPECT_NE(In(host).m_sValues.adScaleFactor[0], 1.00000123) << "scale factors computed";
 
     services.calls.clear();
     Feed(Reading(0xFF, 0xFE, 0x00, 0x07, 1));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_EQ(host.m_sValues.anRaw[0], -2);
-    EXPECT_EQ(host.m_sValues.anRaw[1], 7);
-    EXPECT_EQ(host.m_anRawWord[0], 0x8010);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_sValues.anRaw[0], -2);
+    EXPECT_EQ(In(host).m_sValues.anRaw[1], 7);
+    EXPECT_EQ(In(host).m_anRawWord[0], 0x8010);
     EXPECT_TRUE(services.controlReported);
-    EXPECT_TRUE(host.m_bRawAnswered);
-    EXPECT_EQ(host.m_nCountActivePorts, 1);
+    EXPECT_TRUE(In(host).m_bRawAnswered);
+    EXPECT_EQ(In(host).m_nCountActivePorts, 1);
     EXPECT_TRUE(services.sensorInitialised);
-    EXPECT_TRUE(host.m_bConfigDone);
+    EXPECT_TRUE(In(host).m_bConfigDone);
     for (const char* call : {"UpdateDisplays(2)", "SetRefreshOnShow", "OnSensorConnected(0)",
                              "EndSearchProgress", "EndProgress", "ClearBaudChangeFlag"})
         EXPECT_TRUE(services.Called(call)) << call;
@@ -105,11 +106,11 @@ TEST_F(ReadChainTest, StatusEightBlocksAndOneReadingFillTheRecordAndEndTheInitia
     // One sensor found: the connection ends through frame timer 15.
     EXPECT_TRUE(services.waitCursor);
     ASSERT_TRUE(host.IsTimerArmed(linktimer::FRAME_CONNECTION_END));
-    host.m_iZMCOMConfgFlow = ZM_SINGLE_SHOT;
+    In(host).m_iZMCOMConfgFlow = ZM_SINGLE_SHOT;
     clock.Advance(20);
     EXPECT_TRUE(services.Called("SetViewBarTitles"));
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::SETTINGS_REFRESH));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
 }
 
 TEST_F(ReadChainTest, ARefusedSoftwareConfigurationIsSkipped) {
@@ -118,8 +119,8 @@ TEST_F(ReadChainTest, ARefusedSoftwareConfigurationIsSkipped) {
     AnswerChain();
     EXPECT_FALSE(services.Called("UpdateDisplays(2)")) << "no port counted active yet";
     EXPECT_EQ(host.GetLastCommand(), 'A');
-    EXPECT_EQ(host.m_aSensor[0], linktest::ExpectedRecord(profile));
-    EXPECT_FALSE(host.m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
+    EXPECT_EQ(In(host).m_aSensor[0], linktest::ExpectedRecord(profile));
+    EXPECT_FALSE(In(host).m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
 }
 
 TEST_F(ReadChainTest, DerivedFieldsOfTheStatorBlocks) {
@@ -135,27 +136,27 @@ TEST_F(ReadChainTest, DerivedFieldsOfTheStatorBlocks) {
         wire::SealBlock(profile.blocks[1]);
         profile.blocks[2][7] = c.address;
         wire::SealBlock(profile.blocks[2]);
-        host.m_iZMCOMConfgFlow = ZM_START_INIT;
+        In(host).m_iZMCOMConfgFlow = ZM_START_INIT;
         host.ReadConfig(nullptr, 0x01);
         Feed(wire::Stuff(sensorsim::BlockAnswerFrame(profile, 0x01, 1)));
         Feed(wire::Stuff(sensorsim::BlockAnswerFrame(profile, 0x02, 1)));
-        EXPECT_EQ(host.m_aSensor[0].sStatorHardware.nHardwareOptionClass, c.optionClass) << int(c.option);
-        EXPECT_EQ(host.m_aSensor[0].sStatorOperation.byAddress, c.storedAddress) << int(c.address);
+        EXPECT_EQ(In(host).m_aSensor[0].sStatorHardware.nHardwareOptionClass, c.optionClass) << int(c.option);
+        EXPECT_EQ(In(host).m_aSensor[0].sStatorOperation.byAddress, c.storedAddress) << int(c.address);
     }
 }
 
 TEST_F(ReadChainTest, SoftwareConfigurationFlags) {
     profile.blocks[3][1] = 1;  // marker: scaling on
     wire::SealBlock(profile.blocks[3]);
-    host.m_iZMCOMConfgFlow = ZM_START_INIT;
+    In(host).m_iZMCOMConfgFlow = ZM_START_INIT;
     host.ReadConfig(nullptr, 0x03);
     Feed(Block(0x03));
-    const StatorSoftwareConfigContent& config = host.m_aSensor[0].sStatorSoftwareConfig;
+    const StatorSoftwareConfigContent& config = In(host).m_aSensor[0].sStatorSoftwareConfig;
     EXPECT_TRUE(config.bScalingOn);
     EXPECT_TRUE(config.bBlockValid);
     // The same block with broken block sums: not valid, and the scaling stays as it was.
     profile.blocks[3][30] ^= 0x01;
-    host.m_iZMCOMConfgFlow = ZM_START_INIT;
+    In(host).m_iZMCOMConfgFlow = ZM_START_INIT;
     host.ReadConfig(nullptr, 0x03);
     Feed(Block(0x03));
     EXPECT_TRUE(config.bScalingOn);
@@ -164,7 +165,7 @@ TEST_F(ReadChainTest, SoftwareConfigurationFlags) {
     // A valid block without the marker switches the scaling off.
     profile.blocks[3][1] = 0;
     wire::SealBlock(profile.blocks[3]);
-    host.m_iZMCOMConfgFlow = ZM_START_INIT;
+    In(host).m_iZMCOMConfgFlow = ZM_START_INIT;
     host.ReadConfig(nullptr, 0x03);
     Feed(Block(0x03));
     EXPECT_FALSE(config.bScalingOn);
@@ -180,93 +181,93 @@ TEST_F(ReadChainTest, StatusAnswerOutsideTheChain) {
     EXPECT_EQ(host.GetLastCommand(), 'D');
 
     // The diagnosis page's status request updates the status and returns to idle.
-    host.m_aSensor[0].byStatorId = 0;
-    host.m_iZMCOMConfgFlow = ZM_GET_STATUS_LONG;
+    In(host).m_aSensor[0].byStatorId = 0;
+    In(host).m_iZMCOMConfgFlow = ZM_GET_STATUS_LONG;
     host.ReadStatusLong(nullptr);
     Feed(status);
-    EXPECT_EQ(host.m_aSensor[0].byStatorId, 5);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_aSensor[0].byStatorId, 5);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_EQ(host.GetLastCommand(), 'B');
 }
 
 TEST_F(ReadChainTest, ConnectionCheckOfASearchCandidate) {
     // The search's check takes the answer already decoded: the candidate keeps rate and address.
-    host.m_nSearchIndex = 2;
-    host.m_aPortEntry[2].strName = "COM17   Simulated";
-    host.m_nBaudrate = 230400;
-    host.m_aSensor[0].byAddress = 1;
+    In(host).m_nSearchIndex = 2;
+    In(host).m_aPortEntry[2].strName = "COM17   Simulated";
+    In(host).m_nBaudrate = 230400;
+    In(host).m_aSensor[0].byAddress = 1;
     host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
-    host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
-    host.m_strReceiveCOM = "stored answer";
+    In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+    In(host).m_strReceiveCOM = "stored answer";
     host.ZMCOMConfg_AnalyseStatusLong();
-    EXPECT_EQ(host.m_aPortEntry[2].nBaudrate, 230400);
-    EXPECT_EQ(host.m_anComBaudrate[17], 230400);
-    EXPECT_EQ(host.m_aPortEntry[2].byAddress, 1);
+    EXPECT_EQ(In(host).m_aPortEntry[2].nBaudrate, 230400);
+    EXPECT_EQ(In(host).m_anComBaudrate[17], 230400);
+    EXPECT_EQ(In(host).m_aPortEntry[2].byAddress, 1);
     EXPECT_EQ(host.GetAddress0(), 1);
     EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER));
-    EXPECT_EQ(host.m_strReceiveCOM, "stored answer") << "not read again";
+    EXPECT_EQ(In(host).m_strReceiveCOM, "stored answer") << "not read again";
     // A COM number beyond the table writes nothing.
-    host.m_aPortEntry[2].strName = "COM300   Simulated";
+    In(host).m_aPortEntry[2].strName = "COM300   Simulated";
     host.ZMCOMConfg_AnalyseStatusLong();
-    EXPECT_EQ(host.m_anComBaudrate[254], -3);
+    EXPECT_EQ(In(host).m_anComBaudrate[254], -3);
 }
 
 TEST_F(ReadChainTest, SingleReadings) {
     services.swConfigOpen = true;
     host.COM_SingleShotAll(true, -1);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
     Feed(Reading(0xFF, 0xFE, 0x80, 0x00, 0));
-    EXPECT_EQ(host.m_sValues.anRaw[0], -2);
-    EXPECT_EQ(host.m_sValues.anRaw[1], -32768);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_sValues.anRaw[0], -2);
+    EXPECT_EQ(In(host).m_sValues.anRaw[1], -32768);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_EQ(services.statesAtUpdate, std::vector<int>{ZM_START_MEASURE_SOSM});
     EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
     EXPECT_TRUE(services.Called("ShowReadValue(-2,-32768)"));
-    EXPECT_FALSE(host.m_bShowReadingInSwConfig);
+    EXPECT_FALSE(In(host).m_bShowReadingInSwConfig);
 
     // On a sensor with a digital input, reading B is that input.
-    SENSORRECORD& r = host.m_aSensor[0];
+    SENSORRECORD& r = In(host).m_aSensor[0];
     r.bAmxUsb = true;
     r.bNoDigitalInput = false;
     r.byStatorId = 5;
     for (const auto& [high, low, input] : {std::tuple{0x80, 0x00, 0}, {0x00, 0x00, 1}, {0x7F, 0xFF, 1}}) {
         host.COM_SingleShot();
         Feed(Reading(0, 1, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), 0));
-        EXPECT_EQ(host.m_sValues.anRaw[1], input);
+        EXPECT_EQ(In(host).m_sValues.anRaw[1], input);
     }
     EXPECT_EQ(services.CountOf("ShowReadValue(-2,-32768)"), 1) << "shown only when asked for";
 
     // Idle: the reading is dispatched but not decoded.
-    host.m_sValues.anRaw[0] = 99;
+    In(host).m_sValues.anRaw[0] = 99;
     Feed(Reading(0, 1, 0, 0, 0));
-    EXPECT_EQ(host.m_sValues.anRaw[0], 99);
+    EXPECT_EQ(In(host).m_sValues.anRaw[0], 99);
 }
 
 TEST_F(ReadChainTest, MoreThanOneSensorOnTheBusIsReportedAtTheEnd) {
-    host.m_nActiveEntry = 2;
-    host.m_aPortEntry[2].strName = "COM7   Bus";
-    host.m_aPortEntry[2].abyAnswerValid = {1, 1};
+    In(host).m_nActiveEntry = 2;
+    In(host).m_aPortEntry[2].strName = "COM7   Bus";
+    In(host).m_aPortEntry[2].abyAnswerValid = {1, 1};
     host.COM_StartInit();
     AnswerChain();
     Feed(Reading(0, 0, 0, 0, 0));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6359) + " \"COM7   Bus\" " + plat::LoadStringOrEmpty(6360));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE) << "the initialisation completes all the same";
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE) << "the initialisation completes all the same";
 }
 
 TEST_F(ReadChainTest, EndOfConnectionWithSeveralSensors) {
-    host.m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-    host.m_nSensorsFound = 2;
+    In(host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    In(host).m_nSensorsFound = 2;
     services.interfacePorts = 2;
-    host.m_bConfigDone = true;
+    In(host).m_bConfigDone = true;
     host.ZMCOMConfg_ScheduleConnectionEnd();
-    EXPECT_FALSE(host.m_bConfigDone);
+    EXPECT_FALSE(In(host).m_bConfigDone);
     ASSERT_TRUE(host.IsTimerArmed(linktimer::FRAME_END_PORT_SEARCH));
     EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_CONNECTION_END));
     clock.Advance(100);
     EXPECT_TRUE(services.Called("DetectMultiportDevices"));
 
-    host.m_nMultiportDetectionOff = 1;
+    In(host).m_nMultiportDetectionOff = 1;
     host.ZMCOMConfg_ScheduleConnectionEnd();
     EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_CONNECTION_END));
 }
@@ -276,12 +277,12 @@ TEST_F(ReadChainTest, EndOfConnectionWithSeveralSensors) {
 TEST_F(ReadChainTest, AnUnansweredStatusIsAskedForOnceMoreThenTheConnectionCountsAsUnstable) {
     host.COM_StartInit();
     clock.Advance(100);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT) << "asked once more";
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT) << "asked once more";
     clock.Advance(999);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT) << "the second wait is a full answer time-out";
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT) << "the second wait is a full answer time-out";
     EXPECT_TRUE(Boxes().empty());
     clock.Advance(1);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(services.Called("OnSensorDetached"));
     EXPECT_FALSE(services.waitCursor);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -293,7 +294,7 @@ TEST_F(ReadChainTest, ALateStatusWithinTheRetryIsTaken) {
     clock.Advance(600);
     Feed(Status());
     clock.Advance(500);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT);
     EXPECT_EQ(host.GetBlockNumber(), 0x00);
     // The answer to the repeated request comes after it and is passed over; the read goes on.
     Feed(Status());
@@ -308,16 +309,16 @@ TEST_F(ReadChainTest, ASensorThatStopsAnsweringMidChainLeavesTheLinkIdleWithAMes
     AnswerChain(3);  // status and blocks 0 to 2 answered; block 3 is not
     EXPECT_EQ(host.GetBlockNumber(), 0x03);
     clock.Advance(999);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT);
     EXPECT_FALSE(host.COM_IsSensorReady()) << "closing the program waits";
     clock.Advance(1);
     EXPECT_EQ(host.GetBlockNumber(), 0x03) << "the same block asked for again";
     EXPECT_TRUE(Boxes().empty());
     clock.Advance(1000);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(host.COM_IsSensorReady());
-    EXPECT_FALSE(host.m_bConfigBusy);
-    EXPECT_EQ(host.MAIN_FKTPTR, nullptr);
+    EXPECT_FALSE(In(host).m_bConfigBusy);
+    EXPECT_EQ(In(host).MAIN_FKTPTR, nullptr);
     EXPECT_TRUE(services.Called("OnSensorDetached"));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(5950));
@@ -331,7 +332,7 @@ TEST_F(ReadChainTest, AnAnswerToTheRepeatedRequestLetsTheChainGoOn) {
     Feed(Block(0x81));
     clock.Advance(1500);
     EXPECT_EQ(host.GetBlockNumber(), 0x82);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT) << "the new request has its own time";
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT) << "the new request has its own time";
     EXPECT_TRUE(Boxes().empty());
     // The original answer arriving late as well is dropped.
     Feed(Block(0x81));
@@ -349,19 +350,19 @@ TEST_F(ReadChainTest, ARestartOfTheSensorMidChainRestartsTheRead) {
     EXPECT_EQ(host.GetLastCommand(), 'B');
     AnswerChain();
     Feed(Reading(0, 0, 0, 0, 0));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ReadChainTest, ASearchCandidateThatStopsAnsweringMovesTheSearchOn) {
-    host.m_nSearchIndex = 3;
-    host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+    In(host).m_nSearchIndex = 3;
+    In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
     host.ReadConfig(nullptr, 0x00);
     Feed(Block(0x00));
     EXPECT_TRUE(services.Called("StepProgress(0)"));
     EXPECT_EQ(host.GetBlockNumber(), 0x01);
     clock.Advance(2000);
-    EXPECT_EQ(host.m_aPortEntry[3].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(In(host).m_aPortEntry[3].nState, PORT_STATE_NO_ANSWER);
     EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_PORT));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -369,7 +370,7 @@ TEST_F(ReadChainTest, ASearchCandidateThatStopsAnsweringMovesTheSearchOn) {
 TEST_F(ReadChainTest, ATimeOutAfterTheChainMovedOnDoesNothing) {
     host.COM_StartInit();
     AnswerChain(1);
-    host.m_iZMCOMConfgFlow = ZM_STOP_MEASURE;  // something else took over
+    In(host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;  // something else took over
     clock.Advance(3000);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(services.Called("OnSensorDetached"));

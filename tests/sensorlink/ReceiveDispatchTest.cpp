@@ -10,6 +10,7 @@
 #include "platform/DialogService.h"
 #include "ports/PortMan.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorProfile.h"
@@ -37,7 +38,7 @@ std::string Text(const Bytes& b) {
 // A link host whose handler slot can hold a stand-in that records the text it is run on.
 class CProbeHost : public CLinkHost {
 public:
-    void Probe() { probed.push_back(m_strReceiveCOM); }
+    void Probe() { probed.push_back(In(*this).m_strReceiveCOM); }
     static ResponseHandler ProbeHandler() { return static_cast<ResponseHandler>(&CProbeHost::Probe); }
     std::vector<std::string> probed;
 };
@@ -53,7 +54,7 @@ protected:
         host.COM_OnReceive(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
     }
     void Expect(int state, std::uint8_t command, int blockNumber = -1) {
-        host.m_iZMCOMConfgFlow = state;
+        In(host).m_iZMCOMConfgFlow = state;
         if (command == 'D')
             host.ReadConfig(nullptr, static_cast<std::uint8_t>(blockNumber));
         else if (command == 'B')
@@ -75,21 +76,21 @@ protected:
 
 TEST_F(ReceiveTest, StreamStatesHandTheRawTextToTheStreamDecoder) {
     for (int state : {3, 12}) {
-        host.m_strReceiveCOM.clear();
-        host.m_iZMCOMConfgFlow = state;
-        host.MAIN_FKTPTR = CProbeHost::ProbeHandler();
+        In(host).m_strReceiveCOM.clear();
+        In(host).m_iZMCOMConfgFlow = state;
+        In(host).MAIN_FKTPTR = CProbeHost::ProbeHandler();
         // Before the start acknowledgement anything else at the head is thrown away, frames too.
         Feed(kHello + kAck);
-        EXPECT_TRUE(host.m_strReceiveCOM.empty()) << state;
+        EXPECT_TRUE(In(host).m_strReceiveCOM.empty()) << state;
         EXPECT_TRUE(host.probed.empty()) << state;
-        EXPECT_TRUE(host.MAIN_FKTPTR == &CComPort::COM_DecodeMeasureStream) << state;
-        EXPECT_TRUE(host.ZMCOMC_PREV == &CComPort::COM_DecodeMeasureStream) << state;
+        EXPECT_TRUE(In(host).MAIN_FKTPTR == &CComPort::COM_DecodeMeasureStream) << state;
+        EXPECT_TRUE(In(host).ZMCOMC_PREV == &CComPort::COM_DecodeMeasureStream) << state;
     }
 }
 
 TEST_F(ReceiveTest, ControlStatesInTheStreamRunTheStoredHandlerOnTheRawText) {
-    host.m_iZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
-    host.MAIN_FKTPTR = CProbeHost::ProbeHandler();
+    In(host).m_iZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
+    In(host).MAIN_FKTPTR = CProbeHost::ProbeHandler();
     Feed(Bytes{0x07});
     Feed(kAck);
     ASSERT_EQ(host.probed.size(), 2u) << "on every reception, however short";
@@ -97,29 +98,29 @@ TEST_F(ReceiveTest, ControlStatesInTheStreamRunTheStoredHandlerOnTheRawText) {
 }
 
 TEST_F(ReceiveTest, DiscardingStatesEmptyTheTextFromThreeBytesOn) {
-    host.m_iZMCOMConfgFlow = ZM_CNFG_NEW_BAUDRATE_IS_SETTED;
+    In(host).m_iZMCOMConfgFlow = ZM_CNFG_NEW_BAUDRATE_IS_SETTED;
     Feed(Bytes{0x02, 0x40});
-    EXPECT_EQ(host.m_strReceiveCOM.size(), 2u);
+    EXPECT_EQ(In(host).m_strReceiveCOM.size(), 2u);
     Feed(Bytes{0x01});
-    EXPECT_TRUE(host.m_strReceiveCOM.empty());
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
 
-    host.m_iZMCOMConfgFlow = ZM_CNFG_NEW_LOW_PASS_IS_SETTED;
-    host.m_bConfigBusy = true;
+    In(host).m_iZMCOMConfgFlow = ZM_CNFG_NEW_LOW_PASS_IS_SETTED;
+    In(host).m_bConfigBusy = true;
     Feed(kHello);
-    EXPECT_TRUE(host.m_strReceiveCOM.empty());
-    EXPECT_FALSE(host.m_bConfigBusy);
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
+    EXPECT_FALSE(In(host).m_bConfigBusy);
 }
 
 TEST_F(ReceiveTest, IdleStateCutsFramesButRunsNoHandler) {
-    host.m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    In(host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     Feed(kHello);
-    EXPECT_EQ(host.m_strReceiveCOM, Text(kHello)) << "the hello waits at the head for a command";
-    EXPECT_EQ(host.MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseHello);
+    EXPECT_EQ(In(host).m_strReceiveCOM, Text(kHello)) << "the hello waits at the head for a command";
+    EXPECT_EQ(In(host).MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseHello);
 }
 
 TEST_F(ReceiveTest, ShortReceptionsWhileWaitingForARestartAreLoggedNotSleptOn) {
     services.logOn = true;
-    host.m_iZMCOMConfgFlow = ZM_SET_NEW_USERCALIB;
+    In(host).m_iZMCOMConfgFlow = ZM_SET_NEW_USERCALIB;
     Feed(Bytes{0x02, 0x06, 0xFF});
     ASSERT_EQ(services.logEntries.size(), 1u);
     EXPECT_EQ(services.logEntries[0],
@@ -135,28 +136,28 @@ TEST_F(ReceiveTest, ShortReceptionsWhileWaitingForARestartAreLoggedNotSleptOn) {
 // never answered at.
 TEST_F(ReceiveTest, AProbeAnswerAfterItsTimeOutIsNotTakenForTheNextProbe) {
     plat::CManualClockScope clock;
-    PORTENTRY& entry = host.m_aPortEntry[0];
+    PORTENTRY& entry = In(host).m_aPortEntry[0];
     entry.strName = "COM5   Serial";
     entry.nState = PORT_STATE_TO_CHECK;
     entry.nBaudrate = -1;
-    host.m_nPortCount = 1;
-    host.m_nSearchIndex = 0;
-    host.m_nBaudrate = 115200;
-    host.m_anSearchBaudList = {230400};
-    host.m_nSearchAttempt = -1;
+    In(host).m_nPortCount = 1;
+    In(host).m_nSearchIndex = 0;
+    In(host).m_nBaudrate = 115200;
+    In(host).m_anSearchBaudList = {230400};
+    In(host).m_nSearchAttempt = -1;
     Expect(ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES, 'B');
     host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
     clock.Advance(200);
     EXPECT_EQ(entry.nState, PORT_STATE_NO_ANSWER);
-    EXPECT_EQ(host.m_nBaudrate, 230400) << "the next rate is up";
+    EXPECT_EQ(In(host).m_nBaudrate, 230400) << "the next rate is up";
     EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_RATE));
 
     Feed(Status());  // the answer at 115200
     clock.Advance(20);
     EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_CHECK));
-    EXPECT_NE(host.m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED);
-    EXPECT_EQ(host.m_nPortAnswerCount[0], 0);
-    EXPECT_EQ(host.m_nSensorsFound, 0);
+    EXPECT_NE(In(host).m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED);
+    EXPECT_EQ(In(host).m_nPortAnswerCount[0], 0);
+    EXPECT_EQ(In(host).m_nSensorsFound, 0);
     EXPECT_EQ(entry.nState, PORT_STATE_NO_ANSWER);
     EXPECT_EQ(entry.nBaudrate, -1);
     EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_RATE)) << "the search goes on as it was";
@@ -164,16 +165,16 @@ TEST_F(ReceiveTest, AProbeAnswerAfterItsTimeOutIsNotTakenForTheNextProbe) {
 
 TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
     for (int entry : {2, 1}) {
-        host.m_nSearchIndex = entry;
-        host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
+        In(host).m_nSearchIndex = entry;
+        In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
         host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
         Feed(Bytes(42, 0x11));
-        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES);
-        EXPECT_EQ(host.m_strReceiveCOM.size(), 6u) << "stray bytes are dropped between receptions";
+        EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES);
+        EXPECT_EQ(In(host).m_strReceiveCOM.size(), 6u) << "stray bytes are dropped between receptions";
         Feed(Bytes(37, 0x11));
-        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-        EXPECT_TRUE(host.m_strReceiveCOM.empty());
-        EXPECT_EQ(host.m_aPortEntry[entry].nState, PORT_STATE_NOT_SUPPORTED);
+        EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
+        EXPECT_EQ(In(host).m_aPortEntry[entry].nState, PORT_STATE_NOT_SUPPORTED);
         EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER));
         EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_PORT)) << "the search goes on";
         host.KillTimer(linktimer::FRAME_SEARCH_NEXT_PORT);
@@ -210,41 +211,41 @@ TEST_F(ReceiveTest, DispatcherChoosesTheHandlerByCommandAndBlock) {
         {0x00, 'D', 0x83, Block(0x83), &CComPort::ZMCOMConfg_AnalyseReadConfigRtOperation},
     };
     for (const Case& c : cases) {
-        host.m_strReceiveCOM = Text(c.frame);
+        In(host).m_strReceiveCOM = Text(c.frame);
         Expect(c.state, c.expected, c.block);
         ASSERT_TRUE(host.ZMCOMConfg_ExtractFrame()) << int(c.expected) << "/" << c.block;
-        EXPECT_EQ(host.MAIN_FKTPTR, c.handler) << int(c.expected) << "/" << c.block;
+        EXPECT_EQ(In(host).MAIN_FKTPTR, c.handler) << int(c.expected) << "/" << c.block;
     }
     // Single readings in states 1, 22 and 27 go to the read-in handler, which is also the fallback.
     for (int state : {1, 22, 27}) {
-        host.m_strReceiveCOM = Text(reading);
+        In(host).m_strReceiveCOM = Text(reading);
         Expect(state, 'A');
         ASSERT_TRUE(host.ZMCOMConfg_ExtractFrame());
-        EXPECT_EQ(host.MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseReadRawInit) << state;
-        EXPECT_EQ(host.ZMCOMC_PREV, &CComPort::ZMCOMConfg_AnalyseReadRawInit) << state;
+        EXPECT_EQ(In(host).MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseReadRawInit) << state;
+        EXPECT_EQ(In(host).ZMCOMC_PREV, &CComPort::ZMCOMConfg_AnalyseReadRawInit) << state;
     }
     // A hello keeps the handler it interrupts as the one to fall back to.
-    host.m_strReceiveCOM = Text(kHello);
+    In(host).m_strReceiveCOM = Text(kHello);
     Expect(5, 'B');
-    host.MAIN_FKTPTR = CProbeHost::ProbeHandler();
+    In(host).MAIN_FKTPTR = CProbeHost::ProbeHandler();
     ASSERT_TRUE(host.ZMCOMConfg_ExtractFrame());
-    EXPECT_EQ(host.MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseHello);
-    EXPECT_EQ(host.ZMCOMC_PREV, CProbeHost::ProbeHandler());
+    EXPECT_EQ(In(host).MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseHello);
+    EXPECT_EQ(In(host).ZMCOMC_PREV, CProbeHost::ProbeHandler());
     EXPECT_EQ(host.GetLastCommand(), 0x40);
     EXPECT_EQ(host.GetExpectedLength(), 8);
 }
 
 TEST_F(ReceiveTest, ABlockOtherThanTheOneAskedForIsDroppedUnstored) {
     Expect(ZM_START_INIT, 'D', 0x02);
-    host.MAIN_FKTPTR = nullptr;
-    const SENSORRECORD before = host.m_aSensor[0];
+    In(host).MAIN_FKTPTR = nullptr;
+    const SENSORRECORD before = In(host).m_aSensor[0];
     Feed(Block(0x03));
-    EXPECT_EQ(host.m_aSensor[0], before);
+    EXPECT_EQ(In(host).m_aSensor[0], before);
     EXPECT_EQ(host.COM_GetDroppedFrames(), 1u);
-    EXPECT_TRUE(host.m_strReceiveCOM.empty()) << "a late duplicate does not block the head";
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty()) << "a late duplicate does not block the head";
     // The block asked for is still taken.
     Feed(Block(0x02));
-    EXPECT_EQ(host.m_aSensor[0].sStatorOperation.nReadResult, 0);
+    EXPECT_EQ(In(host).m_aSensor[0].sStatorOperation.nReadResult, 0);
     EXPECT_EQ(host.GetBlockNumber(), 0x03) << "and the chain asks for the next block";
 }
 
@@ -259,29 +260,29 @@ TEST_F(ReceiveTest, StuffedAnswersSplitAtEveryPositionAreTakenOnlyWhenComplete) 
     SENSORRECORD expected;
     ASSERT_TRUE(host.DecodeStatusLong(Text(sensorsim::StatusAnswerFrame(profile)), expected));
     for (std::size_t split = 1; split < status.size(); ++split) {
-        host.m_aSensor[0] = SENSORRECORD{};
-        host.m_strReceiveCOM.clear();
+        In(host).m_aSensor[0] = SENSORRECORD{};
+        In(host).m_strReceiveCOM.clear();
         Expect(ZM_GET_STATUS_LONG, 'B');
         Feed(Bytes(status.begin(), status.begin() + static_cast<long>(split)));
-        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_GET_STATUS_LONG) << split;
+        EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_GET_STATUS_LONG) << split;
         Feed(Bytes(status.begin() + static_cast<long>(split), status.end()));
-        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE) << split;
-        EXPECT_EQ(host.m_aSensor[0], expected) << split;
-        EXPECT_TRUE(host.m_strReceiveCOM.empty()) << split;
+        EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE) << split;
+        EXPECT_EQ(In(host).m_aSensor[0], expected) << split;
+        EXPECT_TRUE(In(host).m_strReceiveCOM.empty()) << split;
     }
     StatorOperationContent operation;
     ASSERT_EQ(host.TalSend_ReadBlockGetContentStatorOperation(
                   Text(sensorsim::BlockAnswerFrame(profile, 2, 2)), operation),
               0);
     for (std::size_t split = 1; split < block.size(); ++split) {
-        host.m_aSensor[0] = SENSORRECORD{};
-        host.m_strReceiveCOM.clear();
+        In(host).m_aSensor[0] = SENSORRECORD{};
+        In(host).m_strReceiveCOM.clear();
         Expect(ZM_START_INIT, 'D', 0x02);
         Feed(Bytes(block.begin(), block.begin() + static_cast<long>(split)));
-        EXPECT_EQ(host.m_aSensor[0].sStatorOperation.nReadResult, 0) << "untouched: " << split;
+        EXPECT_EQ(In(host).m_aSensor[0].sStatorOperation.nReadResult, 0) << "untouched: " << split;
         Feed(Bytes(block.begin() + static_cast<long>(split), block.end()));
-        EXPECT_EQ(host.m_aSensor[0].sStatorOperation, operation) << split;
-        EXPECT_EQ(host.m_strBlockStOperation, Text(sensorsim::BlockAnswerFrame(profile, 2, 2))) << split;
+        EXPECT_EQ(In(host).m_aSensor[0].sStatorOperation, operation) << split;
+        EXPECT_EQ(In(host).m_strBlockStOperation, Text(sensorsim::BlockAnswerFrame(profile, 2, 2))) << split;
         EXPECT_EQ(host.GetBlockNumber(), 0x03) << split;
     }
     EXPECT_EQ(host.COM_GetDroppedFrames(), 0u);
@@ -294,19 +295,19 @@ TEST_F(ReceiveTest, SeveralAnswersInOneReceptionAreAllTaken) {
     const Bytes first = wire::Stuff(wire::BuildFrame('B', 0xFF, 0, data));
     const Bytes second = wire::Stuff(wire::BuildFrame('B', 0xFF, 1, data));
     ASSERT_GT(first.size() + second.size(), 42u) << "stuffed: more bytes than two answers on the wire";
-    host.m_nSearchIndex = 4;
+    In(host).m_nSearchIndex = 4;
     Expect(ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES, 'B');
     Feed(first + second);
     EXPECT_TRUE(host.COM_HasBothStatusAnswers(4));
-    EXPECT_EQ(host.m_nPortAnswerCount[4], 2);
+    EXPECT_EQ(In(host).m_nPortAnswerCount[4], 2);
     EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_CHECK));
 
     // Bytes behind a block answer stay for the next one.
     Expect(ZM_START_INIT, 'D', 0x00);
-    host.m_strReceiveCOM.clear();
+    In(host).m_strReceiveCOM.clear();
     Feed(Block(0x00) + Bytes{0x02, 0x44, 0xFF});
-    EXPECT_EQ(host.m_strReceiveCOM, Text(Bytes{0x02, 0x44, 0xFF}));
-    EXPECT_EQ(host.m_aSensor[0].sStatorHeader.nSerialNumber, 123456u);
+    EXPECT_EQ(In(host).m_strReceiveCOM, Text(Bytes{0x02, 0x44, 0xFF}));
+    EXPECT_EQ(In(host).m_aSensor[0].sStatorHeader.nSerialNumber, 123456u);
 }
 
 TEST_F(ReceiveTest, NoiseBeforeAndBetweenFramesIsDroppedAndCounted) {
@@ -321,14 +322,14 @@ TEST_F(ReceiveTest, NoiseBeforeAndBetweenFramesIsDroppedAndCounted) {
     const Bytes falseHeads = {0x02, 0x42, 0x00, 0x02, 0x42, 0x17, 0x02, 0x06, 0x02};
     Expect(ZM_GET_STATUS_LONG, 'B');
     Feed(noise(50) + falseHeads + Status() + noise(30));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_EQ(host.m_aSensor[0].byStatorId, profile.statorId);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_aSensor[0].byStatorId, profile.statorId);
     EXPECT_GT(host.COM_GetDroppedBytes(), 40u);
 
-    host.m_strReceiveCOM.clear();
+    In(host).m_strReceiveCOM.clear();
     Expect(ZM_START_INIT, 'D', 0x80);
     Feed(noise(20) + Block(0x80));
-    EXPECT_EQ(host.m_aSensor[0].sRotorHeader.nReadResult, 0);
+    EXPECT_EQ(In(host).m_aSensor[0].sRotorHeader.nReadResult, 0);
     EXPECT_EQ(host.GetBlockNumber(), 0x81);
 }
 
@@ -337,31 +338,31 @@ TEST_F(ReceiveTest, AFrameFailingItsCheckIsDroppedAndTheNextOneTaken) {
     broken[broken.size() - 1] ^= 0x01;
     Expect(ZM_GET_STATUS_LONG, 'B');
     Feed(broken);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_GET_STATUS_LONG) << "nothing decoded";
-    EXPECT_EQ(host.m_aSensor[0].byStatorId, 0);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_GET_STATUS_LONG) << "nothing decoded";
+    EXPECT_EQ(In(host).m_aSensor[0].byStatorId, 0);
     EXPECT_EQ(host.COM_GetDroppedFrames(), 1u);
     Feed(Status());
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_EQ(host.m_aSensor[0].byStatorId, profile.statorId);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_aSensor[0].byStatorId, profile.statorId);
 }
 
 TEST_F(ReceiveTest, ShortAndHeadlessTexts) {
     // Five bytes of a status answer in state 1: no head yet, nothing happens, the bytes stay.
     Expect(ZM_START_INIT, 'B');
-    host.MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    In(host).MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseStatusLong;
     const Bytes status = Status();
     Feed(Bytes(status.begin(), status.begin() + 5));
-    EXPECT_EQ(host.m_strReceiveCOM.size(), 5u);
-    EXPECT_EQ(host.MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_EQ(In(host).m_strReceiveCOM.size(), 5u);
+    EXPECT_EQ(In(host).MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseStatusLong);
 
     // Ten bytes without a start byte shrink to their last six.
-    host.m_strReceiveCOM.clear();
-    host.m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    In(host).m_strReceiveCOM.clear();
+    In(host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     Feed(Bytes{1, 2 + 1, 4, 5, 6, 7, 8, 9, 10, 11});
-    EXPECT_EQ(host.m_strReceiveCOM, Text(Bytes{6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(In(host).m_strReceiveCOM, Text(Bytes{6, 7, 8, 9, 10, 11}));
 
     // A negative acknowledgement of five bytes waits for the rest.
-    host.m_strReceiveCOM.clear();
+    In(host).m_strReceiveCOM.clear();
     Expect(ZM_START_INIT, 'D', 0x03);
     Feed(Bytes(kNakRefused.begin(), kNakRefused.begin() + 5));
     EXPECT_EQ(host.GetBlockNumber(), 0x03);
@@ -370,38 +371,38 @@ TEST_F(ReceiveTest, ShortAndHeadlessTexts) {
 }
 
 TEST_F(ReceiveTest, AFloodingPeerCannotGrowTheTextWithoutBound) {
-    host.m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    In(host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     Feed(kHello);  // stays at the head in the idle state
     const Bytes chunk(4096, 0x55);
     for (int i = 0; i < 40; ++i) Feed(chunk);
-    EXPECT_LE(host.m_strReceiveCOM.size(), CComPort::RECEIVE_TEXT_MAX);
+    EXPECT_LE(In(host).m_strReceiveCOM.size(), CComPort::RECEIVE_TEXT_MAX);
 }
 
 // --- Hello, acknowledgement and negative acknowledgement by state ----------------------------------
 
 TEST_F(ReceiveTest, HelloByState) {
     Expect(ZM_START_INIT, 'D', 0x02);
-    host.MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    In(host).MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseStatusLong;
     Feed(kHello);
     EXPECT_EQ(host.GetLastCommand(), 'B') << "the initialisation waits for the status again";
     EXPECT_EQ(host.GetExpectedLength(), 21);
-    EXPECT_TRUE(host.m_strReceiveCOM.empty());
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
 
-    host.m_iZMCOMConfgFlow = ZM_RESTART_SENSOR;
+    In(host).m_iZMCOMConfgFlow = ZM_RESTART_SENSOR;
     Feed(kHello);
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_SINGLE_SHOT) << "then one reading of every sensor";
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT) << "then one reading of every sensor";
 
     for (int state : {18, 19, 20, 21, 23, 24, 33, 34, 43, 44, 46}) {
-        host.m_iZMCOMConfgFlow = state;
-        host.m_strReceiveCOM.clear();
+        In(host).m_iZMCOMConfgFlow = state;
+        In(host).m_strReceiveCOM.clear();
         Feed(kHello);
-        EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_INIT) << state;
-        EXPECT_EQ(host.MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseStatusLong) << state;
+        EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_INIT) << state;
+        EXPECT_EQ(In(host).MAIN_FKTPTR, &CComPort::ZMCOMConfg_AnalyseStatusLong) << state;
         EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_INIT_TIMEOUT)) << state;
     }
 
-    host.m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
+    In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED;
     services.waitCursor = true;
     Feed(kHello);
     EXPECT_TRUE(services.Called("ShowNoSensorFound"));
@@ -435,31 +436,31 @@ TEST_F(ReceiveTest, AcknowledgementByState) {
     };
     for (const Row& r : rows) {
         services.calls.clear();
-        host.m_strReceiveCOM.clear();
-        host.m_iZMCOMConfgFlow = r.state;
-        host.m_strBlockStSoftwareConfigNew = "new frame";
+        In(host).m_strReceiveCOM.clear();
+        In(host).m_iZMCOMConfgFlow = r.state;
+        In(host).m_strBlockStSoftwareConfigNew = "new frame";
         Feed(kAck);
-        EXPECT_EQ(host.m_iZMCOMConfgFlow, r.stateAfter) << r.state;
+        EXPECT_EQ(In(host).m_iZMCOMConfgFlow, r.stateAfter) << r.state;
         if (*r.call) {
             EXPECT_TRUE(services.Called(r.call)) << r.state << " " << r.call;
         }
         if (r.frameTimer) {
             EXPECT_TRUE(host.IsTimerArmed(r.frameTimer)) << r.state;
         }
-        EXPECT_EQ(host.m_strReceiveCOM.empty(), r.consumed) << r.state;
+        EXPECT_EQ(In(host).m_strReceiveCOM.empty(), r.consumed) << r.state;
         if (r.consumed) {
-            EXPECT_EQ(host.MAIN_FKTPTR, nullptr) << r.state;
+            EXPECT_EQ(In(host).MAIN_FKTPTR, nullptr) << r.state;
         }
     }
     // The restarting states asked for a restart.
-    host.m_iZMCOMConfgFlow = ZM_USERCALIB_ACTIVATE;
+    In(host).m_iZMCOMConfgFlow = ZM_USERCALIB_ACTIVATE;
     Feed(kAck);
     EXPECT_EQ(host.GetLastCommand(), 'K');
     // Software-configuration writes take the new frame once acknowledged.
-    host.m_iZMCOMConfgFlow = ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS;
-    host.m_strBlockStSoftwareConfigNew = "written frame";
+    In(host).m_iZMCOMConfgFlow = ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS;
+    In(host).m_strBlockStSoftwareConfigNew = "written frame";
     Feed(kAck);
-    EXPECT_EQ(host.m_strBlockStSoftwareConfig, "written frame");
+    EXPECT_EQ(In(host).m_strBlockStSoftwareConfig, "written frame");
 }
 
 // An acknowledgement that arrives after its write stopped waiting for it, during a polled run: it
@@ -469,14 +470,14 @@ TEST_F(ReceiveTest, ALateAcknowledgementDoesNotHideTheReadingsOfAPolledRun) {
     Expect(ZM_SINGLE_SHOT, 'A');
     Feed(kAck + reading);
     EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_TRUE(host.m_strReceiveCOM.empty());
-    EXPECT_EQ(host.m_sValues.anRaw[0], 5);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
+    EXPECT_EQ(In(host).m_sValues.anRaw[0], 5);
 
     services.calls.clear();
     Expect(ZM_SINGLE_SHOT, 'A');
     Feed(kAck);
-    EXPECT_TRUE(host.m_strReceiveCOM.empty());
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
     EXPECT_EQ(host.GetLastCommand(), 'A') << "still waiting for the reading";
     Feed(reading);
     EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
@@ -486,41 +487,41 @@ TEST_F(ReceiveTest, AcknowledgementOfTheControlSignal) {
     plat::CManualClockScope clock;
     // Outside an adjustment: the state is shown and one reading follows 150 ms later.
     host.COM_SetControlFlags();
-    host.m_iZMCOMConfgFlow = ZM_SET_CTRL_ON;
+    In(host).m_iZMCOMConfgFlow = ZM_SET_CTRL_ON;
     Feed(kAck);
     EXPECT_EQ(services.runState.nControlSignal, 1);
     EXPECT_TRUE(services.Called("UpdateControlLed"));
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_SET_CTRL_ON);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_SET_CTRL_ON);
     clock.Advance(149);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_SET_CTRL_ON);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_SET_CTRL_ON);
     clock.Advance(1);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
 
     // During an adjustment: switching on starts the control-value read-in...
     host.COM_ClearControlFlags();
-    host.m_iZMCOMConfgFlow = ZM_SET_CTRL_ON;
+    In(host).m_iZMCOMConfgFlow = ZM_SET_CTRL_ON;
     Feed(kAck);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_READ_RAW_CALIB_INIT);
-    EXPECT_EQ(host.m_nCalibStep, 2);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_READ_RAW_CALIB_INIT);
+    EXPECT_EQ(In(host).m_nCalibStep, 2);
     EXPECT_TRUE(services.mmTimer.IsRunning());
     services.mmTimer.Stop();
     // ... switching off the zero-point read-in, or closes the zero-point dialog once that is known.
-    host.m_iZMCOMConfgFlow = ZM_SET_CTRL_OFF;
+    In(host).m_iZMCOMConfgFlow = ZM_SET_CTRL_OFF;
     Feed(kAck);
     EXPECT_EQ(services.runState.nControlSignal, 0);
-    EXPECT_EQ(host.m_nCalibStep, 0);
+    EXPECT_EQ(In(host).m_nCalibStep, 0);
     services.mmTimer.Stop();
-    host.m_sCalib[1].bZeroDone = true;
-    host.m_iZMCOMConfgFlow = ZM_SET_CTRL_OFF;
+    In(host).m_sCalib[1].bZeroDone = true;
+    In(host).m_iZMCOMConfgFlow = ZM_SET_CTRL_OFF;
     Feed(kAck);
     EXPECT_TRUE(services.Called("StartZeroPointCloseTimer"));
 
     // In the stream: the stream starts anew.
-    host.m_iZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
-    host.m_strReceiveCOM.clear();
-    host.MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseAck;
+    In(host).m_iZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
+    In(host).m_strReceiveCOM.clear();
+    In(host).MAIN_FKTPTR = &CComPort::ZMCOMConfg_AnalyseAck;
     Feed(kAck);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
     EXPECT_TRUE(services.Called("InitAveraging(2)"));
     EXPECT_EQ(host.GetLastCommand(), 'Z');
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
@@ -529,12 +530,12 @@ TEST_F(ReceiveTest, AcknowledgementOfTheControlSignal) {
 TEST_F(ReceiveTest, NegativeAcknowledgementByState) {
     // In the read chain the refused software configuration is skipped.
     Expect(ZM_START_INIT, 'D', 0x03);
-    host.m_aSensor[0].sStatorSoftwareConfig.bScalingOn = true;
-    host.m_aSensor[0].sStatorSoftwareConfig.bBlockRead = true;
+    In(host).m_aSensor[0].sStatorSoftwareConfig.bScalingOn = true;
+    In(host).m_aSensor[0].sStatorSoftwareConfig.bBlockRead = true;
     Feed(kNakRefused);
-    EXPECT_EQ(host.m_aSensor[0].byNakCode, '=');
-    EXPECT_FALSE(host.m_aSensor[0].sStatorSoftwareConfig.bScalingOn);
-    EXPECT_FALSE(host.m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
+    EXPECT_EQ(In(host).m_aSensor[0].byNakCode, '=');
+    EXPECT_FALSE(In(host).m_aSensor[0].sStatorSoftwareConfig.bScalingOn);
+    EXPECT_FALSE(In(host).m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
     EXPECT_TRUE(services.Called("ApplySoftwareScalingUnit(0)"));
     EXPECT_EQ(host.GetBlockNumber(), 0x80);
     EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_ANSWER_TIMEOUT));
@@ -545,22 +546,22 @@ TEST_F(ReceiveTest, NegativeAcknowledgementByState) {
     EXPECT_EQ(host.GetBlockNumber(), 0x80);
 
     for (int state : {21, 24, 28, 43, 44}) {
-        host.m_strReceiveCOM.clear();
-        host.m_iZMCOMConfgFlow = state;
+        In(host).m_strReceiveCOM.clear();
+        In(host).m_iZMCOMConfgFlow = state;
         Feed(kNakRefused);
-        EXPECT_EQ(host.m_strReceiveCOM, Text(kNakRefused)) << state;
+        EXPECT_EQ(In(host).m_strReceiveCOM, Text(kNakRefused)) << state;
     }
-    host.m_strReceiveCOM.clear();
-    host.m_iZMCOMConfgFlow = ZM_CNFG_SET_NEW_BAUDRATE;
+    In(host).m_strReceiveCOM.clear();
+    In(host).m_iZMCOMConfgFlow = ZM_CNFG_SET_NEW_BAUDRATE;
     Feed(kNakRefused);
-    EXPECT_TRUE(host.m_strReceiveCOM.empty());
+    EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
     EXPECT_TRUE(services.Called("EndProgress"));
     EXPECT_TRUE(services.Called("ClearBaudChangeFlag"));
     for (int state : {7, 8, 22, 35}) {
-        host.m_iZMCOMConfgFlow = state;
+        In(host).m_iZMCOMConfgFlow = state;
         Feed(kNakRefused);
-        EXPECT_TRUE(host.m_strReceiveCOM.empty()) << state;
-        EXPECT_EQ(host.MAIN_FKTPTR, nullptr) << state;
+        EXPECT_TRUE(In(host).m_strReceiveCOM.empty()) << state;
+        EXPECT_EQ(In(host).MAIN_FKTPTR, nullptr) << state;
     }
 }
 
@@ -585,7 +586,7 @@ TEST_F(ReceiveTest, BytesLostInAPortsQueueAreCountedAndToldOnce) {
         SCOPED_TRACE(c.eventMessage);
         auto& dialogs = testsupport::ScriptedDialogs();
         dialogs.Clear();
-        host.m_bMultiOverflowReported = false;
+        In(host).m_bMultiOverflowReported = false;
         const unsigned before = host.COM_GetDroppedBytes();
         host.SendMessage(c.eventMessage, PMEV_REMOVAL, 0);
         host.SendMessage(c.eventMessage, PMEV_RXOVERFLOW, 500);

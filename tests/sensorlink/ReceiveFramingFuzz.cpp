@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "sensorlink/ComPort.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::array<std::uint8_t, 8> kBlocks{0x00, 0x01, 0x02, 0x03, 0x80, 0x81
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     CComPort link;
-    link.m_iZMCOMConfgFlow = kStates[data[0] % kStates.size()];
+    In(link).m_iZMCOMConfgFlow = kStates[data[0] % kStates.size()];
     const std::uint8_t expect = data[1] % 10;
     if (expect == 0)
         link.ReadStatusLong(nullptr);
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 3; at < size; at += chunk) {
         const std::size_t n = std::min(chunk, size - at);
         link.COM_OnReceive(n, data + at);
-        Require(link.m_strReceiveCOM.size() <= CComPort::RECEIVE_TEXT_MAX);
+        Require(In(link).m_strReceiveCOM.size() <= CComPort::RECEIVE_TEXT_MAX);
     }
     return 0;
 }

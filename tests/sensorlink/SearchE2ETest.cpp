@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -26,7 +27,7 @@ protected:
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);
         host->COM_CreatePortMan(host->GetSafeHwnd());
-        ASSERT_EQ(host->m_strPortStatus, "OffLine");
+        ASSERT_EQ(In(*host).m_strPortStatus, "OffLine");
     }
     // Runs a search through its end: the re-selection has run and the link rests. The first search
     // that finds no sensor ends with the offer to search again instead; the wait ends there too,
@@ -36,7 +37,7 @@ protected:
         host->COM_SearchPorts(mode);
         ASSERT_TRUE(PumpUntil(
             [&] { return services.Called("OnPortListUpdated") || FirstSearchFoundNothing(); }, kSearchWaitMs))
-            << "search index " << host->m_nSearchIndex << ", state " << host->m_iZMCOMConfgFlow;
+            << "search index " << In(*host).m_nSearchIndex << ", state " << In(*host).m_iZMCOMConfgFlow;
         ASSERT_FALSE(FirstSearchFoundNothing()) << "the search found no sensor: " << EntryStates();
     }
     // The connection after a search or an activation. A search that has ended without any sensor
@@ -44,33 +45,35 @@ protected:
     void WaitConnected() {
         const auto searchFoundNothing = [&] {
             return FirstSearchFoundNothing() ||
-                   (services.Called("OnPortListUpdated") && host->m_nSensorsFound == 0);
+                   (services.Called("OnPortListUpdated") && In(*host).m_nSensorsFound == 0);
         };
         ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles") || searchFoundNothing(); },
                               kSearchWaitMs))
-            << "state " << host->m_iZMCOMConfgFlow;
+            << "state " << In(*host).m_iZMCOMConfgFlow;
         ASSERT_FALSE(searchFoundNothing()) << "the search found no sensor: " << EntryStates();
-        EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
-    bool FirstSearchFoundNothing() { return services.Called("ShowNoSensorFound") && host->m_bFirstSearch; }
+    bool FirstSearchFoundNothing() {
+        return services.Called("ShowNoSensorFound") && In(*host).m_bFirstSearch;
+    }
     std::string EntryStates() {
         std::string states;
-        for (int i = 0; i < host->m_nPortCount; ++i)
-            states += "[" + host->m_aPortEntry[i].strName + ": " +
-                      std::to_string(host->m_aPortEntry[i].nState) + "] ";
+        for (int i = 0; i < In(*host).m_nPortCount; ++i)
+            states += "[" + In(*host).m_aPortEntry[i].strName + ": " +
+                      std::to_string(In(*host).m_aPortEntry[i].nState) + "] ";
         return states;
     }
     // The table entry of a simulated port.
     int EntryOf(int simPort) {
         const std::string com = sim.Port(simPort).ComName();
-        for (int i = 0; i < host->m_nPortCount; ++i)
-            if (host->m_aPortEntry[i].strName.rfind(com + " ", 0) == 0) return i;
+        for (int i = 0; i < In(*host).m_nPortCount; ++i)
+            if (In(*host).m_aPortEntry[i].strName.rfind(com + " ", 0) == 0) return i;
         return -1;
     }
     const PORTENTRY& Entry(int simPort) {
         const int i = EntryOf(simPort);
         EXPECT_GE(i, 0) << sim.Port(simPort).ComName();
-        return host->m_aPortEntry[std::max(i, 0)];
+        return In(*host).m_aPortEntry[std::max(i, 0)];
     }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
     std::string Text(int n) { return plat::LoadStringOrEmpty(static_cast<UINT>(6000 + n)); }
@@ -87,7 +90,7 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
     ASSERT_NO_FATAL_FAILURE(Search(4));
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
 
-    EXPECT_EQ(host->m_nSensorsFound, 2);
+    EXPECT_EQ(In(*host).m_nSensorsFound, 2);
     for (const auto& [port, baud, serial] :
          {std::tuple{fast, 230400, 230400u}, std::tuple{slow, 115200, 115200u}}) {
         SCOPED_TRACE(baud);
@@ -108,15 +111,15 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
     EXPECT_EQ(Boxes()[0].rfind(Text(952), 0), 0u);
 
     // The first available entry of the table is activated, opened at its rate and read anew.
-    const int active = host->m_nActiveEntry;
-    const PORTENTRY& chosen = host->m_aPortEntry[active];
+    const int active = In(*host).m_nActiveEntry;
+    const PORTENTRY& chosen = In(*host).m_aPortEntry[active];
     EXPECT_EQ(chosen.nState, PORT_STATE_ACTIVE);
-    EXPECT_EQ(host->m_strActivePort, chosen.strName);
-    EXPECT_EQ(host->m_pPort->GetStatusText(), chosen.strName);
+    EXPECT_EQ(In(*host).m_strActivePort, chosen.strName);
+    EXPECT_EQ(In(*host).m_pPort->GetStatusText(), chosen.strName);
     const int chosenSim = active == EntryOf(fast) ? fast : slow;
     EXPECT_EQ(sim.Port(chosenSim).SeenBaud(), chosen.nBaudrate);
-    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, chosen.sSensor.sStatorHeader.nSerialNumber);
-    EXPECT_FALSE(host->m_bFirstSearch);
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorHeader.nSerialNumber, chosen.sSensor.sStatorHeader.nSerialNumber);
+    EXPECT_FALSE(In(*host).m_bFirstSearch);
     EXPECT_TRUE(services.Called("HideStartUp"));
     EXPECT_FALSE(services.Called("ShowNoSensorFound"));
     // The connection pane's rows show every entry with its state and serial number.
@@ -130,7 +133,7 @@ TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
     Start();
     ASSERT_NO_FATAL_FAILURE(Search(4));
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
-    const int first = host->m_nActiveEntry;
+    const int first = In(*host).m_nActiveEntry;
     const int other = first == EntryOf(ports[0]) ? EntryOf(ports[1]) : EntryOf(ports[0]);
     const int otherSim = other == EntryOf(ports[0]) ? ports[0] : ports[1];
     ASSERT_GE(other, 0);
@@ -138,10 +141,10 @@ TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
     // What the connection pane does when the user picks the other row.
     services.calls.clear();
     EXPECT_TRUE(host->COM_FillPortListTexts(first, "", 0));
-    EXPECT_EQ(host->m_aPortEntry[first].nState, PORT_STATE_AVAILABLE);
+    EXPECT_EQ(In(*host).m_aPortEntry[first].nState, PORT_STATE_AVAILABLE);
     EXPECT_EQ(services.portList.GetItemText(first, 6), Text(126));
-    host->m_pPort->Close(false);
-    PORTENTRY& entry = host->m_aPortEntry[other];
+    In(*host).m_pPort->Close(false);
+    PORTENTRY& entry = In(*host).m_aPortEntry[other];
     entry.nState = host->COM_ActivateSelectedPort(0, entry.strName, other, entry.nState);
     EXPECT_EQ(entry.nState, PORT_STATE_ACTIVE);
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
@@ -149,7 +152,7 @@ TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {
     EXPECT_EQ(services.portList.GetItemText(other, 6), Text(125));
     EXPECT_EQ(services.portList.GetItemText(other, 4),
               std::to_string(entry.sSensor.sStatorHeader.nSerialNumber));
-    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, entry.sSensor.sStatorHeader.nSerialNumber);
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorHeader.nSerialNumber, entry.sSensor.sStatorHeader.nSerialNumber);
     EXPECT_EQ(sim.Port(otherSim).SeenBaud(), entry.nBaudrate);
     EXPECT_EQ(sim.Port(otherSim).ReceivedFrames().back().frame[1], 'A')
         << "read through to its first reading";
@@ -161,25 +164,25 @@ TEST_F(SearchE2E, ASensorThatComesBackIsActivatedAgain) {
     ASSERT_NO_FATAL_FAILURE(Search(4));
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
     const int entry = EntryOf(port);
-    EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(In(*host).m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
 
     // Gone: the search finds nothing and lets the sensor go.
     sim.Port(port).Vanish();
     ASSERT_NO_FATAL_FAILURE(Search(0));
-    EXPECT_EQ(host->m_nSensorsFound, 0);
-    EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_EQ(In(*host).m_nSensorsFound, 0);
+    EXPECT_EQ(In(*host).m_aPortEntry[entry].nState, PORT_STATE_NO_ANSWER);
     EXPECT_TRUE(services.Called("ShowNoSensorFound"));
     EXPECT_TRUE(services.Called("DisconnectSensor"));
-    EXPECT_NE(host->m_pPort->GetStatusText(), host->m_aPortEntry[entry].strName);
+    EXPECT_NE(In(*host).m_pPort->GetStatusText(), In(*host).m_aPortEntry[entry].strName);
 
     // Back: found at the rate it answered at before, activated and read again.
     sim.Port(port).Return();
     sim.Port(port).ClearLogs();
     ASSERT_NO_FATAL_FAILURE(Search(0));
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
-    EXPECT_EQ(host->m_nSensorsFound, 1);
-    EXPECT_EQ(host->m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
-    EXPECT_EQ(host->m_pPort->GetStatusText(), host->m_aPortEntry[entry].strName);
+    EXPECT_EQ(In(*host).m_nSensorsFound, 1);
+    EXPECT_EQ(In(*host).m_aPortEntry[entry].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(In(*host).m_pPort->GetStatusText(), In(*host).m_aPortEntry[entry].strName);
     const auto frames = sim.Port(port).ReceivedFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().frame[1], 'A');
@@ -196,19 +199,19 @@ TEST_F(SearchE2E, TheTableIsSortedByTextAndProbedFromItsEnd) {
     ASSERT_EQ(sim.Port(ports[9]).ComName(), "COM10");
     EXPECT_EQ(com10, com1 + 1);
     EXPECT_LT(com10, com2);
-    for (int i = 1; i < host->m_nPortCount; ++i)
-        EXPECT_LT(host->m_aPortEntry[i - 1].strName, host->m_aPortEntry[i].strName);
+    for (int i = 1; i < In(*host).m_nPortCount; ++i)
+        EXPECT_LT(In(*host).m_aPortEntry[i - 1].strName, In(*host).m_aPortEntry[i].strName);
     // Probed from the last entry down, each at both rates, none answering.
     std::vector<int> probed;
     for (int port : services.beganPorts)
         if (probed.empty() || probed.back() != port) probed.push_back(port);
     std::vector<int> expected;
-    for (int i = host->m_nPortCount - 1; i >= 0; --i) expected.push_back(i);
+    for (int i = In(*host).m_nPortCount - 1; i >= 0; --i) expected.push_back(i);
     EXPECT_EQ(std::vector<int>(probed.begin(), probed.begin() + std::min(probed.size(), expected.size())),
               expected);
     for (int port : ports) EXPECT_EQ(Entry(port).nState, PORT_STATE_NO_ANSWER);
-    EXPECT_EQ(host->m_nSensorsFound, 0);
-    EXPECT_TRUE(host->m_bFirstSearch) << "the start-up dialog stays with its no-sensor text";
+    EXPECT_EQ(In(*host).m_nSensorsFound, 0);
+    EXPECT_TRUE(In(*host).m_bFirstSearch) << "the start-up dialog stays with its no-sensor text";
     EXPECT_FALSE(services.waitCursor);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -218,23 +221,23 @@ TEST_F(SearchE2E, ASearchWhileConnectedKeepsTheConnectedSensorWithoutReadingItAg
     Start();
     ASSERT_NO_FATAL_FAILURE(Search(4));
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
-    const int active = host->m_nActiveEntry;
-    const std::string name = host->m_aPortEntry[active].strName;
+    const int active = In(*host).m_nActiveEntry;
+    const std::string name = In(*host).m_aPortEntry[active].strName;
     const int activeSim = active == EntryOf(ports[0]) ? ports[0] : ports[1];
-    const std::uint32_t serial = host->m_aSensor[0].sStatorHeader.nSerialNumber;
+    const std::uint32_t serial = In(*host).m_aSensor[0].sStatorHeader.nSerialNumber;
 
     services.armConnectAfterSearch = true;
     sim.Port(activeSim).ClearLogs();
     ASSERT_NO_FATAL_FAILURE(Search(0));
-    EXPECT_EQ(host->m_strPortBeforeSearch, name);
+    EXPECT_EQ(In(*host).m_strPortBeforeSearch, name);
     // Two sensors and a new port manager: the grouping runs, then the active row is re-opened.
     ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs));
     EXPECT_TRUE(services.Called("DetectMultiportDevices"));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-    EXPECT_EQ(host->m_nActiveEntry, active);
-    EXPECT_EQ(host->m_aPortEntry[active].nState, PORT_STATE_ACTIVE);
-    EXPECT_EQ(host->m_pPort->GetStatusText(), name);
-    EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, serial);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_nActiveEntry, active);
+    EXPECT_EQ(In(*host).m_aPortEntry[active].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(In(*host).m_pPort->GetStatusText(), name);
+    EXPECT_EQ(In(*host).m_aSensor[0].sStatorHeader.nSerialNumber, serial);
     for (const auto& frame : sim.Port(activeSim).ReceivedFrames())
         EXPECT_NE(frame.frame[1], 'A') << "probed by the search, but not initialised again";
     EXPECT_TRUE(services.Called("OnSensorConnected(0)"));
@@ -256,7 +259,7 @@ TEST_F(SearchE2E, ABaudRateChangeTheSensorDidNotTakeLeavesTheSearchItsRates) {
             sim.Port(port).NakNextWrites(1, '?');
         else
             sim.Port(port).Vanish();
-        services.selectedRow = host->m_nActiveEntry;
+        services.selectedRow = In(*host).m_nActiveEntry;
         services.rowBaudText = "230.4k";
         host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
         ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kSearchWaitMs));
@@ -291,7 +294,7 @@ TEST_F(SearchE2E, AProbeThatCannotBeWrittenEndsThatProbeAlone) {
     EXPECT_TRUE(Entry(sensor).nState == PORT_STATE_AVAILABLE || Entry(sensor).nState == PORT_STATE_ACTIVE)
         << Entry(sensor).nState;
     EXPECT_EQ(Entry(sensor).nBaudrate, 115200);
-    EXPECT_EQ(host->m_nSensorsFound, 1);
+    EXPECT_EQ(In(*host).m_nSensorsFound, 1);
     sim.Port(held).HoldProgramOutput(false);
 }
 
@@ -307,9 +310,9 @@ TEST_F(SearchE2E, ASearchLetsGoOfASlotPortItDoesNotOwn) {
     auto held = std::make_unique<CPortManGui>(host->GetSafeHwnd(), MultiPortEventMessage(0),
                                               MultiPortDataMessage(0), true, false);
     ASSERT_TRUE(held->Open(sim.Port(other).ComName()));
-    host->m_pPortOfSensor[0] = held.get();
+    In(*host).m_pPortOfSensor[0] = held.get();
     ASSERT_NO_FATAL_FAILURE(Search(0));
-    EXPECT_EQ(host->m_pPortOfSensor[0], nullptr);
+    EXPECT_EQ(In(*host).m_pPortOfSensor[0], nullptr);
     EXPECT_EQ(held->GetStatusText().rfind(sim.Port(other).ComName() + " ", 0), 0u)
         << "still open, still its holder's";
     held->Close(false);
@@ -325,17 +328,17 @@ TEST_F(SearchE2E, ANewBaudRateIsFoundAgainByTheSearchAndTheSensorReconnected) {
     ASSERT_EQ(sim.Port(port).SeenBaud(), 115200);
 
     services.calls.clear();
-    services.selectedRow = host->m_nActiveEntry;
+    services.selectedRow = In(*host).m_nActiveEntry;
     services.rowBaudText = "230.4k";
     host->SetTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, 10);
     // Write, restart at the new rate, close, search, activate and read the sensor anew.
     ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs))
-        << "state " << host->m_iZMCOMConfgFlow;
+        << "state " << In(*host).m_iZMCOMConfgFlow;
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
     EXPECT_EQ(sim.Port(port).OwnBaud(), 230400);
     EXPECT_EQ(sim.Port(port).SeenBaud(), 230400) << "the link is connected at the new rate";
-    EXPECT_EQ(host->m_aPortEntry[host->m_nActiveEntry].nBaudrate, 230400);
-    EXPECT_EQ(host->m_aPortEntry[host->m_nActiveEntry].nState, PORT_STATE_ACTIVE);
+    EXPECT_EQ(In(*host).m_aPortEntry[In(*host).m_nActiveEntry].nBaudrate, 230400);
+    EXPECT_EQ(In(*host).m_aPortEntry[In(*host).m_nActiveEntry].nState, PORT_STATE_ACTIVE);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -351,12 +354,12 @@ TEST_F(SearchE2E, APortArrivingWhileASearchRunsStaysPendingForTheNextSearch) {
     for (const bool duringSearch : {true, false}) {
         SCOPED_TRACE(duringSearch ? "arrived while the search ran" : "arrived before the search");
         services.calls.clear();
-        host->m_bPortDeviceArrived = !duringSearch;
+        In(*host).m_bPortDeviceArrived = !duringSearch;
         host->COM_SearchPorts(0);
-        if (duringSearch) host->m_bPortDeviceArrived = true;
+        if (duringSearch) In(*host).m_bPortDeviceArrived = true;
         ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated"); }, kSearchWaitMs));
-        EXPECT_EQ(host->m_bPortDeviceArrived, duringSearch);
-        EXPECT_EQ(host->m_nSensorsFound, 1);
+        EXPECT_EQ(In(*host).m_bPortDeviceArrived, duringSearch);
+        EXPECT_EQ(In(*host).m_nSensorsFound, 1);
     }
 }
 
@@ -376,12 +379,12 @@ protected:
         sim.Port(other).Unplug();
         ASSERT_NO_FATAL_FAILURE(Search(4));
         ASSERT_NO_FATAL_FAILURE(WaitConnected());
-        const std::string oldName = host->m_strActivePort;
+        const std::string oldName = In(*host).m_strActivePort;
         ASSERT_EQ(oldName.rfind(sim.Port(first).ComName() + " ", 0), 0u) << oldName;
 
         sim.Port(first).Unplug();
         ASSERT_NO_FATAL_FAILURE(Search(0));
-        EXPECT_EQ(host->m_nSensorsFound, 0);
+        EXPECT_EQ(In(*host).m_nSensorsFound, 0);
         const int plugged = sameSensor ? first : other;
         ASSERT_TRUE(sim.Port(plugged).Replug());
         ASSERT_NE(oldName.rfind(sim.Port(plugged).ComName() + " ", 0), 0u) << "plugged in under a new name";
@@ -389,23 +392,23 @@ protected:
         sim.Port(plugged).ClearLogs();
 
         ASSERT_NO_FATAL_FAILURE(Search(0));
-        EXPECT_EQ(host->m_nSensorsFound, 1);
+        EXPECT_EQ(In(*host).m_nSensorsFound, 1);
         const int entry = EntryOf(plugged);
         ASSERT_GE(entry, 0);
-        const PORTENTRY& found = host->m_aPortEntry[entry];
+        const PORTENTRY& found = In(*host).m_aPortEntry[entry];
         if (!sameSensor) {
             EXPECT_EQ(found.nState, PORT_STATE_AVAILABLE);
-            EXPECT_NE(host->m_strActivePort, found.strName);
+            EXPECT_NE(In(*host).m_strActivePort, found.strName);
             EXPECT_EQ(services.portList.GetItemText(entry, 6), Text(126));
             return;
         }
         EXPECT_EQ(found.nState, PORT_STATE_ACTIVE);
-        EXPECT_EQ(host->m_strActivePort, found.strName);
+        EXPECT_EQ(In(*host).m_strActivePort, found.strName);
         EXPECT_EQ(services.portList.GetItemText(entry, 6), Text(125));
         ASSERT_NO_FATAL_FAILURE(WaitConnected());
-        EXPECT_EQ(host->m_pPort->GetStatusText(), found.strName);
+        EXPECT_EQ(In(*host).m_pPort->GetStatusText(), found.strName);
         EXPECT_TRUE(sim.Port(plugged).OpenedByProgram());
-        EXPECT_EQ(host->m_aSensor[0].sStatorHeader.nSerialNumber, 1001u);
+        EXPECT_EQ(In(*host).m_aSensor[0].sStatorHeader.nSerialNumber, 1001u);
         bool readAgain = false;
         for (const auto& frame : sim.Port(plugged).ReceivedFrames()) readAgain |= frame.frame[1] == 'A';
         EXPECT_TRUE(readAgain) << "initialised on its new port";

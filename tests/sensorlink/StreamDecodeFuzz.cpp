@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "sensorlink/ComPort.h"
+#include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
 
@@ -23,31 +24,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     CComPort link;
     link.SetAddress(1, 0xFF);
-    link.m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-    link.m_bStreaming = data[0] & 0x01;
-    link.m_bSequenceRecovery = data[0] & 0x02;
-    link.m_bMeasureRunning = data[0] & 0x04;
-    link.m_iZMCOMConfgFlowOnAck = data[0] & 0x08 ? ZM_SET_CTRL_ON_SOSM : -1;
+    In(link).m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+    In(link).m_bStreaming = data[0] & 0x01;
+    In(link).m_bSequenceRecovery = data[0] & 0x02;
+    In(link).m_bMeasureRunning = data[0] & 0x04;
+    In(link).m_iZMCOMConfgFlowOnAck = data[0] & 0x08 ? ZM_SET_CTRL_ON_SOSM : -1;
     const bool oneChannel = data[0] & 0x10;
     const std::size_t width = oneChannel ? 3 : 5;
-    link.m_byExpectedCounter = data[1];
+    In(link).m_byExpectedCounter = data[1];
     const std::size_t chunk = 1 + data[2] % 64;
     for (std::size_t at = 3; at < size; at += chunk) {
         const std::size_t n = std::min(chunk, size - at);
-        link.m_strReceiveCOM.append(reinterpret_cast<const char*>(data + at), n);
-        if (link.m_iZMCOMConfgFlow != ZM_START_MEASURE_SOSM) break;  // an acknowledgement ended the stream
-        const bool streaming = link.m_bStreaming;
+        In(link).m_strReceiveCOM.append(reinterpret_cast<const char*>(data + at), n);
+        if (In(link).m_iZMCOMConfgFlow != ZM_START_MEASURE_SOSM)
+            break;  // an acknowledgement ended the stream
+        const bool streaming = In(link).m_bStreaming;
         if (oneChannel)
             link.COM_DecodeMeasureStreamOneChannel();
         else
             link.COM_DecodeMeasureStream();
         // What stays is less than a record, or the beginning of the awaited acknowledgement.
-        if (streaming && link.m_bStreaming) {
-            const std::size_t left = link.m_strReceiveCOM.size();
-            Require(left < width || (link.m_iZMCOMConfgFlowOnAck != -1 &&
+        if (streaming && In(link).m_bStreaming) {
+            const std::size_t left = In(link).m_strReceiveCOM.size();
+            Require(left < width || (In(link).m_iZMCOMConfgFlowOnAck != -1 &&
                                      left < static_cast<std::size_t>(CComPort::LEN_ACK)));
         }
-        Require(link.m_strReceiveCOM.size() <= size);
+        Require(In(link).m_strReceiveCOM.size() <= size);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sensorlink/ComPort.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
 namespace {
@@ -19,11 +20,11 @@ protected:
     void SetUp() override {
         services.Attach(link);
         link.SetAddress(1, 0xFF);
-        link.m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-        link.m_bStreaming = true;
-        link.m_bMeasureRunning = true;
-        link.m_nDisplayDivider = 3;
-        link.m_nDisplayCountdown = 3;
+        In(link).m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+        In(link).m_bStreaming = true;
+        In(link).m_bMeasureRunning = true;
+        In(link).m_nDisplayDivider = 3;
+        In(link).m_nDisplayCountdown = 3;
     }
     void Feed(const Bytes& bytes) { link.COM_OnReceive(bytes.size(), bytes.data()); }
     // A two-channel record.
@@ -56,10 +57,10 @@ using Pairs = std::vector<std::pair<int, int>>;
 TEST_F(StreamDecode, TwelveBytesGiveTwoSamplesAndKeepTheRest) {
     Feed(Join({Rec(0, 100, -100), Rec(1, 200, -200), {2, 0}}));
     EXPECT_EQ(Values(), (Pairs{{100, -100}, {200, -200}}));
-    EXPECT_EQ(link.m_strReceiveCOM.size(), 2u);
+    EXPECT_EQ(In(link).m_strReceiveCOM.size(), 2u);
     Feed({7, 0, 8});  // the rest of record 2 completes it
     EXPECT_EQ(Values().back(), (std::pair{7, 8}));
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(In(link).m_strReceiveCOM.empty());
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
 }
 
@@ -73,10 +74,10 @@ TEST_F(StreamDecode, CountdownMarksEveryDividerthSample) {
 }
 
 TEST_F(StreamDecode, CounterWrapsWithoutComplaint) {
-    link.m_byExpectedCounter = 254;
+    In(link).m_byExpectedCounter = 254;
     Feed(Join({Rec(254, 1, 1), Rec(255, 2, 2), Rec(0, 3, 3), Rec(1, 4, 4)}));
     EXPECT_EQ(Values().size(), 4u);
-    EXPECT_TRUE(link.m_bMeasureRunning);
+    EXPECT_TRUE(In(link).m_bMeasureRunning);
 }
 
 TEST_F(StreamDecode, OneLostRecordIsBridgedWithTheTruncatedMean) {
@@ -89,14 +90,14 @@ TEST_F(StreamDecode, OneLostRecordIsBridgedWithTheTruncatedMean) {
     for (const Case& c : {Case{7, 8, 10, 20, 15}, Case{255, 0, 10, 20, 15}, Case{7, 8, -3, 0, -1}}) {
         SCOPED_TRACE(static_cast<int>(c.expected));
         services.samples.clear();
-        link.m_bSequenceRecovery = true;
-        link.m_bMeasureRunning = true;
-        link.m_byExpectedCounter = c.expected;
-        link.m_sValues.anRawPrev = {c.prevA, 0, 0, 0};
+        In(link).m_bSequenceRecovery = true;
+        In(link).m_bMeasureRunning = true;
+        In(link).m_byExpectedCounter = c.expected;
+        In(link).m_sValues.anRawPrev = {c.prevA, 0, 0, 0};
         Feed(Join({Rec(c.first, c.a, 4), Rec(static_cast<std::uint8_t>(c.first + 1), 30, 6)}));
         EXPECT_EQ(Values(), (Pairs{{c.meanA, 2}, {c.a, 4}, {30, 6}}));
-        EXPECT_TRUE(link.m_bMeasureRunning);
-        EXPECT_FALSE(link.m_bGapPending);
+        EXPECT_TRUE(In(link).m_bMeasureRunning);
+        EXPECT_FALSE(In(link).m_bGapPending);
     }
     EXPECT_EQ(link.COM_GetBridgedSamples(), 3u);
 }
@@ -108,14 +109,14 @@ TEST_F(StreamDecode, ABrokenSequenceIsAProtocolErrorOnce) {
     };
     for (const Case& c : {Case{true, 9}, Case{false, 8}}) {
         services.samples.clear();
-        link.m_bSequenceRecovery = c.recovery;
-        link.m_bMeasureRunning = true;
-        link.m_byExpectedCounter = 7;
+        In(link).m_bSequenceRecovery = c.recovery;
+        In(link).m_bMeasureRunning = true;
+        In(link).m_byExpectedCounter = 7;
         Feed(Join({Rec(c.received, 1, 1), Rec(static_cast<std::uint8_t>(c.received + 1), 2, 2)}));
         EXPECT_TRUE(services.samples.empty());
-        EXPECT_FALSE(link.m_bMeasureRunning);
+        EXPECT_FALSE(In(link).m_bMeasureRunning);
         EXPECT_NE(services.runStopTime, 0);
-        EXPECT_TRUE(link.m_strReceiveCOM.empty()) << "bad records are consumed";
+        EXPECT_TRUE(In(link).m_strReceiveCOM.empty()) << "bad records are consumed";
     }
     EXPECT_EQ(link.COM_GetStreamProtocolErrors(), 2u) << "one per run, not one per record";
 }
@@ -126,7 +127,7 @@ TEST_F(StreamDecode, ReadingsAreSignedHighByteFirst) {
 }
 
 TEST_F(StreamDecode, DigitalInputFormOfReadingB) {
-    SENSORRECORD& sensor = link.m_aSensor[0];
+    SENSORRECORD& sensor = In(link).m_aSensor[0];
     sensor.bAmxUsb = true;
     sensor.bNoDigitalInput = false;
     sensor.byStatorId = 5;
@@ -143,28 +144,28 @@ TEST_F(StreamDecode, DigitalInputFormOfReadingB) {
 }
 
 TEST_F(StreamDecode, StartAcknowledgementAndWhatComesBeforeIt) {
-    link.m_bStreaming = false;
+    In(link).m_bStreaming = false;
     Feed({0x7F});
-    EXPECT_TRUE(link.m_strReceiveCOM.empty()) << "no acknowledgement begins with it: discarded";
-    EXPECT_FALSE(link.m_bStreaming);
+    EXPECT_TRUE(In(link).m_strReceiveCOM.empty()) << "no acknowledgement begins with it: discarded";
+    EXPECT_FALSE(In(link).m_bStreaming);
     // A start acknowledgement of which three bytes came waits for the rest; the record behind it
     // stays a record.
     const Bytes ack = SensorAck();
     Feed({ack[0], ack[1], ack[2]});
-    EXPECT_FALSE(link.m_bStreaming);
+    EXPECT_FALSE(In(link).m_bStreaming);
     Feed(Join({{ack.begin() + 3, ack.end()}, Rec(0, 5, 6)}));
-    EXPECT_TRUE(link.m_bStreaming);
-    EXPECT_EQ(link.m_strReceiveCOM.size(), 5u);
+    EXPECT_TRUE(In(link).m_bStreaming);
+    EXPECT_EQ(In(link).m_strReceiveCOM.size(), 5u);
     EXPECT_TRUE(services.paneWindow.IsTimerArmed(linktimer::PANE_WATCHDOG));
     Feed({});
     EXPECT_EQ(Values(), (Pairs{{5, 6}}));
-    EXPECT_TRUE(link.m_bMeasureRunning);
+    EXPECT_TRUE(In(link).m_bMeasureRunning);
 
     // A negative acknowledgement '+' ends the stream from the sensor's side (two channels only).
-    link.m_bStreaming = false;
+    In(link).m_bStreaming = false;
     Feed({0x02, 0x15, 0xFF, 0x01, 0x00, '+', 0, 0});
-    EXPECT_TRUE(link.m_bStreamEndedBySensor);
-    EXPECT_EQ(link.m_aSensor[0].byNakCode, '+');
+    EXPECT_TRUE(In(link).m_bStreamEndedBySensor);
+    EXPECT_EQ(In(link).m_aSensor[0].byNakCode, '+');
 }
 
 // The receive thread hands over what it has read in batches, so an answer to a request sent before
@@ -207,18 +208,18 @@ TEST_F(StreamDecode, WhatCameBeforeTheStartInOneReceptionIsDroppedUpToItsAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        link.m_bStreaming = false;
-        link.m_bStreamEndedBySensor = false;
-        link.m_bMeasureRunning = true;
-        link.m_strReceiveCOM.clear();
+        In(link).m_bStreaming = false;
+        In(link).m_bStreamEndedBySensor = false;
+        In(link).m_bMeasureRunning = true;
+        In(link).m_strReceiveCOM.clear();
         services.samples.clear();
         for (const Bytes& reception : c.receptions) Feed(reception);
         Feed({});
-        EXPECT_EQ(link.m_bStreaming, c.streaming);
+        EXPECT_EQ(In(link).m_bStreaming, c.streaming);
         EXPECT_EQ(Values(), c.values);
-        EXPECT_EQ(link.m_bStreamEndedBySensor, c.endedBySensor);
+        EXPECT_EQ(In(link).m_bStreamEndedBySensor, c.endedBySensor);
         if (!c.streaming && !c.endedBySensor) {
-            EXPECT_TRUE(link.m_strReceiveCOM.empty());
+            EXPECT_TRUE(In(link).m_strReceiveCOM.empty());
         }
     }
 }
@@ -228,35 +229,35 @@ TEST_F(StreamDecode, OneChannelDropsTheRestOnceTheRunHasEnded) {
     services.runEnded = true;
     Feed({0, 0, 1, 1, 0, 2, 2, 0, 3, 4});
     EXPECT_EQ(Values().size(), 1u);
-    EXPECT_EQ(link.m_strReceiveCOM.size(), 1u) << "the incomplete record stays";
+    EXPECT_EQ(In(link).m_strReceiveCOM.size(), 1u) << "the incomplete record stays";
     // The two-channel decoder goes on; the frame ignores those samples.
     services.channelActive = {true, true};
-    link.m_strReceiveCOM.clear();
+    In(link).m_strReceiveCOM.clear();
     services.samples.clear();
-    link.m_byExpectedCounter = 0;
+    In(link).m_byExpectedCounter = 0;
     Feed(Join({Rec(0, 1, 1), Rec(1, 2, 2)}));
     EXPECT_EQ(Values().size(), 2u);
 }
 
 TEST_F(StreamDecode, AnAcknowledgementCountsOnlyWhileAControlRequestWaits) {
     // Nothing asked: an acknowledgement in the stream breaks the sequence.
-    link.m_byExpectedCounter = 5;
+    In(link).m_byExpectedCounter = 5;
     Feed(Join({SensorAck(), {0, 0, 0}}));
-    EXPECT_FALSE(link.m_bMeasureRunning);
-    EXPECT_EQ(link.m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM) << "stays in the stream";
+    EXPECT_FALSE(In(link).m_bMeasureRunning);
+    EXPECT_EQ(In(link).m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM) << "stays in the stream";
 
     // The control signal was asked to go on: the acknowledgement switches it and restarts the stream.
-    link.m_bMeasureRunning = true;
-    link.m_iZMCOMConfgFlowOnAck = ZM_SET_CTRL_ON_SOSM;
-    link.m_byExpectedCounter = 5;
+    In(link).m_bMeasureRunning = true;
+    In(link).m_iZMCOMConfgFlowOnAck = ZM_SET_CTRL_ON_SOSM;
+    In(link).m_byExpectedCounter = 5;
     Feed(Join({Rec(5, 1, 1), SensorAck(), Rec(0, 9, 9)}));
     EXPECT_EQ(Values().size(), 1u);
     EXPECT_EQ(services.runState.nControlSignal, 1);
-    EXPECT_EQ(link.m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
-    EXPECT_FALSE(link.m_bStreaming) << "waits for the restarted stream's acknowledgement";
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
-    EXPECT_EQ(link.m_iZMCOMConfgFlowOnAck, -1);
-    EXPECT_TRUE(link.m_bMeasureRunning);
+    EXPECT_EQ(In(link).m_iZMCOMConfgFlow, ZM_START_MEASURE_SOSM);
+    EXPECT_FALSE(In(link).m_bStreaming) << "waits for the restarted stream's acknowledgement";
+    EXPECT_TRUE(In(link).m_strReceiveCOM.empty());
+    EXPECT_EQ(In(link).m_iZMCOMConfgFlowOnAck, -1);
+    EXPECT_TRUE(In(link).m_bMeasureRunning);
 }
 
 TEST_F(StreamDecode, APendingControlChangeIsSentFromTheStream) {

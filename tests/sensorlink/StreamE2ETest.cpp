@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -33,9 +34,9 @@ protected:
         host = std::make_unique<CLinkHost>();
         services.Attach(*host);
         host->COM_EnableSequenceRecovery(true);
-        host->m_nBaudrate = baud;
+        In(*host).m_nBaudrate = baud;
         host->COM_CreatePortMan(host->GetSafeHwnd());
-        ASSERT_TRUE(host->m_pPort->Open(Sensor().ComName(), nullptr, 256));
+        ASSERT_TRUE(In(*host).m_pPort->Open(Sensor().ComName(), nullptr, 256));
         host->COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kLongWaitMs));
     }
@@ -88,7 +89,7 @@ TEST_F(StreamE2E, TenSecondsAtTheHighestRateLoseNothingAndBridgeTheInjectedGaps)
     EXPECT_EQ(host->COM_GetBridgedSamples(), counters.skippedRecords);
     EXPECT_EQ(services.samples.size(), counters.streamedRecords + counters.skippedRecords);
     EXPECT_EQ(host->COM_GetStreamProtocolErrors(), 0u);
-    EXPECT_TRUE(host->m_bMeasureRunning);
+    EXPECT_TRUE(In(*host).m_bMeasureRunning);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -106,7 +107,8 @@ TEST_F(StreamE2E, AnAcknowledgementInTwoPiecesIsWaitedFor) {
             services.calls.clear();
             if (!inStream) Sensor().SplitNextAck(head);
             Run(channels, 6);
-            ASSERT_TRUE(PumpUntil([&] { return Sensor().Stream().on && host->m_bStreaming; }, kLongWaitMs));
+            ASSERT_TRUE(
+                PumpUntil([&] { return Sensor().Stream().on && In(*host).m_bStreaming; }, kLongWaitMs));
             const auto before = host->COM_GetStreamRecords();
             ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamRecords() > before + 20; }, kLongWaitMs));
             if (inStream) {
@@ -116,13 +118,14 @@ TEST_F(StreamE2E, AnAcknowledgementInTwoPiecesIsWaitedFor) {
                 ASSERT_TRUE(PumpUntil([&] { return Sensor().ControlOn() != control; }, kLongWaitMs));
                 // The acknowledgement switched the control signal and restarted the stream.
                 ASSERT_TRUE(PumpUntil(
-                    [&] { return host->m_iZMCOMConfgFlowOnAck == -1 && host->m_bStreaming; }, kLongWaitMs));
+                    [&] { return In(*host).m_iZMCOMConfgFlowOnAck == -1 && In(*host).m_bStreaming; },
+                    kLongWaitMs));
                 const auto restarted = host->COM_GetStreamRecords();
                 ASSERT_TRUE(
                     PumpUntil([&] { return host->COM_GetStreamRecords() > restarted + 20; }, kLongWaitMs));
                 EXPECT_EQ(services.runState.nControlSignal, control ? 0 : 1);
             }
-            EXPECT_TRUE(host->m_bMeasureRunning);
+            EXPECT_TRUE(In(*host).m_bMeasureRunning);
             StopAndDrain();
             const auto counters = Sensor().Counters();
             ASSERT_EQ(host->COM_GetStreamProtocolErrors(), 0u);
@@ -139,7 +142,7 @@ TEST_F(StreamE2E, TwoLostRecordsInARowAreAProtocolError) {
     Start(115200, {true, true}, 6);  // 200 records a second, both channels
     Sensor().SkipRecords(2);
     ASSERT_TRUE(PumpUntil([&] { return host->COM_GetStreamProtocolErrors() == 1; }, kLongWaitMs));
-    EXPECT_FALSE(host->m_bMeasureRunning);
+    EXPECT_FALSE(In(*host).m_bMeasureRunning);
     ASSERT_TRUE(PumpUntil([&] { return !Sensor().Stream().on; }, kLongWaitMs)) << "the sensor was stopped";
     ASSERT_TRUE(PumpUntil([&] { return services.Called("RunEnded"); }, kLongWaitMs));
     EXPECT_TRUE(services.Called("WatchdogWarning"));
@@ -155,7 +158,7 @@ TEST_F(StreamE2E, AStalledStreamIsWarnedOfThenEndedByTheWatchdog) {
     EXPECT_TRUE(Boxes().empty()) << "the first expiry only warns";
     ASSERT_TRUE(PumpUntil([&] { return services.Called("RunEnded"); }, kLongWaitMs));
     EXPECT_EQ(Boxes(), std::vector<std::string>{plat::LoadStringOrEmpty(6267)});
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_FALSE(services.runState.bRunning);
     EXPECT_TRUE(PumpUntil([&] { return Sensor().Counters().stopSequences >= 1; }, kLongWaitMs));
 }
@@ -164,11 +167,11 @@ TEST_F(StreamE2E, UnpluggingThePortMidStreamEndsTheRunCleanly) {
     Start(115200, {true, true}, 6);
     Sensor().Unplug();
     ASSERT_TRUE(PumpUntil([&] { return services.Called("RunEnded"); }, kLongWaitMs));
-    EXPECT_EQ(host->m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_FALSE(services.runState.bRunning);
     EXPECT_EQ(Boxes(), std::vector<std::string>{plat::LoadStringOrEmpty(6267)});
     // The link stays usable: closing the dead port and going away leave nothing behind.
-    host->m_pPort->Close(false);
+    In(*host).m_pPort->Close(false);
     host.reset();
     PumpFor(100);
 }

@@ -5,6 +5,7 @@
 #include "platform/DialogService.h"
 #include "sensorlink/ComPort.h"
 #include "setup/DlgDiagnostic.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/setup/SetupTestFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,11 +14,11 @@ namespace {
 class MultiportDetection : public testing::Test {
 protected:
     void SetUp() override {
-        for (PORTENTRY& entry : link.m_aPortEntry) entry.strName.clear();
+        for (PORTENTRY& entry : In(link).m_aPortEntry) entry.strName.clear();
     }
     // Port table entry i as the search leaves it, listed in the system's port list.
     void Port(int i, int state, std::uint32_t serial = 0, int index = 0, int count = 0) {
-        PORTENTRY& entry = link.m_aPortEntry[static_cast<std::size_t>(i)];
+        PORTENTRY& entry = In(link).m_aPortEntry[static_cast<std::size_t>(i)];
         entry.strName = "COM" + std::to_string(i + 1) + "   Port";
         entry.nState = state;
         entry.sSensor.sStatorHeader.nSerialNumber = serial;
@@ -81,7 +82,7 @@ TEST_F(MultiportDetection, MoreCandidatesThanTheDetectorHoldsAreReported) {
     EXPECT_TRUE(frame.log.empty()) << "no connection timer";
 
     // Without candidates nothing happens at all.
-    for (PORTENTRY& entry : link.m_aPortEntry) entry.nState = PORT_STATE_NO_ANSWER;
+    for (PORTENTRY& entry : In(link).m_aPortEntry) entry.nState = PORT_STATE_NO_ANSWER;
     pane.DetectMultiportDevices();
     EXPECT_TRUE(frame.log.empty());
 }

@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 #include "sensorlink/ComPort.h"
 #include "setup/DlgSensorConnection.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/setup/SetupTestFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,14 +21,14 @@ class PortList : public testing::Test {
 protected:
     void SetUp() override {
         // As a search leaves the tables: the entries after the last port are empty.
-        for (auto* table : {&link.m_aPortEntry, &link.m_aPortEntryPrev})
+        for (auto* table : {&In(link).m_aPortEntry, &In(link).m_aPortEntryPrev})
             for (PORTENTRY& entry : *table) entry.strName.clear();
         frame.page = &page;
         ASSERT_TRUE(page.CreatePage(nullptr, CRect(0, 0, 900, 500), TRUE));
         page.RelayoutList(CRect(0, 0, 900, 500));
     }
     PORTENTRY& Entry(int i, const std::string& name, int state) {
-        PORTENTRY& e = link.m_aPortEntry[static_cast<std::size_t>(i)];
+        PORTENTRY& e = In(link).m_aPortEntry[static_cast<std::size_t>(i)];
         e.strName = name;
         e.nState = state;
         return e;
@@ -77,7 +78,7 @@ TEST_F(PortList, ALanguageChangeRetextsTheHeadingsAndRows) {
 }
 
 TEST_F(PortList, RowsFromThePortTable) {
-    link.m_aSensor[0].sRotorOperation.strSerialA = "  R-4711 ";
+    In(link).m_aSensor[0].sRotorOperation.strSerialA = "  R-4711 ";
     PORTENTRY& usb = Entry(0, "COM3   Marvex USB Interface", PORT_STATE_ACTIVE);
     usb.nBaudrate = 230400;
     usb.byAddress = 1;
@@ -132,7 +133,7 @@ TEST_F(PortList, RowsFromThePortTable) {
         EXPECT_EQ(Cell(r.row, 4), r.serial);
         EXPECT_EQ(Cell(r.row, 5), r.range);
         EXPECT_EQ(Cell(r.row, 7), r.type);
-        EXPECT_EQ(link.COM_SplitPortDisplayName(Cell(r.row, 0)), link.m_aPortEntry[r.row].strName);
+        EXPECT_EQ(link.COM_SplitPortDisplayName(Cell(r.row, 0)), In(link).m_aPortEntry[r.row].strName);
     }
     // The sensor rows have their baud rate as a two-entry combo box and an empty enabling cell.
     const EditListCell* combo = page.List().GetCell(0, 2);
@@ -172,16 +173,16 @@ TEST_F(PortList, ModesAndColours) {
     EXPECT_EQ(page.FindActiveRow(), -1);
 
     // An empty first entry gives an empty list.
-    link.m_aPortEntry[0].strName.clear();
+    In(link).m_aPortEntry[0].strName.clear();
     page.FillPortList(0);
     EXPECT_EQ(page.List().GetItemCount(), 0);
 }
 
 TEST_F(PortList, AShorterTableIsContinuedFromThePreviousOneWhenAsked) {
     Entry(0, "COM1   A", PORT_STATE_NO_ANSWER);
-    link.m_aPortEntryPrev[0].strName = "COM1   A";
-    link.m_aPortEntryPrev[1].strName = "COM2   B";
-    link.m_aPortEntryPrev[1].nState = PORT_STATE_NOT_SUPPORTED;
+    In(link).m_aPortEntryPrev[0].strName = "COM1   A";
+    In(link).m_aPortEntryPrev[1].strName = "COM2   B";
+    In(link).m_aPortEntryPrev[1].nState = PORT_STATE_NOT_SUPPORTED;
     page.FillPortList(0);
     EXPECT_EQ(page.List().GetItemCount(), 1);
     for (int how = 0; how < 2; ++how) {
@@ -300,9 +301,9 @@ TEST_F(PortList, EndOfTheSearchProgressAndInterfaceCount) {
     EXPECT_FALSE(page.List().GetListModified());
     EXPECT_EQ(page.GetWindowText(), "TRQ-K");
 
-    link.m_nPortCount = 4;
+    In(link).m_nPortCount = 4;
     EXPECT_EQ(page.CountSensorInterfacePorts(), 3);
-    link.m_nPortCount = 1;
+    In(link).m_nPortCount = 1;
     EXPECT_EQ(page.CountSensorInterfacePorts(), 1);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/MsgWnd.h"
 #include "sensorlink/ComPort.h"
+#include "setup/DlgDiagnostic.h"
 #include "setup/SetupFrame.h"
 
 class CSetupTestFrame : public ISetupFrame {
@@ -18,7 +19,7 @@ public:
         : m_link(link), m_timerWindow(timerWindow) {}
 
     int GetLanguageOffset() const override { return offset; }
-    CComPort& Link() override { return m_link; }
+    ISensorLink& Link() override { return m_link; }
     void SetFrameTimer(UINT_PTR id, UINT elapseMs) override {
         log.push_back("set " + std::to_string(id) + " " + std::to_string(elapseMs));
         if (m_timerWindow) m_timerWindow->SetTimer(id, elapseMs);
@@ -44,11 +45,28 @@ public:
     std::string FormatUpperRangeValue(int channel, const std::string& valueText, char quantity) override {
         return std::string(channel == 0 ? "A:" : "B:") + valueText + quantity;
     }
+    void BeginWaitCursorOnce() override { log.push_back("begin wait"); }
+    void EnableListProgress(bool on) override { listProgress = on; }
+    bool IsUsbOnly() const override { return usbOnly; }
+    void SetUsbOnly(bool on) override { usbOnly = on; }
+    std::vector<std::string> MultiportGroups() const override {
+        std::vector<std::string> groups;
+        if (diagnosis) diagnosis->GetMultiportGroups(groups);
+        return groups;
+    }
+    void RefreshSystemPortList() override {
+        if (diagnosis) diagnosis->FillSystemPortList();
+    }
+    IEthernetInterfaceModule* EthernetModule() override { return module; }
 
     int offset = 1000;
     bool startingUp = false;
     bool textsPending = false;
     CDlgSensorConnection* page = nullptr;
+    CDlgDiagnostic* diagnosis = nullptr;
+    IEthernetInterfaceModule* module = nullptr;
+    bool listProgress = false;
+    bool usbOnly = false;
     std::map<std::string, int> profile;
     std::vector<std::string> log;
 

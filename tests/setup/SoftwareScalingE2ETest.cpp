@@ -13,6 +13,7 @@
 #include "setup/SoftwareConfigFrame.h"
 #include "setup/SoftwareScalingWrite.h"
 #include "tests/sensorlink/ChainExpect.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -47,13 +48,13 @@ protected:
         port = sim.AddSensor(*sensorsim::MakeProfile("pair"));
         ASSERT_TRUE(sim.Start());
         services.Attach(host);
-        host.m_nBaudrate = sim.Port(port).OwnBaud();
+        In(host).m_nBaudrate = sim.Port(port).OwnBaud();
         host.COM_CreatePortMan(host.GetSafeHwnd());
-        ASSERT_TRUE(host.m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
+        ASSERT_TRUE(In(host).m_pPort->Open(sim.Port(port).ComName(), nullptr, 256));
         host.COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.CountOf("SetViewBarTitles") >= 1; }, kLongWaitMs));
-        ASSERT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
-        ASSERT_TRUE(host.m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
+        ASSERT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+        ASSERT_TRUE(In(host).m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
     }
     // The user scales channel B: 5 kNm equal 10 Kx.
     CDlgSoftwareConfig& Scale() {
@@ -93,7 +94,7 @@ TEST_F(SoftwareScalingE2E, TheNewScalingReachesTheSensor) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written.back().accepted);
     EXPECT_TRUE(written.back().sumsValid);
-    EXPECT_EQ(Text(written.back().frame), host.m_strBlockStSoftwareConfig);
+    EXPECT_EQ(Text(written.back().frame), In(host).m_strBlockStSoftwareConfig);
 
     const StatorSoftwareConfigContent stored = StoredConfig();
     EXPECT_NEAR(stored.dScaleFactorB, 0.002, 1e-9);
@@ -103,22 +104,22 @@ TEST_F(SoftwareScalingE2E, TheNewScalingReachesTheSensor) {
     EXPECT_EQ(stored.dScaleFactorA, before.dScaleFactorA);
     EXPECT_EQ(stored.strUnitA, before.strUnitA);
     EXPECT_EQ(stored.bScalingOnA, before.bScalingOnA);
-    EXPECT_NEAR(host.m_aSensor[0].sStatorSoftwareConfig.dScaleFactorB, 0.002, 1e-9);
-    EXPECT_EQ(host.m_aSensor[0].sStatorSoftwareConfig.strUnitB, "Kx");
+    EXPECT_NEAR(In(host).m_aSensor[0].sStatorSoftwareConfig.dScaleFactorB, 0.002, 1e-9);
+    EXPECT_EQ(In(host).m_aSensor[0].sStatorSoftwareConfig.strUnitB, "Kx");
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
 }
 
 TEST_F(SoftwareScalingE2E, ARefusedWriteLeavesWhatTheSensorHolds) {
-    const StatorSoftwareConfigContent record = host.m_aSensor[0].sStatorSoftwareConfig;
+    const StatorSoftwareConfigContent record = In(host).m_aSensor[0].sStatorSoftwareConfig;
     const std::string stored = Text(sim.Port(port).BlockAnswer(0x03));
     Scale();
     sim.Port(port).NakNextWrites(1, '?');
     ASSERT_TRUE(WriteSoftwareScaling(host, 0, true, dialog.m_dFactor, dialog.m_strUnit));
     ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
     EXPECT_FALSE(sim.Port(port).WrittenBlocks().back().accepted);
-    EXPECT_EQ(host.m_aSensor[0].sStatorSoftwareConfig, record);
+    EXPECT_EQ(In(host).m_aSensor[0].sStatorSoftwareConfig, record);
     EXPECT_EQ(Text(sim.Port(port).BlockAnswer(0x03)), stored);
-    EXPECT_EQ(host.m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/setup/SetupTestFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,16 +49,16 @@ TEST(StartUpProgress, ListCellOfAPort) {
 class StartUp : public testing::Test {
 protected:
     void SetUp() override {
-        for (PORTENTRY& entry : link.m_aPortEntry) entry.strName.clear();
+        for (PORTENTRY& entry : In(link).m_aPortEntry) entry.strName.clear();
         frame.page = &page;
         ASSERT_TRUE(page.CreatePage(nullptr, CRect(0, 0, 800, 400)));
         ASSERT_TRUE(dialog.CreateDlg());
     }
     void FillRows(int n) {
         for (int i = 0; i < n; ++i) {
-            link.m_aPortEntry[static_cast<std::size_t>(i)].strName =
+            In(link).m_aPortEntry[static_cast<std::size_t>(i)].strName =
                 "COM" + std::to_string(i + 1) + "   Port";
-            link.m_aPortEntry[static_cast<std::size_t>(i)].nState = PORT_STATE_TO_CHECK;
+            In(link).m_aPortEntry[static_cast<std::size_t>(i)].nState = PORT_STATE_TO_CHECK;
         }
         page.FillPortList(1);
     }

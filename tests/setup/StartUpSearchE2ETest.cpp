@@ -13,6 +13,7 @@
 #include "setup/DlgDiagnostic.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
+#include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/setup/SetupTestFrame.h"
 #include "tests/support/TestSupport.h"
@@ -83,7 +84,7 @@ TEST_F(StartUpSearchE2E, TheSensorIsFoundAndListedAsActive) {
     Start();
     dialog->Show(true);
     ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kSearchWaitMs))
-        << "state " << host->m_iZMCOMConfgFlow;
+        << "state " << In(*host).m_iZMCOMConfgFlow;
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_FALSE(dialog->IsBarShown());
     EXPECT_GE(dialog->ports, 1);
@@ -101,7 +102,7 @@ TEST_F(StartUpSearchE2E, AMultiSensorInterfaceIsDetectedAsOneGroup) {
     Start();
     dialog->Show(true);
     ASSERT_TRUE(PumpUntil([&] { return diagnosis->Detector().GetPortCount() == 2; }, kSearchWaitMs))
-        << "state " << host->m_iZMCOMConfgFlow;
+        << "state " << In(*host).m_iZMCOMConfgFlow;
     EXPECT_TRUE(diagnosis->HasMultiportGroups());
     EXPECT_EQ(diagnosis->MultiportGroupCount(), 1);
     for (int port : ports) EXPECT_TRUE(diagnosis->IsPortGrouped(sim.Port(port).ComName() + " x")) << port;

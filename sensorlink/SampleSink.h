@@ -1,0 +1,24 @@
+#pragma once
+// Where the measured samples leave the link. The link decodes the stream (of one sensor, or the
+// vectors of a multi-sensor interface) and hands each batch of samples it decoded, oldest first, to
+// the one sink registered with it (ISensorLink::COM_SetSampleSink); the sink scales, shows and
+// records them. A batch is the records decoded in one step: the stream's decoding reacts to the
+// run between two records (its end, a control-signal change), so the link hands them on as it
+// goes. UI thread only.
+
+#include <array>
+#include <span>
+
+#include "sensorlink/ChannelValueArrays.h"
+
+// The raw readings of display channels A to D at one record (signed 16-bit; a channel the record
+// does not carry keeps the reading it had).
+struct RawSample {
+    std::array<int, ChannelValueArrays::CHANNELS> anRaw{};
+};
+
+class ISampleSink {
+public:
+    virtual ~ISampleSink() = default;
+    virtual void OnSamples(std::span<const RawSample> batch) = 0;
+};

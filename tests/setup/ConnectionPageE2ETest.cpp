@@ -1,0 +1,382 @@
+// The connection page's actions against simulated sensors on pseudo-terminals, through the real link
+// and port code: rows connected and let go, a row's baud rate and bus address, Update, the groups
+// of a multi-sensor interface, the activation that waits for its timer, and the diagnosis pane's
+// frames sent by hand.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "controls/list/EditListMessages.h"
+#include "platform/Clock.h"
+#include "platform/DialogService.h"
+#include "platform/wnd/Notify.h"
+#include "ports/PortManGui.h"
+#include "sensorlink/LinkHost.h"
+#include "sensorlink/LinkTimers.h"
+#include "setup/DlgDiagnostic.h"
+#include "setup/DlgSensorConnection.h"
+#include "setup/DlgStartUp.h"
+#include "tests/sensorlink/ComPortProbe.h"
+#include "tests/sensorlink/LinkTestServices.h"
+#include "tests/setup/SetupTestFrame.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sensor-sim/SensorSim.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+
+constexpr int kWaitMs = 60000;
+
+class ConnectionPageE2E : public testing::Test {
+public:
+    // Starts the simulator and the page, and runs the start-up search to its end.
+    void Start() {
+        ASSERT_TRUE(sim.Start());
+        host = std::make_unique<CLinkHost>();
+        services.Attach(*host);
+        frame = std::make_unique<CSetupTestFrame>(*host, host.get());
+        page = std::make_unique<CDlgSensorConnection>(*frame);
+        dialog = std::make_unique<CDlgStartUp>(*frame);
+        diagnosis = std::make_unique<CDlgDiagnostic>(*frame);
+        diagnosis->FillSystemPortList();
+        frame->page = page.get();
+        frame->diagnosis = diagnosis.get();
+        ASSERT_TRUE(page->CreatePage(nullptr, CRect(0, 0, 1000, 400)));
+        ASSERT_TRUE(diagnosis->CreatePane(nullptr));
+        ASSERT_TRUE(dialog->CreateDlg());
+        CLinkServices s = services.Services();
+        s.pConnectionPane = page.get();
+        s.pStartUpDialog = dialog.get();
+        s.pDiagnosisPane = diagnosis.get();
+        host->COM_SetServices(s);
+        host->COM_CreatePortMan(host->GetSafeHwnd());
+        dialog->Show(true);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !dialog->IsWindowVisible() || dialog->SearchAgainButton().IsWindowVisible(); },
+            kWaitMs));
+    }
+    ISensorLink& Link() { return *host; }
+    CPortListCtrl& List() { return page->List(); }
+    int RowOf(int simPort) {
+        const std::string com = sim.Port(simPort).ComName() + " ";
+        for (int r = 0; r < List().GetItemCount(); ++r)
+            if (host->COM_SplitPortDisplayName(List().GetItemText(r, 0)).rfind(com, 0) == 0) return r;
+        return -1;
+    }
+    std::string State(int row) { return List().GetItemText(row, CDlgSensorConnection::COL_STATE); }
+    // The sensor of the row is connected and its configuration read.
+    bool Connected(int row) {
+        return State(row) == "active" && Link().ActiveEntry() == row && Link().IsPortOpen() &&
+               Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+    }
+    void DoubleClick(int row) {
+        NMLISTVIEW nm;
+        nm.hdr.idFrom = CDlgSensorConnection::IDC_PORT_LIST;
+        nm.hdr.code = NM_DBLCLK;
+        nm.iItem = row;
+        nm.iSubItem = 0;
+        page->SendMessage(WM_NOTIFY, CDlgSensorConnection::IDC_PORT_LIST, reinterpret_cast<LPARAM>(&nm));
+    }
+    void Key(int row, UINT key) {
+        List().SelectItem(row, FALSE);
+        QKeyEvent release(QEvent::KeyRelease, key == VK_RETURN ? Qt::Key_Return : Qt::Key_Space,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(List().GetWidget(), &release);
+    }
+    // The user chooses text in the in-place list of a cell.
+    void Choose(int row, int column, const std::string& text) {
+        List().SetItemText(row, column, text);
+        List().SetModified(row, column, TRUE);
+        page->SendMessage(WM_EDITLIST_COMBO_SELECTION, static_cast<WPARAM>(row), column);
+    }
+    void Click(UINT id) {
+        page->SendMessage(WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(BN_CLICKED) << 16), 0);
+    }
+    std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
+
+    sensorsim::CSensorSim sim;
+    linktest::CLinkTestServices services;
+    std::unique_ptr<CLinkHost> host;
+    std::unique_ptr<CSetupTestFrame> frame;
+    std::unique_ptr<CDlgSensorConnection> page;
+    std::unique_ptr<CDlgStartUp> dialog;
+    std::unique_ptr<CDlgDiagnostic> diagnosis;
+};
+
+// The cases the page's rows go through, with two sensors on ports of their own and a port where
+// nothing answers: the row acted on, how, and what the rows and the link show afterwards.
+struct ToggleCase {
+    const char* name;
+    std::function<void(ConnectionPageE2E&, int active, int other, int silent)> act;
+    const char* activeRowAfter;  // the state text of the row connected before
+    const char* otherRowAfter;
+    bool portOpenAfter;
+    const char* box;  // a message shown, or ""
+};
+
+TEST_F(ConnectionPageE2E, RowCasesAsTheUserMeetsThem) {
+    const int a = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    const int b = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    const int silent = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
+    Start();
+    const std::vector<ToggleCase> cases{
+        {"double click on the active row lets it go", [](auto& t, int act, int, int) { t.DoubleClick(act); },
+         "available", "available", false, ""},
+        {"Enter on the active row lets it go", [](auto& t, int act, int, int) { t.Key(act, VK_RETURN); },
+         "available", "available", false, ""},
+        {"Space on another row connects it at once, letting the active one go",
+         [](auto& t, int, int other, int) { t.Key(other, VK_SPACE); }, "available", "active", true, ""},
+        {"a baud rate equal to the row's own changes nothing",
+         [](auto& t, int act, int, int) { t.Choose(act, CDlgSensorConnection::COL_BAUD, "115,2k"); },
+         "active", "available", true, ""},
+        {"an address whose answer the search did not keep acts as a double click",
+         [](auto& t, int act, int, int) { t.Choose(act, CDlgSensorConnection::COL_ADDRESS, "0"); },
+         "available", "available", false, ""},
+    };
+    const int rowA = RowOf(a), rowB = RowOf(b), rowSilent = RowOf(silent);
+    ASSERT_GE(rowA, 0);
+    ASSERT_GE(rowB, 0);
+    ASSERT_GE(rowSilent, 0);
+    for (const ToggleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts with the first sensor connected and the second available. A row is
+        // taken only while the link reads no sensor's configuration.
+        ASSERT_TRUE(PumpUntil([&] { return Link().COM_GetZMCOMConfgFlow() != ZM_START_INIT; }, kWaitMs));
+        if (State(rowB) == "active") DoubleClick(rowB);
+        if (State(rowA) != "active") DoubleClick(rowA);
+        ASSERT_TRUE(PumpUntil([&] { return Connected(rowA); }, kWaitMs)) << State(rowA) << "/" << State(rowB);
+        testsupport::ScriptedDialogs().Clear();
+        c.act(*this, rowA, rowB, rowSilent);
+        EXPECT_EQ(State(rowA), c.activeRowAfter);
+        EXPECT_EQ(State(rowB), c.otherRowAfter);
+        EXPECT_EQ(Link().IsPortOpen(), c.portOpenAfter);
+        const auto boxes = Boxes();
+        if (*c.box)
+            EXPECT_TRUE(!boxes.empty() && boxes.front().find(c.box) != std::string::npos);
+        else
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        if (State(rowB) == "active") {
+            EXPECT_EQ(Link().ActiveEntry(), rowB);
+            ASSERT_TRUE(PumpUntil([&] { return Connected(rowB); }, kWaitMs));
+            EXPECT_EQ(Link().Sensor(0).sStatorHeader.nSerialNumber,
+                      Link().PortEntry(rowB).sSensor.sStatorHeader.nSerialNumber);
+            DoubleClick(rowB);
+        }
+    }
+}
+
+TEST_F(ConnectionPageE2E, ABaudRateTheSensorTakesIsWrittenAndTheSensorFoundAgainAtIt) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    EXPECT_TRUE(PumpUntil([&] { return page->IsBaudChangePending(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).OwnBaud() == 230400; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)) && Link().Baudrate() == 230400; }, kWaitMs))
+        << State(RowOf(port)) << " at " << Link().Baudrate();
+    EXPECT_EQ(List().GetItemText(RowOf(port), CDlgSensorConnection::COL_BAUD), "230,4k");
+    EXPECT_FALSE(page->IsBaudChangePending());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConnectionPageE2E, ABaudRateTheSensorRefusesLeavesTheRowAndTheLinkAtTheOldRate) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    sim.Port(port).NakNextWrites(1);
+    Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kWaitMs));
+    EXPECT_EQ(Boxes().front(),
+              "The sensor has refused the new settings. Its settings have not been changed.");
+    EXPECT_EQ(List().GetItemText(row, CDlgSensorConnection::COL_BAUD), "115,2k");
+    EXPECT_EQ(State(row), "active");
+    EXPECT_EQ(Link().Baudrate(), 115200);
+    EXPECT_EQ(sim.Port(port).OwnBaud(), 115200);
+    // The page takes the user's rows again.
+    EXPECT_FALSE(page->IsBaudChangePending());
+    DoubleClick(row);
+    EXPECT_EQ(State(row), "available");
+}
+
+TEST_F(ConnectionPageE2E, AnAddressWhoseAnswerTheSearchKeptTakesThatSensorOnAnRs485Bus) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("rs485"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    EXPECT_EQ(List().GetItemText(row, CDlgSensorConnection::COL_ADDRESS), "7");
+    EXPECT_EQ(Link().PortEntry(row).byAddress, 7);
+    // A second sensor at address 0 answered the search on the same bus.
+    {
+        CComPortProbe in(*host);
+        in.m_aPortEntry[static_cast<std::size_t>(row)].abyAnswerValid[0] = 1;
+        in.m_aPortEntry[static_cast<std::size_t>(row)].aszStatusAnswer[0] =
+            in.m_aPortEntry[static_cast<std::size_t>(row)].aszStatusAnswer[1];
+    }
+    sim.Port(port).ClearLogs();
+    Choose(row, CDlgSensorConnection::COL_ADDRESS, "0");
+    EXPECT_EQ(Link().PortEntry(row).byAddress, 0);
+    EXPECT_EQ(State(row), "active") << "the row stays connected";
+    EXPECT_EQ(Link().COM_GetZMCOMConfgFlow(), ZM_START_INIT) << "the sensor at the address is read";
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    EXPECT_TRUE(Boxes().empty());
+    // An address without a kept answer lets the row go, as a double click does.
+    Choose(row, CDlgSensorConnection::COL_ADDRESS, "1");
+    EXPECT_EQ(State(row), "available");
+    EXPECT_FALSE(Link().IsPortOpen());
+}
+
+TEST_F(ConnectionPageE2E, UpdateSearchesAgainWithTheButtonsWaitingMeanwhile) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs));
+    const int before = sim.Port(port).Counters().answers;
+    Click(CDlgSensorConnection::IDC_UPDATE);
+    EXPECT_FALSE(page->UpdateButton().IsWindowEnabled());
+    EXPECT_FALSE(page->UsbOnlyBox().IsWindowEnabled());
+    EXPECT_FALSE(page->OnlyPreviousBox().IsWindowEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return page->UpdateButton().IsWindowEnabled(); }, kWaitMs));
+    EXPECT_TRUE(page->UsbOnlyBox().IsWindowEnabled());
+    EXPECT_GT(static_cast<int>(sim.Port(port).Counters().answers), before) << "the port was searched again";
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs)) << "the sensor stays connected";
+}
+
+TEST_F(ConnectionPageE2E, UpdateWithoutASensorListsThePortsAgain) {
+    const int silent = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
+    Start();
+    // The start-up search has run to its end.
+    ASSERT_TRUE(PumpUntil([&] {
+        return !host->IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) &&
+               !host->IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
+    }, kWaitMs));
+    EXPECT_TRUE(page->UpdateButton().IsWindowEnabled());
+    sim.Port(silent).ClearLogs();
+    Click(CDlgSensorConnection::IDC_UPDATE);
+    EXPECT_FALSE(page->UpdateButton().IsWindowEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return page->UpdateButton().IsWindowEnabled(); }, kWaitMs));
+    EXPECT_FALSE(sim.Port(silent).ReceivedBytes().empty()) << "the port was searched again";
+    EXPECT_TRUE(page->UsbOnlyBox().IsWindowEnabled());
+    EXPECT_GE(RowOf(silent), 0);
+    EXPECT_FALSE(Link().IsPortOpen());
+}
+
+TEST_F(ConnectionPageE2E, AFourPortInterfaceIsOneGroupInTheFirstColourLetGoAndConnectedAsOne) {
+    const std::vector<int> ports = sim.AddMultiSensorInterface(4);
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Link().CountActivePorts() == 4; }, kWaitMs));
+    auto groupRows = [&](const char* state) {
+        int count = 0;
+        for (int port : ports) {
+            COLORREF text = 0, back = 0;
+            List().GetItemColors(RowOf(port), 0, text, back);
+            count += back == CDlgSensorConnection::kGroupColours[0] && State(RowOf(port)) == state;
+        }
+        return count;
+    };
+    EXPECT_EQ(groupRows("active"), 4);
+    EXPECT_EQ(List().GetItemText(RowOf(ports[1]), CDlgSensorConnection::COL_SERIAL), "777001 (2)");
+
+    DoubleClick(RowOf(ports[2]));
+    EXPECT_EQ(groupRows("available"), 4) << "every row of the group is let go, in its colour";
+    EXPECT_EQ(Link().CountActivePorts(), 0);
+    EXPECT_FALSE(Link().IsGroupActive(0));
+
+    DoubleClick(RowOf(ports[0]));
+    EXPECT_TRUE(Link().IsGroupActive(0));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Link().CountActivePorts() == 4 && Link().SensorsInUse() == 4; }, kWaitMs));
+    EXPECT_EQ(groupRows("active"), 4);
+}
+
+// The activation of a row whose baud rate was chosen waits 100 ms for its timer after the active
+// row is let go. A double click on another row meanwhile must neither connect that row nor make
+// the timer connect a third.
+TEST_F(ConnectionPageE2E, AClickWhileAnActivationWaitsIsIgnoredInVirtualTime) {
+    const int a = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    const int b = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int rowA = RowOf(a), rowB = RowOf(b);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(rowA) || Connected(rowB); }, kWaitMs));
+    const int active = Connected(rowA) ? rowA : rowB;
+    const int other = active == rowA ? rowB : rowA;
+
+    plat::CManualClockScope clock;
+    Choose(other, CDlgSensorConnection::COL_BAUD, "230,4k");
+    EXPECT_TRUE(page->IsActivationPending());
+    EXPECT_EQ(State(active), "available");
+    EXPECT_EQ(State(other), "available");
+    clock.Advance(50);
+    DoubleClick(active);  // within the 100 ms
+    EXPECT_EQ(State(active), "available") << "the click is ignored";
+    EXPECT_EQ(State(other), "available");
+    EXPECT_TRUE(page->IsActivationPending());
+    clock.Advance(50);
+    EXPECT_FALSE(page->IsActivationPending());
+    EXPECT_EQ(State(other), "active") << "the row whose rate was chosen";
+    EXPECT_EQ(State(active), "available");
+    EXPECT_EQ(Link().ActiveEntry(), other);
+    EXPECT_TRUE(Link().IsPortOpen());
+}
+
+TEST_F(ConnectionPageE2E, EachDiagnosticFrameReachesTheSensorByteForByte) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs));
+    struct FrameCase {
+        UINT button;
+        sensorsim::Bytes wire;  // golden: the request at address 1, 0xFF
+    };
+    const std::vector<FrameCase> cases{
+        {CDlgDiagnostic::IDC_READ_STATUS_LONG, {0x02, 0x42, 0x01, 0xFF, 0x00, 0x42, 0x0A}},
+        {CDlgDiagnostic::IDC_ACK, {0x02, 0x06, 0x01, 0xFF, 0x00, 0x06, 0x19}},
+        {CDlgDiagnostic::IDC_NACK, {}},
+        {CDlgDiagnostic::IDC_RESTART_SENSOR, {0x02, 0x4B, 0x01, 0xFF, 0x00, 0x4B, 0x2E}},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        sim.Port(port).ClearLogs();
+        diagnosis->ClickDlgItem(c.button);
+        ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, 5000));
+        const sensorsim::ReceivedFrame got = sim.Port(port).ReceivedFrames().front();
+        EXPECT_TRUE(got.checkOk);
+        if (c.wire.empty()) {
+            // The negative acknowledgement: seven bytes whose check the sensor's own parser accepts.
+            EXPECT_EQ(sim.Port(port).ReceivedBytes().size(), 7u);
+            EXPECT_EQ(sensorsim::Bytes(got.frame.begin(), got.frame.begin() + 5),
+                      (sensorsim::Bytes{0x02, 0x15, 0x01, 0xFF, 0x00}));
+        } else {
+            EXPECT_EQ(sim.Port(port).ReceivedBytes(), c.wire);
+        }
+        if (c.button == CDlgDiagnostic::IDC_READ_STATUS_LONG) {
+            EXPECT_TRUE(PumpUntil([&] { return Link().COM_GetZMCOMConfgFlow() != ZM_GET_STATUS_LONG; }, 5000))
+                << "the answer went to the link's status handler";
+        }
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConnectionPageE2E, AFrameWithoutAnOpenPortTellsTheUser) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs));
+    DoubleClick(RowOf(port));
+    ASSERT_FALSE(Link().IsPortOpen());
+    sim.Port(port).ClearLogs();
+    testsupport::ScriptedDialogs().Clear();
+    diagnosis->ClickDlgItem(CDlgDiagnostic::IDC_ACK);
+    const auto& shown = testsupport::ScriptedDialogs().ShownBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No sensor port is open. The frame has not been sent.");
+    EXPECT_EQ(shown[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+    testsupport::PumpFor(50);
+    EXPECT_TRUE(sim.Port(port).ReceivedBytes().empty());
+}
+
+}  // namespace
