@@ -20,6 +20,24 @@ function(trqk_add_library name)
   target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
   trqk_library_pch(${name} ${A_LIBS} ${A_PRIVATE_LIBS})
+  trqk_unity(${name} ${TRQK_UNITY_BATCH} ${A_SOURCES})
+endfunction()
+
+# With TRQK_UNITY the sources of a target are compiled together, batch sources in one (0: all),
+# except those that cmake/UnitySeparate.cmake lists.
+include(${CMAKE_CURRENT_LIST_DIR}/UnitySeparate.cmake)
+function(trqk_unity name batch)
+  if(NOT TRQK_UNITY)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    if(path IN_LIST TRQK_UNITY_SEPARATE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # With TRQK_PCH and clang each library parses the standard headers, and the Qt headers it may
@@ -42,8 +60,9 @@ function(trqk_library_pch name)
 endfunction()
 
 # trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource])
-# One executable per call; every test case becomes a CTest test with the given label. Tests that
-# name the same LOCK never run at the same time.
+# One executable per call; every test suite in it becomes a CTest test with the given label, which
+# runs the suite's cases in one process, each within TIMEOUT seconds. Tests that name the same LOCK
+# never run at the same time.
 function(trqk_add_test name)
   cmake_parse_arguments(A "" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
@@ -56,6 +75,15 @@ function(trqk_add_test name)
   target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
   trqk_warnings(${name})
   target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  trqk_unity(${name} 0 ${A_SOURCES})
+  if(TRQK_UNITY)
+    # gcc takes a test's fixture in an anonymous namespace for one of another file once the test
+    # files are included into one source, and warns that the test classes derived from it do not
+    # have the same linkage: in a single source that is just what the anonymous namespace means.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(TARGET trqk_test_pch)
     # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
     # precompiled header fits them all; the tests of widgets take the one that also holds Qt's.
@@ -66,14 +94,19 @@ function(trqk_add_test name)
       target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
     endif()
   endif()
-  set(lock)
-  if(A_LOCK)
-    set(lock RESOURCE_LOCK ${A_LOCK})
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock})
+  # One test per suite (see TrqkSuites.cmake), listed when ctest starts after the program was built.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(TRQK_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(TRQK_NAME ${name})
+set(TRQK_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(TRQK_RUNNER [==[${PROJECT_SOURCE_DIR}/tests/support/run-suite]==])
+set(TRQK_LABEL ${A_LABEL})
+set(TRQK_TIMEOUT ${A_TIMEOUT})
+set(TRQK_LOCK [==[${A_LOCK}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TrqkSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # trqk_add_fuzzer(name SOURCES ... CORPUS dir [LIBS ...])
@@ -82,8 +115,13 @@ endfunction()
 function(trqk_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(TRQK_TESTS)
-    add_executable(${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
+    # The replaying main is the same for every target: compiled once.
+    if(NOT TARGET trqk_fuzz_replay_main)
+      add_library(trqk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+      trqk_warnings(trqk_fuzz_replay_main)
+    endif()
+    add_executable(${name}_replay ${A_SOURCES})
+    target_link_libraries(${name}_replay PRIVATE trqk_fuzz_replay_main ${A_LIBS})
     trqk_warnings(${name}_replay)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS unit TIMEOUT 300)

@@ -8,6 +8,8 @@
 //   lending_peer forge-reply                    broadcasts a Reply with a made-up value.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,13 +32,21 @@ public:
     std::string received;
 };
 
+// Handles what is pending, then sleeps until the next event: Qt's processEvents with a time limit
+// polls, which would keep a core busy for as long as the peer waits. Another thread may change what
+// pred() sees without an event, so the sleep ends after a millisecond at the latest.
 template <class Pred>
 bool PumpUntil(Pred pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
         if (t.elapsed() > timeoutMs) return pred();
-        plat::ProcessEvents(5);
+        plat::ProcessEvents();
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Test main: an offscreen Qt application on this thread as the UI thread, and for every test a fresh
-// temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes.
+// temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes. With
+// TRQK_CASE_TIMEOUT set (seconds), a case that runs longer ends the process (see run-suite).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,9 +8,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
@@ -55,11 +62,66 @@ class FreshHome : public testing::EmptyTestEventListener {
     }
 };
 
+// Ends the process when one case runs longer than its limit, naming it: the cases after it then run
+// in a new process, where a limit on the whole process would stop them all.
+class CaseTimeLimit : public testing::EmptyTestEventListener {
+public:
+    explicit CaseTimeLimit(int seconds) : m_limit(seconds), m_thread([this] { Watch(); }) {}
+    ~CaseTimeLimit() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void OnTestStart(const testing::TestInfo& info) override {
+        std::lock_guard lock(m_mutex);
+        m_case = std::string(info.test_suite_name()) + "." + info.name();
+        m_deadline = std::chrono::steady_clock::now() + m_limit;
+        m_running = true;
+        m_wake.notify_all();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    void Watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (!m_running) {
+                m_wake.wait(lock);
+            } else if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_running &&
+                       std::chrono::steady_clock::now() >= m_deadline) {
+                std::fprintf(stderr, "\n%s took longer than %lld s: the process ends\n", m_case.c_str(),
+                             static_cast<long long>(m_limit.count()));
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::_Exit(124);
+            }
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_case;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_running = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 namespace testsupport {
 
 namespace {
+
+// How long PumpUntil sleeps between two looks at its condition at most, when nothing wakes it.
+constexpr int kLongestPauseMs = 4;
 
 // Handles what is pending, then sleeps until the next event or for maxMs at most. The time limit of
 // Qt's processEvents does not sleep but polls, which would keep a whole core busy for as long as a
@@ -80,11 +142,14 @@ void WaitForEvents(int maxMs) {
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();
+    int pause = 1;
     while (!pred()) {
         if (t.elapsed() > timeoutMs) return pred();
         // Another thread may change what pred() sees without posting an event: look again after a
-        // millisecond at the latest.
-        WaitForEvents(1);
+        // millisecond at first, then, as the wait goes on, after a few (each look costs the waiting
+        // process a wake-up, which over a whole test run adds up to minutes of processor time).
+        WaitForEvents(pause);
+        pause = std::min(pause * 2, kLongestPauseMs);
     }
     return true;
 }
@@ -96,19 +161,36 @@ void PumpFor(int ms) {
     for (qint64 left = ms; left > 0; left = ms - t.elapsed()) WaitForEvents(static_cast<int>(left));
 }
 
-fs::path TestHome() { return g_home; }
+fs::path TestHome() {
+    return g_home;
+}
 
-plat::CScriptedDialogs& ScriptedDialogs() { return *g_dialogs; }
+fs::path SharedFolder() {
+    return TRQK_TEST_SHARED_DIR;
+}
+
+plat::CScriptedDialogs& ScriptedDialogs() {
+    return *g_dialogs;
+}
 
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
+    // Listing the cases (which ctest does for every test program) needs no window system.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     plat::InitUiThread();
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new FreshHome);
+    CaseTimeLimit* timeLimit = nullptr;
+    if (const char* limit = std::getenv("TRQK_CASE_TIMEOUT"); limit && std::atoi(limit) > 0) {
+        timeLimit = new CaseTimeLimit(std::atoi(limit));
+        listeners.Append(timeLimit);
+    }
     int rc = RUN_ALL_TESTS();
+    delete listeners.Release(timeLimit);
     plat::ShutdownUi();
     return rc;
 }

@@ -17,6 +17,11 @@ void PumpFor(int ms);
 // The fresh temporary folder that stands in for HOME in the current test.
 std::filesystem::path TestHome();
 
+// A folder in the build tree that every test of every run sees: for what costs time to make and is
+// the same for all of them. Whatever a test puts there must appear whole at once (made beside it,
+// then moved in), as other tests run at the same time.
+std::filesystem::path SharedFolder();
+
 }  // namespace testsupport
 
 namespace plat {
