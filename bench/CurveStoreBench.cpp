@@ -1,12 +1,14 @@
 // The live chart's curve store. Appending one sample of four channels (four points, each growing
 // its curve by doubling when full) should cost little more than appending the same values to four
-// std::vectors, once both starting empty (a run without a reserved size: the store zeroes what it
-// grows into) and once with the run's size reserved. The memory counters give
+// std::vectors, once both starting empty and once with the run's size reserved. Reserving the
+// store for the next run after a whole run (the measuring pane's duration list filled again) holds
+// the window while it runs. The memory counters give
 // the bytes per point at 2,000,000 points per curve: 16 when the run reserves its size up front, up
 // to 32 when a curve grows by doubling (the last doubling is only partly used).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "displays/DataManager.h"
@@ -92,5 +94,25 @@ void BM_CurveStoreBytesPerPoint(benchmark::State& state) {
     state.counters["point_size"] = sizeof(TDataPoint);
 }
 BENCHMARK(BM_CurveStoreBytesPerPoint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// After a four-channel run that filled the store (2,000,000 values), the store reserved for the next
+// run of another length: what the UI thread waits for.
+void BM_CurveStoreReserveAfterARun(benchmark::State& state) {
+    constexpr int kRunPoints = kMillion2 / kChannels;
+    int next = kRunPoints / 2;
+    for (auto _ : state) {
+        CDataManager store;
+        store.ReallocateMemory(kRunPoints, kChannels, nullptr);
+        for (int n = 0; n < kRunPoints; ++n)
+            for (int c = 0; c < kChannels; ++c) store.addPoint(c, X(n), Y(n, c), nullptr);
+        next = next == kRunPoints / 2 ? kRunPoints + 3 : kRunPoints / 2;
+        const auto start = std::chrono::steady_clock::now();
+        store.ReallocateMemory(next, kChannels, nullptr);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(store.Data(0));
+    }
+}
+BENCHMARK(BM_CurveStoreReserveAfterARun)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 
 }  // namespace

@@ -1,27 +1,50 @@
-// The whole program during a long stream: the application object with its frame, the four channel
-// displays and the live chart shown, connected by its own start-up search to simulated sensors on
-// pseudo-terminals at 230400 baud that stream 5000 records a second each. Measured over the run:
-// records lost between the sensors and the displays, the longest time the UI thread did not come
-// round to a 1 ms probe timer and the 99th percentile of those gaps, the UI thread's share of a core,
-// and the peak memory of the process (the simulator's threads included). Four sensors (a
-// multi-sensor interface) against one, for the ratio.
+// The whole program during a run as a user makes it: the application object with its frame, the
+// four channel displays and the live chart shown and drawn, connected by its own start-up search to
+// simulated sensors on pseudo-terminals at 230400 baud that stream 5000 values a second each, and a
+// run of a duration from the measuring pane's list that ends by itself. Measured over the run:
+// records lost between the sensors and the displays; the shares of a core of the UI thread, of the
+// receive threads and of the whole program without the simulated sensors; every time the UI thread
+// did not come round to a 1 ms probe timer for more than 16 ms, told apart as the program's own (the
+// UI thread was running, or held by the program) or the machine's (a watcher thread on every core
+// stalled at the same time, or the UI thread waited for a core, or slept in its event loop past its
+// wake-up, most of the gap); the live chart's paints and their times; and the peak memory of the
+// process. Four sensors (a multi-sensor interface) against
+// one.
 //
-// The run lasts TRQK_BENCH_SECONDS seconds (default 60); a few seconds make a quick check.
+// The run is the shortest in the list that lasts at least TRQK_BENCH_SECONDS seconds (default 60,
+// which the list offers at these rates). A shorter TRQK_BENCH_SECONDS makes a quick check: the run
+// is then stopped by the Stop button after that many seconds.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/TrqApp.h"
 #include "bench/BenchSupport.h"
+#include "chart/Chart.h"
+#include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
@@ -58,6 +81,190 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The CPU time of every thread of the process by thread name, to the nanosecond (the scheduler's
+// own account).
+std::map<std::string, double> CpuSecondsByThreadName() {
+    std::map<std::string, double> byName;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return byName;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream commFile(task + "/comm");
+        std::ifstream schedFile(task + "/schedstat");
+        std::string name;
+        unsigned long long runNs = 0;
+        if (!std::getline(commFile, name) || !(schedFile >> runNs)) continue;
+        byName[name] += static_cast<double>(runNs) * 1e-9;
+    }
+    closedir(dir);
+    return byName;
+}
+
+double Delta(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
+             const std::string& name) {
+    const auto a = after.find(name);
+    const auto b = before.find(name);
+    return (a == after.end() ? 0.0 : a->second) - (b == before.end() ? 0.0 : b->second);
+}
+
+constexpr const char* kSimThread = "sensor-sim";
+constexpr const char* kReceiveThread = "trqk-receive";
+constexpr const char* kWatchThread = "bench-watch";
+
+// One thread pinned to each core, sleeping 2 ms at a time and noting every wake-up that came more
+// than 6 ms late: a core busy with other work. When every core's watcher was held up over a UI-thread
+// gap, the machine had no core to give, whatever the program did.
+class MachineWatch {
+public:
+    struct Stall {
+        double from, to;
+    };
+    MachineWatch() {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        m_stalls.resize(static_cast<std::size_t>(std::max(1L, cores)));
+    }
+    ~MachineWatch() { Stop(); }
+    MachineWatch(const MachineWatch&) = delete;
+    MachineWatch& operator=(const MachineWatch&) = delete;
+
+    void Start() {
+        for (std::size_t core = 0; core < m_stalls.size(); ++core) {
+            m_stalls[core].reserve(1 << 16);
+            m_threads.emplace_back([this, core] { Watch(core); });
+        }
+    }
+    void Stop() {
+        m_stop = true;
+        for (auto& t : m_threads) t.join();
+        m_threads.clear();
+    }
+    // True when every core's watcher was held up for at least half of [from, to].
+    bool MachineStalled(double from, double to) const {
+        const double needed = 0.5 * (to - from);
+        for (const auto& stalls : m_stalls) {
+            double longest = 0;
+            for (const Stall& s : stalls) {
+                const double overlap = std::min(s.to, to) - std::max(s.from, from);
+                longest = std::max(longest, overlap);
+            }
+            if (longest < needed) return false;
+        }
+        return true;
+    }
+
+private:
+    void Watch(std::size_t core) {
+        pthread_setname_np(pthread_self(), kWatchThread);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(static_cast<int>(core), &set);
+        sched_setaffinity(0, sizeof set, &set);
+        double last = MonotonicSeconds();
+        const timespec pause{0, 2'000'000};
+        while (!m_stop) {
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+            const double now = MonotonicSeconds();
+            if (now - last > 0.006) m_stalls[core].push_back({last, now});
+            last = now;
+        }
+    }
+
+    std::vector<std::vector<Stall>> m_stalls;
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_stop{false};
+};
+
+// The UI thread's own account with the scheduler, sampled every 2 ms from a thread of its own (so
+// the UI thread does not pay for it): how long it has run and how long it has waited, runnable, for
+// a core. A gap in which it mostly waited for a core is the machine's, whatever the watchers saw:
+// on a loaded machine the scheduler favours threads that sleep most of the time, as the watchers do.
+class UiSchedule {
+public:
+    explicit UiSchedule(pid_t uiTid) : m_path("/proc/self/task/" + std::to_string(uiTid) + "/schedstat") {
+        m_samples.reserve(1 << 17);
+    }
+    ~UiSchedule() { Stop(); }
+    UiSchedule(const UiSchedule&) = delete;
+    UiSchedule& operator=(const UiSchedule&) = delete;
+    void Start() {
+        m_thread = std::thread([this] {
+            pthread_setname_np(pthread_self(), kWatchThread);
+            const timespec pause{0, 2'000'000};
+            while (!m_stop) {
+                TakeSample();
+                clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+            }
+        });
+    }
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Seconds the UI thread waited for a core within [from, to], as far as the samples tell.
+    double WaitedFor(double from, double to) const {
+        const Sample* before = nullptr;
+        const Sample* after = nullptr;
+        for (const auto& sample : m_samples) {
+            if (sample.at <= from) before = &sample;
+            if (sample.at >= to && !after) after = &sample;
+        }
+        return before && after ? after->waited - before->waited : 0.0;
+    }
+
+private:
+    struct Sample {
+        double at, waited;
+    };
+    void TakeSample() {
+        std::ifstream file(m_path);
+        unsigned long long ranNs = 0, waitedNs = 0;
+        if (file >> ranNs >> waitedNs)
+            m_samples.push_back({MonotonicSeconds(), static_cast<double>(waitedNs) * 1e-9});
+    }
+
+    const std::string m_path;
+    std::vector<Sample> m_samples;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};
+
+// The live chart's paints: how many, and how long each took, timed around the widget's own
+// handling of the paint event.
+class PaintTimer : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_inside) return false;
+        m_inside = true;
+        QElapsedTimer t;
+        t.start();
+        // QObject::event is public; the widget's own handling runs through it.
+        const bool handled = watched->event(event);
+        m_ms.push_back(static_cast<double>(t.nsecsElapsed()) * 1e-6);
+        m_inside = false;
+        return handled;
+    }
+    std::size_t Count() const { return m_ms.size(); }
+    double Percentile(double p) const {
+        if (m_ms.empty()) return 0;
+        std::vector<double> sorted = m_ms;
+        const auto k = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+        return sorted[k];
+    }
+    void Clear() { m_ms.clear(); }
+
+private:
+    std::vector<double> m_ms;
+    bool m_inside = false;
+};
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
@@ -84,23 +291,64 @@ struct CommandLine {
 };
 
 // The gaps between the expiries of a 1 ms timer on the UI thread: a gap much over 1 ms is time the
-// thread spent elsewhere.
+// thread spent elsewhere. Gaps over one frame (16 ms) are kept with their place in time and the UI
+// thread's CPU time in them.
 class StallProbe {
 public:
+    struct Gap {
+        double from, to, cpu;
+    };
+    static constexpr double kFrameMs = 16.0;
+
     StallProbe() {
+        // When the UI thread sleeps in its event loop: a gap it slept through was a wake-up that
+        // came late, not work of the program's.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_timer, [this] {
+                m_blockedAt = MonotonicSeconds();
+                m_blockedCpu = ThreadCpuSeconds();
+            });
+            // Woken, the loop first handles what woke it: the thread's own time until it comes round
+            // again is not sleep.
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_timer, [this] {
+                if (m_blockedAt <= 0) return;
+                const double now = MonotonicSeconds();
+                if (now - m_blockedAt > 0.004)
+                    m_idle.push_back({m_blockedAt, now, ThreadCpuSeconds() - m_blockedCpu});
+                m_blockedAt = 0;
+            });
+        }
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const double at = MonotonicSeconds();
+            const double cpu = ThreadCpuSeconds();
             if (m_last >= 0) {
                 m_gapsMs.push_back((now - m_last) * 1e-6);
+                if (m_gapsMs.back() > kFrameMs) m_long.push_back({m_lastAt, at, cpu - m_lastCpu});
                 if (m_gapsMs.back() >= m_longestMs) {
                     m_longestMs = m_gapsMs.back();
-                    m_longestEnd = MonotonicSeconds();
+                    m_longestEnd = at;
                 }
             }
             m_last = now;
+            m_lastAt = at;
+            m_lastCpu = cpu;
         });
+    }
+    const std::vector<Gap>& LongGaps() const { return m_long; }
+    // Seconds of [from, to] the UI thread slept in its event loop (what it ran meanwhile taken off in
+    // proportion).
+    double IdleIn(double from, double to) const {
+        double idle = 0;
+        for (const Gap& i : m_idle) {
+            const double overlap = std::min(i.to, to) - std::max(i.from, from);
+            if (overlap <= 0) continue;
+            const double length = i.to - i.from;
+            idle += overlap * std::max(0.0, length - i.cpu) / length;
+        }
+        return idle;
     }
     void Start() {
         m_clock.start();
@@ -125,6 +373,12 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
+    double m_lastAt = 0;
+    double m_lastCpu = 0;
+    double m_blockedAt = 0;
+    double m_blockedCpu = 0;
+    std::vector<Gap> m_long;
+    std::vector<Gap> m_idle;
     std::vector<double> m_gapsMs;
     double m_longestMs = 0;
     double m_longestEnd = 0;
@@ -172,10 +426,10 @@ void BM_ProgramStream(benchmark::State& state) {
             app.ExitInstance();
             return;
         }
+        // The four channel displays on show. The live chart comes with the measuring pane: a
+        // toggle from the View menu now, while it is not on show yet, would hide it.
         for (int bar = 0; bar < CMainFrame::VIEW_BARS - 1; ++bar)
             if (!frame.Bar(bar).IsWindowVisible()) frame.ToggleViewOfBar(bar);
-        if (!frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible())
-            frame.ToggleViewOfBar(CMainFrame::BAR_DIAGRAM);
 
         // 5000 values a second from each sensor. A sensor of the interface sends channel A only,
         // 5000 three-byte records a second. A single sensor sends both channels in five-byte
@@ -196,16 +450,50 @@ void BM_ProgramStream(benchmark::State& state) {
             app.ExitInstance();
             return;
         }
-        // The list runs from the longest duration down.
-        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, 0);
+        // The live chart on show: the measuring pane brings the diagram bar with it.
+        CAFormDiagram* diagram = composition.Displays()->DiagramForm();
+        QWidget* chartWidget =
+            diagram && diagram->Chart().GetChart() ? diagram->Chart().GetChart()->GetWidget() : nullptr;
+        if (!chartWidget || !chartWidget->isVisible()) {
+            state.SkipWithError("the live chart is not shown");
+            app.ExitInstance();
+            return;
+        }
+
+        // The run's duration: the shortest in the list that lasts the benchmark's seconds, so the
+        // run ends by itself as a user's does (the list runs from the longest duration down).
+        const double period =
+            pane->Durations().MaxPoints() > 0 && pane->Durations().MaxDuration() > 0
+                ? pane->Durations().MaxDuration() / static_cast<double>(pane->Durations().MaxPoints())
+                : 0.0;
+        const auto& options = pane->Durations().Options();
+        int choice = 0;
+        for (int i = 0; i < static_cast<int>(options.size()); ++i)
+            if (options[static_cast<std::size_t>(i)].nPoints * period >= seconds) choice = i;
+        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, choice);
+        const double runSeconds = pane->Durations().MaxDuration();
+        const bool endsByItself = runSeconds <= seconds + 0.5;
+        const int stopAfterMs = endsByItself ? static_cast<int>(runSeconds * 1000) : seconds * 1000;
+
         CProgramDisplays& displays = *composition.Displays();
+        PaintTimer paints;
+        chartWidget->installEventFilter(&paints);
         const std::uint64_t shownBefore = displays.SamplesShown();
         // Start is pressed as a user would press it: again after a refusal, which the pane gives
         // while the link is busy with the sensor (a settings write awaiting its acknowledgement).
+        // Start waits for the slaves of a multi-sensor interface to be set up; while its lamp
+        // shows, the user sets them up again with a click on it.
         int startsRefused = 0;
+        QElapsedTimer lampClicked;
+        lampClicked.start();
         const bool started = PumpUntil(
             [&] {
                 if (pane->Run().run.bRunning) return true;
+                if (sensors > 1 && !frame.IsBusy() &&
+                    !pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) && lampClicked.elapsed() > 2000) {
+                    pane->ClickDlgItem(CDlgMeasureDiagram::IDC_LED_SLAVE);
+                    lampClicked.restart();
+                }
                 if (!frame.IsBusy() && pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START)) {
                     pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
                     startsRefused += pane->Run().run.bRunning ? 0 : 1;
@@ -213,22 +501,36 @@ void BM_ProgramStream(benchmark::State& state) {
                 }
                 return pane->Run().run.bRunning;
             },
-            10000);
+            30000);
         if (!started) {
+            std::fprintf(stderr, "no start: busy %d, start enabled %d, link state %d, refused %d\n",
+                         frame.IsBusy() ? 1 : 0,
+                         pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) ? 1 : 0,
+                         frame.Link().COM_GetZMCOMConfgFlow(), startsRefused);
+            for (const auto& box : dialogs.ShownBoxes())
+                std::fprintf(stderr, "message box: %s\n", box.text.c_str());
             state.SkipWithError("the run did not start");
             app.ExitInstance();
             return;
         }
+        double loadAverage[3] = {};
+        getloadavg(loadAverage, 3);
+        paints.Clear();
         StallProbe probe;
+        MachineWatch machine;
+        machine.Start();
+        UiSchedule schedule(static_cast<pid_t>(syscall(SYS_gettid)));
+        schedule.Start();
+        const auto threadsStart = CpuSecondsByThreadName();
+        const double processStart = ProcessCpuSeconds();
         const double cpuStart = ThreadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         probe.Start();
         const double runStart = MonotonicSeconds();
-        // Every record on the line one second before the end has reached the displays by the end,
-        // while the run still goes on (a run of the longest duration ends by itself about then).
-        // What arrives after a stop is not taken in any more, so the records lost are counted here
-        // rather than against the sensors' last count.
+        // Every record on the line one second before the end has reached the displays a second
+        // later, while the run still goes on. What arrives after the run's end is not taken in any
+        // more, so the records lost are counted here rather than against the sensors' last count.
         auto streamedNow = [&] {
             std::uint64_t least = ~0ull;
             for (int p : ports) least = std::min(least, sim.Port(p).Counters().streamedRecords);
@@ -240,14 +542,20 @@ void BM_ProgramStream(benchmark::State& state) {
             return shownRun > bridgedRun ? shownRun - bridgedRun : 0;
         };
         // The run goes on in an event loop that sleeps between events, as the program's own does:
-        // a polling pump would spin and count its own spinning as the UI thread's work.
-        auto runFor = [](int ms) {
+        // a polling pump would spin and count its own spinning as the UI thread's work. The loop
+        // ends early when the run has ended.
+        auto runFor = [&](int ms) {
             QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            QTimer::singleShot(std::max(ms, 0), &loop, &QEventLoop::quit);
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, [&] {
+                if (!pane->Run().run.bRunning) loop.quit();
+            });
+            check.start(50);
             loop.exec();
         };
         constexpr int kCheckMs = 1000;
-        runFor(std::max(seconds * 1000 - kCheckMs, 0));
+        runFor(stopAfterMs - 2 * kCheckMs);
         const std::uint64_t streamedAtCheck = streamedNow();
         // The rate and the channels the sensors stream with, read while they still stream.
         double rate = 0;
@@ -259,6 +567,9 @@ void BM_ProgramStream(benchmark::State& state) {
         }
         runFor(kCheckMs);
         const std::uint64_t receivedAtCheck = receivedNow();
+        const bool runningAtCheck = pane->Run().run.bRunning;
+        // The rest of the run, and a little more for the run's end to come.
+        runFor(endsByItself ? kCheckMs + 10000 : kCheckMs);
         int streaming = 0;
         std::uint64_t stopsBefore = 0;
         for (int p : ports) {
@@ -269,6 +580,16 @@ void BM_ProgramStream(benchmark::State& state) {
         const int activeBefore = In(frame).m_nCountActivePorts;
         const bool runningAtEnd = pane->Run().run.bRunning;
         if (runningAtEnd) pane->ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
+        const double runEnd = MonotonicSeconds();
+        const double wallSeconds = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+        const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
+        const double processSeconds = ProcessCpuSeconds() - processStart;
+        const auto threadsEnd = CpuSecondsByThreadName();
+        probe.Stop();
+        machine.Stop();
+        schedule.Stop();
+        const std::size_t chartPaints = paints.Count();
+        chartWidget->removeEventFilter(&paints);
         PumpUntil(
             [&] {
                 for (int p : ports)
@@ -282,9 +603,6 @@ void BM_ProgramStream(benchmark::State& state) {
             last = shown;
             plat::ProcessEvents(200);
         }
-        probe.Stop();
-        const double wallSeconds = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
-        const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
 
         std::uint64_t streamed = ~0ull;
         std::uint64_t generated = ~0ull;
@@ -302,11 +620,43 @@ void BM_ProgramStream(benchmark::State& state) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
 
+        // The UI thread's long gaps: its own when it was running through most of the gap, or held
+        // elsewhere (a lock, a wait, a write of the program's); the machine's when every core's
+        // watcher was held up, or when the UI thread spent most of the gap waiting for a core or
+        // asleep in its event loop past the wake-up it had asked for.
+        int gapsProgram = 0;
+        int gapsMachine = 0;
+        int gapsAllCoresHeld = 0;
+        double longestProgramMs = 0;
+        for (const StallProbe::Gap& gap : probe.LongGaps()) {
+            const double length = gap.to - gap.from;
+            const double ms = length * 1e3;
+            const double waited = schedule.WaitedFor(gap.from, gap.to);
+            const double idle = probe.IdleIn(gap.from, gap.to);
+            const bool running = gap.cpu >= 0.5 * length;
+            const bool allCoresHeld = machine.MachineStalled(gap.from, gap.to);
+            gapsAllCoresHeld += allCoresHeld ? 1 : 0;
+            if (!running && (allCoresHeld || waited + idle >= 0.5 * length)) {
+                ++gapsMachine;
+                continue;
+            }
+            ++gapsProgram;
+            longestProgramMs = std::max(longestProgramMs, ms);
+            std::fprintf(stderr,
+                         "program's UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it, "
+                         "waited %.1f ms for a core and slept %.1f ms in its event loop\n",
+                         ms, gap.from - runStart, gap.cpu * 1e3, waited * 1e3, idle * 1e3);
+        }
+
         // What one line can carry: 8N1 takes ten bit times a byte, and a record is a counter byte
         // and two bytes for each channel. Records due beyond it never leave the sensor (its UART
         // overruns); they are counted apart from the records lost between the line and the displays.
         const int recordBytes = 1 + 2 * channels;
         const double lineRecordsPerSecond = kBaud / 10.0 / recordBytes;
+        const double simSeconds = Delta(threadsStart, threadsEnd, kSimThread);
+        const double watchSeconds = Delta(threadsStart, threadsEnd, kWatchThread);
+        const double receiveSeconds = Delta(threadsStart, threadsEnd, kReceiveThread);
+        state.counters["load_average_1min"] = loadAverage[0];
         state.counters["rate_index"] = frame.GetMeasureRateIndex();
         state.counters["records_per_s_per_sensor"] = rate;
         state.counters["values_per_s_per_sensor"] = rate * channels;
@@ -319,30 +669,43 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["records_received"] = static_cast<double>(received);
         state.counters["records_lost"] =
             streamedAtCheck > receivedAtCheck ? static_cast<double>(streamedAtCheck - receivedAtCheck) : 0.0;
-        state.counters["records_after_stop_not_taken"] =
+        state.counters["running_at_loss_check"] = runningAtCheck ? 1 : 0;
+        state.counters["records_after_end_not_taken"] =
             streamed > received ? static_cast<double>(streamed - received) : 0.0;
         state.counters["line_overruns"] = static_cast<double>(overrun);
         state.counters["bridged"] = static_cast<double>(bridged);
+        state.counters["dropped_bytes"] = static_cast<double>(frame.Link().COM_GetDroppedBytes());
         state.counters["protocol_errors"] = static_cast<double>(frame.Link().COM_GetStreamProtocolErrors());
         state.counters["ui_stall_max_ms"] = probe.Longest();
         state.counters["ui_stall_p99_ms"] = probe.Percentile(0.99);
+        state.counters["ui_gaps_over_16ms_program"] = gapsProgram;
+        state.counters["ui_gaps_over_16ms_machine"] = gapsMachine;
+        state.counters["ui_gaps_over_16ms_all_cores_held"] = gapsAllCoresHeld;
+        state.counters["ui_gap_max_program_ms"] = longestProgramMs;
         std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended %.3f s into the run (monotonic %.6f s)\n",
                      probe.Longest(), probe.LongestEnd() - runStart, probe.LongestEnd());
         state.counters["ui_thread_core_share"] = cpuSeconds / wallSeconds;
+        state.counters["receive_threads_core_share"] = receiveSeconds / wallSeconds;
+        state.counters["program_core_share"] = (processSeconds - simSeconds - watchSeconds) / wallSeconds;
+        state.counters["sim_core_share"] = simSeconds / wallSeconds;
+        state.counters["chart_paints"] = static_cast<double>(chartPaints);
+        state.counters["chart_paint_median_ms"] = paints.Percentile(0.5);
+        state.counters["chart_paint_max_ms"] = paints.Percentile(1.0);
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
+        state.counters["run_end_s"] = runEnd - runStart;
+        state.counters["planned_run_s"] = runSeconds;
         state.counters["sensors_streaming_at_end"] = streaming;
         state.counters["running_at_end"] = runningAtEnd ? 1 : 0;
         // When the stream ended before the run's end: who stopped it, and how the link was left.
         state.counters["stops_sent_by_link"] = static_cast<double>(stopsBefore);
         state.counters["link_state_at_end"] = stateBefore;
         state.counters["active_ports_at_end"] = activeBefore;
-        // A run ends by itself once the chosen duration's points are recorded (the end of the run
-        // clears the recorder's stop flag, so the count of points tells).
+        // A run ends by itself once the chosen duration's points are recorded.
         const std::int64_t durationPoints = pane->Durations().MaxPoints();
         state.counters["duration_points"] = static_cast<double>(durationPoints);
-        state.counters["stopped_by_duration"] =
-            !runningAtEnd && durationPoints > 0 && received >= static_cast<std::uint64_t>(durationPoints);
+        state.counters["ended_by_itself"] =
+            endsByItself && !runningAtEnd && received >= static_cast<std::uint64_t>(durationPoints);
         // The stream watchdog: warned once in the run (a gap in the records as the UI thread saw
         // them), or the run ended by it (lamp state 1 or 2).
         state.counters["watchdog_warned"] = pane->m_bWatchdogWarned ? 1 : 0;

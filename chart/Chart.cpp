@@ -306,15 +306,43 @@ void CChart::KeepPainting(CDC& source, const CRect& client) {
     copy.BitBlt(0, 0, client.Width(), client.Height(), &source, client.left, client.top, SRCCOPY);
 }
 
+namespace {
+
+// Fills what lies in outer but not in inner (up to four bands); all of outer when inner is not
+// inside it.
+void FillFrame(CDCEx& dc, const CRect& outer, const CRect& inner, COLORREF colour) {
+    if (inner.IsRectEmpty() || inner.left < outer.left || inner.top < outer.top ||
+        inner.right > outer.right || inner.bottom > outer.bottom) {
+        dc.FillSolidRect(outer, colour);
+        return;
+    }
+    dc.FillSolidRect(CRect(outer.left, outer.top, outer.right, inner.top), colour);
+    dc.FillSolidRect(CRect(outer.left, inner.bottom, outer.right, outer.bottom), colour);
+    dc.FillSolidRect(CRect(outer.left, inner.top, inner.left, inner.bottom), colour);
+    dc.FillSolidRect(CRect(inner.right, inner.top, outer.right, inner.bottom), colour);
+}
+
+}  // namespace
+
 void CChart::DrawChart(CDCEx& dc, const CRect& client) {
     dc.EnsureScale();
     const bool bw = dc.IsBlackWhite();
-    dc.FillSolidRect(client, bw ? RGB(255, 255, 255) : m_crBackColor);
+    const COLORREF back = bw ? RGB(255, 255, 255) : m_crBackColor;
+    const COLORREF outer = bw ? RGB(255, 255, 255) : m_crOuterColor;
     CRect plot(client.left + m_iMarginLeft, client.top + m_iMarginTop, client.right - m_iMarginRight,
                client.bottom - m_iMarginBottom);
-    if (m_bShowLegend) DrawLegend(&dc, &plot);
-    dc.FillSolidRect(plot, bw ? RGB(255, 255, 255) : m_crOuterColor);
-    LayoutAxes(&dc, plot);
+    if (m_bShowLegend || dc.IsScaling()) {
+        dc.FillSolidRect(client, back);
+        if (m_bShowLegend) DrawLegend(&dc, &plot);
+        dc.FillSolidRect(plot, outer);
+        LayoutAxes(&dc, plot);
+    } else {
+        // Every pixel is filled once, the margins, the axes' band and the plot each with its
+        // colour: three fills of the whole picture cost a live chart's redraw more than its curves.
+        LayoutAxes(&dc, plot);
+        FillFrame(dc, client, plot, back);
+        FillFrame(dc, plot, m_rcPlot, outer);
+    }
     dc.FillSolidRect(m_rcPlot, bw ? RGB(255, 255, 255) : m_crInnerColor);
     for (CChartAxis& axis : m_yAxes) axis.Draw(&dc);
     for (CChartAxis& axis : m_xAxes) axis.Draw(&dc);

@@ -6,7 +6,13 @@
 // costs a few strokes per pixel column however many points the curve has.
 #include "chart/ChartDataSerie.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "chart/BrushSelector.h"
@@ -67,6 +73,141 @@ struct LinearY {
     double base, min, factor;
     int operator()(double v) const { return CAxisMapper::Clamp(base - (v - min) * factor); }
 };
+
+// The smallest and largest y of points [i, end), and whether one of them is not a number (which
+// the comparisons pass over). Two points at a time, two of those pairs in flight.
+using YExtremes = CChartDataSerie::YExtremes;
+
+YExtremes ScanY(const TDataPoint* pts, long i, long end) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+#if defined(__SSE2__)
+    __m128d lo0 = _mm_set1_pd(kInf), lo1 = lo0, hi0 = _mm_set1_pd(-kInf), hi1 = hi0;
+    __m128d nan = _mm_setzero_pd();
+    const double* p = &pts[0].x;
+    for (; i + 4 <= end; i += 4) {
+        const double* q = p + 2 * i;
+        // A line a few ahead, so the walk through a long curve does not wait for memory.
+        _mm_prefetch(reinterpret_cast<const char*>(q + 64), _MM_HINT_T0);
+        const __m128d y01 = _mm_unpackhi_pd(_mm_loadu_pd(q), _mm_loadu_pd(q + 2));
+        const __m128d y23 = _mm_unpackhi_pd(_mm_loadu_pd(q + 4), _mm_loadu_pd(q + 6));
+        // The new value first: where it is not a number, the running extreme stays.
+        lo0 = _mm_min_pd(y01, lo0);
+        hi0 = _mm_max_pd(y01, hi0);
+        lo1 = _mm_min_pd(y23, lo1);
+        hi1 = _mm_max_pd(y23, hi1);
+        nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(y01, y01), _mm_cmpunord_pd(y23, y23)));
+    }
+    double low[2], high[2];
+    _mm_storeu_pd(low, _mm_min_pd(lo0, lo1));
+    _mm_storeu_pd(high, _mm_max_pd(hi0, hi1));
+    YExtremes r{std::min(low[0], low[1]), std::max(high[0], high[1]), _mm_movemask_pd(nan) != 0};
+#else
+    YExtremes r{kInf, -kInf, false};
+#endif
+    for (; i < end; ++i) {
+        const double y = pts[i].y;
+        r.low = y < r.low ? y : r.low;
+        r.high = y > r.high ? y : r.high;
+        r.nan |= y != y;
+    }
+    return r;
+}
+
+void Widen(YExtremes& r, const YExtremes& more) {
+    r.low = std::min(r.low, more.low);
+    r.high = std::max(r.high, more.high);
+    r.nan |= more.nan;
+}
+
+// The extremes of points [from, to) of the curve: whole blocks from their kept extremes, the
+// points of the blocks cut at either end one by one.
+YExtremes ExtremesOf(const TDataPoint* points, const std::vector<YExtremes>& blocks, long from, long to) {
+    constexpr long B = CChartDataSerie::Y_BLOCK;
+    const long first = (from + B - 1) / B;
+    const long last = std::min(to / B, static_cast<long>(blocks.size()));
+    if (first >= last) return ScanY(points, from, to);
+    YExtremes r = ScanY(points, from, first * B);
+    for (long b = first; b < last; ++b) Widen(r, blocks[static_cast<std::size_t>(b)]);
+    Widen(r, ScanY(points, last * B, to));
+    return r;
+}
+
+// The first of points [i, n) (sorted by x) whose x is at or past the edge, n when there is none,
+// looked for around a guess: outwards from it in growing steps, then by halving. Each look at a
+// point a column away is a wait for memory, so a good guess saves nearly all of them.
+long FirstAtOrPast(const TDataPoint* pts, long i, long n, double edge, long guess) {
+    auto before = [&](long k) { return pts[k].x < edge; };
+    guess = std::clamp(guess, i, n);
+    long low = i, high = n;  // the answer lies in [low, high]
+    if (guess > i && !before(guess - 1)) {
+        high = guess - 1;
+        for (long step = 1; high - step >= i; step *= 2) {
+            if (before(high - step)) {
+                low = high - step + 1;
+                break;
+            }
+            high -= step;
+        }
+    } else {
+        low = guess;
+        for (long step = 1; low < n; step *= 2) {
+            const long probe = std::min(n - 1, low + step - 1);
+            if (!before(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    }
+    return std::lower_bound(pts + low, pts + std::max(low, high), edge,
+                            [](const TDataPoint& p, double v) { return p.x < v; }) -
+           pts;
+}
+
+// ScanColumn for points sorted by x on linear axes with x growing to the right: the run's end is
+// searched for by x, starting from where a column as full as the last one would end, and only the
+// extreme y values of the run are converted. Both conversions are monotonic, so this gives the very
+// pixels that converting every point gives.
+long ScanColumnSorted(const TDataPoint* pts, long i, long n, const LinearX& mapX, const LinearY& mapY,
+                      ColumnRun& run, long& perColumn, const TDataPoint* points, long offset,
+                      const std::vector<YExtremes>& blocks) {
+    ClearUpperVectorState();
+    const int column = run.column;
+    // Where the next column begins by the axis' arithmetic, give or take a rounding.
+    const double edge = mapX.min + (static_cast<double>(column) + 1.0 - mapX.base) / mapX.factor;
+    const long found = FirstAtOrPast(pts, i, n, edge, i + perColumn);
+    // The conversion itself decides near the edge.
+    long end = found;
+    while (end > i && mapX(pts[end - 1].x) != column) --end;
+    while (end < n && mapX(pts[end].x) == column) ++end;
+    perColumn = end - i + 1;
+#if defined(__SSE2__)
+    // Where the next column's search will look first: on its way while this column is scanned.
+    if (end + perColumn < n) _mm_prefetch(reinterpret_cast<const char*>(pts + end + perColumn), _MM_HINT_T0);
+#endif
+    if (end > i) {
+        const YExtremes y = ExtremesOf(points, blocks, offset + i, offset + end);
+        int lo = run.low, hi = run.high;
+        if (y.low <= y.high) {
+            const int a = mapY(y.low), b = mapY(y.high);
+            lo = std::min(lo, std::min(a, b));
+            hi = std::max(hi, std::max(a, b));
+        }
+        if (y.nan) {
+            const int p = mapY(std::numeric_limits<double>::quiet_NaN());
+            lo = std::min(lo, p);
+            hi = std::max(hi, p);
+        }
+        run.low = lo;
+        run.high = hi;
+        run.lastY = mapY(pts[end - 1].y);
+    }
+    if (end < n) {
+        run.nextX = mapX(pts[end].x);
+        run.nextY = mapY(pts[end].y);
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -130,12 +271,14 @@ void CChartDataSerie::CopyFields(const CChartDataSerie& o) {
     m_solver = o.m_solver;
     m_pSortedPoints = nullptr;
     m_lSortedCount = 0;
+    ForgetYBlocks();
 }
 
 bool CChartDataSerie::SetPointY(long i, double y) {
     if (i < 0 || i >= m_lCount) return false;
     if (!m_bOwnsPoints) SetPoints(m_pPoints, m_lCount, true);
     m_owned[static_cast<std::size_t>(i)].y = y;
+    ForgetYBlocks();
     return true;
 }
 
@@ -150,6 +293,23 @@ bool CChartDataSerie::IsSortedByX() {
     while (i < m_lCount && m_pPoints[i].x >= m_pPoints[i - 1].x) ++i;
     m_lSortedCount = i;
     return i >= m_lCount;
+}
+
+void CChartDataSerie::ForgetYBlocks() {
+    m_yBlocks.clear();
+    m_pBlockPoints = nullptr;
+}
+
+void CChartDataSerie::UpdateYBlocks() {
+    const auto built = static_cast<long>(m_yBlocks.size());
+    if (m_pBlockPoints != m_pPoints || built * Y_BLOCK > m_lCount) {
+        ForgetYBlocks();
+        m_pBlockPoints = m_pPoints;
+    }
+    const long whole = m_lCount / Y_BLOCK;
+    m_yBlocks.reserve(static_cast<std::size_t>(whole));
+    for (auto b = static_cast<long>(m_yBlocks.size()); b < whole; ++b)
+        m_yBlocks.push_back(ScanY(m_pPoints, b * Y_BLOCK, (b + 1) * Y_BLOCK));
 }
 
 void CChartDataSerie::VisibleIndexRange(const CAxisMapper& mx, const CRect& plot, long* first, long* last) {
@@ -198,6 +358,9 @@ void CChartDataSerie::SetPoints(const TDataPoint* points, long count, bool copy)
     // The same borrowed array handed over again has grown at its end (the live chart's store only
     // appends): what was found sorted stays sorted. Anything else is checked anew.
     if (copy || points != m_pSortedPoints) m_lSortedCount = 0;
+    // Fewer points in the same array: a new recording in it, whose blocks are not the old ones.
+    if (copy || points != m_pBlockPoints || count < static_cast<long>(m_yBlocks.size()) * Y_BLOCK)
+        ForgetYBlocks();
     m_lCount = count;
     m_bOwnsPoints = copy;
 }
@@ -239,10 +402,16 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     auto segment = [&](CPoint a, CPoint b) {
         if (plot.PtInRect(b) || plot.PtInRect(a)) AddSegment(a.x, a.y, b.x, b.y);
     };
-    if (dots)
-        dot(p0);
-    else
-        dc->MoveTo(p0);
+    // The lines go to the device in one batch at the end; `at` is where the last one ended.
+    std::vector<CPoint>& lines = m_lineEnds;
+    lines.clear();
+    CPoint at = p0;
+    auto lineTo = [&](CPoint p) {
+        lines.push_back(at);
+        lines.push_back(p);
+        at = p;
+    };
+    if (dots) dot(p0);
 
     // The column being drawn: its first point (where the line entered), its extremes, its last y.
     CPoint entry = p0;
@@ -255,20 +424,20 @@ void CChartDataSerie::Draw(CDCEx* dc) {
                 if (top != entry) dot(top);
                 if (bottom != entry) dot(bottom);
             } else {
-                dc->MoveTo(top);
-                dc->LineTo(bottom.x, bottom.y + 1);
-                dc->MoveTo(entry.x, lastY);
+                at = top;
+                lineTo(CPoint(bottom.x, bottom.y + 1));
+                at = CPoint(entry.x, lastY);
             }
         }
         if (m_bFill && lastY != entry.y) polygon.emplace_back(entry.x, lastY);
     };
 
     const long n = lastIndex - firstIndex + 1;
-    auto walk = [&](auto mapX, auto mapY) {
+    auto walk = [&](auto mapX, auto mapY, auto scan) {
         long i = 1;
         while (i < n) {
             ColumnRun run{entry.x, low, high, lastY, entry.x, lastY};
-            i = ScanColumn(pts, i, n, mapX, mapY, run);
+            i = scan(pts, i, n, mapX, mapY, run);
             low = run.low;
             high = run.high;
             lastY = run.lastY;
@@ -279,7 +448,7 @@ void CChartDataSerie::Draw(CDCEx* dc) {
             if (dots)
                 dot(p);
             else
-                dc->LineTo(p);
+                lineTo(p);
             if (m_bFill) polygon.push_back(p);
             entry = p;
             low = high = lastY = p.y;
@@ -288,12 +457,34 @@ void CChartDataSerie::Draw(CDCEx* dc) {
     };
     // Every point is converted, so the usual linear case gets the conversion written out in the
     // loop (the same arithmetic as the axes' own conversion).
+    auto scanEach = [](const TDataPoint* p, long i, long end, auto mapX, auto mapY, ColumnRun& run) {
+        return ScanColumn(p, i, end, mapX, mapY, run);
+    };
     if (!mx.log && !my.log && !mx.yAxis && my.yAxis) {
-        walk(LinearX{mx.base, mx.min, mx.factor}, LinearY{my.base, my.min, my.factor});
+        const LinearX linearX{mx.base, mx.min, mx.factor};
+        const LinearY linearY{my.base, my.min, my.factor};
+        // A long sorted curve (the live chart's) has many points to a column: they are found by
+        // their x rather than converted one by one.
+        long perColumn = 1;
+        if (mx.factor > 0 && IsSortedByX()) {
+            UpdateYBlocks();
+            walk(linearX, linearY,
+                 [&](const TDataPoint* p, long i, long end, const LinearX& mapX, const LinearY& mapY,
+                     ColumnRun& run) {
+                     return ScanColumnSorted(p, i, end, mapX, mapY, run, perColumn, m_pPoints, firstIndex,
+                                             m_yBlocks);
+                 });
+        } else {
+            walk(linearX, linearY, scanEach);
+        }
     } else {
-        walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); });
+        walk([&](double v) { return mx.Pixel(v); }, [&](double v) { return my.Pixel(v); }, scanEach);
     }
     closeColumn();
+    if (!dots) {
+        dc->LineSegments(lines);
+        dc->MoveTo(at);
+    }
     if (m_bFill) FillArea(dc, polygon, p0, CPoint(entry.x, lastY));
 }
 

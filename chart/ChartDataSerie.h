@@ -134,8 +134,27 @@ private:
     int m_iDrawKind = 0;
     short m_sFillCurve = 1;
     std::vector<CRect> m_segments;
+    std::vector<CPoint> m_lineEnds;  // the lines of the last drawing, kept for their room
     CPolynomialSolver m_solver;
     // The prefix of the points known to be sorted by x, and the array it was checked in.
     const TDataPoint* m_pSortedPoints = nullptr;
     long m_lSortedCount = 0;
+
+public:
+    // The smallest and largest y of a run of points, and whether one of them is not a number.
+    struct YExtremes {
+        double low, high;
+        bool nan;
+    };
+    static constexpr long Y_BLOCK = 32;
+
+private:
+    // Brings the extremes of each whole block of Y_BLOCK points (from the first point) up to the
+    // points there are: a drawing of a long sorted curve then reads the points only where a pixel
+    // column begins or ends. Built as the points grow; the array the blocks were built for is kept,
+    // and any other array, fewer points or an edit starts them anew.
+    void UpdateYBlocks();
+    void ForgetYBlocks();
+    std::vector<YExtremes> m_yBlocks;
+    const TDataPoint* m_pBlockPoints = nullptr;
 };

@@ -49,6 +49,13 @@ BOOL CDCEx::LineTo(int x, int y) {
     return CDC::LineTo(x, y);
 }
 
+BOOL CDCEx::LineSegments(std::span<const CPoint> ends) {
+    if (!m_bScaling) return CDC::LineSegments(ends);
+    std::vector<CPoint> scaled(ends.begin(), ends.end());
+    for (CPoint& p : scaled) ScaleXY(&p.x, &p.y);
+    return CDC::LineSegments(scaled);
+}
+
 void CDCEx::FillRect(const CRect& rect, const CBrush& brush) {
     CRect r = rect;
     if (m_bScaling) ScaleRect(&r);

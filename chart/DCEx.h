@@ -36,6 +36,7 @@ public:
     CPoint MoveTo(CPoint p) { return MoveTo(p.x, p.y); }
     BOOL LineTo(int x, int y);
     BOOL LineTo(CPoint p) { return LineTo(p.x, p.y); }
+    BOOL LineSegments(std::span<const CPoint> ends);
     void FillRect(const CRect& rect, const CBrush& brush);
     void DrawFocusRect(const CRect& rect);
     BOOL Ellipse(int x1, int y1, int x2, int y2) { return Ellipse(CRect(x1, y1, x2, y2)); }

@@ -140,7 +140,7 @@ CRect CRangeSlider::BarRect(int along0, int across0, int along1, int across1) co
 
 void CRangeSlider::OnPaint(CDC& target) {
     const CRect client = GetClientRect();
-    CMemDC_Talvik dc(&target, CRect(), client);
+    CMemDC_Talvik dc(&target, CRect(), client, m_buffer);
     const Geometry g = Layout();
     const int w = g.thumb, h = g.across;
 

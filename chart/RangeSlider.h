@@ -5,6 +5,7 @@
 // shown inside the bar.
 #pragma once
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/wnd/Wnd.h"
 
 class CRangeSlider : public CWnd {
@@ -71,4 +72,7 @@ private:
     int m_iDragPart = 0;
     int m_iDragOffset = 0;
     bool m_bFocus = false;
+    // The off-screen picture, kept from painting to painting: the bar is painted again with every
+    // move of the live chart's window.
+    CBitmap m_buffer;
 };

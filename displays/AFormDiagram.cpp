@@ -130,6 +130,7 @@ UINT CAFormDiagram::RedrawPeriod(double xStep) {
 
 void CAFormDiagram::InitChartForMeasurement(bool clearCurves) {
     m_bChartActive = true;
+    m_bOutOfMemory = false;
     m_bFirstPointsDone = false;
     m_nFirstPointCountdown = 2;
     if (clearCurves && m_pChart) {
@@ -320,7 +321,12 @@ void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std
             y = RoundToDecimals(m_dY[c], m_nChannelDecimals[c]);
             add = true;
         }
-        if (add) m_nPointCounter[c] = m_chart.AddPoint(curve, plottedX, y);
+        if (!add) continue;
+        const int count = m_chart.AddPoint(curve, plottedX, y);
+        if (count >= 0)
+            m_nPointCounter[c] = count;
+        else if (count == CDataManager::OUT_OF_MEMORY)
+            OnOutOfMemory();
     }
     if (m_nXSource == kTime && xOut) {
         *xOut = m_dCurrentX;
@@ -411,8 +417,20 @@ bool CAFormDiagram::SaveCapture(const std::string& path) {
     return m_chart.SaveBitmap(path);
 }
 
+void CAFormDiagram::OnOutOfMemory() {
+    if (m_bOutOfMemory) return;
+    m_bOutOfMemory = true;
+    if (m_pFrame) m_pFrame->StopRunForLackOfMemory();
+    // Told once the value that found the memory exhausted has gone its way.
+    SetTimer(kTimerOutOfMemory, 1);
+}
+
 void CAFormDiagram::OnTimer(UINT_PTR id) {
     switch (id) {
+        case kTimerOutOfMemory:
+            KillTimer(id);
+            AfxMessageBox(kOutOfMemoryText, MB_OK | MB_ICONEXCLAMATION);
+            break;
         case kTimerRedraw:
             UpdateChart(0);
             break;

@@ -20,6 +20,10 @@ public:
     static constexpr UINT_PTR kTimerAutoStore = 10;
     static constexpr UINT_PTR kTimerSaveChosen = 11;
     static constexpr UINT_PTR kTimerSavePrint = 12;
+    static constexpr UINT_PTR kTimerOutOfMemory = 13;
+    static constexpr const char* kOutOfMemoryText =
+        "The memory for the values of the run is exhausted: the run was stopped. The values recorded "
+        "up to this point are kept.";
     static constexpr double kInactiveValue = 8888888888.0;
     static constexpr double kWindowSeconds = 60.0;
     // The chart keeps 9 pixels to the form's left and top edges and 10 to the others.
@@ -70,6 +74,8 @@ public:
     bool IsChartActive() const { return m_bChartActive; }
     const std::array<double, 4>& LastValues() const { return m_dLastValues; }
     const std::array<int, 4>& PointCounters() const { return m_nPointCounter; }
+    // The chart's store refused a point of this run.
+    bool IsOutOfMemory() const { return m_bOutOfMemory; }
     double XMin() const { return m_dXMin; }
     double XMax() const { return m_dXMax; }
     double CurrentX() const { return m_dCurrentX; }
@@ -94,6 +100,8 @@ private:
         const std::vector<std::pair<int, int>>& rows, int offset,
         void (CGraphicDisplayWnd::*set)(const std::vector<CGraphicDisplayWnd::DLGTEXTELEMENT>&));
     void ReadyForUse();
+    // A point the store could not take: the run stops with what it has, and the user is told.
+    void OnOutOfMemory();
     int LanguageOffset() const;
     bool IsDiagramBar(const CDockingBar* bar) const;
 
@@ -124,4 +132,5 @@ private:
     int m_nFirstPointCountdown = 2;
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};
+    bool m_bOutOfMemory = false;
 };

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/TextFormat.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
+#include "platform/Sync.h"
 
 namespace {
 
@@ -22,37 +29,102 @@ bool IsCurve(int curve) {
 
 }  // namespace
 
+// One thread that gives arrays back in the order they were handed to it, each with the release
+// that belongs to the allocation that made it (a test may change the allocator meanwhile).
+class CDataManager::Releaser {
+public:
+    Releaser() : m_thread([this] { Run(); }) {}
+    ~Releaser() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();  // what is still queued is given back first
+    }
+    Releaser(const Releaser&) = delete;
+    Releaser& operator=(const Releaser&) = delete;
+
+    void Hand(void* block, std::function<void(void*)> release) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.emplace_back(block, std::move(release));
+        }
+        m_wake.notify_all();
+    }
+    void WaitUntilEmpty() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+private:
+    void Run() {
+        plat::SetCurrentThreadName("trqk-release");
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            auto [block, release] = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            release(block);
+            lock.lock();
+            m_busy = false;
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<void*, std::function<void(void*)>>> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;  // last: it starts once the members it uses exist
+};
+
 CDataManager::CDataManager() {
     SetAllocator({});
 }
 
+CDataManager::~CDataManager() {
+    // The arrays go while the allocator that gives them back is still there.
+    for (Array& array : m_pData) array.reset();
+}
+
+void CDataManager::WaitForReleases() {
+    if (m_releaser) m_releaser->WaitUntilEmpty();
+}
+
+void CDataManager::Free(Retired retired) {
+    if (!retired.array) return;
+    if (static_cast<std::size_t>(retired.size) * sizeof(TDataPoint) < RELEASED_APART_FROM_BYTES) return;
+    if (!m_releaser) m_releaser = std::make_unique<Releaser>();
+    m_releaser->Hand(retired.array.release(), m_allocator.release);
+}
+
 void CDataManager::SetAllocator(Allocator allocator) {
     if (!allocator.allocate || !allocator.release)
-        allocator = {[](std::size_t bytes) { return std::malloc(bytes); }, [](void* p) { std::free(p); },
-                     [](std::size_t bytes) { return std::calloc(1, bytes); }};
+        allocator = {[](std::size_t bytes) { return std::malloc(bytes); }, [](void* p) { std::free(p); }};
     m_allocator = std::move(allocator);
 }
 
-CDataManager::Array CDataManager::Allocate(std::int64_t points, bool zeroed) const {
+// Nothing is zeroed: only the counted points are ever read, and each is written before it is
+// counted. Filling a run's arrays first would hold the window for as long as it takes to touch
+// every page of them.
+CDataManager::Array CDataManager::Allocate(std::int64_t points) const {
     // A size that does not fit is refused like an exhausted heap.
     if (points <= 0 || points > std::numeric_limits<int>::max() ||
         static_cast<std::uint64_t>(points) > std::numeric_limits<std::size_t>::max() / sizeof(TDataPoint))
         return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(points) * sizeof(TDataPoint);
-    // A run's arrays are large (a point per value of the longest run): cleared by calloc they cost
-    // nothing until used, where clearing them here would write every page on the UI thread.
-    if (zeroed && m_allocator.allocateZeroed)
-        return Array(static_cast<TDataPoint*>(m_allocator.allocateZeroed(bytes)), Release{this});
-    Array array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
-    if (array && zeroed) std::memset(static_cast<void*>(array.get()), 0, bytes);
-    return array;
+    return Array(static_cast<TDataPoint*>(m_allocator.allocate(bytes)), Release{this});
 }
 
-void CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
+CDataManager::Retired CDataManager::Replace(int curve, Array array, int size, ICurveStoreOwner* owner) {
     const auto i = static_cast<std::size_t>(curve);
     if (owner && owner->IsCurveShown(curve)) owner->ShowCurve(curve, array.get(), m_nCount[i]);
-    m_pData[i] = std::move(array);  // frees the old array, which the chart no longer draws from
-    m_nAllocated[i] = size;
+    return {std::exchange(m_pData[i], std::move(array)), std::exchange(m_nAllocated[i], size)};
 }
 
 bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStoreOwner* owner) {
@@ -68,10 +140,24 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
     m_nPointsPerCurve = nPoints;
     m_nCountOfCurves = nCountOfCurves;
 
+    // The old arrays are given back once every new one is there: unmapping a long run's pages
+    // takes the process's memory map, which each new array's mapping would otherwise wait for.
+    std::vector<Retired> retired;
+    retired.reserve(CURVES);
+    auto giveBack = [&] {
+        for (Retired& r : retired) Free(std::move(r));
+        retired.clear();
+    };
     bool reduced = false;
     for (int curve = 0; curve < CURVES; ++curve) {
         const std::int64_t n = curve < m_nCountOfCurves ? m_nPointsPerCurve : kPointsOfOtherCurves;
-        Array array = Allocate(n, true);
+        Array array = Allocate(n);
+        if (!array && (m_releaser || !retired.empty())) {
+            // Memory still on its way back may be what the request lacks.
+            giveBack();
+            WaitForReleases();
+            array = Allocate(n);
+        }
         if (!array) {
             // The curve keeps its old array and points; the request shrinks and starts again.
             const std::int64_t bytes = n * static_cast<std::int64_t>(sizeof(TDataPoint));
@@ -92,8 +178,9 @@ bool CDataManager::ReallocateMemory(int nPoints, int nCountOfCurves, ICurveStore
             continue;
         }
         m_nCount[curve] = 0;
-        Replace(curve, std::move(array), static_cast<int>(n), owner);
+        retired.push_back(Replace(curve, std::move(array), static_cast<int>(n), owner));
     }
+    giveBack();
     if (reduced)
         AfxMessageBox(
             StrPrintf("Due to the lack of memory, the maximum number of measurements is reduced to %s.",
@@ -107,21 +194,18 @@ int CDataManager::AddPointGrowing(int curve, double x, double y, ICurveStoreOwne
     if (!IsCurve(curve)) return BAD_CURVE;
     const auto i = static_cast<std::size_t>(curve);
     if (!m_pData[i]) {
-        Array array = Allocate(m_nPointsPerCurve, false);
+        Array array = Allocate(m_nPointsPerCurve);
         if (!array) return OUT_OF_MEMORY;
         m_nCount[i] = 0;
-        Replace(curve, std::move(array), m_nPointsPerCurve, owner);
+        Free(Replace(curve, std::move(array), m_nPointsPerCurve, owner));
     }
     if (m_nCount[i] == m_nAllocated[i]) {
         const std::int64_t size = 2 * static_cast<std::int64_t>(m_nAllocated[i]);
-        Array array = Allocate(size, false);
+        Array array = Allocate(size);
         if (!array) return OUT_OF_MEMORY;
-        // The old points, then zeros up to the new end.
         const auto count = static_cast<std::size_t>(m_nCount[i]);
         std::memcpy(static_cast<void*>(array.get()), m_pData[i].get(), count * sizeof(TDataPoint));
-        std::memset(static_cast<void*>(array.get() + count), 0,
-                    (static_cast<std::size_t>(size) - count) * sizeof(TDataPoint));
-        Replace(curve, std::move(array), static_cast<int>(size), owner);
+        Free(Replace(curve, std::move(array), static_cast<int>(size), owner));
     }
     m_pData[i].get()[m_nCount[i]] = {x, y};
     Widen(curve, x, y);

@@ -3,7 +3,9 @@
 // the chart draws from without copying. It is the record of a measuring run. A full array is
 // replaced by one of twice the size: the new array is obtained and filled first, the chart is
 // pointed at it, and only then is the old one freed, so the chart never draws from freed memory and
-// a refused allocation loses no point. Used on the UI thread only, like the chart itself.
+// a refused allocation loses no point. Used on the UI thread only, like the chart itself; a run's
+// large arrays are given back to the system by a thread of the store's own, since unmapping every
+// page a long run touched would hold the window.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,16 +40,14 @@ public:
     static constexpr int OUT_OF_MEMORY = -2;
 
     // How the arrays' memory is obtained and given back: allocate answers null when memory is
-    // refused. allocateZeroed, where given, answers memory that reads as zero (calloc: fresh pages
-    // from the system are zero already, and are not touched until a point is stored), else what
-    // allocate answers is cleared.
+    // refused.
     struct Allocator {
         std::function<void*(std::size_t bytes)> allocate;
         std::function<void(void*)> release;
-        std::function<void*(std::size_t bytes)> allocateZeroed = {};
     };
 
     CDataManager();
+    ~CDataManager();
     CDataManager(const CDataManager&) = delete;
     CDataManager& operator=(const CDataManager&) = delete;
 
@@ -86,8 +86,12 @@ public:
     std::size_t AllocatedBytes() const;
 
     // For tests: replaces how memory is obtained and given back (an empty one restores std::malloc
-    // and std::free). Only while the store holds no array.
+    // and std::free). While the store holds arrays, the new release must be able to free them.
     void SetAllocator(Allocator allocator);
+    // Arrays of at least this many bytes are given back by the store's release thread.
+    static constexpr std::size_t RELEASED_APART_FROM_BYTES = std::size_t{1} << 20;
+    // Waits until every array handed to the release thread has been given back.
+    void WaitForReleases();
 
     bool m_bLastIndexMode = false;
 
@@ -100,7 +104,7 @@ private:
 
     // addPoint for a bad index, a curve without an array, or a full one.
     int AddPointGrowing(int curve, double x, double y, ICurveStoreOwner* owner);
-    Array Allocate(std::int64_t points, bool zeroed) const;
+    Array Allocate(std::int64_t points) const;
     // Takes the point about to be counted into the curve's extent; the first point sets it.
     void Widen(int curve, double x, double y) {
         Extent& e = m_extent[curve];
@@ -113,8 +117,17 @@ private:
         if (y < e.yMin) e.yMin = y;
         if (y > e.yMax) e.yMax = y;
     }
-    // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first.
-    void Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
+    struct Retired {
+        Array array;
+        int size = 0;
+    };
+    // Puts `array` of `size` points in place of the curve's array, pointing the chart at it first;
+    // answers the old array, which the chart no longer draws from.
+    [[nodiscard]] Retired Replace(int curve, Array array, int size, ICurveStoreOwner* owner);
+    // Gives the array back: a large one on the release thread, a small one here and now.
+    void Free(Retired retired);
+
+    class Releaser;
 
     Array m_pData[CURVES];
     int m_nCount[CURVES] = {};
@@ -123,4 +136,5 @@ private:
     int m_nPointsPerCurve = DEFAULT_POINTS_PER_CURVE;
     int m_nCountOfCurves = -1;
     Allocator m_allocator;
+    std::unique_ptr<Releaser> m_releaser;  // started with the first large array given back
 };

@@ -74,6 +74,8 @@ public:
     virtual void FocusMeasuringPane() = 0;
     virtual void EndWaitCursorOnce() = 0;
     virtual void OnAutoStorageDone(int result) = 0;
+    // The chart's store could take no more points: the run stops and keeps what it recorded.
+    virtual void StopRunForLackOfMemory() = 0;
     // The folder of the automatic diagram pictures exists or is made now.
     virtual bool CreateDiagramFolder(const std::string& folder);
 };

@@ -118,6 +118,10 @@ bool CGraphicDisplayWnd::ClearCurve(int curve) {
     {
         std::lock_guard lock(m_csData);
         done = m_pDataManager->resetCurve(curve);
+        // The next run is recorded into the same array: the chart lets go of the old points rather
+        // than keep counting on what is being written over.
+        if (done && m_pGraph && curve < m_pGraph->GetCurveCount() && m_pDataManager->Data(curve))
+            m_pGraph->GetCurve(curve).SetPoints(m_pDataManager->Data(curve), 0, false);
     }
     if (done) showCurve(curve, false, false, false);
     return done;

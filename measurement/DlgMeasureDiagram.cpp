@@ -36,6 +36,8 @@ constexpr UINT kBlinkMs = 250;
 constexpr UINT kProgressMs = 1000;
 constexpr UINT kSlaveRetryMs = 50;
 constexpr int kSlaveRetries = 5;
+// As after a show that finds the set-up missing.
+constexpr UINT kSlaveSetupAfterReadingMs = 1000;
 constexpr UINT kReadingAfterScalingMs = 500;
 constexpr UINT kReadingWhileWriteWaitsMs = 50;
 constexpr int kStartSourceSystemTime = 5;
@@ -592,6 +594,10 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
         EnableDlgItem(IDC_START, FALSE);
         m_ledSlave.ShowWindow(SW_SHOW);
         m_bMultiSensorReady = false;
+        // The reading undoes the slaves' set-up, which is sent again once it is over. Otherwise a
+        // reading that follows a set-up already acknowledged (the refresh after a connection, when
+        // the pane was shown first) would leave Start waiting for a set-up nobody sends.
+        SetTimer(TIMER_SLAVE_SETUP, kSlaveSetupAfterReadingMs);
     }
 }
 

@@ -122,7 +122,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
     SetCurSel(IDC_DURATION, m_durations.Selected());
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
     RelayoutDurationRow();
-    m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()), channels);
+    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()), channels);
     ShowDurationLimit();
 }
 
@@ -130,7 +130,7 @@ void CDlgMeasureDiagram::OnSelchangeDuration() {
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
-    m_host.ReallocateChart(static_cast<int>(m_durations.MaxPoints()),
+    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()),
                            std::max(1, m_host.RecordedChannelCount()));
 }
 

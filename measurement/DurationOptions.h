@@ -57,6 +57,13 @@ public:
     // The text between the first "(" and the next ")" of a label.
     static std::string TextInParentheses(const std::string& label);
 
+    // The points the chart's store is reserved for: a run records past its plan the point whose time
+    // reaches the duration, one more where the summed period falls short of it by a rounding, and
+    // the last values a stop adds. A run that fits needs no larger array at its end, which would
+    // copy the whole record while the window waits.
+    static constexpr int POINTS_PAST_PLAN = 3;
+    std::int64_t StorePoints() const { return m_iMaxPoints + POINTS_PAST_PLAN; }
+
     const std::vector<DurationOption>& Options() const { return m_options; }
     int Selected() const { return m_nSelected; }
     std::int64_t MaxPoints() const { return m_iMaxPoints; }

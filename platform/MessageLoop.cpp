@@ -4,7 +4,9 @@
 // order. A send from another thread is queued in a list of its own and the sender blocks until the UI
 // thread has run the handler; the UI thread serves that list whenever it handles the wake-up event or
 // waits in WaitServicingSends. Timers are a table of due times served by one Qt timer armed for the
-// earliest, or by a manual clock in tests.
+// earliest, or by a manual clock in tests. Work handed over in batches (the ports' receptions) wakes
+// the UI thread with one event however often it is signalled, at most once per hand-over interval,
+// and is drained before anything else is dispatched.
 #include "platform/MessageLoop.h"
 
 #include <QAbstractEventDispatcher>
@@ -20,11 +22,13 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/MsgWnd.h"
@@ -33,9 +37,11 @@ namespace {
 
 const QEvent::Type kPostedType = static_cast<QEvent::Type>(QEvent::User + 100);
 const QEvent::Type kWakeType = static_cast<QEvent::Type>(QEvent::User + 101);
+const QEvent::Type kHandOverType = static_cast<QEvent::Type>(QEvent::User + 102);
 
 struct PostedEvent : QEvent {
-    PostedEvent(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kPostedType), hWnd(h), msg(m), wParam(w), lParam(l) {}
+    PostedEvent(HWND h, UINT m, WPARAM w, LPARAM l)
+        : QEvent(kPostedType), hWnd(h), msg(m), wParam(w), lParam(l) {}
     HWND hWnd;
     UINT msg;
     WPARAM wParam;
@@ -43,6 +49,7 @@ struct PostedEvent : QEvent {
 };
 
 struct PendingSend {
+    PendingSend(HWND h, UINT m, WPARAM w, LPARAM l) : hWnd(h), msg(m), wParam(w), lParam(l) {}
     HWND hWnd;
     UINT msg;
     WPARAM wParam;
@@ -53,6 +60,9 @@ struct PendingSend {
     // thread wait in the wake-up until all of them had been scheduled.
     std::condition_variable answered;
 };
+// Shared by the sender and the UI thread, so the sender is woken after the lock is released
+// without its record going away under the wake-up.
+using PendingSendPtr = std::shared_ptr<PendingSend>;
 
 // ---- handle table -------------------------------------------------------------------------------
 
@@ -74,24 +84,65 @@ LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // ---- sends from other threads -------------------------------------------------------------------
 
 std::mutex g_sendMutex;
-std::condition_variable g_uiWake;    // a send was queued
-std::deque<PendingSend*> g_sends;
+std::condition_variable g_uiWake;  // a send was queued
+std::deque<PendingSendPtr> g_sends;
 bool g_serving = false;
 std::atomic<std::thread::id> g_uiThread{};
 
-void ServiceSends() {
+// ---- hand-over in batches -----------------------------------------------------------------------
+
+std::mutex g_sinkMutex;
+std::vector<plat::IHandOverSink*> g_sinks;
+// Something waits in a sink.
+std::atomic<bool> g_handOverSignalled{false};
+// A wake-up for the hand-over is on its way: while this is set, an event is queued or being
+// handled, or the interval's timer is armed, so a signal need not post another.
+std::atomic<bool> g_handOverWakePending{false};
+std::chrono::steady_clock::time_point g_lastHandOver{};
+// Drains under way on the UI thread: a handler of handed-over work is running.
+int g_drainDepth = 0;
+
+void DrainHandOver() {
+    struct Depth {
+        Depth() { ++g_drainDepth; }
+        ~Depth() { --g_drainDepth; }
+    } depth;
+    g_handOverSignalled = false;
+    g_lastHandOver = std::chrono::steady_clock::now();
+    std::vector<plat::IHandOverSink*> sinks;
+    {
+        std::lock_guard lock(g_sinkMutex);
+        sinks = g_sinks;
+    }
+    for (plat::IHandOverSink* sink : sinks) {
+        {
+            // A handler may have unregistered a sink meanwhile.
+            std::lock_guard lock(g_sinkMutex);
+            if (std::find(g_sinks.begin(), g_sinks.end(), sink) == g_sinks.end()) continue;
+        }
+        sink->DrainHandOver();
+    }
+}
+
+// Serves the sends queued by other threads. In the event loop what was handed over in batches
+// goes first; a wait that serves sends only (a port stopping its receive thread) delivers nothing
+// else.
+void ServiceSends(bool drainFirst) {
     for (;;) {
-        PendingSend* ps = nullptr;
+        PendingSendPtr ps;
         {
             std::lock_guard lock(g_sendMutex);
             if (g_sends.empty()) return;
             ps = g_sends.front();
             g_sends.pop_front();
         }
+        if (drainFirst) plat::DrainHandOverIfSignalled();
         LRESULT result = Dispatch(ps->hWnd, ps->msg, ps->wParam, ps->lParam);
-        std::lock_guard lock(g_sendMutex);
-        ps->result = result;
-        ps->done = true;
+        {
+            std::lock_guard lock(g_sendMutex);
+            ps->result = result;
+            ps->done = true;
+        }
         ps->answered.notify_one();
     }
 }
@@ -134,6 +185,9 @@ std::optional<std::pair<TimerKey, TimerEntry>> EarliestTimer() {
 // timer does not fire in a burst to catch up).
 void FireDue(std::int64_t now, bool manual) {
     for (;;) {
+        // What was handed over goes first, and may re-arm or kill the very timer that is due now
+        // (the stream's watchdog is re-armed by every reception).
+        plat::DrainHandOverIfSignalled();
         auto next = EarliestTimer();
         if (!next || next->second.due > now) return;
         const auto& [key, entry] = *next;
@@ -147,48 +201,95 @@ void FireDue(std::int64_t now, bool manual) {
     }
 }
 
+// Timers changed from another thread since the UI thread last armed its Qt timer.
+std::atomic<bool> g_timersChanged{false};
+
 class Dispatcher : public QObject {
 public:
     Dispatcher() {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_armed = false;
             if (!plat::IsManualClock()) FireDue(plat::NowMs(), false);
             Reschedule();
         });
+        m_handOverTimer.setSingleShot(true);
+        m_handOverTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_handOverTimer, &QTimer::timeout, [this] { OnHandOverWake(); });
     }
 
+    // Arms the Qt timer for the earliest window timer. A Qt timer already armed no later than that
+    // stays: it costs one early wake-up at most, where re-arming on every change would cost a
+    // timer registration for each.
     void Reschedule() {
+        g_timersChanged = false;
         if (plat::IsManualClock()) {
-            m_timer.stop();
+            Disarm();
             return;
         }
         auto next = EarliestTimer();
         if (!next) {
-            m_timer.stop();
+            Disarm();
             return;
         }
-        std::int64_t wait = std::max<std::int64_t>(0, next->second.due - plat::NowMs());
+        const std::int64_t due = next->second.due;
+        if (m_armed && m_timer.isActive() && m_armedDue <= due) return;
+        std::int64_t wait = std::max<std::int64_t>(0, due - plat::NowMs());
         m_timer.start(static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+        m_armed = true;
+        m_armedDue = due;
     }
 
 protected:
     bool event(QEvent* e) override {
         if (e->type() == kPostedType) {
+            plat::DrainHandOverIfSignalled();
             auto* p = static_cast<PostedEvent*>(e);
             Dispatch(p->hWnd, p->msg, p->wParam, p->lParam);
             return true;
         }
         if (e->type() == kWakeType) {
-            ServiceSends();
-            Reschedule();
+            ServiceSends(true);
+            if (g_timersChanged) Reschedule();
+            return true;
+        }
+        if (e->type() == kHandOverType) {
+            OnHandOverWake();
             return true;
         }
         return QObject::event(e);
     }
 
 private:
+    void Disarm() {
+        m_timer.stop();
+        m_armed = false;
+    }
+
+    // However often the workers signal, the drain comes at most once per interval. The flag is
+    // cleared first, so a signal from now on posts a wake-up of its own unless this one stays on
+    // its way.
+    void OnHandOverWake() {
+        g_handOverWakePending = false;
+        if (!g_handOverSignalled) return;
+        using namespace std::chrono;
+        const auto since = steady_clock::now() - g_lastHandOver;
+        const auto interval = milliseconds(plat::kHandOverIntervalMs);
+        if (since >= interval) {
+            DrainHandOver();
+            return;
+        }
+        g_handOverWakePending = true;
+        if (!m_handOverTimer.isActive())
+            m_handOverTimer.start(static_cast<int>(duration_cast<milliseconds>(interval - since).count()) +
+                                  1);
+    }
+
     QTimer m_timer;
+    bool m_armed = false;
+    std::int64_t m_armedDue = 0;
+    QTimer m_handOverTimer;
 };
 
 Dispatcher* g_dispatcher = nullptr;
@@ -199,10 +300,12 @@ void WakeUi() {
 
 void TimersChanged() {
     if (!g_dispatcher) return;
-    if (plat::IsUiThread())
+    if (plat::IsUiThread()) {
         g_dispatcher->Reschedule();
-    else
-        WakeUi();
+        return;
+    }
+    g_timersChanged = true;
+    WakeUi();
 }
 
 }  // namespace
@@ -218,12 +321,14 @@ void InitUiThread() {
     g_serving = true;
 }
 
-bool IsUiThread() { return std::this_thread::get_id() == g_uiThread.load(); }
+bool IsUiThread() {
+    return std::this_thread::get_id() == g_uiThread.load();
+}
 
 void ShutdownUi() {
     std::lock_guard lock(g_sendMutex);
     g_serving = false;
-    for (PendingSend* ps : g_sends) {
+    for (const PendingSendPtr& ps : g_sends) {
         ps->result = 0;
         ps->done = true;
         ps->answered.notify_one();
@@ -235,7 +340,7 @@ bool WaitServicingSends(const std::function<bool()>& done, int timeoutMs) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(std::max(0, timeoutMs));
     for (;;) {
-        ServiceSends();
+        ServiceSends(false);
         if (done()) return true;
         if (steady_clock::now() >= deadline) return done();
         // The condition may change on another thread without telling us, so wake up often.
@@ -244,9 +349,33 @@ bool WaitServicingSends(const std::function<bool()>& done, int timeoutMs) {
     }
 }
 
+void RegisterHandOver(IHandOverSink* sink) {
+    std::lock_guard lock(g_sinkMutex);
+    if (std::find(g_sinks.begin(), g_sinks.end(), sink) == g_sinks.end()) g_sinks.push_back(sink);
+}
+
+void UnregisterHandOver(IHandOverSink* sink) {
+    std::lock_guard lock(g_sinkMutex);
+    g_sinks.erase(std::remove(g_sinks.begin(), g_sinks.end(), sink), g_sinks.end());
+}
+
+void SignalHandOver() {
+    g_handOverSignalled = true;
+    if (g_handOverWakePending.exchange(true)) return;
+    if (g_dispatcher) QCoreApplication::postEvent(g_dispatcher, new QEvent(kHandOverType));
+}
+
+// Not from inside a handler of handed-over work: a message it sends (a control's notification)
+// must not hand it the next batch before it has finished with this one. An event loop of its own
+// (a message box) still drains, through the wake-up.
+void DrainHandOverIfSignalled() {
+    if (g_handOverSignalled.load(std::memory_order_relaxed) && g_drainDepth == 0 && IsUiThread())
+        DrainHandOver();
+}
+
 void ProcessEvents(int maxMs) {
     QCoreApplication::sendPostedEvents();
-    ServiceSends();
+    ServiceSends(true);
     if (maxMs <= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
@@ -255,19 +384,25 @@ void ProcessEvents(int maxMs) {
     t.start();
     while (t.elapsed() < maxMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-        ServiceSends();
+        ServiceSends(true);
     }
 }
 
-std::int64_t NowMs() { return g_clock.load()->NowMs(); }
-DWORD GetTickCount() { return static_cast<DWORD>(NowMs()); }
+std::int64_t NowMs() {
+    return g_clock.load()->NowMs();
+}
+DWORD GetTickCount() {
+    return static_cast<DWORD>(NowMs());
+}
 
 void SetClock(IClock* clock) {
     g_clock = clock ? clock : &g_steadyClock;
     if (g_dispatcher) g_dispatcher->Reschedule();
 }
 
-bool IsManualClock() { return g_clock.load() != &g_steadyClock; }
+bool IsManualClock() {
+    return g_clock.load() != &g_steadyClock;
+}
 
 void CManualClock::Advance(std::int64_t ms) {
     const std::int64_t target = m_nowMs + std::max<std::int64_t>(ms, 0);
@@ -280,8 +415,12 @@ void CManualClock::Advance(std::int64_t ms) {
     m_nowMs = target;
 }
 
-CManualClockScope::CManualClockScope() { SetClock(&m_clock); }
-CManualClockScope::~CManualClockScope() { SetClock(nullptr); }
+CManualClockScope::CManualClockScope() {
+    SetClock(&m_clock);
+}
+CManualClockScope::~CManualClockScope() {
+    SetClock(nullptr);
+}
 
 }  // namespace plat
 
@@ -293,7 +432,9 @@ CMsgWnd::CMsgWnd() {
     g_handles.emplace(reinterpret_cast<std::uintptr_t>(m_hWnd), this);
 }
 
-CMsgWnd::~CMsgWnd() { ReleaseHandle(); }
+CMsgWnd::~CMsgWnd() {
+    ReleaseHandle();
+}
 
 void CMsgWnd::ReleaseHandle() {
     if (!m_hWnd) return;
@@ -360,11 +501,15 @@ LRESULT CMsgWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessage(m_hWnd, message, wParam, lParam);
 }
 
-CMsgWnd* CMsgWnd::FromHandle(HWND hWnd) { return LookUp(hWnd); }
+CMsgWnd* CMsgWnd::FromHandle(HWND hWnd) {
+    return LookUp(hWnd);
+}
 
 // ---- free functions ------------------------------------------------------------------------------
 
-BOOL IsWindow(HWND hWnd) { return LookUp(hWnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hWnd) {
+    return LookUp(hWnd) ? TRUE : FALSE;
+}
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!g_dispatcher || !LookUp(hWnd)) return FALSE;
@@ -375,17 +520,17 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (plat::IsUiThread()) return Dispatch(hWnd, message, wParam, lParam);
     if (!LookUp(hWnd)) return 0;
-    PendingSend ps{hWnd, message, wParam, lParam};
+    auto ps = std::make_shared<PendingSend>(hWnd, message, wParam, lParam);
     {
         std::lock_guard lock(g_sendMutex);
         if (!g_serving) return 0;
-        g_sends.push_back(&ps);
-        g_uiWake.notify_all();
+        g_sends.push_back(ps);
     }
+    g_uiWake.notify_all();
     WakeUi();
     std::unique_lock lock(g_sendMutex);
-    ps.answered.wait(lock, [&] { return ps.done; });
-    return ps.result;
+    ps->answered.wait(lock, [&] { return ps->done; });
+    return ps->result;
 }
 
 UINT RegisterWindowMessage(std::string_view name) {

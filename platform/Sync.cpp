@@ -1,5 +1,6 @@
 #include "platform/Sync.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -95,6 +96,12 @@ void SetCurrentThreadPriority(int level) {
     if (level > 2) level = 2;
     const auto tid = static_cast<id_t>(syscall(SYS_gettid));
     (void)setpriority(PRIO_PROCESS, tid, kNice[level + 2]);
+}
+
+void SetCurrentThreadName(const char* name) {
+    char shortName[16] = {};
+    for (std::size_t i = 0; i + 1 < sizeof shortName && name[i]; ++i) shortName[i] = name[i];
+    (void)pthread_setname_np(pthread_self(), shortName);
 }
 
 }  // namespace plat

@@ -53,4 +53,8 @@ void Sleep(DWORD ms);
 // Unprivileged processes can only lower it; a refusal is not an error.
 void SetCurrentThreadPriority(int level);
 
+// Names the calling thread (at most 15 characters are kept), so profilers and the benchmarks tell
+// the program's threads apart.
+void SetCurrentThreadName(const char* name);
+
 }  // namespace plat

@@ -1,8 +1,12 @@
 #include "ports/Comm2.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <span>
 
+#include "platform/MessageLoop.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/PortDetailList.h"
 
@@ -223,16 +227,19 @@ bool CComm2::ClearBreak() {
     return m_pDevice && m_pDevice->SetBreak(false);
 }
 
-bool CComm2::DrainInput(plat::CSerialDevice& device, std::vector<BYTE>& buffer, DWORD blockSize, bool* gone) {
+bool CComm2::DrainInput(plat::CSerialDevice& device, std::vector<BYTE>& buffer, DWORD blockSize, bool* gone,
+                        std::size_t* read) {
     for (;;) {
         const long n = device.ReadAvailable(std::span<BYTE>(buffer.data(), blockSize));
         if (n < 0) {
             *gone = true;
             return false;
         }
-        if (n > 0)
+        if (n > 0) {
+            if (read) *read += static_cast<std::size_t>(n);
             if (CPortDataFunctor* callback = m_pDataCallback)
                 (*callback)(buffer.data(), static_cast<unsigned>(n));
+        }
         if (m_stop.PollRequest()) return false;
         if (n == 0) return true;
     }
@@ -249,20 +256,38 @@ DWORD CComm2::ReceiveLoop() {
     DWORD commMask = BuildCommMask(kBaseMask, eventMask, m_pDataCallback != nullptr);
     std::vector<BYTE> buffer(blockSize + 4);
     std::optional<DWORD> lastInQueue;
+    // Reading paces itself: after a read the loop lets the next bytes gather for one hand-over
+    // interval before it reads again, rather than waking for every few bytes of a stream. The
+    // first bytes after a pause are read at once.
+    using SteadyClock = std::chrono::steady_clock;
+    std::optional<SteadyClock::time_point> lastRead;
     bool proceed = true;
     bool gone = false;
     int errorCount = 0;
     while (proceed) {
         const bool reads = (commMask & EV_RXCHAR) && !(eventMask & EV_RXCHAR);
         const bool samples = (eventMask & EV_RXCHAR) || (eventMask & commMask & kLineEvents);
-        const auto wake = device->WaitInput(reads, samples ? kSampleMs : -1);
+        int waitMs = samples ? kSampleMs : -1;
+        bool paced = false;
+        if (reads && lastRead) {
+            const auto left =
+                std::chrono::milliseconds(plat::kHandOverIntervalMs) - (SteadyClock::now() - *lastRead);
+            const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            if (leftMs > 0) {
+                paced = true;
+                waitMs = waitMs < 0 ? static_cast<int>(leftMs) : std::min(waitMs, static_cast<int>(leftMs));
+            }
+        }
+        auto wake = device->WaitInput(reads && !paced, waitMs);
+        if (paced && wake == plat::CSerialDevice::Wake::Timeout) wake = plat::CSerialDevice::Wake::Input;
         if (m_stop.PollRequest()) return 0;
         if (m_refresh.PollRequest()) {
             eventMask = m_dwEventMask;
             blockSize = m_dwBlockSize;
             commMask = BuildCommMask(kBaseMask, eventMask, m_pDataCallback != nullptr);
             if (blockSize + 4 > buffer.size()) buffer.resize(blockSize + 4);
-            proceed = DrainInput(*device, buffer, blockSize, &gone);
+            proceed = DrainInput(*device, buffer, blockSize, &gone, nullptr);
+            lastRead.reset();
             m_refresh.Acknowledge();
             if (!gone) continue;
         }
@@ -272,7 +297,12 @@ DWORD CComm2::ReceiveLoop() {
         device->TakeLineEvents(&errors, &events);
         if (!gone && wake == plat::CSerialDevice::Wake::Input && reads) {
             events |= EV_RXCHAR;
-            proceed = DrainInput(*device, buffer, blockSize, &gone);
+            std::size_t read = 0;
+            proceed = DrainInput(*device, buffer, blockSize, &gone, &read);
+            if (read)
+                lastRead = SteadyClock::now();
+            else
+                lastRead.reset();
         }
         if (eventMask & EV_RXCHAR) {
             // Reported, not read: an arrival is a growth of the input queue.

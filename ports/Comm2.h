@@ -69,8 +69,9 @@ protected:
 
 private:
     // Reads and delivers blocks until nothing is queued (true), or until a stop request or the end
-    // of the device (false).
-    bool DrainInput(plat::CSerialDevice& device, std::vector<BYTE>& buffer, DWORD blockSize, bool* gone);
+    // of the device (false); *read (when given) grows by the bytes read.
+    bool DrainInput(plat::CSerialDevice& device, std::vector<BYTE>& buffer, DWORD blockSize, bool* gone,
+                    std::size_t* read);
     void RefreshModemStatus();
     void NoteLineErrors(DWORD flags);
     DWORD WriteTimeout(DWORD count) const;

@@ -5,17 +5,22 @@
 #include "platform/MessageLoop.h"
 
 void CEventPair::ResetBoth() {
+    m_bRequested = false;
     m_request.ResetEvent();
     m_acknowledge.ResetEvent();
 }
 
 void CEventPair::Request() {
     m_acknowledge.ResetEvent();
+    m_bRequested = true;
     m_request.SetEvent();
 }
 
+// The flag is the request for pollers; the event serves a thread that blocks on the request.
 bool CEventPair::PollRequest() {
-    return m_request.Wait(0);
+    if (!m_bRequested.exchange(false)) return false;
+    m_request.ResetEvent();
+    return true;
 }
 
 void CEventPair::Acknowledge() {

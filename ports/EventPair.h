@@ -1,6 +1,7 @@
 // A request and its acknowledgement between a port's callers and its receive thread.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "platform/Sync.h"
@@ -10,7 +11,8 @@ public:
     void ResetBoth();
     // Resets the acknowledgement, then sets the request.
     void Request();
-    // Consumes a pending request.
+    // Consumes a pending request. Costs one atomic exchange when there is none: the receive loop
+    // asks after every wake-up.
     bool PollRequest();
     void Acknowledge();
     // Consumes a pending acknowledgement.
@@ -21,6 +23,7 @@ public:
     CEvent& RequestEvent() { return m_request; }
 
 private:
+    std::atomic<bool> m_bRequested{false};
     CEvent m_request{false, false};
     CEvent m_acknowledge{false, false};
 };

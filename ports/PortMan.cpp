@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/MessageLoop.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/DeviceChangeHandler.h"
 #include "ports/InterProcCommPortBorrow.h"
@@ -55,6 +56,8 @@ CPortMan::CPortMan(HWND notifyWindow, UINT eventMessage, UINT dataMessage, bool 
 }
 
 CPortMan::~CPortMan() {
+    // Nothing more reaches the window from a manager that is going away.
+    m_queue.Discard();
     m_pDeviceChange.reset();
     StopArrivalRetry();
     SaveToProfile();
@@ -68,6 +71,7 @@ void CPortMan::SetNotification(HWND notifyWindow, UINT eventMessage, UINT dataMe
     m_hNotifyWnd = notifyWindow;
     m_nEventMessage = eventMessage;
     m_nDataMessage = dataMessage;
+    m_queue.SetTarget(notifyWindow, dataMessage, eventMessage, PMEV_RXOVERFLOW);
     m_pDeviceChange.reset();
     m_pDeviceChange =
         std::make_unique<CDeviceChangeHandler>(m_bOwnDeviceWindow ? nullptr : notifyWindow, this);
@@ -90,14 +94,19 @@ void CPortMan::SelectEventCallback(CPortEventFunctor* override) {
 }
 
 bool CPortMan::SendDataToWindow(const BYTE* bytes, unsigned int count) {
-    if (m_nDataMessage && m_hNotifyWnd)
-        ::SendMessage(m_hNotifyWnd, m_nDataMessage, count, reinterpret_cast<LPARAM>(bytes));
+    if (m_nDataMessage && m_hNotifyWnd) m_queue.PushData(bytes, count);
     return true;
 }
 
 bool CPortMan::PostEventToWindow(DWORD bits, DWORD value) {
-    if (m_nEventMessage && m_hNotifyWnd) ::PostMessage(m_hNotifyWnd, m_nEventMessage, bits, value);
+    if (m_nEventMessage && m_hNotifyWnd) m_queue.PushEvent(bits, value);
     return true;
+}
+
+// The receive loop has stopped: what it received before is the window's now, as it would have been
+// had the close come a moment later.
+void CPortMan::HandOverReceived() {
+    if (plat::IsUiThread()) m_queue.Deliver();
 }
 
 void CPortMan::RaiseEvent(DWORD bits) {
@@ -115,6 +124,7 @@ bool CPortMan::IsSamePort(const std::string& name) {
 bool CPortMan::Open(const std::string& name, CPortDataFunctor* dataCallback, DWORD blockSize) {
     std::lock_guard lock(m_portLock);
     m_dwBlockSize = blockSize;
+    m_queue.SetBlockSize(blockSize);
     SelectDataCallback(dataCallback);
     if (name.empty()) return false;
     EnsurePortListed(name);
@@ -160,9 +170,11 @@ bool CPortMan::CreatePortObject() {
     const bool keep =
         m_pPort && (m_nPortState == PMS_OPEN || m_nPortState == PMS_GRANTED) && IsSamePort(name);
     if (!keep) {
-        // Closed while still in place: a close serves the sends of its receive thread, and a
-        // handler served meanwhile may still write (which then fails) through this manager.
+        // Closed while still in place: what its receive thread had received is handed over now,
+        // and a handler may still write through this manager (which then fails) rather than to
+        // the port that follows.
         if (m_pPort) m_pPort->Close(false);
+        HandOverReceived();
         m_pThreadMan->SetPort(nullptr);
         m_pPort.reset();
         CPortDetailList& list = DetectedPortList();
@@ -180,10 +192,14 @@ bool CPortMan::Close(bool keep) {
     StopArrivalRetry();
     // A write waiting on the device in another thread holds the lock; end it first.
     if (m_pPort) m_pPort->CancelIo();
-    std::lock_guard lock(m_portLock);
-    m_nPortState = keep ? PMS_SUSPENDED : PMS_OFFLINE;
-    const bool closed = m_pPort->Close(keep);
-    if (!keep && m_pLending) m_pLending->ReturnBorrowed();
+    bool closed = false;
+    {
+        std::lock_guard lock(m_portLock);
+        m_nPortState = keep ? PMS_SUSPENDED : PMS_OFFLINE;
+        closed = m_pPort->Close(keep);
+        if (!keep && m_pLending) m_pLending->ReturnBorrowed();
+    }
+    HandOverReceived();
     return closed;
 }
 

@@ -11,10 +11,14 @@
 //   pm.WriteString(frame);              // bytes of the text, 0x00 included; waits at most 5 s
 //   pm.Close(false);
 //
-// Received bytes reach the notify window as SendMessage(data message, count, pointer to the
-// bytes) from the receive thread; the send returns when the window's handler has returned, and the
-// bytes are valid only during the handler (copy what you keep). The handler must not close, open or
-// replace the port. Events (PMEV_ARRIVAL, PMEV_REMOVAL) arrive posted: (event message, bits, 0).
+// Received bytes reach the notify window on the UI thread as the data message (count, pointer to
+// the bytes), at most the block size at a time and in the order they came; the bytes are valid only
+// during the handler (copy what you keep). The receive thread does not wait for the window: it keeps
+// what it read in the port's bounded queue (CReceiveQueue), and the UI thread hands every port's
+// queue over in batches. Events (PMEV_ARRIVAL, PMEV_REMOVAL) take the same way, after the bytes
+// received before them: (event message, bits, 0). Bytes the full queue had to drop arrive as the
+// event PMEV_RXOVERFLOW with the number of bytes lost, in their place in the order. A close hands
+// over what the port had received before it returns.
 //
 // Status texts (GetStatusText): the detected port's name while open ("COM3   <description>
 // (<device node>)"), "Bad Config" after construction and after a failed open in states 0 and 4,
@@ -41,6 +45,7 @@
 #include "ports/Dcb.h"
 #include "ports/Port.h"
 #include "ports/PortFunctor.h"
+#include "ports/ReceiveQueue.h"
 
 class CThreadMan;
 class CDeviceChangeHandler;
@@ -69,6 +74,8 @@ enum PortManState {
 constexpr DWORD PMEV_LENDING = 0x01000000;
 constexpr DWORD PMEV_ARRIVAL = 0x10000000;
 constexpr DWORD PMEV_REMOVAL = 0x20000000;
+// Raised whatever the event mask: the receive queue was full and dropped bytes (value: how many).
+constexpr DWORD PMEV_RXOVERFLOW = 0x02000000;
 
 class CPortMan : public CDcb {
 public:
@@ -96,6 +103,8 @@ public:
     // was taken up, -1 for a removal of it, 0 for everything else.
     LRESULT OnDeviceChange(WPARAM event, LPARAM record);
     static std::string GetPortNameByIndex(int index);
+    // The queue between the receive thread and the notify window.
+    const CReceiveQueue& ReceiveQueue() const { return m_queue; }
 
     // Lending the port to another program (a manager with a device window of its own only). The
     // manager grants its port when a program asks for it by a name that resolves to the port, and
@@ -124,6 +133,7 @@ private:
     void SetNotification(HWND notifyWindow, UINT eventMessage, UINT dataMessage);
     void SelectDataCallback(CPortDataFunctor* override);
     void SelectEventCallback(CPortEventFunctor* override);
+    void HandOverReceived();
     void EnsurePortListed(const std::string& name);
     bool IsSamePort(const std::string& name);
     // Lending matches only a name that leads to this manager's own detected port.
@@ -138,6 +148,8 @@ private:
     void StopArrivalRetry();
 
     const bool m_bCreationFlag;
+    // Outlives the receive thread, which the destructor ends first.
+    CReceiveQueue m_queue;
     std::unique_ptr<CPort> m_pPort;
     bool m_bRetry = false;
     int m_nRetryAttempts = 0;

@@ -52,6 +52,7 @@ void CThreadMan::StopWorker() {
 
 void CThreadMan::ThreadProc() {
     plat::SetCurrentThreadPriority(kHighestPriority);
+    plat::SetCurrentThreadName("trqk-receive");
     try {
         WaitLoop();
     } catch (const std::exception& e) {

@@ -237,6 +237,10 @@ void CProgramDisplays::OnAutoStorageDone(int result) {
     if (m_pRun) m_pRun->OnAutoStorageDone(result);
 }
 
+void CProgramDisplays::StopRunForLackOfMemory() {
+    if (m_pRun) m_pRun->StopRunForLackOfMemory();
+}
+
 void CProgramDisplays::SetDigitalDisplaySwitch(int channel, int state) {
     if (channel < 0 || channel >= CChannelDisplayRecords::RECORDS) return;
     m_records.Record(channel).byDisplaySwitch = static_cast<std::uint8_t>(state);

@@ -121,6 +121,7 @@ public:
     void FocusMeasuringPane() override {}
     void EndWaitCursorOnce() override;
     void OnAutoStorageDone(int result) override;
+    void StopRunForLackOfMemory() override;
 
     // --- IFrameRetexting
     bool SetChannelFormButtonTexts() override;

@@ -563,6 +563,10 @@ void CProgramRun::StopRunForLostSensor() {
     StopMeasure();
 }
 
+void CProgramRun::StopRunForLackOfMemory() {
+    if (IsRunning()) StopMeasure();
+}
+
 // --- The frame's services -----------------------------------------------------------------------
 
 bool CProgramRun::IsValueStorageActive() const {

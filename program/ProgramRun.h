@@ -164,6 +164,8 @@ public:
     void CheckTriggerThresholds(int channel, double value) override;
     void RecordValues(const std::array<double, 4>& values) override;
     void StopRunForLostSensor() override;
+    // The chart's store took no more points: the run ends as by its Stop button, with its record.
+    void StopRunForLackOfMemory();
 
     // IFrameRecording
     bool IsValueStorageActive() const override;

@@ -199,7 +199,10 @@ public:
 
     // --- Receive entry and dispatch ----------------------------------------------------------
     LRESULT COM_OnReceive(std::size_t count, const std::uint8_t* bytes);
-    LRESULT COM_OnPortEvent(WPARAM bits, LPARAM value);
+    // An event of the single port (n -1) or of port n of a multi-sensor interface. Of the port's
+    // events the link takes note only of bytes its receive queue had to drop: they count as dropped
+    // bytes, and the first loss of a run is reported as an overflowing port buffer is.
+    LRESULT COM_OnPortEvent(WPARAM bits, LPARAM value, int n = -1);
     // True when a complete, checked frame stands at the head of the text and its handler has been
     // chosen. Bytes ahead of it, and frames that fail, are dropped on the way.
     bool ZMCOMConfg_ExtractFrame();
@@ -401,7 +404,8 @@ public:
     // --- Steps of the link's own timers (run by the host) --------------------------------------
     // A guarded request was not answered in time.
     void COM_OnAnswerTimeout();
-    // Tells the user that a port buffer of a multi-sensor interface overflowed.
+    // Tells the user that a port buffer of a multi-sensor interface overflowed, or that a port's
+    // receive queue lost bytes.
     void COM_ReportMultiBufferOverflow();
 
     // --- Receive statistics --------------------------------------------------------------------
@@ -573,10 +577,12 @@ private:
     // The run's stop condition was reached during a multi-sensor stream: receptions are dropped
     // until the next run.
     bool m_bMultiRunEnded = false;
-    // A port buffer overflowed since the last run started (reported once), and the port's slot.
+    // A port buffer overflowed, or a receive queue lost bytes, since the last run started (reported
+    // once), the port's slot (-1: the single port) and whether the bytes were lost on their way in.
     bool m_bMultiOverflowReported = false;
     int m_nMultiOverflowSlot = -1;
     CValueSimulation m_ValueSimulation;
+    bool m_bOverflowLostOnArrival = false;
 
     // A block write waiting for the sensor's acknowledgement.
     struct PendingConfigWrite {
@@ -608,6 +614,8 @@ private:
     void ConsumeFrame(std::size_t length);
     void ProcessFrames();
     void NoteShortReception();
+    // Counts towards the run's one report of lost received bytes (see COM_ReportMultiBufferOverflow).
+    void NoteReceiveOverflow(int n, bool lostOnArrival);
     void LimitReceiveText();
     void EndAnswerTimeout(std::uint8_t answeredCommand);
     void AnswerTimedOut();
@@ -640,6 +648,7 @@ private:
     bool IsAwaitedStreamAck(std::string_view record) const;
     std::array<std::uint8_t, 7> SensorAckFrame() const;
     bool IsSensorAckBeginning(std::string_view text) const;
+    std::size_t FindStreamStartAnswer(std::string_view text) const;
     void BaudrateAllNotConfirmed();
     void StreamProtocolError();
     void HandOnRecord(std::string_view record, bool oneChannel);

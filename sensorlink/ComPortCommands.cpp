@@ -124,6 +124,7 @@ bool CComPort::COM_StartStream() {
         StartStreamBoth(&request);
     m_strReceiveCOM.clear();
     m_bStreaming = false;
+    m_bMultiOverflowReported = false;
     // Should the stream never start, the watchdog still ends the run.
     ArmPaneTimer(linktimer::PANE_WATCHDOG, linktimer::STREAM_START_WATCHDOG_MS);
     return COM_WritePort(request);

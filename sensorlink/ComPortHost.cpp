@@ -18,7 +18,7 @@ LRESULT CComPort::COM_OnLinkMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             return COM_OnReceiveMultiPort(static_cast<std::size_t>(wParam),
                                           reinterpret_cast<const std::uint8_t*>(lParam), n);
         }
-        if (message == MultiPortEventMessage(n)) return COM_OnPortEvent(wParam, lParam);
+        if (message == MultiPortEventMessage(n)) return COM_OnPortEvent(wParam, lParam, n);
     }
     *handled = false;
     return 0;

@@ -22,7 +22,11 @@ constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source 
 constexpr const char* kOverflowText =
     "The receive buffer of sensor port %d of the multi-sensor interface overflowed; the bytes it held "
     "were discarded.";
-constexpr UINT kOverflowReportMs = 10;
+constexpr const char* kQueueLossText =
+    "The program could not take in everything sensor port %d of the multi-sensor interface sent; "
+    "received bytes were lost.";
+constexpr const char* kSingleQueueLossText =
+    "The program could not take in everything the sensor sent; received bytes were lost.";
 
 bool IsStreamState(int state) {
     return state == ZM_4xS_START_SSOSM || state == ZM_TRIGGER_ACTIV;
@@ -66,11 +70,7 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
     const std::size_t held = buffer.Size();
     if (!buffer.Append({bytes, count})) {
         m_nDroppedBytes += static_cast<unsigned>(held + count);
-        if (!m_bMultiOverflowReported) {
-            m_bMultiOverflowReported = true;
-            m_nMultiOverflowSlot = n;
-            ArmFrameTimer(linktimer::FRAME_MULTI_OVERFLOW_REPORT, kOverflowReportMs);
-        }
+        NoteReceiveOverflow(n, false);
         return 0;
     }
     ILinkMeasurePane* pane = m_services.pMeasurePane;
@@ -291,8 +291,11 @@ void CComPort::CountAnswerOfSlot(int n) {
 }
 
 void CComPort::COM_ReportMultiBufferOverflow() {
-    std::string text = kOverflowText;
-    text.replace(text.find("%d"), 2, std::to_string(m_nMultiOverflowSlot + 1));
+    std::string text = m_nMultiOverflowSlot < 0   ? kSingleQueueLossText
+                       : m_bOverflowLostOnArrival ? kQueueLossText
+                                                  : kOverflowText;
+    if (const std::size_t slot = text.find("%d"); slot != std::string::npos)
+        text.replace(slot, 2, std::to_string(m_nMultiOverflowSlot + 1));
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

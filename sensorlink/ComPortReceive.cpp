@@ -13,6 +13,8 @@ constexpr std::size_t kMaxFrame = 41;
 // More than two long-status answers' worth of bytes in answer to a probe means the sensor is already
 // streaming.
 constexpr std::size_t kStreamingProbeAnswer = 42;
+// A loss is reported from a timer, after the reception that found it.
+constexpr UINT kOverflowReportMs = 10;
 
 // The length of a text with its doubled 0x02 bytes counted once: two answers of sensors on one bus
 // may carry doubled bytes and still be no more than two answers.
@@ -57,8 +59,19 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
     return 0;
 }
 
-LRESULT CComPort::COM_OnPortEvent(WPARAM /*bits*/, LPARAM /*value*/) {
+LRESULT CComPort::COM_OnPortEvent(WPARAM bits, LPARAM value, int n) {
+    if (!(bits & PMEV_RXOVERFLOW)) return 0;
+    m_nDroppedBytes += static_cast<unsigned>(value);
+    NoteReceiveOverflow(n, true);
     return 0;
+}
+
+void CComPort::NoteReceiveOverflow(int n, bool lostOnArrival) {
+    if (m_bMultiOverflowReported) return;
+    m_bMultiOverflowReported = true;
+    m_nMultiOverflowSlot = n;
+    m_bOverflowLostOnArrival = lostOnArrival;
+    ArmFrameTimer(linktimer::FRAME_MULTI_OVERFLOW_REPORT, kOverflowReportMs);
 }
 
 // Cuts frames out of the text and hands each to its handler. A reception may hold several answers

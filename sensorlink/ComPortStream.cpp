@@ -86,10 +86,36 @@ void CComPort::AwaitStreamStart(bool twoChannels) {
             ZMCOMConfg_AnalyseNack();
             return;
         }
-        default:
-            m_strReceiveCOM.clear();
+        default: {
+            // What was received before the start (the answer to an earlier request, the last
+            // records of an earlier stream) can come in one reception with the start's answer, in
+            // front of it: it is dropped up to where that answer begins, which then counts.
+            const std::size_t answer = FindStreamStartAnswer(m_strReceiveCOM);
+            if (answer == std::string::npos) {
+                m_strReceiveCOM.clear();
+                return;
+            }
+            m_strReceiveCOM.erase(0, answer);
+            AwaitStreamStart(twoChannels);
             return;
+        }
     }
+}
+
+// Past the head: the start's acknowledgement, or the head of a refusal, as much of it as the text
+// holds from there. Checked against every byte of the frame the sensor sends, so that an earlier
+// answer carrying 0x02 0x06 in its data is not taken for it.
+std::size_t CComPort::FindStreamStartAnswer(std::string_view text) const {
+    const std::array<std::uint8_t, 4> refusal{STX, CMD_NACK, GetAddress1(), GetAddress0()};
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        const std::string_view rest = text.substr(at);
+        if (IsSensorAckBeginning(rest)) return at;
+        const std::size_t n = std::min(rest.size(), refusal.size());
+        if (std::equal(refusal.begin(), refusal.begin() + static_cast<std::ptrdiff_t>(n), rest.begin(),
+                       [](std::uint8_t want, char got) { return want == static_cast<std::uint8_t>(got); }))
+            return at;
+    }
+    return std::string::npos;
 }
 
 // One pass over a copy of the text; the consumed bytes leave the text in one deletion at the end.

@@ -4,7 +4,8 @@
 // link's tests and benchmarks use it.
 //
 // Data message 2000 sets the data-received flag and hands the bytes to COM_OnReceive; event message
-// 2200 goes to COM_OnPortEvent. Every timer of this window is killed first and then dispatched.
+// 2200 goes to COM_OnPortEvent (2101 + n and 2301 + n likewise for port n of a multi-sensor
+// interface). Every timer of this window is killed first and then dispatched.
 
 #include "platform/MsgWnd.h"
 #include "sensorlink/ComPort.h"

@@ -1,6 +1,7 @@
 #include "sensorlink/MultiStreamDecoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "sensorlink/Talvik_Send.h"
 
@@ -75,6 +76,16 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
     CMultiPortBuffer& buffer = buffers[static_cast<std::size_t>(slot)];
     const auto bytes = buffer.Bytes();
     const bool head = bytes.size() >= 2 && bytes[0] == CTalvik_Send::STX;
+    if (slot == 0 && !(head && (bytes[1] == CTalvik_Send::CMD_ACK || bytes[1] == CTalvik_Send::CMD_NACK))) {
+        // What the master's port received before the start (an answer to an earlier request) can
+        // come in one reception with the start's answer, in front of it: it is dropped up to where
+        // that answer begins, which then counts.
+        for (std::size_t at = 1; at < bytes.size(); ++at) {
+            if (!BeginsStartAnswerAt(bytes, at)) continue;
+            buffer.Consume(at);
+            return buffer.Size() < 2 ? result : DecodeBeforeStream(slot, buffers);
+        }
+    }
     if (head && bytes[1] == CTalvik_Send::CMD_ACK) {
         if (bytes.size() < static_cast<std::size_t>(CTalvik_Send::LEN_ACK)) return result;
         if (slot == 0) {
@@ -99,6 +110,18 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
         return result;
     buffer.Clear();
     return result;
+}
+
+// As much of the acknowledgement, or of the head of a refusal, as the bytes hold from pos on.
+bool CMultiStreamDecoder::BeginsStartAnswerAt(std::span<const std::uint8_t> bytes, std::size_t pos) const {
+    const std::array<std::uint8_t, 4> refusal{CTalvik_Send::STX, CTalvik_Send::CMD_NACK, m_abyInterfaceAck[2],
+                                              m_abyInterfaceAck[3]};
+    const auto rest = bytes.subspan(pos);
+    auto begins = [&](std::span<const std::uint8_t> frame) {
+        const std::size_t n = std::min(rest.size(), frame.size());
+        return std::equal(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n), frame.begin());
+    };
+    return begins(m_abyInterfaceAck) || begins(refusal);
 }
 
 bool CMultiStreamDecoder::IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const {

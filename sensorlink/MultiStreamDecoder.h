@@ -121,6 +121,7 @@ private:
     void NewCycle();
     void RestartCycleFromQueues();
     bool IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
+    bool BeginsStartAnswerAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
     bool Enqueue(MultiStreamPort& port, int reading);
     // False once the sink reports the run's end.
     bool HandOver(int slot, IMultiStreamSink& sink, MultiStreamResult& result);

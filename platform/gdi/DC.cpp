@@ -193,6 +193,11 @@ BOOL CDC::Polyline(std::span<const CPoint> points) {
     m_hDC->Polyline(points);
     return TRUE;
 }
+BOOL CDC::LineSegments(std::span<const CPoint> ends) {
+    if (!m_hDC) return FALSE;
+    m_hDC->LineSegments(ends);
+    return TRUE;
+}
 BOOL CDC::Polygon(std::span<const CPoint> points) {
     if (!m_hDC) return FALSE;
     m_hDC->Polygon(points);

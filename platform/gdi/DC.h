@@ -75,6 +75,9 @@ public:
     BOOL LineTo(CPoint p) { return LineTo(p.x, p.y); }
     CPoint GetCurrentPosition() const;
     BOOL Polyline(std::span<const CPoint> points);
+    // Separate lines from ends[2k] to ends[2k + 1], each as MoveTo and LineTo would draw it, in
+    // one go; the position is left at the last end.
+    BOOL LineSegments(std::span<const CPoint> ends);
     BOOL Polygon(std::span<const CPoint> points);
     BOOL Rectangle(int x1, int y1, int x2, int y2) { return Rectangle(CRect(x1, y1, x2, y2)); }
     BOOL Rectangle(const CRect& rect);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/FontMap.h"
 #include "platform/gdi/TextMeasurer.h"
@@ -344,8 +345,27 @@ void CDcImpl::PrepareStroke(bool withBrush) {
 
 // ---- lines --------------------------------------------------------------------------------------
 
-void CDcImpl::StrokeLine(CPoint a, CPoint b) {
+struct CDcImpl::StrokeBatch {
+    std::vector<QLine> lines;
+    std::vector<QPoint> cutEnds;  // drawn as points with the pen
+    std::vector<QPoint> pixels;   // filled in the pen's colour
+};
+
+void CDcImpl::StrokeLine(CPoint a, CPoint b, StrokeBatch* batch) {
     if (a == b) return;
+    const auto line = [&](QPoint from, QPoint to) {
+        if (batch)
+            batch->lines.emplace_back(from, to);
+        else
+            m_painter->drawLine(from, to);
+    };
+    // The start pixel of a sloped line drawn the other way round.
+    const auto pixel = [&](CPoint p) {
+        if (batch)
+            batch->pixels.emplace_back(p.x, p.y);
+        else
+            m_painter->fillRect(QRect(p.x, p.y, 1, 1), m_painter->pen().color());
+    };
     bool endInside = true;
     if (!InGuard(a) || !InGuard(b)) {
         double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
@@ -357,7 +377,10 @@ void CDcImpl::StrokeLine(CPoint a, CPoint b) {
     // A one-pixel pen with flat ends leaves out the end pixel, as the drawing code expects; a line
     // cut at the guard draws to its cut end.
     if (!endInside && m_state.pen.Width() <= 1) {
-        m_painter->drawPoint(b.x, b.y);
+        if (batch)
+            batch->cutEnds.emplace_back(b.x, b.y);
+        else
+            m_painter->drawPoint(b.x, b.y);
     }
     // The rasteriser leaves out the end with the larger coordinate on the line's major axis, which
     // is the end pixel of a line running in the positive direction. A line running the other way
@@ -370,14 +393,19 @@ void CDcImpl::StrokeLine(CPoint a, CPoint b) {
     if (m_state.pen.Width() <= 1 && (xMajor ? dx < 0 : dy < 0)) {
         if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
             const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
-            m_painter->drawLine(QPoint(a.x - sx, a.y - sy), QPoint(b.x - sx, b.y - sy));
+            // In a batch the painter leaves out the last end of each line, whatever its direction:
+            // the moved line goes there the positive way.
+            if (batch)
+                line(QPoint(b.x - sx, b.y - sy), QPoint(a.x - sx, a.y - sy));
+            else
+                line(QPoint(a.x - sx, a.y - sy), QPoint(b.x - sx, b.y - sy));
             return;
         }
-        m_painter->drawLine(QPoint(b.x, b.y), QPoint(a.x, a.y));
-        m_painter->fillRect(QRect(a.x, a.y, 1, 1), m_painter->pen().color());
+        line(QPoint(b.x, b.y), QPoint(a.x, a.y));
+        pixel(a);
         return;
     }
-    m_painter->drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    line(QPoint(a.x, a.y), QPoint(b.x, b.y));
 }
 
 void CDcImpl::MoveTo(CPoint p) {
@@ -390,6 +418,33 @@ void CDcImpl::LineTo(CPoint p) {
     if (!m_painter || PenIsNull() || m_state.rop2 == R2_NOP) return;
     PrepareStroke(false);
     StrokeLine(from, ToDevice(p));
+}
+
+// A solid pen's lines that cover what lies below go to the painter in one call, which costs a
+// fraction of one call per line (a live chart draws thousands of them). Styled pens (whose pattern
+// starts afresh on each line) and mixing pens are drawn line by line, as LineTo draws them.
+void CDcImpl::LineSegments(std::span<const CPoint> ends) {
+    if (ends.size() < 2) return;
+    m_state.position = ends[ends.size() - 1 - ends.size() % 2];
+    if (!m_painter || PenIsNull() || m_state.rop2 == R2_NOP) return;
+    PrepareStroke(false);
+    const bool solid = m_state.pen.Style() == PS_SOLID || m_state.pen.Width() > 1;
+    if (!solid || m_state.rop2 != R2_COPYPEN) {
+        for (std::size_t i = 1; i < ends.size(); i += 2) StrokeLine(ToDevice(ends[i - 1]), ToDevice(ends[i]));
+        return;
+    }
+    thread_local StrokeBatch batch;
+    batch.lines.clear();
+    batch.cutEnds.clear();
+    batch.pixels.clear();
+    for (std::size_t i = 1; i < ends.size(); i += 2)
+        StrokeLine(ToDevice(ends[i - 1]), ToDevice(ends[i]), &batch);
+    if (!batch.lines.empty()) m_painter->drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
+    if (!batch.cutEnds.empty())
+        m_painter->drawPoints(batch.cutEnds.data(), static_cast<int>(batch.cutEnds.size()));
+    if (batch.pixels.empty()) return;
+    const QColor colour = m_painter->pen().color();
+    for (const QPoint& p : batch.pixels) m_painter->fillRect(QRect(p.x(), p.y(), 1, 1), colour);
 }
 
 void CDcImpl::Polyline(std::span<const CPoint> points) {

@@ -75,6 +75,9 @@ public:
     virtual void MoveTo(CPoint p);
     virtual void LineTo(CPoint p);
     virtual void Polyline(std::span<const CPoint> points);
+    // Separate lines, each from ends[2k] to ends[2k + 1] as LineTo draws it; the position is left
+    // at the last end.
+    virtual void LineSegments(std::span<const CPoint> ends);
     virtual void Polygon(std::span<const CPoint> points);
     virtual void Rectangle(CRect r);
     virtual void Ellipse(CRect r);
@@ -104,7 +107,9 @@ private:
     void PrepareStroke(bool withBrush);
     void PrepareComposition();
     void ApplyClip();
-    void StrokeLine(CPoint a, CPoint b);
+    // Draws the line, or adds it to `batch` (its lines and single pixels) to be drawn at once.
+    struct StrokeBatch;
+    void StrokeLine(CPoint a, CPoint b, StrokeBatch* batch = nullptr);
     bool PenIsNull() const { return m_state.pen.Style() == PS_NULL; }
     int LineHeight(UINT format) const;
 

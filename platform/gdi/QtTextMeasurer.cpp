@@ -3,8 +3,15 @@
 #include <QFontMetrics>
 #include <QString>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gdi/FontMap.h"
+
+namespace {
+constexpr std::size_t kKeptWidths = 4096;
+}  // namespace
 
 TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
     const QFont font = plat::MakeQFont(lf);
@@ -21,8 +28,26 @@ TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
     return tm;
 }
 
+// The widths are kept: shaping a text is costly, and a chart measures its axis labels, which change
+// little, on every painting.
 int CQtTextMeasurer::TextWidth(const LOGFONT& lf, std::string_view utf8) {
     if (utf8.empty()) return 0;
+    LOGFONT font = lf;
+    font.lfEscapement = 0;
+    font.lfOrientation = 0;
+    std::string key(reinterpret_cast<const char*>(&font), sizeof font);
+    key.append(utf8);
+    static std::mutex mutex;
+    static std::unordered_map<std::string, int> widths;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = widths.find(key); it != widths.end()) return it->second;
+    }
     const QFontMetrics fm(plat::MakeQFont(lf));
-    return fm.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const int width =
+        fm.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    std::lock_guard lock(mutex);
+    if (widths.size() >= kKeptWidths) widths.clear();
+    widths.emplace(std::move(key), width);
+    return width;
 }

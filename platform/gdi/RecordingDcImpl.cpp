@@ -38,6 +38,14 @@ void CRecordingDcImpl::LineTo(CPoint p) {
     CDcImpl::LineTo(p);
 }
 
+// Logged as the moves and lines it stands for.
+void CRecordingDcImpl::LineSegments(std::span<const CPoint> ends) {
+    for (std::size_t i = 1; i < ends.size(); i += 2) {
+        MoveTo(ends[i - 1]);
+        LineTo(ends[i]);
+    }
+}
+
 void CRecordingDcImpl::Polyline(std::span<const CPoint> points) {
     Record("Polyline", CRect()).points = Device(points);
 }

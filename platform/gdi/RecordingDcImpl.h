@@ -13,6 +13,7 @@ public:
     void MoveTo(CPoint p) override;
     void LineTo(CPoint p) override;
     void Polyline(std::span<const CPoint> points) override;
+    void LineSegments(std::span<const CPoint> ends) override;
     void Polygon(std::span<const CPoint> points) override;
     void Rectangle(CRect r) override;
     void Ellipse(CRect r) override;

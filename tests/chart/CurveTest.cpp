@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "chart/ChartDataSerie.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -178,6 +179,27 @@ TEST(Curve, SegmentHitTestTolerance) {
 
 namespace {
 
+// The pixels of a picture that differ from another chart's painting of the same size.
+int DifferingPixels(const CBitmap& picture, CChart& other, const CRect& area) {
+    CImageDC painted(picture.GetWidth(), picture.GetHeight());
+    other.PaintTo(painted, CRect(0, 0, picture.GetWidth(), picture.GetHeight()));
+    int differ = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            differ += picture.GetPixel(x, y) != painted.GetBitmap().GetPixel(x, y);
+    return differ;
+}
+
+// A curve of points shown with fixed ranges of both axes.
+void ShowFixed(CChart& chart, const TDataPoint* points, long count, double x0, double x1, double y0,
+               double y1) {
+    chart.SetData(points, count, 0, 0, 0, false, false, false);
+    chart.GetXAxis(0).SetAutoScale(false);
+    chart.GetYAxis(0).SetAutoScale(false);
+    chart.GetXAxis(0).SetCurrentRange(x0, x1, 0);
+    chart.GetYAxis(0).SetCurrentRange(y0, y1, 0);
+}
+
 // Zoomed in, a sorted curve walks only the points near the plot. The picture and the segments must
 // be those of a walk over every point: the same curve with one point out of order at its far end
 // (which the plot never shows) is walked in full.
@@ -201,32 +223,84 @@ TEST_F(ChartFixture, ZoomedInCurvesLookAsIfEveryPointWereWalked) {
             for (const bool fill : {false, true}) {
                 for (const auto& w : windows) {
                     for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
-                        c->SetData(pts->data(), static_cast<long>(pts->size()), 0, 0, 0, false, false, false);
+                        ShowFixed(*c, pts->data(), static_cast<long>(pts->size()), w.from, w.to, -6, 7);
                         CChartDataSerie& curve = c->GetCurve(0);
                         curve.SetLineSize(width);
                         curve.SetDrawKind(kind);
                         curve.SetFillCurve(fill, -1);
-                        c->GetXAxis(0).SetAutoScale(false);
-                        c->GetYAxis(0).SetAutoScale(false);
-                        c->GetXAxis(0).SetCurrentRange(w.from, w.to, 0);
-                        c->GetYAxis(0).SetCurrentRange(-6, 7, 0);
                     }
                     const CBitmap quick = Paint();
-                    CImageDC full(400, 300);
-                    reference.PaintTo(full, CRect(0, 0, 400, 300));
                     const CRect plot = chart.GetPlotRect();
-                    ASSERT_EQ(plot, reference.GetPlotRect());
-                    int differ = 0;
-                    for (int y = plot.top; y < plot.bottom; ++y)
-                        for (int x = plot.left; x < plot.right; ++x)
-                            differ += quick.GetPixel(x, y) != full.GetBitmap().GetPixel(x, y);
-                    EXPECT_EQ(differ, 0) << width << " " << kind << " " << fill << " " << w.from;
+                    EXPECT_EQ(DifferingPixels(quick, reference, plot), 0)
+                        << width << " " << kind << " " << fill << " " << w.from;
                     EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
                         << width << " " << kind << " " << fill << " " << w.from;
                 }
             }
         }
     }
+}
+
+// Many points to a pixel column, as in the live chart's 60 s window: a sorted curve finds each
+// column's points by their x and converts only its extremes. The picture and the segments must be
+// those of converting every point, at column edges, with repeated x, and with y values that are
+// not a number or infinite.
+TEST_F(ChartFixture, DenseSortedCurvesLookAsIfEveryPointWereConverted) {
+    std::vector<TDataPoint> sorted;
+    std::uint32_t noise = 11;
+    for (int i = 0; i <= 120000; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        double y = std::sin(i * 0.0004) * 5 + ((noise >> 16) & 0xFF) / 64.0 - 2;
+        if (i % 9973 == 0) y = std::numeric_limits<double>::quiet_NaN();
+        if (i % 15013 == 0) y = std::numeric_limits<double>::infinity();
+        if (i % 20011 == 0) y = -std::numeric_limits<double>::infinity();
+        // Runs of equal x, and x on round values where a column may begin.
+        const double x = (i % 7 == 0) ? sorted.empty() ? 0.0 : sorted.back().x : i * 0.0025;
+        sorted.push_back({std::max(x, sorted.empty() ? 0.0 : sorted.back().x), y});
+    }
+    // The reference walks every point: one point out of order far beyond the end, which no window
+    // shows.
+    sorted.push_back({1000, 0});
+    std::vector<TDataPoint> unsorted = sorted;
+    unsorted.push_back({999, 0});
+
+    CChart reference;
+    ASSERT_TRUE(reference.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    const struct { double from, to; } windows[] = {{0, 300}, {0, 40}, {12.5, 14.5}, {-3, 301}, {100, 100.5}};
+    for (const int kind : {0, 1}) {
+        for (const auto& w : windows) {
+            for (auto [c, pts] : {std::pair{&chart, &sorted}, std::pair{&reference, &unsorted}}) {
+                ShowFixed(*c, pts->data(), static_cast<long>(pts->size()), w.from, w.to, -8, 9);
+                c->GetCurve(0).SetDrawKind(kind);
+            }
+            EXPECT_EQ(DifferingPixels(Paint(), reference, CRect(0, 0, 400, 300)), 0) << kind << " " << w.from;
+            EXPECT_EQ(chart.GetCurve(0).GetSegments(), reference.GetCurve(0).GetSegments())
+                << kind << " " << w.from;
+        }
+    }
+}
+
+// The live chart's store records a new run into the same array: the curve is handed over empty
+// first, then full again. What is drawn is the new run, not what the old one left behind.
+TEST_F(ChartFixture, ANewRecordingInTheSameArrayIsDrawnAsItIs) {
+    std::vector<TDataPoint> run(60000);
+    auto record = [&](double level) {
+        for (std::size_t i = 0; i < run.size(); ++i) run[i] = {i * 0.001, level + std::sin(i * 0.01)};
+    };
+    record(-2);
+    ShowFixed(chart, run.data(), 60000, 0, 60, -5, 5);
+    Paint();
+    chart.GetCurve(0).SetPoints(run.data(), 0, false);
+    record(2);
+    ShowFixed(chart, run.data(), 60000, 0, 60, -5, 5);
+    const CBitmap drawn = Paint();
+
+    CChart fresh;
+    ASSERT_TRUE(fresh.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    const std::vector<TDataPoint> copy = run;
+    ShowFixed(fresh, copy.data(), 60000, 0, 60, -5, 5);
+    EXPECT_EQ(DifferingPixels(drawn, fresh, CRect(0, 0, 400, 300)), 0);
+    EXPECT_EQ(chart.GetCurve(0).GetSegments(), fresh.GetCurve(0).GetSegments());
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "displays/DataManager.h"
 #include "platform/DialogService.h"
@@ -91,8 +96,6 @@ TEST_F(DataManager, GrowthDoublesKeepsThePointsAndRePointsTheChartFirst) {
     EXPECT_TRUE(owner.Drawable(0));
     EXPECT_EQ(memory.live.size(), 1u) << "the old array is freed";
     for (int i = 0; i <= 10000; ++i) ASSERT_EQ(store.Data(0)[i].y, i + 0.5) << i;
-    EXPECT_EQ(store.Data(0)[10001].x, 0.0) << "the new half is zeroed";
-    EXPECT_EQ(store.Data(0)[19999].y, 0.0);
 }
 
 TEST_F(DataManager, RefusedGrowthLosesNothingRecorded) {
@@ -121,7 +124,6 @@ TEST_F(DataManager, ReallocationForARun) {
         EXPECT_EQ(store.getCount(c), 0) << "a run starts without points";
         EXPECT_EQ(owner.shown[c], store.Data(c));
         EXPECT_EQ(owner.counts[c], 0);
-        EXPECT_EQ(store.Data(c)[0].x, 0.0);
     }
     EXPECT_EQ(memory.live.size(), 10u);
     EXPECT_EQ(store.AllocatedBytes(), (4 * 5000 + 6 * 2) * sizeof(TDataPoint));
@@ -136,6 +138,33 @@ TEST_F(DataManager, ReallocationForARun) {
     EXPECT_EQ(store.getCount(1), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("wrong parameter"), std::string::npos);
+}
+
+// Nothing the store has not written is touched: a run's arrays are not filled before the run, and
+// a grown array gets the old points only (filling either held the window for every page of it).
+TEST(DataManagerMemory, NoArrayIsFilledBeyondItsPoints) {
+    constexpr unsigned char kUntouched = 0xAB;
+    CDataManager store;
+    store.SetAllocator({[](std::size_t bytes) {
+                            void* p = std::malloc(bytes);
+                            if (p) std::memset(p, kUntouched, bytes);
+                            return p;
+                        },
+                        [](void* p) { std::free(p); }});
+    auto untouchedFrom = [&](int curve, int from) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(store.Data(curve));
+        const std::size_t end = static_cast<std::size_t>(store.Allocated(curve)) * sizeof(TDataPoint);
+        return std::all_of(bytes + static_cast<std::size_t>(from) * sizeof(TDataPoint), bytes + end,
+                           [](unsigned char b) { return b == kUntouched; });
+    };
+    ASSERT_TRUE(store.ReallocateMemory(1000, 2, nullptr));
+    EXPECT_TRUE(untouchedFrom(0, 0));
+    EXPECT_TRUE(untouchedFrom(9, 0));
+    for (int i = 0; i < 1001; ++i) store.addPoint(1, i, i, nullptr);
+    EXPECT_EQ(store.Allocated(1), 2000);
+    EXPECT_TRUE(untouchedFrom(1, 1001));
+    EXPECT_EQ(store.Data(1)[1000].y, 1000.0);
+    store.SetAllocator({});
 }
 
 TEST_F(DataManager, RefusedReallocationHalvesTheRequestAndKeepsTheOldArraysMeanwhile) {
@@ -229,6 +258,96 @@ TEST_F(DataManager, ExtentFollowsTheStoredPoints) {
     store.ReallocateMemory(8, 2, &owner);
     store.addPoint(0, -3.0, 9.0, &owner);
     expectExtent(0, {-3.0, -3.0, 9.0, 9.0});
+}
+
+// Memory shared with the store's release thread: it keeps count of its live bytes, may refuse what
+// would pass a budget, and can hold back every release made on another thread than the test's.
+struct SharedMemory {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<void*, std::size_t> live;
+    std::size_t liveBytes = 0;
+    std::size_t budget = std::numeric_limits<std::size_t>::max();
+    bool holdReleases = false;
+    bool refusalLetsGo = false;  // a refused request lets the held releases go
+    int releasedElsewhere = 0;
+
+    CDataManager::Allocator Allocator() {
+        return {[this](std::size_t bytes) -> void* {
+                    std::lock_guard lock(mutex);
+                    if (liveBytes + bytes > budget) {
+                        if (refusalLetsGo) holdReleases = false;
+                        changed.notify_all();
+                        return nullptr;
+                    }
+                    void* p = std::malloc(bytes);
+                    live[p] = bytes;
+                    liveBytes += bytes;
+                    return p;
+                },
+                [this, test = std::this_thread::get_id()](void* p) {
+                    std::unique_lock lock(mutex);
+                    if (std::this_thread::get_id() != test) {
+                        changed.wait(lock, [this] { return !holdReleases; });
+                        ++releasedElsewhere;
+                    }
+                    liveBytes -= live.at(p);
+                    live.erase(p);
+                    std::free(p);
+                }};
+    }
+    void Hold(bool hold) {
+        {
+            std::lock_guard lock(mutex);
+            holdReleases = hold;
+        }
+        changed.notify_all();
+    }
+};
+
+// A long run's arrays are given back by the store's own thread: the duration list filled again
+// after the run does not wait while every page the run touched is unmapped.
+TEST(DataManagerRelease, ALongRunsArraysAreGivenBackWithoutHoldingTheWindow) {
+    constexpr int kRunPoints = 200'000;  // 3.2 MB a curve
+    SharedMemory memory;
+    CDataManager store;
+    store.SetAllocator(memory.Allocator());
+    ASSERT_TRUE(store.ReallocateMemory(kRunPoints, 4, nullptr));
+    for (int i = 0; i < kRunPoints; ++i)
+        for (int c = 0; c < 4; ++c) store.addPoint(c, i, c, nullptr);
+
+    memory.Hold(true);
+    ASSERT_TRUE(store.ReallocateMemory(1000, 4, nullptr));  // would never return if it waited
+    EXPECT_EQ(store.Allocated(0), 1000);
+    EXPECT_EQ(store.getCount(0), 0);
+    memory.Hold(false);
+    store.WaitForReleases();
+    std::lock_guard lock(memory.mutex);
+    EXPECT_EQ(memory.releasedElsewhere, 4) << "the four run-sized arrays, the small ones here";
+    EXPECT_EQ(memory.live.size(), 10u);
+}
+
+// A request that only fits once the last run's arrays are back waits for them rather than being
+// cut down for lack of memory.
+TEST(DataManagerRelease, ARequestWaitsForMemoryOnItsWayBackBeforeItIsCut) {
+    constexpr int kRunPoints = 200'000;
+    SharedMemory memory;
+    CDataManager store;
+    store.SetAllocator(memory.Allocator());
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_TRUE(store.ReallocateMemory(kRunPoints, 4, nullptr));
+    {
+        // Room for one more run-sized array; the old ones come back only once a request is refused.
+        std::lock_guard lock(memory.mutex);
+        memory.budget = memory.liveBytes + (kRunPoints + 1) * sizeof(TDataPoint) + 1024;
+        memory.holdReleases = true;
+        memory.refusalLetsGo = true;
+    }
+    ASSERT_TRUE(store.ReallocateMemory(kRunPoints + 1, 4, nullptr));
+    EXPECT_EQ(store.PointsPerCurve(), kRunPoints + 1);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(store.Allocated(c), kRunPoints + 1);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    store.WaitForReleases();
 }
 
 TEST_F(DataManager, ThousandsSeparator) {

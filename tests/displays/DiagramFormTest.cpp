@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "chart/dialogs/AxisDlg.h"
 #include "chart/dialogs/ChartDialogIds.h"
@@ -186,6 +188,35 @@ TEST_F(DiagramForm, ThePointLimitStopsARunWithoutChannelA) {
     form.SetPointLimit(false, 0);
     Add({0.0, 1.0, 0.0, 0.0}, {0, 1, 0, 0}, false, {-1, 0, -1, -1});
     EXPECT_EQ(form.Chart().GetCurvePointCount(0), 6);
+}
+
+// A store that can take no more points stops the run once, keeps every point it took and says so;
+// the refusal never becomes a point count.
+TEST_F(DiagramForm, RunningOutOfMemoryStopsTheRunKeepsItsPointsAndSaysSo) {
+    auto& store = form.Chart().Store();
+    auto refuse = std::make_shared<bool>(false);
+    store.SetAllocator({[refuse](std::size_t bytes) { return *refuse ? nullptr : std::malloc(bytes); },
+                        [](void* p) { std::free(p); }});
+    form.Chart().ReallocateMemory(4, 4);
+    form.InitChartForMeasurement(true);
+    *refuse = true;
+    auto& dialogs = testsupport::ScriptedDialogs();
+    dialogs.Clear();
+    for (int k = 0; k < 8; ++k) Add({double(k), -double(k), 0.0, 0.0}, {1, 1, 0, 0});
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "stop: out of memory"), 1);
+    EXPECT_TRUE(form.IsOutOfMemory());
+    EXPECT_EQ(form.PointCounters()[0], 4);
+    EXPECT_EQ(form.PointCounters()[1], 4);
+    EXPECT_EQ(form.GetMaxCounterOfActiveSensors(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Point(1, i).y, -i);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialogs.ShownTexts().empty(); }));
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{CAFormDiagram::kOutOfMemoryText});
+
+    // The next run starts afresh.
+    *refuse = false;
+    form.InitChartForMeasurement(true);
+    EXPECT_FALSE(form.IsOutOfMemory());
+    store.SetAllocator({});
 }
 
 // Each channel's points go to the curve the run gave it, or nowhere; an X-Y diagram plots them

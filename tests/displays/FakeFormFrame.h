@@ -61,6 +61,7 @@ public:
     void FocusMeasuringPane() override { calls.push_back("focus"); }
     void EndWaitCursorOnce() override { calls.push_back("end wait"); }
     void OnAutoStorageDone(int result) override { calls.push_back("stored " + std::to_string(result)); }
+    void StopRunForLackOfMemory() override { calls.push_back("stop: out of memory"); }
 
     // Rate reduction by factor n for a run whose record has begun.
     void StartRecord(int factor) {

@@ -49,13 +49,14 @@ TEST_F(LiveChart, CreateMakesTenHiddenEmptyCurvesOnce) {
     EXPECT_EQ(wnd.GetSlider()->GetRangeMax(), 10000);
 }
 
-// The count is the store's: a cleared curve counts 0 even though the chart keeps its old points
-// until new ones come.
+// The count is the store's; a cleared curve counts 0, and the chart lets go of its points, which
+// the next run writes over.
 TEST_F(LiveChart, ACurveCountsWhatTheStoreHolds) {
     Fill(0, 49);
     EXPECT_EQ(wnd.GetCurvePointCount(0), 50);
     EXPECT_TRUE(wnd.ClearCurve(0));
     EXPECT_EQ(wnd.GetCurvePointCount(0), 0);
+    EXPECT_EQ(wnd.GetChart()->GetCurve(0).GetCount(), 0);
     EXPECT_EQ(wnd.AddPoint(0, 1.0, 2.0), 1);
     EXPECT_EQ(wnd.GetCurvePointCount(0), 1);
     EXPECT_EQ(wnd.AddPoint(10, 1.0, 2.0), CDataManager::BAD_CURVE);

@@ -9,6 +9,7 @@
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
+#include "measurement/DurationOptions.h"
 #include "measurement/MeasureDgrmStruct.h"
 #include "measurement/MeasureRunRecord.h"
 #include "measurement/RunOutputs.h"
@@ -79,9 +80,11 @@ TEST(RunButtonSets, TraceListsTriggerBeforeSingleShotAndTheTriggerText) {
 
 // The recorder over a host that keeps what it is asked.
 struct Host : IRunRecorderHost, IRunOutputsHost {
+    // The time of a point is summed period by period, as the diagram form sums it.
     void AddMeasuredPoint(const std::array<double, 4>& values, double* t) override {
         points.push_back(values);
-        *t = xIsTime ? static_cast<double>(points.size() - 1) * 0.5 : -1.0;
+        *t = xIsTime ? x : -1.0;
+        x += step;
     }
     bool TriggerActive() const override { return triggerActive; }
     bool TriggerStarted() const override { return triggerStarted; }
@@ -125,6 +128,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
 
     bool xIsTime = true, triggerActive = false, triggerStarted = false, navRecorded = false;
     double endTime = 0.0;
+    double x = 0.0, step = 0.5;
     int stopSource = 0;
     std::string separator = ";";
     std::vector<std::array<double, 4>> points;
@@ -181,6 +185,24 @@ TEST_F(RecorderFixture, TheRunTimeStopsARunAndNoLimitNeverDoes) {
     xy.endTime = 0.5;
     for (int i = 0; i < 4; ++i) plotted.RecordValues({1, 1, 0, 0});
     EXPECT_TRUE(xy.stops.empty());
+}
+
+// A run records past its planned points: the point whose time reaches the duration, and one more
+// where the summed period falls short of it. The chart's store is reserved for all of them, so the
+// run's end never waits for a larger array.
+TEST_F(RecorderFixture, ARunEndsWithinTheStoreReservedForItsPlan) {
+    for (const double period : {0.5, 0.1, 0.0002}) {
+        SCOPED_TRACE(period);
+        Host run;
+        CRunOutputs runOutputs{record, texts, names, run};
+        CRunRecorder recording{run, runOutputs};
+        constexpr int kPlanned = 10;
+        run.step = period;
+        run.endTime = kPlanned * period;  // the duration list's: planned points times the period
+        while (run.stops.empty() && run.points.size() < 100) recording.RecordValues({1, 1, 0, 0});
+        EXPECT_GT(run.points.size(), std::size_t{kPlanned});
+        EXPECT_LE(run.points.size(), std::size_t{kPlanned + CDurationOptions::POINTS_PAST_PLAN});
+    }
 }
 
 TEST_F(RecorderFixture, TheSnapshotOfTheFirstVectorHoldsForTheWholeRun) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "platform/MsgWnd.h"
 #include "platform/Sync.h"
@@ -118,4 +121,80 @@ TEST(Messages, RegisteredMessagesAreStablePerName) {
     EXPECT_GE(b, 0xC000u);
     EXPECT_NE(a, b);
     EXPECT_EQ(RegisterWindowMessage("Query_test"), a);
+}
+
+namespace {
+
+// A sink that counts its drains and notes what else the UI thread did in between.
+class CountingSink : public plat::IHandOverSink {
+public:
+    CountingSink() { plat::RegisterHandOver(this); }
+    ~CountingSink() override { plat::UnregisterHandOver(this); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
+    void DrainHandOver() override {
+        ++drains;
+        if (log) log->push_back("drain");
+    }
+    std::atomic<int> drains{0};
+    std::vector<std::string>* log = nullptr;
+};
+
+}  // namespace
+
+TEST(HandOver, SignalsFromWorkersAreCoalescedIntoOneWakeUpAndPacedWhileTheyGoOn) {
+    CountingSink sink;
+    PumpUntil([] { return false; }, 10);  // nothing pending from earlier
+    sink.drains = 0;
+    // The UI thread is busy while a worker signals ten thousand times: one drain follows.
+    std::thread worker([] {
+        for (int i = 0; i < 10000; ++i) plat::SignalHandOver();
+    });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return sink.drains > 0; }));
+    testsupport::PumpFor(30);
+    EXPECT_EQ(sink.drains, 1);
+
+    // A worker that signals all the time is drained at most once per interval.
+    sink.drains = 0;
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop) plat::SignalHandOver();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    testsupport::PumpFor(200);
+    stop = true;
+    busy.join();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(sink.drains, 0);
+    EXPECT_LE(sink.drains, ms / plat::kHandOverIntervalMs + 2);
+}
+
+// Whatever was handed over before a message was posted or a timer fell due reaches the UI thread
+// first, even within the interval that paces the drains.
+TEST(HandOver, IsDrainedBeforeAPostedMessageOrATimerThatCameAfterIt) {
+    std::vector<std::string> log;
+    CountingSink sink;
+    sink.log = &log;
+    Recorder wnd;
+    wnd.onMessage = [&](UINT msg, WPARAM, LPARAM) { log.push_back(msg == WM_TIMER ? "timer" : "posted"); };
+    plat::SignalHandOver();
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
+    log.clear();
+    // Right after a drain: the next one would wait for the interval.
+    plat::SignalHandOver();
+    wnd.PostMessage(WM_USER + 3);
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 2; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"drain", "posted"}));
+
+    plat::CManualClockScope virtualTime;
+    log.clear();
+    wnd.SetTimer(7, 10);
+    plat::SignalHandOver();
+    virtualTime.Advance(10);
+    wnd.KillTimer(7);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "drain");
+    EXPECT_EQ(log.back(), "timer");
 }

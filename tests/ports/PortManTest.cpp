@@ -1,6 +1,6 @@
 // The port manager on pseudo-terminals, through the real serial code: opening, exclusive use,
-// the hand-over of received bytes to the notify window, closing while the receive thread waits in
-// a send, unplugging, and device-map changes.
+// the hand-over of received bytes to the notify window, closing with bytes still queued,
+// unplugging, and device-map changes.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -34,7 +34,8 @@ long MsSince(Clock::time_point t) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-// Blocks the UI thread without serving anything, so the receive thread stays inside its send.
+// Blocks the UI thread without serving anything, so what the receive thread reads meanwhile waits
+// in the port's queue.
 void HoldUiThread(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -224,14 +225,15 @@ TEST(PortMan, ASecondOpenerIsRefusedWithThePortInUseText) {
     EXPECT_TRUE(second.pm.Open(pty.ComName())) << "free again once closed";
 }
 
-TEST(PortMan, ReceptionsAreSplitIntoBlocksAndJoinedWhileTheWindowIsBusy) {
+TEST(PortMan, ReceptionsReachTheWindowInOrderJoinedAndInBlocksOfAtMostTheBlockSize) {
     MappedPty pty;
     ASSERT_TRUE(pty.Ok());
     Recorder window;
     LinkPort port(window);
     ASSERT_TRUE(port.pm.Open(pty.ComName(), nullptr, 256));
 
-    // The first byte holds the receive thread in its send while 600 more bytes queue up.
+    // The UI thread is away while 601 bytes come in two pieces: the receive thread goes on reading
+    // without it, and the window gets them joined, in blocks of at most the block size.
     ASSERT_TRUE(pty.Write(std::string("A")));
     HoldUiThread(150);
     const std::string bulk = Pattern(600);
@@ -239,11 +241,10 @@ TEST(PortMan, ReceptionsAreSplitIntoBlocksAndJoinedWhileTheWindowIsBusy) {
     HoldUiThread(300);
     ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 601; }));
     EXPECT_EQ(window.received, "A" + bulk);
-    ASSERT_GE(window.blocks.size(), 4u);
-    EXPECT_EQ(window.blocks[0], "A");
+    ASSERT_EQ(window.blocks.size(), 3u);
+    EXPECT_EQ(window.blocks[0].size(), 256u);
     EXPECT_EQ(window.blocks[1].size(), 256u);
-    EXPECT_EQ(window.blocks[2].size(), 256u);
-    for (const auto& b : window.blocks) EXPECT_LE(b.size(), 256u);
+    EXPECT_EQ(window.blocks[2].size(), 89u);
 
     // Small pieces that arrive while the window is busy reach it as one block.
     window.blocks.clear();
@@ -256,12 +257,11 @@ TEST(PortMan, ReceptionsAreSplitIntoBlocksAndJoinedWhileTheWindowIsBusy) {
     }
     HoldUiThread(300);
     ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 101; }));
-    ASSERT_EQ(window.blocks.size(), 2u);
-    EXPECT_EQ(window.blocks[0], "x");
-    EXPECT_EQ(window.blocks[1].size(), 100u);
+    ASSERT_EQ(window.blocks.size(), 1u);
+    EXPECT_EQ(window.blocks[0].size(), 101u);
 }
 
-TEST(PortMan, ClosingWhileTheReceiveThreadWaitsInASendDoesNotDeadlock) {
+TEST(PortMan, AClosedPortHasHandedOverWhatItReceivedBefore) {
     MappedPty pty;
     ASSERT_TRUE(pty.Ok());
     Recorder window;
@@ -269,11 +269,11 @@ TEST(PortMan, ClosingWhileTheReceiveThreadWaitsInASendDoesNotDeadlock) {
     ASSERT_TRUE(port.pm.Open(pty.ComName()));
 
     ASSERT_TRUE(pty.Write(std::string("abc")));
-    HoldUiThread(300);  // the receive thread is inside its send now
+    HoldUiThread(300);  // received and queued, not yet handed over
     const auto start = Clock::now();
     EXPECT_TRUE(port.pm.Close(false));
     EXPECT_LT(MsSince(start), 3000);
-    EXPECT_EQ(window.received, "abc") << "the pending send was served by the close";
+    EXPECT_EQ(window.received, "abc") << "handed over by the close";
     EXPECT_EQ(port.pm.GetStatusText(), "OffLine");
     EXPECT_FALSE(port.pm.WriteString("x"));
     pty.Write(std::string("late"));
@@ -281,7 +281,7 @@ TEST(PortMan, ClosingWhileTheReceiveThreadWaitsInASendDoesNotDeadlock) {
     EXPECT_EQ(window.received, "abc");
 }
 
-TEST(PortMan, OpeningAnotherPortWhileASendWaitsLetsTheHandlerWrite) {
+TEST(PortMan, OpeningAnotherPortHandsOverTheFirstPortsBytesWhileItCloses) {
     MappedPty a, b;
     ASSERT_TRUE(a.Ok() && b.Ok());
     Recorder window;
@@ -291,7 +291,7 @@ TEST(PortMan, OpeningAnotherPortWhileASendWaitsLetsTheHandlerWrite) {
     ASSERT_TRUE(port.pm.Open(a.ComName()));
 
     ASSERT_TRUE(a.Write(std::string("abc")));
-    HoldUiThread(300);  // the receive thread is inside its send now
+    HoldUiThread(300);  // received and queued, not yet handed over
     ASSERT_TRUE(port.pm.Open(b.ComName()));
     EXPECT_EQ(window.received, "abc") << "served while the first port closed";
     ASSERT_EQ(writes.size(), 1u);
@@ -332,8 +332,17 @@ TEST(PortMan, UnpluggingIsSeenAsRemoval) {
     LinkPort port(window);
     ASSERT_TRUE(port.pm.Open(com));
 
+    // The last bytes before the device went reach the window before the removal does.
+    const std::string last = Pattern(300, 3);
+    std::size_t receivedAtRemoval = 0;
+    window.onData = [&](const std::string&) { EXPECT_TRUE(window.events.empty()); };
+    window.onEvent = [&](WPARAM, LPARAM) { receivedAtRemoval = window.received.size(); };
+    ASSERT_TRUE(pty->Write(last));
+    HoldUiThread(100);  // read and queued, not yet handed over
     pty->CloseMaster();
     ASSERT_TRUE(PumpUntil([&] { return !window.events.empty(); }));
+    EXPECT_EQ(receivedAtRemoval, last.size());
+    EXPECT_EQ(window.received, last);
     EXPECT_EQ(window.events[0], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
     EXPECT_EQ(port.pm.GetPortState(), PMS_SUSPENDED);
     EXPECT_EQ(port.pm.GetStatusText(), "OffLine");

@@ -39,6 +39,7 @@ public:
         }
         if (message == m_eventMessage) {
             events.emplace_back(wParam, lParam);
+            if (onEvent) onEvent(wParam, lParam);
             return 0;
         }
         if (message == WM_DEVICECHANGE && lParam) {
@@ -50,6 +51,7 @@ public:
 
     // Runs in the data handler, as the link's handler does (it answers with the next request).
     std::function<void(const std::string&)> onData;
+    std::function<void(WPARAM, LPARAM)> onEvent;
     std::vector<std::string> blocks;
     std::string received;
     std::vector<std::pair<WPARAM, LPARAM>> events;

@@ -218,6 +218,35 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
 }
 
+// A reading of every sensor undoes the slaves' set-up. When it follows a set-up already
+// acknowledged (the refresh after the connection, once the pane was shown), the pane sends the
+// set-up again after it, and Start follows the slaves' acknowledgement.
+TEST_F(MultiSensorRunE2E, AReadingAfterTheSlavesSetUpIsFollowedByTheSetUpAndStart) {
+    Pane& pane = MeasuringPane();
+    CMainFrame& frame = Frame();
+    sensorsim::CSimPort& slave = sim.Port(ports[1]);
+    auto setUps = [&] {
+        int count = 0;
+        for (const sensorsim::ReceivedFrame& f : slave.ReceivedFrames())
+            if (f.frame.size() > 6 && f.frame[1] == 'Z' && f.frame[4] == 2 && f.frame[5] == 0x04) ++count;
+        return count;
+    };
+    // The refresh after the connection has run: its reading may have followed the set-up.
+    auto rangeLine = [&] { return pane.GetDlgItemText(Pane::IDC_RANGE); };
+    ASSERT_TRUE(PumpUntil(
+        [&] { return rangeLine().find(std::to_string(kSensors) + ") ") != std::string::npos; }, kLongWaitMs))
+        << rangeLine();
+    ASSERT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs)) << Describe();
+
+    // A reading asked for now (the Single button's).
+    const int before = setUps();
+    pane.OnBtnSingleShot();
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START)) << "the set-up is undone";
+    ASSERT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs)) << Describe();
+    EXPECT_GT(setUps(), before);
+    EXPECT_EQ(In(frame).m_nSlaveAckCount, kSensors - 1);
+}
+
 // One sensor's port is read late as the run stops, as a host may read one of several USB devices
 // behind the others: the other sensors have delivered all they streamed, the late one's readings
 // come in two receptions. The first completes the samples up to its last reading; the other

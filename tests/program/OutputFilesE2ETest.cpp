@@ -438,8 +438,11 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
         << (testsupport::ScriptedDialogs().ShownTexts().empty()
                 ? ""
                 : testsupport::ScriptedDialogs().ShownTexts().front());
-    // Off, while it waits or during a run of the series.
+    // Off, while it waits or during a run of the series. A press while the frame shows its wait
+    // cursor (a run's end being written) does nothing, so it comes once the frame is free again.
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_FALSE(Pane().Run().bTriggerSwitchedOn);
     ASSERT_TRUE(PumpUntil(
         [&] { return !Pane().m_bRunEndPending && !Frame().IsBusy() && !Run().Recorder().IsExportPending(); },
         kLongWaitMs));

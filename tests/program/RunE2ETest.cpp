@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,12 +211,13 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     Frame().SetStatusMessage(0);
     EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
     StoreValuesAutomatically();
-    // The duration list offers what the chart's memory holds at the rate; a choice reserves it.
+    // The duration list offers what the chart's memory holds at the rate; a choice reserves it,
+    // with the points a run records past its plan.
     ASSERT_GE(Pane().GetCount(Pane::IDC_DURATION), 2);
     Pane().ChooseItem(Pane::IDC_DURATION, 1);
     EXPECT_EQ(Pane().Durations().MaxPoints(), Pane().Durations().Options()[1].nPoints);
     EXPECT_EQ(Composition().Displays()->DiagramForm()->Chart().Store().PointsPerCurve(),
-              Pane().Durations().Options()[1].nPoints);
+              Pane().Durations().Options()[1].nPoints + CDurationOptions::POINTS_PAST_PLAN);
     Pane().ClickDlgItem(Pane::IDC_START);
     EXPECT_TRUE(Pane().Run().run.bRunning);
     EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
@@ -279,6 +281,39 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
         PumpUntil([&] { return Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kLongWaitMs));
     testsupport::PumpFor(300);
     EXPECT_EQ(RecordedPoints(), points);
+}
+
+// Memory runs out during a run (a store that could only be reserved small, and no more to grow
+// into): the run stops as by its Stop button, what it recorded is kept and written to its file, and
+// the user is told.
+TEST_F(RunE2E, ARunThatRunsOutOfMemoryStopsKeepsItsValuesAndSaysSo) {
+    StartConnected();
+    StoreValuesAutomatically();
+    CGraphicDisplayWnd& chart = Composition().Displays()->DiagramForm()->Chart();
+    auto refuse = std::make_shared<bool>(false);
+    chart.Store().SetAllocator(
+        {[refuse](std::size_t bytes) { return *refuse ? nullptr : std::malloc(bytes); },
+         [](void* p) { std::free(p); }});
+    constexpr int kRoom = 300;
+    chart.ReallocateMemory(kRoom, 2);
+    *refuse = true;
+    dialogs.Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(Pane().Run().run.bRunning);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{CAFormDiagram::kOutOfMemoryText});
+    EXPECT_TRUE(Composition().Displays()->DiagramForm()->IsOutOfMemory());
+    EXPECT_EQ(RecordedPoints(), kRoom);
+    for (const int count : Composition().Displays()->DiagramForm()->PointCounters()) EXPECT_GE(count, 0);
+    const auto files = ValueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size(),
+              static_cast<std::size_t>(kRoom));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+    chart.Store().SetAllocator({});
 }
 
 TEST_F(RunE2E, AStalledStreamEndsTheRunAsAProtocolErrorAndAStreamThatNeverStartsStillEnds) {

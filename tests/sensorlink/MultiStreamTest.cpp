@@ -211,6 +211,25 @@ TEST_F(MultiStream, MasterAcknowledgementStartsTheStreamAndSlaveRecordsReadAhead
     EXPECT_TRUE(sink.missing.empty());
 }
 
+// The receive thread hands over in batches: an answer the master's port received before the start
+// can come in one reception with the start's answer. It is dropped; the answer behind it counts.
+TEST_F(MultiStream, WhatTheMasterReceivedBeforeTheStartIsDroppedUpToItsAnswer) {
+    // A reading's answer whose data begin as an acknowledgement does, 0x02 doubled on the line.
+    const std::string reading = Stuffed(Answer('A', Bytes({0x02, 0x06, 0xFF, 0x01, 0x00, 0x06, 0x00, 0, 0})));
+    decoder.BeginRun(2, true, kAckBytes);
+    EXPECT_EQ(Feed(0, reading + kAck.substr(0, 3)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(buffers[0].Size(), 3u) << "the beginning of the acknowledgement waits";
+    EXPECT_EQ(Feed(0, kAck.substr(3) + Record(0, 1)).event, MultiStreamEvent::STREAM_STARTED);
+    EXPECT_EQ(buffers[0].Size(), 3u) << "the run's first record";
+
+    decoder.BeginRun(2, true, kAckBytes);
+    buffers[0].Clear();
+    EXPECT_EQ(Feed(0, reading + kNak).event, MultiStreamEvent::START_REFUSED);
+    buffers[0].Clear();
+    EXPECT_EQ(Feed(0, reading).event, MultiStreamEvent::NONE);
+    EXPECT_TRUE(buffers[0].Empty()) << "no answer in it: dropped";
+}
+
 // A slave that has streamed more than its queue could take while the master's acknowledgement is
 // missing is not waited for: what it held is dropped.
 TEST_F(MultiStream, SlaveRecordsAheadOfTheStartAreHeldOnlyUpToWhatItsQueueTakes) {

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "ports/PortMan.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
@@ -565,3 +566,34 @@ TEST_F(ReceiveTest, NegativeAcknowledgementByState) {
 }
 
 }  // namespace
+
+// Bytes a port's receive queue had to drop arrive as its event: they count as dropped bytes, and
+// the first loss of a run is told once, naming the port of a multi-sensor interface.
+TEST_F(ReceiveTest, BytesLostInAPortsQueueAreCountedAndToldOnce) {
+    struct Case {
+        UINT eventMessage;
+        const char* told;
+    };
+    const Case cases[] = {
+        {kPortEventMessage,
+         "The program could not take in everything the sensor sent; received bytes were lost."},
+        {MultiPortEventMessage(1),
+         "The program could not take in everything sensor port 2 of the multi-sensor interface sent; "
+         "received "
+         "bytes were lost."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eventMessage);
+        auto& dialogs = testsupport::ScriptedDialogs();
+        dialogs.Clear();
+        In(host).m_bMultiOverflowReported = false;
+        const unsigned before = host.COM_GetDroppedBytes();
+        host.SendMessage(c.eventMessage, PMEV_REMOVAL, 0);
+        host.SendMessage(c.eventMessage, PMEV_RXOVERFLOW, 500);
+        host.SendMessage(c.eventMessage, PMEV_RXOVERFLOW, 20);
+        EXPECT_EQ(host.COM_GetDroppedBytes(), before + 520);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialogs.ShownTexts().empty(); }));
+        testsupport::PumpFor(30);
+        EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{c.told});
+    }
+}

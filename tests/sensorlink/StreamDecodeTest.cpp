@@ -168,6 +168,62 @@ TEST_F(StreamDecode, StartAcknowledgementAndWhatComesBeforeIt) {
     EXPECT_EQ(In(link).m_aSensor[0].byNakCode, '+');
 }
 
+// The receive thread hands over what it has read in batches, so an answer to a request sent before
+// the start (a display's reading) can come in one reception with the start's acknowledgement and
+// the first records. What stands in front of the acknowledgement is dropped; the acknowledgement
+// and the records behind it count.
+TEST_F(StreamDecode, WhatCameBeforeTheStartInOneReceptionIsDroppedUpToItsAnswer) {
+    const Bytes ack = SensorAck();
+    // A reading's answer, its 0x02 data bytes doubled as on the line: "02 06" inside it is no
+    // acknowledgement.
+    const Bytes reading{0x02, 0x41, 0xFF, 0x01, 0x09, 0xA2, 0x02, 0x02,
+                        0x06, 0xFF, 0x01, 0x00, 0x06, 0x00, 0x57, 0x5B};
+    const Bytes refusal{0x02, 0x15, 0xFF, 0x01, 0x00, '+', 0, 0};
+    struct Case {
+        const char* name;
+        std::vector<Bytes> receptions;
+        bool streaming;
+        Pairs values;
+        bool endedBySensor;
+    };
+    const Case cases[] = {
+        {"answer, acknowledgement and records",
+         {Join({reading, ack, Rec(0, 5, 6), Rec(1, 7, 8)})},
+         true,
+         {{5, 6}, {7, 8}},
+         false},
+        {"an earlier stream's records",
+         {Join({Rec(40, 1, 1), Rec(41, 2, 2), ack, Rec(0, 5, 6)})},
+         true,
+         {{5, 6}},
+         false},
+        {"the acknowledgement cut short behind the answer",
+         {Join({reading, {ack.begin(), ack.begin() + 3}}),
+          Join({{ack.begin() + 3, ack.end()}, Rec(0, 5, 6)})},
+         true,
+         {{5, 6}},
+         false},
+        {"answer and refusal", {Join({reading, refusal})}, false, {}, true},
+        {"the answer alone", {reading}, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        In(link).m_bStreaming = false;
+        In(link).m_bStreamEndedBySensor = false;
+        In(link).m_bMeasureRunning = true;
+        In(link).m_strReceiveCOM.clear();
+        services.samples.clear();
+        for (const Bytes& reception : c.receptions) Feed(reception);
+        Feed({});
+        EXPECT_EQ(In(link).m_bStreaming, c.streaming);
+        EXPECT_EQ(Values(), c.values);
+        EXPECT_EQ(In(link).m_bStreamEndedBySensor, c.endedBySensor);
+        if (!c.streaming && !c.endedBySensor) {
+            EXPECT_TRUE(In(link).m_strReceiveCOM.empty());
+        }
+    }
+}
+
 TEST_F(StreamDecode, OneChannelDropsTheRestOnceTheRunHasEnded) {
     services.channelActive = {true, false};
     services.runEnded = true;

@@ -1,6 +1,7 @@
 #include "tools/sensor-sim/SensorSim.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -120,6 +121,8 @@ void CSensorSim::Wake() {
 }
 
 void CSensorSim::Run() {
+    // Named so that a measurement of the program can leave the simulated sensors out.
+    pthread_setname_np(pthread_self(), "sensor-sim");
     std::vector<pollfd> fds;
     std::vector<CSimPort*> polled;
     std::array<std::uint8_t, 4096> buffer{};

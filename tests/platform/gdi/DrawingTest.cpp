@@ -2,6 +2,8 @@
 // the exact pixels.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/gdi/ImageDC.h"
 
 namespace {
@@ -56,6 +58,32 @@ TEST(Drawing, LinesLeaveOutTheirEndPixel) {
     EXPECT_EQ(dc.GetPixel(2, 35), kBlack);
     EXPECT_EQ(dc.GetPixel(3, 35), kWhite);
     EXPECT_EQ(dc.GetPixel(8, 35), kWhite);
+}
+
+// Lines drawn in one batch give the very pixels of the same lines drawn one by one: every
+// direction, sloped lines either way, lines that leave the bitmap, solid and dashed pens.
+TEST(Drawing, LinesInOneBatchDrawAsTheSameLinesOneByOne) {
+    const std::vector<CPoint> ends = {{5, 5},   {15, 5}, {30, 30}, {20, 30}, {5, 10},  {5, 20},
+                                      {17, 12}, {12, 7}, {2, 2},   {7, 7},   {3, 25},  {20, 31},
+                                      {25, 3},  {6, 9},  {10, 38}, {10, -9}, {-5, 20}, {50, 22},
+                                      {35, 1},  {36, 1}, {8, 35},  {8, 35}};
+    for (const int style : {PS_SOLID, PS_DASH}) {
+        for (const int width : {1, 3}) {
+            CImageDC one(40, 40), batch(40, 40);
+            one.SelectObject(CPen(style, width, kRed));
+            batch.SelectObject(CPen(style, width, kRed));
+            for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+                one.MoveTo(ends[i]);
+                one.LineTo(ends[i + 1]);
+            }
+            batch.LineSegments(ends);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    ASSERT_EQ(batch.GetPixel(x, y), one.GetPixel(x, y))
+                        << "style " << style << ", width " << width << " at " << x << "," << y;
+            EXPECT_EQ(batch.GetCurrentPosition(), ends.back());
+        }
+    }
 }
 
 TEST(Drawing, RectanglesAreRightAndBottomExclusive) {
