@@ -79,10 +79,6 @@ void CProgramRun::Install() {
     m_frame.Link().COM_SetServices(services);
 }
 
-bool CProgramRun::DocumentationChanged() {
-    return m_documentationPane.Store();
-}
-
 // --- Settings -----------------------------------------------------------------------------------
 
 int CProgramRun::AxisSource(int axis) const {
