@@ -21,6 +21,7 @@
 #include "measurement/DocumentationRecord.h"
 #include "measurement/DocumentationTexts.h"
 #include "measurement/MeasureAdjustRecord.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/RunEvaluation.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
@@ -50,7 +51,7 @@ public:
     // files follow the documentation pane's record and take their header, end texts and names from
     // what that pane keeps.
     CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings,
-                CProgramDocumentationPane& documentation);
+                CProgramDocumentationPane& documentation, CMeasurementRun& measurement);
     ~CProgramRun() override;
 
     void Install();
@@ -115,7 +116,6 @@ public:
     void HandleSensorLost() override;
 
     // IRunRecorderHost
-    void AddMeasuredPoint(const std::array<double, 4>& values, double* t) override;
     bool TriggerActive() const override;
     double RunEndTime() const override;
     void StopForRunTime(bool disableStopButton) override;
@@ -214,6 +214,7 @@ private:
     CDocumentationRecord& m_documentation;  // the documentation pane's
     CDocumentationTexts& m_texts;           // the documentation pane's
     CAutoFileNames& m_names;                // the documentation pane's
+    CMeasurementRun& m_measurement;         // the run's record and its curves
     CRunOutputs m_outputs;
     CRunRecorder m_recorder;
     CRunEvaluation m_evaluation;
@@ -222,7 +223,6 @@ private:
     CDlgMeasureDiagram* m_pPane = nullptr;
     CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
-    ChannelCurves m_curves;                  // of the run that started last
     std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
