@@ -1,6 +1,7 @@
 #pragma once
-// The data of a measuring run in one place: the run's record (the points of each curve, which the
-// live chart draws from and the measured-values file is written from) and which channel feeds which
+// The data of a measuring run in one place: its state (running, trigger armed, the lamps and run
+// buttons the measuring pane shows), the run's record (the points of each curve, which the live
+// chart draws from and the measured-values file is written from) and which channel feeds which
 // curve and which column of the file. The decision is made once as a run starts; the recorder hands
 // each vector of the run here, and the plot (the live chart's diagram form) turns it into the
 // record's points.
@@ -15,12 +16,17 @@
 #include "chart/ChartTypes.h"
 #include "displays/DataManager.h"
 #include "measurement/ChannelCurves.h"
+#include "measurement/MeasureRunRecord.h"
 
 class IRunPlot;
 
 class CMeasurementRun {
 public:
     CMeasurementRun();
+
+    // The run's state; the measuring pane sets it to its defaults when it is made.
+    MsureDgrmRecord& RunState() { return m_sMsureDgrm; }
+    const MsureDgrmRecord& RunState() const { return m_sMsureDgrm; }
 
     // The run's record, as the outputs read it.
     const CDataManager& Record() const { return *m_pRecord; }
@@ -41,6 +47,7 @@ public:
     std::array<std::span<const TDataPoint>, 4> RecordedCurves() const;
 
 private:
+    MsureDgrmRecord m_sMsureDgrm;
     std::shared_ptr<CDataManager> m_pRecord;
     IRunPlot* m_pPlot = nullptr;
     ChannelCurves m_curves;

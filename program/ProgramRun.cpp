@@ -283,7 +283,7 @@ void CProgramRun::HandleSensorLost() {
 // --- Recording ----------------------------------------------------------------------------------
 
 bool CProgramRun::TriggerActive() const {
-    return m_pPane && m_pPane->Run().run.bTriggerArmed;
+    return m_measurement.RunState().run.bTriggerArmed;
 }
 double CProgramRun::RunEndTime() const {
     return m_pPane ? m_pPane->Durations().MaxDuration() : 0.0;
@@ -537,7 +537,7 @@ void CProgramRun::StopTriggeredRun() {
 // --- The value distribution's run services ------------------------------------------------------
 
 bool CProgramRun::IsRunning() const {
-    return m_pPane && m_pPane->Run().run.bRunning;
+    return m_measurement.RunState().run.bRunning;
 }
 void CProgramRun::CheckTriggerThresholds(int channel, double value) {
     m_trigger.CheckTriggerThresholds(channel, value, m_frame.Link().CountActivePorts());

@@ -74,6 +74,7 @@ public:
 
     // IMeasurePaneHost
     CRunRecorder& Recorder() override { return m_recorder; }
+    MsureDgrmRecord& MeasureRun() override { return m_measurement.RunState(); }
     int AxisSource(int axis) const override;
     bool AxisOn(int axis) const override;
     int TriggerStopSource() const override;
