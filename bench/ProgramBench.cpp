@@ -49,6 +49,7 @@
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
+#include "platform/Profile.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
@@ -389,6 +390,9 @@ void BM_ProgramStream(benchmark::State& state) {
     const int seconds = RunSeconds();
     for (auto _ : state) {
         benchsupport::ConfigScope config;
+        // Each run is a first start in its own settings folder: the settings of a run before it in
+        // this process would otherwise still be held, bound to that run's folder.
+        plat::ResetAppProfile();
         ScriptedDialogScope scripted;
         plat::CScriptedDialogs& dialogs = scripted.dialogs;
         sensorsim::CSensorSim sim;

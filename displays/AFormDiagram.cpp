@@ -346,6 +346,9 @@ void CAFormDiagram::UpdateChart(int mode) {
     const bool full = !(timeAxis && m_dXMax >= kWindowSeconds && mode != 1);
     const bool shown = !m_pFrame || m_pFrame->GetDiagramShownFlag() == 1;
     if (full || (m_bFirstPointsDone && shown)) {
+        // Every curve's settings and the X range are changed before the chart is drawn, once: each
+        // step drawn on its own held the window for a whole redraw of every point.
+        const CGraphicDisplayWnd::RedrawBatch batch(m_chart);
         for (int i = 0; i < 4; ++i) {
             if (m_bCurveVisible[static_cast<std::size_t>(i)]) {
                 m_chart.showCurve(i, true, true, true);

@@ -250,6 +250,11 @@ void CGraphicDisplayWnd::GetXRange(double* upper, double* lower, double* step) c
 
 void CGraphicDisplayWnd::Redraw() {
     if (!m_pGraph) return;
+    if (m_nRedrawBatches > 0) {
+        m_bRedrawPending = true;
+        return;
+    }
+    m_bRedrawPending = false;
     m_pGraph->Invalidate(TRUE);
     m_pGraph->UpdateWindow();
 }

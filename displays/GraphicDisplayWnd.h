@@ -97,6 +97,20 @@ public:
     void SetIntervalWidth(double width);
     double GetIntervalWidth() const { return m_dIntervalWidth; }
     void Redraw();
+    // Changes made while a batch is open are drawn once, when the last batch closes: a settings
+    // change of several curves and the X range paints the chart once rather than at every step.
+    class RedrawBatch {
+    public:
+        explicit RedrawBatch(CGraphicDisplayWnd& wnd) : m_wnd(wnd) { ++m_wnd.m_nRedrawBatches; }
+        ~RedrawBatch() {
+            if (--m_wnd.m_nRedrawBatches == 0 && m_wnd.m_bRedrawPending) m_wnd.Redraw();
+        }
+        RedrawBatch(const RedrawBatch&) = delete;
+        RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+    private:
+        CGraphicDisplayWnd& m_wnd;
+    };
     std::string GetVersion() const { return m_strVersion; }
 
     // The number of points the store holds for the curve (0 after ClearCurve).
@@ -375,6 +389,8 @@ private:
     std::string m_strVersion = "1.01";
     std::array<const TDataPoint*, CURVES> m_pShownData{};
     bool m_bBusy = false;
+    int m_nRedrawBatches = 0;
+    bool m_bRedrawPending = false;
     mutable CCriticalSection m_csData;
     bool m_bNoRefreshTimer = false;
     bool m_bStoreReady = false;

@@ -285,10 +285,8 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
     // The slaves of a multi-sensor interface follow the master's start only once they are set up:
     // until they have acknowledged, Start waits and the slave set-up lamp shows.
     if (SeveralSensors() && !r.run.bRunning &&
-        (!m_bMultiSensorReady || m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1)) {
-        EnableDlgItem(IDC_START, FALSE);
-        m_ledSlave.ShowWindow(SW_SHOW);
-    }
+        (!m_bMultiSensorReady || m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1))
+        WaitForSlaveSetUp();
     EnableButton(IDC_STOP, r.sIsVisible.BtnMeasureStop, false);
     EnableButton(IDC_SINGLE, r.sIsVisible.BtnSingleShot, false);
     EnableButton(IDC_TRIGGER, r.sIsVisible.BtnTrigger, false);
@@ -406,6 +404,12 @@ void CDlgMeasureDiagram::StartMeasurement() {
     }
     MsureDgrmRecord& r = *m_psMsureDgrm;
     const bool trigger = r.run.bTriggerArmed;
+    // The interface can have grown to several sensors since Start was offered: without their set-up
+    // the slaves would not follow the master's start, and the watchdog would end a run of one sensor.
+    if (!trigger && SeveralSensors() && !m_bMultiSensorReady) {
+        WaitForSlaveSetUp();
+        return;
+    }
     // The sensor is asked first: a start it cannot be sent (its cable pulled a moment ago) keeps the
     // last run's record, its chart and its file as they were. Its values arrive after this turn,
     // once the run below is set up.
@@ -458,6 +462,12 @@ void CDlgMeasureDiagram::StartMeasurement() {
 // cut off when the wait runs out and the link gives the write up.
 bool CDlgMeasureDiagram::IsLinkReadyForRun() const {
     return m_frame.Link().COM_IsSensorReady() && !m_frame.Link().COM_HasPendingConfigWrite();
+}
+
+// Start waits, and the slave set-up lamp shows, until the slaves acknowledge.
+void CDlgMeasureDiagram::WaitForSlaveSetUp() {
+    EnableDlgItem(IDC_START, FALSE);
+    m_ledSlave.ShowWindow(SW_SHOW);
 }
 
 void CDlgMeasureDiagram::OnBtnTrigger() {

@@ -320,6 +320,7 @@ private:
     bool IsStreaming() const;
     bool IsRs485Stator() const;
     bool IsLinkReadyForRun() const;
+    void WaitForSlaveSetUp();
     void SetStatus(int germanId);
     void SetAbortLamp(UINT state, const std::string& text);
     void OnWatchdog();

@@ -277,10 +277,8 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
             SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);
         // Start waits for the slaves' acknowledgement.
         if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
-            m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1) {
-            EnableDlgItem(IDC_START, FALSE);
-            m_ledSlave.ShowWindow(SW_SHOW);
-        }
+            m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1)
+            WaitForSlaveSetUp();
     } else {
         if (m_iLanguagePending == 1) {
             UpdateLanguage();
@@ -288,7 +286,11 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
         }
         UpdateSensorChecks();
         if (m_frame.Link().CountActivePorts() >= 1) SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);
-        if (SeveralSensors() && !m_bMultiSensorReady) SetTimer(TIMER_SLAVE_SETUP, 1000);
+        // Sensors that came in while the pane was on show are set up in a moment; Start waits for it.
+        if (SeveralSensors() && !m_bMultiSensorReady) {
+            SetTimer(TIMER_SLAVE_SETUP, 1000);
+            if (!m_psMsureDgrm->run.bRunning) WaitForSlaveSetUp();
+        }
     }
     if (m_frame.Link().CountActivePorts() >= 1) FillDurationOptions();
 }

@@ -45,7 +45,14 @@ void CProgressCtrl::GetRange(int& lower, int& upper) const {
 int CProgressCtrl::SetPos(int position) {
     if (!m_bar) return 0;
     const int old = m_bar->value();
+    // The toolkit's bar repaints at once on a new value, and with it everything else of the window
+    // waiting to be painted, inside the caller's handler: the new value is drawn with the window's
+    // next paint instead.
+    const bool updates = m_bar->updatesEnabled();
+    m_bar->setUpdatesEnabled(false);
     m_bar->setValue(std::clamp(position, m_bar->minimum(), m_bar->maximum()));
+    m_bar->setUpdatesEnabled(updates);
+    if (updates) m_bar->update();
     return old;
 }
 

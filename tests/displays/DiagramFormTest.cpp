@@ -3,7 +3,9 @@
 // the channels, and the picture is saved at the end of a run.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -139,6 +141,31 @@ TEST_F(DiagramForm, EveryPointOfARunReachesTheChartAndTheAxisFollowsTheLast60s) 
     form.UpdateChart(1);  // the end of the run: the whole run
     EXPECT_EQ(Axis().first, 0.0);
     EXPECT_NEAR(Axis().second, 69.99, 1e-9);
+}
+
+// The redraw timer sets every curve and the time axis, and draws the chart once with all of it:
+// drawn after every step, a four-curve run held the window for five redraws of every point.
+TEST_F(DiagramForm, TheRedrawTimerDrawsTheChartOnce) {
+    struct PaintCounter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    frame.settings.bChannelOn = {true, true, true, true};
+    frame.settings.nChannelSource = {2, 3, 4, 5};
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 500; ++k) Add({k * 0.1, k * 0.2, k * 0.3, k * 0.4}, {1, 1, 1, 1});
+    QWidget* chart = form.Chart().GetChart()->GetWidget();
+    chart->installEventFilter(&counter);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return counter.paints > 0; })) << "shown and painted";
+
+    counter.paints = 0;
+    form.UpdateChart(0);
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_GE(Axis().second, 4.99) << "the axis reaches the last point";
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(form.CurveVisible(c)) << c;
 }
 
 TEST_F(DiagramForm, WhileATriggerIsAwaitedNothingIsDrawnAndTheRedrawComesSoon) {

@@ -20,11 +20,13 @@
 #include "measurement/RunRecorder.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/Profile.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/program/ProgramFixture.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -118,8 +120,6 @@ protected:
     CommandLine line;
     CTrqApp app{line.argc, line.argv.data()};
     CProgramComposition composition;
-
-private:
     bool m_bStarted = false;
 };
 
@@ -398,6 +398,54 @@ TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue
     for (UINT id : {Pane::IDC_ONE_GAP, Pane::IDC_TWO_GAPS, Pane::IDC_GAP_SENSOR, Pane::IDC_GAP_BYTES,
                     Pane::IDC_FROM_VALUE})
         EXPECT_FALSE(pane.IsDlgItemEnabled(id)) << id;
+}
+
+// A second start on the settings of the first opens on the measuring pane, where the first was
+// closed, before the interface's sensors come in. Start, pressed as soon as it is offered and again
+// when it waits, starts a run once the slaves are set up, and every sensor streams into it.
+TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
+    auto runStreams = [&](CMainFrame& frame, CProgramComposition& program) {
+        Pane& pane = *program.Run()->Pane();
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                frame.ShowPane(Pane::PANE_ID);
+                if (frame.GetCurrentPaneId() == Pane::PANE_ID && !frame.IsBusy() &&
+                    pane.IsDlgItemEnabled(Pane::IDC_START))
+                    pane.ClickDlgItem(Pane::IDC_START);
+                return pane.Run().run.bRunning;
+            },
+            kLongWaitMs));
+        CDataManager& store = program.Displays()->DiagramForm()->Chart().Store();
+        const bool streamed = PumpUntil(
+            [&] {
+                for (int c = 0; c < kSensors; ++c)
+                    if (store.getCount(c) < 200) return false;
+                return true;
+            },
+            kLongWaitMs);
+        pane.ClickDlgItem(Pane::IDC_STOP);
+        EXPECT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
+        return streamed;
+    };
+    ASSERT_TRUE(runStreams(Frame(), composition)) << Describe();
+    Frame().SendMessage(WM_CLOSE, 0, 0);
+    app.ExitInstance();
+    m_bStarted = false;
+    plat::ResetAppProfile();  // what is on disk counts
+
+    programtest::ProgramRun second;
+    ASSERT_TRUE(second.Start());
+    CMainFrame& frame = second.Frame();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == kSensors &&
+                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << second.Describe();
+    EXPECT_EQ(frame.GetCurrentPaneId(), Pane::PANE_ID);
+    EXPECT_TRUE(runStreams(frame, second.composition)) << second.Describe();
 }
 
 }  // namespace
