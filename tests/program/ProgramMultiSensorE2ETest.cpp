@@ -1,5 +1,6 @@
 // The whole program with a multi-sensor interface: after the start-up search every port of the
 // interface is connected, one sensor slot each, and their readings reach the displays.
+#include "app/MenuCommands.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
@@ -98,6 +99,39 @@ TEST(ProgramMultiSensorE2E, AnUpdateOfThePortsConnectsEveryPortOfTheInterfaceAga
         ASSERT_NE(port, nullptr) << slot;
         EXPECT_EQ(port->GetPortState(), PMS_OPEN) << slot;
     }
+    for (int port : ports) {
+        EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
+        EXPECT_FALSE(sim.Port(port).ReceivedFrames().empty()) << "searched again: " << port;
+    }
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+}
+
+}  // namespace
+
+namespace {
+
+// The connection page lists each sensor of an interface on its own port: when it is shown while the
+// interface is connected, the interface's ports are let go, searched again one by one, grouped
+// anew, and every port of the interface is connected again.
+TEST(ProgramMultiSensorE2E, ShowingTheConnectionPageSearchesTheInterfacesPortsAgain) {
+    sensorsim::CSensorSim sim;
+    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
+    ASSERT_TRUE(sim.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    const auto interfaceConnected = [&] { return InterfaceConnected(frame); };
+    ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
+    for (int port : ports) sim.Port(port).ClearLogs();
+
+    ASSERT_TRUE(PumpUntil([&] {
+        frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_CONNECTION, 0);
+        return frame.GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+    }));
+    EXPECT_FALSE(interfaceConnected()) << "the interface's ports are let go for the search";
+    ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
+    EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
     for (int port : ports) {
         EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
         EXPECT_FALSE(sim.Port(port).ReceivedFrames().empty()) << "searched again: " << port;
