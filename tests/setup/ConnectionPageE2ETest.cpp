@@ -358,24 +358,35 @@ TEST_F(ConnectionPageE2E, TheGroupBaudWaitRestartsTheSensorsOnlyOnceAllHaveAnswe
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PumpUntil([&] { return Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kWaitMs));
-        for (int port : ports) sim.Port(port).ClearLogs();
-        const unsigned restartsBefore = sim.Port(ports[3]).Counters().restarts;
+        std::vector<unsigned> before;
+        for (int port : ports) before.push_back(sim.Port(port).Counters().restarts);
         page->KillTimer(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT);
         In(*host).m_iZMCOMConfgFlow = c.state;
         In(*host).m_nRestartIndex = c.answered;
         page->SendMessage(WM_TIMER, CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT, 0);
         EXPECT_EQ(page->IsTimerArmed(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT), c.waitsAgain);
+        page->KillTimer(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT);
         if (c.restarts) {
             EXPECT_EQ(Link().COM_GetZMCOMConfgFlow(), ZMX_RESTART_ALL_SENSORS);
-            for (int port : ports)
-                EXPECT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, 5000))
-                    << port;
+            for (std::size_t i = 0; i < ports.size(); ++i)
+                EXPECT_TRUE(
+                    PumpUntil([&] { return sim.Port(ports[i]).Counters().restarts > before[i]; }, 5000))
+                    << ports[i];
+            // Once every sensor has announced itself the page updates its list, and the interface
+            // is found and connected again.
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    return !page->IsTimerArmed(CDlgSensorConnection::TIMER_REFRESH_LIST) &&
+                           page->UpdateButton().IsWindowEnabled() && Link().CountActivePorts() == 4 &&
+                           Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+                },
+                kWaitMs));
         } else {
             testsupport::PumpFor(100);
-            EXPECT_EQ(sim.Port(ports[3]).Counters().restarts, restartsBefore);
+            for (std::size_t i = 0; i < ports.size(); ++i)
+                EXPECT_EQ(sim.Port(ports[i]).Counters().restarts, before[i]) << ports[i];
+            In(*host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         }
-        page->KillTimer(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT);
-        In(*host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     }
 }
 
