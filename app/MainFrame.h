@@ -360,6 +360,9 @@ private:
     void OnCloseApp();
     void CloseNow();
     bool IsRunInProgress() const;
+    // Shows the current pane (the start page for an id the view does not have) with the bars of
+    // its mode; 1 when its window had been hidden.
+    int ReshowCurrentPane();
     void ApplyMinTrackSize();
     void OnToggleSensorLog();
     void OnConnectAfterSearch();

@@ -63,16 +63,17 @@ int CMainFrame::ShowPane(UINT paneId) {
             UpdateViewsForMode(3);
             return 0;
         }
-        if (!IsPaneId(m_nPaneId)) m_nPaneId = kPaneStart;
-        CWnd* pane = m_wndView.GetPane(CTrqView::IndexOfPane(m_nPaneId));
-        const BOOL wasVisible = pane ? pane->ShowWindow(SW_SHOW) : TRUE;
-        if (m_nPaneId == kPaneMeasureDiagram) Bar(BAR_DIAGRAM).ShowWindow(SW_SHOW);
-        UpdateViewsForMode(m_nPaneId == kPaneMeasureDiagram ? 3 : 2);
-        ApplyMinTrackSize();
-        return wasVisible ? 0 : 1;
+        return ReshowCurrentPane();
     }
     if (m_nPaneId == 0) return 0;
     if (m_nPaneId == requested) {
+        // A start with no stored pane chooses the measuring mode without showing its pane: asked
+        // for, it comes up with its bars, rather than the view staying empty for good.
+        const CWnd* pane = m_wndView.GetPane(CTrqView::IndexOfPane(requested));
+        if (pane && !pane->IsWindowVisible()) {
+            ReshowCurrentPane();
+            return 1;
+        }
         if (requested == kPaneMeasureDiagram) ArrangeViewBars();
         return 1;
     }
@@ -101,6 +102,16 @@ int CMainFrame::ShowPane(UINT paneId) {
     return result;
 }
 
+int CMainFrame::ReshowCurrentPane() {
+    if (!IsPaneId(m_nPaneId)) m_nPaneId = kPaneStart;
+    CWnd* pane = m_wndView.GetPane(CTrqView::IndexOfPane(m_nPaneId));
+    const BOOL wasVisible = pane ? pane->ShowWindow(SW_SHOW) : TRUE;
+    if (m_nPaneId == kPaneMeasureDiagram) Bar(BAR_DIAGRAM).ShowWindow(SW_SHOW);
+    UpdateViewsForMode(m_nPaneId == kPaneMeasureDiagram ? 3 : 2);
+    ApplyMinTrackSize();
+    return wasVisible ? 0 : 1;
+}
+
 void CMainFrame::UpdateViewsForMode(int mode) {
     m_bDigitalViewsAvailable = mode == 1 || mode == 3;
     ApplyStoredBarVisibility(m_bDigitalViewsAvailable);
@@ -111,4 +122,3 @@ void CMainFrame::UpdateViewsForMode(int mode) {
     }
     if (m_nPaneId == kPaneMeasureDiagram) ArrangeViewBars();
 }
-

@@ -20,6 +20,12 @@ std::string TrimTrailingZeros(const std::string& text) {
     return out;
 }
 
+std::string TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 bool RemoveAllChar(char character, std::string& text, int* count) {
     const auto removed = std::erase(text, character);
     if (count) *count = static_cast<int>(removed);

@@ -13,6 +13,8 @@ std::string PadWithBlanks(const std::string& text, int length);
 // A number text without the zeros at its end behind the decimal point, and without the point when
 // nothing follows it ("12.500" -> "12.5", "12.000" -> "12"). Texts without "." keep every digit.
 std::string TrimTrailingZeros(const std::string& text);
+// The text without the blanks at its start and its end.
+std::string TrimBlanks(std::string_view text);
 // Removes every occurrence of the character; true when there was one. count (if given) receives the
 // number removed.
 bool RemoveAllChar(char character, std::string& text, int* count = nullptr);

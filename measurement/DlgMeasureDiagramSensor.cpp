@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
+#include "app/TextHelpers.h"
 #include "app/TrqView.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
@@ -84,8 +85,9 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
         SetDlgItemText(IDC_UNCERTAINTY, uncertainty + ": " + kNotAvailable);
         return found;
     }
-    const std::uint32_t serial = m_frame.Link().Sensor(0).sStatorHeader.nSerialNumber;
-    SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial ? std::to_string(serial) : kNotAvailable));
+    // The sensor is named by its rotor's serial number (channel A), as the connection page lists it.
+    const std::string serial = TrimBlanks(m_frame.Link().Sensor(0).sRotorOperation.strSerialA);
+    SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + (serial.empty() ? kNotAvailable : serial));
     const std::string range = m_host.UpperRangeText();
     SetDlgItemText(IDC_RANGE, Text(kTextRange) + range);
     SetDlgItemText(IDC_UNCERTAINTY,

@@ -5,6 +5,7 @@
 
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
+#include "app/TextHelpers.h"
 #include "app/TrqView.h"
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr int kStatusReady = 5270;
 constexpr int kStatusProgress = 5291;
-
-std::string Trim(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -82,10 +77,6 @@ void CProgramRun::Install() {
     CLinkServices services = m_frame.Link().COM_GetServices();
     services.pDocumentation = this;
     m_frame.Link().COM_SetServices(services);
-}
-
-bool CProgramRun::DocumentationChanged() {
-    return m_documentationPane.Store();
 }
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -431,8 +422,8 @@ HeaderSensor CProgramRun::HeaderSensorOf(int n, bool several) const {
     };
     sensor.uncertaintyA = uncertainty(1);
     sensor.uncertaintyB = uncertainty(0);
-    sensor.serialA = Trim(record.sRotorOperation.strSerialA);
-    sensor.serialB = Trim(record.sRotorOperation.strSerialB);
+    sensor.serialA = TrimBlanks(record.sRotorOperation.strSerialA);
+    sensor.serialB = TrimBlanks(record.sRotorOperation.strSerialB);
     sensor.upperRangeA = RangeText(several ? n : 0, rotor.nRangeCodeA, rotor.byQuantityA);
     sensor.upperRangeB = RangeText(1, rotor.nRangeCodeB, rotor.byQuantityB);
     sensor.accuracyA = CTalvik_Send::AccuracyClassText(rotor.byAccuracyCodeA);

@@ -63,8 +63,6 @@ public:
     CRunOutputs& Outputs() { return m_outputs; }
     // The documentation pane's record and what it keeps for the files, which the run reads.
     CDocumentationRecord& Documentation() { return m_documentation; }
-    // A change to the record is stored at once.
-    bool DocumentationChanged();
     CDocumentationTexts& DocumentationTexts() { return m_texts; }
     CAutoFileNames& FileNames() { return m_names; }
     MeasureAdjustStruct& MeasureSettings() { return m_adjust.m_s; }

@@ -14,6 +14,7 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramSensorInfo.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/Talvik_Send.h"
 #include "setup/DlgSoftwareConfig.h"
 
 namespace {
@@ -199,19 +200,21 @@ double CProgramSettingsPane::UpperRange(int channel) const {
     const RotorHeaderContent& header = m_frame.Link().Sensor(sensor).sRotorHeader;
     return (!several && channel == 1) ? header.dUpperRangeB : header.dUpperRangeA;
 }
+// The sensor's upper range value as the channel's display writes it, in the unit its size chooses,
+// with that unit's factor: the factor of the scaling is reckoned in it.
 ISoftwareConfigFrame::ShownRange CProgramSettingsPane::UpperRangeValue(int channel) {
-    const ChannelDisplayRecord& d = ChannelDisplay(channel);
-    const auto unit =
-        static_cast<std::size_t>(std::clamp(d.nSelectedUnit, 0, ChannelDisplayRecord::UNITS - 1));
+    const bool several = SeveralSensors();
+    const RotorHeaderContent& header =
+        m_frame.Link().Sensor(several ? SensorPosition(channel) : 0).sRotorHeader;
+    const bool channelB = !several && channel == 1;
+    const char letter[2] = {static_cast<char>(channelB ? header.byQuantityB : header.byQuantityA), '\0'};
     ShownRange range;
-    const double factor = d.dStandardUnitFactor != 0.0 && d.adUnitFactor[unit] != 0.0
-                              ? d.adUnitFactor[unit] / d.dStandardUnitFactor
-                              : 1.0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", UpperRange(channel) * factor);
-    range.number = TrimTrailingZeros(buffer);
-    range.unit = d.astrUnitText[unit];
-    range.unitFactor = factor;
+    CAFormChannelX* form =
+        m_displays.ChannelForm(several ? SensorPosition(channel) : std::clamp(channel, 0, 3));
+    if (!form) return range;
+    form->FormatDisplayValue(CTalvik_Send::VersionText(channelB ? header.nRangeCodeB : header.nRangeCodeA),
+                             letter, 1, &range.number, &range.unit, nullptr, nullptr, nullptr,
+                             &range.unitFactor);
     return range;
 }
 int CProgramSettingsPane::FullScaleCount(int channel) const {

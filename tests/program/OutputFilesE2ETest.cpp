@@ -21,6 +21,7 @@
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
@@ -175,7 +176,7 @@ protected:
         record.m_strMWTargetDirectory = Folder().string();
         record.m_strMWPrefix = "TAB";
         record.m_s.sAutoStorageMW.iSelected = mode;
-        Run().DocumentationChanged();
+        program.composition.DocumentationPane()->Store();
     }
     std::vector<fs::path> Files(const std::string& extension) {
         std::vector<fs::path> files;
@@ -321,7 +322,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     doc.m_strHeadline = "Test bench 4";
     doc.m_strAddress = "Hall 2, 12345 Town";
     doc.m_strComment = "Shaft after repair";
-    ASSERT_TRUE(Run().DocumentationChanged());
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
 
     CDlgMeasureAdjust& settings = ShowSettings();
     Choose(settings, Settings::IDC_AVERAGING[0], "4");
@@ -413,7 +414,7 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     doc.m_strDMTargetDirectory = Folder().string();
     doc.m_strDMPrefix = "DGM";
     doc.m_s.sAutoStorageDMiSelected = 2;
-    ASSERT_TRUE(Run().DocumentationChanged());
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     // Slices of 20 rows: a run of 150 values is written in eight of them, as a 10-second run at
     // 5000 values a second is written in two.
     Run().Outputs().SetSliceRows(20);
@@ -507,7 +508,7 @@ TEST_F(OutputFilesE2E, TheDefaultFolderIsMadeWholeAndADiagramWithoutANameIsRepor
     doc.m_s.sAutoStorageMW.iSelected = 2;
     doc.m_s.sAutoStorageDMiSelected = 1;
     doc.m_strDMPrefix = "../DGM";
-    ASSERT_TRUE(Run().DocumentationChanged());
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     testsupport::ScriptedDialogs().Clear();
     ASSERT_NO_FATAL_FAILURE(RecordARun());
     ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
@@ -553,7 +554,7 @@ TEST_F(OutputFilesE2E, SettingsChangedAreKeptByAProgramKilledRightAfter) {
     doc.m_s.bHeadline = 1;
     doc.m_strHeadline = "Kept without a close";
     doc.m_s.iColumnSeparator = 0;
-    ASSERT_TRUE(Run().DocumentationChanged());
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     // What a killed program leaves is the settings file as it is now.
     const fs::path settingsFile = plat::AppProfile().File();
     const std::string left = ReadFile(settingsFile);
@@ -602,7 +603,7 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
     doc.m_strMWTargetDirectory = folder.string();
     doc.m_strMWPrefix = "TAB";
     doc.m_s.sAutoStorageMW.iSelected = 2;
-    ASSERT_TRUE(run.DocumentationChanged());
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     auto show = [&](int pane) {
         EXPECT_TRUE(PumpUntil([&] {
             frame.ShowPane(pane);

@@ -92,6 +92,14 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 ADU"),
               std::string::npos)
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE);
+    // The sensor is named by the serial number the connection page lists (its rotor's, channel A),
+    // not by the stator's number.
+    EXPECT_EQ(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_SERIAL), "Serial number: AB1234");
+    for (int r = 0; r < page->List().GetItemCount(); ++r) {
+        if (page->List().GetItemText(r, 6) == "active") {
+            EXPECT_EQ(page->List().GetItemText(r, 4), "AB1234");
+        }
+    }
 
     // A stream of both channels: the displays follow it, the torque of channel A in N·m (the
     // sensor's own unit for it) as well as the speed of channel B.

@@ -212,6 +212,30 @@ TEST_F(ProgramRestartE2E, TheBarLayoutAndTheIoNioDisplaySurviveAStartWithoutASen
     EXPECT_TRUE(frame.Bar(kLight).IsWindowVisible()) << "its display in the measuring mode";
 }
 
+// Settings of this version with no pane stored (the program chooses the measuring mode without
+// showing its pane): the view stays empty until the user asks for the measuring mode, which then
+// shows its pane.
+TEST_F(ProgramRestartE2E, WithNoStoredPaneTheMeasuringModeComesUpWhenAskedFor) {
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    ASSERT_TRUE(plat::AppProfile().DeleteValue("AllViewState\\Configs", "ActivDisplayMenu"));
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected() && frame.IsWindowVisible(); }, kLongWaitMs))
+        << program.Describe();
+    CWnd& measuring = *frame.View().GetPane(CTrqView::IndexOfPane(138));
+    ASSERT_EQ(frame.GetCurrentPaneId(), 138);
+    EXPECT_FALSE(measuring.IsWindowVisible());
+    EXPECT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuring));
+    EXPECT_TRUE(frame.Bar(CMainFrame::BAR_DIAGRAM).IsWindowVisible());
+}
+
 TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {
     programtest::ProgramRun program;
     ASSERT_TRUE(program.Start());

@@ -131,10 +131,18 @@ TEST_F(SensorInformationE2E, OneSensorFillsEveryFieldFromItsBlocks) {
     EXPECT_TRUE(Page().SerialField(1)->IsWindowVisible());
     EXPECT_TRUE(PumpUntil([&] { return Page().SerialField(0)->IsWindowVisible(); }, kLongWaitMs));
 
-    // The scaling dialog of each channel names its measurand as the page does.
+    // The scaling dialog of each channel names its measurand and its upper range value as the page
+    // does; the scaling's factor is reckoned in the unit of that value.
     std::vector<std::string> labels;
-    plat::SetModalDialogHook(
-        [&](CDialog& dialog) { labels.push_back(dialog.GetDlgItemText(CDlgSoftwareConfig::IDC_MEASURAND)); });
+    std::vector<std::string> ranges;
+    std::vector<double> unitFactors;
+    plat::SetModalDialogHook([&](CDialog& dialog) {
+        using D = CDlgSoftwareConfig;
+        labels.push_back(dialog.GetDlgItemText(D::IDC_MEASURAND));
+        ranges.push_back(dialog.GetDlgItemText(D::IDC_RANGE_VALUE) + " " +
+                         dialog.GetDlgItemText(D::IDC_RANGE_UNIT));
+        unitFactors.push_back(dynamic_cast<D&>(dialog).ShownUnitFactor());
+    });
     CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
     for (UINT button : {CDlgMeasureAdjust::IDC_SCALING[0], CDlgMeasureAdjust::IDC_SCALING[1]}) {
         ASSERT_TRUE(PumpUntil([&] {
@@ -146,6 +154,9 @@ TEST_F(SensorInformationE2E, OneSensorFillsEveryFieldFromItsBlocks) {
     }
     plat::SetModalDialogHook({});
     EXPECT_EQ(labels, (std::vector<std::string>{"Torque:", "Miscellaneous:"}));
+    EXPECT_EQ(ranges, (std::vector<std::string>{Text(P::IDC_RANGE_A), Text(P::IDC_RANGE_B)}));
+    ASSERT_EQ(unitFactors.size(), 2u);
+    EXPECT_DOUBLE_EQ(unitFactors[0], 0.01) << "N·m per cN·m";
     ShowInformation();
 
     // In German, at once while the page is on show.

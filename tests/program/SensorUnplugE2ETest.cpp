@@ -12,6 +12,7 @@
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
@@ -105,7 +106,7 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     documentation.m_strMWTargetDirectory = folder.string();
     documentation.m_strMWPrefix = "TAB";
     documentation.m_s.sAutoStorageMW.iSelected = 2;
-    ASSERT_TRUE(Run().DocumentationChanged());
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     // Pulled while the stream pauses, once the program has read all the sensor sent: what a pulled

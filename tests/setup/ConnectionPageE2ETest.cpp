@@ -23,6 +23,7 @@
 #include "setup/DlgStartUp.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
+#include "tests/setup/SetupLinkRig.h"
 #include "tests/setup/SetupTestFrame.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -33,29 +34,11 @@ using testsupport::PumpUntil;
 
 constexpr int kWaitMs = 60000;
 
-class ConnectionPageE2E : public testing::Test {
+class ConnectionPageE2E : public testing::Test, public CSetupLinkRig<> {
 public:
     // Starts the simulator and the page, and runs the start-up search to its end.
     void Start() {
-        ASSERT_TRUE(sim.Start());
-        host = std::make_unique<CLinkHost>();
-        services.Attach(*host);
-        frame = std::make_unique<CSetupTestFrame>(*host, host.get());
-        page = std::make_unique<CDlgSensorConnection>(*frame);
-        dialog = std::make_unique<CDlgStartUp>(*frame);
-        diagnosis = std::make_unique<CDlgDiagnostic>(*frame);
-        diagnosis->FillSystemPortList();
-        frame->page = page.get();
-        frame->diagnosis = diagnosis.get();
-        ASSERT_TRUE(page->CreatePage(nullptr, CRect(0, 0, 1000, 400)));
-        ASSERT_TRUE(diagnosis->CreatePane(nullptr));
-        ASSERT_TRUE(dialog->CreateDlg());
-        CLinkServices s = services.Services();
-        s.pConnectionPane = page.get();
-        s.pStartUpDialog = dialog.get();
-        s.pDiagnosisPane = diagnosis.get();
-        host->COM_SetServices(s);
-        host->COM_CreatePortMan(host->GetSafeHwnd());
+        ASSERT_NO_FATAL_FAILURE(StartRig({.pageRect = CRect(0, 0, 1000, 400), .diagnosisWindow = true}));
         dialog->Show(true);
         ASSERT_TRUE(PumpUntil(
             [&] { return !dialog->IsWindowVisible() || dialog->SearchAgainButton().IsWindowVisible(); },
@@ -63,12 +46,6 @@ public:
     }
     ISensorLink& Link() { return *host; }
     CPortListCtrl& List() { return page->List(); }
-    int RowOf(int simPort) {
-        const std::string com = sim.Port(simPort).ComName() + " ";
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            if (host->COM_SplitPortDisplayName(List().GetItemText(r, 0)).rfind(com, 0) == 0) return r;
-        return -1;
-    }
     std::string State(int row) { return List().GetItemText(row, CDlgSensorConnection::COL_STATE); }
     // The sensor of the row is connected and its configuration read.
     bool Connected(int row) {
@@ -99,14 +76,6 @@ public:
         page->SendMessage(WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(BN_CLICKED) << 16), 0);
     }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
-
-    sensorsim::CSensorSim sim;
-    linktest::CLinkTestServices services;
-    std::unique_ptr<CLinkHost> host;
-    std::unique_ptr<CSetupTestFrame> frame;
-    std::unique_ptr<CDlgSensorConnection> page;
-    std::unique_ptr<CDlgStartUp> dialog;
-    std::unique_ptr<CDlgDiagnostic> diagnosis;
 };
 
 // The cases the page's rows go through, with two sensors on ports of their own and a port where

@@ -15,7 +15,7 @@
 #include "setup/DlgStartUp.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
-#include "tests/setup/SetupTestFrame.h"
+#include "tests/setup/SetupLinkRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -42,41 +42,9 @@ public:
     int ports = 0;
 };
 
-class StartUpSearchE2E : public testing::Test {
+class StartUpSearchE2E : public testing::Test, protected CSetupLinkRig<CWatchedStartUp> {
 protected:
-    void Start() {
-        ASSERT_TRUE(sim.Start());
-        host = std::make_unique<CLinkHost>();
-        services.Attach(*host);
-        frame = std::make_unique<CSetupTestFrame>(*host, host.get());
-        page = std::make_unique<CDlgSensorConnection>(*frame);
-        dialog = std::make_unique<CWatchedStartUp>(*frame);
-        diagnosis = std::make_unique<CDlgDiagnostic>(*frame);
-        diagnosis->FillSystemPortList();
-        frame->page = page.get();
-        ASSERT_TRUE(page->CreatePage(nullptr, CRect(0, 0, 900, 400)));
-        ASSERT_TRUE(dialog->CreateDlg());
-        CLinkServices s = services.Services();
-        s.pConnectionPane = page.get();
-        s.pStartUpDialog = dialog.get();
-        s.pDiagnosisPane = diagnosis.get();
-        host->COM_SetServices(s);
-        host->COM_CreatePortMan(host->GetSafeHwnd());
-    }
-    int RowOf(int simPort) {
-        const std::string com = sim.Port(simPort).ComName() + " ";
-        for (int r = 0; r < page->List().GetItemCount(); ++r)
-            if (host->COM_SplitPortDisplayName(page->List().GetItemText(r, 0)).rfind(com, 0) == 0) return r;
-        return -1;
-    }
-
-    sensorsim::CSensorSim sim;
-    linktest::CLinkTestServices services;
-    std::unique_ptr<CLinkHost> host;
-    std::unique_ptr<CSetupTestFrame> frame;
-    std::unique_ptr<CDlgSensorConnection> page;
-    std::unique_ptr<CWatchedStartUp> dialog;
-    std::unique_ptr<CDlgDiagnostic> diagnosis;
+    void Start() { StartRig({.pageRect = CRect(0, 0, 900, 400)}); }
 };
 
 TEST_F(StartUpSearchE2E, TheSensorIsFoundAndListedAsActive) {
