@@ -52,6 +52,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pSensorInfo->Install();
     m_pRun->SetSensorInfo(m_pSensorInfo.get());
     m_pSettingsPane->SetSensorInfo(m_pSensorInfo.get());
+    CProgramRun* run = m_pRun.get();
+    m_pSetup->SetMeasureStopper([run] { run->StopMeasure(); });
     CProgramDisplays* displays = m_pDisplays.get();
     m_pSetup->SetRangeFormatter([displays](int channel, const std::string& valueText, char quantity) {
         CAFormChannelX* form = displays->ChannelForm(channel);

@@ -76,6 +76,12 @@ void CProgramSetup::EndWaitCursorOnce() {
 void CProgramSetup::BeginWaitCursorOnce() {
     m_frame.BeginWaitCursorOnce();
 }
+void CProgramSetup::StopMeasurement() {
+    if (m_fnStopMeasurement) m_fnStopMeasurement();
+}
+bool CProgramSetup::IsIgnoringDeviceChange() const {
+    return m_frame.IsIgnoringDeviceChange();
+}
 bool CProgramSetup::IsUsbOnly() const {
     if (m_pStartUp) return m_pStartUp->IsUsbOnly();
     return plat::AppProfile().GetInt("Settings", "SearchForOnlyUSBPorts", 0) != 0;

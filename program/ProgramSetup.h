@@ -33,6 +33,8 @@ public:
     using RangeFormatter =
         std::function<std::string(int channel, const std::string& valueText, char quantity)>;
     void SetRangeFormatter(RangeFormatter formatter) { m_fnFormatRange = std::move(formatter); }
+    // The measuring pane's Stop, once the run exists.
+    void SetMeasureStopper(std::function<void()> stop) { m_fnStopMeasurement = std::move(stop); }
 
     CDlgStartUp* StartUpDialog() const { return m_pStartUp.get(); }
     // The diagnosis pane, once the view has made it.
@@ -60,6 +62,8 @@ public:
     void SetUsbOnly(bool on) override;
     std::vector<std::string> MultiportGroups() const override;
     void RefreshSystemPortList() override;
+    void StopMeasurement() override;
+    bool IsIgnoringDeviceChange() const override;
 
     // --- IFrameSetupPages
     void SetOnlyPreviousPortsState(int state) override;
@@ -77,4 +81,5 @@ private:
     CDlgDiagnostic* m_pDiagnosis = nullptr;  // owned by the view
     std::unique_ptr<CEthernetModule> m_pEthernet;
     RangeFormatter m_fnFormatRange;
+    std::function<void()> m_fnStopMeasurement;
 };

@@ -71,6 +71,7 @@ public:
     int CurrentSensorIndex() const override { return m_nCurrentSensor; }
     const SENSORRECORD& Sensor(int sensor) const override;
     int SlaveAckCount() const override { return m_nSlaveAckCount; }
+    int AckCountAll() const override { return m_nRestartIndex; }
     const TalSendBlockEntry& BlockEntry(int entry) const override;
     const std::string& BlockAnswer(int entry) const override;
     const CalibChannelRecord& CalibRecord(int channel) const override;
@@ -105,12 +106,17 @@ public:
     bool IsConfigComplete() const override { return m_bConfigDone; }
     bool IsGroupActive(int group) const override;
     bool IsMultiportDetectionOff() const override { return m_nMultiportDetectionOff != 0; }
+    int LeaderRow() const override { return m_nLeaderRow; }
+    bool IsEthernetPort() const override { return m_bEthernetPort; }
     bool COM_ActivateRow(int row, const std::string& portName, bool newPortMan) override;
     void COM_ReleaseRow(const std::string& portName) override;
     void COM_ReleaseGroup() override;
     void COM_ReleaseActive() override;
     void COM_BeginGroupActivation(int group) override;
     void COM_SetMultiportDetectionOff(bool off) override;
+    void COM_SetLeaderRow(int row) override { m_nLeaderRow = row; }
+    void COM_SetEthernetPort(bool ethernet) override { m_bEthernetPort = ethernet; }
+    bool COM_CloseMultiSensorPorts() override;
     bool COM_SelectBusAddress(int row, std::uint8_t address) override;
     void COM_SetEntryBaudrate(int row, int baud) override;
     void COM_SetPortEnabling(int entry, int flag) override;
@@ -519,6 +525,11 @@ private:
     std::array<int, PORT_ENTRIES> m_nPortAnswerCount{};
     bool m_bForceNextPort = false;
     int m_nMultiportDetectionOff = 0;
+    int m_nLeaderRow = -1;
+    // Held while an Ethernet interface module takes a new channel rate before its probe; a new
+    // search (or the link's end) lets the probe go.
+    std::shared_ptr<int> m_pModuleBaudToken;
+    bool m_bEthernetPort = false;
     // The rates still to try on the current candidate, and the last-attempt marker (-2: the
     // candidate is done, -1: a fresh list, else the entry's rate when a retry was considered).
     std::vector<int> m_anSearchBaudList;

@@ -115,6 +115,20 @@ void CComPort::COM_BeginGroupActivation(int group) {
     if (m_services.pMeasurePane) m_services.pMeasurePane->DisconnectSensor();
 }
 
+bool CComPort::COM_CloseMultiSensorPorts() {
+    if (m_nSensorsInUse < 2 || !m_pPort || m_pPort.get() != m_pPortOfSensor[0]) return false;
+    // Slot 0's port manager is the link's own; the others belong to their slots.
+    COM_CloseSensorPorts(1, SENSORS);
+    m_pPort->Close(false);
+    m_pPortOfSensor[0] = nullptr;
+    m_apPortOfSensorOwned[0].reset();
+    m_pPort.reset();
+    m_nCurrentSensor = 0;
+    COM_CreatePortMan(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+    m_bPortManRecreated = true;
+    return true;
+}
+
 void CComPort::COM_SetMultiportDetectionOff(bool off) {
     m_nMultiportDetectionOff = off ? 1 : 0;
 }

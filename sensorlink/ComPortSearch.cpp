@@ -57,6 +57,7 @@ void CComPort::COM_SearchPorts(int mode) {
         for (auto* table : {&m_aPortEntry, &m_aPortEntryPrev})
             for (auto& entry : *table) entry.nEnabled = 1;
     }
+    m_pModuleBaudToken.reset();
     ILinkFrame* frame = m_services.pFrame;
     if (!frame) return;
     frame->BeginWaitCursorOnce();
@@ -228,8 +229,21 @@ void CComPort::COM_SearchNextPort() {
         return;
     }
     if (!progressMoved && m_services.pStartUpDialog) m_services.pStartUpDialog->BeginPort(m_nSearchIndex);
-    COM_SearchProbePort(1);
     if (fixed) m_nNewBaudrate = -1;
+    if (fixed && cpr && m_services.pConnectionPane) {
+        // An Ethernet interface module passes on only what runs at its own channel rate: it takes
+        // the sensor's new rate (and reboots) before the sensor is looked for at it. A search that
+        // starts meanwhile drops this probe.
+        m_pModuleBaudToken = std::make_shared<int>(0);
+        m_services.pConnectionPane->ApplyXPicoBaudrate(
+            m_nSearchIndex, m_nBaudrate, true, [this, token = std::weak_ptr<int>(m_pModuleBaudToken)](bool) {
+                if (token.expired()) return;
+                m_pModuleBaudToken.reset();
+                COM_SearchProbePort(1);
+            });
+        return;
+    }
+    COM_SearchProbePort(1);
 }
 
 // --- Probe ----------------------------------------------------------------------------------------

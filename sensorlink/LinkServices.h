@@ -7,6 +7,7 @@
 // Everything here is called on the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/MsgWnd.h"
@@ -206,6 +207,12 @@ public:
     virtual std::string GetRowBaudText(int /*row*/) const { return {}; }
     // The search ended on a vanished port: the pane's search control may be used again.
     virtual void EnableSearchControl() {}
+    // The Ethernet interface module behind the port of a row takes a new channel baud rate (and,
+    // when asked, is waited for through its reboot); done reports the result on this thread.
+    virtual void ApplyXPicoBaudrate(int /*row*/, int /*baud*/, bool /*waitForReboot*/,
+                                    std::function<void(bool ok)> done) {
+        done(false);
+    }
 };
 
 // The start-up search dialog.

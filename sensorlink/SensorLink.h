@@ -58,6 +58,9 @@ public:
     virtual bool COM_IsControlOn() const = 0;
     // The slaves of a multi-sensor interface that acknowledged their set-up for the next run.
     virtual int SlaveAckCount() const = 0;
+    // The sensors of a multi-sensor interface that have answered the request for all of them (a
+    // new baud rate, a restart) so far.
+    virtual int AckCountAll() const = 0;
     // Read and write bookkeeping of configuration block entry 0 to 7 (CTalvik_Send::BLOCK_...),
     // and the block's last answer as received (unstuffed).
     virtual const TalSendBlockEntry& BlockEntry(int entry) const = 0;
@@ -102,6 +105,10 @@ public:
     virtual bool COM_IsLastUsedPortMissing() const = 0;
     // The ports of a multi-sensor interface are not grouped after a search.
     virtual bool IsMultiportDetectionOff() const = 0;
+    // The connection page's row that leads the multi-sensor group in use (-1 none), and whether the
+    // row the user last clicked is an Ethernet interface port.
+    virtual int LeaderRow() const = 0;
+    virtual bool IsEthernetPort() const = 0;
 
     // --- States
     virtual int COM_GetZMCOMConfgFlow() const = 0;
@@ -211,6 +218,13 @@ public:
     // Group 0 to 3 is to be connected: the frame's timer 44 then opens its ports one by one.
     virtual void COM_BeginGroupActivation(int group) = 0;
     virtual void COM_SetMultiportDetectionOff(bool off) = 0;
+    virtual void COM_SetLeaderRow(int row) = 0;
+    virtual void COM_SetEthernetPort(bool ethernet) = 0;
+    // With the ports of a multi-sensor interface in use, slot 0's port manager the current one:
+    // every port of the interface is closed and its port manager deleted, and the link takes a
+    // single port manager again, so that a search can look at each port on its own. False (and
+    // nothing done) otherwise.
+    virtual bool COM_CloseMultiSensorPorts() = 0;
     // The sensor at another bus address of a row's port, whose status answer the search kept, is
     // taken as the row's sensor: its stored answer is handled as if it had just arrived. False when
     // the entry keeps no answer for that address.

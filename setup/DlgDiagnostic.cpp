@@ -42,6 +42,8 @@ CDlgDiagnostic::~CDlgDiagnostic() = default;
 
 BOOL CDlgDiagnostic::CreatePane(CWnd* view) {
     if (!CreateDlg(view, view != nullptr, true)) return FALSE;
+    ShowDlgItem(IDC_PORTS_LABEL, FALSE);
+    ShowDlgItem(IDC_HIDDEN_DEFAULT, FALSE);
     UpdateLanguage();
     return TRUE;
 }
@@ -56,6 +58,10 @@ std::vector<DlgControl> CDlgDiagnostic::Layout() const {
         {D::PushButton, IDC_READ_STATUS_LONG, "ReadStatusLong", 20, 95, 100, 14},
         {D::PushButton, IDC_RESTART_SENSOR, "Restart Sensor", 20, 110, 100, 14},
         {D::StatusLine, IDC_OUTPUT, "", 39, 313, 329, 14},
+        // Hidden: the label of the system's port list, and a default button without a function, so
+        // that Enter in the pane does nothing.
+        {D::Static, IDC_PORTS_LABEL, "gefundene COM Ports im System:", 14, 22, 117, 8},
+        {D::DefPushButton, IDC_HIDDEN_DEFAULT, "", 437, 26, 50, 14},
     };
 }
 
@@ -86,6 +92,8 @@ void CDlgDiagnostic::LayoutControls() {
 
 void CDlgDiagnostic::OnShowWindow(BOOL show, UINT) {
     if (!show || m_frame.IsStartingUp()) return;
+    // Frames sent by hand would break into a run's stream.
+    m_frame.StopMeasurement();
     UpdateLanguage();
     LayoutControls();
 }

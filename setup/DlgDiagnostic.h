@@ -21,6 +21,8 @@ class CDlgDiagnostic : public CDialog, public ILinkDiagnosisPane {
 public:
     static constexpr UINT IDD = 139;
     static constexpr UINT IDC_SYSTEM_PORTS = 1042;
+    static constexpr UINT IDC_PORTS_LABEL = 1043;
+    static constexpr UINT IDC_HIDDEN_DEFAULT = 1347;
     static constexpr UINT IDC_FRAME = 1087;
     static constexpr UINT IDC_READ_STATUS_LONG = 1089;
     static constexpr UINT IDC_ACK = 1090;

@@ -322,8 +322,14 @@ void CDlgSensorConnection::RelayoutList() {
 
 void CDlgSensorConnection::OnShowWindow(BOOL show, UINT) {
     if (!show || m_frame.IsStartingUp()) return;
+    // The page changes connections: no run may go on meanwhile.
+    m_frame.StopMeasurement();
     OnShowPage();
     RelayoutList();
+    // The sensors of a multi-sensor interface are listed each on its own port: the interface's
+    // ports are let go and searched again, and the detection groups them anew.
+    ISensorLink& link = m_frame.Link();
+    if (link.COM_CloseMultiSensorPorts()) link.COM_ReselectPort(0, 0);
 }
 
 void CDlgSensorConnection::OnSize(UINT, int, int) {

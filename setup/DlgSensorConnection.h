@@ -145,6 +145,9 @@ public:
     using XPicoDone = std::function<void(bool ok)>;
     void TestEchoIP(int row, bool warn, XPicoDone done);
     void CheckXPicoConnection(int row, XPicoDone done);
+    // The module of a row (below 0: the selected row) takes a channel baud rate (below 0: the rate
+    // of the connected sensor's baud code, waiting for the module's reboot).
+    void ApplyXPicoBaudrate(int row, int baud, bool waitForReboot, XPicoDone done) override;
     static constexpr UINT WM_BAUD_CHANGE_REQUEST = WM_USER + 272;
     static constexpr UINT_PTR TIMER_REFRESH_LIST = 3;
     static constexpr UINT_PTR TIMER_GROUP_BAUD_REFUSED = 5;
@@ -248,6 +251,7 @@ private:
     bool m_bShowMultiportBox = false;
     bool m_bLayingOut = false;
     bool m_bModuleBaudUnchanged = false;
+    bool m_bUsbOnlyShown = false;
     int m_nBaudRequestRow = -1;
     int m_nBaudRow = -1;
     // The activation that waits for frame timer 34 after the active row was let go: one at a time,

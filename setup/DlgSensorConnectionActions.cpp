@@ -164,6 +164,7 @@ void CDlgSensorConnection::ActivateRow(int row, const std::string& portName, int
         m_frame.SetFrameTimer(linktimer::FRAME_REACTIVATE_4XS, kGroupActivationMs);
         return;
     }
+    link.COM_SetLeaderRow(row);
     if (!link.COM_ActivateRow(row, portName, true) || mode != 1) return;
     m_frame.BeginWaitCursorOnce();
     PostMessage(WM_BAUD_CHANGE_REQUEST, static_cast<WPARAM>(row), 0);
@@ -265,20 +266,24 @@ void CDlgSensorConnection::OnBtnUpdate() {
     link.COM_ReleaseInterfacePorts();
     SetTimer(TIMER_SEARCH_GUARD, kSearchGuardMs);
     m_frame.RefreshSystemPortList();
-    if (link.IsFirstSearch())
+    if (m_frame.IsIgnoringDeviceChange()) {
+        // A vanished port is being dealt with: the ports are searched afresh once it is over.
+        link.COM_ClosePort();
+        m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, 200);
+    } else if (link.IsFirstSearch())
         m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, 200);
     else
         link.COM_ReselectPort(0, 0);
 }
 
 void CDlgSensorConnection::OnPortListUpdated() {
-    static bool s_bUsbOnlyShown = false;
     if (m_bModuleBaudUnchanged) {
         AfxMessageBox(kModuleBaudUnchanged);
         m_bModuleBaudUnchanged = false;
     }
-    if (!s_bUsbOnlyShown) {
-        s_bUsbOnlyShown = true;
+    // The box starts from the start-up dialog's stored flag; from then on the user sets both.
+    if (!m_bUsbOnlyShown) {
+        m_bUsbOnlyShown = true;
         m_checkUsbOnly.SetCheck(m_frame.IsUsbOnly() ? BST_CHECKED : BST_UNCHECKED);
     }
     SetOptionsEnabled(true);
@@ -320,11 +325,13 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
         };
         std::string groupState;
         bool first = true;
+        int leader = -1;
         for (int r = 0; r < rows; ++r) {
             if (!inGroup(r)) continue;
             for (int c = 0; c < COLUMN_COUNT; ++c) m_list.SetItemColors(r, c, kBlack, kGroupColours[g]);
             if (first) {
                 first = false;
+                leader = r;
                 const bool lastMissing = link.COM_IsLastUsedPortMissing();
                 if ((fromUser && inGroup(row)) || (found == static_cast<int>(members.size()) && !lastMissing))
                     groupState = active;
@@ -333,6 +340,7 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
                 else
                     groupState = m_list.GetItemText(r, COL_STATE);
             }
+            if (r == leader && groupState == active) link.COM_SetLeaderRow(r);
             m_list.SetItemText(r, COL_STATE,
                                link.IsGroupActive(static_cast<int>(g)) ? groupState : available);
             const StatorHeaderContent& header = link.PortEntry(r).sSensor.sStatorHeader;
@@ -351,6 +359,22 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
 std::string CDlgSensorConnection::RowPortNumber(int row) const {
     if (row < 0 || row >= m_list.GetItemCount()) return {};
     return ComNumberFromName(m_frame.Link().COM_SplitPortDisplayName(m_list.GetItemText(row, COL_INTERFACE)));
+}
+
+void CDlgSensorConnection::ApplyXPicoBaudrate(int row, int baud, bool waitForReboot, XPicoDone done) {
+    if (row < 0) row = m_nSelectedRow;
+    if (baud < 0) {
+        // The rate the connected sensor was given; the module reboots to take it.
+        baud = BaudCodeToBaudrate(m_frame.Link().Sensor(0).sStatorOperation.byBaudCode);
+        waitForReboot = true;
+    }
+    IEthernetInterfaceModule* module = m_frame.EthernetModule();
+    const std::string number = RowPortNumber(row);
+    if (!module || number.empty()) {
+        done(false);
+        return;
+    }
+    module->SetModuleBaudrate(number, row, &m_list, baud, waitForReboot, std::move(done));
 }
 
 void CDlgSensorConnection::TestEchoIP(int row, bool, XPicoDone done) {
@@ -441,9 +465,14 @@ void CDlgSensorConnection::OnTimer(UINT_PTR id) {
             link.COM_ZMCOMConfgSetNewBaudrateAll(BaudTextToCode(m_list.GetItemText(m_nBaudRow, COL_BAUD)));
             return;
         case TIMER_GROUP_BAUD_WAIT:
-            // The link restarts the sensors itself once each has acknowledged its new rate.
-            if (link.COM_GetZMCOMConfgFlow() == ZMX_NEW_BAUDRATE_ALL)
+            // Past the baud state the sensors were restarted already, or the change was given up:
+            // a second restart would only break into the first.
+            if (link.COM_GetZMCOMConfgFlow() != ZMX_NEW_BAUDRATE_ALL) return;
+            if (link.AckCountAll() < link.CountActivePorts()) {
                 SetTimer(TIMER_GROUP_BAUD_WAIT, kGroupBaudWaitMs);
+                return;
+            }
+            link.COM_RestartAllSensors();
             return;
         case TIMER_SEARCH_GUARD:
             m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, kSearchLaterMs);

@@ -28,6 +28,8 @@ bool CDlgSensorConnection::IsEthernetInterfaceRow(std::string_view displayName) 
 
 void CDlgSensorConnection::OnListClick(int row) {
     m_nSelectedRow = row;
+    m_frame.Link().COM_SetEthernetPort(row >= 0 && row < m_list.GetItemCount() &&
+                                       IsEthernetInterfaceRow(m_list.GetItemText(row, COL_INTERFACE)));
     SetTimer(TIMER_PLACE_CONFIG, 100);
 }
 

@@ -59,4 +59,8 @@ public:
     virtual std::vector<std::string> MultiportGroups() const = 0;
     // The diagnosis pane's list of the system's ports is read anew (before a search).
     virtual void RefreshSystemPortList() = 0;
+    // A running measurement is stopped, as the measuring pane's Stop button does.
+    virtual void StopMeasurement() = 0;
+    // The frame lets device changes pass while a vanished port is being dealt with.
+    virtual bool IsIgnoringDeviceChange() const = 0;
 };

@@ -312,10 +312,16 @@ TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefused) {
          {std::pair{P::IDC_RUN_USER_ADJUSTMENT, 5393}, std::pair{P::IDC_DELETE_USER_ADJUSTMENT, 5394},
           std::pair{P::IDC_DEFINE_INACCURACY, 5394}}) {
         SCOPED_TRACE(button);
-        ASSERT_TRUE(PumpUntil([&] {
-            frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_ADJUSTMENT, 0);
-            return frame.GetPaneId() == P::PANE_ID;
-        }));
+        // The connection page searched the interface's ports again when it came up: the panes
+        // switch once that search has connected the interface again.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_ADJUSTMENT, 0);
+                return frame.GetPaneId() == P::PANE_ID;
+            },
+            kLongWaitMs))
+            << program.Describe();
+        EXPECT_EQ(frame.Link().CountActivePorts(), 4);
         // A user's click comes well after the switch to the pane.
         ASSERT_TRUE(PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
         boxes.Clear();

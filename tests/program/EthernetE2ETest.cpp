@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "controls/list/EditListMessages.h"
 #include "displays/AFormDiagram.h"
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 #include "ethernet/EthernetModule.h"
@@ -144,6 +145,43 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     ASSERT_TRUE(PumpUntil([&] { return program.Connected() && program.ActiveRows() == 1; }, kLongWaitMs))
         << program.Describe();
     EXPECT_GE(module->DataConnections(), 2);
+}
+
+// A new baud rate chosen for the sensor behind the module: the module answers its echo and its
+// set-up port first, the sensor takes the rate and restarts at it, and the module's channel follows
+// (with a reboot) before the search looks for the sensor again, which it then finds at the new rate.
+TEST_F(EthernetE2E, ANewBaudRateForTheSensorBehindTheModuleIsTakenByTheModuleToo) {
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().ShowPane(CProgramSetup::kConnectionPaneId);
+        return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+    }));
+    const int row = EthernetRow();
+    ASSERT_GE(row, 0);
+    ClickRow(row);
+    EXPECT_TRUE(Frame().Link().IsEthernetPort());
+    CPortListCtrl& list = Page().List();
+    list.SetItemText(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    list.SetModified(row, CDlgSensorConnection::COL_BAUD, TRUE);
+    Page().SendMessage(WM_EDITLIST_COMBO_SELECTION, static_cast<WPARAM>(row), CDlgSensorConnection::COL_BAUD);
+
+    ASSERT_TRUE(PumpUntil([&] { return module->Setting("channel.baud") == "230400"; }, kLongWaitMs))
+        << program.Describe() << ", sensor at " << module->Sensor()->Port(0).OwnBaud();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const int r = EthernetRow();
+            return program.Connected() && r >= 0 &&
+                   list.GetItemText(r, CDlgSensorConnection::COL_STATE) == "active";
+        },
+        kLongWaitMs))
+        << program.Describe();
+    EXPECT_EQ(module->Sensor()->Port(0).OwnBaud(), 230400);
+    EXPECT_EQ(list.GetItemText(EthernetRow(), CDlgSensorConnection::COL_BAUD), "230,4k");
+    EXPECT_EQ(module->Reboots(), 1);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
 }
 
 }  // namespace

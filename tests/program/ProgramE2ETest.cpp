@@ -2,6 +2,8 @@
 // the application object makes the frame, the program composes the displays and the set-up pages
 // over it, the start-up dialog's search finds the sensor, and its readings reach the channel
 // displays.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWidget>
 #include <array>
@@ -391,6 +393,18 @@ TEST_F(ProgramE2E, TheDiagnosisPaneSendsItsFramesThroughTheProgramsLink) {
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, 5000));
     EXPECT_EQ(sim.Port(port).ReceivedBytes(), (sensorsim::Bytes{0x02, 0x06, 0x01, 0xFF, 0x00, 0x06, 0x19}));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    // The label of the system's port list and the default button stay hidden; Enter in the pane
+    // sends nothing and leaves it on show.
+    EXPECT_FALSE(pane->IsDlgItemVisible(CDlgDiagnostic::IDC_PORTS_LABEL));
+    EXPECT_FALSE(pane->IsDlgItemVisible(CDlgDiagnostic::IDC_HIDDEN_DEFAULT));
+    sim.Port(port).ClearLogs();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent enter(type, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(pane->GetWidget(), &enter);
+    }
+    testsupport::PumpFor(100);
+    EXPECT_TRUE(pane->IsWindowVisible());
+    EXPECT_TRUE(sim.Port(port).ReceivedBytes().empty());
     program.Exit();
 }
 

@@ -1,5 +1,9 @@
 // The whole program with a multi-sensor interface: after the start-up search every port of the
 // interface is connected, one sensor slot each, and their readings reach the displays.
+#include <functional>
+#include <utility>
+
+#include "app/MenuCommands.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
@@ -75,9 +79,11 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
 
 namespace {
 
-// A search of the ports after the start-up (F5 on the connection page, or a device change) connects
-// every port of the interface again, not only the one the search chose.
-TEST(ProgramMultiSensorE2E, AnUpdateOfThePortsConnectsEveryPortOfTheInterfaceAgain) {
+// A search of the ports after the start-up connects every port of the interface again, not only the
+// one the search chose: an Update (F5 on the connection page, or a device change), and the
+// connection page coming up, which lists each sensor of the interface on its own port: it lets go
+// of the interface's ports and searches them again one by one.
+TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInterfaceAgain) {
     sensorsim::CSensorSim sim;
     const std::vector<int> ports = sim.AddMultiSensorInterface(2);
     ASSERT_TRUE(sim.Start());
@@ -85,25 +91,37 @@ TEST(ProgramMultiSensorE2E, AnUpdateOfThePortsConnectsEveryPortOfTheInterfaceAga
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     const auto interfaceConnected = [&] { return InterfaceConnected(frame); };
-    ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
-    for (int port : ports) sim.Port(port).ClearLogs();
-
-    program.composition.Setup()->UpdatePorts();
-    // The update closes the interface's ports first, then searches and opens them anew.
-    ASSERT_TRUE(PumpUntil([&] { return !interfaceConnected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
-    EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
-    for (int slot = 0; slot < 2; ++slot) {
-        const CPortManGui* port = In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)];
-        ASSERT_NE(port, nullptr) << slot;
-        EXPECT_EQ(port->GetPortState(), PMS_OPEN) << slot;
+    const std::vector<std::pair<const char*, std::function<void()>>> searches{
+        {"Update", [&] { program.composition.Setup()->UpdatePorts(); }},
+        {"the connection page shown",
+         [&] {
+             ASSERT_TRUE(PumpUntil([&] {
+                 frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_CONNECTION, 0);
+                 return frame.GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+             }));
+         }},
+    };
+    for (const auto& [name, search] : searches) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
+        for (int port : ports) sim.Port(port).ClearLogs();
+        search();
+        // The ports are closed first, then searched and opened anew.
+        ASSERT_TRUE(PumpUntil([&] { return !interfaceConnected(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_TRUE(PumpUntil(interfaceConnected, kLongWaitMs)) << program.Describe();
+        EXPECT_EQ(program.ActiveRows(), 2) << program.Describe();
+        for (int slot = 0; slot < 2; ++slot) {
+            const CPortManGui* port = In(frame).m_pPortOfSensor[static_cast<std::size_t>(slot)];
+            ASSERT_NE(port, nullptr) << slot;
+            EXPECT_EQ(port->GetPortState(), PMS_OPEN) << slot;
+        }
+        for (int port : ports) {
+            EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
+            EXPECT_FALSE(sim.Port(port).ReceivedFrames().empty()) << "searched again: " << port;
+        }
+        EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
+            << testsupport::ScriptedDialogs().ShownBoxes().front().text;
     }
-    for (int port : ports) {
-        EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
-        EXPECT_FALSE(sim.Port(port).ReceivedFrames().empty()) << "searched again: " << port;
-    }
-    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
-        << testsupport::ScriptedDialogs().ShownBoxes().front().text;
 }
 
 }  // namespace

@@ -33,7 +33,10 @@
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
+#include "program/ProgramSetup.h"
 #include "sensorlink/LinkTimers.h"
+#include "setup/DlgDiagnostic.h"
+#include "setup/DlgSensorConnection.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -314,6 +317,27 @@ TEST_F(RunE2E, ARunThatRunsOutOfMemoryStopsKeepsItsValuesAndSaysSo) {
               static_cast<std::size_t>(kRoom));
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
     chart.Store().SetAllocator({});
+}
+
+// No run goes on behind the connection page or the diagnosis pane: each stops a running measurement
+// whenever it is shown, as the Stop button does. (The menu itself switches no pane during a run.)
+TEST_F(RunE2E, ShowingTheConnectionPageOrTheDiagnosisPaneStopsARun) {
+    StartConnected();
+    CProgramSetup& setup = *Composition().Setup();
+    for (CWnd* shown : std::vector<CWnd*>{setup.ConnectionPage(), setup.Diagnosis()}) {
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(Pane().Run().run.bRunning);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 20; }, kLongWaitMs));
+        shown->ShowWindow(SW_SHOW);
+        EXPECT_FALSE(Pane().Run().run.bRunning) << "stopped as the pane came up";
+        ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+        // The watchdog ends the run once records stop coming.
+        ASSERT_TRUE(
+            PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        shown->ShowWindow(SW_HIDE);
+    }
 }
 
 TEST_F(RunE2E, AStalledStreamEndsTheRunAsAProtocolErrorAndAStreamThatNeverStartsStillEnds) {

@@ -217,14 +217,50 @@ TEST_F(ConnectionPageE2E, UpdateSearchesAgainWithTheButtonsWaitingMeanwhile) {
     ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs)) << "the sensor stays connected";
 }
 
+// While the frame deals with a vanished port, Update does not re-select through the link: the port
+// is closed and the frame's search timer searches afresh.
+TEST_F(ConnectionPageE2E, UpdateWhileAVanishedPortIsDealtWithSearchesAfresh) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs));
+    frame->ignoringDeviceChange = true;
+    frame->log.clear();
+    Click(CDlgSensorConnection::IDC_UPDATE);
+    EXPECT_FALSE(Link().IsPortOpen());
+    EXPECT_NE(std::find(frame->log.begin(), frame->log.end(), "set 31 200"), frame->log.end());
+    EXPECT_FALSE(page->UpdateButton().IsWindowEnabled());
+    frame->ignoringDeviceChange = false;
+    ASSERT_TRUE(PumpUntil([&] { return page->UpdateButton().IsWindowEnabled(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs)) << "found again";
+}
+
+// The USB-only box starts from the start-up dialog's stored flag when the first search ends; from
+// then on it is the user's, whatever later searches end.
+TEST_F(ConnectionPageE2E, TheUsbOnlyBoxStartsFromTheStoredFlagOnce) {
+    const int silent = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
+    ASSERT_GE(silent, 0);
+    Start();
+    CSetupTestFrame second(*host, host.get());
+    second.usbOnly = true;
+    CDlgSensorConnection fresh(second);
+    ASSERT_TRUE(fresh.CreatePage(nullptr, CRect(0, 0, 1000, 400)));
+    fresh.OnPortListUpdated();
+    EXPECT_EQ(fresh.UsbOnlyBox().GetCheck(), BST_CHECKED);
+    fresh.UsbOnlyBox().SetCheck(BST_UNCHECKED);
+    fresh.OnPortListUpdated();
+    EXPECT_EQ(fresh.UsbOnlyBox().GetCheck(), BST_UNCHECKED);
+}
+
 TEST_F(ConnectionPageE2E, UpdateWithoutASensorListsThePortsAgain) {
     const int silent = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
     Start();
     // The start-up search has run to its end.
-    ASSERT_TRUE(PumpUntil([&] {
-        return !host->IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) &&
-               !host->IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
-    }, kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !host->IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) &&
+                   !host->IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
+        },
+        kWaitMs));
     EXPECT_TRUE(page->UpdateButton().IsWindowEnabled());
     sim.Port(silent).ClearLogs();
     Click(CDlgSensorConnection::IDC_UPDATE);
@@ -251,6 +287,7 @@ TEST_F(ConnectionPageE2E, AFourPortInterfaceIsOneGroupInTheFirstColourLetGoAndCo
     };
     EXPECT_EQ(groupRows("active"), 4);
     EXPECT_EQ(List().GetItemText(RowOf(ports[1]), CDlgSensorConnection::COL_SERIAL), "777001 (2)");
+    EXPECT_EQ(Link().LeaderRow(), RowOf(ports[0])) << "the group's first row leads it";
 
     DoubleClick(RowOf(ports[2]));
     EXPECT_EQ(groupRows("available"), 4) << "every row of the group is let go, in its colour";
@@ -262,6 +299,64 @@ TEST_F(ConnectionPageE2E, AFourPortInterfaceIsOneGroupInTheFirstColourLetGoAndCo
     ASSERT_TRUE(
         PumpUntil([&] { return Link().CountActivePorts() == 4 && Link().SensorsInUse() == 4; }, kWaitMs));
     EXPECT_EQ(groupRows("active"), 4);
+    EXPECT_EQ(Link().LeaderRow(), RowOf(ports[0]));
+}
+
+// The page's wait for the acknowledgements of a new baud rate for every sensor of an interface:
+// it waits while sensors have still to answer, restarts them all once every one has, and does
+// nothing once the link is past the baud state (the sensors restarted already, or the change was
+// given up).
+TEST_F(ConnectionPageE2E, TheGroupBaudWaitRestartsTheSensorsOnlyOnceAllHaveAnswered) {
+    const std::vector<int> ports = sim.AddMultiSensorInterface(4);
+    Start();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Link().CountActivePorts() == 4 && Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; },
+        kWaitMs));
+    struct WaitCase {
+        const char* name;
+        int state;
+        int answered;
+        bool waitsAgain;
+        bool restarts;
+    };
+    const std::vector<WaitCase> cases{
+        {"two of four answered", ZMX_NEW_BAUDRATE_ALL, 2, true, false},
+        {"all four answered", ZMX_NEW_BAUDRATE_ALL, 4, false, true},
+        {"the link already past the baud state", ZM_STOP_MEASURE, 4, false, false},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PumpUntil([&] { return Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kWaitMs));
+        std::vector<unsigned> before;
+        for (int port : ports) before.push_back(sim.Port(port).Counters().restarts);
+        page->KillTimer(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT);
+        In(*host).m_iZMCOMConfgFlow = c.state;
+        In(*host).m_nRestartIndex = c.answered;
+        page->SendMessage(WM_TIMER, CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT, 0);
+        EXPECT_EQ(page->IsTimerArmed(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT), c.waitsAgain);
+        page->KillTimer(CDlgSensorConnection::TIMER_GROUP_BAUD_WAIT);
+        if (c.restarts) {
+            EXPECT_EQ(Link().COM_GetZMCOMConfgFlow(), ZMX_RESTART_ALL_SENSORS);
+            for (std::size_t i = 0; i < ports.size(); ++i)
+                EXPECT_TRUE(
+                    PumpUntil([&] { return sim.Port(ports[i]).Counters().restarts > before[i]; }, 5000))
+                    << ports[i];
+            // Once every sensor has announced itself the page updates its list, and the interface
+            // is found and connected again.
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    return !page->IsTimerArmed(CDlgSensorConnection::TIMER_REFRESH_LIST) &&
+                           page->UpdateButton().IsWindowEnabled() && Link().CountActivePorts() == 4 &&
+                           Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+                },
+                kWaitMs));
+        } else {
+            testsupport::PumpFor(100);
+            for (std::size_t i = 0; i < ports.size(); ++i)
+                EXPECT_EQ(sim.Port(ports[i]).Counters().restarts, before[i]) << ports[i];
+            In(*host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        }
+    }
 }
 
 // The activation of a row whose baud rate was chosen waits 100 ms for its timer after the active

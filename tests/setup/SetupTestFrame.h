@@ -58,6 +58,8 @@ public:
         if (diagnosis) diagnosis->FillSystemPortList();
     }
     IEthernetInterfaceModule* EthernetModule() override { return module; }
+    void StopMeasurement() override { log.push_back("stop measurement"); }
+    bool IsIgnoringDeviceChange() const override { return ignoringDeviceChange; }
 
     int offset = 1000;
     bool startingUp = false;
@@ -67,6 +69,7 @@ public:
     IEthernetInterfaceModule* module = nullptr;
     bool listProgress = false;
     bool usbOnly = false;
+    bool ignoringDeviceChange = false;
     std::map<std::string, int> profile;
     std::vector<std::string> log;
 
