@@ -18,6 +18,7 @@
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
 
@@ -26,16 +27,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Host : IRunRecorderHost, IRunOutputsHost {
+    // Channels A and B on Y1 and Y2 over a time axis: curves 0 and 1.
     explicit Host(std::size_t points) {
-        for (int c = 0; c < 2; ++c) {
-            curves[static_cast<std::size_t>(c)].resize(points);
+        run.AssignCurves({true, true, false, false}, {1, 2, 3, 0, 0}, false);
+        CDataManager& record = *run.RecordForChart();
+        record.ReallocateMemory(static_cast<int>(points), 2, nullptr);
+        for (int c = 0; c < 2; ++c)
             for (std::size_t i = 0; i < points; ++i)
-                curves[static_cast<std::size_t>(c)][i] = {
-                    static_cast<double>(i) * 0.001,
-                    100.0 * (c + 1) * std::sin(static_cast<double>(i) * 0.0007)};
-        }
+                record.addPoint(c, static_cast<double>(i) * 0.001,
+                                100.0 * (c + 1) * std::sin(static_cast<double>(i) * 0.0007), nullptr);
     }
-    void AddMeasuredPoint(const std::array<double, 4>&, double* t) override { *t = 0.0; }
     bool TriggerActive() const override { return false; }
     bool TriggerStarted() const override { return false; }
     double RunEndTime() const override { return 0.0; }
@@ -51,11 +52,9 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void EvaluateRun() override {}
     void OnRunEnded() override {}
     CsvRunInputs RunInputs() const override {
-        CsvRunInputs run;
-        run.columns = {{0, 0, false}, {1, 1, false}};
-        run.decimals = {4, 4, 0, 0};
-        run.curves = {curves[0], curves[1], {}, {}};
-        return run;
+        CsvRunInputs inputs;
+        inputs.decimals = {4, 4, 0, 0};
+        return inputs;
     }
     bool ReconnectPending() const override { return false; }
     void Reconnect() override {}
@@ -82,14 +81,14 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     int CsvDecimalOffset() const override { return 1000; }
     void AbortTicker() override {}
 
-    std::array<std::vector<TDataPoint>, 2> curves;
+    CMeasurementRun run;
     bool written = false;
 };
 
 // The recorder of a run whose values go into the file of all runs in the folder.
 struct AllRunsIntoOneFile {
     AllRunsIntoOneFile(Host& host, const std::filesystem::path& folder)
-        : outputs(record, texts, names, host), recorder(host, outputs) {
+        : outputs(record, texts, names, host), recorder(host, outputs, host.run) {
         record.SetDefaults(1000, -1, -1);
         record.SetDefaultFolders(folder);
         record.m_strMWTargetDirectory = folder.string();

@@ -59,20 +59,41 @@ function(trqk_library_pch name)
   target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
-# trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource])
-# One executable per call; every test suite in it becomes a CTest test with the given label, which
-# runs the suite's cases in one process, each within TIMEOUT seconds. Tests that name the same LOCK
-# never run at the same time.
+# trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource] [OWN_PROGRAM])
+# A group of test files: every test suite in it becomes a CTest test "name:suite" with the given
+# label, which runs the suite's cases in one process, each within TIMEOUT seconds. Tests that name the
+# same LOCK never run at the same time. `name` is a target of its own (an object library), to which
+# compile definitions and dependencies can be added.
+#
+# The groups of one folder link into one test program, tests_<folder> (tests_platform_devices), as
+# linking is much of a fresh build's time: a suite's name is then one of its folder's, not only of its
+# group's. OWN_PROGRAM links the group alone into a program of its name, for tests that change the
+# process for every test in it (standing in for a system function, say).
 function(trqk_add_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "OWN_PROGRAM" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
+  if(A_OWN_PROGRAM)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE trqk_testsupport ${A_LIBS})
+    set(program ${name})
+  else()
+    add_library(${name} OBJECT ${A_SOURCES})
+    target_link_libraries(${name} PUBLIC trqk_testsupport ${A_LIBS})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" program "tests_${folder}")
+    get_property(groups DIRECTORY PROPERTY TRQK_TEST_GROUPS)
+    if(NOT groups)
+      # The program is made once the folder has declared all its groups (a deferred call's arguments
+      # are read when it runs, hence the name written into the call).
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL trqk_test_program [==[${program}]==])")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY TRQK_TEST_GROUPS ${name})
+  endif()
   trqk_warnings(${name})
   target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
   trqk_unity(${name} 0 ${A_SOURCES})
@@ -94,17 +115,47 @@ function(trqk_add_test name)
       target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
     endif()
   endif()
-  # One test per suite (see TrqkSuites.cmake), listed when ctest starts after the program was built.
-  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  # What ctest needs to tell the group's suites from the program's others: the group's files.
+  set(files)
+  foreach(source IN LISTS A_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    list(APPEND files "${path}")
+  endforeach()
+  set(lines
+"list(APPEND TRQK_GROUPS ${name})
+set(TRQK_FILES_${name} [==[${files}]==])
+set(TRQK_LABEL_${name} ${A_LABEL})
+set(TRQK_TIMEOUT_${name} ${A_TIMEOUT})
+set(TRQK_LOCK_${name} [==[${A_LOCK}]==])
+")
+  if(A_OWN_PROGRAM)
+    trqk_test_list(${program} "${lines}")
+  else()
+    set_property(DIRECTORY APPEND_STRING PROPERTY TRQK_TEST_GROUP_LINES "${lines}")
+  endif()
+endfunction()
+
+# trqk_test_program(program): links the test groups of this folder into one program.
+function(trqk_test_program program)
+  get_property(groups DIRECTORY PROPERTY TRQK_TEST_GROUPS)
+  get_property(lines DIRECTORY PROPERTY TRQK_TEST_GROUP_LINES)
+  add_executable(${program})
+  # The objects of each group and what they link.
+  target_link_libraries(${program} PRIVATE ${groups})
+  trqk_test_list(${program} "${lines}")
+endfunction()
+
+# trqk_test_list(program lines): tells ctest, when it starts, to list the program's suites and which
+# group each belongs to (see TrqkSuites.cmake).
+function(trqk_test_list program lines)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
-"set(TRQK_PROGRAM [==[$<TARGET_FILE:${name}>]==])
-set(TRQK_NAME ${name})
-set(TRQK_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+"set(TRQK_PROGRAM [==[$<TARGET_FILE:${program}>]==])
+set(TRQK_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
 set(TRQK_RUNNER [==[${PROJECT_SOURCE_DIR}/tests/support/run-suite]==])
-set(TRQK_LABEL ${A_LABEL})
-set(TRQK_TIMEOUT ${A_TIMEOUT})
-set(TRQK_LOCK [==[${A_LOCK}]==])
-include([==[${PROJECT_SOURCE_DIR}/cmake/TrqkSuites.cmake]==])
+set(TRQK_GROUPS)
+${lines}include([==[${PROJECT_SOURCE_DIR}/cmake/TrqkSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

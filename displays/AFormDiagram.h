@@ -11,9 +11,10 @@
 #include "controls/docking/FrameServices.h"
 #include "displays/DisplayFormFrame.h"
 #include "displays/GraphicDisplayWnd.h"
+#include "displays/RunPlot.h"
 #include "platform/wnd/Wnd.h"
 
-class CAFormDiagram : public CWnd, public IDiagramForm {
+class CAFormDiagram : public CWnd, public IDiagramForm, public IRunPlot {
 public:
     static constexpr UINT IDC_CHART = 1209;
     static constexpr UINT_PTR kTimerRedraw = 6;
@@ -47,7 +48,7 @@ public:
     // active, the four channel-active bytes, the curve each channel's points go to (-1: none; the
     // run decides it once for the chart and its file), and the x of a time axis (out).
     void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
-                          const std::array<int, 4>& curveOfChannel, double* xOut);
+                          const std::array<int, 4>& curveOfChannel, double* xOut) override;
     void UpdateChart(int mode);
     void StartAutoStoreDiagram();
     void SetContextMenuTexts();

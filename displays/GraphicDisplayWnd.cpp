@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, CGraphicDisplayWnd::kMenuTexts> kDefaultM
 constexpr DWORD kSliderStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 }  // namespace
 
-CGraphicDisplayWnd::CGraphicDisplayWnd() : m_pDataManager(std::make_unique<CDataManager>()) {
+CGraphicDisplayWnd::CGraphicDisplayWnd() : m_pDataManager(std::make_shared<CDataManager>()) {
     for (std::size_t i = 0; i < kMenuTexts; ++i) m_strMenu[i] = kDefaultMenu[i];
 }
 
@@ -93,6 +93,17 @@ bool CGraphicDisplayWnd::Create(CWnd* /*owner*/, UINT /*id*/, int /*reserved*/) 
     for (int i = 0; i < CURVES; ++i) ClearCurve(i);
     FillDefaultDlgTexts();
     return true;
+}
+
+void CGraphicDisplayWnd::UseRecord(std::shared_ptr<CDataManager> record) {
+    if (!record || record == m_pDataManager) return;
+    std::lock_guard lock(m_csData);
+    // A chart already built lets go of the old store's arrays before they are freed.
+    if (m_pGraph)
+        for (int curve = 0; curve < std::min(CURVES, m_pGraph->GetCurveCount()); ++curve)
+            m_pGraph->GetCurve(curve).SetPoints(record->Data(curve), 0, false);
+    m_pShownData = {};
+    m_pDataManager = std::move(record);
 }
 
 void CGraphicDisplayWnd::ReallocateMemory(int pointsPerCurve, int curves) {

@@ -77,6 +77,9 @@ public:
     bool Create(CWnd* owner, UINT id, int reserved);
     bool IsBuilt() const { return m_pGraph != nullptr; }
 
+    // The store the chart draws from: a record kept by its owner (the measuring run's) in place of
+    // the window's own; given before Create, so the chart never points into the store it replaces.
+    void UseRecord(std::shared_ptr<CDataManager> record);
     // The store for a run: points per curve and the number of curves that get them.
     void ReallocateMemory(int pointsPerCurve, int curves);
     // The curve's new point count, or 0 before the store is ready (the first such call in the
@@ -337,7 +340,7 @@ private:
     std::unique_ptr<CChart> m_pGraph;
     std::unique_ptr<CNiceSliderCtrl> m_pSlider;
     std::unique_ptr<CRangeSlider> m_pRangeSlider;
-    std::unique_ptr<CDataManager> m_pDataManager;
+    std::shared_ptr<CDataManager> m_pDataManager;
     double m_dLeft = 0.0;
     double m_dRight = 0.0;
     int m_nSliderPos = 0;

@@ -52,6 +52,14 @@ void CValueDistribution::OnSamples(std::span<const RawSample> batch) {
     }
 }
 
+void CValueDistribution::OnSingleSample(const RawSample& sample) {
+    Distribute(EVENT_SINGLE, sample.anRaw);
+}
+
+void CValueDistribution::OnSetupReading() {
+    Distribute(EVENT_CALIBRATION, m_link.COM_Values().anRaw);
+}
+
 void CValueDistribution::UpdateDisplays(int event) {
     Distribute(event, m_link.COM_Values().anRaw);
 }

@@ -64,6 +64,8 @@ public:
     // --- Distribution
     // The stream's samples, straight from the link: each is distributed as it came.
     void OnSamples(std::span<const RawSample> batch) override;
+    void OnSingleSample(const RawSample& sample) override;
+    void OnSetupReading() override;
     // The samples taken from the stream so far.
     std::uint64_t SamplesDistributed() const { return m_nSamples; }
     // Any other event, on the link's last readings.

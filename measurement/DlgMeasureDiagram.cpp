@@ -48,7 +48,7 @@ CDlgMeasureDiagram::CDlgMeasureDiagram(CMainFrame& frame, IMeasurePaneHost& host
     : CDialog("", 320, 260),
       m_frame(frame),
       m_host(host),
-      m_psMsureDgrm(std::make_unique<MsureDgrmRecord>()),
+      m_psMsureDgrm(&host.MeasureRun()),
       m_psMeasureDgrm(std::make_unique<MeasureDgrmStruct>()),
       m_mmTimer(0) {
     SetDefaults();

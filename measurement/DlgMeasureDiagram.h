@@ -1,9 +1,10 @@
 #pragma once
 // The measure-and-diagram pane (pane 138): the place from which the user starts, stops and triggers
-// a run, takes a single reading and switches the sensor's control signal. It owns the run state of
-// the whole program (m_psMsureDgrm), which the link reads and writes, carries the run's window
-// timers with the stream watchdog that ends every run, shows the four lamps, the sensor lines and
-// the maximum measuring duration with the run's progress, and keeps the stored trigger auto-repeat.
+// a run, takes a single reading and switches the sensor's control signal. It drives the run state
+// of the whole program (m_psMsureDgrm, kept by the run), which the link reads and writes, carries
+// the run's window timers with the stream watchdog that ends every run, shows the four lamps, the
+// sensor lines and the maximum measuring duration with the run's progress, and keeps the stored
+// trigger auto-repeat.
 //
 // The frame and the link are used directly; what the program composes around the pane (the
 // diagram and light forms, the trigger test, the evaluation, the recorder and the documentation
@@ -37,6 +38,8 @@ class IMeasurePaneHost {
 public:
     virtual ~IMeasurePaneHost() = default;
     virtual CRunRecorder& Recorder() = 0;
+    // The run's state, kept by the run: the pane shows and drives it.
+    virtual MsureDgrmRecord& MeasureRun() = 0;
     // The measurement settings: axis sources X and Y1, trigger sources, the measuring period, the
     // number of recorded channels, the start add-on program.
     virtual int AxisSource(int axis) const = 0;
@@ -330,7 +333,7 @@ private:
 
     CMainFrame& m_frame;
     IMeasurePaneHost& m_host;
-    std::unique_ptr<MsureDgrmRecord> m_psMsureDgrm;
+    MsureDgrmRecord* m_psMsureDgrm;  // the run's (IMeasurePaneHost::MeasureRun)
     std::unique_ptr<MeasureDgrmStruct> m_psMeasureDgrm;
     std::vector<std::uint8_t> m_recordBytes;
     CMultimediaTimer m_mmTimer;

@@ -1,5 +1,6 @@
 #include "measurement/RunRecorder.h"
 
+#include "measurement/MeasurementRun.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/ThreadedConvertFile.h"
 
@@ -8,7 +9,8 @@ constexpr int kStopOff = 0;
 constexpr int kStopByDuration = 5;
 }  // namespace
 
-CRunRecorder::CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs) : m_host(host), m_outputs(outputs) {}
+CRunRecorder::CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs, CMeasurementRun& run)
+    : m_host(host), m_outputs(outputs), m_run(run) {}
 
 CRunRecorder::~CRunRecorder() {
     ReleaseHandle();
@@ -37,7 +39,7 @@ bool CRunRecorder::IsOutputClosed() const {
 
 void CRunRecorder::AddPoint(const std::array<double, 4>& values, double& t) {
     t = -1.0;
-    m_host.AddMeasuredPoint(values, &t);
+    m_run.AddMeasuredPoint(values, &t);
 }
 
 void CRunRecorder::RecordValues(const std::array<double, 4>& values) {
@@ -93,8 +95,7 @@ void CRunRecorder::FinishRunRecording() {
     m_bRecordingActive = false;
     if (m_pTicker) m_pTicker->m_bFirstInterval = false;
 
-    CsvRunInputs run = m_host.RunInputs();
-    run.endedByProtocolError = m_bRunEndedByProtocolError;
+    CsvRunInputs run = RunInputs();
     m_outputs.BeginMeasuredValuesWrite(m_snapshot, run);
     const bool written = m_outputs.ContinueMeasuredValuesWrite();
     m_bSliceWrite = !written;
@@ -126,6 +127,14 @@ void CRunRecorder::OnTimer(UINT_PTR id) {
     FinishWrite();
 }
 
+CsvRunInputs CRunRecorder::RunInputs() const {
+    CsvRunInputs run = m_host.RunInputs();
+    run.columns = m_run.Curves().columns;
+    run.curves = m_run.RecordedCurves();
+    run.endedByProtocolError = m_bRunEndedByProtocolError;
+    return run;
+}
+
 void CRunRecorder::FinishWrite() {
     m_bSliceWrite = false;
     m_host.EndWaitCursor();
@@ -147,9 +156,7 @@ void CRunRecorder::BeginManualExport() {
 void CRunRecorder::OnConvertFileCount() {
     if (!m_outputs.IsManualExportPending()) return;
     if (m_pTicker) m_pTicker->m_bBusy = true;
-    CsvRunInputs run = m_host.RunInputs();
-    run.endedByProtocolError = m_bRunEndedByProtocolError;
-    m_outputs.WriteMeasuredValuesCsv(m_snapshot, run);
+    m_outputs.WriteMeasuredValuesCsv(m_snapshot, RunInputs());
     if (m_pTicker) m_pTicker->m_bBusy = false;
 }
 

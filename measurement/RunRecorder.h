@@ -1,6 +1,6 @@
 #pragma once
-// The recording of a run on the frame's side: the gate that lets value vectors into the live
-// chart's curve store (the only record of a run), the stop by the run time, the export settings
+// The recording of a run on the frame's side: the gate that lets value vectors into the run's
+// record (CMeasurementRun), the stop by the run time, the export settings
 // taken at a run's first vector, the release of the record, and the end of a run (last point,
 // final channel texts, evaluation, the automatic ".csv" files, the record kept for the save
 // commands). It also drives the save command's export on the export ticker's count.
@@ -19,6 +19,7 @@
 #include "measurement/MeasuredValuesCsv.h"
 #include "platform/MsgWnd.h"
 
+class CMeasurementRun;
 class CRunOutputs;
 class CThreadedConvertFile;
 
@@ -26,9 +27,6 @@ class CThreadedConvertFile;
 class IRunRecorderHost {
 public:
     virtual ~IRunRecorderHost() = default;
-    // The diagram form adds the vector to the curve store; t is the point's time (stays -1 on an
-    // X-Y diagram).
-    virtual void AddMeasuredPoint(const std::array<double, 4>& values, double* t) = 0;
     // The measuring pane's trigger is armed for the run, and its start event has come.
     virtual bool TriggerActive() const = 0;
     virtual bool TriggerStarted() const = 0;
@@ -47,7 +45,7 @@ public:
     // The measuring pane's evaluation and its end of the run.
     virtual void EvaluateRun() = 0;
     virtual void OnRunEnded() = 0;
-    // The run's curves and column settings for the writer.
+    // The run's column settings for the writer (the columns and their points come from the record).
     virtual CsvRunInputs RunInputs() const = 0;
     // A device change came during the run: the sensor is let go and the port chosen anew.
     virtual bool ReconnectPending() const = 0;
@@ -69,7 +67,7 @@ public:
     static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr UINT_PTR TIMER_WRITE_SLICE = 1;
 
-    CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs);
+    CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs, CMeasurementRun& run);
     ~CRunRecorder() override;
 
     void SetTicker(CThreadedConvertFile* ticker) { m_pTicker = ticker; }
@@ -113,10 +111,13 @@ public:
 
 private:
     void AddPoint(const std::array<double, 4>& values, double& t);
+    // The host's column settings with the record's columns and points.
+    CsvRunInputs RunInputs() const;
     void FinishWrite();
 
     IRunRecorderHost& m_host;
     CRunOutputs& m_outputs;
+    CMeasurementRun& m_run;
     CThreadedConvertFile* m_pTicker = nullptr;
     CsvExportSnapshot m_snapshot;
     bool m_bSliceWrite = false;

@@ -2,6 +2,7 @@
 
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
+#include "measurement/MeasurementRun.h"
 #include "program/ProgramCalibration.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramDocumentationPane.h"
@@ -28,7 +29,9 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pRun.reset();
     m_pDocumentationPane.reset();
     m_pSettingsPane.reset();
+    m_pMeasurement = std::make_unique<CMeasurementRun>();
     m_pDisplays = std::make_unique<CProgramDisplays>(frame);
+    m_pDisplays->SetRunRecord(m_pMeasurement->RecordForChart());
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();
     m_pSetup->Install();
@@ -38,7 +41,8 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pMenuServices->Install();
     m_pSettingsPane = std::make_unique<CProgramSettingsPane>(frame, *m_pDisplays);
     m_pDocumentationPane = std::make_unique<CProgramDocumentationPane>(frame);
-    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays, *m_pSettingsPane, *m_pDocumentationPane);
+    m_pRun = std::make_unique<CProgramRun>(frame, *m_pDisplays, *m_pSettingsPane, *m_pDocumentationPane,
+                                           *m_pMeasurement);
     m_pRun->Install();
     m_pDocumentationPane->SetRun(m_pRun.get());
     m_pDocumentationPane->Install();

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CMainFrame;
+class CMeasurementRun;
 class CProgramCalibration;
 class CProgramDocumentationPane;
 class CProgramDisplays;
@@ -36,6 +37,9 @@ public:
 private:
     void Compose(CMainFrame& frame);
 
+    // The run's data (its record, which the chart draws from): made before the displays and the
+    // run, which both use it, and gone after them.
+    std::unique_ptr<CMeasurementRun> m_pMeasurement;
     std::unique_ptr<CProgramDisplays> m_pDisplays;
     std::unique_ptr<CProgramSetup> m_pSetup;
     std::unique_ptr<CProgramCalibration> m_pCalibration;

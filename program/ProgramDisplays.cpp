@@ -1,5 +1,7 @@
 #include "program/ProgramDisplays.h"
 
+#include <functional>
+
 #include "app/MainFrame.h"
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
@@ -11,8 +13,10 @@ namespace {
 
 // A form in the inner frame of its bar, which keeps it filling the bar.
 template <class Form, class Base = Form>
-std::unique_ptr<CWnd> MakeForm(CWnd* innerFrame, const CRect& rect, Base** created) {
+std::unique_ptr<CWnd> MakeForm(CWnd* innerFrame, const CRect& rect, Base** created,
+                               const std::function<void(Form&)>& prepare = {}) {
     auto form = std::make_unique<Form>();
+    if (prepare) prepare(*form);
     if (!form->Create(innerFrame, rect)) return nullptr;
     form->OnInitialUpdate();
     *created = form.get();
@@ -80,7 +84,9 @@ void CProgramDisplays::Install() {
     CMainFrame::SetBarFormFactory(
         4, [this](CWnd* inner, const CRect& rect) { return MakeForm<CAFormLight>(inner, rect, &m_pLight); });
     CMainFrame::SetBarFormFactory(CMainFrame::BAR_DIAGRAM, [this](CWnd* inner, const CRect& rect) {
-        return MakeForm<CAFormDiagram>(inner, rect, &m_pDiagram);
+        return MakeForm<CAFormDiagram>(inner, rect, &m_pDiagram, [this](CAFormDiagram& diagram) {
+            if (m_pRunRecord) diagram.Chart().UseRecord(m_pRunRecord);
+        });
     });
 
     m_frame.SetValueDistribution(m_pDistribution.get());

@@ -23,6 +23,7 @@ class CMainFrame;
 class CProgramRun;
 class CAFormChannelX;
 class CAFormDiagram;
+class CDataManager;
 class CAFormLight;
 
 // A channel form as the value distribution writes to it: each text goes through the form's own
@@ -73,6 +74,8 @@ public:
     // The measuring run, once the program has composed it: the record, the trigger's wait, the
     // diagram's storage and the run's period come from it.
     void SetRun(CProgramRun* run) { m_pRun = run; }
+    // The run's record, which the diagram's chart draws from once it is made.
+    void SetRunRecord(std::shared_ptr<CDataManager> record) { m_pRunRecord = std::move(record); }
     // The path the save-diagram command chose.
     void SetChosenDiagramPath(std::string path) { m_strChosenDiagramPath = std::move(path); }
 
@@ -147,6 +150,7 @@ private:
     CChannelDisplayRecords m_records;
     std::unique_ptr<CValueDistribution> m_pDistribution;
     CProgramRun* m_pRun = nullptr;
+    std::shared_ptr<CDataManager> m_pRunRecord;
     std::string m_strChosenDiagramPath;
     std::array<CChannelFormValues, 4> m_aFormValues;
     std::array<CAFormChannelX*, 4> m_apChannel{};

@@ -33,7 +33,7 @@ constexpr int kStatusProgress = 5291;
 }  // namespace
 
 CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings,
-                         CProgramDocumentationPane& documentation)
+                         CProgramDocumentationPane& documentation, CMeasurementRun& measurement)
     : m_frame(frame),
       m_displays(displays),
       m_settings(settings),
@@ -42,8 +42,9 @@ CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgram
       m_documentation(documentation.Documentation()),
       m_texts(documentation.Texts()),
       m_names(documentation.FileNames()),
+      m_measurement(measurement),
       m_outputs(m_documentation, m_texts, m_names, *this),
-      m_recorder(*this, m_outputs),
+      m_recorder(*this, m_outputs, measurement),
       m_evaluation(*this),
       m_trigger(*this) {}
 
@@ -248,7 +249,8 @@ void CProgramRun::PrepareRun() {
     for (int c = 0; c < 4; ++c) recorded[static_cast<std::size_t>(c)] = ChannelRecorded(c);
     for (int k = 0; k < MeasureAdjustStruct::AXES; ++k)
         axes[static_cast<std::size_t>(k)] = AxisOn(k) ? AxisSource(k) : 0;
-    m_curves = AssignChannelCurves(recorded, axes);
+    m_measurement.AssignCurves(recorded, axes, m_frame.Link().CountActivePorts() > 1);
+    m_measurement.SetPlot(m_displays.DiagramForm());
     m_runSensors = CurrentSensors();
 }
 void CProgramRun::SetTriggerStarted(bool on) {
@@ -271,16 +273,8 @@ void CProgramRun::HandleSensorLost() {
 
 // --- Recording ----------------------------------------------------------------------------------
 
-void CProgramRun::AddMeasuredPoint(const std::array<double, 4>& values, double* t) {
-    CAFormDiagram* diagram = m_displays.DiagramForm();
-    if (!diagram) return;
-    std::array<std::uint8_t, 4> active{};
-    for (int c = 0; c < 4; ++c) active[static_cast<std::size_t>(c)] = ChannelRecorded(c) ? 1 : 0;
-    diagram->AddMeasuredPoint(values.data(), m_frame.Link().CountActivePorts() > 1, active.data(),
-                              m_curves.curveOfChannel, t);
-}
 bool CProgramRun::TriggerActive() const {
-    return m_pPane && m_pPane->Run().run.bTriggerArmed;
+    return m_measurement.RunState().run.bTriggerArmed;
 }
 double CProgramRun::RunEndTime() const {
     return m_pPane ? m_pPane->Durations().MaxDuration() : 0.0;
@@ -327,18 +321,10 @@ void CProgramRun::OnRunEnded() {
 }
 CsvRunInputs CProgramRun::RunInputs() const {
     CsvRunInputs run;
-    run.columns = m_curves.columns;
     run.decimals = SensorsOfTheRun().decimals;
     run.physicalUnits = m_documentation.m_s.bPhysUnit != 0;
     run.stopSource = m_adjust.m_s.iTrggrStopSource;
     run.measureCount = m_adjust.m_s.dMeasureCount;
-    if (CAFormDiagram* diagram = m_displays.DiagramForm()) {
-        CDataManager& store = diagram->Chart().Store();
-        for (int c = 0; c < 4; ++c)
-            if (const TDataPoint* points = store.Data(c))
-                run.curves[static_cast<std::size_t>(c)] = std::span<const TDataPoint>(
-                    points, static_cast<std::size_t>(std::max(0, store.getCount(c))));
-    }
     return run;
 }
 void CProgramRun::Reconnect() {
@@ -479,7 +465,7 @@ HeaderInputs CProgramRun::CurrentHeaderInputs() const {
         text(CDlgMeasureAdjustRules::StartSourceStringId(m_adjust.m_s.iTrggrStartSource));
     header.stopSourceText = text(CDlgMeasureAdjustRules::StopSourceStringId(m_adjust.m_s.iTrggrStopSource));
     header.seriesStart = m_pPane ? m_pPane->m_bSeriesStart || !TriggerActive() : true;
-    header.columns = m_curves.columns;
+    header.columns = m_measurement.Curves().columns;
     return header;
 }
 std::array<IoNioCondition, 2> CProgramRun::IoNioConditions() const {
@@ -542,7 +528,7 @@ void CProgramRun::StopTriggeredRun() {
 // --- The value distribution's run services ------------------------------------------------------
 
 bool CProgramRun::IsRunning() const {
-    return m_pPane && m_pPane->Run().run.bRunning;
+    return m_measurement.RunState().run.bRunning;
 }
 void CProgramRun::CheckTriggerThresholds(int channel, double value) {
     m_trigger.CheckTriggerThresholds(channel, value, m_frame.Link().CountActivePorts());

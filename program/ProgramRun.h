@@ -21,6 +21,7 @@
 #include "measurement/DocumentationRecord.h"
 #include "measurement/DocumentationTexts.h"
 #include "measurement/MeasureAdjustRecord.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/RunEvaluation.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
@@ -50,7 +51,7 @@ public:
     // files follow the documentation pane's record and take their header, end texts and names from
     // what that pane keeps.
     CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgramSettingsPane& settings,
-                CProgramDocumentationPane& documentation);
+                CProgramDocumentationPane& documentation, CMeasurementRun& measurement);
     ~CProgramRun() override;
 
     void Install();
@@ -71,6 +72,7 @@ public:
 
     // IMeasurePaneHost
     CRunRecorder& Recorder() override { return m_recorder; }
+    MsureDgrmRecord& MeasureRun() override { return m_measurement.RunState(); }
     int AxisSource(int axis) const override;
     bool AxisOn(int axis) const override;
     int TriggerStopSource() const override;
@@ -113,7 +115,6 @@ public:
     void HandleSensorLost() override;
 
     // IRunRecorderHost
-    void AddMeasuredPoint(const std::array<double, 4>& values, double* t) override;
     bool TriggerActive() const override;
     double RunEndTime() const override;
     void StopForRunTime(bool disableStopButton) override;
@@ -212,6 +213,7 @@ private:
     CDocumentationRecord& m_documentation;  // the documentation pane's
     CDocumentationTexts& m_texts;           // the documentation pane's
     CAutoFileNames& m_names;                // the documentation pane's
+    CMeasurementRun& m_measurement;         // the run's record and its curves
     CRunOutputs m_outputs;
     CRunRecorder m_recorder;
     CRunEvaluation m_evaluation;
@@ -220,7 +222,6 @@ private:
     CDlgMeasureDiagram* m_pPane = nullptr;
     CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
-    ChannelCurves m_curves;                  // of the run that started last
     std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;

@@ -223,7 +223,7 @@ void CComPort::ZMCOMConfg_AnalyseReadRawMulti() {
             // The readings are shown together, once every sensor has answered.
             if (COM_AllSensorsAcked() || m_bShowReadingInSwConfig) {
                 m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-                if (m_services.pDisplays) m_services.pDisplays->UpdateDisplays(1);
+                if (m_pSampleSink) m_pSampleSink->OnSingleSample(RawSample{m_sValues.anRaw});
                 m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
                 MAIN_FKTPTR = nullptr;
                 ILinkSoftwareConfigDialog* dialog = m_services.pMeasureSettings

@@ -242,7 +242,7 @@ void CComPort::ZMCOMConfg_AnalyseReadRaw() {
         if (m_iZMCOMConfgFlow == ZM_SINGLE_SHOT) {
             if (m_services.pFrame) {
                 m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-                if (m_services.pDisplays) m_services.pDisplays->UpdateDisplays(1);
+                if (m_pSampleSink) m_pSampleSink->OnSingleSample(RawSample{m_sValues.anRaw});
                 m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             }
             MAIN_FKTPTR = nullptr;
@@ -267,7 +267,7 @@ void CComPort::ZMCOMConfg_AnalyseReadRawInit() {
         case ZM_START_INIT:
             if (m_services.pFrame) {
                 m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-                if (m_nCountActivePorts > 0 && m_services.pDisplays) m_services.pDisplays->UpdateDisplays(2);
+                if (m_nCountActivePorts > 0 && m_pSampleSink) m_pSampleSink->OnSetupReading();
                 m_iZMCOMConfgFlow = ZM_START_INIT;
             }
             ZMCOMConfg_InitializeSensorConfigurationDone();
@@ -276,7 +276,7 @@ void CComPort::ZMCOMConfg_AnalyseReadRawInit() {
         case ZM_LIST_CTRL_CHANGE_READ_RAW:
             if (m_services.pFrame) {
                 m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-                if (m_services.pDisplays) m_services.pDisplays->UpdateDisplays(2);
+                if (m_pSampleSink) m_pSampleSink->OnSetupReading();
                 m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
             }
             break;

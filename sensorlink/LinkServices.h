@@ -68,9 +68,6 @@ public:
 class ILinkDisplays {
 public:
     virtual ~ILinkDisplays() = default;
-    // event: 0 stream values, 1 single raw reading, 2 calibration read-in, 3 redisplay,
-    // 4 minimum/maximum reset, 5 tare change.
-    virtual void UpdateDisplays(int event) = 0;
     // mode 0 resets the four channel display records; mode 1 fills record `sensor` from `record`.
     virtual void UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) = 0;
     // Puts the sensor's software-scaling unit and factor into its channel display records.

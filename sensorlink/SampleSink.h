@@ -4,7 +4,9 @@
 // the one sink registered with it (ISensorLink::COM_SetSampleSink); the sink scales, shows and
 // records them. A batch is the records decoded in one step: the stream's decoding reacts to the
 // run between two records (its end, a control-signal change), so the link hands them on as it
-// goes. UI thread only.
+// goes. The readings outside the stream take the same way: a single reading, and the reading of a
+// sensor's connection or of a change of its settings, after which the displays are shown anew.
+// UI thread only.
 
 #include <array>
 #include <span>
@@ -21,4 +23,8 @@ class ISampleSink {
 public:
     virtual ~ISampleSink() = default;
     virtual void OnSamples(std::span<const RawSample> batch) = 0;
+    // A single reading (with several sensors, once each of them has answered).
+    virtual void OnSingleSample(const RawSample& sample) = 0;
+    // A reading of the sensor's set-up: the displays show their values anew.
+    virtual void OnSetupReading() = 0;
 };

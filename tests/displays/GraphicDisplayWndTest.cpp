@@ -2,6 +2,8 @@
 // window or whole run), the two sliders that move it, and the layout of chart and sliders.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "chart/NiceSliderCtrl.h"
 #include "chart/RangeSlider.h"
 #include "displays/GraphicDisplayWnd.h"
@@ -47,6 +49,29 @@ TEST_F(LiveChart, CreateMakesTenHiddenEmptyCurvesOnce) {
     EXPECT_FALSE(chart.GetShowLegend());
     EXPECT_EQ(wnd.GetVersion(), "1.01");
     EXPECT_EQ(wnd.GetSlider()->GetRangeMax(), 10000);
+}
+
+// A record kept by its owner (the run's) takes the window's points, the chart draws from its arrays,
+// and the points stay with the owner once the window is gone.
+TEST(LiveChartRecord, TheChartDrawsFromTheRecordItIsGivenAndTheOwnerKeepsIt) {
+    auto record = std::make_shared<CDataManager>();
+    {
+        CWnd parent;
+        parent.Create(nullptr, CRect(0, 0, 600, 300), WS_VISIBLE);
+        CGraphicDisplayWnd wnd;
+        wnd.UseRecord(record);
+        wnd.CWnd::Create(&parent, CRect(0, 0, 600, 300), WS_CHILD | WS_VISIBLE, 1209);
+        ASSERT_TRUE(wnd.Create(&parent, 1209, 0));
+        EXPECT_EQ(&wnd.Store(), record.get());
+        wnd.ReallocateMemory(4, 2);
+        // Past the reserved points the array grows: the chart is pointed at the new one.
+        for (int i = 0; i < 10; ++i) wnd.AddPoint(0, i, 2.0 * i);
+        wnd.showCurve(0, true, true, false);
+        EXPECT_EQ(wnd.GetChart()->GetCurve(0).GetPoints(), record->Data(0));
+        EXPECT_EQ(wnd.GetChart()->GetCurve(0).GetCount(), 10);
+    }
+    ASSERT_EQ(record->getCount(0), 10);
+    EXPECT_EQ(record->Data(0)[9].y, 18.0);
 }
 
 // The count is the store's; a cleared curve counts 0, and the chart lets go of its points, which

@@ -68,9 +68,15 @@ public:
         events.push_back(CValueDistribution::EVENT_STREAM);
         if (distribution) distribution->OnSamples(std::span<const RawSample>(&sample, 1));
     }
-    void UpdateDisplays(int event) override {
-        events.push_back(event);
-        if (distribution) distribution->UpdateDisplays(event);
+    void OnSingleSample(const RawSample& sample) override {
+        linktest::CLinkTestServices::OnSingleSample(sample);
+        events.push_back(CValueDistribution::EVENT_SINGLE);
+        if (distribution) distribution->OnSingleSample(sample);
+    }
+    void OnSetupReading() override {
+        linktest::CLinkTestServices::OnSetupReading();
+        events.push_back(CValueDistribution::EVENT_CALIBRATION);
+        if (distribution) distribution->OnSetupReading();
     }
     void InitAveraging(int mode) override {
         linktest::CLinkTestServices::InitAveraging(mode);

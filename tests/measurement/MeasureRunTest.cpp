@@ -7,11 +7,13 @@
 #include <fstream>
 #include <vector>
 
+#include "displays/RunPlot.h"
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
 #include "measurement/DurationOptions.h"
 #include "measurement/MeasureDgrmStruct.h"
 #include "measurement/MeasureRunRecord.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
 #include "tests/support/TestSupport.h"
@@ -78,12 +80,18 @@ TEST(RunButtonSets, TraceListsTriggerBeforeSingleShotAndTheTriggerText) {
     EXPECT_EQ(TriggerButtonTextId(true, false, false), 5372);
 }
 
-// The recorder over a host that keeps what it is asked.
-struct Host : IRunRecorderHost, IRunOutputsHost {
+// The recorder over a host that keeps what it is asked, and a run whose plot it is.
+struct Host : IRunRecorderHost, IRunOutputsHost, IRunPlot {
+    Host() {
+        run.SetPlot(this);
+        // Channel A on Y1 over a time axis: curve 0, one column.
+        run.AssignCurves({true, false, false, false}, {1, 2, 0, 0, 0}, false);
+    }
     // The time of a point is summed period by period, as the diagram form sums it.
-    void AddMeasuredPoint(const std::array<double, 4>& values, double* t) override {
-        points.push_back(values);
-        *t = xIsTime ? x : -1.0;
+    void AddMeasuredPoint(const double* values, bool, const std::uint8_t*, const std::array<int, 4>&,
+                          double* t) override {
+        points.push_back({values[0], values[1], values[2], values[3]});
+        if (xIsTime) *t = x;
         x += step;
     }
     bool TriggerActive() const override { return triggerActive; }
@@ -100,12 +108,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void ShowFinalValues() override { calls.push_back("final"); }
     void EvaluateRun() override { calls.push_back("evaluate"); }
     void OnRunEnded() override { calls.push_back("ended"); }
-    CsvRunInputs RunInputs() const override {
-        CsvRunInputs run;
-        run.columns = {{0, 0, false}};
-        run.curves = {curve, {}, {}, {}};
-        return run;
-    }
+    CsvRunInputs RunInputs() const override { return {}; }
     bool ReconnectPending() const override { return false; }
     void Reconnect() override {}
     void ClearLinkRunFlags() override {}
@@ -134,7 +137,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     std::vector<std::array<double, 4>> points;
     std::vector<bool> stops;
     std::vector<std::string> calls;
-    std::vector<TDataPoint> curve;
+    CMeasurementRun run;
 };
 
 struct RecorderFixture : testing::Test {
@@ -144,7 +147,7 @@ struct RecorderFixture : testing::Test {
     CAutoFileNames names;
     Host host;
     CRunOutputs outputs{record, texts, names, host};
-    CRunRecorder recorder{host, outputs};
+    CRunRecorder recorder{host, outputs, host.run};
 };
 
 TEST_F(RecorderFixture, AnArmedTriggerRecordsNothingBeforeItsStart) {
@@ -173,14 +176,14 @@ TEST_F(RecorderFixture, TheRunTimeStopsARunAndNoLimitNeverDoes) {
     // A trigger run stops once; an X-Y diagram never stops by time.
     Host trigger;
     CRunOutputs triggerOutputs{record, texts, names, trigger};
-    CRunRecorder triggered{trigger, triggerOutputs};
+    CRunRecorder triggered{trigger, triggerOutputs, trigger.run};
     trigger.triggerActive = trigger.triggerStarted = true;
     trigger.endTime = 0.5;
     for (int i = 0; i < 4; ++i) triggered.RecordValues({1, 1, 0, 0});
     EXPECT_EQ(trigger.stops, std::vector<bool>{false});
     Host xy;
     CRunOutputs xyOutputs{record, texts, names, xy};
-    CRunRecorder plotted{xy, xyOutputs};
+    CRunRecorder plotted{xy, xyOutputs, xy.run};
     xy.xIsTime = false;
     xy.endTime = 0.5;
     for (int i = 0; i < 4; ++i) plotted.RecordValues({1, 1, 0, 0});
@@ -195,7 +198,7 @@ TEST_F(RecorderFixture, ARunEndsWithinTheStoreReservedForItsPlan) {
         SCOPED_TRACE(period);
         Host run;
         CRunOutputs runOutputs{record, texts, names, run};
-        CRunRecorder recording{run, runOutputs};
+        CRunRecorder recording{run, runOutputs, run.run};
         constexpr int kPlanned = 10;
         run.step = period;
         run.endTime = kPlanned * period;  // the duration list's: planned points times the period
@@ -240,7 +243,8 @@ TEST_F(RecorderFixture, ALongRunIsWrittenASliceAtATimeAndNoRunStartsMeanwhile) {
     record.m_strMWTargetDirectory = folder.string();
     record.m_strMWPrefix = "TAB";
     record.m_s.sAutoStorageMW.iSelected = 1;
-    for (int i = 0; i < 120'000; ++i) host.curve.push_back({i * 0.001, static_cast<double>(i)});
+    CDataManager& record = *host.run.RecordForChart();
+    for (int i = 0; i < 120'000; ++i) record.addPoint(0, i * 0.001, static_cast<double>(i), nullptr);
     ASSERT_TRUE(recorder.OpenRun());
     recorder.RecordValues({0, 0, 0, 0});
     recorder.FinishRunRecording();

@@ -403,7 +403,7 @@ TEST_F(ConfigWritesE2E, BaudRateTo230400AndBack) {
     // The link still talks to the sensor.
     services.calls.clear();
     host->COM_SingleShotAll(false, -1);
-    EXPECT_TRUE(PumpUntil([&] { return services.Called("UpdateDisplays(1)"); }, kLongWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return services.Called("OnSingleSample"); }, kLongWaitMs));
 }
 
 TEST_F(ConfigWritesE2E, LowPassFilterGoesToTheSensorAndItRestarts) {

@@ -104,7 +104,7 @@ TEST_F(LinkE2E, ASingleReadingReachesTheDisplays) {
     services.calls.clear();
     host->COM_SingleShotAll(false, -1);
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
-    ASSERT_TRUE(PumpUntil([&] { return services.Called("UpdateDisplays(1)"); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnSingleSample"); }, kLongWaitMs));
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_EQ(services.statesAtUpdate.back(), ZM_START_MEASURE_SOSM);
     // The converter words are offset binary around 32768; the reading of a turning shaft is not 0.
@@ -209,7 +209,7 @@ TEST_F(LinkE2E, PolledMeasuringTicksOnTheUiThread) {
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_SINGLE_SHOT);
     EXPECT_TRUE(services.runState.bRunning);
     EXPECT_TRUE(services.mmTimer.IsRunning());
-    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("UpdateDisplays(1)") >= 4; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("OnSingleSample") >= 4; }, kLongWaitMs));
     EXPECT_TRUE(ticksOnUiThread);
     EXPECT_GE(services.ticks, 3);
     EXPECT_TRUE(host->COM_StopMeasure());

@@ -167,8 +167,11 @@ public:
     virtual void OnSample(const RawSample& sample) {
         samples.push_back({sample.anRaw[0], sample.anRaw[1], m_link ? In(*m_link).m_nDisplayCountdown : 0});
     }
-    void UpdateDisplays(int event) override {
-        calls.push_back("UpdateDisplays(" + std::to_string(event) + ")");
+    // The readings outside the stream: a single reading, and the set-up's reading.
+    void OnSingleSample(const RawSample&) override { Reading("OnSingleSample"); }
+    void OnSetupReading() override { Reading("OnSetupReading"); }
+    void Reading(const std::string& call) {
+        calls.push_back(call);
         if (m_link) statesAtUpdate.push_back(m_link->COM_GetZMCOMConfgFlow());
     }
     void UpdateChannelTables(int sensor, int mode, const SENSORRECORD*) override {

@@ -144,11 +144,11 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
 TEST_F(MultiSensorLink, SingleReadingAndControlSignalForAllSensors) {
     host->COM_SingleShotAll(false, -1);
     ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 3000));
-    EXPECT_EQ(services.CountOf("UpdateDisplays(1)"), 1);
+    EXPECT_EQ(services.CountOf("OnSingleSample"), 1);
     for (int slot = 0; slot < kSensors; ++slot) EXPECT_EQ(sim.Port(ports[slot]).ReceivedFrames().size(), 1u);
 
     ASSERT_TRUE(host->COM_SetControlOn());
-    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("UpdateDisplays(1)") == 2; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("OnSingleSample") == 2; }, 3000));
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(services.controlReported);
     for (int channel = 0; channel < kSensors; ++channel)

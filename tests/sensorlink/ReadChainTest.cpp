@@ -95,7 +95,7 @@ TEST_F(ReadChainTest, StatusEightBlocksAndOneReadingFillTheRecordAndEndTheInitia
     EXPECT_EQ(In(host).m_nCountActivePorts, 1);
     EXPECT_TRUE(services.sensorInitialised);
     EXPECT_TRUE(In(host).m_bConfigDone);
-    for (const char* call : {"UpdateDisplays(2)", "SetRefreshOnShow", "OnSensorConnected(0)",
+    for (const char* call : {"OnSetupReading", "SetRefreshOnShow", "OnSensorConnected(0)",
                              "EndSearchProgress", "EndProgress", "ClearBaudChangeFlag"})
         EXPECT_TRUE(services.Called(call)) << call;
     EXPECT_EQ(services.statesAtUpdate.back(), ZM_START_MEASURE_SOSM);
@@ -117,7 +117,7 @@ TEST_F(ReadChainTest, ARefusedSoftwareConfigurationIsSkipped) {
     profile.hasSoftwareConfig = false;
     host.COM_StartInit();
     AnswerChain();
-    EXPECT_FALSE(services.Called("UpdateDisplays(2)")) << "no port counted active yet";
+    EXPECT_FALSE(services.Called("OnSetupReading")) << "no port counted active yet";
     EXPECT_EQ(host.GetLastCommand(), 'A');
     EXPECT_EQ(In(host).m_aSensor[0], linktest::ExpectedRecord(profile));
     EXPECT_FALSE(In(host).m_aSensor[0].sStatorSoftwareConfig.bBlockRead);
@@ -221,7 +221,7 @@ TEST_F(ReadChainTest, SingleReadings) {
     EXPECT_EQ(In(host).m_sValues.anRaw[1], -32768);
     EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_EQ(services.statesAtUpdate, std::vector<int>{ZM_START_MEASURE_SOSM});
-    EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
+    EXPECT_TRUE(services.Called("OnSingleSample"));
     EXPECT_TRUE(services.Called("ShowReadValue(-2,-32768)"));
     EXPECT_FALSE(In(host).m_bShowReadingInSwConfig);
 

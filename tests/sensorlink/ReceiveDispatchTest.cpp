@@ -469,7 +469,7 @@ TEST_F(ReceiveTest, ALateAcknowledgementDoesNotHideTheReadingsOfAPolledRun) {
     const Bytes reading = wire::Stuff(wire::BuildFrame('A', 0xFF, 1, Bytes{0x80, 0, 0x80, 0, 0, 5, 0, 7, 0}));
     Expect(ZM_SINGLE_SHOT, 'A');
     Feed(kAck + reading);
-    EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
+    EXPECT_TRUE(services.Called("OnSingleSample"));
     EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
     EXPECT_EQ(In(host).m_sValues.anRaw[0], 5);
@@ -480,7 +480,7 @@ TEST_F(ReceiveTest, ALateAcknowledgementDoesNotHideTheReadingsOfAPolledRun) {
     EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
     EXPECT_EQ(host.GetLastCommand(), 'A') << "still waiting for the reading";
     Feed(reading);
-    EXPECT_TRUE(services.Called("UpdateDisplays(1)"));
+    EXPECT_TRUE(services.Called("OnSingleSample"));
 }
 
 TEST_F(ReceiveTest, AcknowledgementOfTheControlSignal) {
