@@ -441,8 +441,16 @@ CMovingAverage* CMainFrame::CalibrationRing(int ring) {
 void CMainFrame::WriteSensorLog(int sensor, const std::string& title, const std::string& body) {
     if (sensor < 0 || sensor >= ISensorLink::SENSORS) return;
     const auto optional = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional(s); };
-    m_SensorLog.WriteSensorLog(m_link.Sensor(sensor), m_link, optional(title), optional(body),
-                               SensorLogPanes{});
+    // The dump ends with what the user had ticked and shown, which a service engineer compares with
+    // the blocks read.
+    SensorLogPanes panes;
+    if (const ILinkMeasureSettings* settings = m_link.COM_GetServices().pMeasureSettings) {
+        panes.bCheckChannelA = settings->IsChannelActive(0);
+        panes.bCheckChannelB = settings->IsChannelActive(1);
+    }
+    panes.bDisplayAVisible = ViewBar(0).IsWindowVisible() != FALSE;
+    panes.bDisplayBVisible = ViewBar(1).IsWindowVisible() != FALSE;
+    m_SensorLog.WriteSensorLog(m_link.Sensor(sensor), m_link, optional(title), optional(body), panes);
 }
 
 void CMainFrame::PostAppExit() {

@@ -52,6 +52,7 @@ void CMainFrame::LoadSettings() {
     SetLanguage(s.language);
     m_SensorLog.SetSwitch(s.writeLogFile);
     m_SensorLog.SetVersionUnchanged(m_bVersionMatch);
+    m_SensorLog.SetSystemInformation(SystemInfoText());
     m_nPaneId = s.paneId;
     m_sTreeStates = s.tree;
     m_link.COM_SetSavedPorts(s.storedPorts);

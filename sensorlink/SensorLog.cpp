@@ -150,7 +150,8 @@ bool CSensorLog::WriteSensorLog(const SENSORRECORD& sensor, const CTalvik_Send& 
                                 const std::optional<std::string>& title,
                                 const std::optional<std::string>& body, const SensorLogPanes& panes) {
     if (!IsOn()) return false;
-    const std::uint32_t serial = sensor.sStatorHeader.nSerialNumber;
+    if (sensor.sStatorHeader.nSerialNumber != 0) m_nLastSerialNumber = sensor.sStatorHeader.nSerialNumber;
+    const std::uint32_t serial = m_nLastSerialNumber;
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
     if (ec) return false;

@@ -55,7 +55,8 @@ public:
     // Tests fix the time of the header line.
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
-    // Writes one entry into the sensor's file. Without a title the header reads "Sensor Verbunden";
+    // Writes one entry into the sensor's file (a sensor without a serial number into the file of the
+    // last one seen, or of serial number 1 before any). Without a title the header reads "Sensor Verbunden";
     // without a body the block dump of protocol follows. False when the log is off or the entry
     // could not be written.
     bool WriteSensorLog(const SENSORRECORD& sensor, const CTalvik_Send& protocol,
@@ -63,7 +64,7 @@ public:
                         const SensorLogPanes& panes);
 
     static std::filesystem::path Folder();
-    // The file of a serial number; a sensor without one (0) has a file of its own.
+    // The file of a serial number.
     static std::filesystem::path FilePath(std::uint32_t serialNumber);
 
     // The parts of an entry.
@@ -81,6 +82,9 @@ private:
     bool m_bEndBannerPending = false;
     bool m_bVersionUnchanged = true;
     bool m_bSystemTextPending = true;
+    // A record without a serial number (already cleared when a sensor is detached) writes into the
+    // file of the last sensor that had one, so its detach entry stands beside its connect entry.
+    std::uint32_t m_nLastSerialNumber = 1;
     std::string m_strSystemInformation;
     std::function<std::time_t()> m_clock;
 };

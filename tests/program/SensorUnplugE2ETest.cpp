@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameIds.h"
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/SensorLog.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -287,6 +289,45 @@ TEST_F(SensorUnplugE2E, AStartRefusedForWantOfTheSensorKeepsTheLastRun) {
     ASSERT_TRUE(Run().Outputs().IsManualExportPending());
     Run().AbortExportTicker();
     EXPECT_EQ(ValueRows(ReadFile(saved)), points);
+}
+
+// With the service log on, the sensor's own file tells its story: it opens with the machine's report,
+// then the connect and the unplug, each with the blocks read and what the user had ticked and shown.
+TEST_F(SensorUnplugE2E, TheSensorLogHoldsTheConnectAndTheUnplugInTheSensorsOwnFile) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    // Ctrl+Shift+L, before the search has found the sensor.
+    ASSERT_FALSE(Connected());
+    Frame().SendMessage(WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG);
+    ASSERT_TRUE(Frame().IsSensorLogOn());
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().ShowPane(Pane::PANE_ID);
+        return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+    const std::uint32_t serial = Frame().Link().Sensor(0).sStatorHeader.nSerialNumber;
+    ASSERT_NE(serial, 0u);
+    sim.Port(0).Unplug();
+    const std::string disconnected = Text(5271);
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetStatusText() == disconnected; }, kLongWaitMs));
+
+    const std::string log = ReadFile(CSensorLog::FilePath(serial));
+    const std::size_t report = log.find("\t\tSystem Informationen\n");
+    ASSERT_NE(report, std::string::npos);
+    EXPECT_LT(report, log.find("Anwendung wurde gestartet"));
+    const std::string number = "Stator Serien Nr.: " + std::to_string(serial) + "   ";
+    const std::size_t connected = log.find(number + "\"Sensor Verbunden\"");
+    const std::size_t detached = log.find(number + "\"Sensor getrennt\"");
+    ASSERT_NE(connected, std::string::npos);
+    ASSERT_NE(detached, std::string::npos);
+    EXPECT_LT(connected, detached);
+    EXPECT_FALSE(std::filesystem::exists(CSensorLog::FilePath(0)));
+    // Both channels are ticked and their displays shown on the measuring pane.
+    const std::string tail = log.substr(detached);
+    EXPECT_NE(tail.find("Checkbox:\n---------\n\t\tKanal A: X\n\t\tKanal B: X\n"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("Messanzeige:\n---------\n\t\tKanal A: X\n\t\tKanal B: X\n"), std::string::npos)
+        << tail;
 }
 
 }  // namespace

@@ -174,14 +174,18 @@ TEST_F(SensorLogFixture, FileLargerThanOneMebibyteStartsAnew) {
         CSensorLog::MAX_FILE_SIZE + 2 + CSensorLog::HeaderLine(32, "Sensor Verbunden", kNow).size() + 5);
 }
 
-// A sensor without serial number never writes into another sensor's file.
-TEST_F(SensorLogFixture, SensorWithoutSerialNumberHasItsOwnFile) {
+// A record without serial number (the detached sensor's, already cleared) writes into the file of
+// the last sensor seen, and before any into the file of serial number 1.
+TEST_F(SensorLogFixture, SensorWithoutSerialNumberWritesIntoTheLastSensorsFile) {
+    const fs::path dir = plat::AppDataDir() / "Sensors";
+    ASSERT_TRUE(Write(0, std::string("Sensor getrennt"), std::string("first\n")));
+    EXPECT_NE(ReadFile(dir / "1.txt").find("Stator Serien Nr.: 1   \"Sensor getrennt\"\n"),
+              std::string::npos);
     ASSERT_TRUE(Write(41));
     ASSERT_TRUE(Write(0, std::string("3 Zeichen in Empfangskette"), std::string("ZM steht auf: \t...\n")));
-    const fs::path dir = plat::AppDataDir() / "Sensors";
-    EXPECT_EQ(ReadFile(dir / "41.txt").find("Empfangskette"), std::string::npos);
-    const std::string none = ReadFile(dir / "0.txt");
-    EXPECT_NE(none.find("Stator Serien Nr.: 0   \"3 Zeichen in Empfangskette\"\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "41.txt").find("Stator Serien Nr.: 41   \"3 Zeichen in Empfangskette\"\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "0.txt"));
 }
 
 TEST_F(SensorLogFixture, LogOffWritesNothing) {
