@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -386,6 +388,10 @@ int ColourDistance(QRgb a, QRgb b) {
 }  // namespace
 
 std::vector<Fault> AuditWindow(const QWidget* window) {
+    // A text set a moment ago (the status bar's clock turning a minute, say) has asked for a new
+    // layout that the event loop has not run yet; nothing is painted before it runs, so the
+    // window is judged as it will be shown, not in that passing state.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<Fault> out;
     if (window) Walk(window, out);
     return out;
