@@ -158,6 +158,8 @@ public:
     // --- Ethernet interface rows: the Config button over the selected row's port
     // The port list was clicked on a row (-1: off the rows).
     void OnListClick(int row);
+    // A column's edge dragged: the Config button follows its cell.
+    void OnHeaderBeginTrack();
     // Shows the Config button over column 0 of the selected row when it is an Ethernet interface
     // row (its focus follows on page timer 4), hides it otherwise.
     void PlaceConfigButton();

@@ -416,6 +416,8 @@ LRESULT CDlgSensorConnection::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             OnListDblClick(nm->iItem, nm->iSubItem);
         else if (nm->hdr.code == LVN_COLUMNCLICK)
             OnColumnClick(nm->iSubItem);
+        else if (nm->hdr.code == HDN_BEGINTRACK)
+            OnHeaderBeginTrack();
         return 0;
     }
     const int row = static_cast<int>(wParam);

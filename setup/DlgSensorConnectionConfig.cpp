@@ -33,6 +33,16 @@ void CDlgSensorConnection::OnListClick(int row) {
     SetTimer(TIMER_PLACE_CONFIG, 100);
 }
 
+void CDlgSensorConnection::OnHeaderBeginTrack() {
+    const int row = m_nSelectedRow;
+    if (row < 0 || row >= m_list.GetItemCount() ||
+        !IsEthernetInterfaceRow(m_list.GetItemText(row, COL_INTERFACE)))
+        return;
+    m_frame.Link().COM_SetEthernetPort(true);
+    PlaceConfigButton();
+    SetTimer(TIMER_PLACE_CONFIG, 200);
+}
+
 void CDlgSensorConnection::PlaceConfigButton() {
     if (m_configButtonSize.cx == 0)
         m_configButtonSize = CSize(kConfigWidth, static_cast<int>(kConfigHeight * 0.95));

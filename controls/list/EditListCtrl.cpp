@@ -668,8 +668,49 @@ void CEditListCtrl::SendToParent(UINT message, int row, int column) {
     SendNotify(message, static_cast<WPARAM>(row), static_cast<LPARAM>(column));
 }
 
+int CEditListCtrl::HitDivider(CPoint point) const {
+    constexpr int kGrip = 4;
+    if (point.y < 0 || point.y >= kHeaderHeight) return -1;
+    int hit = -1;
+    int x = -m_nLeft;
+    // With columns of no width the edges lie on one another: the last of them is dragged, so a
+    // hidden column can be pulled open again.
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        x += m_columns[static_cast<std::size_t>(c)].width;
+        if (point.x >= x - kGrip && point.x <= x + kGrip) hit = c;
+    }
+    return hit;
+}
+
+void CEditListCtrl::OnMouseMove(UINT, CPoint point) {
+    if (m_nTrackColumn < 0) {
+        SetCursor(HitDivider(point) >= 0 ? IDC_SIZEWE : IDC_ARROW);
+        return;
+    }
+    auto& column = m_columns[static_cast<std::size_t>(m_nTrackColumn)];
+    const int width = std::max(0, m_nTrackStartWidth + point.x - m_nTrackStartX);
+    if (width == column.width) return;
+    column.width = width;
+    UpdateScrollBar();
+    Invalidate(FALSE);
+}
+
+void CEditListCtrl::OnLButtonUp(UINT, CPoint) {
+    if (m_nTrackColumn < 0) return;
+    m_nTrackColumn = -1;
+    ReleaseCapture();
+}
+
 void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
     SetFocus();
+    if (const int divider = HitDivider(point); divider >= 0) {
+        m_nTrackColumn = divider;
+        m_nTrackStartX = point.x;
+        m_nTrackStartWidth = m_columns[static_cast<std::size_t>(divider)].width;
+        SetCapture();
+        NotifyParent(HDN_BEGINTRACK, -1, divider);
+        return;
+    }
     if (point.y < kHeaderHeight) {
         int x = -m_nLeft;
         for (int c = 0; c < GetColumnCount(); ++c) {

@@ -147,6 +147,8 @@ protected:
     void OnPaint(CDC& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
@@ -165,6 +167,8 @@ protected:
     EditListCell* Cell(int row, int column);
     int HitRow(CPoint point) const;
     int HitColumn(int row, CPoint point) const;
+    // The column whose right edge in the header lies under the point, or -1.
+    int HitDivider(CPoint point) const;
     void EnsureVisible(int row);
     int VisibleRows() const;
     // Shows the vertical scroll bar while there are more rows than fit and the horizontal one while
@@ -197,6 +201,11 @@ protected:
     int m_nRowHeight = 20;
     int m_nTop = 0;
     int m_nLeft = 0;
+    // A column's width being dragged in the header: the column (-1: none), where the drag began
+    // and the width then.
+    int m_nTrackColumn = -1;
+    int m_nTrackStartX = 0;
+    int m_nTrackStartWidth = 0;
     std::string m_sInitialText;
     std::unique_ptr<CEditListEdit> m_pEdit;
     int m_nEditRow = -1, m_nEditCol = -1;

@@ -24,6 +24,8 @@ struct NMLISTVIEW {
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+// A list's header: the user has begun to drag a column's right edge (iSubItem is the column).
+constexpr UINT HDN_BEGINTRACK = static_cast<UINT>(-306);
 
 // Scroll codes of WM_VSCROLL and WM_HSCROLL (low word of wParam; the high word carries the position).
 constexpr UINT SB_LINEUP = 0;

@@ -34,7 +34,9 @@ struct Parent : CWnd {
         if (message == WM_COMMAND) log.push_back("cbn " + std::to_string(wParam >> 16));
         if (message == WM_NOTIFY) {
             const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            notes.push_back(std::string(nm->hdr.code == NM_CLICK ? "click " : "column ") +
+            notes.push_back(std::string(nm->hdr.code == NM_CLICK         ? "click "
+                                        : nm->hdr.code == HDN_BEGINTRACK ? "track "
+                                                                         : "column ") +
                             std::to_string(nm->iItem) + "," + std::to_string(nm->iSubItem));
         }
         return CWnd::WindowProc(message, wParam, lParam);
@@ -109,6 +111,33 @@ TEST_F(ListFixture, CheckBoxClicksNotifyAndDriveTheHeaderBox) {
     Press(list.GetWidget(), QPoint(20, 10));
     Press(list.GetWidget(), QPoint(20, 10), QEvent::MouseButtonDblClick);
     EXPECT_EQ(list.GetHeaderCheckState(0), 2);
+}
+
+TEST_F(ListFixture, DraggingAColumnsEdgeInTheHeaderResizesItAndTellsTheParent) {
+    QWidget* w = list.GetWidget();
+    const int use = list.GetColumnWidth(0);
+    const int port = list.GetColumnWidth(1);
+    const int edge = use + port;  // right edge of the port column
+    const int y = CEditListCtrl::kHeaderHeight / 2;
+    auto mouse = [&](QEvent::Type type, int x) {
+        const QPoint p(x, y);
+        QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    mouse(QEvent::MouseButtonPress, edge + 2);
+    EXPECT_EQ(parent.notes, (std::vector<std::string>{"track -1,1"}));  // no column click
+    mouse(QEvent::MouseMove, edge + 42);
+    mouse(QEvent::MouseButtonRelease, edge + 42);
+    EXPECT_EQ(list.GetColumnWidth(1), port + 40);
+    // Once let go, moving the mouse changes nothing; a drag to the left stops at no width.
+    mouse(QEvent::MouseMove, edge + 80);
+    EXPECT_EQ(list.GetColumnWidth(1), port + 40);
+    mouse(QEvent::MouseButtonPress, edge + 40);
+    mouse(QEvent::MouseMove, -500);
+    mouse(QEvent::MouseButtonRelease, -500);
+    EXPECT_EQ(list.GetColumnWidth(1), 0);
+    EXPECT_EQ(list.GetColumnWidth(0), use);
 }
 
 TEST_F(ListFixture, DisabledRowsTakeNoClickAndKeysSkipThem) {

@@ -56,14 +56,15 @@ protected:
     void ClickRow(int row) {
         CRect cell;
         ASSERT_TRUE(Page().List().GetCellRect(row, 1, cell));
-        QWidget* w = Page().List().GetWidget();
         const QPoint p(cell.CenterPoint().x, cell.CenterPoint().y);
-        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
+        Mouse(QEvent::MouseButtonPress, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+    }
+    void Mouse(QEvent::Type type, QPoint p) {
+        QWidget* w = Page().List().GetWidget();
+        QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
     }
     int RecordedPoints() {
         CAFormDiagram* diagram = program.Displays().DiagramForm();
@@ -107,6 +108,23 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     }));
     ClickRow(row);
     ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, 5000));
+
+    // The interface column's right edge dragged 60 pixels wider in the header: the button follows
+    // the end of its cell.
+    {
+        CRect cell;
+        ASSERT_TRUE(Page().List().GetCellRect(row, CDlgSensorConnection::COL_INTERFACE, cell));
+        const int before = Page().ConfigButton().GetWidget()->x();
+        const int y = CEditListCtrl::kHeaderHeight / 2;
+        Mouse(QEvent::MouseButtonPress, QPoint(cell.right, y));
+        Mouse(QEvent::MouseMove, QPoint(cell.right + 60, y));
+        Mouse(QEvent::MouseButtonRelease, QPoint(cell.right + 60, y));
+        CRect widened;
+        ASSERT_TRUE(Page().List().GetCellRect(row, CDlgSensorConnection::COL_INTERFACE, widened));
+        EXPECT_EQ(widened.right, cell.right + 60);
+        ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().GetWidget()->x() == before + 60; }, 5000))
+            << Page().ConfigButton().GetWidget()->x() << " after " << before;
+    }
 
     // The dialog as the user works it: the search finds the module's address, the default set-up
     // and the reboot wait run while the window goes on.
