@@ -45,6 +45,8 @@
 #include "bench/BenchSupport.h"
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
@@ -54,6 +56,7 @@
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -440,6 +443,12 @@ void BM_ProgramStream(benchmark::State& state) {
         // records, and 230400 baud carry at most 4608 of those a second: the program offers it
         // 2500 records a second at most, which is again 5000 values.
         frame.SetMeasureRateIndex(kRateIndex5000);
+        // The list of the settings pane does not offer this rate for an interface's sensors, so it
+        // is set here as that pane sets a chosen rate: with the measuring period that belongs to
+        // it, which the duration list and the size of the run's store follow.
+        if (CDlgMeasureAdjust* settings =
+                composition.SettingsPane() ? composition.SettingsPane()->Pane() : nullptr)
+            settings->Settings().dMeasurePeriod = CDlgMeasureAdjustRules::PeriodOfRate(kRateIndex5000);
         // The run is started from the measuring pane's Start button, for the longest duration the
         // pane offers.
         CDlgMeasureDiagram* pane = composition.Run() ? composition.Run()->Pane() : nullptr;
