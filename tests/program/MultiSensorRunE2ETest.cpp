@@ -46,6 +46,12 @@ class MultiSensorRunE2E : public testing::Test {
 protected:
     using Pane = CDlgMeasureDiagram;
     static constexpr int kSensors = 4;
+    // Every sensor of the interface is in use and the link rests, with no reactivation pending.
+    static bool InterfaceSetUp(CMainFrame& frame) {
+        return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == kSensors &&
+               frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+    }
 
     // The program finds the interface at start; shown, the measuring pane sets the slaves up and
     // offers Start once they have acknowledged.
@@ -56,14 +62,7 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         m_bStarted = true;
         CMainFrame& frame = Frame();
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == kSensors &&
-                       frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                       !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-            },
-            kLongWaitMs))
-            << Describe();
+        ASSERT_TRUE(PumpUntil([&] { return InterfaceSetUp(frame); }, kLongWaitMs)) << Describe();
         ASSERT_NE(composition.Run()->Pane(), nullptr);
         ASSERT_TRUE(PumpUntil(
             [&] {
@@ -436,14 +435,7 @@ TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
     programtest::ProgramRun second;
     ASSERT_TRUE(second.Start());
     CMainFrame& frame = second.Frame();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !frame.IsSetUpPending() && In(frame).m_nSensorsInUse == kSensors &&
-                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-        },
-        kLongWaitMs))
-        << second.Describe();
+    ASSERT_TRUE(PumpUntil([&] { return InterfaceSetUp(frame); }, kLongWaitMs)) << second.Describe();
     EXPECT_EQ(frame.GetCurrentPaneId(), Pane::PANE_ID);
     EXPECT_TRUE(runStreams(frame, second.composition)) << second.Describe();
 }
