@@ -64,6 +64,7 @@
 namespace {
 
 constexpr int kRateIndex5000 = 0;  // 5000 records a second
+constexpr int kRateIndex2500 = 1;  // 2500 records a second
 constexpr int kBaud = 230400;
 constexpr int kConnectWaitMs = 60000;
 
@@ -441,14 +442,17 @@ void BM_ProgramStream(benchmark::State& state) {
         // 5000 values a second from each sensor. A sensor of the interface sends channel A only,
         // 5000 three-byte records a second. A single sensor sends both channels in five-byte
         // records, and 230400 baud carry at most 4608 of those a second: the program offers it
-        // 2500 records a second at most, which is again 5000 values.
-        frame.SetMeasureRateIndex(kRateIndex5000);
+        // 2500 records a second at most, which is again 5000 values. Each gets the fastest rate the
+        // program offers it, with the measuring period of that rate, so the run lasts what its
+        // duration says.
+        const int rateIndex = sensors == 1 ? kRateIndex2500 : kRateIndex5000;
+        frame.SetMeasureRateIndex(rateIndex);
         // The list of the settings pane does not offer this rate for an interface's sensors, so it
         // is set here as that pane sets a chosen rate: with the measuring period that belongs to
         // it, which the duration list and the size of the run's store follow.
         if (CDlgMeasureAdjust* settings =
                 composition.SettingsPane() ? composition.SettingsPane()->Pane() : nullptr)
-            settings->Settings().dMeasurePeriod = CDlgMeasureAdjustRules::PeriodOfRate(kRateIndex5000);
+            settings->Settings().dMeasurePeriod = CDlgMeasureAdjustRules::PeriodOfRate(rateIndex);
         // The run is started from the measuring pane's Start button, for the longest duration the
         // pane offers.
         CDlgMeasureDiagram* pane = composition.Run() ? composition.Run()->Pane() : nullptr;
@@ -474,19 +478,22 @@ void BM_ProgramStream(benchmark::State& state) {
         }
 
         // The run's duration: the shortest in the list that lasts the benchmark's seconds, so the
-        // run ends by itself as a user's does (the list runs from the longest duration down).
-        const double period =
-            pane->Durations().MaxPoints() > 0 && pane->Durations().MaxDuration() > 0
-                ? pane->Durations().MaxDuration() / static_cast<double>(pane->Durations().MaxPoints())
-                : 0.0;
-        const auto& options = pane->Durations().Options();
-        int choice = 0;
-        for (int i = 0; i < static_cast<int>(options.size()); ++i)
-            if (options[static_cast<std::size_t>(i)].nPoints * period >= seconds) choice = i;
-        pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, choice);
-        const double runSeconds = pane->Durations().MaxDuration();
-        const bool endsByItself = runSeconds <= seconds + 0.5;
-        const int stopAfterMs = endsByItself ? static_cast<int>(runSeconds * 1000) : seconds * 1000;
+        // run ends by itself as a user's does (the list runs from the longest duration down). The
+        // acknowledgement of the rate's settings write fills the list anew, back on its first entry,
+        // so it is chosen again before each press of Start, as a user would.
+        const auto chooseDuration = [&] {
+            const double period =
+                pane->Durations().MaxPoints() > 0 && pane->Durations().MaxDuration() > 0
+                    ? pane->Durations().MaxDuration() / static_cast<double>(pane->Durations().MaxPoints())
+                    : 0.0;
+            const auto& options = pane->Durations().Options();
+            int choice = 0;
+            for (int i = 0; i < static_cast<int>(options.size()); ++i)
+                if (options[static_cast<std::size_t>(i)].nPoints * period >= seconds) choice = i;
+            if (pane->Durations().Selected() != choice)
+                pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, choice);
+        };
+        chooseDuration();
 
         CProgramDisplays& displays = *composition.Displays();
         PaintTimer paints;
@@ -508,6 +515,7 @@ void BM_ProgramStream(benchmark::State& state) {
                     lampClicked.restart();
                 }
                 if (!frame.IsBusy() && pane->IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START)) {
+                    chooseDuration();
                     pane->ClickDlgItem(CDlgMeasureDiagram::IDC_START);
                     startsRefused += pane->Run().run.bRunning ? 0 : 1;
                     if (!pane->Run().run.bRunning) plat::ProcessEvents(20);
@@ -526,6 +534,9 @@ void BM_ProgramStream(benchmark::State& state) {
             app.ExitInstance();
             return;
         }
+        const double runSeconds = pane->Durations().MaxDuration();
+        const bool endsByItself = runSeconds <= seconds + 0.5;
+        const int stopAfterMs = endsByItself ? static_cast<int>(runSeconds * 1000) : seconds * 1000;
         double loadAverage[3] = {};
         getloadavg(loadAverage, 3);
         paints.Clear();
