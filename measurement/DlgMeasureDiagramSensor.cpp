@@ -180,6 +180,7 @@ void CDlgMeasureDiagram::OnSensorConnected(int code) {
         AfxMessageBox(text, MB_OK);
     } else {
         ShowConnectedSensor();
+        LogConnectedSensor(code);
     }
     const CLinkServices& services = m_frame.Link().COM_GetServices();
     if (!m_frame.Link().COM_IsControlOn() && services.pCalibrationPane)
@@ -213,11 +214,25 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
     UpdateLanguage();
     m_iLanguagePending = 0;
     FillDurationOptions();
-    m_frame.WriteSensorLog(0, "", "");
+}
+
+// The service log has each sensor once from its connect on: an interface's first sensor is shown
+// when its description is read and again when the interface takes its ports, and the end of the
+// serial-number write shows them all anew, but none of that connects a sensor.
+void CDlgMeasureDiagram::LogConnectedSensor(int code) {
+    if (code == kCurrentSensorSource) return;
+    const int index = std::clamp(m_frame.Link().CurrentSensorIndex(), 0, 3);
+    const std::uint32_t serial =
+        m_frame.Link().Sensor(static_cast<std::size_t>(index)).sStatorHeader.nSerialNumber;
+    std::optional<std::uint32_t>& logged = m_loggedSerial[static_cast<std::size_t>(index)];
+    if (logged == serial) return;
+    logged = serial;
+    m_frame.WriteSensorLog(index, "", "");
 }
 
 void CDlgMeasureDiagram::OnSensorDetached() {
     m_bSensorConnected = false;
+    m_loggedSerial = {};
     m_host.SetUncertaintyAvailable(false, false);
     m_frame.Link().COM_ResetSensorRecords();
     m_frame.Link().COM_ResetMeasureValues();
