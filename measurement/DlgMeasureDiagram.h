@@ -329,6 +329,8 @@ private:
     void OnWatchdog();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);
+    CSize ViewNeed() const;
+    void UpdateViewNeed();
     void RelayoutDurationRow();
     void EnableButton(UINT id, std::uint8_t flag, bool startButton);
     // Tells the link the gaps the simulation controls ask for.

@@ -71,6 +71,7 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
         SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDurationLimit));
         RelayoutDurationRow();
     }
+    UpdateViewNeed();
     return found;
 }
 
@@ -249,6 +250,7 @@ void CDlgMeasureDiagram::OnSensorDetached() {
         for (int n = 0; n < std::max(1, m_frame.Link().CountActivePorts()); ++n)
             services.pDisplays->UpdateChannelTables(n, 0, nullptr);
     UpdateSensorInfoTexts(-1);
+    UpdateViewNeed();
     if (services.pMeasureSettings) services.pMeasureSettings->RefreshAfterSensorChange(LanguageOffset());
     m_frame.WriteSensorLog(0, "Sensor getrennt", "");
 }
@@ -398,6 +400,7 @@ void CDlgMeasureDiagram::UpdateSensorChecks() {
         EnableDlgItem(id, on);
         CheckDlgButton(id, on ? 1 : 0);
     }
+    UpdateViewNeed();
 }
 
 void CDlgMeasureDiagram::OnChkSensor(int sensor) {
@@ -438,6 +441,38 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     const int labelRight = pointsRight - points - 2;
     const int label = std::max(100, plat::GetDlgItemNeed(*this, IDC_POINTS_LABEL).cx);
     plat::MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(labelRight - label, y - 24, labelRight, y - 9));
+    UpdateViewNeed();
+}
+
+// The least view the pane shows whole in: the run's controls and the sensor lines as their texts
+// read now, inside the frame, and the duration row below them. Where the main window leaves the
+// view less, it scrolls rather than cut them off.
+CSize CDlgMeasureDiagram::ViewNeed() const {
+    static constexpr UINT kPlacedHere[] = {IDC_GROUP,        IDC_DURATION_GROUP, IDC_PROGRESS,
+                                           IDC_DURATION,     IDC_TRIGGER_LIMIT,  IDC_MAX_POINTS,
+                                           IDC_POINTS_LABEL, IDC_DEFAULT};
+    int right = 0;
+    int bottom = 0;
+    for (const DlgControl& c : Layout()) {
+        if (std::ranges::find(kPlacedHere, c.id) != std::end(kPlacedHere) ||
+            !plat::IsDlgItemShown(*this, c.id))
+            continue;
+        const CRect r = DluToPixels(c.x, c.y, c.cx, c.cy);
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
+    }
+    // The frame ends 9 px inside the view and keeps the controls' left margin on its right too.
+    // The duration row's texts stand 80 px above the view's bottom; a docked diagram bar keeps the
+    // row at 320 px at the least, which the frame's bottom then has to reach.
+    const int width = std::max(344, right + 24);
+    const int rowClear = bottom + 84;
+    if (m_frame.DiagramBar().IsFloatingBar()) return {width, std::max(357, rowClear)};
+    return {width,
+            bottom + 28 <= kDockedRowTop ? kDockedRowTop + 46 : std::max(kDockedRowTop + 46, rowClear)};
+}
+
+void CDlgMeasureDiagram::UpdateViewNeed() {
+    if (IsCreated() && IsWindowVisible()) m_frame.SetClientMinimumSize(ViewNeed());
 }
 
 // The row again for the client area as it is, after the list's items changed.
