@@ -189,6 +189,19 @@ protected:
         AuditAll("pane 138 after a run");
     }
 
+    // A multi-sensor interface's four sensors, connected and set up.
+    void StartFourSensors() {
+        sim.AddMultiSensorInterface(4);
+        Start();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() &&
+                       !Frame().IsBusy() && Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+            },
+            kLongWaitMs))
+            << program.Describe();
+    }
+
     std::string m_user;
     std::string m_step;
     std::vector<layoutaudit::Fault> m_faults;
@@ -333,15 +346,7 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 // The sensor information page with the four sensors of a multi-sensor interface: its lists and
 // serial-number fields in each language.
 TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
-    sim.AddMultiSensorInterface(4);
-    Start();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
-        },
-        kLongWaitMs))
-        << program.Describe();
+    ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
     for (const int language : kLanguages) {
         Frame().ChangeLanguage(language);
@@ -363,15 +368,7 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
 // lines and the four channel forms show whole (a user's login: no developer figures beside them).
 TEST_F(LayoutAuditE2E, TheMeasuringPaneOfFourSensorsFitsTheSmallestWindow) {
     setenv("USER", "tester", 1);
-    sim.AddMultiSensorInterface(4);
-    Start();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
-        },
-        kLongWaitMs))
-        << program.Describe();
+    ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
     ASSERT_FALSE(pane.m_bDeveloperMode);
     QWidget* window = Frame().GetWidget();
