@@ -54,7 +54,9 @@ void BM_UpdateDisplaysIntoCurveStore4(benchmark::State& state) {
     In(link).m_sValues.adScaleFactor = {0.01, 0.02, 0.03, 0.04};
     CChannelDisplayRecords records;
     records.m_aRecord[1].bSignInverted = true;
-    CValueDistribution distribution(link, records);
+    ChannelValueArrays values;
+    values.ResetShownAndHolds();
+    CValueDistribution distribution(link, records, values);
     CDataManager store;
     store.ReallocateMemory(kSamples, kChannels, nullptr);
     CStoreRecorder recorder(store);

@@ -15,8 +15,9 @@ bool IsChannel(int channel) {
 }
 }  // namespace
 
-CValueDistribution::CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records)
-    : m_link(link), m_records(records) {}
+CValueDistribution::CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records,
+                                       ChannelValueArrays& values)
+    : m_link(link), m_records(records), m_values(values) {}
 
 void CValueDistribution::SetChannelForm(int channel, IChannelValueForm* form) {
     if (IsChannel(channel)) m_apForm[At(channel)] = form;
@@ -57,11 +58,11 @@ void CValueDistribution::OnSingleSample(const RawSample& sample) {
 }
 
 void CValueDistribution::OnSetupReading() {
-    Distribute(EVENT_CALIBRATION, m_link.COM_Values().anRaw);
+    Distribute(EVENT_CALIBRATION, m_link.RawReadings());
 }
 
 void CValueDistribution::UpdateDisplays(int event) {
-    Distribute(event, m_link.COM_Values().anRaw);
+    Distribute(event, m_link.RawReadings());
 }
 
 void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& raw) {
@@ -93,7 +94,6 @@ void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& 
             break;
     }
 
-    ChannelValueArrays& values = m_link.COM_Values();
     auto process = [&](int c) { ProcessChannelValue(c, raw[At(c)], offset, event); };
     if (m_link.CountActivePorts() >= 2) {
         for (int c = 0; c < CHANNELS; ++c)
@@ -106,20 +106,20 @@ void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& 
     // A hold reset or a tare brings no new sample: the run's record must not get the last one twice.
     if (event == EVENT_HOLD_RESET || event == EVENT_TARE) return;
     if (m_pRun && !m_pRun->IsOutputClosed() && !m_pRun->IsWaitingForTrigger())
-        m_pRun->RecordValues(values.adValue);
+        m_pRun->RecordValues(m_values.adValue);
 }
 
 void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageOffset, int event) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.COM_Values();
+    ChannelValueArrays& v = m_values;
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
     CMovingAverage& ring = m_rings.DisplayRing(channel);
 
     if (event != EVENT_HOLD_RESET) {
-        const double reading = static_cast<double>(raw) * v.adScaleFactor[c];
+        const double reading = static_cast<double>(raw) * m_link.ScaleFactors()[c];
         double value = reading;
         if (event == EVENT_TARE) {
             // The tare changed: the value anew from what the ring holds, without feeding it the
@@ -166,12 +166,12 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
 void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.COM_Values();
+    ChannelValueArrays& v = m_values;
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
 
-    double value = static_cast<double>(v.anRaw[c]) * v.adScaleFactor[c];
+    double value = static_cast<double>(m_link.RawReadings()[c]) * m_link.ScaleFactors()[c];
     if (rec.bSignInverted) value *= -1.0;
     value -= v.adTara[c];
     v.adValue[c] = v.adValueShown[c] = value;
@@ -192,7 +192,7 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
 void CValueDistribution::ApplyTare(int channel) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
-    ChannelValueArrays& v = m_link.COM_Values();
+    ChannelValueArrays& v = m_values;
     const ChannelDisplayRecord& rec = m_records.Record(m_link.COM_GetSensorIndex(channel));
     v.adTara[c] = rec.byTareState == 0 ? v.adValue[c] : 0.0;
     UpdateDisplays(EVENT_TARE);
@@ -204,14 +204,14 @@ void CValueDistribution::ApplyTare(int channel) {
 
 void CValueDistribution::ResetMinHold(int channel) {
     if (!IsChannel(channel)) return;
-    m_link.COM_Values().adMin[At(channel)] = HOLD_MIN_RESET;
+    m_values.adMin[At(channel)] = HOLD_MIN_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
 
 void CValueDistribution::ResetMaxHold(int channel) {
     if (!IsChannel(channel)) return;
     m_bMaxHoldValid = false;
-    m_link.COM_Values().adMax[At(channel)] = HOLD_MAX_RESET;
+    m_values.adMax[At(channel)] = HOLD_MAX_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
 

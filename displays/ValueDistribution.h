@@ -7,8 +7,9 @@
 // to a sensor that no longer answers.
 //
 // The stream's samples come straight from the link (it is the link's sample sink); the frame
-// forwards the other events through IFrameValueDistribution. The link's value arrays, display
-// countdown and sensor index map are read and written in place. UI thread only.
+// forwards the other events through IFrameValueDistribution. The values, tares and holds it works
+// on are the measurement run's, lent to it for its lifetime; of the link it reads the last readings,
+// the scale factors, the display countdown and the sensor index map. UI thread only.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "app/FrameValueDistribution.h"
 #include "displays/AveragingRings.h"
+#include "displays/ChannelValueArrays.h"
 #include "displays/ValueDistributionServices.h"
 #include "sensorlink/SampleSink.h"
 
@@ -47,7 +49,7 @@ public:
         bool bStopArmed = false;
     };
 
-    CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records);
+    CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records, ChannelValueArrays& values);
 
     // --- The windows around it (null: not there).
     void SetChannelForm(int channel, IChannelValueForm* form);
@@ -66,6 +68,8 @@ public:
     void OnSamples(std::span<const RawSample> batch) override;
     void OnSingleSample(const RawSample& sample) override;
     void OnSetupReading() override;
+    void OnMeasureValuesReset() override { m_values.ResetShownAndHolds(); }
+    const ChannelValueArrays& Values() const { return m_values; }
     // The samples taken from the stream so far.
     std::uint64_t SamplesDistributed() const { return m_nSamples; }
     // Any other event, on the link's last readings.
@@ -107,6 +111,7 @@ private:
 
     ISensorLink& m_link;
     CChannelDisplayRecords& m_records;
+    ChannelValueArrays& m_values;
     CAveragingRings m_rings;
     std::array<IChannelValueForm*, CHANNELS> m_apForm{};
     IMeasureRunServices* m_pRun = nullptr;

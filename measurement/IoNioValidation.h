@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "sensorlink/ChannelValueArrays.h"
+#include "displays/ChannelValueArrays.h"
 
 // Both results: 1 IO (pass), 0 NIO (fail).
 struct IoNioResult {

@@ -4,7 +4,9 @@
 
 #include "displays/RunPlot.h"
 
-CMeasurementRun::CMeasurementRun() : m_pRecord(std::make_shared<CDataManager>()) {}
+CMeasurementRun::CMeasurementRun() : m_pRecord(std::make_shared<CDataManager>()) {
+    m_sValues.ResetShownAndHolds();
+}
 
 void CMeasurementRun::AssignCurves(const std::array<bool, 4>& recorded, const std::array<int, 5>& axisSource,
                                    bool severalSensors) {

@@ -1,10 +1,11 @@
 #pragma once
 // The data of a measuring run in one place: its state (running, trigger armed, the lamps and run
-// buttons the measuring pane shows), the run's record (the points of each curve, which the live
-// chart draws from and the measured-values file is written from) and which channel feeds which
-// curve and which column of the file. The decision is made once as a run starts; the recorder hands
-// each vector of the run here, and the plot (the live chart's diagram form) turns it into the
-// record's points.
+// buttons the measuring pane shows), the channels' values, tares and holds (which the value
+// distribution works on, and the pass/fail evaluation reads), the run's record (the points of each
+// curve, which the live chart draws from and the measured-values file is written from) and which
+// channel feeds which curve and which column of the file. The decision is made once as a run
+// starts; the recorder hands each vector of the run here, and the plot (the live chart's diagram
+// form) turns it into the record's points.
 //
 // The record is shared with the chart window, which draws from its arrays: a chart that outlives
 // the run never draws from freed memory. UI thread only.
@@ -14,6 +15,7 @@
 #include <span>
 
 #include "chart/ChartTypes.h"
+#include "displays/ChannelValueArrays.h"
 #include "displays/DataManager.h"
 #include "measurement/ChannelCurves.h"
 #include "measurement/MeasureRunRecord.h"
@@ -27,6 +29,11 @@ public:
     // The run's state; the measuring pane sets it to its defaults when it is made.
     MsureDgrmRecord& RunState() { return m_sMsureDgrm; }
     const MsureDgrmRecord& RunState() const { return m_sMsureDgrm; }
+
+    // The values, tares and holds of channels A to D: lent to the value distribution, which makes
+    // them from the link's readings.
+    ChannelValueArrays& Values() { return m_sValues; }
+    const ChannelValueArrays& Values() const { return m_sValues; }
 
     // The run's record, as the outputs read it.
     const CDataManager& Record() const { return *m_pRecord; }
@@ -48,6 +55,7 @@ public:
 
 private:
     MsureDgrmRecord m_sMsureDgrm;
+    ChannelValueArrays m_sValues;
     std::shared_ptr<CDataManager> m_pRecord;
     IRunPlot* m_pPlot = nullptr;
     ChannelCurves m_curves;

@@ -30,7 +30,7 @@ void CProgramComposition::Compose(CMainFrame& frame) {
     m_pDocumentationPane.reset();
     m_pSettingsPane.reset();
     m_pMeasurement = std::make_unique<CMeasurementRun>();
-    m_pDisplays = std::make_unique<CProgramDisplays>(frame);
+    m_pDisplays = std::make_unique<CProgramDisplays>(frame, *m_pMeasurement);
     m_pDisplays->SetRunRecord(m_pMeasurement->RecordForChart());
     m_pSetup = std::make_unique<CProgramSetup>(frame);
     m_pDisplays->Install();

@@ -7,6 +7,7 @@
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "measurement/CsvTarget.h"
+#include "measurement/MeasurementRun.h"
 #include "program/ProgramRun.h"
 
 namespace {
@@ -42,8 +43,9 @@ void CChannelFormValues::SetMaxText(const std::string& text) {
     if (m_pForm) m_pForm->OfferFieldText(CAFormChannelX::kMax, text);
 }
 
-CProgramDisplays::CProgramDisplays(CMainFrame& frame)
-    : m_frame(frame), m_pDistribution(std::make_unique<CValueDistribution>(frame.Link(), m_records)) {
+CProgramDisplays::CProgramDisplays(CMainFrame& frame, CMeasurementRun& measurement)
+    : m_frame(frame),
+      m_pDistribution(std::make_unique<CValueDistribution>(frame.Link(), m_records, measurement.Values())) {
     // Until the measurement settings choose, every channel of a connected sensor is shown.
     m_pDistribution->SetChannelSelection(3);
     for (int c = 0; c < 4; ++c) m_pDistribution->SetChannelActive(c, true);

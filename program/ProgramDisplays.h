@@ -20,6 +20,7 @@
 #include "sensorlink/LinkServices.h"
 
 class CMainFrame;
+class CMeasurementRun;
 class CProgramRun;
 class CAFormChannelX;
 class CAFormDiagram;
@@ -48,7 +49,8 @@ class CProgramDisplays : public IDisplayFrame,
                          public IFrameDisplayRecords,
                          public IFrameDocumentation {
 public:
-    explicit CProgramDisplays(CMainFrame& frame);
+    // The distribution works on the values and holds the measurement run owns.
+    CProgramDisplays(CMainFrame& frame, CMeasurementRun& measurement);
     ~CProgramDisplays() override;
 
     // Hands the frame the bar forms and registers the distribution with frame and link.

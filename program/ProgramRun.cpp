@@ -297,7 +297,7 @@ CsvExportSnapshot CProgramRun::TakeExportSnapshot() const {
     return snapshot;
 }
 std::array<double, 4> CProgramRun::CurrentValues() const {
-    return m_frame.Link().COM_Values().adValue;
+    return m_measurement.Values().adValue;
 }
 void CProgramRun::ShowFinalValues() {
     CAFormDiagram* diagram = m_displays.DiagramForm();
@@ -498,7 +498,7 @@ void CProgramRun::AbortTicker() {
 
 IoNioInputs CProgramRun::CurrentIoNioInputs() const {
     IoNioInputs inputs;
-    inputs.values = m_frame.Link().COM_Values();
+    inputs.values = m_measurement.Values();
     inputs.nActivePorts = m_frame.Link().CountActivePorts();
     inputs.iTrggrStopSource = m_adjust.m_s.iTrggrStopSource;
     inputs.iTrggrStopDirection = m_adjust.m_s.iTrggrStopDirection;

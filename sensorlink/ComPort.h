@@ -23,7 +23,7 @@
 
 #include "platform/MsgWnd.h"
 #include "sensorlink/CalibChannelRecord.h"
-#include "sensorlink/ChannelValueArrays.h"
+#include "sensorlink/ChannelReadings.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/MultiPortBuffer.h"
 #include "sensorlink/MultiStreamDecoder.h"
@@ -122,7 +122,10 @@ public:
     void COM_SetPortEnabling(int entry, int flag) override;
     bool COM_SendDiagnosticFrame(DiagnosticFrame frame) override;
     void COM_SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
-    ChannelValueArrays& COM_Values() override { return m_sValues; }
+    const std::array<int, ChannelReadings::CHANNELS>& RawReadings() const override { return m_sValues.anRaw; }
+    const std::array<double, ChannelReadings::CHANNELS>& ScaleFactors() const override {
+        return m_sValues.adScaleFactor;
+    }
     int DisplayCountdown() const override { return m_nDisplayCountdown; }
     void COM_ResetDisplayCountdown() override { m_nDisplayCountdown = 0; }
 
@@ -565,8 +568,8 @@ private:
     int m_nDisplayCountdown = 1;
     int m_nPollPeriodMs = 100;
 
-    // Channel values and calibration read-in.
-    ChannelValueArrays m_sValues;
+    // Channel readings and calibration read-in.
+    ChannelReadings m_sValues;
     std::array<CalibChannelRecord, SENSORS> m_sCalib{};
     int m_nCalibStep = 0;
     int m_nCalibSamples = 0;

@@ -73,19 +73,14 @@ void CComPort::COM_ResetSensorRecords() {
 }
 
 void CComPort::COM_ResetMeasureValues() {
-    ChannelValueArrays& v = m_sValues;
+    ChannelReadings& v = m_sValues;
     if (!m_bRawReadingsReset) {
         v.anRaw.fill(0);
         m_bRawReadingsReset = true;
     }
-    for (int c = 0; c < ChannelValueArrays::CHANNELS; ++c) {
-        // The shown copies differ from the values, so the next sample refreshes every field.
-        v.anRawPrev[c] = v.anRaw[c] + 1;
-        v.adValueShown[c] = v.adValue[c] == -10.0 ? -9.0 : -10.0;
-        v.adTaraShown[c] = v.adTara[c] == -10.0 ? -9.0 : -10.0;
-        v.adMin[c] = v.adMinShown[c] = 1e99;
-        v.adMax[c] = v.adMaxShown[c] = v.adMaxCopy[c] = -1e99;
-    }
+    for (int c = 0; c < ChannelReadings::CHANNELS; ++c) v.anRawPrev[c] = v.anRaw[c] + 1;
+    // The shown values and the holds are the sink's: it starts them anew.
+    if (m_pSampleSink) m_pSampleSink->OnMeasureValuesReset();
     for (int sensor = 0; sensor < std::min(m_nCountActivePorts, SENSORS); ++sensor)
         COM_CalcScaleFactors(sensor);
 }
@@ -151,14 +146,13 @@ void CComPort::COM_CalcScaleFactors(int sensor) {
     }
     sensor = std::clamp(sensor, 0, SENSORS - 1);
     const bool single = m_nCountActivePorts < 2 && m_iZMCOMConfgFlow != ZMX_REACTIVATE_SENSORS;
-    const int target =
-        single ? 0 : std::clamp(m_anSensorChannel[sensor], 0, ChannelValueArrays::CHANNELS - 1);
+    const int target = single ? 0 : std::clamp(m_anSensorChannel[sensor], 0, ChannelReadings::CHANNELS - 1);
     auto& factors = m_sValues.adScaleFactor;
     factors[target] = kFactorWithoutCount;
 
     const int state = m_iZMCOMConfgFlow;
     if (sensor == 0 && state != ZM_CNFG_SW_CONFIG_SET_SCALING_A && state != ZM_CNFG_SW_CONFIG_SET_SCALING_B) {
-        for (int c = 1; c < ChannelValueArrays::CHANNELS; ++c) {
+        for (int c = 1; c < ChannelReadings::CHANNELS; ++c) {
             factors[c] = 1.0;
             displays->ChannelDisplay(c).dStandardUnitFactor = 1.0;
         }
@@ -188,7 +182,7 @@ void CComPort::COM_CalcScaleFactors(int sensor) {
 
 int CComPort::COM_GetStandardUnitIndex(int channel) const {
     if (!m_services.pDisplays) return 1;
-    switch (m_services.pDisplays->ChannelDisplay(std::clamp(channel, 0, ChannelValueArrays::CHANNELS - 1))
+    switch (m_services.pDisplays->ChannelDisplay(std::clamp(channel, 0, ChannelReadings::CHANNELS - 1))
                 .byQuantity) {
         case 'A':
         case 'S':

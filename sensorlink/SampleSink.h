@@ -11,12 +11,12 @@
 #include <array>
 #include <span>
 
-#include "sensorlink/ChannelValueArrays.h"
+#include "sensorlink/ChannelReadings.h"
 
 // The raw readings of display channels A to D at one record (signed 16-bit; a channel the record
 // does not carry keeps the reading it had).
 struct RawSample {
-    std::array<int, ChannelValueArrays::CHANNELS> anRaw{};
+    std::array<int, ChannelReadings::CHANNELS> anRaw{};
 };
 
 class ISampleSink {
@@ -27,4 +27,7 @@ public:
     virtual void OnSingleSample(const RawSample& sample) = 0;
     // A reading of the sensor's set-up: the displays show their values anew.
     virtual void OnSetupReading() = 0;
+    // The link resets its measured values (a run or a single reading starts, the settings change,
+    // the sensor is detached): the holds start anew and every field is written at the next sample.
+    virtual void OnMeasureValuesReset() = 0;
 };

@@ -8,6 +8,7 @@
 //
 // The frame owns the link and hands its windows this interface. UI thread only.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,7 +16,7 @@
 #include <string_view>
 
 #include "sensorlink/CalibChannelRecord.h"
-#include "sensorlink/ChannelValueArrays.h"
+#include "sensorlink/ChannelReadings.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/PortEntry.h"
 #include "sensorlink/SampleSink.h"
@@ -265,6 +266,8 @@ public:
     // to every n-th record); a single reading, a tare or a hold reset idle shows at once.
     virtual int DisplayCountdown() const = 0;
     virtual void COM_ResetDisplayCountdown() = 0;
-    // The measured values of the display channels, which the value distribution works on in place.
-    virtual ChannelValueArrays& COM_Values() = 0;
+    // The link's last readings of display channels A to D (signed 16-bit) and the scale factor that
+    // turns each into the channel's unit.
+    virtual const std::array<int, ChannelReadings::CHANNELS>& RawReadings() const = 0;
+    virtual const std::array<double, ChannelReadings::CHANNELS>& ScaleFactors() const = 0;
 };

@@ -115,7 +115,7 @@ TEST_F(LiveRun, EveryValueOfARunReachesTheDiagramAndTheDisplaysEndOnTheLast) {
     std::array<double, 4> last{};
     std::array<double, 2> lowest = {1e300, 1e300}, highest = {-1e300, -1e300};
     services.onValues = [&] {
-        const ChannelValueArrays& v = In(*host).m_sValues;
+        const ChannelReadings& v = In(*host).m_sValues;
         std::array<double, 4> values{};
         for (std::size_t c = 0; c < 2; ++c) values[c] = v.anRaw[c] * v.adScaleFactor[c];
         sent.push_back(values);

@@ -78,6 +78,10 @@ public:
         events.push_back(CValueDistribution::EVENT_CALIBRATION);
         if (distribution) distribution->OnSetupReading();
     }
+    void OnMeasureValuesReset() override {
+        linktest::CLinkTestServices::OnMeasureValuesReset();
+        if (distribution) distribution->OnMeasureValuesReset();
+    }
     void InitAveraging(int mode) override {
         linktest::CLinkTestServices::InitAveraging(mode);
         if (distribution) distribution->InitAveraging(mode);
@@ -104,7 +108,9 @@ protected:
         host->COM_StartInit();
         ASSERT_TRUE(PumpUntil([&] { return services.Called("SetViewBarTitles"); }, kLongWaitMs));
 
-        distribution = std::make_unique<CValueDistribution>(*host, records);
+        // The values as the measurement run starts them.
+        values.ResetShownAndHolds();
+        distribution = std::make_unique<CValueDistribution>(*host, records, values);
         for (int c = 0; c < 4; ++c) distribution->SetChannelForm(c, &forms[static_cast<std::size_t>(c)]);
         run.state = &services.runState;
         run.link = host.get();
@@ -136,8 +142,9 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return services.CountEvents(1) > before; }, kLongWaitMs));
     }
     sensorsim::CSimPort& Sensor() { return sim.Port(port); }
-    ChannelValueArrays& Values() { return In(*host).m_sValues; }
-    double Factor(int c) { return Values().adScaleFactor[static_cast<std::size_t>(c)]; }
+    ChannelValueArrays& Values() { return values; }
+    ChannelReadings& Readings() { return In(*host).m_sValues; }
+    double Factor(int c) { return Readings().adScaleFactor[static_cast<std::size_t>(c)]; }
     std::string Text(double value, int languageOffset = 1000) {
         return FormatDecimals(records, value, 0, languageOffset, 0);
     }
@@ -149,6 +156,7 @@ protected:
     CChannelDisplayRecords records;
     std::array<CRecordingForm, 4> forms;
     CRecordingRun run;
+    ChannelValueArrays values;
     std::unique_ptr<CValueDistribution> distribution;
 };
 
@@ -235,7 +243,7 @@ TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     distribution->InitAveraging(2);
     ASSERT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 8u);
     SingleReading();
-    const double first = Values().anRaw[0] * Factor(0);
+    const double first = Readings().anRaw[0] * Factor(0);
     EXPECT_EQ(Values().adValue[0], first);
     ASSERT_FALSE(forms[0].value.empty()) << "idle, every reading is shown";
     EXPECT_EQ(forms[0].value.back(), Text(first));
@@ -255,7 +263,7 @@ TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     EXPECT_EQ(forms[0].value.back(), Text(0.0));
     EXPECT_EQ(forms[0].tara.back(), Text(first));
     SingleReading();
-    EXPECT_DOUBLE_EQ(Values().adValue[0], Values().anRaw[0] * Factor(0) - first);
+    EXPECT_DOUBLE_EQ(Values().adValue[0], Readings().anRaw[0] * Factor(0) - first);
 
     // German: the redisplay writes every field with ',' and keeps what the holds have seen.
     services.languageOffset = 0;
@@ -272,7 +280,7 @@ TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     distribution->SetChannelSelection(1);
     const std::size_t writesB = forms[1].Writes();
     const double valueB = Values().adValue[1];
-    Values().anRaw[1] += 100;
+    Readings().anRaw[1] += 100;
     distribution->UpdateDisplays(CValueDistribution::EVENT_SINGLE);
     EXPECT_EQ(forms[1].Writes(), writesB);
     EXPECT_EQ(Values().adValue[1], valueB);

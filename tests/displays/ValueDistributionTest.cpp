@@ -38,7 +38,8 @@ protected:
     }
     CLinkHost link;
     CChannelDisplayRecords records;
-    CValueDistribution distribution{link, records};
+    ChannelValueArrays values;
+    CValueDistribution distribution{link, records, values};
     CRun run;
 };
 
@@ -53,19 +54,19 @@ TEST_F(ValueDistributionMulti, ActivePositionsAreComputedWithTheirSensorsRecords
     EXPECT_EQ(distribution.Rings().DisplayRing(3).GetSize(), 1u) << "three sensors: positions 0 to 2 only";
 
     distribution.UpdateDisplays(CValueDistribution::EVENT_STREAM);
-    EXPECT_EQ(In(link).m_sValues.adValue, (std::array<double, 4>{-100.0, 200.0, 300.0, 0.0}));
+    EXPECT_EQ(values.adValue, (std::array<double, 4>{-100.0, 200.0, 300.0, 0.0}));
     EXPECT_EQ(run.tested, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(run.records, 1);
 
     // The tare state is that of the record the position's values come from.
     records.m_aRecord[2].byTareState = 0;
     distribution.ApplyTare(0);
-    EXPECT_EQ(In(link).m_sValues.adTara[0], -100.0);
-    EXPECT_EQ(In(link).m_sValues.adValue[0], 0.0);
+    EXPECT_EQ(values.adTara[0], -100.0);
+    EXPECT_EQ(values.adValue[0], 0.0);
     records.m_aRecord[2].byTareState = 1;
     records.m_aRecord[0].byTareState = 0;
     distribution.ApplyTare(0);
-    EXPECT_EQ(In(link).m_sValues.adTara[0], 0.0) << "the record at the position itself does not count";
+    EXPECT_EQ(values.adTara[0], 0.0) << "the record at the position itself does not count";
 }
 
 TEST_F(ValueDistributionMulti, RateReductionWaitsForTheRecordThenAveragesEveryNthValue) {

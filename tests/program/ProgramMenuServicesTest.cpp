@@ -8,6 +8,7 @@
 #include "app/DlgAdvice.h"
 #include "app/DlgInfo.h"
 #include "app/MenuCommands.h"
+#include "measurement/MeasurementRun.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/ui/LinkLabel.h"
 #include "program/ProgramDisplays.h"
@@ -40,7 +41,8 @@ protected:
     }
 
     apptest::FrameFixture f;
-    CProgramDisplays displays{*f.frame};
+    CMeasurementRun measurement;
+    CProgramDisplays displays{*f.frame, measurement};
     CProgramMenuServices services{*f.frame, displays};
     std::vector<CDialog*> shown;
     std::function<void(CDialog&)> inspect = [](CDialog&) {};

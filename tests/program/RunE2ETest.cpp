@@ -284,6 +284,11 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
         PumpUntil([&] { return Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }, kLongWaitMs));
     testsupport::PumpFor(300);
     EXPECT_EQ(RecordedPoints(), points);
+    // It starts the holds anew: they show the reading, not the run's extremes.
+    CAFormChannelX& channelA = *Composition().Displays()->ChannelForm(0);
+    const std::string reading = channelA.GetFieldText(CAFormChannelX::kValue);
+    EXPECT_EQ(channelA.GetFieldText(CAFormChannelX::kMax), reading);
+    EXPECT_EQ(channelA.GetFieldText(CAFormChannelX::kMin), reading);
 }
 
 // Memory runs out during a run (a store that could only be reserved small, and no more to grow

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <span>
 #include <thread>
 
+#include "displays/ChannelValueArrays.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "sensorlink/ComPort.h"
@@ -212,16 +214,30 @@ TEST(MeasuringRates, TableOfAllTwentyRates) {
     EXPECT_EQ(In(link).m_nPollPeriodMs, 3600000);
 }
 
+// The shown values and the holds belong to the link's sample sink: the link's reset reaches them
+// through it.
+namespace {
+struct ResetValuesSink : ISampleSink {
+    void OnSamples(std::span<const RawSample>) override {}
+    void OnSingleSample(const RawSample&) override {}
+    void OnSetupReading() override {}
+    void OnMeasureValuesReset() override { values.ResetShownAndHolds(); }
+    ChannelValueArrays values;
+};
+}  // namespace
+
 TEST(MeasuredValues, ResetMakesTheShownCopiesDifferAndOpensTheHolds) {
     CComPort link;
+    ResetValuesSink sink;
+    link.COM_SetSampleSink(&sink);
     In(link).m_sValues.anRaw = {5, -7, 0, 1};
-    In(link).m_sValues.adValue[0] = -10.0;
-    In(link).m_sValues.adValue[1] = 3.5;
-    In(link).m_sValues.adTara[2] = -10.0;
+    sink.values.adValue[0] = -10.0;
+    sink.values.adValue[1] = 3.5;
+    sink.values.adTara[2] = -10.0;
     link.COM_ResetMeasureValues();
-    const auto& v = In(link).m_sValues;
-    EXPECT_EQ(v.anRaw[1], -7) << "raw readings are cleared only on the first call";
-    EXPECT_EQ(v.anRawPrev[1], -6);
+    EXPECT_EQ(In(link).m_sValues.anRaw[1], -7) << "raw readings are cleared only on the first call";
+    EXPECT_EQ(In(link).m_sValues.anRawPrev[1], -6);
+    const auto& v = sink.values;
     EXPECT_EQ(v.adValueShown[0], -9.0);
     EXPECT_EQ(v.adValueShown[1], -10.0);
     EXPECT_EQ(v.adTaraShown[2], -9.0);

@@ -170,6 +170,7 @@ public:
     // The readings outside the stream: a single reading, and the set-up's reading.
     void OnSingleSample(const RawSample&) override { Reading("OnSingleSample"); }
     void OnSetupReading() override { Reading("OnSetupReading"); }
+    void OnMeasureValuesReset() override { ++measureValuesResets; }
     void Reading(const std::string& call) {
         calls.push_back(call);
         if (m_link) statesAtUpdate.push_back(m_link->COM_GetZMCOMConfgFlow());
@@ -365,6 +366,7 @@ public:
     std::vector<std::string> logEntries;
     std::vector<UINT_PTR> killedFrameTimers;
     std::vector<int> statesAtUpdate;
+    int measureValuesResets = 0;  // the link's resets of the shown values and holds
     std::array<ChannelDisplayRecord, 4> display{};
     MeasureRunState runState;
     std::array<int, 4> missingValues{};
