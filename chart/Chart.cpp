@@ -261,10 +261,23 @@ void CChart::PaintTo(CDC& target, const CRect& clientRect) {
     // The off-screen surface is kept from painting to painting and is itself the picture kept for
     // export, so a painting neither allocates a surface nor copies the picture once more.
     if (m_bDoubleBuffer) {
-        CMemDC_Talvik memory(&target, CRect(), client, m_lastPainting);
         const bool toolsOnly = m_bToolsOnly;
         m_bToolsOnly = false;
-        if (toolsOnly && m_basePicture.GetSize() == client.Size() && m_baseSignature == PictureSignature()) {
+        const CBitmap& kept = m_bBaseInPainting ? m_lastPainting : m_basePicture;
+        const bool baseKept =
+            toolsOnly && kept.GetSize() == client.Size() && m_baseSignature == PictureSignature();
+        if (baseKept && m_bBaseInPainting) {
+            // The tools come to be drawn over the kept painting: the picture without them is set
+            // apart first.
+            if (m_basePicture.GetSize() != client.Size())
+                m_basePicture.CreateBitmap(client.Width(), client.Height());
+            CImageDC copy(m_basePicture);
+            CImageDC painting(m_lastPainting);
+            copy.BitBlt(0, 0, client.Width(), client.Height(), &painting, 0, 0, SRCCOPY);
+            m_bBaseInPainting = false;
+        }
+        CMemDC_Talvik memory(&target, CRect(), client, m_lastPainting);
+        if (baseKept) {
             // Only a tool overlay moved: the kept picture without it is the background.
             CImageDC base(m_basePicture);
             memory.BitBlt(client.left, client.top, client.Width(), client.Height(), &base, 0, 0, SRCCOPY);
@@ -284,6 +297,7 @@ void CChart::PaintTo(CDC& target, const CRect& clientRect) {
     } else {
         DrawOnScreen(target, client);
         KeepPainting(target, client);
+        m_bBaseInPainting = false;
     }
 }
 
@@ -366,10 +380,14 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
         dc.SetBkMode(oldMode);
     }
     if (m_bCaptureBase) {
-        if (m_basePicture.GetSize() != client.Size())
-            m_basePicture.CreateBitmap(client.Width(), client.Height());
-        CImageDC copy(m_basePicture);
-        copy.BitBlt(0, 0, client.Width(), client.Height(), &dc, client.left, client.top, SRCCOPY);
+        // Without tools over it, the painting being made is the picture to keep.
+        m_bBaseInPainting = !TransientToolsShown();
+        if (!m_bBaseInPainting) {
+            if (m_basePicture.GetSize() != client.Size())
+                m_basePicture.CreateBitmap(client.Width(), client.Height());
+            CImageDC copy(m_basePicture);
+            copy.BitBlt(0, 0, client.Width(), client.Height(), &dc, client.left, client.top, SRCCOPY);
+        }
         m_baseSignature = PictureSignature();
     }
     // The tools that follow the mouse lie over everything else. They stand at screen positions,

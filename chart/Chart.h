@@ -235,6 +235,8 @@ private:
     void SnapCursor();
     void DrawTools(CDCEx& dc);
     void DrawTransientTools(CDCEx& dc);
+    // Whether a zoom rectangle, a measurement being dragged or the cursor is drawn over the picture.
+    bool TransientToolsShown() const;
     void DrawMeasures(CDCEx* dc);
     void DrawMeasure(CDCEx* dc, CRect ends, const TMeasure& measure);
     void DrawZoomRect(CDCEx* dc);
@@ -302,11 +304,15 @@ private:
     CPoint m_ptTrackStart;
     CRect m_rcTrackStart;
     // The picture without the zoom rectangle, the measurement being dragged and the cursor, and
-    // what it showed, so a mouse move repaints only those.
+    // what it showed, so a mouse move repaints only those. While none of them is shown the kept
+    // painting is that picture itself (m_bBaseInPainting), and it is copied apart only when a tool
+    // comes to be drawn over it: a live chart, redrawn every few seconds without tools, neither
+    // copies its picture each time nor allocates a second one when its window changes size.
     CBitmap m_basePicture;
     std::vector<double> m_baseSignature;
     bool m_bToolsOnly = false;
     bool m_bCaptureBase = false;
+    bool m_bBaseInPainting = false;
     // The cursor shows from the first mouse move (or placement) in cursor mode on.
     bool m_bCursorPlaced = false;
     UINT m_iLoadedParts = 0;

@@ -121,13 +121,14 @@ void Widen(YExtremes& r, const YExtremes& more) {
 
 // The extremes of points [from, to) of the curve: whole blocks from their kept extremes, the
 // points of the blocks cut at either end one by one.
-YExtremes ExtremesOf(const TDataPoint* points, const std::vector<YExtremes>& blocks, long from, long to) {
+YExtremes ExtremesOf(const TDataPoint* points, const std::deque<YExtremes>& blocks, long from, long to) {
     constexpr long B = CChartDataSerie::Y_BLOCK;
     const long first = (from + B - 1) / B;
     const long last = std::min(to / B, static_cast<long>(blocks.size()));
     if (first >= last) return ScanY(points, from, to);
     YExtremes r = ScanY(points, from, first * B);
-    for (long b = first; b < last; ++b) Widen(r, blocks[static_cast<std::size_t>(b)]);
+    const auto end = blocks.begin() + last;
+    for (auto block = blocks.begin() + first; block != end; ++block) Widen(r, *block);
     Widen(r, ScanY(points, last * B, to));
     return r;
 }
@@ -170,7 +171,7 @@ long FirstAtOrPast(const TDataPoint* pts, long i, long n, double edge, long gues
 // pixels that converting every point gives.
 long ScanColumnSorted(const TDataPoint* pts, long i, long n, const LinearX& mapX, const LinearY& mapY,
                       ColumnRun& run, long& perColumn, const TDataPoint* points, long offset,
-                      const std::vector<YExtremes>& blocks) {
+                      const std::deque<YExtremes>& blocks) {
     ClearUpperVectorState();
     const int column = run.column;
     // Where the next column begins by the axis' arithmetic, give or take a rounding.
@@ -307,7 +308,6 @@ void CChartDataSerie::UpdateYBlocks() {
         m_pBlockPoints = m_pPoints;
     }
     const long whole = m_lCount / Y_BLOCK;
-    m_yBlocks.reserve(static_cast<std::size_t>(whole));
     for (auto b = static_cast<long>(m_yBlocks.size()); b < whole; ++b)
         m_yBlocks.push_back(ScanY(m_pPoints, b * Y_BLOCK, (b + 1) * Y_BLOCK));
 }

@@ -3,6 +3,7 @@
 // drew last for hit testing.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,9 +153,12 @@ private:
     // Brings the extremes of each whole block of Y_BLOCK points (from the first point) up to the
     // points there are: a drawing of a long sorted curve then reads the points only where a pixel
     // column begins or ends. Built as the points grow; the array the blocks were built for is kept,
-    // and any other array, fewer points or an edit starts them anew.
+    // and any other array, fewer points or an edit starts them anew. They grow in small pieces that
+    // never move: a list that moved to a larger allocation each time it grew would have the system
+    // map fresh pages for the whole list on every drawing of a live curve, which costs a drawing
+    // several times its usual time late in a long run.
     void UpdateYBlocks();
     void ForgetYBlocks();
-    std::vector<YExtremes> m_yBlocks;
+    std::deque<YExtremes> m_yBlocks;
     const TDataPoint* m_pBlockPoints = nullptr;
 };

@@ -423,6 +423,12 @@ void CChart::DrawTools(CDCEx& dc) {
     DrawMeasures(&dc);
 }
 
+bool CChart::TransientToolsShown() const {
+    return (m_iMode == kModeZoom && m_bDragging) ||
+           (m_iMode == kModeMeasure && m_bDragging && !m_rcMeasure.IsRectNull()) ||
+           (m_iMode == kModeCursor && m_bCursorPlaced);
+}
+
 void CChart::DrawTransientTools(CDCEx& dc) {
     if (m_iMode == kModeZoom && m_bDragging) DrawZoomRect(&dc);
     if (m_iMode == kModeMeasure && m_bDragging && !m_rcMeasure.IsRectNull()) {

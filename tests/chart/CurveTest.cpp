@@ -303,6 +303,31 @@ TEST_F(ChartFixture, ANewRecordingInTheSameArrayIsDrawnAsItIs) {
     EXPECT_EQ(chart.GetCurve(0).GetSegments(), fresh.GetCurve(0).GetSegments());
 }
 
+// The live chart's curve grows in its store's array through a long run and is drawn between the
+// batches: the extremes kept from the drawings before are those of a fresh curve of the same points.
+TEST_F(ChartFixture, ALongGrowingCurveDrawsAsAFreshCurveOfItsPoints) {
+    constexpr long kRun = 200000;
+    std::vector<TDataPoint> run;
+    run.reserve(kRun);
+    std::uint32_t noise = 5;
+    CChart fresh;
+    ASSERT_TRUE(fresh.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+    for (const long count : {1000L, 1031L, 45013L, 120000L, 120001L, kRun}) {
+        while (static_cast<long>(run.size()) < count) {
+            noise = noise * 1664525u + 1013904223u;
+            const auto i = static_cast<double>(run.size());
+            run.push_back({i * 0.0002, std::sin(i * 0.0005) * 4 + ((noise >> 16) & 0xFF) / 128.0});
+        }
+        ASSERT_EQ(run.capacity(), static_cast<std::size_t>(kRun));  // the array never moves
+        ShowFixed(chart, run.data(), count, 0, kRun * 0.0002, -6, 7);
+        const CBitmap drawn = Paint();
+        const std::vector<TDataPoint> copy(run.begin(), run.end());
+        ShowFixed(fresh, copy.data(), count, 0, kRun * 0.0002, -6, 7);
+        EXPECT_EQ(DifferingPixels(drawn, fresh, CRect(0, 0, 400, 300)), 0) << count;
+        EXPECT_EQ(chart.GetCurve(0).GetSegments(), fresh.GetCurve(0).GetSegments()) << count;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -514,4 +514,42 @@ TEST_F(InteractionTest, AMouseMoveRepaintsOnlyTheToolsAndLooksLikeAFullPainting)
     Release(CPoint(a.x + 50, a.y + 50));
 }
 
+// The picture below the cursor is kept in the painting itself while no tool is drawn, set apart when
+// the cursor first shows, and taken again from each full painting with the cursor: after every move,
+// whichever way the picture below was kept, the quick painting is the full one.
+TEST_F(InteractionTest, EveryCursorMoveRepaintsQuicklyAndLooksLikeAFullPainting) {
+    const auto differing = [](const CBitmap& a, const CBitmap& b) {
+        EXPECT_EQ(a.GetSize(), b.GetSize());
+        int differ = 0;
+        for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+            for (int x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x)
+                differ += a.GetPixel(x, y) != b.GetPixel(x, y);
+        return differ;
+    };
+    chart.SetCursorMode();
+    const CBitmap plain = Paint();
+    const CPoint moves[] = {At(3, 3), At(6, 5), At(8, 2), At(1, 7)};
+    // Quick paintings only, one after the other.
+    std::vector<CBitmap> quick;
+    for (const CPoint& p : moves) {
+        Move(p);
+        quick.push_back(Paint());
+        EXPECT_GT(differing(quick.back(), quick.size() > 1 ? quick[quick.size() - 2] : plain), 0);
+    }
+    // The same moves, each painted in full (the painting after the quick one).
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        Move(moves[i]);
+        Paint();
+        const CBitmap full = Paint();
+        EXPECT_EQ(differing(quick[i], full), 0) << i;
+        // And a quick painting over the picture the full one set apart.
+        Move(moves[(i + 1) % std::size(moves)]);
+        EXPECT_EQ(differing(Paint(), quick[(i + 1) % std::size(moves)]), 0) << i;
+    }
+    // Back to plain pointing: the cursor goes, and the picture is the one from before.
+    chart.SetSelectMode();
+    chart.Invalidate();
+    EXPECT_EQ(differing(Paint(), plain), 0);
+}
+
 }  // namespace
