@@ -164,6 +164,8 @@ BOOL CDlgMeasureDiagram::OnInitDialog() {
     UpdateLanguage();
     plat::WatchShowState(*this, [this](bool shown) {
         if (shown) OnShowPane(0);
+        // The other panes fit any view.
+        m_frame.SetClientMinimumSize(shown ? ViewNeed() : CSize());
     });
     return TRUE;
 }

@@ -220,6 +220,7 @@ public:
 
     // --- Sensor events, lamps, control signal
     void ShowConnectedSensor();
+    void LogConnectedSensor(int code);
     void UpdateTriggerLed();
     void ResetSlaveLed();
     void OnBtnControl();
@@ -286,6 +287,8 @@ public:
     bool m_bProtocolErrorEnd = false;
     bool m_bWatchdogWarned = false;
     bool m_bSensorConnected = false;
+    // The serial number each sensor slot was last logged as connected with; none since a detach.
+    std::array<std::optional<std::uint32_t>, 4> m_loggedSerial{};
     bool m_bMultiSensorReady = false;
     bool m_bTriggerFirstPress = true;
     bool m_bClearChart = true;
@@ -326,6 +329,8 @@ private:
     void OnWatchdog();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);
+    CSize ViewNeed() const;
+    void UpdateViewNeed();
     void RelayoutDurationRow();
     void EnableButton(UINT id, std::uint8_t flag, bool startButton);
     // Tells the link the gaps the simulation controls ask for.

@@ -71,6 +71,7 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
         SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDurationLimit));
         RelayoutDurationRow();
     }
+    UpdateViewNeed();
     return found;
 }
 
@@ -180,6 +181,7 @@ void CDlgMeasureDiagram::OnSensorConnected(int code) {
         AfxMessageBox(text, MB_OK);
     } else {
         ShowConnectedSensor();
+        LogConnectedSensor(code);
     }
     const CLinkServices& services = m_frame.Link().COM_GetServices();
     if (!m_frame.Link().COM_IsControlOn() && services.pCalibrationPane)
@@ -213,11 +215,25 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
     UpdateLanguage();
     m_iLanguagePending = 0;
     FillDurationOptions();
-    m_frame.WriteSensorLog(0, "", "");
+}
+
+// The service log has each sensor once from its connect on: an interface's first sensor is shown
+// when its description is read and again when the interface takes its ports, and the end of the
+// serial-number write shows them all anew, but none of that connects a sensor.
+void CDlgMeasureDiagram::LogConnectedSensor(int code) {
+    if (code == kCurrentSensorSource) return;
+    const int index = std::clamp(m_frame.Link().CurrentSensorIndex(), 0, 3);
+    const std::uint32_t serial =
+        m_frame.Link().Sensor(static_cast<std::size_t>(index)).sStatorHeader.nSerialNumber;
+    std::optional<std::uint32_t>& logged = m_loggedSerial[static_cast<std::size_t>(index)];
+    if (logged == serial) return;
+    logged = serial;
+    m_frame.WriteSensorLog(index, "", "");
 }
 
 void CDlgMeasureDiagram::OnSensorDetached() {
     m_bSensorConnected = false;
+    m_loggedSerial = {};
     m_host.SetUncertaintyAvailable(false, false);
     m_frame.Link().COM_ResetSensorRecords();
     m_frame.Link().COM_ResetMeasureValues();
@@ -234,6 +250,7 @@ void CDlgMeasureDiagram::OnSensorDetached() {
         for (int n = 0; n < std::max(1, m_frame.Link().CountActivePorts()); ++n)
             services.pDisplays->UpdateChannelTables(n, 0, nullptr);
     UpdateSensorInfoTexts(-1);
+    UpdateViewNeed();
     if (services.pMeasureSettings) services.pMeasureSettings->RefreshAfterSensorChange(LanguageOffset());
     m_frame.WriteSensorLog(0, "Sensor getrennt", "");
 }
@@ -383,6 +400,7 @@ void CDlgMeasureDiagram::UpdateSensorChecks() {
         EnableDlgItem(id, on);
         CheckDlgButton(id, on ? 1 : 0);
     }
+    UpdateViewNeed();
 }
 
 void CDlgMeasureDiagram::OnChkSensor(int sensor) {
@@ -423,6 +441,38 @@ void CDlgMeasureDiagram::LayoutControls(int w, int h) {
     const int labelRight = pointsRight - points - 2;
     const int label = std::max(100, plat::GetDlgItemNeed(*this, IDC_POINTS_LABEL).cx);
     plat::MoveDlgItem(*this, IDC_POINTS_LABEL, CRect(labelRight - label, y - 24, labelRight, y - 9));
+    UpdateViewNeed();
+}
+
+// The least view the pane shows whole in: the run's controls and the sensor lines as their texts
+// read now, inside the frame, and the duration row below them. Where the main window leaves the
+// view less, it scrolls rather than cut them off.
+CSize CDlgMeasureDiagram::ViewNeed() const {
+    static constexpr UINT kPlacedHere[] = {IDC_GROUP,        IDC_DURATION_GROUP, IDC_PROGRESS,
+                                           IDC_DURATION,     IDC_TRIGGER_LIMIT,  IDC_MAX_POINTS,
+                                           IDC_POINTS_LABEL, IDC_DEFAULT};
+    int right = 0;
+    int bottom = 0;
+    for (const DlgControl& c : Layout()) {
+        if (std::ranges::find(kPlacedHere, c.id) != std::end(kPlacedHere) ||
+            !plat::IsDlgItemShown(*this, c.id))
+            continue;
+        const CRect r = DluToPixels(c.x, c.y, c.cx, c.cy);
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
+    }
+    // The frame ends 9 px inside the view and keeps the controls' left margin on its right too.
+    // The duration row's texts stand 80 px above the view's bottom; a docked diagram bar keeps the
+    // row at 320 px at the least, which the frame's bottom then has to reach.
+    const int width = std::max(344, right + 24);
+    const int rowClear = bottom + 84;
+    if (m_frame.DiagramBar().IsFloatingBar()) return {width, std::max(357, rowClear)};
+    return {width,
+            bottom + 28 <= kDockedRowTop ? kDockedRowTop + 46 : std::max(kDockedRowTop + 46, rowClear)};
+}
+
+void CDlgMeasureDiagram::UpdateViewNeed() {
+    if (IsCreated() && IsWindowVisible()) m_frame.SetClientMinimumSize(ViewNeed());
 }
 
 // The row again for the client area as it is, after the list's items changed.

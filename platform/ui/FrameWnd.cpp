@@ -8,8 +8,10 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QString>
+#include <algorithm>
 
 #include "platform/ui/FillHost.h"
 #include "platform/wnd/WndDefs.h"
@@ -18,8 +20,14 @@ class CFrameWidget : public QMainWindow {
 public:
     explicit CFrameWidget(HWND target) : m_target(target) {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        m_client = new CFillHost(this);
-        setCentralWidget(m_client);
+        // The client area fills what the bars leave, and scrolls where that is less than the
+        // window in it needs.
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        m_client = new CFillHost;
+        scroll->setWidget(m_client);
+        setCentralWidget(scroll);
     }
     CFillHost* Client() const { return m_client; }
     HWND Target() const { return m_target; }
@@ -62,6 +70,18 @@ QMainWindow* CFrameWnd::GetWidget() const {
 
 QWidget* CFrameWnd::GetClientHost() const {
     return m_pWidget ? m_pWidget->Client() : nullptr;
+}
+
+void CFrameWnd::SetClientMinimumSize(CSize size) {
+    if (!m_pWidget) return;
+    const QSize need(std::max(0, size.cx), std::max(0, size.cy));
+    if (m_pWidget->Client()->minimumSize() != need) m_pWidget->Client()->setMinimumSize(need);
+}
+
+CSize CFrameWnd::GetClientMinimumSize() const {
+    if (!m_pWidget) return {};
+    const QSize need = m_pWidget->Client()->minimumSize();
+    return {need.width(), need.height()};
 }
 
 BOOL CFrameWnd::ShowWindow(int showCommand) {

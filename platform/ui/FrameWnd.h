@@ -35,6 +35,10 @@ public:
     QMainWindow* GetWidget() const;
     // The client area: a window created in it fills it.
     QWidget* GetClientHost() const;
+    // The least size the client area's window needs to show whole: where the window leaves less,
+    // the client area scrolls. 0 by 0 when any size will do.
+    void SetClientMinimumSize(CSize size);
+    CSize GetClientMinimumSize() const;
 
     BOOL ShowWindow(int showCommand);
     BOOL IsWindowVisible() const;

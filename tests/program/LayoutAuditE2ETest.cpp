@@ -189,6 +189,19 @@ protected:
         AuditAll("pane 138 after a run");
     }
 
+    // A multi-sensor interface's four sensors, connected and set up.
+    void StartFourSensors() {
+        sim.AddMultiSensorInterface(4);
+        Start();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() &&
+                       !Frame().IsBusy() && Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
+            },
+            kLongWaitMs))
+            << program.Describe();
+    }
+
     std::string m_user;
     std::string m_step;
     std::vector<layoutaudit::Fault> m_faults;
@@ -333,15 +346,7 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 // The sensor information page with the four sensors of a multi-sensor interface: its lists and
 // serial-number fields in each language.
 TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
-    sim.AddMultiSensorInterface(4);
-    Start();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
-        },
-        kLongWaitMs))
-        << program.Describe();
+    ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
     for (const int language : kLanguages) {
         Frame().ChangeLanguage(language);
@@ -353,6 +358,36 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
             },
             kLongWaitMs));
         AuditAll("pane 202 with four sensors");
+    }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
+// The measuring pane during a run of a multi-sensor interface's four sensors, with the window at
+// the smallest size the program allows, in German and English: the run's controls, the sensor
+// lines and the four channel forms show whole (a user's login: no developer figures beside them).
+TEST_F(LayoutAuditE2E, TheMeasuringPaneOfFourSensorsFitsTheSmallestWindow) {
+    setenv("USER", "tester", 1);
+    ASSERT_NO_FATAL_FAILURE(StartFourSensors());
+    CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
+    ASSERT_FALSE(pane.m_bDeveloperMode);
+    QWidget* window = Frame().GetWidget();
+    for (const int language : {0, 1000}) {
+        Frame().ChangeLanguage(language);
+        ShowPane(CDlgMeasureDiagram::PANE_ID);
+        window->resize(1, 1);
+        ASSERT_TRUE(PumpUntil([&] { return window->size() == QSize(800, 735); }))
+            << window->width() << " x " << window->height();
+        ASSERT_TRUE(
+            PumpUntil([&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START); }, kLongWaitMs));
+        pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return Displays().DiagramForm()->Chart().GetCurvePointCount(3) > 0; },
+                              kLongWaitMs));
+        AuditAll("pane 138 during a run of four sensors in the smallest window");
+        pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) && !Frame().IsBusy(); },
+            kLongWaitMs));
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();

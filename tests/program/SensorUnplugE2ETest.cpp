@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -328,6 +329,33 @@ TEST_F(SensorUnplugE2E, TheSensorLogHoldsTheConnectAndTheUnplugInTheSensorsOwnFi
     EXPECT_NE(tail.find("Checkbox:\n---------\n\t\tKanal A: X\n\t\tKanal B: X\n"), std::string::npos) << tail;
     EXPECT_NE(tail.find("Messanzeige:\n---------\n\t\tKanal A: X\n\t\tKanal B: X\n"), std::string::npos)
         << tail;
+}
+
+// One connect of a multi-sensor interface with the service log on: each of its sensors is logged as
+// connected once, however often the set-up of the interface shows the sensors anew.
+TEST_F(SensorUnplugE2E, TheSensorLogHoldsOneConnectPerSensorOfAnInterface) {
+    sim.AddMultiSensorInterface(4);
+    Start();
+    Frame().SendMessage(WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG);
+    ASSERT_TRUE(Frame().IsSensorLogOn());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return In(Frame()).m_nCountActivePorts == 4 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    std::map<std::uint32_t, int> expected;
+    for (std::size_t n = 0; n < 4; ++n) ++expected[Frame().Link().Sensor(n).sStatorHeader.nSerialNumber];
+    std::map<std::uint32_t, int> logged;
+    for (const auto& [serial, sensors] : expected) {
+        const std::string log = ReadFile(CSensorLog::FilePath(serial));
+        const std::string entry = "Stator Serien Nr.: " + std::to_string(serial) + "   \"Sensor Verbunden\"";
+        for (std::size_t at = log.find(entry); at != std::string::npos; at = log.find(entry, at + 1))
+            ++logged[serial];
+    }
+    EXPECT_EQ(logged, expected);
 }
 
 }  // namespace
