@@ -66,7 +66,12 @@ void CDlgMeasureAdjust::OnSelRate() {
 }
 
 void CDlgMeasureAdjust::SetPeriodFromRate() {
-    m_record.m_s.dMeasurePeriod = CDlgMeasureAdjustRules::PeriodOfRate(m_frame.GetMeasureRateIndex());
+    const double period = CDlgMeasureAdjustRules::PeriodOfRate(m_frame.GetMeasureRateIndex());
+    if (period == m_record.m_s.dMeasurePeriod) return;
+    m_record.m_s.dMeasurePeriod = period;
+    // The measuring pane's rate line shows this period: a rate taken over from a connected sensor
+    // changes it as a choice in the list does.
+    if (IMeasureAdjustRun* run = Run()) run->SetLanguagePending();
 }
 
 void CDlgMeasureAdjust::ApplyRate(int index) {

@@ -263,7 +263,11 @@ public:
 
     // IMeasureAdjustRun: what the measurement settings pane asks of this pane.
     void StopMeasure() override;
-    void SetLanguagePending() override { m_iLanguagePending = 1; }
+    // The texts are set anew at the next paint; on show that is at once.
+    void SetLanguagePending() override {
+        m_iLanguagePending = 1;
+        Invalidate();
+    }
     void ClearMultiSensorReady() override { m_bMultiSensorReady = false; }
     void TakeReadingSoon() override;
     void OnStartSourceChanged(int source) override;

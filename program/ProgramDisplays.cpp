@@ -259,6 +259,10 @@ void CProgramDisplays::PrepareSoftwareConfigBlock(int sensor) {
 
 void CProgramDisplays::UpdateChannelTables(int sensor, int mode, const SENSORRECORD* record) {
     m_records.UpdateChannelTables(*this, sensor, mode, record);
+    // The rate the sensor keeps is the rate it measures with: filled from the sensor, the frame's
+    // rate index (the one the settings list shows and a run starts with) takes it over with the
+    // channels' other settings.
+    if (mode == 1) m_frame.SetMeasureRateIndex(m_records.m_nMeasuringRateIndex);
 }
 void CProgramDisplays::ApplySoftwareScalingUnit(int sensor) {
     m_records.ApplySoftwareScalingUnit(*this, sensor);

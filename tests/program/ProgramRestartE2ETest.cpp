@@ -7,6 +7,7 @@
 
 #include "app/MenuCommands.h"
 #include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "program/ProgramSettingsPane.h"
@@ -148,6 +149,52 @@ TEST_F(ProgramRestartE2E, TriggerSourcesAreKeptForTheSameSensorAndResetForAnothe
     ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
     EXPECT_EQ(In(program.Frame()).m_aSensor[0].sStatorHeader.nSerialNumber, 424242u);
     EXPECT_EQ(sources(program), std::pair(0, 0)) << "another sensor";
+}
+
+// The measuring rate lives in the sensor: chosen on the settings pane and written there, the next
+// start shows it in the rate list again, and the measuring pane and the run take the same rate.
+TEST_F(ProgramRestartE2E, TheRateChosenBeforeARestartIsShownAndMeasuredWithAfterIt) {
+    constexpr int k100PerSecond = 8;
+    const auto chosenRate = [](CDlgMeasureAdjust& pane) {
+        return pane.ItemData(CDlgMeasureAdjust::IDC_RATE, pane.GetCurSel(CDlgMeasureAdjust::IDC_RATE));
+    };
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(ShowPane(program.Frame(), menucmd::ID_MODE_MEASURE_ADJUST, pane));
+        ASSERT_TRUE(PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_RATE) > 0; }, kLongWaitMs));
+        ASSERT_TRUE(Choose(pane, CDlgMeasureAdjust::IDC_RATE, k100PerSecond));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !sim.Port(0).WrittenBlocks().empty() &&
+                       !program.Frame().Link().COM_HasPendingConfigWrite();
+            },
+            kLongWaitMs));
+        ASSERT_TRUE(sim.Port(0).WrittenBlocks().back().accepted);
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    EXPECT_EQ(frame.Link().Sensor(0).sStatorSoftwareConfig.nRateIndex, static_cast<unsigned>(k100PerSecond))
+        << "the sensor kept the rate";
+    CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+    // The list follows the sensor once its configuration is read.
+    PumpUntil([&] { return chosenRate(pane) == k100PerSecond; }, 5000);
+    ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_ADJUST, pane));
+    EXPECT_EQ(pane.GetLBText(CDlgMeasureAdjust::IDC_RATE, pane.GetCurSel(CDlgMeasureAdjust::IDC_RATE)),
+              "100/sec");
+    EXPECT_EQ(frame.GetMeasureRateIndex(), k100PerSecond) << "the rate a run is started with";
+    auto& measuring = dynamic_cast<CDlgMeasureDiagram&>(*frame.View().GetPane(CTrqView::IndexOfPane(138)));
+    ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuring));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE) == "Sampling rate: 100 1/s"; },
+        5000))
+        << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE);
 }
 
 // A start on which no sensor is found ends at the start-up dialog: the next start with the sensor

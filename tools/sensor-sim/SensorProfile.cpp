@@ -79,7 +79,8 @@ SensorProfile BaseProfile() {
     software[20] = 0x41, software[21] = 0x41;
     software[22] = 0x10, software[23] = 0x10;  // both channel displays shown, no averaging
     PutU16(At(software, 24), 1);
-    software[26] = 1;  // rate index: 2500 records a second
+    // Rate index 6, 200 records a second: a rate this sensor measures with at either baud rate.
+    software[26] = 6;
 
     auto& rotorHeader = p.blocks[4] = MakeBlock(0x40);
     rotorHeader[1] = 0x00, rotorHeader[2] = 0x0B, rotorHeader[3] = 0xB8;
