@@ -152,6 +152,7 @@ void CAFormDiagram::InitChartForMeasurement(bool clearCurves) {
         m_bCurveVisible[i] = s.bChannelOn[i] && s.nChannelSource[i] >= 1;
     }
     if (!m_bXEnabled) m_nXSource = -1;
+    KeepRunChannelTexts();
     for (int i = 0; i < 4; ++i) {
         const auto c = static_cast<std::size_t>(i);
         if (!m_bCurveVisible[c]) {
@@ -169,13 +170,16 @@ void CAFormDiagram::InitChartForMeasurement(bool clearCurves) {
     SetTimer(kTimerRedraw, m_nRedrawPeriod);
 }
 
+// The axes and curves of the run on the chart: named in the language of the offset, with what the
+// run's channels were measured in.
 void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
+    const RunChannelTexts* run = m_sRunChannels.bKept ? &m_sRunChannels : nullptr;
     if (m_nXSource < 1) {
         m_chart.SetXAxisLabel("");
         m_bXEnabled = false;
     } else {
-        m_chart.SetXAxisLabel(SourceLabel(m_nXSource, offset, false));
-        SourceFormat(m_nXSource, &m_nXDecimals);
+        m_chart.SetXAxisLabel(Label(m_nXSource, offset, false, run));
+        Format(m_nXSource, &m_nXDecimals, run);
     }
     for (int i = 0; i < 4; ++i) {
         const auto c = static_cast<std::size_t>(i);
@@ -186,9 +190,9 @@ void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
             m_chart.SetYAxisDisplayFmt(i, "%0.0f");
             m_bCurveVisible[c] = false;
         } else {
-            m_chart.SetYAxisLabel(i, SourceLabel(source, offset, true));
-            m_chart.SetCurveLabel(i, SourceLabel(source, offset, false));
-            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, nullptr));
+            m_chart.SetYAxisLabel(i, Label(source, offset, true, run));
+            m_chart.SetCurveLabel(i, Label(source, offset, false, run));
+            m_chart.SetYAxisDisplayFmt(i, Format(source, nullptr, run));
             m_chart.SetCurveColor(i, kCurveColours[c]);
         }
     }
@@ -200,6 +204,15 @@ int CAFormDiagram::RecordOfChannel(int channel, bool multi) const {
 }
 
 std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines) const {
+    return Label(source, offset, twoLines, nullptr);
+}
+
+std::string CAFormDiagram::SourceFormat(int source, int* decimals) const {
+    return Format(source, decimals, nullptr);
+}
+
+// A channel source from the run's kept texts, or without them from its channel record as it is.
+std::string CAFormDiagram::Label(int source, int offset, bool twoLines, const RunChannelTexts* run) const {
     std::string name, unit;
     const int activePorts = m_pFrame ? m_pFrame->Displays().GetCountActivePorts() : 1;
     if (source == kOff) {
@@ -209,17 +222,13 @@ std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines) co
         name = Text(kStrTime + offset);
         unit = Text(kStrSeconds + offset);
     } else if (source >= kChannelA && source <= kChannelA + 3) {
-        const bool multi = activePorts >= 2;
+        const bool multi = run ? run->bMulti : activePorts >= 2;
         if (multi)
             name = FirstChars(Text(kStrSensor + offset), 4) + "." + std::to_string(source - 1);
         else
             name = Text(kStrChannel + source + offset);
-        if (m_pFrame) {
-            const ChannelDisplayRecord& r =
-                m_pFrame->Displays().ChannelDisplay(RecordOfChannel(source - 2, multi));
-            if (r.nSelectedUnit >= 0 && r.nSelectedUnit < ChannelDisplayRecord::UNITS)
-                unit = r.astrUnitText[static_cast<std::size_t>(r.nSelectedUnit)];
-        }
+        unit = run ? run->astrUnit[static_cast<std::size_t>(source - kChannelA)]
+                   : ChannelUnit(source - kChannelA, multi);
     } else {
         name = "n.a.";
         unit = "default";
@@ -227,10 +236,34 @@ std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines) co
     return twoLines ? name + "\n[" + unit + "]" : name + " [" + unit + "]";
 }
 
-std::string CAFormDiagram::SourceFormat(int source, int* decimals) const {
+std::string CAFormDiagram::Format(int source, int* decimals, const RunChannelTexts* run) const {
     if (source == kTime) return "%0.2f";
-    if (source >= kChannelA && source <= kChannelA + 3) return ChannelFormat(source - 2, decimals);
+    if (source >= kChannelA && source <= kChannelA + 3) {
+        if (!run) return ChannelFormat(source - kChannelA, decimals);
+        const auto c = static_cast<std::size_t>(source - kChannelA);
+        if (decimals) *decimals = run->anDecimals[c];
+        return run->astrFormat[c];
+    }
     return "n.a.";
+}
+
+std::string CAFormDiagram::ChannelUnit(int channel, bool multi) const {
+    if (!m_pFrame) return "";
+    const ChannelDisplayRecord& r = m_pFrame->Displays().ChannelDisplay(RecordOfChannel(channel, multi));
+    if (r.nSelectedUnit < 0 || r.nSelectedUnit >= ChannelDisplayRecord::UNITS) return "";
+    return r.astrUnitText[static_cast<std::size_t>(r.nSelectedUnit)];
+}
+
+// Taken from the channel records as a run starts.
+void CAFormDiagram::KeepRunChannelTexts() {
+    RunChannelTexts kept;
+    kept.bMulti = m_pFrame && m_pFrame->Displays().GetCountActivePorts() >= 2;
+    for (std::size_t c = 0; c < 4; ++c) {
+        kept.astrUnit[c] = ChannelUnit(static_cast<int>(c), kept.bMulti);
+        kept.astrFormat[c] = ChannelFormat(static_cast<int>(c), &kept.anDecimals[c]);
+    }
+    kept.bKept = true;
+    m_sRunChannels = std::move(kept);
 }
 
 std::string CAFormDiagram::ChannelFormat(int channel, int* decimals) const {

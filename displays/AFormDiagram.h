@@ -92,9 +92,24 @@ protected:
     void OnShowWindow(BOOL show, UINT status) override;
 
 private:
+    // What the channels of the last run were measured in. Its curves stay on the chart after the
+    // run, also when the sensor has gone and its channel records are reset: a later language switch
+    // names their axes anew, with the units and decimals the values have.
+    struct RunChannelTexts {
+        bool bKept = false;
+        bool bMulti = false;
+        std::array<std::string, 4> astrUnit;
+        std::array<std::string, 4> astrFormat;
+        std::array<int, 4> anDecimals{};
+    };
+
     void OneTimeInit();
     void SetAxisAndCurveTexts(int offset);
     std::string ChannelFormat(int channel, int* decimals) const;
+    std::string ChannelUnit(int channel, bool multi) const;
+    void KeepRunChannelTexts();
+    std::string Label(int source, int offset, bool twoLines, const RunChannelTexts* run) const;
+    std::string Format(int source, int* decimals, const RunChannelTexts* run) const;
     int RecordOfChannel(int channel, bool multi) const;
     void RoundToChannelDecimals(std::array<double, 4>& values, bool multi, const std::uint8_t* active) const;
     void BuildDlgTexts(
@@ -134,4 +149,5 @@ private:
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};
     bool m_bOutOfMemory = false;
+    RunChannelTexts m_sRunChannels;
 };

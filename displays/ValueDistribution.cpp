@@ -13,6 +13,7 @@ std::size_t At(int channel) {
 bool IsChannel(int channel) {
     return channel >= 0 && channel < CValueDistribution::CHANNELS;
 }
+constexpr const char* kNoReading = "---";
 }  // namespace
 
 CValueDistribution::CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records,
@@ -78,6 +79,7 @@ void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& 
             break;
         case EVENT_CALIBRATION:
         case EVENT_REDISPLAY:
+            if (event == EVENT_CALIBRATION) m_abNoReading.fill(false);
             for (int c = 0; c < CHANNELS; ++c) RedisplayChannel(c, offset);
             return;
         case EVENT_HOLD_RESET:
@@ -118,6 +120,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
     IChannelValueForm* form = m_apForm[c];
     CMovingAverage& ring = m_rings.DisplayRing(channel);
 
+    if (event == EVENT_STREAM || event == EVENT_SINGLE) m_abNoReading[c] = false;
     if (event != EVENT_HOLD_RESET) {
         const double reading = static_cast<double>(raw) * m_link.ScaleFactors()[c];
         double value = reading;
@@ -163,6 +166,8 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
 // The channel in a new language or after new settings, from its last reading without smoothing.
 // The holds keep what they have seen (a language switch during a run must not lose them); they only
 // take in the current value, so that a hold never shows its reset mark.
+// Without a reading since the sensor went, the fields say so in any language; the reset readings
+// would show as a zero in no unit.
 void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
@@ -170,6 +175,13 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
+    if (m_abNoReading[c]) {
+        if (!form) return;
+        for (auto set : {&IChannelValueForm::SetValueText, &IChannelValueForm::SetMaxText,
+                         &IChannelValueForm::SetMinText, &IChannelValueForm::SetTaraText})
+            (form->*set)(kNoReading);
+        return;
+    }
 
     double value = static_cast<double>(m_link.RawReadings()[c]) * m_link.ScaleFactors()[c];
     if (rec.bSignInverted) value *= -1.0;

@@ -76,6 +76,9 @@ public:
     void UpdateDisplays(int event) override;
     void ProcessChannelValue(int channel, int raw, int languageOffset, int event);
     void RedisplayChannel(int channel, int languageOffset);
+    // The sensor has gone and its channel forms show "---": a redisplay keeps them so, until a
+    // reading comes again.
+    void MarkNoReadings() { m_abNoReading.fill(true); }
     // The channel form's tare button, after the form has switched the channel's tare state.
     void ApplyTare(int channel);
     void ResetMinHold(int channel);
@@ -121,4 +124,5 @@ private:
     bool m_bMaxHoldValid = false;
     TriggerInputs m_sTrigger;
     std::uint64_t m_nSamples = 0;
+    std::array<bool, CHANNELS> m_abNoReading{};
 };

@@ -81,6 +81,9 @@ bool CDlgMeasureDiagram::UpdateSensorInfoTexts(int languageOffset) {
     const bool found = !uncertainty.empty();
     if (languageOffset < 0) {
         uncertainty.erase(std::remove(uncertainty.begin(), uncertainty.end(), ':'), uncertainty.end());
+        // The settings' rate belongs to no sensor now; the show handler reads this to set the
+        // texts anew once one is there.
+        SetDlgItemText(IDC_RATE, Text(kTextRate) + ": " + kNotAvailable);
         SetDlgItemText(IDC_SERIAL, Text(kTextSerial) + ": " + kNotAvailable);
         SetDlgItemText(IDC_RANGE, Text(kTextRange) + ": " + kNotAvailable);
         SetDlgItemText(IDC_UNCERTAINTY, uncertainty + ": " + kNotAvailable);

@@ -187,6 +187,7 @@ void CProgramRun::ClearChannelForms() {
             form->SetMinText("---");
             form->SetMaxText("---");
         }
+    m_displays.Distribution().MarkNoReadings();
 }
 void CProgramRun::InitChartForMeasurement(bool clear) {
     m_displays.InitChartForMeasurement(clear);

@@ -253,6 +253,55 @@ TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
 }
 
+// The sensor is pulled out during a run (as when the simulator's process ends: its port hangs up
+// and leaves the device map), and the user then switches the language: the displays show the same
+// state in the new language. The channels stay without a value, the kept curves keep their units
+// and decimals, and the rate line still says there is no sensor.
+TEST_F(SensorUnplugE2E, ALanguageSwitchWithoutTheSensorShowsTheSameStateInTheNewLanguage) {
+    StartConnected();
+    Frame().ChangeLanguage(1000);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    CGraphicDisplayWnd& chart = Displays().DiagramForm()->Chart();
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    const std::string unitsA = chart.GetYAxisLabel(0), unitsB = chart.GetYAxisLabel(1);
+    const std::string formatA = chart.GetYAxisDisplayFmt(0), formatB = chart.GetYAxisDisplayFmt(1);
+    ASSERT_NE(unitsA.find("[N"), std::string::npos) << unitsA;
+    ASSERT_NE(unitsB.find("[ADU]"), std::string::npos) << unitsB;
+
+    sim.Port(0).Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && Frame().GetStatusText() == Text(5271); },
+                          kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', running " << Pane().Run().run.bRunning << ", "
+        << program.Describe();
+    ASSERT_EQ(Field(0, CAFormChannelX::kValue), "---");
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_RATE), Text(5151) + ": n.a.");
+
+    // The forms write a field at most every 100 ms and keep a text offered meanwhile for then: the
+    // switch comes after the detach's "---" is out, and its own texts are out before they are read.
+    const auto settled = [&] {
+        for (int channel : {0, 1})
+            for (auto field :
+                 {CAFormChannelX::kValue, CAFormChannelX::kTara, CAFormChannelX::kMin, CAFormChannelX::kMax})
+                if (!Displays().ChannelForm(channel)->MayUpdate(field)) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(settled, kLongWaitMs));
+    Frame().ChangeLanguage(0);
+    ASSERT_TRUE(PumpUntil(settled, kLongWaitMs));
+    EXPECT_EQ(Frame().GetStatusText(), Text(5271));
+    for (int channel : {0, 1})
+        for (auto field :
+             {CAFormChannelX::kValue, CAFormChannelX::kTara, CAFormChannelX::kMin, CAFormChannelX::kMax})
+            EXPECT_EQ(Field(channel, field), "---") << "channel " << channel << ", field " << field;
+    // The curves the chart keeps are named in the new language, with the units and decimals they
+    // were measured in.
+    EXPECT_EQ(chart.GetYAxisLabel(0), "Kanal A" + unitsA.substr(unitsA.find('\n')));
+    EXPECT_EQ(chart.GetYAxisLabel(1), "Kanal B" + unitsB.substr(unitsB.find('\n')));
+    EXPECT_EQ(chart.GetYAxisDisplayFmt(0), formatA);
+    EXPECT_EQ(chart.GetYAxisDisplayFmt(1), formatB);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_RATE), Text(5151) + ": n.a.");
+}
+
 }  // namespace
 
 namespace {
