@@ -178,8 +178,8 @@ void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
         m_chart.SetXAxisLabel("");
         m_bXEnabled = false;
     } else {
-        m_chart.SetXAxisLabel(Label(m_nXSource, offset, false, run));
-        Format(m_nXSource, &m_nXDecimals, run);
+        m_chart.SetXAxisLabel(SourceLabel(m_nXSource, offset, false, run));
+        SourceFormat(m_nXSource, &m_nXDecimals, run);
     }
     for (int i = 0; i < 4; ++i) {
         const auto c = static_cast<std::size_t>(i);
@@ -190,9 +190,9 @@ void CAFormDiagram::SetAxisAndCurveTexts(int offset) {
             m_chart.SetYAxisDisplayFmt(i, "%0.0f");
             m_bCurveVisible[c] = false;
         } else {
-            m_chart.SetYAxisLabel(i, Label(source, offset, true, run));
-            m_chart.SetCurveLabel(i, Label(source, offset, false, run));
-            m_chart.SetYAxisDisplayFmt(i, Format(source, nullptr, run));
+            m_chart.SetYAxisLabel(i, SourceLabel(source, offset, true, run));
+            m_chart.SetCurveLabel(i, SourceLabel(source, offset, false, run));
+            m_chart.SetYAxisDisplayFmt(i, SourceFormat(source, nullptr, run));
             m_chart.SetCurveColor(i, kCurveColours[c]);
         }
     }
@@ -203,16 +203,8 @@ int CAFormDiagram::RecordOfChannel(int channel, bool multi) const {
     return channel;
 }
 
-std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines) const {
-    return Label(source, offset, twoLines, nullptr);
-}
-
-std::string CAFormDiagram::SourceFormat(int source, int* decimals) const {
-    return Format(source, decimals, nullptr);
-}
-
-// A channel source from the run's kept texts, or without them from its channel record as it is.
-std::string CAFormDiagram::Label(int source, int offset, bool twoLines, const RunChannelTexts* run) const {
+std::string CAFormDiagram::SourceLabel(int source, int offset, bool twoLines,
+                                       const RunChannelTexts* run) const {
     std::string name, unit;
     const int activePorts = m_pFrame ? m_pFrame->Displays().GetCountActivePorts() : 1;
     if (source == kOff) {
@@ -236,7 +228,7 @@ std::string CAFormDiagram::Label(int source, int offset, bool twoLines, const Ru
     return twoLines ? name + "\n[" + unit + "]" : name + " [" + unit + "]";
 }
 
-std::string CAFormDiagram::Format(int source, int* decimals, const RunChannelTexts* run) const {
+std::string CAFormDiagram::SourceFormat(int source, int* decimals, const RunChannelTexts* run) const {
     if (source == kTime) return "%0.2f";
     if (source >= kChannelA && source <= kChannelA + 3) {
         if (!run) return ChannelFormat(source - kChannelA, decimals);

@@ -66,8 +66,21 @@ public:
     // The chart's size in the diagram bar of the last capture; its present size for none.
     CSize CaptureChartSize() const;
 
-    std::string SourceLabel(int source, int offset, bool twoLines) const;
-    std::string SourceFormat(int source, int* decimals) const;
+    // What the channels of the last run were measured in. Its curves stay on the chart after the
+    // run, also when the sensor has gone and its channel records are reset: a later language switch
+    // names their axes anew, with the units and decimals the values have.
+    struct RunChannelTexts {
+        bool bKept = false;
+        bool bMulti = false;
+        std::array<std::string, 4> astrUnit;
+        std::array<std::string, 4> astrFormat;
+        std::array<int, 4> anDecimals{};
+    };
+    // A channel source's name and unit, and its display format: from the run's kept texts, or
+    // without them from its channel record as it is.
+    std::string SourceLabel(int source, int offset, bool twoLines,
+                            const RunChannelTexts* run = nullptr) const;
+    std::string SourceFormat(int source, int* decimals, const RunChannelTexts* run = nullptr) const;
     static UINT RedrawPeriod(double xStep);
 
     CGraphicDisplayWnd& Chart() { return m_chart; }
@@ -92,24 +105,11 @@ protected:
     void OnShowWindow(BOOL show, UINT status) override;
 
 private:
-    // What the channels of the last run were measured in. Its curves stay on the chart after the
-    // run, also when the sensor has gone and its channel records are reset: a later language switch
-    // names their axes anew, with the units and decimals the values have.
-    struct RunChannelTexts {
-        bool bKept = false;
-        bool bMulti = false;
-        std::array<std::string, 4> astrUnit;
-        std::array<std::string, 4> astrFormat;
-        std::array<int, 4> anDecimals{};
-    };
-
     void OneTimeInit();
     void SetAxisAndCurveTexts(int offset);
     std::string ChannelFormat(int channel, int* decimals) const;
     std::string ChannelUnit(int channel, bool multi) const;
     void KeepRunChannelTexts();
-    std::string Label(int source, int offset, bool twoLines, const RunChannelTexts* run) const;
-    std::string Format(int source, int* decimals, const RunChannelTexts* run) const;
     int RecordOfChannel(int channel, bool multi) const;
     void RoundToChannelDecimals(std::array<double, 4>& values, bool multi, const std::uint8_t* active) const;
     void BuildDlgTexts(
