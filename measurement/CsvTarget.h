@@ -15,8 +15,9 @@ public:
     enum class FolderResult { Created, AlreadyExists, PathNotFound, OtherError };
     // Creates an output folder before automatic storage writes into it: the one folder, whose parent
     // must exist (a folder on a medium that is not there is reported, not made on another disk);
-    // the program's default folder in the documents folder is made with every level it lacks.
-    static FolderResult CreateTargetFolder(const std::string& folder);
+    // the program's default folder in the documents folder is made with every level it lacks. On
+    // any failure *reason says why, as the system tells it.
+    static FolderResult CreateTargetFolder(const std::string& folder, std::string* reason = nullptr);
 
     // The messages, in the UI language.
     static std::string FileOpenErrorText(int languageOffset, const std::string& path);

@@ -1,10 +1,17 @@
 #include "measurement/RunOutputs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
+
+namespace {
+// The rows of one slice are formatted for this long at most (their write comes on top).
+constexpr auto kSliceTime = std::chrono::milliseconds(6);
+constexpr std::size_t kRowsPerClockLook = 512;
+}  // namespace
 
 CRunOutputs::CRunOutputs(const CDocumentationRecord& record, CDocumentationTexts& texts,
                          CAutoFileNames& names, IRunOutputsHost& host)
@@ -52,11 +59,15 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
 
 bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
                                  int which, bool allRunsInOneFile) {
+    // Built whether the target opens or not: a run that cannot go to its target is saved by hand
+    // with the header of its start.
+    const std::string header = m_texts.BuildInfoHeader(which, m_host.CurrentHeaderInputs(), m_host.Now());
     if (name == ".csv") {  // no usable folder or prefix: no name
         m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
         return false;
     }
-    switch (CCsvTarget::CreateTargetFolder(folder)) {
+    std::string reason;
+    switch (CCsvTarget::CreateTargetFolder(folder, &reason)) {
         case CCsvTarget::FolderResult::Created:
         case CCsvTarget::FolderResult::AlreadyExists:
             break;
@@ -64,6 +75,9 @@ bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, co
             m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
             return false;
         case CCsvTarget::FolderResult::OtherError:
+            // A read-only medium, a name taken by a file, no right to write there: the run goes on
+            // without this target, and the user knows to save it by hand.
+            m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder) + " (" + reason + ")");
             return false;
     }
     std::string message;
@@ -71,7 +85,7 @@ bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, co
         m_host.ShowMessage(message);
         return false;
     }
-    return Write(target, m_texts.BuildInfoHeader(which, m_host.CurrentHeaderInputs(), m_host.Now()));
+    return Write(target, header);
 }
 
 bool CRunOutputs::Write(CCsvTarget& target, std::string_view text) {
@@ -116,11 +130,18 @@ bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
         const std::size_t points = m_pCsv->PointCount();
         std::string text;
         if (points == 0) {
-            text = CMeasuredValuesCsv::NO_VALUES;
+            text = m_pCsv->NoValuesLine();
         } else {
             const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
-            m_pCsv->AppendRows(text, m_nNextRow, last, m_nRowNumber);
-            m_nNextRow = last;
+            // A slice ends when its time is up, so that it holds the window for a part of a frame
+            // only, on a slow or busy machine too.
+            const auto deadline = std::chrono::steady_clock::now() + kSliceTime;
+            while (m_nNextRow < last) {
+                const std::size_t end = std::min(last, m_nNextRow + kRowsPerClockLook);
+                m_pCsv->AppendRows(text, m_nNextRow, end, m_nRowNumber);
+                m_nNextRow = end;
+                if (maxRows == 0 && std::chrono::steady_clock::now() >= deadline) break;
+            }
         }
         if (!Write(*m_pWriteTarget, text)) {
             FinishWrite();
@@ -183,8 +204,8 @@ void CRunOutputs::CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bo
             withIoNio = withIoNio || condition.hasLimits;
     }
     if (!target.IsOpen()) return;
-    if (!Write(target,
-               ioNioAllRunsInOneFile ? std::string("\n") : m_texts.BuildMeasureInfo(m_host.LanguageOffset())))
+    // In the IO/NIO file of all runs each run's result line ends as every line of the file does.
+    if (!Write(target, ioNioAllRunsInOneFile ? m_record.GetLineEnd() : m_texts.BuildMeasureInfo(m_host.LanguageOffset())))
         return;
     if (withIoNio) {
         std::string text;

@@ -59,8 +59,8 @@ public:
     // The rows of the finished run go to the save command's target when its export is pending,
     // else to the automatic values target; the curves must stay unchanged until the write ends.
     void BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
-    // Writes up to maxRows rows (0: one slice); true once every row is written and the outputs are
-    // closed.
+    // Writes up to maxRows rows (0: one slice, the rows formatted within a few milliseconds); true
+    // once every row is written and the outputs are closed.
     bool ContinueMeasuredValuesWrite(std::size_t maxRows = 0);
     // The rows of one slice (tests make slices small to have long runs in a short time).
     void SetSliceRows(std::size_t rows) { m_nSliceRows = std::max<std::size_t>(rows, 1); }

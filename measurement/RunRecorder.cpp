@@ -43,6 +43,10 @@ void CRunRecorder::AddPoint(const std::array<double, 4>& values, double& t) {
 }
 
 void CRunRecorder::RecordValues(const std::array<double, 4>& values) {
+    // A run records only until its stop is reached: the vector that reaches a count or a duration,
+    // or that crosses the stop threshold, is not one of the run's values. So a stop after N values
+    // gives N rows, as the settings announce, and the chart holds the same N.
+    if (m_bStopReached) return;
     double t = -1.0;
     if (!m_host.TriggerActive()) {
         AddPoint(values, t);

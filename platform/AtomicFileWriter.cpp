@@ -82,21 +82,7 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     m_target = target;
     m_append = append;
     RemoveStaleTemporaries(target.parent_path());
-    if (append) {
-        m_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0644);
-        if (m_fd < 0 && errno == ENOENT) {
-            m_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            m_created = m_fd >= 0;
-        }
-        struct stat status {};
-        if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
-            const int err = errno;
-            Abort();
-            return Fail(error, "cannot open " + target.string(), err);
-        }
-        m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);
-        return true;
-    }
+    if (append) return OpenForAppend(target, error);
     m_tempPath = TemporaryTemplate(target);
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0) {
@@ -108,6 +94,36 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     ::flock(m_fd, LOCK_EX | LOCK_NB);
     ::fchmod(m_fd, 0644);
     return true;
+}
+
+bool CAtomicFileWriter::OpenForAppend(const std::filesystem::path& target, std::string* error) {
+    // Only a regular file takes appended runs. Opened without blocking, since a FIFO would hold the
+    // caller until some reader came, and not through a symbolic link, which could lead anywhere.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
+    m_fd = ::open(target.c_str(), kFlags);
+    if (m_fd < 0 && errno == ENOENT) {
+        m_fd = ::open(target.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        m_created = m_fd >= 0;
+    }
+    int err = m_fd < 0 ? errno : 0;
+    struct stat status {};
+    if (m_fd >= 0 && ::fstat(m_fd, &status) != 0) err = errno;
+    // A link (ELOOP), a FIFO no one reads (ENXIO), a folder (EISDIR), a FIFO or a device.
+    const bool other = err == ELOOP || err == ENXIO || err == EISDIR || (err == 0 && !S_ISREG(status.st_mode));
+    if (err == 0 && !other && ::fcntl(m_fd, F_SETFL, O_APPEND) != 0) err = errno;
+    if (err == 0 && !other) {
+        m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);
+        return true;
+    }
+    // Nothing was written: what is there stays as it is (a file made here goes again).
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (m_created) ::unlink(target.c_str());
+    m_created = false;
+    if (!other) return Fail(error, "cannot open " + target.string(), err);
+    if (error) *error = "cannot open " + target.string() + ": not a regular file";
+    m_failed = true;
+    return false;
 }
 
 bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {

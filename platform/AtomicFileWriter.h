@@ -24,8 +24,9 @@ public:
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
     // Starts the file `target`: with append the new bytes follow the target's present ones (a
-    // missing target is created), else they go to a temporary that replaces the target. The folder
-    // is not created. False with *error on failure.
+    // missing target is created; a target that is no regular file, or a symbolic link, is refused
+    // at once), else they go to a temporary that replaces the target. The folder is not created.
+    // False with *error on failure.
     bool Open(const std::filesystem::path& target, bool append, std::string* error = nullptr);
     // All bytes or false (a full disk, a vanished device); after a failure every later call fails.
     bool Write(std::string_view bytes, std::string* error = nullptr);
@@ -50,6 +51,7 @@ public:
 
 private:
     bool Fail(std::string* error, const std::string& what, int err);
+    bool OpenForAppend(const std::filesystem::path& target, std::string* error);
 
     std::filesystem::path m_target;
     std::string m_tempPath;  // empty when appending

@@ -120,9 +120,9 @@ TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
     outputs.WriteMeasuredValuesCsv(snapshot, Run({}));
     const std::string secondName = names.m_strAutoNameMW + ".csv";
     EXPECT_NE(secondName, valuesName);
-    EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\n"), std::string::npos);
+    EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\r\n"), std::string::npos);
 
-    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\n";
+    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\r\n";
     std::string ioNioHeader;
     {
         CDocumentationTexts t(record);
