@@ -631,10 +631,7 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     const Table plain = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
     const std::vector<double> sent = Computed(0);
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent.size()) << "the chart";
-    ASSERT_EQ(plain.columns.at(0).size(), sent.size())
-        << "every record the sensor sent " << plain.columns[0][0] << " " << plain.columns[0][1] << " / " << sent[0]
-        << " " << sent[1] << " " << sent[50] << " " << sent[51] << " last " << plain.columns[0].back() << " / "
-        << sent[sent.size() - 51] << " " << sent.back();
+    ASSERT_EQ(plain.columns.at(0).size(), sent.size()) << "every record the sensor sent";
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(plain.columns[0], plain.decimals[0], sent, 0));
 }
 
@@ -817,7 +814,9 @@ TEST_F(StorageTargetsE2E, EveryLineOfTheFilesEndsWithTheLineEndChosen) {
             std::string text = ReadFile(entry.path());
             ASSERT_NE(text.find(lineEnd), std::string::npos) << entry.path();
             text = Replaced(text, lineEnd, "|");
-            EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << entry.path() << ": " << text;
+            const std::size_t other = text.find_first_of("\r\n");
+            EXPECT_EQ(other, std::string::npos)
+                << entry.path() << ": " << text.substr(other < 60 ? 0 : other - 60, 80);
             if (entry.path().filename() != "ERG.csv") values.push_back(entry.path());
         }
         ASSERT_EQ(values.size(), 2u);
@@ -878,8 +877,9 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
     EXPECT_EQ(shown.folder, valuesFolder);
 }
 
-// The end of a long run is written a slice at a time, and no slice holds the window for a frame
-// (16 ms of the thread's own time, whatever else the machine does); the file holds every value.
+// The end of a long run is written a slice at a time, and each slice leaves most of a frame (16 ms)
+// to the window: it takes at most 10 ms of the thread's own time, whatever else the machine does.
+// The file holds every value.
 TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(2);
@@ -908,7 +908,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
         ++slices;
     }
     sim.Port(0).SetStalled(false);
-    EXPECT_LT(longest, 16.0) << slices << " slices";
+    EXPECT_LT(longest, 10.0) << slices << " slices";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     const auto rows = static_cast<std::size_t>(store.getCount(0)) - 1;
