@@ -30,6 +30,9 @@ public:
     bool Commit(std::string* message);
     void Abort() { m_file.Abort(); }
     bool IsOpen() const { return m_file.IsOpen(); }
+    // The text goes to the file on a thread of its own; a failure shows at the next call.
+    bool WriteApart(std::string text, std::string* message);
+    bool Busy() const { return m_file.Busy(); }
     const std::string& Path() const { return m_path; }
 
     plat::CAtomicFileWriter& File() { return m_file; }

@@ -66,10 +66,9 @@ public:
     void SetSliceRows(std::size_t rows) { m_nSliceRows = std::max<std::size_t>(rows, 1); }
     // All of it at once.
     void WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
+    // A caller that writes every slice at once waits here for the files to take their bytes.
+    void WaitForFiles();
     bool IsWriting() const { return m_pCsv != nullptr; }
-
-    // End texts, the IO/NIO result line, and the files in place.
-    void CloseOutputs();
 
     bool IsManualExportPending() const { return m_bManualExport; }
     bool ValuesFileOpen() const { return m_values.IsOpen(); }
@@ -85,10 +84,18 @@ private:
     // All runs into one file: the run is appended to the file. Otherwise the file is written anew.
     bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which,
                         bool allRunsInOneFile);
-    void CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual);
+    bool WriteSlice(std::size_t maxRows);
+    void EndWrite();
+    // The end texts and the IO/NIO result line; the files' syncs are started.
+    void WriteEndTexts();
+    bool FilesDone() const;
+    void SyncApart(CCsvTarget& target);
+    std::string ResultLine() const;
+    // The files in place.
+    void CloseOutputs();
+    void Commit(CCsvTarget& target);
     bool Write(CCsvTarget& target, std::string_view text);
     void Failed(CCsvTarget& target, const std::string& message);
-    void FinishWrite();
 
     const CDocumentationRecord& m_record;
     CDocumentationTexts& m_texts;
@@ -105,6 +112,10 @@ private:
     std::unique_ptr<CMeasuredValuesCsv> m_pCsv;
     CCsvTarget* m_pWriteTarget = nullptr;
     bool m_bManualWrite = false;
+    bool m_bRowsHandedOver = false;  // every row has gone to the file
+    bool m_bFirstSliceWritten = false;
+    bool m_bApart = false;  // slices went to the file apart
+    bool m_bClosing = false;         // the end texts are written, the files are being synced
     std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
     std::size_t m_nProgressStep = 0;

@@ -168,8 +168,7 @@ void CRunRecorder::AbortExportTicker() {
     // A close during the ticker's first period would otherwise leave the file with its header only.
     OnConvertFileCount();
     if (m_bSliceWrite) {
-        while (!m_outputs.ContinueMeasuredValuesWrite()) {
-        }
+        while (!m_outputs.ContinueMeasuredValuesWrite()) m_outputs.WaitForFiles();
         KillTimer(TIMER_WRITE_SLICE);
         m_bSliceWrite = false;
     }

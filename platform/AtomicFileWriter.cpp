@@ -75,6 +75,8 @@ bool CAtomicFileWriter::Fail(std::string* error, const std::string& what, int er
 bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, std::string* error) {
     Abort();
     m_failed = false;
+    m_apartFailure.clear();
+    m_syncedBytes = static_cast<std::size_t>(-1);
     m_written = 0;
     m_writebackStart = 0;
     m_appendStart = 0;
@@ -127,6 +129,10 @@ bool CAtomicFileWriter::OpenForAppend(const std::filesystem::path& target, std::
 }
 
 bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {
+    return Settle(error) && WriteNow(bytes, error);
+}
+
+bool CAtomicFileWriter::WriteNow(std::string_view bytes, std::string* error) {
     if (m_fd < 0 || m_failed) return Fail(error, "cannot write " + m_target.string(), EBADF);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -149,12 +155,57 @@ bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {
     return true;
 }
 
+bool CAtomicFileWriter::WriteApart(std::string bytes, std::string* error) {
+    if (!Settle(error)) return false;
+    if (m_fd < 0 || m_failed) return Fail(error, "cannot write " + m_target.string(), EBADF);
+    // Until it is through, only Busy() and Wait() look at this writer.
+    m_apart = std::async(std::launch::async, [this, bytes = std::move(bytes)] {
+        std::string failure;
+        WriteNow(bytes, &failure);
+        return failure;
+    });
+    return true;
+}
+
+void CAtomicFileWriter::SyncApart() {
+    if (!Settle(nullptr) || m_fd < 0) return;
+    m_syncedBytes = m_written;
+    m_apart = std::async(std::launch::async, [fd = m_fd, target = m_target.string()] {
+        return ::fsync(fd) == 0 ? std::string() : "cannot write " + target + ": " + std::strerror(errno);
+    });
+}
+
+bool CAtomicFileWriter::Busy() const {
+    return m_apart.valid() && m_apart.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void CAtomicFileWriter::Wait() {
+    if (m_apart.valid()) m_apart.wait();
+}
+
+bool CAtomicFileWriter::Settle(std::string* error) {
+    if (m_apart.valid()) {
+        std::string failure = m_apart.get();
+        if (!failure.empty() && m_apartFailure.empty()) m_apartFailure = std::move(failure);
+    }
+    if (m_apartFailure.empty()) return true;
+    m_failed = true;
+    if (error) *error = m_apartFailure;
+    return false;
+}
+
 bool CAtomicFileWriter::Commit(std::string* error) {
+    if (!Settle(error)) {
+        Abort();
+        return false;
+    }
+    // A sync apart counts when nothing was written after it started.
+    const bool inSync = m_syncedBytes == m_written;
     if (m_fd < 0 || m_failed) {
         Abort();
         return Fail(error, "cannot write " + m_target.string(), EBADF);
     }
-    if (::fsync(m_fd) != 0) {
+    if (!inSync && ::fsync(m_fd) != 0) {
         const int err = errno;
         Abort();
         return Fail(error, "cannot write " + m_target.string(), err);
@@ -184,6 +235,9 @@ bool CAtomicFileWriter::Commit(std::string* error) {
 }
 
 void CAtomicFileWriter::Abort() {
+    // The descriptor stays until a step apart is through with it.
+    Wait();
+    if (m_apart.valid()) m_apart.get();
     if (m_append && m_fd >= 0) {
         // The file goes back to what it was: gone when it was made here, else its old length.
         if (m_created)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ public:
     // Syncs and closes; a temporary is renamed over the target. The bytes written go to the device in
     // the background as they come, so that the sync here waits for the last few only.
     bool Commit(std::string* error = nullptr);
+
+    // For a caller that must not wait for the device (the UI thread): the bytes are written, or what
+    // was written so far is synced, on a thread of its own, one such step at a time. Busy() while it
+    // runs; every other call waits for it first. A failure apart makes the next call fail with it.
+    bool WriteApart(std::string bytes, std::string* error = nullptr);
+    void SyncApart();
+    bool Busy() const;
+    void Wait();
     // Drops what was written: the target is as it was before Open().
     void Abort();
 
@@ -52,6 +61,9 @@ public:
 private:
     bool Fail(std::string* error, const std::string& what, int err);
     bool OpenForAppend(const std::filesystem::path& target, std::string* error);
+    bool WriteNow(std::string_view bytes, std::string* error);
+    // Waits for the step apart and keeps its failure; false when one failed.
+    bool Settle(std::string* error);
 
     std::filesystem::path m_target;
     std::string m_tempPath;  // empty when appending
@@ -62,6 +74,9 @@ private:
     bool m_failed = false;
     std::size_t m_written = 0;
     std::size_t m_writebackStart = 0;  // bytes before this are on their way to the device
+    std::future<std::string> m_apart;  // the step apart; its failure, empty when none
+    std::string m_apartFailure;
+    std::size_t m_syncedBytes = static_cast<std::size_t>(-1);  // written when the last sync apart started
     std::size_t m_failAfter = static_cast<std::size_t>(-1);
     int m_failErrno = 0;
 };

@@ -38,6 +38,7 @@ struct FakeHost : IRunOutputsHost {
     int CsvDecimalOffset() const override { return 1000; }
     void AbortTicker() override { ++tickerAborts; }
     void EndWaitCursor() override { ++waitCursorEnds; }
+    void OnSliceWritten(std::size_t bytes) override { slices += bytes > 0 ? 1 : 0; }
 
     std::int64_t now = kStart;
     HeaderInputs header;
@@ -47,6 +48,7 @@ struct FakeHost : IRunOutputsHost {
     int idle = 0;
     int tickerAborts = 0;
     int waitCursorEnds = 0;
+    int slices = 0;
 };
 
 class RunOutputsTest : public ::testing::Test {
@@ -167,9 +169,10 @@ TEST_F(RunOutputsTest, LongRunsAreWrittenInSlicesWithProgress) {
     ASSERT_TRUE(outputs.OpenStorageTargets(0));
     const std::vector<TDataPoint> curve(5001, TDataPoint{0.0, 0.5});
     outputs.BeginMeasuredValuesWrite(snapshot, Run(curve));
-    int slices = 1;
-    while (!outputs.ContinueMeasuredValuesWrite(1000)) ++slices;
-    EXPECT_EQ(slices, 6);
+    // Five slices of 1000 rows and the last row; the calls after them wait for the file's sync.
+    while (!outputs.ContinueMeasuredValuesWrite(1000)) {
+    }
+    EXPECT_EQ(host.slices, 6);
     EXPECT_EQ(host.progress.size(), 100u);
     EXPECT_EQ(host.progress.back(), 100);
     EXPECT_EQ(host.idle, 1);
