@@ -142,8 +142,9 @@ bool CMainFrame::SaveSettings(std::string* error) {
 // The settings file could not be written as the program ends (a read-only folder, a full disk): the
 // next start would come up with older settings, or the defaults, without a word. One message says so.
 void CMainFrame::ReportSettingsNotSaved(const std::string& error) {
-    const std::string text = plat::LoadStringOrEmpty(static_cast<UINT>(kSettingsNotSaved + m_nLanguageOffset)) +
-                             "\n" + plat::AppProfile().File().string() + "\n(" + error + ")";
+    const std::string text =
+        plat::LoadStringOrEmpty(static_cast<UINT>(kSettingsNotSaved + m_nLanguageOffset)) + "\n" +
+        plat::AppProfile().File().string() + "\n(" + error + ")";
     MessageBox(GetSafeHwnd(), text, GetWindowText(), MB_OK | MB_ICONWARNING);
 }
 

@@ -77,7 +77,8 @@ bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, co
         case CCsvTarget::FolderResult::OtherError:
             // A read-only medium, a name taken by a file, no right to write there: the run goes on
             // without this target, and the user knows to save it by hand.
-            m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder) + " (" + reason + ")");
+            m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder) + " (" + reason +
+                               ")");
             return false;
     }
     std::string message;
@@ -174,7 +175,8 @@ bool CRunOutputs::WriteSlice(std::size_t maxRows) {
     m_bFirstSliceWritten = true;
     m_bApart = m_bApart || apart;
     std::string message;
-    if (!(apart ? m_pWriteTarget->WriteApart(std::move(text), &message) : m_pWriteTarget->Write(text, &message))) {
+    if (!(apart ? m_pWriteTarget->WriteApart(std::move(text), &message)
+                : m_pWriteTarget->Write(text, &message))) {
         Failed(*m_pWriteTarget, message);
         return false;
     }
@@ -214,7 +216,8 @@ void CRunOutputs::WriteEndTexts() {
         std::string text = m_texts.BuildMeasureInfo(language);
         // A save command's file ends with the run's IO/NIO result when there are limits.
         const auto conditions = m_host.IoNioConditions();
-        if (std::any_of(conditions.begin(), conditions.end(), [](const IoNioCondition& c) { return c.hasLimits; })) {
+        if (std::any_of(conditions.begin(), conditions.end(),
+                        [](const IoNioCondition& c) { return c.hasLimits; })) {
             m_texts.BuildIoNioText(text, language);
             text += ResultLine();
         }

@@ -114,8 +114,8 @@ private:
     bool m_bManualWrite = false;
     bool m_bRowsHandedOver = false;  // every row has gone to the file
     bool m_bFirstSliceWritten = false;
-    bool m_bApart = false;  // slices went to the file apart
-    bool m_bClosing = false;         // the end texts are written, the files are being synced
+    bool m_bApart = false;    // slices went to the file apart
+    bool m_bClosing = false;  // the end texts are written, the files are being synced
     std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
     std::size_t m_nProgressStep = 0;

@@ -111,7 +111,8 @@ bool CAtomicFileWriter::OpenForAppend(const std::filesystem::path& target, std::
     struct stat status {};
     if (m_fd >= 0 && ::fstat(m_fd, &status) != 0) err = errno;
     // A link (ELOOP), a FIFO no one reads (ENXIO), a folder (EISDIR), a FIFO or a device.
-    const bool other = err == ELOOP || err == ENXIO || err == EISDIR || (err == 0 && !S_ISREG(status.st_mode));
+    const bool other =
+        err == ELOOP || err == ENXIO || err == EISDIR || (err == 0 && !S_ISREG(status.st_mode));
     if (err == 0 && !other && ::fcntl(m_fd, F_SETFL, O_APPEND) != 0) err = errno;
     if (err == 0 && !other) {
         m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
-#include <QFontDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QStringList>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStringList>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -105,7 +105,8 @@ std::string FileDialogFilter(const std::string& filter) {
         // "All Files (*.*)" names its patterns already, "(*.csv)" is nothing else: they are shown
         // once, as Linux reads them.
         QString text = parts[i];
-        if (text.endsWith(')') && text.lastIndexOf('(') >= 0) text = text.left(text.lastIndexOf('(')).trimmed();
+        if (text.endsWith(')') && text.lastIndexOf('(') >= 0)
+            text = text.left(text.lastIndexOf('(')).trimmed();
         out << (text.isEmpty() ? "(" + patterns + ")" : text + " (" + patterns + ")");
     }
     return out.join(";;").toStdString();

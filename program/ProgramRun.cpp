@@ -249,7 +249,8 @@ TriggerSensorInputs CProgramRun::TriggerSensors() const {
     for (int c = 0; c < 4; ++c) {
         const int record = std::clamp(link.COM_GetSensorIndex(c), 0, 3);
         const auto k = static_cast<std::size_t>(c);
-        sensors.adUpperRangeA[k] = link.Sensor(sensors.nActivePorts > 1 ? record : 0).sRotorHeader.dUpperRangeA;
+        sensors.adUpperRangeA[k] =
+            link.Sensor(sensors.nActivePorts > 1 ? record : 0).sRotorHeader.dUpperRangeA;
         sensors.apDisplay[k] = &m_displays.ChannelDisplay(record);
     }
     return sensors;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -199,21 +200,61 @@ TEST(Dialogs, StartFolderAndFilterAsTheSystemDialogShowsThem) {
         bool fileName;
         fs::path opens;
     };
-    for (const Case& c : {Case{home / "runs", false, home / "runs"}, Case{home / "runs", true, home / "runs"},
-                          Case{home / "runs" / "old.csv", true, home / "runs" / "old.csv"},
-                          Case{home / "runs" / "new.csv", true, home / "runs" / "new.csv"},
-                          Case{home / "runs" / "*.csv", true, home / "runs"},
-                          Case{home / "runs" / "not yet" / "deeper", false, home / "runs"},
-                          Case{home / "runs" / "not yet" / "run.csv", true, home / "runs"},
-                          Case{{}, true, home}}) {
+    for (const Case& c :
+         {Case{home / "runs", false, home / "runs"}, Case{home / "runs", true, home / "runs"},
+          Case{home / "runs" / "old.csv", true, home / "runs" / "old.csv"},
+          Case{home / "runs" / "new.csv", true, home / "runs" / "new.csv"},
+          Case{home / "runs" / "*.csv", true, home / "runs"},
+          Case{home / "runs" / "not yet" / "deeper", false, home / "runs"},
+          Case{home / "runs" / "not yet" / "run.csv", true, home / "runs"}, Case{{}, true, home}}) {
         EXPECT_EQ(fs::path(plat::DialogStartPath(c.initial.string(), c.fileName)), c.opens) << c.initial;
     }
     struct Filter {
         const char* given;
         const char* shown;
     };
-    for (const Filter& f : {Filter{"(*.csv)|*.csv|", "(*.csv)"}, Filter{"(*.bmp)|*.bmp||", "(*.bmp)"},
-                            Filter{"All Files (*.*)|*.*||", "All Files (*)"},
-                            Filter{"Programs|*.sh;*.py|All Files (*.*)|*.*||", "Programs (*.sh *.py);;All Files (*)"}})
+    for (const Filter& f :
+         {Filter{"(*.csv)|*.csv|", "(*.csv)"}, Filter{"(*.bmp)|*.bmp||", "(*.bmp)"},
+          Filter{"All Files (*.*)|*.*||", "All Files (*)"},
+          Filter{"Programs|*.sh;*.py|All Files (*.*)|*.*||", "Programs (*.sh *.py);;All Files (*)"}})
         EXPECT_EQ(plat::FileDialogFilter(f.given), f.shown) << f.given;
+}
+
+// Bytes written and synced apart (on a thread of their own) end as the same file as bytes written
+// at once; a failure apart shows at the next call, and the file is then as it was.
+TEST(Folders, BytesWrittenApartArriveInOrderAndAFailureApartKeepsTheOldFile) {
+    const fs::path file = testsupport::TestHome() / "apart.csv";
+    const auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("earlier runs\n")));
+    std::string expected = read();
+    for (const bool append : {true, false}) {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(file, append));
+        if (!append) expected.clear();
+        for (int slice = 0; slice < 20; ++slice) {
+            const std::string text(50'000, static_cast<char>('a' + slice));
+            ASSERT_TRUE(writer.WriteApart(text)) << slice;
+            expected += text;
+        }
+        ASSERT_TRUE(writer.Write("end\n"));
+        expected += "end\n";
+        writer.SyncApart();
+        writer.Wait();
+        EXPECT_FALSE(writer.Busy());
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(read(), expected) << append;
+    }
+
+    plat::CAtomicFileWriter failing;
+    ASSERT_TRUE(failing.Open(file, true));
+    failing.InjectWriteFailure(100, ENOSPC);
+    ASSERT_TRUE(failing.WriteApart(std::string(1000, 'x')));
+    std::string error;
+    EXPECT_FALSE(failing.WriteApart("more", &error));
+    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+    EXPECT_FALSE(failing.Commit());
+    EXPECT_EQ(read(), expected) << "cut back to its length before";
 }

@@ -239,8 +239,8 @@ protected:
     }
     // Value for value: row i of the column is the value computed from record first + i, rounded to
     // the column's decimals.
-    static void ExpectRecords(const std::vector<double>& column, int decimals, const std::vector<double>& computed,
-                              std::size_t first) {
+    static void ExpectRecords(const std::vector<double>& column, int decimals,
+                              const std::vector<double>& computed, std::size_t first) {
         ASSERT_LE(first + column.size(), computed.size()) << "rows the sensor never sent";
         const double half = 0.51 * std::pow(10.0, -decimals);
         for (std::size_t i = 0; i < column.size(); ++i)
@@ -248,8 +248,8 @@ protected:
     }
     // The settings pane's choice waits for the sensor to take what it writes.
     void SettingsWritten() {
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
-                              kLongWaitMs));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
     }
     // A run, or an armed trigger, has ended and its values are in their files.
     bool RunOver() { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && RunWritten(); }
@@ -623,7 +623,8 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     ShowMeasuring();
     sim.Port(0).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).StreamedReadings().size() >= 4u * announced; }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return sim.Port(0).StreamedReadings().size() >= 4u * announced; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     files = Files(".csv");
@@ -696,15 +697,17 @@ TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRan
     sim.Port(0).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     EXPECT_DOUBLE_EQ(Run().Trigger().StartHysteresis(), 50.0) << "1 % of 5000 cN·m";
-    ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).StreamedReadings().size() >= 600 || Run().TriggerStarted(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return sim.Port(0).StreamedReadings().size() >= 600 || Run().TriggerStarted(); }, kLongWaitMs));
     std::vector<double> computed = Computed(0);
-    ASSERT_LE(*std::min_element(computed.begin(), computed.end()), 1610.0) << "the value passed the start value";
+    ASSERT_LE(*std::min_element(computed.begin(), computed.end()), 1610.0)
+        << "the value passed the start value";
     EXPECT_FALSE(Run().TriggerStarted());
     EXPECT_EQ(RecordedPoints(), 0);
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
-    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
     EXPECT_TRUE(Files(".csv").empty()) << "no run started";
 
     // At 2000 cN·m it starts once the value has been at 1950 or below.
@@ -871,7 +874,8 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
         Frame().ShowPane(CDlgDocumentation::PANE_ID);
         return Frame().GetCurrentPaneId() == CDlgDocumentation::PANE_ID;
     }));
-    CBrowseCtrl& button = program.composition.DocumentationPane()->Pane()->FolderField(CDlgDocumentation::IDC_VALUES_FOLDER);
+    CBrowseCtrl& button =
+        program.composition.DocumentationPane()->Pane()->FolderField(CDlgDocumentation::IDC_VALUES_FOLDER);
     button.SetPathName((valuesFolder / "later").string().c_str());
     shown = AnswerSystemDialog([&] { button.DoBrowse(); });
     EXPECT_EQ(shown.folder, valuesFolder);
@@ -937,7 +941,8 @@ TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
     const Case cases[] = {
         {"a FIFO that is read", [] {}},
         {"a FIFO that no one reads", [&] { ::close(reader); }},
-        {"a symbolic link", [&] {
+        {"a symbolic link",
+         [&] {
              fs::remove(file);
              fs::create_symlink(elsewhere, file);
          }},
