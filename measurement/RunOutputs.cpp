@@ -31,17 +31,20 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     if (m_bManualExport || IsWriting()) return false;
     m_nRowNumber = 0;
     m_bOutputsClosed = false;
-    m_names.MakeAutoSaveFileNames(0, m_record, m_host.Now());
-    const HeaderInputs header = m_host.CurrentHeaderInputs();
+    const std::int64_t start = m_host.Now();
+    m_names.MakeAutoSaveFileNames(0, m_record, start);
+    // Both headers with the run's one start time, built before a message about a target can hold the
+    // start up, and whether their targets open or not: a run that cannot go to its target is saved
+    // by hand with the header of its start.
+    const HeaderInputs inputs = m_host.CurrentHeaderInputs();
+    const std::string valuesHeader = m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, inputs, start);
+    const std::string ioNioHeader = m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, inputs, start);
     const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
     const int ioNioMode = m_record.m_s.sAutoStorageIONIO.iSelected;
     std::string valuesName;
     if (valuesMode == 1 || valuesMode == 2) {
         valuesName = m_names.ValuesName(valuesMode) + ".csv";
-        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, CDocumentationTexts::VALUES,
-                       valuesMode == 1);
-    } else {
-        m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, header, m_host.Now());
+        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, valuesHeader, valuesMode == 1);
     }
     if (ioNioMode == 1 || ioNioMode == 2) {
         const std::string name = m_names.IoNioName(ioNioMode) + ".csv";
@@ -49,19 +52,13 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
         if (!valuesName.empty() && name == valuesName)
             m_host.ShowMessage(CCsvTarget::FileOpenErrorText(m_host.LanguageOffset(), name));
         else
-            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, CDocumentationTexts::IONIO,
-                           ioNioMode == 1);
-    } else {
-        m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, header, m_host.Now());
+            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, ioNioHeader, ioNioMode == 1);
     }
     return true;
 }
 
 bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
-                                 int which, bool allRunsInOneFile) {
-    // Built whether the target opens or not: a run that cannot go to its target is saved by hand
-    // with the header of its start.
-    const std::string header = m_texts.BuildInfoHeader(which, m_host.CurrentHeaderInputs(), m_host.Now());
+                                 const std::string& header, bool allRunsInOneFile) {
     if (name == ".csv") {  // no usable folder or prefix: no name
         m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
         return false;

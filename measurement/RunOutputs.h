@@ -82,8 +82,8 @@ public:
 
 private:
     // All runs into one file: the run is appended to the file. Otherwise the file is written anew.
-    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which,
-                        bool allRunsInOneFile);
+    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
+                        const std::string& header, bool allRunsInOneFile);
     bool WriteSlice(std::size_t maxRows);
     void EndWrite();
     // The end texts and the IO/NIO result line; the files' syncs are started.

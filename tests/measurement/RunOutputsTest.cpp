@@ -30,7 +30,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 struct FakeHost : IRunOutputsHost {
     int LanguageOffset() const override { return 1000; }
     std::int64_t Now() const override { return now; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        now += messageSeconds;  // the user reads it
+    }
     void ShowStorageProgress(int percent) override { progress.push_back(percent); }
     void ShowIdleStatus() override { ++idle; }
     HeaderInputs CurrentHeaderInputs() const override { return header; }
@@ -41,6 +44,7 @@ struct FakeHost : IRunOutputsHost {
     void OnSliceWritten(std::size_t bytes) override { slices += bytes > 0 ? 1 : 0; }
 
     std::int64_t now = kStart;
+    std::int64_t messageSeconds = 0;
     HeaderInputs header;
     std::array<IoNioCondition, 2> conditions{};
     std::vector<std::string> messages;
@@ -236,4 +240,19 @@ TEST_F(RunOutputsTest, FailuresKeepOlderFilesAndSaySoOnce) {
     EXPECT_FALSE(outputs.ValuesFileOpen());
     EXPECT_TRUE(outputs.m_bOutputsClosed);
     EXPECT_FALSE(std::filesystem::exists(folder / "RUN.csv"));
+}
+
+// A message about one target at a run's start (the user takes a while to read it) does not move the
+// run's start time, which both files' headers and the end texts' duration give.
+TEST_F(RunOutputsTest, AMessageAtTheStartLeavesTheRunsStartTime) {
+    record.m_s.bDateTime = 1;
+    record.m_s.sAutoStorageMW.iSelected = 2;
+    record.m_strMWTargetDirectory = (testsupport::TestHome() / "no" / "such").string();
+    record.m_s.sAutoStorageIONIO.iSelected = 1;
+    record.m_strIONIOTargetDirectory = folder.string();
+    host.messageSeconds = 60;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(texts.m_tStartTime, kStart);
+    EXPECT_TRUE(outputs.IoNioFileOpen());
 }

@@ -246,6 +246,15 @@ protected:
         for (std::size_t i = 0; i < column.size(); ++i)
             ASSERT_NEAR(column[i], computed[first + i], half) << "row " << i << " of " << column.size();
     }
+    // The last run, saved by hand into the file: every record the sensor sent, value for value.
+    void ExpectSavedWhole(const fs::path& file) {
+        ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                              kLongWaitMs));
+        const Table table = ReadTable(ReadFile(file), Separator(), DecimalSign());
+        const std::vector<double> sent = Computed(0);
+        ASSERT_EQ(table.columns.at(0).size(), sent.size());
+        ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
+    }
     // The settings pane's choice waits for the sensor to take what it writes.
     void SettingsWritten() {
         ASSERT_TRUE(PumpUntil(
@@ -756,12 +765,7 @@ TEST_F(StorageTargetsE2E, AFolderThatCannotBeMadeIsReportedAndTheRunIsSavedByHan
     const fs::path saved = Folder() / "by hand.csv";
     testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
     ASSERT_TRUE(PressCtrl('M'));
-    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
-                          kLongWaitMs));
-    const Table table = ReadTable(ReadFile(saved), Separator(), DecimalSign());
-    const std::vector<double> sent = Computed(0);
-    ASSERT_EQ(table.columns.at(0).size(), sent.size());
-    ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
 }
 
 // The settings cannot be written as the program ends (their folder is gone, a file in its place):
@@ -856,12 +860,7 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
     ShownDialog shown = AnswerSystemDialog([&] { PressCtrl('M'); }, chosen / "first.csv");
     EXPECT_EQ(shown.folder, valuesFolder);
     EXPECT_EQ(shown.filters, QStringList{"(*.csv)"});
-    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
-                          kLongWaitMs));
-    const Table table = ReadTable(ReadFile(chosen / "first.csv"), Separator(), DecimalSign());
-    const std::vector<double> sent = Computed(0);
-    ASSERT_EQ(table.columns.at(0).size(), sent.size());
-    ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(chosen / "first.csv"));
 
     shown = AnswerSystemDialog([&] { PressCtrl('M'); });
     EXPECT_EQ(shown.folder, chosen) << "where the last one went";
@@ -962,12 +961,7 @@ TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
     const fs::path saved = Folder() / "by hand.csv";
     testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
     ASSERT_TRUE(PressCtrl('M'));
-    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
-                          kLongWaitMs));
-    const Table table = ReadTable(ReadFile(saved), Separator(), DecimalSign());
-    const std::vector<double> sent = Computed(0);
-    ASSERT_EQ(table.columns.at(0).size(), sent.size());
-    ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
 }
 
 // The default output folder is made with the documents folder it lies in; a diagram whose name
