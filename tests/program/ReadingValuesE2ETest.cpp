@@ -139,7 +139,8 @@ protected:
         const CRect plot = Chart().GetPlotRect();
         for (const CRect& s : Chart().GetCurve(0).GetSegments()) {
             const CPoint mid((s.left + s.right) / 2, (s.top + s.bottom) / 2);
-            if (std::abs(s.right - s.left) >= 2 && mid.x > plot.left + plot.Width() / 3 &&
+            // A run of many points draws one segment a pixel column, one pixel wide.
+            if (s.left != s.right && mid.x > plot.left + plot.Width() / 3 &&
                 mid.x < plot.right - plot.Width() / 3)
                 return mid;
         }
