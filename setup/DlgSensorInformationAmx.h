@@ -145,6 +145,9 @@ private:
     std::pair<int, int> SerialSource(int k) const;
     std::string SerialText(int k) const;
     void FillSingle();
+    // The values of the first sensor's channel B, for either layout.
+    void FillChannelB(const CSensorInfoTexts& texts);
+    void FillChannelBOfSeveral(const CSensorInfoTexts& texts);
     void FillNotAvailable();
     void ShowLayout(bool multi);
     bool ChannelBShown() const;

@@ -344,7 +344,7 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 }
 
 // The sensor information page with the four sensors of a multi-sensor interface: its lists and
-// serial-number fields in each language.
+// serial-number fields in each language, beside the first sensor's channel B.
 TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
@@ -357,6 +357,7 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
                        page.List(CDlgSensorInformationAmx::IDC_PROPERTIES).GetItemCount() == 4;
             },
             kLongWaitMs));
+        EXPECT_TRUE(page.IsDlgItemVisible(CDlgSensorInformationAmx::IDC_GROUP_CHANNEL_B));
         AuditAll("pane 202 with four sensors");
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);

@@ -92,12 +92,13 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 ADU"),
               std::string::npos)
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE);
-    // The sensor is named by the serial number the connection page lists (its rotor's, channel A),
-    // not by the stator's number.
+    // The measuring pane names the sensor by its rotor's serial number (channel A); the connection
+    // page lists the sensor's own number, as the information page's identification does.
     EXPECT_EQ(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_SERIAL), "Serial number: AB1234");
     for (int r = 0; r < page->List().GetItemCount(); ++r) {
         if (page->List().GetItemText(r, 6) == "active") {
-            EXPECT_EQ(page->List().GetItemText(r, 4), "AB1234");
+            EXPECT_EQ(page->List().GetItemText(r, 4),
+                      std::to_string(Frame().Link().Sensor(0).sStatorHeader.nSerialNumber));
         }
     }
 
