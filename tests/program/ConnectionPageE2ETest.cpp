@@ -1,6 +1,7 @@
 // The sensor connection page of the whole program, as the user sees its port list: each row with
 // its own sensor's serial number through whatever the user does, and every cell readable in every
 // language at common window widths.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -109,7 +110,7 @@ TEST_F(ConnectionPageE2E, EachRowShowsItsOwnSensorsSerialNumberWhateverTheUserDo
     ASSERT_TRUE(PumpUntil([&] { return Connected() && activeRow() == other; }, kLongWaitMs))
         << program.Describe();
     serialsRight("another row connected");
-    Page().ClickDlgItem(CDlgSensorConnection::IDC_UPDATE);
+    qobject_cast<QAbstractButton*>(Page().UpdateButton().GetWidget())->click();
     ASSERT_TRUE(PumpUntil([&] { return !Searching() && Connected() && activeRow() >= 0; }, kLongWaitMs))
         << program.Describe();
     serialsRight("the ports searched again");
@@ -123,7 +124,7 @@ TEST_F(ConnectionPageE2E, EachRowShowsItsOwnSensorsSerialNumberWhateverTheUserDo
 // At the widths a window commonly has, every cell of the list shows its text whole in every
 // language: a column is as wide as its longest text needs. Only the interface column gives up a
 // long port description where the list has no room for it, and shows it whole in its tool tip;
-// where even the port names do not fit, the list scrolls sideways.
+// where even the port names leave too little room, the list scrolls sideways.
 TEST_F(ConnectionPageE2E, EveryCellShowsWholeOrInItsToolTipInEveryLanguage) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     sim.AddSensor(*sensorsim::MakeProfile("pair"),
@@ -137,10 +138,12 @@ TEST_F(ConnectionPageE2E, EveryCellShowsWholeOrInItsToolTipInEveryLanguage) {
     struct WidthCase {
         int width;
         bool descriptionsWhole;  // the list has room for every port description
+        bool fits;               // ... or at least for every other column beside the port names
     };
     for (const int language : {0, 1000, 2000}) {
         Frame().ChangeLanguage(language);
-        for (const WidthCase& c : {WidthCase{1600, true}, WidthCase{1300, false}, WidthCase{1000, false}}) {
+        for (const WidthCase& c :
+             {WidthCase{1600, true, true}, WidthCase{1300, false, true}, WidthCase{800, false, false}}) {
             SCOPED_TRACE("language " + std::to_string(language) + ", width " + std::to_string(c.width));
             Frame().MoveWindow(0, 0, c.width, 900);
             ASSERT_TRUE(PumpUntil([&] {
@@ -159,15 +162,10 @@ TEST_F(ConnectionPageE2E, EveryCellShowsWholeOrInItsToolTipInEveryLanguage) {
             EXPECT_EQ(cut, !c.descriptionsWhole);
             for (int column = 0; column < CDlgSensorConnection::COLUMN_COUNT; ++column)
                 EXPECT_GE(List().GetColumnWidth(column), List().GetHeadingWidth(column)) << column;
-            EXPECT_FALSE(ScrollsSideways());
+            EXPECT_GE(List().GetColumnWidth(0), List().GetLeastInterfaceWidth()) << "the port names whole";
+            EXPECT_EQ(ScrollsSideways(), !c.fits);
         }
     }
-    // A window too narrow for the port names scrolls the list sideways, its columns whole.
-    Frame().MoveWindow(0, 0, 600, 700);
-    ASSERT_TRUE(PumpUntil([&] { return ScrollsSideways(); }));
-    for (int r = 0; r < List().GetItemCount(); ++r)
-        for (int column = 1; column < CDlgSensorConnection::COLUMN_COUNT; ++column)
-            EXPECT_FALSE(List().IsCellTextCut(r, column)) << "row " << r << ": " << Cell(r, column);
     program.Exit();
 }
 

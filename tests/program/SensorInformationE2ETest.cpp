@@ -227,13 +227,13 @@ TEST_F(SensorInformationE2E, FourSensorsFillTheListsRowByRow) {
         EXPECT_FALSE(plat::IsDlgItemShown(Page(), id)) << "control " << id;
     // The first sensor has a second channel: it shows beside the lists, with what that sensor holds,
     // its serial number for reading only.
-    for (UINT id :
-         {P::IDC_GROUP_CHANNEL_B, P::IDC_SERIAL_B, P::IDC_RANGE_B, P::IDC_ACCURACY_B, P::IDC_UNCERTAINTY_B})
+    for (UINT id : {P::IDC_GROUP_CHANNEL_B, P::IDC_RANGE_B, P::IDC_ACCURACY_B, P::IDC_UNCERTAINTY_B})
         EXPECT_TRUE(plat::IsDlgItemShown(Page(), id)) << "control " << id;
-    const SENSORRECORD& first = In(Frame()).m_aSensor[0];
-    EXPECT_EQ(first.sStatorHeader.bySensorIndex, 1);
-    EXPECT_EQ(Text(P::IDC_SERIAL_B), "B1");
-    EXPECT_FALSE(Page().IsDlgItemEnabled(P::IDC_SERIAL_B));
+    EXPECT_EQ(In(Frame()).m_aSensor[0].sStatorHeader.bySensorIndex, 1);
+    CMyEdit& serialB = Page().ChannelSerialField(1);
+    EXPECT_TRUE(serialB.IsWindowVisible());
+    EXPECT_EQ(serialB.GetWindowText(), "B1");
+    EXPECT_FALSE(serialB.IsWindowEnabled());
     EXPECT_EQ(Text(P::IDC_RANGE_B), "10000 ADU");
     EXPECT_EQ(Text(P::IDC_ACCURACY_B), "0.5 %");
     EXPECT_EQ(Text(P::IDC_UNCERTAINTY_B), "n.a.");

@@ -521,7 +521,9 @@ TEST_F(ConnectionPageE2E, ABaudRateChosenWithNoRowConnectedConnectsTheRowsSensor
     const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     const int row = RowOf(port);
-    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    // The connection after the search has come to its end.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Connected(row) && !host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }, kWaitMs));
     DoubleClick(row);
     ASSERT_EQ(State(row), "available");
     ASSERT_FALSE(Link().IsPortOpen());
