@@ -207,12 +207,12 @@ std::vector<DlgControl> CDlgSensorInformationAmx::Layout() const {
         {D::Custom, IDC_SERIAL[1], "", 352, 40, 60, 13},
         {D::Custom, IDC_SERIAL[2], "", 352, 56, 60, 13},
         {D::Custom, IDC_SERIAL[3], "", 352, 72, 60, 13},
-        {D::GroupBox, IDC_GROUP_FACTORY_LIST, "", 10, 100, 220, 92},
-        {D::Custom, IDC_FACTORY_LIST, "", 16, 112, 208, 74},
-        {D::GroupBox, IDC_GROUP_USER_LIST, "", 10, 196, 220, 92},
-        {D::Custom, IDC_USER_LIST, "", 16, 208, 208, 74},
-        {D::GroupBox, IDC_GROUP_PROPERTIES, "", 236, 184, 224, 104},
-        {D::Custom, IDC_PROPERTIES, "", 242, 196, 212, 86},
+        {D::GroupBox, IDC_GROUP_FACTORY_LIST, "", 10, 100, 160, 86},
+        {D::Custom, IDC_FACTORY_LIST, "", 16, 112, 148, 68},
+        {D::GroupBox, IDC_GROUP_USER_LIST, "", 10, 192, 160, 96},
+        {D::Custom, IDC_USER_LIST, "", 16, 204, 148, 78},
+        {D::GroupBox, IDC_GROUP_PROPERTIES, "", 176, 192, 284, 96},
+        {D::Custom, IDC_PROPERTIES, "", 182, 204, 272, 78},
     };
     c.insert(c.end(), multi.begin(), multi.end());
     return c;
