@@ -354,7 +354,9 @@ int CEditListCtrl::CellContentWidth(CDC& dc, int row, int column) const {
         const int box = m_nRowHeight - 1;
         return text.empty() ? box + 18 : 9 + box + 4 + textWidth + 1;
     }
-    return text.empty() ? 0 : textWidth + 2 * m_nTextMargin + 1;
+    // An in-place list shows the text beside its drop button while it is open.
+    const int button = cell && cell->comboEnabled ? CDropComboBox::kButtonWidth : 0;
+    return text.empty() ? 0 : textWidth + 2 * m_nTextMargin + button + 1;
 }
 
 int CEditListCtrl::GetCellContentWidth(int row, int column) const {
