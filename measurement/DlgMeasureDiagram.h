@@ -216,6 +216,8 @@ public:
     void OnSelchangeDuration();
     void ShowDurationLimit();
     void ShowTriggerStopLimit();
+    // The text of edit 1431 for the trigger's stop limit, in the current language.
+    std::string TriggerStopLimitText() const;
     CDurationOptions& Durations() { return m_durations; }
 
     // --- Sensor events, lamps, control signal
