@@ -239,6 +239,7 @@ public:
     CMultimediaTimer& MultimediaTimer() override { return m_mmTimer; }
     void AcquisitionTick() override;
     void OnSensorConnected(int code) override;
+    void OnSensorRestarted() override;
     void OnSensorDetached() override;
     void DisconnectSensor() override;
     // The run ended because its sensor was pulled out: once the run's end is through, a message

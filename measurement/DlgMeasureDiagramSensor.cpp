@@ -232,7 +232,8 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
 
 // The service log has each sensor once from its connect on: an interface's first sensor is shown
 // when its description is read and again when the interface takes its ports, and the end of the
-// serial-number write shows them all anew, but none of that connects a sensor.
+// serial-number write shows them all anew, but none of that connects a sensor. A sensor that
+// restarted after a configuration write connects anew (OnSensorRestarted).
 void CDlgMeasureDiagram::LogConnectedSensor(int code) {
     if (code == kCurrentSensorSource) return;
     const int index = std::clamp(m_frame.Link().CurrentSensorIndex(), 0, 3);
@@ -242,6 +243,11 @@ void CDlgMeasureDiagram::LogConnectedSensor(int code) {
     if (logged == serial) return;
     logged = serial;
     m_frame.WriteSensorLog(index, "", "");
+}
+
+// The service log then shows the blocks the sensor holds after the write.
+void CDlgMeasureDiagram::OnSensorRestarted() {
+    m_loggedSerial = {};
 }
 
 void CDlgMeasureDiagram::OnSensorDetached() {

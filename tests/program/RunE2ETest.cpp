@@ -27,6 +27,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/StringTable.h"
 #include "platform/ui/DialogItemState.h"
 #include "platform/ui/FrameInput.h"
 #include "ports/PortManGui.h"
