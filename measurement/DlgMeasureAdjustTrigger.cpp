@@ -207,7 +207,8 @@ void CDlgMeasureAdjust::ShowDuration() {
 
 std::string CDlgMeasureAdjust::DurationFieldText(int languageOffset) const {
     const auto& s = m_record.m_s;
-    return Rules::TrimmedNumber(s.dMeasureDuration / Rules::TimeUnitSeconds(s.iTimeUnit), "%0.4f", languageOffset);
+    return Rules::TrimmedNumber(s.dMeasureDuration / Rules::TimeUnitSeconds(s.iTimeUnit), "%0.4f",
+                                languageOffset);
 }
 
 void CDlgMeasureAdjust::ShowCount() {

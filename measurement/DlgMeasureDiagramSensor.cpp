@@ -75,7 +75,8 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
         // anew in the language, its time unit as the settings hold it (a unit word put in place of
         // the old one would turn minutes into seconds).
         SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
-        if (plat::IsDlgItemShown(*this, IDC_TRIGGER_LIMIT)) SetDlgItemText(IDC_TRIGGER_LIMIT, TriggerStopLimitText());
+        if (plat::IsDlgItemShown(*this, IDC_TRIGGER_LIMIT))
+            SetDlgItemText(IDC_TRIGGER_LIMIT, TriggerStopLimitText());
     }
     UpdateViewNeed();
     return found;

@@ -74,7 +74,8 @@ int CPrintDC::StartPage() {
 bool CPrintDC::IsDeviceFailed() const {
     if (!IsDocStarted() || !m_painter->paintEngine() || !m_painter->paintEngine()->isActive()) return true;
     const auto* printer = dynamic_cast<const QPrinter*>(m_device);
-    return printer && (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted);
+    return printer &&
+           (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted);
 }
 
 int CPrintDC::EndPage() {

@@ -7,8 +7,8 @@
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
-#include <QtPrintSupport/qprintengine.h>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -294,7 +294,9 @@ private:
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF&, const QTextItem&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { Drawn(); }
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { Drawn(); }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+            Drawn();
+        }
         Type type() const override { return User; }
         void setProperty(PrintEnginePropertyKey, const QVariant&) override {}
         QVariant property(PrintEnginePropertyKey key) const override {
@@ -310,15 +312,24 @@ private:
         }
         int metric(QPaintDevice::PaintDeviceMetric metric) const override {
             switch (metric) {
-                case QPaintDevice::PdmWidth: return 2480;
-                case QPaintDevice::PdmHeight: return 3508;
-                case QPaintDevice::PdmWidthMM: return 210;
-                case QPaintDevice::PdmHeightMM: return 297;
-                case QPaintDevice::PdmDepth: return 32;
-                case QPaintDevice::PdmNumColors: return INT_MAX;
-                case QPaintDevice::PdmDevicePixelRatio: return 1;
-                case QPaintDevice::PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-                default: return 300;  // the resolutions
+                case QPaintDevice::PdmWidth:
+                    return 2480;
+                case QPaintDevice::PdmHeight:
+                    return 3508;
+                case QPaintDevice::PdmWidthMM:
+                    return 210;
+                case QPaintDevice::PdmHeightMM:
+                    return 297;
+                case QPaintDevice::PdmDepth:
+                    return 32;
+                case QPaintDevice::PdmNumColors:
+                    return INT_MAX;
+                case QPaintDevice::PdmDevicePixelRatio:
+                    return 1;
+                case QPaintDevice::PdmDevicePixelRatioScaled:
+                    return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+                default:
+                    return 300;  // the resolutions
             }
         }
         QPrinter::PrinterState printerState() const override { return state; }

@@ -17,6 +17,7 @@
 #include "program/ProgramCalibration.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSensorInfo.h"
+#include "sensorlink/SensorLog.h"
 #include "setup/DlgCalibInaccuracyDefine.h"
 #include "setup/DlgCalibInaccuracyRangeFailure.h"
 #include "setup/DlgCalibInaccuracyWarning.h"
@@ -27,7 +28,6 @@
 #include "setup/DlgCalibMsgWrongScaleValue.h"
 #include "setup/DlgSensorCalibration.h"
 #include "setup/DlgSensorInformationAmx.h"
-#include "sensorlink/SensorLog.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {

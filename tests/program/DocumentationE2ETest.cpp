@@ -76,7 +76,8 @@ TEST_F(DocumentationE2E, TheStorageNoticeLeavesItsPlaceToTheAdjustmentSteps) {
         bool goOn;
     };
     CRect kept = stepPlace;
-    for (const Case& c : {Case{D::IDC_VALUES_MODE, {37, 23}, true}, Case{D::IDC_IONIO_MODE, {90, 60}, false}}) {
+    for (const Case& c :
+         {Case{D::IDC_VALUES_MODE, {37, 23}, true}, Case{D::IDC_IONIO_MODE, {90, 60}, false}}) {
         SCOPED_TRACE(c.list);
         int notices = 0;
         plat::SetModalDialogHook([&](CDialog& dialog) {

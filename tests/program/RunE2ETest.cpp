@@ -752,8 +752,8 @@ TEST_F(RunE2E, TheTriggerStopLimitFollowsALanguageSwitch) {
         CDlgMeasureAdjust& settings = ShowSettings();
         ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, 0);
         Choose(settings, CDlgMeasureAdjust::IDC_RATE, c.rate);
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); },
-                              kLongWaitMs));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
         ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, c.stop);
         if (!c.count.empty()) TypeOver(settings.Field(CDlgMeasureAdjust::IDC_COUNT), c.count);
         ShowMeasuring();
