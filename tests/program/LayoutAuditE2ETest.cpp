@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -344,7 +345,7 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 }
 
 // The sensor information page with the four sensors of a multi-sensor interface: its lists and
-// serial-number fields in each language.
+// serial-number fields in each language, beside the first sensor's channel B.
 TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
@@ -357,6 +358,14 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
                        page.List(CDlgSensorInformationAmx::IDC_PROPERTIES).GetItemCount() == 4;
             },
             kLongWaitMs));
+        EXPECT_TRUE(page.IsDlgItemVisible(CDlgSensorInformationAmx::IDC_GROUP_CHANNEL_B));
+        // Each list shows its columns whole, without scrolling sideways.
+        using P = CDlgSensorInformationAmx;
+        for (const UINT id :
+             {P::IDC_IDENTIFICATION, P::IDC_FACTORY_LIST, P::IDC_USER_LIST, P::IDC_PROPERTIES})
+            for (const QScrollBar* bar : page.List(id).GetWidget()->findChildren<QScrollBar*>())
+                EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible())
+                    << LanguageName(language) << ", list " << id << " scrolls sideways";
         AuditAll("pane 202 with four sensors");
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
