@@ -375,6 +375,28 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
 // The measuring pane during a run of a multi-sensor interface's four sensors, with the window at
 // the smallest size the program allows, in German and English: the run's controls, the sensor
 // lines and the four channel forms show whole (a user's login: no developer figures beside them).
+// The documentation pane in a window 1300 px wide, in every language: where the view is narrower or
+// lower than the pane's controls need, it scrolls rather than cut them off.
+TEST_F(LayoutAuditE2E, TheDocumentationPaneScrollsInANarrowWindow) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    QWidget* window = Frame().GetWidget();
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        ShowPane(CDlgDocumentation::PANE_ID);
+        window->resize(1300, 800);
+        ASSERT_TRUE(PumpUntil([&] { return window->width() == 1300; })) << window->width();
+        AuditAll("pane 136 in a window 1300 px wide");
+    }
+    // Another pane takes back the view's least size.
+    ShowPane(CDlgMeasureDiagram::PANE_ID);
+    ShowPane(CProgramSettingsPane::kPaneId);
+    EXPECT_EQ(Frame().GetClientMinimumSize(), CSize()) << "the settings pane fits any view";
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
 TEST_F(LayoutAuditE2E, TheMeasuringPaneOfFourSensorsFitsTheSmallestWindow) {
     setenv("USER", "tester", 1);
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());
