@@ -58,9 +58,9 @@ bool CCsvTarget::Write(std::string_view text, std::string* message) {
     return false;
 }
 
-bool CCsvTarget::WriteApart(std::string text, std::string* message) {
+bool CCsvTarget::WriteApart(std::string& text, std::string* message) {
     std::string reason;
-    if (m_file.WriteApart(std::move(text), &reason)) return true;
+    if (m_file.WriteApart(text, &reason)) return true;
     m_file.Abort();
     if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
     return false;

@@ -30,8 +30,9 @@ public:
     bool Commit(std::string* message);
     void Abort() { m_file.Abort(); }
     bool IsOpen() const { return m_file.IsOpen(); }
-    // The text goes to the file on a thread of its own; a failure shows at the next call.
-    bool WriteApart(std::string text, std::string* message);
+    // The text goes to the file on a thread of its own (the caller gets an emptied buffer back to
+    // fill again); a failure shows at the next call.
+    bool WriteApart(std::string& text, std::string* message);
     bool Busy() const { return m_file.Busy(); }
     const std::string& Path() const { return m_path; }
 

@@ -10,7 +10,7 @@
 namespace {
 // The rows of one slice are formatted for this long at most (their write comes on top).
 constexpr auto kSliceTime = std::chrono::milliseconds(6);
-constexpr std::size_t kRowsPerClockLook = 512;
+constexpr std::size_t kRowsPerClockLook = 256;
 }  // namespace
 
 CRunOutputs::CRunOutputs(const CDocumentationRecord& record, CDocumentationTexts& texts,
@@ -149,7 +149,9 @@ bool CRunOutputs::WriteSlice(std::size_t maxRows) {
     if (m_pWriteTarget->Busy()) return true;
     const std::size_t points = m_pCsv->PointCount();
     if (m_bRowsHandedOver) return false;
-    std::string text;
+    // One buffer, filled anew each slice and swapped with the file's: no slice allocates.
+    std::string& text = m_sliceText;
+    text.clear();
     if (points == 0) {
         text = m_pCsv->NoValuesLine();
     } else {
@@ -172,8 +174,7 @@ bool CRunOutputs::WriteSlice(std::size_t maxRows) {
     m_bFirstSliceWritten = true;
     m_bApart = m_bApart || apart;
     std::string message;
-    if (!(apart ? m_pWriteTarget->WriteApart(std::move(text), &message)
-                : m_pWriteTarget->Write(text, &message))) {
+    if (!(apart ? m_pWriteTarget->WriteApart(text, &message) : m_pWriteTarget->Write(text, &message))) {
         Failed(*m_pWriteTarget, message);
         return false;
     }

@@ -112,6 +112,7 @@ private:
     std::unique_ptr<CMeasuredValuesCsv> m_pCsv;
     CCsvTarget* m_pWriteTarget = nullptr;
     bool m_bManualWrite = false;
+    std::string m_sliceText;
     bool m_bRowsHandedOver = false;  // every row has gone to the file
     bool m_bFirstSliceWritten = false;
     bool m_bApart = false;    // slices went to the file apart

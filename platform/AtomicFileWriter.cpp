@@ -43,6 +43,13 @@ bool IsStale(const std::filesystem::path& path) {
 
 CAtomicFileWriter::~CAtomicFileWriter() {
     Abort();
+    if (!m_worker.joinable()) return;
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_stopWorker = true;
+    }
+    m_stepChanged.notify_all();
+    m_worker.join();
 }
 
 std::string CAtomicFileWriter::TemporaryTemplate(const std::filesystem::path& target) {
@@ -76,6 +83,10 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     Abort();
     m_failed = false;
     m_apartFailure.clear();
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_stepFailure.clear();
+    }
     m_syncedBytes = static_cast<std::size_t>(-1);
     m_written = 0;
     m_writebackStart = 0;
@@ -156,13 +167,15 @@ bool CAtomicFileWriter::WriteNow(std::string_view bytes, std::string* error) {
     return true;
 }
 
-bool CAtomicFileWriter::WriteApart(std::string bytes, std::string* error) {
+bool CAtomicFileWriter::WriteApart(std::string& bytes, std::string* error) {
     if (!Settle(error)) return false;
     if (m_fd < 0 || m_failed) return Fail(error, "cannot write " + m_target.string(), EBADF);
+    m_apartBytes.swap(bytes);
+    bytes.clear();
     // Until it is through, only Busy() and Wait() look at this writer.
-    m_apart = std::async(std::launch::async, [this, bytes = std::move(bytes)] {
+    RunApart([this] {
         std::string failure;
-        WriteNow(bytes, &failure);
+        WriteNow(m_apartBytes, &failure);
         return failure;
     });
     return true;
@@ -171,23 +184,53 @@ bool CAtomicFileWriter::WriteApart(std::string bytes, std::string* error) {
 void CAtomicFileWriter::SyncApart() {
     if (!Settle(nullptr) || m_fd < 0) return;
     m_syncedBytes = m_written;
-    m_apart = std::async(std::launch::async, [fd = m_fd, target = m_target.string()] {
+    RunApart([fd = m_fd, target = m_target.string()] {
         return ::fsync(fd) == 0 ? std::string() : "cannot write " + target + ": " + std::strerror(errno);
     });
 }
 
+void CAtomicFileWriter::RunApart(std::function<std::string()> step) {
+    if (!m_worker.joinable()) m_worker = std::thread([this] { StepsApart(); });
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_step = std::move(step);
+    }
+    m_stepChanged.notify_all();
+}
+
+void CAtomicFileWriter::StepsApart() {
+    std::unique_lock lock(m_stepMutex);
+    for (;;) {
+        m_stepChanged.wait(lock, [this] { return m_step || m_stopWorker; });
+        if (!m_step) return;
+        const std::function<std::string()> step = std::move(m_step);
+        m_step = nullptr;
+        m_stepRunning = true;
+        lock.unlock();
+        std::string failure = step();
+        lock.lock();
+        m_stepFailure = std::move(failure);
+        m_stepRunning = false;
+        m_stepChanged.notify_all();
+    }
+}
+
 bool CAtomicFileWriter::Busy() const {
-    return m_apart.valid() && m_apart.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    const std::lock_guard lock(m_stepMutex);
+    return m_step || m_stepRunning;
 }
 
 void CAtomicFileWriter::Wait() {
-    if (m_apart.valid()) m_apart.wait();
+    std::unique_lock lock(m_stepMutex);
+    m_stepChanged.wait(lock, [this] { return !m_step && !m_stepRunning; });
 }
 
 bool CAtomicFileWriter::Settle(std::string* error) {
-    if (m_apart.valid()) {
-        std::string failure = m_apart.get();
-        if (!failure.empty() && m_apartFailure.empty()) m_apartFailure = std::move(failure);
+    Wait();
+    {
+        const std::lock_guard lock(m_stepMutex);
+        if (!m_stepFailure.empty() && m_apartFailure.empty()) m_apartFailure = m_stepFailure;
+        m_stepFailure.clear();
     }
     if (m_apartFailure.empty()) return true;
     m_failed = true;
@@ -238,7 +281,6 @@ bool CAtomicFileWriter::Commit(std::string* error) {
 void CAtomicFileWriter::Abort() {
     // The descriptor stays until a step apart is through with it.
     Wait();
-    if (m_apart.valid()) m_apart.get();
     if (m_append && m_fd >= 0) {
         // The file goes back to what it was: gone when it was made here, else its old length.
         if (m_created)

@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <filesystem>
-#include <future>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace plat {
 
@@ -38,7 +41,9 @@ public:
     // For a caller that must not wait for the device (the UI thread): the bytes are written, or what
     // was written so far is synced, on a thread of its own, one such step at a time. Busy() while it
     // runs; every other call waits for it first. A failure apart makes the next call fail with it.
-    bool WriteApart(std::string bytes, std::string* error = nullptr);
+    // The caller's bytes are taken, and it gets back the buffer of the step before, emptied, to fill
+    // again: a writer that keeps writing apart allocates no new memory for it.
+    bool WriteApart(std::string& bytes, std::string* error = nullptr);
     void SyncApart();
     bool Busy() const;
     void Wait();
@@ -74,7 +79,17 @@ private:
     bool m_failed = false;
     std::size_t m_written = 0;
     std::size_t m_writebackStart = 0;  // bytes before this are on their way to the device
-    std::future<std::string> m_apart;  // the step apart; its failure, empty when none
+    // The steps apart run one at a time on a thread of the writer's own, made at the first one.
+    void RunApart(std::function<std::string()> step);
+    void StepsApart();
+    std::thread m_worker;
+    mutable std::mutex m_stepMutex;
+    std::condition_variable m_stepChanged;
+    std::function<std::string()> m_step;  // waiting to run; it gives its failure, empty when none
+    bool m_stepRunning = false;
+    bool m_stopWorker = false;
+    std::string m_stepFailure;  // of the last step
+    std::string m_apartBytes;   // what the step apart writes
     std::string m_apartFailure;
     std::size_t m_syncedBytes = static_cast<std::size_t>(-1);  // written when the last sync apart started
     std::size_t m_failAfter = static_cast<std::size_t>(-1);

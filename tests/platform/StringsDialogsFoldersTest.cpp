@@ -234,10 +234,12 @@ TEST(Folders, BytesWrittenApartArriveInOrderAndAFailureApartKeepsTheOldFile) {
         plat::CAtomicFileWriter writer;
         ASSERT_TRUE(writer.Open(file, append));
         if (!append) expected.clear();
+        std::string text;
         for (int slice = 0; slice < 20; ++slice) {
-            const std::string text(50'000, static_cast<char>('a' + slice));
-            ASSERT_TRUE(writer.WriteApart(text)) << slice;
+            text.assign(50'000, static_cast<char>('a' + slice));
             expected += text;
+            ASSERT_TRUE(writer.WriteApart(text)) << slice;
+            EXPECT_TRUE(text.empty()) << "an emptied buffer back";
         }
         ASSERT_TRUE(writer.Write("end\n"));
         expected += "end\n";
@@ -251,9 +253,11 @@ TEST(Folders, BytesWrittenApartArriveInOrderAndAFailureApartKeepsTheOldFile) {
     plat::CAtomicFileWriter failing;
     ASSERT_TRUE(failing.Open(file, true));
     failing.InjectWriteFailure(100, ENOSPC);
-    ASSERT_TRUE(failing.WriteApart(std::string(1000, 'x')));
+    std::string bytes(1000, 'x');
+    ASSERT_TRUE(failing.WriteApart(bytes));
     std::string error;
-    EXPECT_FALSE(failing.WriteApart("more", &error));
+    bytes = "more";
+    EXPECT_FALSE(failing.WriteApart(bytes, &error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
     EXPECT_FALSE(failing.Commit());
     EXPECT_EQ(read(), expected) << "cut back to its length before";

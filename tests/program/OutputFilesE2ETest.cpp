@@ -882,7 +882,9 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
 
 // The end of a long run is written a slice at a time, and each slice leaves most of a frame (16 ms)
 // to the window: it takes at most 10 ms of the thread's own time, whatever else the machine does.
-// The file holds every value.
+// Under the address sanitizer everything runs several times slower: there the bound only catches a
+// slice that formats rows by their number rather than by its time. The file holds every value.
+constexpr double kSliceLimitMs = testsupport::kAddressSanitizer ? 40.0 : 10.0;
 TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(2);
@@ -911,7 +913,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
         ++slices;
     }
     sim.Port(0).SetStalled(false);
-    EXPECT_LT(longest, 10.0) << slices << " slices";
+    EXPECT_LT(longest, kSliceLimitMs) << slices << " slices";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     const auto rows = static_cast<std::size_t>(store.getCount(0)) - 1;
