@@ -652,6 +652,8 @@ private:
 
     void BuildSearchBaudList(int idx, int comNumber, bool fixed, bool cpr);
     void CloseProbePort();
+    // A search or an interface's activation still under way gives way to a new search.
+    void AbandonSearchAndActivation();
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
     bool IsLastActivatedSensorBack(int row) const;
