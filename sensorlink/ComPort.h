@@ -360,6 +360,7 @@ public:
     void COM_SetCalibRecord(int channel, const CalibChannelRecord& record) override;
     void COM_SetAdjustRunning(bool running) override { m_bAdjustRunning = running; }
     void COM_RequestSensorSeparation() override { m_iSeparateSensors = 2; }
+    void COM_EndSensorSeparation() override { m_iSeparateSensors = 0; }
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.

@@ -357,7 +357,8 @@ void CComPort::COM_SearchStreamingDevice() {
 // An Update pressed while the connection page's own search, or the opening of an interface's ports
 // one a second after it, is still under way: the steps still armed would go on beside the new
 // search, which would then find the ports they open busy ("not available") and end with one sensor
-// of the interface. They are dropped, and the ports opened so far are let go before the search.
+// of the interface. They are dropped, and the interface's ports, opened so far or still open from
+// before, are let go: the search finds each of them again.
 void CComPort::AbandonSearchAndActivation() {
     static constexpr UINT_PTR kSteps[] = {
         linktimer::FRAME_SEARCH_PROBE_OPEN,    linktimer::FRAME_SEARCH_NO_ANSWER,
@@ -368,8 +369,12 @@ void CComPort::AbandonSearchAndActivation() {
     const bool activating = m_iZMCOMConfgFlow == ZMX_REACTIVATE_SENSORS ||
                             (m_pFrameWnd && m_pFrameWnd->IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS));
     for (UINT_PTR id : kSteps) KillFrameTimer(id);
-    if (!activating) return;
+    // A candidate probed at one rate with others still to try starts afresh at its first.
+    m_anSearchBaudList.clear();
+    m_nSearchAttempt = -2;
+    m_bForceNextPort = false;
     COM_CloseSensorPorts(1, SENSORS);
+    if (!activating) return;
     if (CPortManGui* first = m_apPortOfSensorOwned[0].get(); first && first != m_pPort.get()) {
         first->Close(false);
         if (m_pPortOfSensor[0] == first) m_pPortOfSensor[0] = nullptr;
