@@ -161,6 +161,10 @@ public:
     void ShowDuration();
     void ShowDurationInfo();
     void ShowCountInfo();
+    // The duration field's number and the count label in the language given, whatever language
+    // the pane itself shows: the measuring pane writes them as a trigger's stop limit.
+    std::string DurationFieldText(int languageOffset) const;
+    std::string CountInfoLabel(int languageOffset);
 
     // --- IO/NIO conditions and add-on programs
     void FillLimitedMeasurandLists();
@@ -174,6 +178,8 @@ public:
     bool CheckLimitedMeasurandActive(int condition, bool showMessage);
     void OnCheckCondition(int condition);
     void OnChangeLimit(int field);
+    // The limit fields in the language's notation ("-5.5" in English, "-5,5" in German and French).
+    void ShowLimitsInLanguage();
     bool IsConditionWithoutLimits(int k) const;
     int LimitsFilled() const { return m_iLimitsFilled; }
     void SetUpAddProgBrowse();

@@ -119,6 +119,7 @@ public:
     bool COM_CloseMultiSensorPorts() override;
     bool COM_SelectBusAddress(int row, std::uint8_t address) override;
     void COM_SetEntryBaudrate(int row, int baud) override;
+    void COM_SetPreviousEntryState(int row, int state) override;
     void COM_SetPortEnabling(int entry, int flag) override;
     bool COM_SendDiagnosticFrame(DiagnosticFrame frame) override;
     void COM_SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;

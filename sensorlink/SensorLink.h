@@ -238,6 +238,9 @@ public:
     virtual void COM_SetPortEnabling(int entry, int flag) = 0;
     // The baud rate of an entry is no longer known (-1) or was set from outside.
     virtual void COM_SetEntryBaudrate(int row, int baud) = 0;
+    // The state of an entry in the port table of the search before (the connection page marks the
+    // row whose sensor it connected to write a new baud rate to).
+    virtual void COM_SetPreviousEntryState(int row, int state) = 0;
     // One protocol frame sent by hand to the current port: false when it could not be written
     // (no port open). The long-status request puts the link in the long-status state first, so
     // that its answer is handled as after a connection's request.

@@ -3,14 +3,21 @@
 // calibration, cancels at every step that leave the sensor's blocks as they were, the deletion of
 // the user adjustment, the measurement uncertainty changed and deleted, and the refusal with the
 // four sensors of an interface.
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "app/FrameIds.h"
 #include "app/MenuCommands.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramCalibration.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSensorInfo.h"
+#include "sensorlink/SensorLog.h"
 #include "setup/DlgCalibInaccuracyDefine.h"
 #include "setup/DlgCalibInaccuracyRangeFailure.h"
 #include "setup/DlgCalibInaccuracyWarning.h"
@@ -20,6 +27,7 @@
 #include "setup/DlgCalibMsgGetValueZero.h"
 #include "setup/DlgCalibMsgWrongScaleValue.h"
 #include "setup/DlgSensorCalibration.h"
+#include "setup/DlgSensorInformationAmx.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -85,9 +93,14 @@ protected:
 // The whole adjustment: the warning, the zero point and the control reading of the unloaded sensor,
 // the adjust value, entered as 40 N·m while the bench loads the full 50 N·m, and its read-in, once
 // cancelled (which takes the run back to the entry and writes nothing) and once completed. The
-// sensor then holds the new user calibration and its values follow it: the load reads 40 N·m.
+// sensor then holds the new user calibration and its values follow it: the load reads 40 N·m. The
+// information page shows the new adjustment's date, and the service log, switched on, holds the
+// sensor's connect after the write with the block written.
 TEST_F(AdjustmentE2E, AWholeAdjustmentWritesTheNewCalibrationAndTheValuesFollowIt) {
     StartOnBench();
+    Frame().SendMessage(WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG);
+    ASSERT_TRUE(Frame().IsSensorLogOn());
+    testsupport::ScriptedDialogs().Clear();
     sim.Port(0).LoadToFullScale(true);
     EXPECT_NEAR(DisplayedA(), 50.0, 0.3) << "before, under the full load";
     sim.Port(0).LoadToFullScale(false);
@@ -146,6 +159,33 @@ TEST_F(AdjustmentE2E, AWholeAdjustmentWritesTheNewCalibrationAndTheValuesFollowI
     EXPECT_EQ(user.nNominalCountA, 25000u) << "20000 digits at 40 of 50 N·m";
     EXPECT_NEAR(DisplayedA(), 40.0, 0.3) << "the same load, by the new calibration";
     EXPECT_TRUE(Pane().IsDlgItemEnabled(P::IDC_DELETE_USER_ADJUSTMENT));
+
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm today{};
+    localtime_r(&now, &today);
+    const BlockCalendar& date = Frame().Link().Sensor(0).sRotorUserCalib.tmDate;
+    EXPECT_EQ(date.nYear, today.tm_year + 1900);
+    EXPECT_EQ(date.nMonth, today.tm_mon + 1);
+    CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_INFORMATION, 0);
+        return Frame().GetPaneId() == CDlgSensorInformationAmx::PANE_ID && page.IsWindowVisible();
+    }));
+    const std::string shownDate = page.GetDlgItemText(CDlgSensorInformationAmx::IDC_USER_DATE);
+    EXPECT_NE(shownDate.find(std::to_string(today.tm_year + 1900)), std::string::npos) << shownDate;
+    EXPECT_EQ(shownDate.find("2023"), std::string::npos) << "the date the sensor held before";
+
+    std::ifstream file(CSensorLog::FilePath(Frame().Link().Sensor(0).sStatorHeader.nSerialNumber));
+    std::stringstream log;
+    log << file.rdbuf();
+    const std::string text = log.str();
+    const std::size_t entry = text.find("\"Sensor Verbunden\"");
+    ASSERT_NE(entry, std::string::npos) << "the connect after the write is logged:\n" << text;
+    std::istringstream lines(text.substr(entry));
+    int written = 0;
+    for (std::string line; std::getline(lines, line);)
+        written += line.rfind("WRITE CHECK", 0) == 0 && line.find("leer") == std::string::npos;
+    EXPECT_EQ(written, 1) << "the user calibration block written:\n" << text;
 }
 
 // A cancel at every step before the read-in of the adjust value, and an adjust value out of its
