@@ -309,6 +309,7 @@ public:
     CLedButton& AbortLamp() { return m_ledAbort; }
     CLedButton& TriggerLamp() { return m_ledTrigger; }
     CLedButton& ControlLamp() { return m_ledControl; }
+    CLedButton& SlaveLamp() { return m_ledSlave; }
     CProgressCtrl& Progress() { return m_progress; }
 
     void OnTimer(UINT_PTR id) override;

@@ -361,6 +361,7 @@ public:
     void COM_SetCalibRecord(int channel, const CalibChannelRecord& record) override;
     void COM_SetAdjustRunning(bool running) override { m_bAdjustRunning = running; }
     void COM_RequestSensorSeparation() override { m_iSeparateSensors = 2; }
+    void COM_EndSensorSeparation() override { m_iSeparateSensors = 0; }
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
@@ -653,6 +654,8 @@ private:
 
     void BuildSearchBaudList(int idx, int comNumber, bool fixed, bool cpr);
     void CloseProbePort();
+    // A search or an interface's activation still under way gives way to a new search.
+    void AbandonSearchAndActivation();
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
     bool IsLastActivatedSensorBack(int row) const;

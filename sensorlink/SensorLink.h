@@ -164,8 +164,11 @@ public:
     virtual void COM_SetControlFlags() = 0;
     virtual void COM_SetAdjustRunning(bool running) = 0;
     // The sensors of a multi-sensor interface are to be used one by one (the adjustment asks for it
-    // before it sends the user to the connection page).
+    // before it sends the user to the connection page): until the request ends, a search leaves
+    // each sensor of an interface on its own port, and one of them is connected alone.
     virtual void COM_RequestSensorSeparation() = 0;
+    // The user's Update connects the interface as a whole again.
+    virtual void COM_EndSensorSeparation() = 0;
     virtual void COM_CloseUnstableConnection() = 0;
     // The link goes idle (the run, or the connection's report, is over).
     virtual void COM_SetIdle() = 0;

@@ -493,6 +493,7 @@ BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnBtnConfig();
             return TRUE;
         case IDC_UPDATE:
+            m_frame.Link().COM_EndSensorSeparation();
             OnBtnUpdate();
             return TRUE;
         case IDC_ONLY_PREVIOUS:

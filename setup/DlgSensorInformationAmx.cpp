@@ -640,10 +640,13 @@ BOOL CDlgSensorInformationAmx::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == EN_CHANGE || code == EN_KILLFOCUS) {
         const int k = FieldOfControl(id);
         if (k < 0) return TRUE;
-        if (code == EN_KILLFOCUS)
+        if (code == EN_KILLFOCUS) {
             m_abArmed[static_cast<std::size_t>(k)] = true;
-        else if (SerialField(k)->IsCreated())
-            OnSerialNumberChanged(k);
+            return TRUE;
+        }
+        // A field beyond the sensors now connected is emptied when the interface lost one: its
+        // notification comes while the field is no longer one of the layout's.
+        if (const CMyEdit* field = SerialField(k); field && field->IsCreated()) OnSerialNumberChanged(k);
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);

@@ -330,51 +330,72 @@ TEST_F(AdjustmentE2E, TheUncertaintyIsChangedAndDeletedAndReadBack) {
 }
 
 // With the four sensors of an interface in use, each button says why it cannot go on and sends
-// the user to the connection page; no step dialog opens and nothing is written.
-TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefused) {
+// the user to the connection page, which separates the sensors as the message says: its search
+// leaves each on its own port and connects one alone, on which the adjustment then works. The
+// user's Update connects the interface as a whole again. No step dialog opens for a refusal and
+// nothing is written.
+TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefusedAndSeparated) {
     sensorsim::CSensorSim sim;
     const std::vector<int> ports = sim.AddMultiSensorInterface(4);
     ASSERT_TRUE(sim.Start());
     programtest::ProgramRun program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !frame.IsBusy() && frame.Link().CountActivePorts() == 4 &&
-                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
-        },
-        kLongWaitMs))
-        << program.Describe();
+    const auto connected = [&](int sensors) {
+        return !frame.IsBusy() && frame.Link().CountActivePorts() == sensors &&
+               frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) &&
+               !frame.IsTimerArmed(linktimer::FRAME_END_PORT_SEARCH);
+    };
+    const auto showPane = [&](UINT command, int pane) {
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                frame.SendMessage(WM_COMMAND, command, 0);
+                return frame.GetPaneId() == pane;
+            },
+            kLongWaitMs))
+            << program.Describe();
+        // A user's click comes well after the switch to the pane.
+        ASSERT_TRUE(PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
+    };
+    ASSERT_TRUE(PumpUntil([&] { return connected(4); }, kLongWaitMs)) << program.Describe();
     int dialogs = 0;
     plat::SetModalDialogHook([&](CDialog&) { ++dialogs; });
     auto& boxes = testsupport::ScriptedDialogs();
+    CDlgSensorCalibration& pane = *program.composition.Calibration()->Pane();
     for (const auto& [button, text] :
          {std::pair{P::IDC_RUN_USER_ADJUSTMENT, 5393}, std::pair{P::IDC_DELETE_USER_ADJUSTMENT, 5394},
           std::pair{P::IDC_DEFINE_INACCURACY, 5394}}) {
         SCOPED_TRACE(button);
-        // The connection page searched the interface's ports again when it came up: the panes
-        // switch once that search has connected the interface again.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_ADJUSTMENT, 0);
-                return frame.GetPaneId() == P::PANE_ID;
-            },
-            kLongWaitMs))
-            << program.Describe();
-        EXPECT_EQ(frame.Link().CountActivePorts(), 4);
-        // A user's click comes well after the switch to the pane.
-        ASSERT_TRUE(PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
+        if (!connected(4)) {
+            // The interface whole again: the user's Update on the connection page.
+            showPane(menucmd::ID_MODE_SENSOR_CONNECTION, 133);
+            program.ConnectionPage().SendMessage(WM_COMMAND,
+                                                 MAKEWPARAM(CDlgSensorConnection::IDC_UPDATE, BN_CLICKED), 0);
+            ASSERT_TRUE(PumpUntil([&] { return connected(4); }, kLongWaitMs)) << program.Describe();
+            EXPECT_EQ(In(frame).m_iSeparateSensors, 0);
+        }
+        showPane(menucmd::ID_MODE_SENSOR_ADJUSTMENT, P::PANE_ID);
         boxes.Clear();
-        CDlgSensorCalibration& pane = *program.composition.Calibration()->Pane();
         pane.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
         EXPECT_EQ(boxes.ShownBoxes()[0].text, plat::LoadStringOrEmpty(static_cast<UINT>(text + 1000)));
         EXPECT_EQ(frame.GetPaneId(), 133) << "the connection page";
         EXPECT_EQ(In(frame).m_iSeparateSensors, 2);
+        // Separated: one sensor of the interface is connected alone; the rows are no group.
+        ASSERT_TRUE(PumpUntil([&] { return connected(1); }, kLongWaitMs)) << program.Describe();
+        EXPECT_EQ(program.ActiveRows(), 1) << program.Describe();
     }
-    plat::SetModalDialogHook({});
     EXPECT_EQ(dialogs, 0);
     for (int port : ports) EXPECT_TRUE(sim.Port(port).WrittenBlocks().empty()) << port;
+
+    // The adjustment works on the sensor connected alone: its dialog opens, with no refusal.
+    showPane(menucmd::ID_MODE_SENSOR_ADJUSTMENT, P::PANE_ID);
+    boxes.Clear();
+    pane.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_DEFINE_INACCURACY, BN_CLICKED), 0);
+    EXPECT_TRUE(boxes.ShownBoxes().empty()) << boxes.ShownBoxes().front().text;
+    EXPECT_EQ(dialogs, 1);
+    plat::SetModalDialogHook({});
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case MultiStreamEvent::RUN_ENDED:
                 if (streaming) Require(b.Size() < 3);
                 break;
-            case MultiStreamEvent::SLAVE_ACK_FIRST:
             case MultiStreamEvent::SEQUENCE_LOST:
             case MultiStreamEvent::SEQUENCE_ERROR:
             case MultiStreamEvent::QUEUE_OVERFLOW:
