@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
 constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kResetViewsQuestion = 5109;
+constexpr int kSettingsNotSaved = 5920;
 
 // Shown once when stored settings had to be given up; German, English, French by language offset.
 std::string DamagedSettingsText(int languageOffset) {
@@ -100,7 +101,7 @@ void CMainFrame::RestoreWindowAndBarState() {
     ShowSettingsMessageOnce();
 }
 
-void CMainFrame::SaveSettings() {
+bool CMainFrame::SaveSettings(std::string* error) {
     CProfile& profile = plat::AppProfile();
     SettingsSnapshot snapshot;
     snapshot.language = m_nLanguageOffset;
@@ -135,7 +136,16 @@ void CMainFrame::SaveSettings() {
         for (int i = 0; i < BAR_COUNT; ++i) Bar(i).SaveState(settings::kBarStateProfile);
         store.WriteBinary(kBarStateKey, kBarStateValue, SaveDockState());
     });
-    profile.Flush();
+    return profile.Flush(error);
+}
+
+// The settings file could not be written as the program ends (a read-only folder, a full disk): the
+// next start would come up with older settings, or the defaults, without a word. One message says so.
+void CMainFrame::ReportSettingsNotSaved(const std::string& error) {
+    const std::string text =
+        plat::LoadStringOrEmpty(static_cast<UINT>(kSettingsNotSaved + m_nLanguageOffset)) + "\n" +
+        plat::AppProfile().File().string() + "\n(" + error + ")";
+    MessageBox(GetSafeHwnd(), text, GetWindowText(), MB_OK | MB_ICONWARNING);
 }
 
 int CMainFrame::ResetRegistrySection(const std::string& section) {

@@ -320,12 +320,13 @@ bool CProfile::Changed() {
     return m_autoFlush ? Flush() : true;
 }
 
-bool CProfile::Flush() {
+bool CProfile::Flush(std::string* error) {
     std::lock_guard lock(m_mutex);
     if (!m_dirty) return true;
-    std::string error;
-    if (!plat::WriteFileAtomic(m_file, Serialise(), &error)) {
-        plat::Warn("settings not saved: " + error);
+    std::string reason;
+    if (!plat::WriteFileAtomic(m_file, Serialise(), &reason)) {
+        plat::Warn("settings not saved: " + reason);
+        if (error) *error = reason;
         return false;
     }
     m_dirty = false;

@@ -47,7 +47,8 @@ public:
     // With auto-flush off, changes stay in memory until Flush(); saving many values at once then
     // costs one file write.
     void SetAutoFlush(bool on);
-    bool Flush();
+    // False, with *error saying why, when the file could not be written.
+    bool Flush(std::string* error = nullptr);
 
 private:
     using Value = std::variant<std::string, std::int32_t, std::vector<std::uint8_t>>;
