@@ -172,8 +172,9 @@ TEST_F(SetupDialogue, AModuleSilentAfterConnectingHoldsNothingLongerThanTheRecei
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(EthernetModuleTimings().receiveMs * 3));
+    // A module that says nothing is no wrong address: it is named as silent.
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes.front(), CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1"));
+    EXPECT_EQ(ui.boxes.front(), CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.1", 1000));
 }
 
 TEST_F(SetupDialogue, AnUnreachableModuleAsksWhetherToGoOnUntilTheUserCancels) {
