@@ -218,6 +218,20 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
     EXPECT_EQ(ui.boxes.back(), "can't reboot XPico (127.0.0.1)");
 }
 
+TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
+    StartModule({.fault = Fault::RebootNeverReturns});
+    EthernetModuleTimings().rebootRetryMs = 100;  // 100 attempts: over 10 s
+    EthernetModuleTimings().rebootWaitMs = 500;
+    CSetDefaults setup;
+    setup.Attach(job);
+    setup.SetProgress(true, 2, 0);
+    ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "")});
+}
+
 TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
     StartModule({.fault = Fault::RebootNeverReturns});
     EthernetModuleTimings().rebootRetryMs = 200;

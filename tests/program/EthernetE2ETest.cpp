@@ -202,4 +202,35 @@ TEST_F(EthernetE2E, ANewBaudRateForTheSensorBehindTheModuleIsTakenByTheModuleToo
         << testsupport::ScriptedDialogs().ShownTexts().front();
 }
 
+// The module does not come back from the reboot that takes the new rate: the row's operation waits
+// for it, until the connection page is left, which ends it at once.
+TEST_F(EthernetE2E, LeavingTheConnectionPageEndsTheRowsModuleOperation) {
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().ShowPane(CProgramSetup::kConnectionPaneId);
+        return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+    }));
+    // Over half a minute of attempts, were the wait not ended.
+    EthernetModuleTimings().rebootRetryMs = 500;
+    module->SetFault(modulesim::Fault::RebootNeverReturns);
+    const int row = EthernetRow();
+    ASSERT_GE(row, 0);
+    ClickRow(row);
+    CPortListCtrl& list = Page().List();
+    list.SetItemText(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    list.SetModified(row, CDlgSensorConnection::COL_BAUD, TRUE);
+    Page().SendMessage(WM_EDITLIST_COMBO_SELECTION, static_cast<WPARAM>(row), CDlgSensorConnection::COL_BAUD);
+    CModuleWorker& worker = program.composition.Setup()->Ethernet().Worker();
+    ASSERT_TRUE(PumpUntil([&] { return module->Reboots() == 1 && worker.IsBusy(); }, kLongWaitMs))
+        << program.Describe();
+
+    // The page hidden, as the frame hides it when another pane is chosen.
+    Page().ShowWindow(SW_HIDE);
+    const auto left = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return !worker.IsBusy(); }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(3));
+}
+
 }  // namespace
