@@ -161,27 +161,21 @@ ${lines}include([==[${PROJECT_SOURCE_DIR}/cmake/TrqkSuites.cmake]==])
 endfunction()
 
 # trqk_add_fuzzer(name SOURCES ... CORPUS dir [LIBS ...])
-# The fuzz entry point is always built as a replay test over its corpus; with TRQK_FUZZ and clang it
-# is also built as a libFuzzer binary, which a test labelled fuzz runs for TRQK_FUZZ_SECONDS.
+# A fuzz target (its source defines it with TRQK_FUZZ_TARGET(name without "fuzz_"),
+# tests/support/FuzzTarget.h). With
+# TRQK_FUZZ and clang it is built as a libFuzzer binary, which a test labelled fuzz runs for
+# TRQK_FUZZ_SECONDS on its corpus (every corpus input first, as libFuzzer does). Otherwise the
+# target goes into the one program that replays every target's corpus (fuzz_replay, compiled and
+# linked once for all targets), as an ordinary test.
 function(trqk_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  if(TRQK_TESTS)
-    # The replaying main is the same for every target: compiled once.
-    if(NOT TARGET trqk_fuzz_replay_main)
-      add_library(trqk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
-      trqk_warnings(trqk_fuzz_replay_main)
-    endif()
-    add_executable(${name}_replay ${A_SOURCES})
-    target_link_libraries(${name}_replay PRIVATE trqk_fuzz_replay_main ${A_LIBS})
-    trqk_warnings(${name}_replay)
-    add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
-    set_tests_properties(${name}_replay PROPERTIES LABELS unit TIMEOUT 300)
-  endif()
   if(TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name} ${A_SOURCES})
+    target_compile_definitions(${name} PRIVATE TRQK_FUZZ_BINARY)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     trqk_warnings(${name})
     # A short fuzzing run as a test labelled fuzz. New inputs go to a folder in the build tree; the
     # corpus in the source tree is only read. A crash, a leak, a sanitizer report or an input that
@@ -194,5 +188,29 @@ function(trqk_add_fuzzer name)
                        -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${work} ${A_CORPUS})
       set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT 600)
     endif()
+  elseif(TRQK_TESTS)
+    # The replaying program is made once (tests/CMakeLists.txt); each target adds its source and
+    # its libraries to it.
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      target_sources(fuzz_replay PRIVATE ${path})
+    endforeach()
+    target_link_libraries(fuzz_replay PRIVATE ${A_LIBS})
+    # The source names the target without the prefix ("fuzz_dib_decode" is "dib_decode").
+    string(REGEX REPLACE "^fuzz_" "" registered ${name})
+    add_test(NAME ${name}_replay COMMAND fuzz_replay ${registered} ${A_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS unit TIMEOUT 300)
   endif()
+endfunction()
+
+# trqk_fuzz_coverage(target sources...): in a build with the fuzzers, these sources of the target
+# (its parsers of outside input) carry the coverage the fuzzers steer by; the rest of the program
+# goes without its cost. (A source with options of its own is compiled outside the unity batches.)
+function(trqk_fuzz_coverage target)
+  if(NOT (TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    return()
+  endif()
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS
+                              -fsanitize=fuzzer-no-link)
+  target_link_options(${target} INTERFACE -fsanitize=fuzzer-no-link)
 endfunction()

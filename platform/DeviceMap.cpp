@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -44,11 +45,14 @@ struct Pair {
 };
 
 // Lines of "a<TAB>b", comments skipped; malformed lines skipped too, and named in *skipped.
-std::vector<Pair> ReadPairs(const fs::path& file, std::vector<std::string>* skipped = nullptr) {
+std::vector<Pair> ParsePairs(std::string_view text, std::vector<std::string>* skipped = nullptr) {
     std::vector<Pair> pairs;
-    std::ifstream in(file);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line(text.substr(start, end - start));
+        start = end + 1;
+        ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         auto tab = line.find('\t');
@@ -62,6 +66,15 @@ std::vector<Pair> ReadPairs(const fs::path& file, std::vector<std::string>* skip
         }
     }
     return pairs;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Pair> ReadPairs(const fs::path& file) {
+    return ParsePairs(ReadText(file));
 }
 
 // A terminal device: a character device that the terminal layer serves (a serial port, a USB
@@ -138,15 +151,22 @@ fs::path ComNamesFile() {
     return AppConfigDir() / "comnames";
 }
 
-std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped) {
+std::vector<MappedDevice> ParseMappedDevices(std::string_view text, std::vector<std::string>* skipped) {
     std::vector<MappedDevice> devices;
     std::vector<std::string> notPorts;
-    for (const Pair& p : ReadPairs(DeviceMapFile(), &notPorts)) {
+    for (const Pair& p : ParsePairs(text, &notPorts)) {
         if (const std::string why = NoPortReason(p.first); !why.empty())
             notPorts.push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
         else
             devices.push_back({p.first, p.second});
     }
+    if (skipped) *skipped = std::move(notPorts);
+    return devices;
+}
+
+std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped) {
+    std::vector<std::string> notPorts;
+    std::vector<MappedDevice> devices = ParseMappedDevices(ReadText(DeviceMapFile()), &notPorts);
     if (!notPorts.empty()) WarnSkipped(notPorts);
     if (skipped) *skipped = std::move(notPorts);
     return devices;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -33,6 +34,9 @@ std::filesystem::path ComNamesFile();
 // The ports of the map (a path that does not exist now is kept: the device may come). The lines
 // skipped go into *skipped ("line N: text") when it is given.
 std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped = nullptr);
+// The same of a map's text (nothing said).
+std::vector<MappedDevice> ParseMappedDevices(std::string_view text,
+                                             std::vector<std::string>* skipped = nullptr);
 // Adds or replaces the entry of path.
 bool AddMappedDevice(const std::string& path, const std::string& description);
 bool RemoveMappedDevice(const std::string& path);

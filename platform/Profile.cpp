@@ -102,6 +102,11 @@ CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
     Load();
 }
 
+CProfile::CProfile(fs::path file, std::string_view text) : m_file(std::move(file)) {
+    m_skippedLines = Parse(text);
+    m_damaged = !m_skippedLines.empty();
+}
+
 void CProfile::Load() {
     std::error_code ec;
     if (!fs::exists(m_file, ec)) return;

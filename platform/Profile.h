@@ -21,6 +21,9 @@
 class CProfile {
 public:
     explicit CProfile(std::filesystem::path file);
+    // A store of text as the file would hold it: the file is not read, nothing is set aside or said
+    // (SkippedLines tells what did not read); a change writes the file.
+    CProfile(std::filesystem::path file, std::string_view text);
 
     const std::filesystem::path& File() const { return m_file; }
     // The file could not be read whole when the store was opened (a copy was set aside).
