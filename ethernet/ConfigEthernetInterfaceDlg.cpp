@@ -103,7 +103,8 @@ BOOL CConfigEthernetInterfaceDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     UpdateTexts();
     ShowDlgItem(IDC_ABORT, FALSE);
-    ShowTargets(false);
+    ShowDlgItem(IDC_TARGETS, FALSE);
+    ShowDlgItem(IDC_TARGET_CAPTION, FALSE);
     // The address known for the port, without running a program or asking the network.
     SetDlgItemText(IDC_IP_ADDRESS, CUtilitiesETH::KnownModuleAddress(m_strPortNumber));
     return TRUE;

@@ -136,7 +136,8 @@ private:
     std::optional<int> m_pendingScanResult;
     bool m_bScanAborted = false;
     bool m_bWaitCursor = false;
-    bool m_bTargetsShown = true;  // as in the layout, until the dialog starts
+    // The layout is the dialog without its target list; ShowTargets makes room for it.
+    bool m_bTargetsShown = false;
     bool m_bCloseWhenEnded = false;
     // The address the search's query found, and what answered there.
     std::string m_strKnownAddress;

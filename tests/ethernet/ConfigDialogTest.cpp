@@ -141,11 +141,11 @@ TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
     EXPECT_EQ(plat::AppProfile().GetString(CUtilitiesETH::kSection, "COM7", ""), "127.0.0.1");
     ASSERT_TRUE(Pump([&] { return Idle() && !module->Rebooting() && module->Reboots() == 1; }));
     // Once the module is back the status line says so, and keeps saying it.
-    ASSERT_TRUE(Pump([&] { return Status() == "Default settings stored; the module has restarted."; }));
+    ASSERT_TRUE(Pump([&] { return Status() == "Default settings stored, module restarted."; }));
     const auto shown = std::chrono::steady_clock::now();
     ASSERT_TRUE(
         Pump([&] { return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(200); }));
-    EXPECT_EQ(Status(), "Default settings stored; the module has restarted.");
+    EXPECT_EQ(Status(), "Default settings stored, module restarted.");
     EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
     std::printf("longest UI-thread turn during Set Defaults and the reboot wait: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(Boxes().ShownTexts().empty()) << Boxes().ShownTexts().front();
@@ -222,7 +222,7 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
          Fault::SilentAfterConnect,
          {loopback},
          "No network to search: no network interface is up besides the loopback.",
-         "The module at 127.0.0.1 takes the connection but sends nothing (connected to another client?)."},
+         "The module at 127.0.0.1 sends nothing (in use?)."},
         {"refusing, network too large",
          Fault::Refuse,
          {loopback, wide},
@@ -233,7 +233,7 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
          Fault::NoModuleName,
          {small},
          "No hits were found.",
-         "The device at 127.0.0.1 is no module this program accepts."},
+         "No accepted module answers at 127.0.0.1."},
     };
     for (const Case& c : cases) {
         StartModule({.fault = c.fault});
@@ -290,14 +290,33 @@ TEST_F(ConfigDialog, RefusesAddressesSetDefaultsMustNotGoTo) {
 
 TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
     StartModule();
+    // The longest address there is, in every text that names one.
+    const std::string address = "192.168.100.200";
     for (int offset : {0, 1000, 2000}) {
         Open(offset);
-        dialog->ShowStatus(plat::LoadStringOrEmpty(static_cast<UINT>(5806 + offset)));
-        for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH, Dlg::IDC_ABORT,
-                        Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS}) {
-            QWidget* w = dialog->GetDlgItem(id);
-            ASSERT_NE(w, nullptr) << id;
-            EXPECT_LE(w->sizeHint().width(), w->width()) << offset << " " << dialog->GetDlgItemText(id);
+        // Shown, as the program shows it: its layout is applied then.
+        dialog->ShowWindow(SW_SHOW);
+        plat::ProcessEvents(0);
+        for (bool targets : {false, true}) {
+            if (targets) dialog->AddTargetAddress(address);
+            plat::ProcessEvents(0);
+            for (int text : {5806, 5807, 5813, 5814, 5815, 5818}) {
+                dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
+                for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
+                                Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
+                                Dlg::IDC_TARGETS, Dlg::IDC_FOOTNOTE}) {
+                    QWidget* w = dialog->GetDlgItem(id);
+                    ASSERT_NE(w, nullptr) << id;
+                    const std::string what = std::to_string(offset) + " " + dialog->GetDlgItemText(id);
+                    if (id != Dlg::IDC_FOOTNOTE && id != Dlg::IDC_TARGETS) {
+                        EXPECT_LE(w->sizeHint().width(), w->width()) << what;
+                    }
+                    // Inside the dialog, whatever the language made grow.
+                    if (w->isVisible()) {
+                        EXPECT_LE(w->geometry().bottom(), dialog->GetWidget()->height()) << what;
+                    }
+                }
+            }
         }
         QWidget* footnote = dialog->GetDlgItem(Dlg::IDC_FOOTNOTE);
         EXPECT_LE(footnote->heightForWidth(footnote->width()), footnote->height()) << offset;

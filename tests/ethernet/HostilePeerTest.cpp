@@ -138,9 +138,7 @@ TEST_F(HostileModule, ASilentPeerIsNotReportedAsAWrongAddress) {
     setup.Attach(job);
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0],
-              "The module at 127.0.0.1 takes the connection but sends nothing (connected to "
-              "another client?).");
+    EXPECT_EQ(ui.boxes[0], "The module at 127.0.0.1 sends nothing (in use?).");
     EXPECT_EQ(ui.boxes[0], CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.1", 1000));
     // A connection test asks whether to try again, as for a module that cannot be reached.
     ui.boxes.clear();
