@@ -4,6 +4,7 @@
 // The file: every line is read or named as left out, and every value that was read reads back. A
 // record: each record kind takes exactly its own size and gives back the bytes it took (the diagram
 // record with its check fields made anew), and the check fields of every layout hold once filled in.
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
