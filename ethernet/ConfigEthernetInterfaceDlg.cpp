@@ -24,9 +24,6 @@ constexpr int kTextAbortQuestion = 5808;
 constexpr int kTextAbort = 5809;
 constexpr int kTextClose = 5810;
 constexpr int kTextFootnote = 5812;
-constexpr int kTextNoAnswer = 5813;
-constexpr int kTextSilent = 5814;
-constexpr int kTextNotModule = 5815;
 constexpr int kTextNoNetwork = 5816;
 constexpr int kTextNetworkNotSearched = 5817;
 constexpr int kTextSetDefaultsDone = 5818;
@@ -260,9 +257,9 @@ void CConfigEthernetInterfaceDlg::AddTargetAddress(const std::string& address) {
 std::string CConfigEthernetInterfaceDlg::AnswerText(CSearchXPicos::Answer answer,
                                                     const std::string& address) const {
     using A = CSearchXPicos::Answer;
-    const int id = answer == A::Silent      ? kTextSilent
-                   : answer == A::NotModule ? kTextNotModule
-                                            : kTextNoAnswer;
+    const int id = answer == A::Silent      ? CUtilitiesETH::kTextSilent
+                   : answer == A::NotModule ? CUtilitiesETH::kTextNotModule
+                                            : CUtilitiesETH::kTextNoAnswer;
     return CUtilitiesETH::TextWithAddress(id, m_nLanguageOffset, address);
 }
 

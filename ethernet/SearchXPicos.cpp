@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kTextSearchProgress = 5805;
 constexpr int kTextNoHits = 5811;
-constexpr std::size_t kBlockSize = 1023;
 constexpr int kBannerBlocks = 10;
 // The data of an echo request: "Data Buffer" and its terminating zero.
 constexpr std::array<std::uint8_t, 12> kEchoData{'D', 'a', 't', 'a', ' ', 'B', 'u', 'f', 'f', 'e', 'r', 0};

@@ -28,6 +28,8 @@
 
 class CSearchXPicos {
 public:
+    // One receive from a module's set-up port takes at most this many bytes.
+    static constexpr std::size_t kBlockSize = 1023;
     static constexpr int ScanContinue = 12344321;
     // Results of a scan chunk besides ScanContinue and 0 (finished).
     static constexpr int ScanNoTable = 6;

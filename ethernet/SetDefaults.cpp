@@ -14,11 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1023;
 constexpr int kMaxBlocks = 99;
 // Up to this many blocks a failed reading counts as a failed receive (-1), above it as 99.
 constexpr int kShortReading = 22;
-constexpr int kTextSilent = 5814;
 
 // The answers of the module's sections: entry k answers the section's k-th prompt. "N" and "Y" go
 // without a carriage return.
@@ -102,7 +100,7 @@ bool CSetDefaults::Send(const std::string& bytes) {
 
 std::string CSetDefaults::ConnectFailureText(int result, const std::string& address, int languageOffset) {
     if (result != Silent) return CUtilitiesETH::ReconnectErrorText(result, address);
-    return CUtilitiesETH::TextWithAddress(kTextSilent, languageOffset, address);
+    return CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextSilent, languageOffset, address);
 }
 
 void CSetDefaults::CloseConnection() {
@@ -167,7 +165,7 @@ int CSetDefaults::ReadAnswers(int list) {
     CMenuSection section(list, m_aAnswers[static_cast<std::size_t>(list)], m_bExitWithoutSave);
     const ModuleTimings& t = EthernetModuleTimings();
     for (int blocks = 0;; ++blocks) {
-        std::array<char, kBlockSize> buffer{};
+        std::array<char, CSearchXPicos::kBlockSize> buffer{};
         std::size_t got = 0;
         // The operation's limit ends a reading that a peer keeps alive with a byte now and then.
         const bool received =

@@ -23,6 +23,11 @@ class CUtilitiesETH {
 public:
     static constexpr const char* kSection = "EthernetModules";
     static constexpr const char* kCommandValue = "AddressCommand";
+    // What answers at an address, as the texts (German numbers, "%s" the address) name it: nothing,
+    // a module that takes the connection and sends nothing, something that is no module.
+    static constexpr int kTextNoAnswer = 5813;
+    static constexpr int kTextSilent = 5814;
+    static constexpr int kTextNotModule = 5815;
 
     // The set-up error text of a last-result code.
     static std::string SettingsErrorText(int code);
