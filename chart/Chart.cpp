@@ -253,7 +253,7 @@ void CChart::PaintTo(CDC& target, const CRect& clientRect) {
         // picture stays the one of the screen.
         dc.Attach(target.GetSafeHdc());
         dc.SetScaling(true);
-        DrawChart(dc, client);
+        DrawUnselected(dc, client);
         dc.Detach();
         return;
     }
@@ -374,9 +374,7 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
         CQuickFont font("Arial", 13, FW_NORMAL);
         CFontSelector selected(font, &dc, true);
         const int oldMode = dc.SetBkMode(TRANSPARENT);
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", m_dEditedValue);
-        dc.TextOut(m_ptMouse.x + 10, m_ptMouse.y, text);
+        dc.TextOut(m_ptMouse.x + 10, m_ptMouse.y, NumberText("%.2f", m_dEditedValue));
         dc.SetBkMode(oldMode);
     }
     if (m_bCaptureBase) {

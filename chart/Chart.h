@@ -127,6 +127,13 @@ public:
     void SetUserString2(std::string_view s) { m_strUser2 = s; }
     int GetMode() const { return m_iMode; }
     int GetSelectedCurve() const { return m_iSelectedCurve; }
+    // The decimal sign of every number the chart writes (tick labels, cursor read-out, call-outs,
+    // measurements): the chart calls nothing of its owner, so the owner passes the one its readers
+    // use; '.' until then.
+    void SetDecimalSign(char sign) { m_cDecimalSign = sign; }
+    char GetDecimalSign() const { return m_cDecimalSign; }
+    // A value in a number format, with the chart's decimal sign.
+    std::string NumberText(std::string_view format, double value) const;
 
     // Labels.
     CChartLabel* InsertLabel(std::string_view text);
@@ -252,6 +259,12 @@ private:
     void InvalidateTools();
     std::vector<double> PictureSignature();
     bool PrintPage(CPrintDC* dc, const CRect* rect);
+    // Draws a picture for a file or a page: what the user has selected on screen (curves in their
+    // inverse colour, axes and legend lines in a focus frame, objects in their tracker) is no part
+    // of it.
+    void DrawUnselected(CDCEx& dc, const CRect& client);
+    // Curves, axes and the object list: everything a selection can mark.
+    std::vector<CChartObject*> AllObjects();
     bool AdoptLoaded(CChart& loaded, UINT parts);
 
     std::array<MarkerDrawer, 8> m_markerDrawers;
@@ -265,6 +278,7 @@ private:
     bool m_bSnap = true;
     int m_iSnapRange = 10;
     int m_iCursorFlags = 7;
+    char m_cDecimalSign = '.';
     CRect m_rcPlot;
     CRect m_rcMeasure;
     CPoint m_ptPanAnchor;

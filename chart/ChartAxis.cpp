@@ -276,10 +276,11 @@ void CChartAxis::FindPointIndex(long* index, double x, int curve) const {
 
 std::string CChartAxis::FormatLabel(double value, bool printfOnly) const {
     if (m_bTimeAxis && !printfOnly) return COleDateTime(value).Format(m_strDisplayFmt);
-    if (IsLog()) return chart::FormatNumber(m_strDisplayFmt, value);
+    const char sign = m_pOwner ? m_pOwner->GetDecimalSign() : '.';
+    if (IsLog()) return chart::FormatNumber(m_strDisplayFmt, value, sign);
     // Labels a tick step apart must not read the same ("2, 2, 1" for 2, 1.5, 1 at no decimals).
     return chart::FormatNumber(chart::FormatForStep(m_strDisplayFmt, HasUsableRange() ? TickStep() : 0),
-                               value);
+                               value, sign);
 }
 
 int CChartAxis::GetMaxLabelWidth(CDCEx* dc) {

@@ -43,6 +43,22 @@ public:
     bool CanResize() const { return m_bResize; }
     CRectTracker& GetTracker() { return m_tracker; }
 
+    // What of the user's selection the object's drawing shows (its selected flag, the tracker of an
+    // object being sized), taken off for a picture that must not show it and put back afterwards.
+    struct SelectionMarks {
+        bool selected = false;
+        bool sizing = false;
+    };
+    SelectionMarks TakeSelectionMarks() {
+        const SelectionMarks marks{m_bSelected, m_bSizing};
+        m_bSelected = m_bSizing = false;
+        return marks;
+    }
+    void RestoreSelectionMarks(SelectionMarks marks) {
+        m_bSelected = marks.selected;
+        m_bSizing = marks.sizing;
+    }
+
     // A rectangle the user tracked: taken over only when the object may be moved and resized.
     bool TakeTrackedRect(const CRect& rect);
 

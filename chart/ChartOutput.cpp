@@ -1,5 +1,7 @@
 // The chart on paper and in files: printing on one page, the ".bmp" export of the last painting,
 // device-independent bitmaps of the window.
+#include <algorithm>
+
 #include "chart/Chart.h"
 #include "platform/Folders.h"
 #include "platform/gdi/DibBits.h"
@@ -31,7 +33,7 @@ bool CChart::PrintPage(CPrintDC* printDC, const CRect* rect) {
                                     static_cast<int>(printDC->GetDeviceCaps(VERTRES) / fy));
     dc.SetScaling(true);
     m_ptPrevCursor = CPoint(-1, -1);
-    DrawChart(dc, page);
+    DrawUnselected(dc, page);
     dc.Detach();
     printDC->EndPage();
     if (ownDocument) printDC->EndDoc();
@@ -66,9 +68,33 @@ bool CChart::WriteDIB(const std::string& path, const std::vector<std::uint8_t>& 
     return !file.empty() && plat::WriteFileAtomic(path, file);
 }
 
+std::vector<CChartObject*> CChart::AllObjects() {
+    std::vector<CChartObject*> all;
+    for (CChartDataSerie& curve : m_curves) all.push_back(&curve);
+    for (std::vector<CChartAxis>* axes : {&m_xAxes, &m_yAxes})
+        for (CChartAxis& axis : *axes) all.push_back(&axis);
+    for (CChartObject* object : GetObjects()) all.push_back(object);
+    return all;
+}
+
+void CChart::DrawUnselected(CDCEx& dc, const CRect& client) {
+    std::vector<std::pair<CChartObject*, CChartObject::SelectionMarks>> taken;
+    for (CChartObject* object : AllObjects()) taken.emplace_back(object, object->TakeSelectionMarks());
+    DrawChart(dc, client);
+    for (auto& [object, marks] : taken) object->RestoreSelectionMarks(marks);
+}
+
 bool CChart::SaveBitmap(const std::string& path) {
     // Before the first painting there is no picture to write.
-    return WriteBitmapFile(path, m_lastPainting);
+    if (m_lastPainting.IsNull()) return false;
+    const std::vector<CChartObject*> all = AllObjects();
+    const bool selection = std::any_of(all.begin(), all.end(), [](const CChartObject* object) {
+        return object->GetSelected() || object->IsSizing();
+    });
+    // The painting shows what the user selected on screen; the file gets the picture without it.
+    if (!selection) return WriteBitmapFile(path, m_lastPainting);
+    const CBitmap picture = RenderBitmap(m_lastPainting.GetSize());
+    return !picture.IsNull() && WriteBitmapFile(path, picture);
 }
 
 CBitmap CChart::RenderBitmap(CSize size) {
@@ -76,7 +102,7 @@ CBitmap CChart::RenderBitmap(CSize size) {
     CImageDC image(size.cx, size.cy);
     CDCEx dc(image.GetSafeHdc());
     m_ptPrevCursor = CPoint(-1, -1);
-    DrawChart(dc, CRect(0, 0, size.cx, size.cy));
+    DrawUnselected(dc, CRect(0, 0, size.cx, size.cy));
     dc.Detach();
     // The picture's layout replaced the window's: the next painting lays out the window again.
     Invalidate();

@@ -131,7 +131,11 @@ void CChart::SnapMeasurePoint(CPoint& point) {
 
 std::string CChart::AxisText(const CChartAxis& axis, double value) const {
     if (axis.GetTimeAxis()) return COleDateTime(value).Format(axis.GetDisplayFmt());
-    return chart::FormatNumber(axis.GetDisplayFmt(), value);
+    return NumberText(axis.GetDisplayFmt(), value);
+}
+
+std::string CChart::NumberText(std::string_view format, double value) const {
+    return chart::FormatNumber(format, value, m_cDecimalSign);
 }
 
 void CChart::DrawMeasure(CDCEx* dc, CRect ends, const TMeasure& measure) {
@@ -181,7 +185,7 @@ void CChart::DrawMeasure(CDCEx* dc, CRect ends, const TMeasure& measure) {
     x1Axis.FindPointIndex(&i1, v1, measure.curve1);
     x2Axis.FindPointIndex(&i2, v2, measure.curve2);
     const double dy = std::fabs(c2.GetY(static_cast<int>(i2)) - c1.GetY(static_cast<int>(i1)));
-    const std::string dyText = chart::FormatNumber(y1Axis.GetDisplayFmt(), dy) + " " + y1Axis.GetLabel();
+    const std::string dyText = NumberText(y1Axis.GetDisplayFmt(), dy) + " " + y1Axis.GetLabel();
     if (h > dc->GetTextExtent(dyText).cy) {
         CRect r = box;
         dc->DrawText(dyText, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
@@ -280,22 +284,25 @@ void CChart::DrawCursor(CDCEx* dc) {
 void CChart::DrawCursorLabel(CDCEx* dc) {
     m_builtInLabel.SetVisible(true);
     std::string text;
-    const auto line = [&text](const std::string& s) { text += " " + s + "\r\n"; };
+    // Each value on a line of its own: a title written on two lines (name over unit) is one here.
+    const auto line = [&text](const std::string& s) { text += " " + WithoutLineBreaks(s) + "\r\n"; };
     char head[32];
+    // An axis that is not drawn has nothing to read off: only the axes on show have a line.
     for (int i = 0; i < GetXAxisCount(); ++i) {
         CChartAxis& axis = GetXAxis(i);
+        if (!axis.GetVisible()) continue;
         const double v = axis.PixelToValue(m_ptMouse.x);
         std::snprintf(head, sizeof head, "X[%02d] : ", i + 1);
         const std::string value = axis.GetTimeAxis()
                                       ? COleDateTime(v).Format(WithoutLineBreaks(axis.GetDisplayFmt()))
-                                      : chart::FormatNumber(axis.GetDisplayFmt(), v);
+                                      : NumberText(axis.GetDisplayFmt(), v);
         line(head + value + " " + axis.GetLabel());
     }
     for (int i = 0; i < GetYAxisCount(); ++i) {
         CChartAxis& axis = GetYAxis(i);
+        if (!axis.GetVisible()) continue;
         std::snprintf(head, sizeof head, "Y[%02d] : ", i + 1);
-        line(head + chart::FormatNumber(axis.GetDisplayFmt(), axis.PixelToValue(m_ptMouse.y)) + " " +
-             axis.GetLabel());
+        line(head + NumberText(axis.GetDisplayFmt(), axis.PixelToValue(m_ptMouse.y)) + " " + axis.GetLabel());
     }
     const int c = m_measureCurves[0];
     if (c >= 0 && c < GetCurveCount()) {
@@ -305,15 +312,17 @@ void CChart::DrawCursorLabel(CDCEx* dc) {
         std::snprintf(head, sizeof head, "[%02d] : ", c + 1);
         const std::string x = xAxis.GetTimeAxis()
                                   ? COleDateTime(m_dCursorX).Format(WithoutLineBreaks(xAxis.GetDisplayFmt()))
-                                  : chart::FormatNumber(WithoutLineBreaks(xAxis.GetDisplayFmt()), m_dCursorX);
-        line(curve.GetLabel() + head + x + ", " + chart::FormatNumber(yAxis.GetDisplayFmt(), m_dCursorY));
+                                  : NumberText(WithoutLineBreaks(xAxis.GetDisplayFmt()), m_dCursorX);
+        line(curve.GetLabel() + head + x + ", " + NumberText(yAxis.GetDisplayFmt(), m_dCursorY));
     }
     m_builtInLabel.SetText(text);
-    // The box grows with long read-outs (dates, many axes) so no line is cut off.
+    // The box grows with long read-outs (dates, many axes) so no line is cut off, and stays inside
+    // the plot when the axes beside it grow and push the plot's edge over it.
     {
         CFontSelector font(m_builtInLabel.GetFont(), dc, false);
         const CSize size = GetMultiLineTextExtent(dc, text);
         CRect r = m_builtInLabel.GetRect();
+        r.OffsetRect(std::max(0, m_rcPlot.left + 1 - r.left), std::max(0, m_rcPlot.top - r.top));
         r.right = std::max(r.right, r.left + size.cx + 10);
         r.bottom = std::max(r.bottom, r.top + size.cy + 6);
         m_builtInLabel.SetRect(r);

@@ -18,6 +18,31 @@ bool Digits(std::string_view s, std::size_t& i, std::size_t maxDigits) {
     return true;
 }
 
+// The one conversion of a valid format: its '%' and its letter.
+struct Conversion {
+    std::size_t percent = 0;
+    std::size_t letter = 0;
+};
+
+Conversion FindConversion(std::string_view format) {
+    Conversion c;
+    while (format[c.percent] != '%' || format[c.percent + 1] == '%')
+        c.percent += format[c.percent] == '%' ? 2 : 1;
+    c.letter = c.percent + 1;
+    while (std::string_view("eEfFgG").find(format[c.letter]) == std::string_view::npos) ++c.letter;
+    return c;
+}
+
+// Text of a format outside its conversion, "%%" written as "%".
+std::string PlainText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool IsValidNumberFormat(std::string_view f) {
@@ -41,38 +66,48 @@ bool IsValidNumberFormat(std::string_view f) {
 
 std::string FormatForStep(std::string_view format, double step) {
     if (!IsValidNumberFormat(format) || !(step > 0) || !std::isfinite(step)) return std::string(format);
-    // The one conversion (a valid format has exactly one): its '%', precision and letter.
-    std::size_t percent = 0;
-    while (format[percent] != '%' || format[percent + 1] == '%') percent += format[percent] == '%' ? 2 : 1;
-    std::size_t letter = percent + 1;
-    while (std::string_view("eEfFgG").find(format[letter]) == std::string_view::npos) ++letter;
-    if (format[letter] != 'f' && format[letter] != 'F') return std::string(format);
-    std::size_t dot = percent + 1;
-    while (dot < letter && format[dot] != '.') ++dot;
+    const Conversion c = FindConversion(format);
+    if (format[c.letter] != 'f' && format[c.letter] != 'F') return std::string(format);
+    std::size_t dot = c.percent + 1;
+    while (dot < c.letter && format[dot] != '.') ++dot;
     std::size_t digitsEnd = dot;
     int precision = 6;  // printf's own for "%f"
-    if (dot < letter) {
+    if (dot < c.letter) {
         digitsEnd = dot + 1;
         precision = 0;
         while (std::isdigit(static_cast<unsigned char>(format[digitsEnd])))
             precision = precision * 10 + (format[digitsEnd++] - '0');
     }
     constexpr int kMostDecimals = 9;
-    int needed = 0;
-    for (double scaled = step; needed < kMostDecimals; ++needed, scaled *= 10.0)
+    // The step's own decimals (0.25 has two) ...
+    int exact = 0;
+    for (double scaled = step; exact < kMostDecimals; ++exact, scaled *= 10.0)
         if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled)) break;
+    // ... but a step of no round size (a zoomed or panned axis: 0.137127) would ask for many: labels
+    // differ already with as many decimals as make one unit of the last digit no more than the step.
+    const int apart = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, kMostDecimals);
+    const int needed = std::min(exact, apart + 1);
     if (needed <= precision) return std::string(format);
     return std::string(format.substr(0, dot)) + "." + std::to_string(needed) +
            std::string(format.substr(digitsEnd));
 }
 
-std::string FormatNumber(std::string_view format, double value) {
-    const std::string f(IsValidNumberFormat(format) ? format : kDefaultNumberFormat);
-    const int n = std::snprintf(nullptr, 0, f.c_str(), value);
+std::string WithDecimalSign(std::string text, char decimalSign) {
+    if (decimalSign != '.') std::replace(text.begin(), text.end(), '.', decimalSign);
+    return text;
+}
+
+std::string FormatNumber(std::string_view format, double value, char decimalSign) {
+    const std::string_view f = IsValidNumberFormat(format) ? format : kDefaultNumberFormat;
+    const Conversion c = FindConversion(f);
+    const std::string conversion(f.substr(c.percent, c.letter + 1 - c.percent));
+    const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (n <= 0) return {};
     std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::snprintf(buf.data(), buf.size(), f.c_str(), value);
-    return std::string(buf.data(), static_cast<std::size_t>(n));
+    std::snprintf(buf.data(), buf.size(), conversion.c_str(), value);
+    return PlainText(f.substr(0, c.percent)) +
+           WithDecimalSign(std::string(buf.data(), static_cast<std::size_t>(n)), decimalSign) +
+           PlainText(f.substr(c.letter + 1));
 }
 
 }  // namespace chart

@@ -11,9 +11,14 @@ namespace chart {
 constexpr std::string_view kDefaultNumberFormat = "%5.3f";
 
 bool IsValidNumberFormat(std::string_view format);
-std::string FormatNumber(std::string_view format, double value);
-// A fixed-point format ("%5.0f") with as many decimals as labels a step apart need to differ ("%5.1f"
-// for a step of 0.5); any other format, or one with decimals enough, as it is.
+// The value in the format; the number's decimal point is written as `decimalSign` (the text around
+// the number keeps its own points).
+std::string FormatNumber(std::string_view format, double value, char decimalSign = '.');
+// A fixed-point format ("%5.0f") with the decimals labels a step apart need to differ ("%5.1f" for a
+// step of 0.5): the step's own decimals when it has few, else one more than it takes to tell
+// neighbours apart; any other format, or one with decimals enough, as it is.
 std::string FormatForStep(std::string_view format, double step);
+// The text with every point turned into the decimal sign (for numbers made with '.').
+std::string WithDecimalSign(std::string text, char decimalSign);
 
 }  // namespace chart

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/DateTimeText.h"
 #include "app/Helpers.h"
 #include "controls/docking/DockingBar.h"
 #include "displays/DisplayFrame.h"
@@ -532,6 +533,9 @@ void CAFormDiagram::SetContextMenuTexts() {
     BuildDlgTexts(kChartPageTexts, offset, &CGraphicDisplayWnd::SetChartDlgTexts);
     BuildDlgTexts(kAxisPageTexts, offset, &CGraphicDisplayWnd::SetAxisDlgTexts);
     BuildDlgTexts(kCurvePageTexts, offset, &CGraphicDisplayWnd::SetCurveDlgTexts);
+    // The chart writes its numbers with the decimal sign the displays use in this language.
+    const std::string sign = LocalizeDecimalSeparator(offset, ".");
+    m_chart.SetDecimalSign(sign.size() == 1 ? sign[0] : '.');
     SetAxisAndCurveTexts(offset);
     if (m_pChart) m_pChart->Redraw();
 }

@@ -202,7 +202,8 @@ public:
     // The new legend flag.
     bool ToggleLegend();
     void MeasureMode();
-    // Back to the select mode without interaction.
+    // Back to the select mode without interaction, with no curve selected: without interaction no
+    // click could take a selection back.
     void ResetMode();
     void ShowProperties(int unused = 0);
     void HideProperties();
@@ -283,8 +284,11 @@ public:
     CChartLabel* GetTooltip() const { return m_pTooltip; }
     // Texts made from the tooltip formats, as the tooltip shows them.
     static std::string FormatTooltipTitle(std::string_view format, int number);
+    // Numbers are written with decimalSign as their decimal point.
     static std::string FormatTooltipValues(std::string_view format, double x, std::string_view xTitle,
-                                           double y, std::string_view curveName);
+                                           double y, std::string_view curveName, char decimalSign = '.');
+    // The decimal sign of the UI language, for the chart's numbers and the tooltip's.
+    void SetDecimalSign(char sign);
 
     void SetChartDlgTexts(const std::vector<DLGTEXTELEMENT>& texts) { m_ChartDlgTexts = texts; }
     void SetAxisDlgTexts(const std::vector<DLGTEXTELEMENT>& texts) { m_AxisDlgTexts = texts; }

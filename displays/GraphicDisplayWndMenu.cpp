@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <variant>
 
+#include "chart/NumberFormat.h"
 #include "chart/dialogs/ChartPropertyPage.h"
 #include "displays/GraphicDisplayWnd.h"
 #include "platform/gdi/ImageDC.h"
@@ -39,16 +40,17 @@ std::string Printed(const char* format, auto value) {
                  : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
-std::string NumberText(const TooltipArg& arg) {
+std::string NumberText(const TooltipArg& arg, char decimalSign) {
     if (const auto* i = std::get_if<long long>(&arg)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&arg)) return Printed("%g", *d);
+    if (const auto* d = std::get_if<double>(&arg))
+        return chart::WithDecimalSign(Printed("%g", *d), decimalSign);
     return std::string(std::get<std::string_view>(arg));
 }
 
 // One conversion of a tooltip format, written with its own argument. The flags, width and precision
 // of the text are kept (bounded), but what is printed is always the argument as the window gave it:
 // a number asked for as text is written as a number, a text asked for as a number as the text.
-std::string Convert(char conversion, const std::string& flags, const TooltipArg& arg) {
+std::string Convert(char conversion, const std::string& flags, const TooltipArg& arg, char decimalSign) {
     const auto* d = std::get_if<double>(&arg);
     const auto* i = std::get_if<long long>(&arg);
     switch (conversion) {
@@ -60,9 +62,12 @@ std::string Convert(char conversion, const std::string& flags, const TooltipArg&
         case 'G':
         case 'a':
         case 'A':
-            if (d) return Printed(("%" + flags + conversion).c_str(), *d);
-            if (i) return Printed(("%" + flags + conversion).c_str(), static_cast<double>(*i));
-            return NumberText(arg);
+            if (d)
+                return chart::WithDecimalSign(Printed(("%" + flags + conversion).c_str(), *d), decimalSign);
+            if (i)
+                return chart::WithDecimalSign(
+                    Printed(("%" + flags + conversion).c_str(), static_cast<double>(*i)), decimalSign);
+            return NumberText(arg, decimalSign);
         case 'd':
         case 'i':
         case 'u':
@@ -72,16 +77,17 @@ std::string Convert(char conversion, const std::string& flags, const TooltipArg&
             const char c = conversion == 'i' || conversion == 'u' ? 'd' : conversion;
             if (i) return Printed(("%" + flags + "ll" + c).c_str(), *i);
             if (d) return Printed(("%" + flags + "ll" + c).c_str(), static_cast<long long>(*d));
-            return NumberText(arg);
+            return NumberText(arg, decimalSign);
         }
         case 's':
-            return NumberText(arg);
+            return NumberText(arg, decimalSign);
         default:
             return {};
     }
 }
 
-std::string FormatWith(std::string_view format, std::initializer_list<TooltipArg> args) {
+std::string FormatWith(std::string_view format, std::initializer_list<TooltipArg> args,
+                       char decimalSign = '.') {
     std::string out;
     auto next = args.begin();
     for (std::size_t k = 0; k < format.size(); ++k) {
@@ -115,7 +121,7 @@ std::string FormatWith(std::string_view format, std::initializer_list<TooltipArg
         while (j < format.size() && std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos)
             ++j;
         if (j >= format.size()) break;
-        if (next != args.end()) out += Convert(format[j], flags, *next++);
+        if (next != args.end()) out += Convert(format[j], flags, *next++, decimalSign);
         k = j;
     }
     return out;
@@ -129,8 +135,12 @@ std::string CGraphicDisplayWnd::FormatTooltipTitle(std::string_view format, int 
 
 std::string CGraphicDisplayWnd::FormatTooltipValues(std::string_view format, double x,
                                                     std::string_view xTitle, double y,
-                                                    std::string_view curveName) {
-    return FormatWith(format, {x, xTitle, y, curveName});
+                                                    std::string_view curveName, char decimalSign) {
+    return FormatWith(format, {x, xTitle, y, curveName}, decimalSign);
+}
+
+void CGraphicDisplayWnd::SetDecimalSign(char sign) {
+    if (m_pGraph) m_pGraph->SetDecimalSign(sign);
 }
 
 // ---- context menu --------------------------------------------------------------------------------
@@ -251,6 +261,7 @@ void CGraphicDisplayWnd::ResetMode() {
     if (!m_pGraph) return;
     m_pGraph->SetInteractive(false);
     m_pGraph->SetSelectMode();
+    for (int i = 0; i < m_pGraph->GetCurveCount(); ++i) m_pGraph->GetCurve(i).SetSelected(false);
     Redraw();
 }
 
@@ -316,8 +327,9 @@ void CGraphicDisplayWnd::ShowTooltip() {
     long index = 0;
     xAxis.FindPointIndex(&index, x, m_nSelectedCurve);
     const CChartDataSerie& curve = m_pGraph->GetCurve(m_nSelectedCurve);
-    const std::string values = FormatTooltipValues(m_strTooltipValueFmt, x, xAxis.GetLabel(),
-                                                   curve.GetY(static_cast<int>(index)), curve.GetLabel());
+    const std::string values =
+        FormatTooltipValues(m_strTooltipValueFmt, x, xAxis.GetLabel(), curve.GetY(static_cast<int>(index)),
+                            curve.GetLabel(), m_pGraph->GetDecimalSign());
     m_bTooltipShown = true;
     const std::string text = title + "\n" + values;
     m_pTooltip->SetText(text);

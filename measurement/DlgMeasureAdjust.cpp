@@ -380,6 +380,7 @@ bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
         LayoutForSensorCount();
         RefreshConditions(0);
     }
+    ShowLimitsInLanguage();
     ShowAddProgPaths();
     return ok;
 }

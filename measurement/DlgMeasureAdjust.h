@@ -174,6 +174,8 @@ public:
     bool CheckLimitedMeasurandActive(int condition, bool showMessage);
     void OnCheckCondition(int condition);
     void OnChangeLimit(int field);
+    // The limit fields in the language's notation ("-5.5" in English, "-5,5" in German and French).
+    void ShowLimitsInLanguage();
     bool IsConditionWithoutLimits(int k) const;
     int LimitsFilled() const { return m_iLimitsFilled; }
     void SetUpAddProgBrowse();

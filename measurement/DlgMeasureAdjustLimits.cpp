@@ -167,6 +167,17 @@ void CDlgMeasureAdjust::OnChangeLimit(int field) {
     m_iLimitsFilled = (first ? 1 : 0) + (second ? 2 : 0);
 }
 
+void CDlgMeasureAdjust::ShowLimitsInLanguage() {
+    // A limit reads the same with either separator, so the limit judged stays what was typed.
+    for (std::size_t f = 0; f < 4; ++f) {
+        const std::string typed = Field(IDC_LIMIT[f]).GetWindowText();
+        const std::string shown = CNumberText::SwapDecimalSeparator(m_iLanguageOffset, typed);
+        if (shown == typed) continue;
+        SetFieldText(IDC_LIMIT[f], shown);
+        m_record.m_strLimitText[f] = shown;
+    }
+}
+
 bool CDlgMeasureAdjust::IsConditionWithoutLimits(int k) const {
     if (k == 0) return m_iLimitsFilled == 0;
     if (k == 1) return (m_iLimitsFilled & 1) == 0;

@@ -147,10 +147,24 @@ TEST(Axis, LabelsATickApartNeverReadTheSame) {
         double step;
         const char* wanted;
     } cases[] = {
-        {"%0.0f", 0.5, "%0.1f"},   {"%5.0f", 0.25, "%5.2f"},  {"%0.2f", 0.5, "%0.2f"},
-        {"%0.0f", 2.0, "%0.0f"},   {"%5f", 0.5, "%5f"},       {"%0.1lf", 0.05, "%0.2lf"},
-        {"%.0f V", 0.2, "%.1f V"}, {"%5.2e", 0.001, "%5.2e"}, {"%g", 0.5, "%g"},
-        {"%s", 0.5, "%s"},         {"%0.0f", 0.0, "%0.0f"},
+        {"%0.0f", 0.5, "%0.1f"},
+        {"%5.0f", 0.25, "%5.2f"},
+        {"%0.2f", 0.5, "%0.2f"},
+        {"%0.0f", 2.0, "%0.0f"},
+        {"%5f", 0.5, "%5f"},
+        {"%0.1lf", 0.05, "%0.2lf"},
+        {"%.0f V", 0.2, "%.1f V"},
+        {"%5.2e", 0.001, "%5.2e"},
+        {"%g", 0.5, "%g"},
+        {"%s", 0.5, "%s"},
+        {"%0.0f", 0.0, "%0.0f"},
+        // A step of no round size (a zoomed or panned axis) asks for no more than a digit beyond the
+        // one that tells neighbours apart.
+        {"%0.2f", 0.137127, "%0.2f"},
+        {"%5.0f", 0.137127, "%5.2f"},
+        {"%0.3f", 0.0137127, "%0.3f"},
+        {"%0.0f", 13.7127, "%0.1f"},
+        {"%0.0f", 2.5, "%0.1f"},
     };
     for (const auto& c : cases) EXPECT_EQ(chart::FormatForStep(c.format, c.step), c.wanted) << c.format;
 
@@ -162,6 +176,25 @@ TEST(Axis, LabelsATickApartNeverReadTheSame) {
     for (double v = 0.0; v <= 2.0; v += a.TickStep()) labels.push_back(a.FormatLabel(v, true));
     ASSERT_GE(labels.size(), 3u);
     for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << i;
+}
+
+// The number of a label is written with the decimal sign its chart is given; the text around it
+// keeps its own points, and a date label is no number.
+TEST_F(ChartFixture, LabelsWriteTheChartsDecimalSign) {
+    EXPECT_EQ(chart::FormatNumber("%0.2f V.", -1.5, ','), "-1,50 V.");
+    EXPECT_EQ(chart::FormatNumber("%%.%5.2e", 1234.5, ','), "%.1,23e+03");
+    EXPECT_EQ(chart::FormatNumber("%0.2f", 1.5), "1.50");
+    const TDataPoint points[] = {{0, 0}, {2, 2}};
+    chart.SetData(points, 2, 0, 0, 0, false, true, true);
+    CChartAxis& y = chart.GetYAxis(0);
+    y.SetDisplayFmt("%0.2f");
+    EXPECT_EQ(y.FormatLabel(1.25, true), "1.25");
+    chart.SetDecimalSign(',');
+    EXPECT_EQ(y.FormatLabel(1.25, true), "1,25");
+    EXPECT_EQ(chart.NumberText("%.2f", 0.5), "0,50");
+    y.SetTimeAxis(true);
+    y.SetDisplayFmt("%d.%m.%Y");
+    EXPECT_EQ(y.FormatLabel(45000.5), "15.03.2023");
 }
 
 TEST(Axis, CopiesKeepTheirOwnFonts) {

@@ -92,7 +92,11 @@ TEST_F(CurveFixture, SelectedCurvesDrawInTheInverseColour) {
     chart.SetData(pts, 2, 0, 0, 0, false, true, false)->SetColor(RGB(255, 0, 0));
     Fixed();
     chart.SelectCurve(0);
-    const auto lines = Record("LineTo");
+    // On screen (a page leaves the selection out).
+    chart.SetDoubleBuffer(false);
+    CRecordingDC screen(400, 300, 96, false);
+    chart.PaintTo(screen, CRect(0, 0, 400, 300));
+    const auto lines = screen.Calls("LineTo");
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const CRecordedCall& c) { return c.pen.Colour() == RGB(0, 255, 255); }));
 }

@@ -408,6 +408,37 @@ TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {
     EXPECT_EQ(std::count(free.begin(), free.end(), '\n'), 3) << free;
 }
 
+// The read-out has nothing to say of an axis that is not drawn; a title over two lines (name over
+// unit) stays on its value's line; the numbers have the chart's decimal sign; the box stays inside
+// the plot when the axes beside it grow.
+TEST_F(InteractionTest, TheCursorReadOutShowsTheAxesOnShowOneLineEach) {
+    chart.SetData(flat.data(), static_cast<long>(flat.size()), 2, 0, 1, false, true, true);
+    chart.GetYAxis(1).SetVisible(false);
+    chart.GetCurve(2).SetVisible(false);
+    chart.GetYAxis(0).SetLabel("Kanal A\n[Nm]");
+    chart.GetYAxis(0).SetDisplayFmt("%0.2f");
+    chart.SetDecimalSign(',');
+    Paint();
+    chart.SetCursorMode();
+    Move(At(4.3, 4.5));
+    Paint();
+    const std::string text = chart.GetBuiltInLabel().GetText();
+    EXPECT_EQ(text.find("Y[02]"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r')) << text;
+    EXPECT_NE(text.find(" Y[01] : "), std::string::npos) << text;
+    EXPECT_NE(text.find(" Kanal A [Nm]\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('.'), std::string::npos) << text;
+    EXPECT_NE(text.find(','), std::string::npos) << text;
+
+    // Wider tick labels push the plot's left edge to the right, past where the box stood.
+    const CRect before = chart.GetBuiltInLabel().GetRect();
+    chart.GetYAxis(0).SetDisplayFmt("%0.8f");
+    Paint();
+    ASSERT_GT(chart.GetPlotRect().left, before.left);
+    EXPECT_EQ(chart.GetBuiltInLabel().GetRect().left, chart.GetPlotRect().left + 1);
+    EXPECT_EQ(chart.GetBuiltInLabel().GetRect().top, before.top);
+}
+
 TEST_F(InteractionTest, TrendCommandsAddAnOwnedCurveOfTheSelectedOne) {
     chart.SendMessage(WM_COMMAND, CChart::kCmdLinearTrend);
     EXPECT_EQ(chart.GetCurveCount(), 2);  // nothing selected: nothing to do

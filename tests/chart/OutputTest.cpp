@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,49 @@ TEST_F(OutputTest, BitmapFileHoldsTheLastPaintingBottomUp) {
     two.EndDoc();
     ASSERT_TRUE(small.SaveBitmap(File("after.bmp")));
     EXPECT_EQ(ReadFile(File("after.bmp")), b);
+}
+
+// What the user selected on screen (a curve in its inverse colour, an axis in its focus frame) is
+// no part of the ".bmp" file nor of a picture painted for a page; the screen keeps the selection.
+TEST_F(OutputTest, ASelectionIsNoPartOfAFileOrAPage) {
+    const TDataPoint line[] = {{0, 0}, {10, 10}};
+    chart.SetData(line, 2, 0, 0, 0, false, true, true);
+    chart.GetCurve(0).SetLineSize(3);
+    ASSERT_EQ(chart.GetCurve(0).GetColor(), RGB(0, 0, 255));
+    const auto count = [](const QImage& image) {
+        int yellow = 0, blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                yellow += c.red() > 200 && c.green() > 200 && c.blue() < 90;
+                blue += c.blue() > 200 && c.red() < 90 && c.green() < 90;
+            }
+        return std::pair{yellow, blue};
+    };
+    chart.SelectCurve(0);
+    CImageDC screen(400, 300);
+    chart.PaintTo(screen, CRect(0, 0, 400, 300));
+    ASSERT_GT(count(chart.GetLastPainting()->Image()).first, 100) << "inverse on screen";
+
+    ASSERT_TRUE(chart.SaveBitmap(File("selected.bmp")));
+    const auto [yellow, blue] = count(QImage(QString::fromStdString(File("selected.bmp").string())));
+    EXPECT_EQ(yellow, 0);
+    EXPECT_GT(blue, 100);
+    const auto [rendered, renderedBlue] = count(chart.RenderBitmap(CSize(300, 200)).Image());
+    EXPECT_EQ(rendered, 0);
+    EXPECT_GT(renderedBlue, 100);
+    EXPECT_TRUE(chart.GetCurve(0).GetSelected());
+
+    // A page: the curve in its own colour, the axis without its frame.
+    chart.SelectYAxis(0);
+    CRecordingDC page(400, 300, 96, true);
+    chart.PaintTo(page, CRect(0, 0, 400, 300));
+    const auto lines = page.Calls("LineTo");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const CRecordedCall& c) { return c.pen.Colour() == RGB(0, 0, 255); }));
+    for (const CRecordedCall& c : lines) EXPECT_NE(c.pen.Colour(), RGB(255, 255, 0));
+    EXPECT_TRUE(page.Calls("DrawFocusRect").empty());
+    EXPECT_TRUE(chart.GetYAxis(0).GetSelected());
 }
 
 TEST_F(OutputTest, APrintedPageHoldsTheCurveWhereTheChartPutsIt) {

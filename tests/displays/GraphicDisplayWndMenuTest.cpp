@@ -288,6 +288,9 @@ TEST(ChartTooltipText, FormatsTakeTheirValuesInOrder) {
               "1.500000 Zeit [s]\r\n-2.000000 A");
     EXPECT_EQ(CGraphicDisplayWnd::FormatTooltipValues("%.2f %d %s %lu %s %s", 1.5, "t", 2.0, "A"),
               "1.50 t 2 A  ");
+    // In German and French the numbers take a decimal comma; the texts keep their points.
+    EXPECT_EQ(CGraphicDisplayWnd::FormatTooltipValues("%f %s\r\n%.1f %s", 1.5, "t.", -2.0, "A", ','),
+              "1,500000 t.\r\n-2,0 A");
     EXPECT_EQ(CGraphicDisplayWnd::FormatTooltipValues("%999999.999999f|%", 1.25, "", 0, ""),
               "1.250000000000000000000000000000|");
 }

@@ -8,6 +8,18 @@
 
 using namespace std::chrono;
 
+namespace {
+
+// Waits until the count reaches `want` (a loaded machine may delay a tick a long way), then a while
+// longer, so that a tick too many would show.
+void WaitForTicksThenSome(const std::atomic<int>& ticks, int want) {
+    const auto deadline = steady_clock::now() + seconds(10);
+    while (ticks < want && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(2));
+    std::this_thread::sleep_for(milliseconds(60));
+}
+
+}  // namespace
+
 TEST(MmTimer, CapsAndPeriodRange) {
     plat::TIMECAPS caps{};
     ASSERT_EQ(plat::timeGetDevCaps(&caps), plat::TIMERR_NOERROR);
@@ -44,13 +56,13 @@ TEST(MmTimer, ACallbackMayStopItsOwnTimer) {
             if (++ticks == 3) plat::timeKillEvent(self);
         },
         plat::TIME_PERIODIC);
-    std::this_thread::sleep_for(milliseconds(100));
+    WaitForTicksThenSome(ticks, 3);
     EXPECT_EQ(ticks, 3);
 }
 
 TEST(MmTimer, OneShotFiresOnce) {
     std::atomic<int> ticks{0};
     ASSERT_NE(plat::timeSetEvent(5, 1, [&](UINT) { ++ticks; }, plat::TIME_ONESHOT), 0u);
-    std::this_thread::sleep_for(milliseconds(60));
+    WaitForTicksThenSome(ticks, 1);
     EXPECT_EQ(ticks, 1);
 }
