@@ -244,7 +244,8 @@ function(trqk_fuzz_coverage target)
   if(NOT (TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     return()
   endif()
+  # A precompiled header made without the coverage does not fit such a source.
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS
-                              -fsanitize=fuzzer-no-link)
+                              -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON)
   target_link_options(${target} INTERFACE -fsanitize=fuzzer-no-link)
 endfunction()
