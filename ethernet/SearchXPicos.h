@@ -15,6 +15,7 @@
 // Operations run on the module worker's thread; each blocking step has its time-out and ends when
 // the job is cancelled.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
