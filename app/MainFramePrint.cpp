@@ -198,6 +198,9 @@ void CMainFrame::PrintDiagramPage() {
         printPage.PrintBitmapFile(box.top, box.left, box.top + m_rectCapture.Height() * 7 * dpi / 600,
                                   box.left + m_rectCapture.Width() * 7 * dpi / 600, m_strTempDiagramPath);
     }
-    dc.EndPage();
-    dc.EndDoc();
+    // A page the printer failed to take ends the job unprinted.
+    if (dc.EndPage() > 0)
+        dc.EndDoc();
+    else
+        dc.AbortDoc();
 }

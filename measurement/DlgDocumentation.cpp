@@ -370,7 +370,8 @@ void CDlgDocumentation::SetStorageMode(CDocumentationRecord& record, bool values
     storage.iSelected = code;
     m_host.MarkMeasuringPaneTexts();
     if (code == 0 || storage.bShowNotice != 1) return;
-    CDlgSaveMwMessage notice(m_host.GetLanguageOffset(), storage.bShowNotice);
+    CDlgSaveMwMessage notice(m_host.GetLanguageOffset(), storage.bShowNotice,
+                             [this](const CRect& place) { m_host.KeepStepDialogPlace(place); });
     notice.DoModal();
 }
 
@@ -538,6 +539,8 @@ bool CDlgDocumentation::CheckTargetSettings() {
 // --- Show and layout ------------------------------------------------------------------------------
 
 void CDlgDocumentation::OnShowPane(bool shown) {
+    // The other panes fit any view.
+    if (!shown) m_host.SetViewNeed(CSize());
     if (!shown || m_host.IsStartUpPending()) return;
     m_host.StopMeasure();
     // Shown anew each time: the record may have been put back to its defaults meanwhile.
@@ -555,10 +558,13 @@ void CDlgDocumentation::LayoutControls() {
     CWnd* view = GetParent();
     if (!view) return;
     const CRect client = view->GetClientRect();
-    // The pane's controls keep the room their texts need; the frame never cuts through them.
+    // The pane's controls keep the room their texts need; the frame never cuts through them, and
+    // where the main window leaves the view less, the view scrolls.
     const CRect own = DluToPixels(7, 7, 520, 361);
-    const int width = std::max(client.Width(), own.right + 10);
-    const int height = std::max(client.Height(), own.bottom + 10);
+    const CSize need = ViewNeed();
+    if (IsWindowVisible()) m_host.SetViewNeed(need);
+    const int width = std::max(client.Width(), need.cx);
+    const int height = std::max(client.Height(), need.cy);
     const CRect current = GetClientRect();
     if (current.Width() != width || current.Height() != height) MoveWindow(0, 0, width, height, TRUE);
     CRect group(10, 5, 10 + std::max(width - 19, kMinFrameWidth), 5 + std::max(height - 15, kMinFrameHeight));
@@ -568,6 +574,24 @@ void CDlgDocumentation::LayoutControls() {
     group.top = std::min(group.top, own.top);
     if (plat::GetDlgItemRect(*this, IDC_FRAME) != group) plat::MoveDlgItem(*this, IDC_FRAME, group);
     FitTextGroups();
+}
+
+// The least view the pane shows whole in: its controls as their texts make them now, inside the
+// frame with the margins the layout gives them, the frame 9 px inside the view's right edge and
+// 10 px above its bottom. The frame itself follows the view and does not count.
+CSize CDlgDocumentation::ViewNeed() const {
+    int right = 0;
+    int bottom = 0;
+    for (const DlgControl& c : Layout()) {
+        if (c.id == IDC_FRAME || !plat::IsDlgItemShown(*this, c.id)) continue;
+        const CRect r = plat::GetDlgItemRect(*this, c.id);
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
+    }
+    const CRect frame = DluToPixels(7, 7, 520, 361);
+    const CRect firstGroup = DluToPixels(14, 15, 506, 140);
+    const int inset = firstGroup.left - frame.left;
+    return {std::max(right + inset + 9, frame.right + 10), std::max(bottom + inset + 10, frame.bottom + 10)};
 }
 
 // The frame of the additional information lines up with the frames above it, which widen with the

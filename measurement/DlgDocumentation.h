@@ -38,6 +38,12 @@ public:
     virtual void MarkMeasuringPaneTexts() = 0;
     // The program-wide stop of a running measurement.
     virtual void StopMeasure() = 0;
+    // Where the automatic-storage notice was when the user went on: the adjustment's next step
+    // dialog opens there.
+    virtual void KeepStepDialogPlace(const CRect& /*place*/) {}
+    // The least size of the view the pane shows whole in (nothing while it is hidden): a smaller
+    // view scrolls.
+    virtual void SetViewNeed(CSize /*need*/) {}
 };
 
 class CDlgDocumentation : public CDialog,
@@ -159,6 +165,7 @@ private:
     void Changed();
     void OnShowPane(bool shown);
     void LayoutControls();
+    CSize ViewNeed() const;
     void FitTextGroups();
     void SetupFolderBrowser(CBrowseCtrl& browse, Field guard);
     void FillList(UINT id, const std::vector<ListItem>& items, int bracketedCode, int selectedCode);

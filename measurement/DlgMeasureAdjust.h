@@ -161,6 +161,10 @@ public:
     void ShowDuration();
     void ShowDurationInfo();
     void ShowCountInfo();
+    // The duration field's number and the count label in the language given, whatever language
+    // the pane itself shows: the measuring pane writes them as a trigger's stop limit.
+    std::string DurationFieldText(int languageOffset) const;
+    std::string CountInfoLabel(int languageOffset);
 
     // --- IO/NIO conditions and add-on programs
     void FillLimitedMeasurandLists();

@@ -202,9 +202,13 @@ void CDlgMeasureAdjust::ShowStopValue() {
 }
 
 void CDlgMeasureAdjust::ShowDuration() {
+    SetFieldText(IDC_DURATION, DurationFieldText(m_iLanguageOffset));
+}
+
+std::string CDlgMeasureAdjust::DurationFieldText(int languageOffset) const {
     const auto& s = m_record.m_s;
-    SetFieldText(IDC_DURATION, Rules::TrimmedNumber(s.dMeasureDuration / Rules::TimeUnitSeconds(s.iTimeUnit),
-                                                    "%0.4f", m_iLanguageOffset));
+    return Rules::TrimmedNumber(s.dMeasureDuration / Rules::TimeUnitSeconds(s.iTimeUnit), "%0.4f",
+                                languageOffset);
 }
 
 void CDlgMeasureAdjust::ShowCount() {
@@ -219,11 +223,14 @@ void CDlgMeasureAdjust::ShowDurationInfo() {
 }
 
 void CDlgMeasureAdjust::ShowCountInfo() {
+    SetDlgItemText(IDC_COUNT_LABEL, CountInfoLabel(m_iLanguageOffset));
+}
+
+std::string CDlgMeasureAdjust::CountInfoLabel(int languageOffset) {
     const auto& s = m_record.m_s;
     const long typed = m_fields.count(IDC_COUNT) ? LeadingInteger(Field(IDC_COUNT).GetWindowText()) : 0;
-    SetDlgItemText(IDC_COUNT_LABEL,
-                   Rules::CountInfoText(s.dMeasureCount, s.dMeasurePeriod, m_frame.GetReductionFactor(),
-                                        s.iTimeUnit, typed, CountActiveChannels(), m_iLanguageOffset));
+    return Rules::CountInfoText(s.dMeasureCount, s.dMeasurePeriod, m_frame.GetReductionFactor(), s.iTimeUnit,
+                                typed, CountActiveChannels(), languageOffset);
 }
 
 void CDlgMeasureAdjust::LimitDuration() {

@@ -216,6 +216,8 @@ public:
     void OnSelchangeDuration();
     void ShowDurationLimit();
     void ShowTriggerStopLimit();
+    // The text of edit 1431 for the trigger's stop limit, in the current language.
+    std::string TriggerStopLimitText() const;
     CDurationOptions& Durations() { return m_durations; }
 
     // --- Sensor events, lamps, control signal
@@ -237,6 +239,7 @@ public:
     CMultimediaTimer& MultimediaTimer() override { return m_mmTimer; }
     void AcquisitionTick() override;
     void OnSensorConnected(int code) override;
+    void OnSensorRestarted() override;
     void OnSensorDetached() override;
     void DisconnectSensor() override;
     // The run ended because its sensor was pulled out: once the run's end is through, a message
@@ -306,6 +309,7 @@ public:
     CLedButton& AbortLamp() { return m_ledAbort; }
     CLedButton& TriggerLamp() { return m_ledTrigger; }
     CLedButton& ControlLamp() { return m_ledControl; }
+    CLedButton& SlaveLamp() { return m_ledSlave; }
     CProgressCtrl& Progress() { return m_progress; }
 
     void OnTimer(UINT_PTR id) override;

@@ -70,6 +70,13 @@ bool CDlgMeasureDiagram::UpdateLanguage() {
         SetCurSel(IDC_DURATION, selected);
         SetDlgItemText(IDC_DURATION_GROUP, Text(kTextDurationLimit));
         RelayoutDurationRow();
+    } else {
+        // The trigger's stop limit (or the group of a list not yet filled): the limit is written
+        // anew in the language, its time unit as the settings hold it (a unit word put in place of
+        // the old one would turn minutes into seconds).
+        SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
+        if (plat::IsDlgItemShown(*this, IDC_TRIGGER_LIMIT))
+            SetDlgItemText(IDC_TRIGGER_LIMIT, TriggerStopLimitText());
     }
     UpdateViewNeed();
     return found;
@@ -160,10 +167,14 @@ void CDlgMeasureDiagram::ShowTriggerStopLimit() {
     SetDlgItemText(IDC_DURATION_GROUP, Text(kTextTimer));
     plat::ShowDlgItem(*this, IDC_TRIGGER_LIMIT, true);
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(*shown));
-    SetDlgItemText(IDC_TRIGGER_LIMIT, stop == 5
-                                          ? m_host.PlannedDurationText()
-                                          : CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel()));
+    SetDlgItemText(IDC_TRIGGER_LIMIT, TriggerStopLimitText());
     plat::ShowDlgItem(*this, IDC_DURATION, false);
+}
+
+// A stop by duration shows the duration with its time unit, a stop by count the run time it plans.
+std::string CDlgMeasureDiagram::TriggerStopLimitText() const {
+    if (m_host.TriggerStopSource() == 5) return m_host.PlannedDurationText();
+    return CDurationOptions::TextInParentheses(m_host.PlannedTimeLabel());
 }
 
 // --- Sensor events ------------------------------------------------------------------------------
@@ -222,7 +233,8 @@ void CDlgMeasureDiagram::ShowConnectedSensor() {
 
 // The service log has each sensor once from its connect on: an interface's first sensor is shown
 // when its description is read and again when the interface takes its ports, and the end of the
-// serial-number write shows them all anew, but none of that connects a sensor.
+// serial-number write shows them all anew, but none of that connects a sensor. A sensor that
+// restarted after a configuration write connects anew (OnSensorRestarted).
 void CDlgMeasureDiagram::LogConnectedSensor(int code) {
     if (code == kCurrentSensorSource) return;
     const int index = std::clamp(m_frame.Link().CurrentSensorIndex(), 0, 3);
@@ -232,6 +244,11 @@ void CDlgMeasureDiagram::LogConnectedSensor(int code) {
     if (logged == serial) return;
     logged = serial;
     m_frame.WriteSensorLog(index, "", "");
+}
+
+// The service log then shows the blocks the sensor holds after the write.
+void CDlgMeasureDiagram::OnSensorRestarted() {
+    m_loggedSerial = {};
 }
 
 void CDlgMeasureDiagram::OnSensorDetached() {

@@ -12,8 +12,11 @@ constexpr int kTextContinue = 5238;
 
 }  // namespace
 
-CDlgSaveMwMessage::CDlgSaveMwMessage(int languageOffset, std::uint8_t& showNotice)
-    : CDialog("", 300, 145), m_iLanguageOffset(languageOffset), m_bShowNotice(showNotice) {}
+CDlgSaveMwMessage::CDlgSaveMwMessage(int languageOffset, std::uint8_t& showNotice, PlaceKeeper keepPlace)
+    : CDialog("", 300, 145),
+      m_iLanguageOffset(languageOffset),
+      m_bShowNotice(showNotice),
+      m_fnKeepPlace(std::move(keepPlace)) {}
 
 std::vector<DlgControl> CDlgSaveMwMessage::Layout() const {
     using C = DlgControl;
@@ -49,8 +52,13 @@ bool CDlgSaveMwMessage::UpdateLanguage() {
 }
 
 // Only the output that raised the notice is concerned, and only a tick changes it: "Continue"
-// alone leaves the flag as it was.
+// alone leaves the flag as it was. Cancel, Escape and the close box keep the place as well.
 void CDlgSaveMwMessage::OnOK() {
+    if (m_fnKeepPlace) {
+        CRect place;
+        GetWindowRect(&place);
+        m_fnKeepPlace(place);
+    }
     if (IsDlgButtonChecked(IDC_DO_NOT_SHOW) == BST_CHECKED) m_bShowNotice = 0;
     CDialog::OnOK();
 }

@@ -5,6 +5,7 @@
 // check box "Do not show this message again" turns the notice off for the output that raised it.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/ui/DialogWnd.h"
 
@@ -17,8 +18,12 @@ public:
         IDC_DO_NOT_SHOW = 1261,
     };
 
-    // showNotice: the notice flag of the output whose storage was switched on.
-    CDlgSaveMwMessage(int languageOffset, std::uint8_t& showNotice);
+    // Takes the notice's place on the screen when the user goes on.
+    using PlaceKeeper = std::function<void(const CRect&)>;
+
+    // showNotice: the notice flag of the output whose storage was switched on. keepPlace: where the
+    // place of the notice is kept (the next step dialog of an adjustment opens there).
+    CDlgSaveMwMessage(int languageOffset, std::uint8_t& showNotice, PlaceKeeper keepPlace = {});
 
     // Sets the texts in the language; false when one is missing from the string table.
     bool UpdateLanguage();
@@ -31,4 +36,5 @@ protected:
 private:
     int m_iLanguageOffset;
     std::uint8_t& m_bShowNotice;
+    PlaceKeeper m_fnKeepPlace;
 };

@@ -6,7 +6,15 @@
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
 #include "app/TrqView.h"
+#include "sensorlink/LinkTimers.h"
 #include "setup/DlgSensorCalibration.h"
+
+namespace {
+
+// The frame's switch to the connection page has the page search the ports this soon.
+constexpr UINT kRefreshListMs = 20;
+
+}  // namespace
 
 CProgramCalibration::CProgramCalibration(CMainFrame& frame) : m_frame(frame) {}
 
@@ -44,6 +52,10 @@ void CProgramCalibration::EndWaitCursorOnce() {
 }
 void CProgramCalibration::ShowSensorConnectionPane() {
     m_frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_CONNECTION, 0);
+    // The page searches the ports in a moment, as its Update does; with the sensors to be
+    // separated, the search leaves them each on its own port.
+    if (ILinkConnectionPane* page = m_frame.Link().COM_GetServices().pConnectionPane)
+        page->Window().SetTimer(linktimer::CONNECTION_REFRESH_LIST, kRefreshListMs);
 }
 void CProgramCalibration::StopMeasure() {
     if (IFrameRunControl* run = m_frame.RunControl(); run && run->IsMeasureRunning()) run->StopMeasure();

@@ -45,6 +45,7 @@ void CProgramComposition::Compose(CMainFrame& frame) {
                                            *m_pMeasurement);
     m_pRun->Install();
     m_pDocumentationPane->SetRun(m_pRun.get());
+    m_pDocumentationPane->SetCalibration(m_pCalibration.get());
     m_pDocumentationPane->Install();
     m_pDisplays->SetRun(m_pRun.get());
     m_pSettingsPane->Install();

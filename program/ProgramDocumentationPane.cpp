@@ -4,7 +4,9 @@
 #include "app/TrqView.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Folders.h"
+#include "program/ProgramCalibration.h"
 #include "program/ProgramRun.h"
+#include "setup/DlgSensorCalibration.h"
 
 CProgramDocumentationPane::CProgramDocumentationPane(CMainFrame& frame)
     : m_frame(frame),
@@ -48,4 +50,11 @@ void CProgramDocumentationPane::MarkMeasuringPaneTexts() {
 }
 void CProgramDocumentationPane::StopMeasure() {
     if (m_pRun) m_pRun->StopMeasure();
+}
+void CProgramDocumentationPane::KeepStepDialogPlace(const CRect& place) {
+    if (CDlgSensorCalibration* pane = m_pCalibration ? m_pCalibration->Pane() : nullptr)
+        pane->m_rcStepDialog = place;
+}
+void CProgramDocumentationPane::SetViewNeed(CSize need) {
+    m_frame.SetClientMinimumSize(need);
 }

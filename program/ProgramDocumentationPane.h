@@ -12,6 +12,7 @@
 #include "measurement/DocumentationTexts.h"
 
 class CMainFrame;
+class CProgramCalibration;
 class CProgramRun;
 
 class CProgramDocumentationPane : public IDocumentationPaneHost {
@@ -21,6 +22,8 @@ public:
 
     // The run that stops when the pane is shown and whose measuring pane shows the storage modes.
     void SetRun(CProgramRun* run) { m_pRun = run; }
+    // The adjustment pane, whose step dialogs open where the automatic-storage notice was left.
+    void SetCalibration(CProgramCalibration* calibration) { m_pCalibration = calibration; }
     // Registers the stored settings with the frame and hands the view the pane's factory.
     void Install();
     CDlgDocumentation* Pane() const { return m_pPane; }
@@ -38,10 +41,13 @@ public:
     void OnDocumentationChanged() override { Store(); }
     void MarkMeasuringPaneTexts() override;
     void StopMeasure() override;
+    void KeepStepDialogPlace(const CRect& place) override;
+    void SetViewNeed(CSize need) override;
 
 private:
     CMainFrame& m_frame;
     CProgramRun* m_pRun = nullptr;
+    CProgramCalibration* m_pCalibration = nullptr;
     CDocumentationSettings m_settings;
     CDocumentationTexts m_texts;
     CAutoFileNames m_names;

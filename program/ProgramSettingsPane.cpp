@@ -164,13 +164,14 @@ int CProgramSettingsPane::ActiveChannelCount() const {
     for (int c = 0; c < 4; ++c) count += m_displays.Distribution().IsChannelActive(c) ? 1 : 0;
     return count;
 }
+// In the current language, also while the settings pane still shows the texts of the last one.
 std::string CProgramSettingsPane::PlannedDurationText() const {
     if (!m_pPane) return {};
-    return m_pPane->Field(CDlgMeasureAdjust::IDC_DURATION).GetWindowText() + " " +
+    return m_pPane->DurationFieldText(GetLanguageOffset()) + " " +
            plat::LoadStringOrEmpty(static_cast<UINT>(m_record.m_s.iTimeUnit + GetLanguageOffset()));
 }
 std::string CProgramSettingsPane::PlannedTimeLabel() const {
-    return m_pPane ? m_pPane->GetDlgItemText(CDlgMeasureAdjust::IDC_COUNT_LABEL) : std::string();
+    return m_pPane ? m_pPane->CountInfoLabel(GetLanguageOffset()) : std::string();
 }
 int CProgramSettingsPane::RunScalingDialog(CDlgSoftwareConfig& dialog) {
     return dialog.DoModal();

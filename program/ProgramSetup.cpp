@@ -9,6 +9,20 @@
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
 
+namespace {
+
+// The diagnosis pane's title follows a language switch while the pane shows.
+class CDiagnosisLanguage final : public IPaneLanguage {
+public:
+    explicit CDiagnosisLanguage(CDlgDiagnostic& pane) : m_pane(pane) {}
+    void UpdateLanguage() override { m_pane.UpdateLanguage(); }
+
+private:
+    CDlgDiagnostic& m_pane;
+};
+
+}  // namespace
+
 CProgramSetup::CProgramSetup(CMainFrame& frame)
     : m_frame(frame), m_pEthernet(std::make_unique<CEthernetModule>()) {}
 
@@ -38,6 +52,8 @@ void CProgramSetup::Install() {
         CLinkServices services = m_frame.Link().COM_GetServices();
         services.pDiagnosisPane = m_pDiagnosis;
         m_frame.Link().COM_SetServices(services);
+        m_pDiagnosisLanguage = std::make_unique<CDiagnosisLanguage>(*m_pDiagnosis);
+        m_frame.SetPaneLanguage(CTrqView::IndexOfPane(kDiagnosisPaneId), m_pDiagnosisLanguage.get());
         return pane;
     });
     m_frame.SetSetupPages(this);

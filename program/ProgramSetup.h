@@ -79,6 +79,7 @@ private:
     CDlgSensorConnection* m_pPage = nullptr;  // owned by the view
     std::unique_ptr<CDlgStartUp> m_pStartUp;
     CDlgDiagnostic* m_pDiagnosis = nullptr;  // owned by the view
+    std::unique_ptr<IPaneLanguage> m_pDiagnosisLanguage;
     std::unique_ptr<CEthernetModule> m_pEthernet;
     RangeFormatter m_fnFormatRange;
     std::function<void()> m_fnStopMeasurement;

@@ -119,6 +119,7 @@ public:
     bool COM_CloseMultiSensorPorts() override;
     bool COM_SelectBusAddress(int row, std::uint8_t address) override;
     void COM_SetEntryBaudrate(int row, int baud) override;
+    void COM_SetPreviousEntryState(int row, int state) override;
     void COM_SetPortEnabling(int entry, int flag) override;
     bool COM_SendDiagnosticFrame(DiagnosticFrame frame) override;
     void COM_SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
@@ -360,6 +361,7 @@ public:
     void COM_SetCalibRecord(int channel, const CalibChannelRecord& record) override;
     void COM_SetAdjustRunning(bool running) override { m_bAdjustRunning = running; }
     void COM_RequestSensorSeparation() override { m_iSeparateSensors = 2; }
+    void COM_EndSensorSeparation() override { m_iSeparateSensors = 0; }
     static constexpr int CALIB_SAMPLES = 300;
     // --- Port search ---------------------------------------------------------------------------
     // A chain of timer steps over every candidate port, from the last table entry down to entry 0.
@@ -652,6 +654,8 @@ private:
 
     void BuildSearchBaudList(int idx, int comNumber, bool fixed, bool cpr);
     void CloseProbePort();
+    // A search or an interface's activation still under way gives way to a new search.
+    void AbandonSearchAndActivation();
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
     bool IsLastActivatedSensorBack(int row) const;

@@ -96,7 +96,8 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
     }
     if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
     const bool portOpen = m_pPort && m_pPort->GetStatusText() != m_strPortStatus;
-    if (m_nSensorsFound > 1 && m_nMultiportDetectionOff == 0 &&
+    // While the sensors are to be used one by one, the ports of an interface are not grouped.
+    if (m_nSensorsFound > 1 && m_nMultiportDetectionOff == 0 && m_iSeparateSensors == 0 &&
         (m_bUpdateRequested || (m_bPortManRecreated && (portOpen || COM_HasMultiSensorEntry()))))
         ArmFrameTimer(linktimer::FRAME_END_PORT_SEARCH, 20);
     m_bUpdateRequested = false;

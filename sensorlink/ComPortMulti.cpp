@@ -18,7 +18,6 @@ constexpr int kStopBytes = 10;
 constexpr const char* kBadSensorIndexText =
     "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the sensors in der "
     "Application may differ from these on device";
-constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source for the beginn of Measure";
 constexpr const char* kOverflowText =
     "The receive buffer of sensor port %d of the multi-sensor interface overflowed; the bytes it held "
     "were discarded.";
@@ -372,10 +371,6 @@ void CComPort::COM_DecodeMeasureStreamMulti(int n) {
             break;
         case MultiStreamEvent::STREAM_STARTED:
             ArmPaneTimer(linktimer::PANE_WATCHDOG, linktimer::STREAM_START_WATCHDOG_MS);
-            break;
-        case MultiStreamEvent::SLAVE_ACK_FIRST:
-            m_bMeasureRunning = false;
-            AfxMessageBox(kSlaveAckFirstText, MB_OK | MB_ICONERROR);
             break;
         case MultiStreamEvent::RUN_ENDED:
             m_bMultiRunEnded = true;

@@ -319,7 +319,9 @@ void CComPort::ZMCOMConfg_ScheduleConnectionEnd() {
     if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();
     const int interfacePorts =
         m_services.pConnectionPane ? m_services.pConnectionPane->CountSensorInterfacePorts() : 0;
-    if (m_nSensorsFound < 2 || interfacePorts < 2 || m_nMultiportDetectionOff != 0) {
+    // With the sensors to be used one by one, the one read is connected alone: no grouping follows.
+    if (m_nSensorsFound < 2 || interfacePorts < 2 || m_nMultiportDetectionOff != 0 ||
+        m_iSeparateSensors != 0) {
         ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
         m_nCountActivePorts = 1;
         return;

@@ -331,6 +331,7 @@ void CComPort::ZMCOMConfg_AnalyseHello() {
         case ZM_FACTORYCALIB_DEACTIVATE:
         case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
             // After a configuration write and its restart the sensor is read anew.
+            if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorRestarted();
             m_strReceiveCOM.clear();
             MAIN_FKTPTR = nullptr;
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;

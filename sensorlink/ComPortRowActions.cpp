@@ -151,6 +151,11 @@ void CComPort::COM_SetEntryBaudrate(int row, int baud) {
     m_aPortEntry[static_cast<std::size_t>(row)].nBaudrate = baud;
 }
 
+void CComPort::COM_SetPreviousEntryState(int row, int state) {
+    if (row < 0 || row >= PORT_ENTRIES) return;
+    m_aPortEntryPrev[static_cast<std::size_t>(row)].nState = state;
+}
+
 void CComPort::COM_SetPortEnabling(int entry, int flag) {
     if (entry < 0) {
         for (auto& e : m_aPortEntry) e.nEnabled = flag;

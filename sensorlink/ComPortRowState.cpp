@@ -28,10 +28,7 @@ bool CComPort::COM_FillPortListTexts(int row, std::string name, int mode) {
         }
         if (mode < 0 || mode > 2) return false;
         PORTENTRY& entry = m_aPortEntry[i];
-        if (mode != 0) {
-            const std::uint32_t serial = entry.sSensor.sStatorHeader.nSerialNumber;
-            list.SetItemText(i, COLUMN_SERIAL, serial != 0 ? std::to_string(serial) : "n.a.");
-        }
+        if (mode != 0) list.SetItemText(i, COLUMN_SERIAL, PortEntrySerialText(entry));
         list.SetItemText(i, COLUMN_STATE, LoadText(mode == 1 ? TEXT_ACTIVE : TEXT_AVAILABLE));
         entry.nState = mode == 1 ? PORT_STATE_ACTIVE : PORT_STATE_AVAILABLE;
         if (mode == 1) {

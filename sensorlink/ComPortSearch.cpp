@@ -67,6 +67,7 @@ void CComPort::COM_SearchPorts(int mode) {
         m_bSearchDelayed = false;
         return;
     }
+    AbandonSearchAndActivation();
     m_bArrivalListedBySearch = m_bPortDeviceArrived;
     // The detected ports in the sorted order of their texts.
     CComboBox combo;
@@ -351,6 +352,38 @@ void CComPort::COM_SearchStreamingDevice() {
     if (m_bStreamingDeviceReported) return;
     m_bStreamingDeviceReported = true;
     AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + name, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// An Update pressed while the connection page's own search, or the opening of an interface's ports
+// one a second after it, is still under way: the steps still armed would go on beside the new
+// search, which would then find the ports they open busy ("not available") and end with one sensor
+// of the interface. They are dropped, and the interface's ports, opened so far or still open from
+// before, are let go: the search finds each of them again.
+void CComPort::AbandonSearchAndActivation() {
+    static constexpr UINT_PTR kSteps[] = {
+        linktimer::FRAME_SEARCH_PROBE_OPEN,    linktimer::FRAME_SEARCH_NO_ANSWER,
+        linktimer::FRAME_SEARCH_CHECK,         linktimer::FRAME_SEARCH_NEXT_PORT,
+        linktimer::FRAME_SEARCH_NEXT_RATE,     linktimer::FRAME_SEARCH_END_CLOSE,
+        linktimer::FRAME_RESELECT_PORT,        linktimer::FRAME_END_PORT_SEARCH,
+        linktimer::FRAME_CONNECT_AFTER_SEARCH, linktimer::FRAME_REACTIVATE_4XS};
+    const bool activating = m_iZMCOMConfgFlow == ZMX_REACTIVATE_SENSORS ||
+                            (m_pFrameWnd && m_pFrameWnd->IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS));
+    for (UINT_PTR id : kSteps) KillFrameTimer(id);
+    // A candidate probed at one rate with others still to try starts afresh at its first.
+    m_anSearchBaudList.clear();
+    m_nSearchAttempt = -2;
+    m_bForceNextPort = false;
+    COM_CloseSensorPorts(1, SENSORS);
+    if (!activating) return;
+    if (CPortManGui* first = m_apPortOfSensorOwned[0].get(); first && first != m_pPort.get()) {
+        first->Close(false);
+        if (m_pPortOfSensor[0] == first) m_pPortOfSensor[0] = nullptr;
+        m_apPortOfSensorOwned[0].reset();
+    }
+    m_nCountActivePorts = 0;
+    m_nLastFoundEntry = -1;
+    m_bOpenGroupedRows = false;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
 }
 
 // --- End ------------------------------------------------------------------------------------------

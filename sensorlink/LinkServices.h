@@ -104,6 +104,9 @@ public:
     // code 0: a sensor whose description is known is connected; 1006: the rotor serial number was
     // written to every sensor of a multi-sensor interface.
     virtual void OnSensorConnected(int code) = 0;
+    // The sensor restarted after a configuration write and is read anew: its coming back is a
+    // connect of its own.
+    virtual void OnSensorRestarted() {}
     virtual void OnSensorDetached() = 0;
     // No port is open any more: the pane lets the sensor go.
     virtual void DisconnectSensor() = 0;

@@ -93,9 +93,11 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
             result.event = MultiStreamEvent::STREAM_STARTED;
             return result;
         }
-        buffer.Clear();
-        result.event = MultiStreamEvent::SLAVE_ACK_FIRST;
-        return result;
+        // A slave does not answer the start: this is its set-up's acknowledgement, come late (a
+        // loaded host reads it after the start was sent). The slave is set up; what follows it is
+        // its stream, which waits for the master's start.
+        buffer.Consume(static_cast<std::size_t>(CTalvik_Send::LEN_ACK));
+        return buffer.Size() < 2 ? result : DecodeBeforeStream(slot, buffers);
     }
     if (head && bytes[1] == CTalvik_Send::CMD_NACK) {
         if (bytes.size() < static_cast<std::size_t>(CTalvik_Send::LEN_NACK)) return result;

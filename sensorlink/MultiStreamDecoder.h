@@ -38,7 +38,6 @@ public:
 enum class MultiStreamEvent {
     NONE,
     STREAM_STARTED,   // the master acknowledged the start; every port was reset; arm the watchdog (800 ms)
-    SLAVE_ACK_FIRST,  // a slave acknowledged before the master: the run has no valid start
     START_REFUSED,    // the start was refused with a negative acknowledgement
     INTERFACE_ACK,    // the interface's acknowledgement inside the stream; consumed
     SEQUENCE_LOST,    // a counter jumped by more than one record: stop every port, single-port operation

@@ -39,3 +39,13 @@ struct PORTENTRY {
 
     bool operator==(const PORTENTRY&) const = default;
 };
+
+// The serial number the port list shows for the sensor found on an entry, whoever writes the row:
+// the sensor's own number ("n.a." without one), followed by its position in brackets on a
+// multi-sensor interface, whose sensors all carry the interface's number.
+inline std::string PortEntrySerialText(const PORTENTRY& entry) {
+    const StatorHeaderContent& header = entry.sSensor.sStatorHeader;
+    std::string text = header.nSerialNumber != 0 ? std::to_string(header.nSerialNumber) : "n.a.";
+    if (header.bySensorIndex != 0) text += " (" + std::to_string(header.bySensorIndex) + ")";
+    return text;
+}

@@ -164,8 +164,11 @@ public:
     virtual void COM_SetControlFlags() = 0;
     virtual void COM_SetAdjustRunning(bool running) = 0;
     // The sensors of a multi-sensor interface are to be used one by one (the adjustment asks for it
-    // before it sends the user to the connection page).
+    // before it sends the user to the connection page): until the request ends, a search leaves
+    // each sensor of an interface on its own port, and one of them is connected alone.
     virtual void COM_RequestSensorSeparation() = 0;
+    // The user's Update connects the interface as a whole again.
+    virtual void COM_EndSensorSeparation() = 0;
     virtual void COM_CloseUnstableConnection() = 0;
     // The link goes idle (the run, or the connection's report, is over).
     virtual void COM_SetIdle() = 0;
@@ -235,6 +238,9 @@ public:
     virtual void COM_SetPortEnabling(int entry, int flag) = 0;
     // The baud rate of an entry is no longer known (-1) or was set from outside.
     virtual void COM_SetEntryBaudrate(int row, int baud) = 0;
+    // The state of an entry in the port table of the search before (the connection page marks the
+    // row whose sensor it connected to write a new baud rate to).
+    virtual void COM_SetPreviousEntryState(int row, int state) = 0;
     // One protocol frame sent by hand to the current port: false when it could not be written
     // (no port open). The long-status request puts the link in the long-status state first, so
     // that its answer is handled as after a connection's request.

@@ -2,7 +2,6 @@
 
 namespace wire {
 
-
 std::u32string FromLatin1(std::string_view bytes) {
     std::u32string chars;
     for (std::size_t i = 0; i < bytes.size(); ++i) chars += static_cast<char32_t>(At(bytes, i));

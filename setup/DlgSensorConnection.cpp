@@ -8,6 +8,7 @@
 #include "platform/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SysColor.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/wnd/Notify.h"
 #include "sensorlink/SensorLink.h"
 #include "sensorlink/ZMStates.h"
@@ -70,6 +71,24 @@ LinkRgb ToRgb(COLORREF colour) {
 }
 
 }  // namespace
+
+int CPortListCtrl::GetLeastInterfaceWidth() const {
+    // A row shows "COM5   [description]": the port name and an ellipsis in place of the rest.
+    int widest = 0;
+    for (int row = 0; row < GetItemCount(); ++row) {
+        const std::string text = GetItemText(row, 0);
+        widest = std::max(widest, GetTextWidth(text.substr(0, text.find(' ')) + " \u2026"));
+    }
+    return widest > 0 ? widest + 2 * m_nTextMargin + 1 : 0;
+}
+
+std::string CPortListCtrl::OnToolTipText(CPoint point) {
+    // A cell too narrow for its text shows it whole here.
+    const int row = HitRow(point);
+    const int column = row < 0 ? -1 : HitColumn(row, point);
+    if (column >= 0 && IsCellTextCut(row, column)) return GetItemText(row, column);
+    return CEditListCtrl::OnToolTipText(point);
+}
 
 BOOL CPortListCtrl::DeleteItem(int row) {
     if (row < 0 || row >= GetItemCount()) return FALSE;
@@ -166,6 +185,7 @@ BOOL CDlgSensorConnection::FillPortList(int mode) {
             rowOk = UpdateRow(displayName, i, state, 0, kWhite);
         ok = ok && rowOk;
     }
+    RefitColumns();
     m_list.Invalidate();
     return ok;
 }
@@ -239,7 +259,8 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
                                 std::min<int>(entry->byAddress, 2), FALSE) &&
              ok;
         set(COL_ADDRESS, std::to_string(entry->byAddress));
-        set(COL_SERIAL, Trim(m_frame.Link().Sensor(0).sRotorOperation.strSerialA));
+        // Each row the number of the sensor found on its own port.
+        set(COL_SERIAL, PortEntrySerialText(*entry));
         set(COL_RANGE, UpperRangeText(entry->sSensor));
         set(COL_TYPE, SensorTypeText(entry->strName, entry->sSensor));
     } else if (state == PORT_STATE_NOT_SUPPORTED && entry) {
@@ -267,6 +288,7 @@ void CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
         m_list.DeleteItem(row);
     }
     UpdateRow(displayName, row, state, static_cast<int>(serialNumber), background);
+    if (!m_portList.IsRedrawLocked()) RefitColumns();
 }
 
 BOOL CDlgSensorConnection::UpdateLanguage() {
@@ -389,16 +411,27 @@ void CDlgSensorConnection::LayoutControls(const CRect& view) {
 }
 
 void CDlgSensorConnection::LayoutColumns(int listWidth) {
-    // Every column is at least as wide as its heading in the current language; what the list has
-    // beyond the headings is shared by the columns' weights. A list narrower than its headings
-    // scrolls rather than cut them.
+    // Every column is at least as wide as its heading and its cells need in the current language;
+    // what the list has beyond that is shared by the columns' weights. Where the list has less, the
+    // interface column gives up its long descriptions first, down to the port names, and shows each
+    // whole in its tool tip; a list narrower still scrolls sideways rather than cut a column.
     std::array<int, COLUMN_COUNT> widths{};
-    int headings = 0;
+    int needed = 0;
     for (int c = 0; c < COLUMN_COUNT; ++c) {
-        widths[c] = m_list.GetHeadingWidth(c);
-        headings += widths[c];
+        widths[c] = std::max(m_list.GetHeadingWidth(c), m_list.GetColumnContentWidth(c));
+        needed += widths[c];
     }
-    const int spare = std::max(0, listWidth - kColumnsShort - headings);
+    const int rowsHeight = m_list.GetItemCount() * m_list.GetRowHeight();
+    const bool vertical = rowsHeight > m_list.GetClientRect().Height() - CEditListCtrl::kHeaderHeight;
+    const int room = listWidth - kColumnsShort - (vertical ? CScrollBarCtrl::GetSystemWidth() : 0);
+    if (needed > room) {
+        const int least = std::max(m_list.GetHeadingWidth(COL_INTERFACE), m_list.GetLeastInterfaceWidth());
+        const int shrunk =
+            std::max(std::min(least, widths[COL_INTERFACE]), widths[COL_INTERFACE] - (needed - room));
+        needed -= widths[COL_INTERFACE] - shrunk;
+        widths[COL_INTERFACE] = shrunk;
+    }
+    const int spare = std::max(0, room - needed);
     int shared = 0;
     for (int c = 0; c < COL_TYPE; ++c) {
         const int share = spare * kColumns[c].weight / kWeightSum;
@@ -407,6 +440,10 @@ void CDlgSensorConnection::LayoutColumns(int listWidth) {
     }
     widths[COL_TYPE] += spare - shared;
     for (int c = 0; c < COLUMN_COUNT; ++c) m_list.SetColumnWidth(c, widths[c] - m_list.GetColumnPadding());
+}
+
+void CDlgSensorConnection::RefitColumns() {
+    LayoutColumns(m_list.GetClientRect().Width());
 }
 
 void CDlgSensorConnection::OnPaint(CDC& dc) {
@@ -514,10 +551,22 @@ int CDlgSensorConnection::BaudrateArrayIndex(int baud) {
     return 0;
 }
 
+void CDlgSensorConnection::PortListView::SetItemText(int row, int column, const std::string& text) {
+    m_page.m_list.SetItemText(row, column, text);
+    if (!m_bRedrawLocked) m_page.RefitColumns();
+}
+
+void CDlgSensorConnection::PortListView::SetRedraw(bool on) {
+    m_bRedrawLocked = !on;
+    if (!on) return;
+    m_page.RefitColumns();
+    m_page.m_list.Invalidate();
+}
+
 bool CDlgSensorConnection::PortListView::GetItemColors(int row, int column, LinkRgb& text,
                                                        LinkRgb& background) const {
     COLORREF t = kBlack, b = kWhite;
-    if (!m_list.GetItemColors(row, column, t, b)) return false;
+    if (!m_page.m_list.GetItemColors(row, column, t, b)) return false;
     text = ToRgb(t);
     background = ToRgb(b);
     return true;

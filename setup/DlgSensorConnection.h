@@ -24,12 +24,15 @@ class ISetupFrame;
 class CPortListCtrl : public CEditListCtrl {
 public:
     void ClearListModified() { m_bListModified = FALSE; }
+    // The interface column's least width: each row's port name whole, its description cut.
+    int GetLeastInterfaceWidth() const;
     // Removes one row with its cell records.
     BOOL DeleteItem(int row);
     void SetToggleKeyHandler(std::function<void()> handler) { m_fnToggleKey = std::move(handler); }
 
 protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+    std::string OnToolTipText(CPoint point) override;
 
 private:
     std::function<void()> m_fnToggleKey;
@@ -158,6 +161,9 @@ public:
     // --- Ethernet interface rows: the Config button over the selected row's port
     // The port list was clicked on a row (-1: off the rows).
     void OnListClick(int row);
+    // The list's selection moved, by the mouse or the keys: the row the Config button and its
+    // dialog act on follows it.
+    void OnItemChanged(int row);
     // A column's edge dragged: the Config button follows its cell.
     void OnHeaderBeginTrack();
     // Shows the Config button over column 0 of the selected row when it is an Ethernet interface
@@ -204,30 +210,32 @@ protected:
 
 private:
     // The list as the link sees it.
+    // The link's texts change what the columns need: they are fitted again after each change, or
+    // once at the end of a batch the link locks the list's drawing for.
     class PortListView : public ILinkPortList {
     public:
-        explicit PortListView(CEditListCtrl& list) : m_list(list) {}
+        explicit PortListView(CDlgSensorConnection& page) : m_page(page) {}
         bool GetItemColors(int row, int column, LinkRgb& text, LinkRgb& background) const override;
-        int GetItemCount() const override { return m_list.GetItemCount(); }
+        int GetItemCount() const override { return m_page.m_list.GetItemCount(); }
         std::string GetItemText(int row, int column) const override {
-            return m_list.GetItemText(row, column);
+            return m_page.m_list.GetItemText(row, column);
         }
-        void SetItemText(int row, int column, const std::string& text) override {
-            m_list.SetItemText(row, column, text);
-        }
-        void DeleteAllItems() override { m_list.DeleteAllItems(); }
-        void SetRedraw(bool on) override {
-            if (on) m_list.Invalidate();
-        }
+        void SetItemText(int row, int column, const std::string& text) override;
+        void DeleteAllItems() override { m_page.m_list.DeleteAllItems(); }
+        void SetRedraw(bool on) override;
+        bool IsRedrawLocked() const { return m_bRedrawLocked; }
 
     private:
-        CEditListCtrl& m_list;
+        CDlgSensorConnection& m_page;
+        bool m_bRedrawLocked = false;
     };
 
     void BuildColumns();
     void ResetList();
     void LayoutControls(const CRect& viewClient);
     void LayoutColumns(int listWidth);
+    // The columns fitted to the rows' texts again, the list's width as it is.
+    void RefitColumns();
     // A check box's width and height for its text in the current language.
     static CSize CheckBoxSize(const CButton& box);
     std::string Text(int germanNumber, bool* found = nullptr) const;
@@ -236,7 +244,7 @@ private:
     bool m_bColumnsToBuild = true;
     bool m_bTextsOutdated = false;
     CPortListCtrl m_list;
-    PortListView m_portList{m_list};
+    PortListView m_portList{*this};
     CButton m_btnUpdate;
     CButton m_btnConfig;
     CButton m_checkOnlyPrevious;

@@ -165,7 +165,9 @@ void CDlgSensorConnection::ActivateRow(int row, const std::string& portName, int
         return;
     }
     link.COM_SetLeaderRow(row);
-    if (!link.COM_ActivateRow(row, portName, true) || mode != 1) return;
+    if (!link.COM_ActivateRow(row, portName, true) || mode != 1 || row != link.ActiveEntry()) return;
+    // The sensor was connected for the baud rate chosen in its row, which is written to it next.
+    link.COM_SetPreviousEntryState(row, PORT_STATE_PREVIOUS_LIST);
     m_frame.BeginWaitCursorOnce();
     PostMessage(WM_BAUD_CHANGE_REQUEST, static_cast<WPARAM>(row), 0);
 }
@@ -343,12 +345,10 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
             if (r == leader && groupState == active) link.COM_SetLeaderRow(r);
             m_list.SetItemText(r, COL_STATE,
                                link.IsGroupActive(static_cast<int>(g)) ? groupState : available);
-            const StatorHeaderContent& header = link.PortEntry(r).sSensor.sStatorHeader;
-            m_list.SetItemText(r, COL_SERIAL,
-                               std::to_string(header.nSerialNumber) + " (" +
-                                   std::to_string(static_cast<int>(header.bySensorIndex)) + ")");
+            m_list.SetItemText(r, COL_SERIAL, PortEntrySerialText(link.PortEntry(r)));
         }
     }
+    RefitColumns();
     m_list.ShowWindow(SW_HIDE);
     m_list.ShowWindow(SW_SHOW);
     m_frame.EndWaitCursorOnce();
@@ -418,6 +418,8 @@ LRESULT CDlgSensorConnection::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             OnColumnClick(nm->iSubItem);
         else if (nm->hdr.code == HDN_BEGINTRACK)
             OnHeaderBeginTrack();
+        else if (nm->hdr.code == LVN_ITEMCHANGED)
+            OnItemChanged(nm->iItem);
         return 0;
     }
     const int row = static_cast<int>(wParam);
@@ -491,6 +493,7 @@ BOOL CDlgSensorConnection::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnBtnConfig();
             return TRUE;
         case IDC_UPDATE:
+            m_frame.Link().COM_EndSensorSeparation();
             OnBtnUpdate();
             return TRUE;
         case IDC_ONLY_PREVIOUS:

@@ -33,6 +33,11 @@ void CDlgSensorConnection::OnListClick(int row) {
     SetTimer(TIMER_PLACE_CONFIG, 100);
 }
 
+void CDlgSensorConnection::OnItemChanged(int row) {
+    m_nSelectedRow = row;
+    SetTimer(TIMER_PLACE_CONFIG, 100);
+}
+
 void CDlgSensorConnection::OnHeaderBeginTrack() {
     const int row = m_nSelectedRow;
     if (row < 0 || row >= m_list.GetItemCount() ||

@@ -197,21 +197,22 @@ std::vector<DlgControl> CDlgSensorInformationAmx::Layout() const {
             {IDC_GROUP_SERIAL_B, IDC_SERIAL_B, IDC_GROUP_RANGE_B, IDC_RANGE_B, IDC_GROUP_ACCURACY_B,
              IDC_ACCURACY_B, IDC_GROUP_UNCERTAINTY_B, IDC_UNCERTAINTY_B});
     // Several sensors, in the same place: a row per sensor in each list, a serial number field per
-    // sensor beside the identification.
+    // sensor beside the identification. The lists leave the place of channel B free, which the
+    // first sensor's second channel shows in this layout too.
     const std::vector<DlgControl> multi{
-        {D::GroupBox, IDC_GROUP_IDENTIFICATION, "", 10, 12, 330, 88},
-        {D::Custom, IDC_IDENTIFICATION, "", 16, 24, 318, 70},
-        {D::GroupBox, IDC_GROUP_SERIALS, "", 346, 12, 114, 88},
-        {D::Custom, IDC_SERIAL[0], "", 352, 26, 60, 13},
-        {D::Custom, IDC_SERIAL[1], "", 352, 43, 60, 13},
-        {D::Custom, IDC_SERIAL[2], "", 352, 60, 60, 13},
-        {D::Custom, IDC_SERIAL[3], "", 352, 77, 60, 13},
-        {D::GroupBox, IDC_GROUP_FACTORY_LIST, "", 10, 106, 160, 88},
-        {D::Custom, IDC_FACTORY_LIST, "", 16, 118, 148, 70},
-        {D::GroupBox, IDC_GROUP_USER_LIST, "", 176, 106, 160, 88},
-        {D::Custom, IDC_USER_LIST, "", 182, 118, 148, 70},
-        {D::GroupBox, IDC_GROUP_PROPERTIES, "", 10, 200, 290, 88},
-        {D::Custom, IDC_PROPERTIES, "", 16, 212, 278, 70},
+        {D::GroupBox, IDC_GROUP_IDENTIFICATION, "", 10, 12, 330, 82},
+        {D::Custom, IDC_IDENTIFICATION, "", 16, 24, 318, 64},
+        {D::GroupBox, IDC_GROUP_SERIALS, "", 346, 12, 114, 82},
+        {D::Custom, IDC_SERIAL[0], "", 352, 24, 60, 13},
+        {D::Custom, IDC_SERIAL[1], "", 352, 40, 60, 13},
+        {D::Custom, IDC_SERIAL[2], "", 352, 56, 60, 13},
+        {D::Custom, IDC_SERIAL[3], "", 352, 72, 60, 13},
+        {D::GroupBox, IDC_GROUP_FACTORY_LIST, "", 10, 100, 160, 86},
+        {D::Custom, IDC_FACTORY_LIST, "", 16, 112, 148, 68},
+        {D::GroupBox, IDC_GROUP_USER_LIST, "", 10, 192, 160, 96},
+        {D::Custom, IDC_USER_LIST, "", 16, 204, 148, 78},
+        {D::GroupBox, IDC_GROUP_PROPERTIES, "", 176, 192, 284, 96},
+        {D::Custom, IDC_PROPERTIES, "", 182, 204, 272, 78},
     };
     c.insert(c.end(), multi.begin(), multi.end());
     return c;
@@ -321,6 +322,7 @@ BOOL CDlgSensorInformationAmx::UpdateAll(bool force) {
         const CSensorInfoTexts texts = Texts();
         for (const auto& [id, text] : kMultiCaptions) SetDlgItemText(id, texts.Text(text));
         FillLists();
+        if (ChannelBShown()) FillChannelBOfSeveral(texts);
         for (int k = 0; k < kSensorSlots; ++k) {
             const bool filled = k < count && FillSerialNumberEdit(k);
             m_abArmed[static_cast<std::size_t>(k)] = filled;
@@ -362,8 +364,8 @@ bool CDlgSensorInformationAmx::ChannelBShown() const {
 
 void CDlgSensorInformationAmx::ShowLayout(bool multi) {
     for (UINT id : kMultiControls) ShowControl(id, multi);
-    // The channel-B controls belong to the one-sensor layout: over the lists they would hide rows.
-    const bool channelB = !multi && ChannelBShown();
+    // Channel B of the first sensor in either layout: the lists of several sensors keep its place.
+    const bool channelB = ChannelBShown();
     for (UINT id : kChannelBControls) ShowControl(id, channelB);
     const int count = m_frame.Link().CountActivePorts();
     for (std::size_t k = 0; k < IDC_SERIAL.size(); ++k) {
@@ -392,12 +394,9 @@ void CDlgSensorInformationAmx::FillSingle() {
 
     SetValue(IDC_RANGE_A, m_frame.FormatUpperRangeValue(0, CTalvik_Send::VersionText(rotor.nRangeCodeA),
                                                         static_cast<char>(rotor.byQuantityA)));
-    SetValue(IDC_RANGE_B, m_frame.FormatUpperRangeValue(1, CTalvik_Send::VersionText(rotor.nRangeCodeB),
-                                                        static_cast<char>(rotor.byQuantityB)));
     SetValue(IDC_ACCURACY_A, texts.AccuracyText(rotor.byAccuracyCodeA));
-    SetValue(IDC_ACCURACY_B, texts.AccuracyText(rotor.byAccuracyCodeB));
     SetValue(IDC_UNCERTAINTY_A, texts.UncertaintyText(0, 1));
-    SetValue(IDC_UNCERTAINTY_B, texts.UncertaintyText(0, 0));
+    FillChannelB(texts);
 
     const BlockCalendar& factory = record.sRotorFactoryCalib.tmDate;
     SetValue(IDC_FACTORY_STATE, texts.StateText(record.byCalibState == 2));
@@ -407,6 +406,24 @@ void CDlgSensorInformationAmx::FillSingle() {
     SetValue(IDC_USER_STATE, texts.StateText(user, user && m_frame.Link().COM_IsUserCalibEqualFactory(0)));
     SetValue(IDC_USER_DATE,
              user ? texts.DateText(userDate.nDay, userDate.nMonth, userDate.nYear) : kNotAvailable);
+}
+
+void CDlgSensorInformationAmx::FillChannelB(const CSensorInfoTexts& texts) {
+    const RotorHeaderContent& rotor = m_frame.Link().Sensor(0).sRotorHeader;
+    SetValue(IDC_RANGE_B, m_frame.FormatUpperRangeValue(1, CTalvik_Send::VersionText(rotor.nRangeCodeB),
+                                                        static_cast<char>(rotor.byQuantityB)));
+    SetValue(IDC_ACCURACY_B, texts.AccuracyText(rotor.byAccuracyCodeB));
+    SetValue(IDC_UNCERTAINTY_B, texts.UncertaintyText(0, 0));
+}
+
+void CDlgSensorInformationAmx::FillChannelBOfSeveral(const CSensorInfoTexts& texts) {
+    // What the first sensor's channel B holds now, not what the page last showed of a single sensor.
+    FillChannelB(texts);
+    m_serialB.BeginUpdate();
+    m_serialB.SetText(m_frame.Link().Sensor(0).sRotorOperation.strSerialB);
+    m_serialB.EndUpdate();
+    // Only the fields of the sensors' channels A take a new serial number here.
+    m_serialB.EnableWindow(FALSE);
 }
 
 void CDlgSensorInformationAmx::FillNotAvailable() {
@@ -623,10 +640,13 @@ BOOL CDlgSensorInformationAmx::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == EN_CHANGE || code == EN_KILLFOCUS) {
         const int k = FieldOfControl(id);
         if (k < 0) return TRUE;
-        if (code == EN_KILLFOCUS)
+        if (code == EN_KILLFOCUS) {
             m_abArmed[static_cast<std::size_t>(k)] = true;
-        else if (SerialField(k)->IsCreated())
-            OnSerialNumberChanged(k);
+            return TRUE;
+        }
+        // A field beyond the sensors now connected is emptied when the interface lost one: its
+        // notification comes while the field is no longer one of the layout's.
+        if (const CMyEdit* field = SerialField(k); field && field->IsCreated()) OnSerialNumberChanged(k);
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);

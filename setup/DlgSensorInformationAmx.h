@@ -118,6 +118,9 @@ public:
         return m_aSerialMulti.at(static_cast<std::size_t>(position));
     }
     CEditListCtrl& List(UINT id);
+    // The first sensor's field of channel A (0) or B (1), which the layout of several sensors shows
+    // too for channel B.
+    CMyEdit& ChannelSerialField(int channel) { return channel == 0 ? m_serialA : m_serialB; }
 
     // --- ILinkInfoPane
     CMsgWnd& Window() override { return *this; }
@@ -145,6 +148,9 @@ private:
     std::pair<int, int> SerialSource(int k) const;
     std::string SerialText(int k) const;
     void FillSingle();
+    // The values of the first sensor's channel B, for either layout.
+    void FillChannelB(const CSensorInfoTexts& texts);
+    void FillChannelBOfSeveral(const CSensorInfoTexts& texts);
     void FillNotAvailable();
     void ShowLayout(bool multi);
     bool ChannelBShown() const;

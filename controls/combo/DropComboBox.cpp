@@ -7,10 +7,6 @@
 #include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 
-namespace {
-constexpr int kButtonWidth = 17;  // the system width of a vertical scroll bar's arrow
-}
-
 CDropComboBox::CDropComboBox(CMsgWnd* notify) : m_pNotify(notify) {
     m_font.CreatePointFont(90, "Arial");
 }

@@ -75,6 +75,8 @@ private:
 class CDropComboBox : public CWnd {
 public:
     static constexpr UINT kEditId = 108;
+    // The drop button at the right end: the system width of a vertical scroll bar's arrow.
+    static constexpr int kButtonWidth = 17;
 
     explicit CDropComboBox(CMsgWnd* notify = nullptr);
     ~CDropComboBox() override;

@@ -328,15 +328,54 @@ int CEditListCtrl::GetHeadingWidth(int column) const {
     if (column < 0 || column >= GetColumnCount()) return 0;
     const EditListColumn& c = m_columns[column];
     int width = GetColumnPadding() + (c.image != 0 ? CEditListHeader::kBoxSize + m_header.m_nSpacing : 0);
-    if (!c.text.empty()) {
-        CScreenDC dc;
-        const CFont font = ListFont();
-        const CFont old = dc.SelectObject(font);
-        // One pixel more than the text, so that rounding in the drawing never elides it.
-        width += dc.GetTextExtent(c.text).cx + 1;
-        dc.SelectObject(old);
-    }
+    // One pixel more than the text, so that rounding in the drawing never elides it.
+    if (!c.text.empty()) width += GetTextWidth(c.text) + 1;
     return width;
+}
+
+int CEditListCtrl::GetTextWidth(std::string_view text) const {
+    if (text.empty()) return 0;
+    CScreenDC dc;
+    const CFont font = ListFont();
+    const CFont old = dc.SelectObject(font);
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    return width;
+}
+
+int CEditListCtrl::CellContentWidth(CDC& dc, int row, int column) const {
+    const EditListCell* cell = GetCell(row, column);
+    if (cell && cell->progressShown) return 0;
+    const std::string text = GetItemText(row, column);
+    const int textWidth = text.empty() ? 0 : dc.GetTextExtent(text).cx;
+    // As DrawCell places them: a box from 9 pixels in, its text 4 pixels after it; a plain text
+    // within the margins on both sides. One pixel more, so that rounding never elides it.
+    if (cell && cell->checkState != -1) {
+        const int box = m_nRowHeight - 1;
+        return text.empty() ? box + 18 : 9 + box + 4 + textWidth + 1;
+    }
+    // An in-place list shows the text beside its drop button while it is open.
+    const int button = cell && cell->comboEnabled ? CDropComboBox::kButtonWidth : 0;
+    return text.empty() ? 0 : textWidth + 2 * m_nTextMargin + button + 1;
+}
+
+int CEditListCtrl::GetCellContentWidth(int row, int column) const {
+    return GetColumnContentWidth(column, row, row + 1);
+}
+
+int CEditListCtrl::GetColumnContentWidth(int column) const {
+    return GetColumnContentWidth(column, 0, GetItemCount());
+}
+
+int CEditListCtrl::GetColumnContentWidth(int column, int firstRow, int endRow) const {
+    CScreenDC dc;
+    const CFont font = ListFont();
+    const CFont old = dc.SelectObject(font);
+    int widest = 0;
+    for (int row = std::max(0, firstRow); row < std::min(endRow, GetItemCount()); ++row)
+        widest = std::max(widest, CellContentWidth(dc, row, column));
+    dc.SelectObject(old);
+    return widest;
 }
 
 int CEditListCtrl::TotalColumnWidth() const {
@@ -362,14 +401,14 @@ void CEditListCtrl::SelectOnly(int row) {
 }
 
 BOOL CEditListCtrl::SelectItem(int row, BOOL ensureVisible) {
+    const int before = GetSelectedItem();
     // Row -1 selects nothing (it never means "every row").
-    if (row < 0 || row >= GetItemCount()) {
-        SelectOnly(-1);
-        return row == -1;
-    }
-    SelectOnly(row);
-    if (ensureVisible) EnsureVisible(row);
-    return TRUE;
+    const bool inList = row >= 0 && row < GetItemCount();
+    SelectOnly(inList ? row : -1);
+    if (inList && ensureVisible) EnsureVisible(row);
+    // The parent follows the selection whoever moved it: a click, a key or the program.
+    if (GetSelectedItem() != before) NotifyParent(LVN_ITEMCHANGED, GetSelectedItem(), 0);
+    return inList || row == -1 ? TRUE : FALSE;
 }
 
 int CEditListCtrl::GetSelectedItem() const {

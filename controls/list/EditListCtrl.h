@@ -119,6 +119,17 @@ public:
     int GetHeadingWidth(int column) const;
     // The spacing a column keeps on both sides of its content, counted in its width.
     int GetColumnPadding() const { return 2 * m_header.m_nSpacing; }
+    // The width of a text in the list's font.
+    int GetTextWidth(std::string_view text) const;
+    // The column width a cell needs to show its text whole (with a check box, the box too); 0 for a
+    // progress cell, whose text goes with its bar.
+    int GetCellContentWidth(int row, int column) const;
+    // The widest of a column's cells by GetCellContentWidth.
+    int GetColumnContentWidth(int column) const;
+    // The cell's text is shortened with an ellipsis in its column.
+    bool IsCellTextCut(int row, int column) const {
+        return GetCellContentWidth(row, column) > GetColumnWidth(column);
+    }
     // How far the columns are scrolled to the left, in pixels.
     int GetScrollX() const { return m_nLeft; }
     BOOL IsItemEnabled(int row) const;
@@ -178,6 +189,9 @@ protected:
     // The horizontal scroll bar is needed: the columns are wider than the list.
     bool ColumnsOverflow() const;
     static CFont ListFont();
+    // What GetCellContentWidth gives, measured with the list's font selected into dc.
+    int CellContentWidth(CDC& dc, int row, int column) const;
+    int GetColumnContentWidth(int column, int firstRow, int endRow) const;
     void NotifyParent(UINT code, int row, int column);
     void SelectOnly(int row);
     void DrawCell(CDC& dc, int row, int column, const CRect& rc);

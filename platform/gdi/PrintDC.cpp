@@ -2,12 +2,16 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/gdi/DcImpl.h"
 
-CPrintDC::CPrintDC(const std::string& pdfPath, int dotsPerInch) {
+CPrintDC::CPrintDC(const std::string& pdfPath, int dotsPerInch) : m_pdfPath(pdfPath) {
     auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(pdfPath));
     writer->setResolution(dotsPerInch);
     writer->setPageSize(QPageSize(QPageSize::A4));
@@ -67,10 +71,31 @@ int CPrintDC::StartPage() {
     return 1;
 }
 
+// A printer reports a failed job by its state; any device by a paint engine that gave up.
+bool CPrintDC::IsDeviceFailed() const {
+    if (!IsDocStarted() || !m_painter->paintEngine() || !m_painter->paintEngine()->isActive()) return true;
+    const auto* printer = dynamic_cast<const QPrinter*>(m_device);
+    return printer &&
+           (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted);
+}
+
 int CPrintDC::EndPage() {
     if (!m_pageOpen) return 0;
     m_pageOpen = false;
+    if (IsDeviceFailed()) return -1;
     ++m_pages;
+    return 1;
+}
+
+int CPrintDC::AbortDoc() {
+    if (!IsDocStarted()) return 0;
+    if (auto* printer = dynamic_cast<QPrinter*>(m_device)) printer->abort();
+    EndDoc();
+    // What a PDF writer put into its file so far is no document.
+    if (!m_pdfPath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_pdfPath, ignored);
+    }
     return 1;
 }
 

@@ -28,14 +28,20 @@ public:
 
     int StartDoc(std::string_view documentName);
     int StartPage();
+    // Ends the page: below 1 when the printer failed while it was drawn (the job is then to be
+    // aborted rather than ended).
     int EndPage();
     int EndDoc();
+    // Ends the job without printing it: a printer drops it, a PDF file is removed.
+    int AbortDoc();
     bool IsDocStarted() const;
 
 private:
     void Init();
+    bool IsDeviceFailed() const;
 
     std::unique_ptr<QPagedPaintDevice> m_ownDevice;
+    std::string m_pdfPath;  // the file of an own PDF device
     QPagedPaintDevice* m_device = nullptr;
     std::unique_ptr<QPainter> m_painter;
     bool m_pageOpen = false;

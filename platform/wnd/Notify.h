@@ -24,6 +24,9 @@ struct NMLISTVIEW {
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+// A list's selection moved to another row (iItem; -1 when no row is selected any more), by the
+// mouse, the keys or the program.
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 // A list's header: the user has begun to drag a column's right edge (iSubItem is the column).
 constexpr UINT HDN_BEGINTRACK = static_cast<UINT>(-306);
 

@@ -5,6 +5,11 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,8 @@
 #include "platform/DialogService.h"
 #include "platform/SystemQueries.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PrintDC.h"
+#include "platform/ui/PrintDialog.h"
 #include "tests/app/FrameTestSupport.h"
 
 namespace {
@@ -263,6 +270,100 @@ TEST_F(PrintedPage, CancelledPrintsNothing) {
     f.frame->PrintDiagramPage();
     EXPECT_EQ(dialogs.ShownPrintDialogs().size(), 1u);
     EXPECT_EQ(f.frame->GetPrintResolution(), 0);
+}
+
+// A printer (its driver's engine) that takes a job and, when asked to, fails as the page's pictures
+// reach it: what a spooler or a printer that goes away does to a job.
+class CFailingPrinter : public QPrinter {
+public:
+    explicit CFailingPrinter(bool fails) : m_engine(fails) { setEngines(&m_engine, &m_engine); }
+    bool Aborted() const { return m_engine.aborted; }
+    bool Ended() const { return m_engine.ended; }
+
+private:
+    class Engine : public QPaintEngine, public QPrintEngine {
+    public:
+        explicit Engine(bool fails) : QPaintEngine(AllFeatures), m_fails(fails) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override {
+            ended = !aborted;
+            return true;
+        }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { Drawn(); }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+            Drawn();
+        }
+        Type type() const override { return User; }
+        void setProperty(PrintEnginePropertyKey, const QVariant&) override {}
+        QVariant property(PrintEnginePropertyKey key) const override {
+            if (key == PPK_QPageLayout)
+                return QVariant::fromValue(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
+            return {};
+        }
+        bool newPage() override { return state != QPrinter::Error; }
+        bool abort() override {
+            aborted = true;
+            state = QPrinter::Aborted;
+            return true;
+        }
+        int metric(QPaintDevice::PaintDeviceMetric metric) const override {
+            switch (metric) {
+                case QPaintDevice::PdmWidth:
+                    return 2480;
+                case QPaintDevice::PdmHeight:
+                    return 3508;
+                case QPaintDevice::PdmWidthMM:
+                    return 210;
+                case QPaintDevice::PdmHeightMM:
+                    return 297;
+                case QPaintDevice::PdmDepth:
+                    return 32;
+                case QPaintDevice::PdmNumColors:
+                    return INT_MAX;
+                case QPaintDevice::PdmDevicePixelRatio:
+                    return 1;
+                case QPaintDevice::PdmDevicePixelRatioScaled:
+                    return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+                default:
+                    return 300;  // the resolutions
+            }
+        }
+        QPrinter::PrinterState printerState() const override { return state; }
+
+        bool aborted = false;
+        bool ended = false;
+        QPrinter::PrinterState state = QPrinter::Active;
+
+    private:
+        void Drawn() {
+            if (m_fails) state = QPrinter::Error;
+        }
+        bool m_fails;
+    };
+    Engine m_engine;
+};
+
+// A page the printer failed to take is dropped from its queue, not sent on as a finished job; a page
+// it took ends the job.
+TEST_F(PrintedPage, APageThePrinterFailedIsAborted) {
+    CBitmap capture;
+    ASSERT_TRUE(capture.CreateBitmap(60, 40));
+    capture.Image().fill(QColor(255, 0, 0));
+    ASSERT_TRUE(SaveBitmapFile(f.frame->GetTempDiagramPath(), capture));
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails);
+        CFailingPrinter printer(fails);
+        // The printer outlives the context that prints on it.
+        plat::SetPrinterChooser([&](HWND) { return std::make_unique<CPrintDC>(printer); });
+        f.frame->PrintDiagramPage();
+        plat::SetPrinterChooser({});
+        EXPECT_EQ(printer.Aborted(), fails);
+        EXPECT_EQ(printer.Ended(), !fails);
+    }
 }
 
 // The bar is shown for the capture, floats at the capture's rectangle and comes back docked, hidden

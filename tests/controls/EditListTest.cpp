@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace {
 struct Parent : CWnd {
     std::vector<std::string> log;
     std::vector<std::string> notes;
+    std::vector<int> selections;  // the rows the selection moved to
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         const char* name = message == WM_EDITLIST_CHECKBOX_CLICKED  ? "check"
                            : message == WM_EDITLIST_COMBO_SELECTION ? "combo"
@@ -32,7 +34,10 @@ struct Parent : CWnd {
         if (name)
             log.push_back(std::string(name) + " " + std::to_string(wParam) + "," + std::to_string(lParam));
         if (message == WM_COMMAND) log.push_back("cbn " + std::to_string(wParam >> 16));
-        if (message == WM_NOTIFY) {
+        if (message == WM_NOTIFY &&
+            reinterpret_cast<const NMLISTVIEW*>(lParam)->hdr.code == LVN_ITEMCHANGED) {
+            selections.push_back(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
+        } else if (message == WM_NOTIFY) {
             const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
             notes.push_back(std::string(nm->hdr.code == NM_CLICK         ? "click "
                                         : nm->hdr.code == HDN_BEGINTRACK ? "track "
@@ -158,6 +163,33 @@ TEST_F(ListFixture, DisabledRowsTakeNoClickAndKeysSkipThem) {
     list.SelectItem(-1, FALSE);
     Key(list.GetWidget(), Qt::Key_A);
     EXPECT_EQ(list.GetSelectedItem(), -1);
+}
+
+// The parent hears of every move of the selection, by the mouse, the keys or the program, and of
+// nothing else: a key that leaves the selection where it is, a click on the selected row.
+TEST_F(ListFixture, TheParentHearsWhereTheSelectionMoved) {
+    struct Move {
+        const char* name;
+        std::function<void()> act;
+        std::vector<int> heard;
+    };
+    const std::vector<Move> moves{
+        {"a click on row 1", [&] { Press(list.GetWidget(), CellCentre(1, 1)); }, {1}},
+        {"the same row clicked again", [&] { Press(list.GetWidget(), CellCentre(1, 1)); }, {}},
+        {"Down", [&] { Key(list.GetWidget(), Qt::Key_Down); }, {2}},
+        {"End", [&] { Key(list.GetWidget(), Qt::Key_End); }, {3}},
+        {"Down on the last row", [&] { Key(list.GetWidget(), Qt::Key_Down); }, {}},
+        {"Home", [&] { Key(list.GetWidget(), Qt::Key_Home); }, {0}},
+        {"a letter", [&] { Key(list.GetWidget(), Qt::Key_A); }, {}},
+        {"the program selects row 2", [&] { list.SelectItem(2, FALSE); }, {2}},
+        {"the program selects no row", [&] { list.SelectItem(-1, FALSE); }, {-1}},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        parent.selections.clear();
+        move.act();
+        EXPECT_EQ(parent.selections, move.heard);
+    }
 }
 
 TEST_F(ListFixture, CellOperationsCheckTheRowsOwnRecords) {

@@ -3,14 +3,21 @@
 // calibration, cancels at every step that leave the sensor's blocks as they were, the deletion of
 // the user adjustment, the measurement uncertainty changed and deleted, and the refusal with the
 // four sensors of an interface.
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "app/FrameIds.h"
 #include "app/MenuCommands.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramCalibration.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSensorInfo.h"
+#include "sensorlink/SensorLog.h"
 #include "setup/DlgCalibInaccuracyDefine.h"
 #include "setup/DlgCalibInaccuracyRangeFailure.h"
 #include "setup/DlgCalibInaccuracyWarning.h"
@@ -20,6 +27,7 @@
 #include "setup/DlgCalibMsgGetValueZero.h"
 #include "setup/DlgCalibMsgWrongScaleValue.h"
 #include "setup/DlgSensorCalibration.h"
+#include "setup/DlgSensorInformationAmx.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -85,9 +93,14 @@ protected:
 // The whole adjustment: the warning, the zero point and the control reading of the unloaded sensor,
 // the adjust value, entered as 40 N·m while the bench loads the full 50 N·m, and its read-in, once
 // cancelled (which takes the run back to the entry and writes nothing) and once completed. The
-// sensor then holds the new user calibration and its values follow it: the load reads 40 N·m.
+// sensor then holds the new user calibration and its values follow it: the load reads 40 N·m. The
+// information page shows the new adjustment's date, and the service log, switched on, holds the
+// sensor's connect after the write with the block written.
 TEST_F(AdjustmentE2E, AWholeAdjustmentWritesTheNewCalibrationAndTheValuesFollowIt) {
     StartOnBench();
+    Frame().SendMessage(WM_COMMAND, frameid::ID_TOGGLE_SENSOR_LOG);
+    ASSERT_TRUE(Frame().IsSensorLogOn());
+    testsupport::ScriptedDialogs().Clear();
     sim.Port(0).LoadToFullScale(true);
     EXPECT_NEAR(DisplayedA(), 50.0, 0.3) << "before, under the full load";
     sim.Port(0).LoadToFullScale(false);
@@ -146,6 +159,33 @@ TEST_F(AdjustmentE2E, AWholeAdjustmentWritesTheNewCalibrationAndTheValuesFollowI
     EXPECT_EQ(user.nNominalCountA, 25000u) << "20000 digits at 40 of 50 N·m";
     EXPECT_NEAR(DisplayedA(), 40.0, 0.3) << "the same load, by the new calibration";
     EXPECT_TRUE(Pane().IsDlgItemEnabled(P::IDC_DELETE_USER_ADJUSTMENT));
+
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm today{};
+    localtime_r(&now, &today);
+    const BlockCalendar& date = Frame().Link().Sensor(0).sRotorUserCalib.tmDate;
+    EXPECT_EQ(date.nYear, today.tm_year + 1900);
+    EXPECT_EQ(date.nMonth, today.tm_mon + 1);
+    CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_INFORMATION, 0);
+        return Frame().GetPaneId() == CDlgSensorInformationAmx::PANE_ID && page.IsWindowVisible();
+    }));
+    const std::string shownDate = page.GetDlgItemText(CDlgSensorInformationAmx::IDC_USER_DATE);
+    EXPECT_NE(shownDate.find(std::to_string(today.tm_year + 1900)), std::string::npos) << shownDate;
+    EXPECT_EQ(shownDate.find("2023"), std::string::npos) << "the date the sensor held before";
+
+    std::ifstream file(CSensorLog::FilePath(Frame().Link().Sensor(0).sStatorHeader.nSerialNumber));
+    std::stringstream log;
+    log << file.rdbuf();
+    const std::string text = log.str();
+    const std::size_t entry = text.find("\"Sensor Verbunden\"");
+    ASSERT_NE(entry, std::string::npos) << "the connect after the write is logged:\n" << text;
+    std::istringstream lines(text.substr(entry));
+    int written = 0;
+    for (std::string line; std::getline(lines, line);)
+        written += line.rfind("WRITE CHECK", 0) == 0 && line.find("leer") == std::string::npos;
+    EXPECT_EQ(written, 1) << "the user calibration block written:\n" << text;
 }
 
 // A cancel at every step before the read-in of the adjust value, and an adjust value out of its
@@ -290,51 +330,72 @@ TEST_F(AdjustmentE2E, TheUncertaintyIsChangedAndDeletedAndReadBack) {
 }
 
 // With the four sensors of an interface in use, each button says why it cannot go on and sends
-// the user to the connection page; no step dialog opens and nothing is written.
-TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefused) {
+// the user to the connection page, which separates the sensors as the message says: its search
+// leaves each on its own port and connects one alone, on which the adjustment then works. The
+// user's Update connects the interface as a whole again. No step dialog opens for a refusal and
+// nothing is written.
+TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefusedAndSeparated) {
     sensorsim::CSensorSim sim;
     const std::vector<int> ports = sim.AddMultiSensorInterface(4);
     ASSERT_TRUE(sim.Start());
     programtest::ProgramRun program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !frame.IsBusy() && frame.Link().CountActivePorts() == 4 &&
-                   frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE;
-        },
-        kLongWaitMs))
-        << program.Describe();
+    const auto connected = [&](int sensors) {
+        return !frame.IsBusy() && frame.Link().CountActivePorts() == sensors &&
+               frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) &&
+               !frame.IsTimerArmed(linktimer::FRAME_END_PORT_SEARCH);
+    };
+    const auto showPane = [&](UINT command, int pane) {
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                frame.SendMessage(WM_COMMAND, command, 0);
+                return frame.GetPaneId() == pane;
+            },
+            kLongWaitMs))
+            << program.Describe();
+        // A user's click comes well after the switch to the pane.
+        ASSERT_TRUE(PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
+    };
+    ASSERT_TRUE(PumpUntil([&] { return connected(4); }, kLongWaitMs)) << program.Describe();
     int dialogs = 0;
     plat::SetModalDialogHook([&](CDialog&) { ++dialogs; });
     auto& boxes = testsupport::ScriptedDialogs();
+    CDlgSensorCalibration& pane = *program.composition.Calibration()->Pane();
     for (const auto& [button, text] :
          {std::pair{P::IDC_RUN_USER_ADJUSTMENT, 5393}, std::pair{P::IDC_DELETE_USER_ADJUSTMENT, 5394},
           std::pair{P::IDC_DEFINE_INACCURACY, 5394}}) {
         SCOPED_TRACE(button);
-        // The connection page searched the interface's ports again when it came up: the panes
-        // switch once that search has connected the interface again.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_ADJUSTMENT, 0);
-                return frame.GetPaneId() == P::PANE_ID;
-            },
-            kLongWaitMs))
-            << program.Describe();
-        EXPECT_EQ(frame.Link().CountActivePorts(), 4);
-        // A user's click comes well after the switch to the pane.
-        ASSERT_TRUE(PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
+        if (!connected(4)) {
+            // The interface whole again: the user's Update on the connection page.
+            showPane(menucmd::ID_MODE_SENSOR_CONNECTION, 133);
+            program.ConnectionPage().SendMessage(WM_COMMAND,
+                                                 MAKEWPARAM(CDlgSensorConnection::IDC_UPDATE, BN_CLICKED), 0);
+            ASSERT_TRUE(PumpUntil([&] { return connected(4); }, kLongWaitMs)) << program.Describe();
+            EXPECT_EQ(In(frame).m_iSeparateSensors, 0);
+        }
+        showPane(menucmd::ID_MODE_SENSOR_ADJUSTMENT, P::PANE_ID);
         boxes.Clear();
-        CDlgSensorCalibration& pane = *program.composition.Calibration()->Pane();
         pane.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
         EXPECT_EQ(boxes.ShownBoxes()[0].text, plat::LoadStringOrEmpty(static_cast<UINT>(text + 1000)));
         EXPECT_EQ(frame.GetPaneId(), 133) << "the connection page";
         EXPECT_EQ(In(frame).m_iSeparateSensors, 2);
+        // Separated: one sensor of the interface is connected alone; the rows are no group.
+        ASSERT_TRUE(PumpUntil([&] { return connected(1); }, kLongWaitMs)) << program.Describe();
+        EXPECT_EQ(program.ActiveRows(), 1) << program.Describe();
     }
-    plat::SetModalDialogHook({});
     EXPECT_EQ(dialogs, 0);
     for (int port : ports) EXPECT_TRUE(sim.Port(port).WrittenBlocks().empty()) << port;
+
+    // The adjustment works on the sensor connected alone: its dialog opens, with no refusal.
+    showPane(menucmd::ID_MODE_SENSOR_ADJUSTMENT, P::PANE_ID);
+    boxes.Clear();
+    pane.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_DEFINE_INACCURACY, BN_CLICKED), 0);
+    EXPECT_TRUE(boxes.ShownBoxes().empty()) << boxes.ShownBoxes().front().text;
+    EXPECT_EQ(dialogs, 1);
+    plat::SetModalDialogHook({});
 }
 
 }  // namespace

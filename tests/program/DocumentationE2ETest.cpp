@@ -16,8 +16,10 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/ui/DialogItemState.h"
+#include "program/ProgramCalibration.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
+#include "setup/DlgSensorCalibration.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -57,6 +59,43 @@ protected:
         pane.ChooseItem(list, i);
     }
 };
+
+// The notice of automatic storage, left with "Continue", leaves its place on the screen to the
+// adjustment's next step dialog; left with Escape, it leaves nothing.
+TEST_F(DocumentationE2E, TheStorageNoticeLeavesItsPlaceToTheAdjustmentSteps) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(ShowPane(program, D::PANE_ID));
+    D& doc = DocPane(program);
+    ASSERT_TRUE(PumpUntil([&] { return doc.IsWindowVisible() && doc.GetCount(D::IDC_VALUES_MODE) > 0; }));
+    const CRect& stepPlace = program.composition.Calibration()->Pane()->m_rcStepDialog;
+    struct Case {
+        UINT list;
+        CPoint moveBy;
+        bool goOn;
+    };
+    CRect kept = stepPlace;
+    for (const Case& c :
+         {Case{D::IDC_VALUES_MODE, {37, 23}, true}, Case{D::IDC_IONIO_MODE, {90, 60}, false}}) {
+        SCOPED_TRACE(c.list);
+        int notices = 0;
+        plat::SetModalDialogHook([&](CDialog& dialog) {
+            ++notices;
+            CRect place;
+            dialog.GetWindowRect(&place);
+            dialog.MoveWindow(place.left + c.moveBy.x, place.top + c.moveBy.y, place.Width(), place.Height());
+            if (!c.goOn) return;
+            dialog.GetWindowRect(&kept);
+            dialog.ClickDlgItem(IDOK);
+        });
+        doc.ChooseItem(c.list, 1);
+        ASSERT_EQ(notices, 1);
+        EXPECT_FALSE(kept.IsRectEmpty());
+        EXPECT_EQ(stepPlace, kept);
+    }
+    program.Exit();
+}
 
 TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});

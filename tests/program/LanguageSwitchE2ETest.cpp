@@ -15,6 +15,8 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/StringTable.h"
 #include "program/ProgramRun.h"
+#include "program/ProgramSetup.h"
+#include "setup/DlgDiagnostic.h"
 #include "tests/program/ProgramFixture.h"
 
 namespace {
@@ -94,6 +96,24 @@ TEST_F(ProgramE2E, ALanguageSwitchRetextsEveryOpenWindowAtOnce) {
         const std::string before = CStatusClock::TimeText(Now(), language);
         const std::string time = bar.GetPaneText(bar.CommandToIndex(frameid::TIMER_STATUS_TIME));
         EXPECT_TRUE(time == before || time == CStatusClock::TimeText(Now(), language)) << time;
+    }
+    program.Exit();
+}
+
+// The diagnosis pane's title follows a switch of the language while the pane shows.
+TEST_F(ProgramE2E, TheDiagnosisPaneTitleFollowsALanguageSwitchWhileItShows) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_DIAGNOSTIC, 0);
+        return Frame().GetPaneId() == CDlgDiagnostic::IDD;
+    }));
+    CDlgDiagnostic& pane = *program.composition.Setup()->Diagnosis();
+    for (const int language : {0, 2000, 1000}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(Frame().ChangeLanguage(language));
+        EXPECT_EQ(pane.GetDlgItemText(CDlgDiagnostic::IDC_FRAME), Text(5027 + language));
     }
     program.Exit();
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -344,7 +345,7 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 }
 
 // The sensor information page with the four sensors of a multi-sensor interface: its lists and
-// serial-number fields in each language.
+// serial-number fields in each language, beside the first sensor's channel B.
 TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
@@ -357,6 +358,14 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
                        page.List(CDlgSensorInformationAmx::IDC_PROPERTIES).GetItemCount() == 4;
             },
             kLongWaitMs));
+        EXPECT_TRUE(page.IsDlgItemVisible(CDlgSensorInformationAmx::IDC_GROUP_CHANNEL_B));
+        // Each list shows its columns whole, without scrolling sideways.
+        using P = CDlgSensorInformationAmx;
+        for (const UINT id :
+             {P::IDC_IDENTIFICATION, P::IDC_FACTORY_LIST, P::IDC_USER_LIST, P::IDC_PROPERTIES})
+            for (const QScrollBar* bar : page.List(id).GetWidget()->findChildren<QScrollBar*>())
+                EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible())
+                    << LanguageName(language) << ", list " << id << " scrolls sideways";
         AuditAll("pane 202 with four sensors");
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
@@ -366,6 +375,28 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
 // The measuring pane during a run of a multi-sensor interface's four sensors, with the window at
 // the smallest size the program allows, in German and English: the run's controls, the sensor
 // lines and the four channel forms show whole (a user's login: no developer figures beside them).
+// The documentation pane in a window 1300 px wide, in every language: where the view is narrower or
+// lower than the pane's controls need, it scrolls rather than cut them off.
+TEST_F(LayoutAuditE2E, TheDocumentationPaneScrollsInANarrowWindow) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    QWidget* window = Frame().GetWidget();
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        ShowPane(CDlgDocumentation::PANE_ID);
+        window->resize(1300, 800);
+        ASSERT_TRUE(PumpUntil([&] { return window->width() == 1300; })) << window->width();
+        AuditAll("pane 136 in a window 1300 px wide");
+    }
+    // Another pane takes back the view's least size.
+    ShowPane(CDlgMeasureDiagram::PANE_ID);
+    ShowPane(CProgramSettingsPane::kPaneId);
+    EXPECT_EQ(Frame().GetClientMinimumSize(), CSize()) << "the settings pane fits any view";
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
 TEST_F(LayoutAuditE2E, TheMeasuringPaneOfFourSensorsFitsTheSmallestWindow) {
     setenv("USER", "tester", 1);
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());

@@ -246,6 +246,50 @@ TEST_F(MultiSensorRunE2E, AReadingAfterTheSlavesSetUpIsFollowedByTheSetUpAndStar
     EXPECT_EQ(In(frame).m_nSlaveAckCount, kSensors - 1);
 }
 
+// A slave whose acknowledgement of its set-up does not come in time: the message names the way out,
+// and the way out works. Single Measurement leaves Start waiting; the red lamp beside Control Signal
+// sends the set-up again and offers Start, and the run streams from every sensor.
+TEST_F(MultiSensorRunE2E, TheWayOutTheNotPreparedMessageNamesSetsTheSlavesUp) {
+    Pane& pane = MeasuringPane();
+    sensorsim::CSimPort& slave = sim.Port(ports[2]);
+    auto& dialogs = testsupport::ScriptedDialogs();
+    dialogs.Clear();
+    slave.HoldDelivery(true);
+    pane.ClickDlgItem(Pane::IDC_SINGLE);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs)) << Describe();
+    const std::string text = dialogs.ShownTexts().front();
+    for (const char* control : {"'Single Measurement'", "red lamp", "'Control Signal'"})
+        EXPECT_NE(text.find(control), std::string::npos) << control << " in: " << text;
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_TRUE(pane.SlaveLamp().IsWindowVisible()) << "the lamp the message names";
+    EXPECT_EQ(pane.GetDlgItemText(Pane::IDC_CONTROL), "Control Signal");
+    EXPECT_EQ(pane.GetDlgItemText(Pane::IDC_SINGLE), "Single Measurement");
+
+    // The user follows the message once the slave answers again: the reading, then the set-up that
+    // follows it, offer Start; so does the lamp.
+    slave.HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
+    pane.ClickDlgItem(Pane::IDC_SINGLE);
+    EXPECT_FALSE(pane.IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs)) << Describe();
+    pane.SendMessage(WM_COMMAND, Pane::IDC_LED_SLAVE | (WPARAM{BN_CLICKED} << 16), 0);
+    EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_START));
+    EXPECT_FALSE(pane.SlaveLamp().IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return In(Frame()).m_nSlaveAckCount == kSensors - 1; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!Frame().IsBusy() && pane.IsDlgItemEnabled(Pane::IDC_START))
+                pane.ClickDlgItem(Pane::IDC_START);
+            return pane.Run().run.bRunning;
+        },
+        kLongWaitMs))
+        << Describe();
+    EXPECT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(100); }, kLongWaitMs)) << Describe();
+    pane.ClickDlgItem(Pane::IDC_STOP);
+    EXPECT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
+    EXPECT_EQ(dialogs.ShownTexts().size(), 1u) << dialogs.ShownTexts().back();
+}
+
 // One sensor's port is read late as the run stops, as a host may read one of several USB devices
 // behind the others: the other sensors have delivered all they streamed, the late one's readings
 // come in two receptions. The first completes the samples up to its last reading; the other

@@ -92,12 +92,13 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 ADU"),
               std::string::npos)
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE);
-    // The sensor is named by the serial number the connection page lists (its rotor's, channel A),
-    // not by the stator's number.
+    // The measuring pane names the sensor by its rotor's serial number (channel A); the connection
+    // page lists the sensor's own number, as the information page's identification does.
     EXPECT_EQ(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_SERIAL), "Serial number: AB1234");
     for (int r = 0; r < page->List().GetItemCount(); ++r) {
         if (page->List().GetItemText(r, 6) == "active") {
-            EXPECT_EQ(page->List().GetItemText(r, 4), "AB1234");
+            EXPECT_EQ(page->List().GetItemText(r, 4),
+                      std::to_string(Frame().Link().Sensor(0).sStatorHeader.nSerialNumber));
         }
     }
 
@@ -245,9 +246,9 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
 }
 
 // The sensor connection page as the user opens it: the list and its group frame fill the view; each
-// column of the list is at least as wide as its heading in the current language and the list's
-// width beyond the headings is shared by the columns' weights, at any window size; a list narrower
-// than its headings scrolls sideways rather than cut them; the check boxes below it take the room
+// column of the list is at least as wide as its heading and its cells in the current language and
+// the list's width beyond that is shared by the columns' weights, at any window size; a list
+// narrower than that scrolls sideways rather than cut them; the check boxes below it take the room
 // their texts need beside the Update button; nothing on the page is cut or overlaps. The page's
 // texts follow the language: at once while it is shown, at its next showing when the switch came
 // while it was hidden.
@@ -272,28 +273,36 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
             if (bar->orientation() == Qt::Horizontal) return bar->isVisible();
         return false;
     };
-    // Each column against its heading; the list's spare width beyond the headings by the weights,
-    // or, where there is none, the headings alone and the list scrolls. Nothing on the page is cut
-    // or overlaps.
+    // Each column against what its heading and its cells need; the list's spare width beyond that
+    // by the weights, or, where there is none, the interface column shorter (down to its port
+    // names) and the list scrolls. Nothing on the page is cut or overlaps.
     constexpr std::array<int, 8> kWeights{36, 5, 10, 4, 12, 12, 17, 30};
     const auto checkColumns = [&](const std::string& where) {
         SCOPED_TRACE(where);
         CPortListCtrl& list = page.List();
-        int headings = 0;
-        for (int c = 0; c < 8; ++c) headings += list.GetHeadingWidth(c);
-        const int spare = std::max(0, listWidth() - 4 - headings);
-        int sum = 0;
+        const auto need = [&](int c) {
+            return std::max(list.GetHeadingWidth(c), list.GetColumnContentWidth(c));
+        };
+        int needed = 0, sum = 0;
+        for (int c = 0; c < 8; ++c) needed += need(c);
+        const int room = listWidth() - 4;
         for (int c = 0; c < 8; ++c) {
             EXPECT_GE(list.GetColumnWidth(c), list.GetHeadingWidth(c)) << "heading of column " << c << " cut";
-            if (c < 7) {
-                EXPECT_EQ(list.GetColumnWidth(c) - list.GetHeadingWidth(c),
-                          spare * kWeights[static_cast<std::size_t>(c)] / 126)
+            if (c > 0) {
+                EXPECT_GE(list.GetColumnWidth(c), need(c)) << "a cell of column " << c << " cut";
+            }
+            if (c < 7 && needed <= room) {
+                EXPECT_EQ(list.GetColumnWidth(c) - need(c),
+                          (room - needed) * kWeights[static_cast<std::size_t>(c)] / 126)
                     << c;
             }
             sum += list.GetColumnWidth(c);
         }
-        EXPECT_EQ(sum, std::max(headings, listWidth() - 4));
-        EXPECT_EQ(sideways(), headings > listWidth()) << "headings " << headings << ", list " << listWidth();
+        EXPECT_GE(list.GetColumnWidth(0), list.GetLeastInterfaceWidth());
+        if (needed <= room) {
+            EXPECT_EQ(sum, room);
+        }
+        EXPECT_EQ(sideways(), sum > listWidth()) << "columns " << sum << ", list " << listWidth();
         const std::vector<layoutaudit::Fault> faults = layoutaudit::AuditWindow(page.GetWidget());
         EXPECT_TRUE(faults.empty()) << layoutaudit::Describe(faults);
     };
@@ -315,7 +324,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
             EXPECT_GT(page.List().GetColumnWidth(0), narrowFirstColumn);
             narrowFirstColumn = page.List().GetColumnWidth(0);
         } else {
-            EXPECT_TRUE(sideways()) << "a window this narrow leaves the list narrower than its headings";
+            EXPECT_TRUE(sideways()) << "a window this narrow leaves the list narrower than its columns need";
         }
 
         // Update, then the two check boxes, side by side in the frame, each as wide as its text needs.

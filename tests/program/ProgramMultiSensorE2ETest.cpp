@@ -82,7 +82,9 @@ namespace {
 // A search of the ports after the start-up connects every port of the interface again, not only the
 // one the search chose: an Update (F5 on the connection page, or a device change), and the
 // connection page coming up, which lists each sensor of the interface on its own port: it lets go
-// of the interface's ports and searches them again one by one.
+// of the interface's ports and searches them again one by one. A user who comes to the page presses
+// Update at once, while the page's own search is still opening the interface's ports one a second:
+// that Update takes over, and the interface is connected whole, not one sensor of it.
 TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInterfaceAgain) {
     sensorsim::CSensorSim sim;
     const std::vector<int> ports = sim.AddMultiSensorInterface(2);
@@ -91,14 +93,26 @@ TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInt
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     const auto interfaceConnected = [&] { return InterfaceConnected(frame); };
+    const auto showPage = [&](UINT command, int pane) {
+        ASSERT_TRUE(PumpUntil([&] {
+            frame.SendMessage(WM_COMMAND, command, 0);
+            return frame.GetCurrentPaneId() == pane;
+        }));
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> searches{
         {"Update", [&] { program.composition.Setup()->UpdatePorts(); }},
         {"the connection page shown",
+         [&] { showPage(menucmd::ID_MODE_SENSOR_CONNECTION, CProgramSetup::kConnectionPaneId); }},
+        {"Update pressed while the page opens the interface's ports",
          [&] {
-             ASSERT_TRUE(PumpUntil([&] {
-                 frame.SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_CONNECTION, 0);
-                 return frame.GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
-             }));
+             showPage(menucmd::ID_MODE_MEASURE_DIAGRAM, CDlgMeasureDiagram::PANE_ID);
+             showPage(menucmd::ID_MODE_SENSOR_CONNECTION, CProgramSetup::kConnectionPaneId);
+             ASSERT_TRUE(PumpUntil([&] { return In(frame).m_nCountActivePorts == 1; }, kLongWaitMs))
+                 << program.Describe();
+             program.ConnectionPage().SendMessage(WM_COMMAND,
+                                                  static_cast<WPARAM>(CDlgSensorConnection::IDC_UPDATE) |
+                                                      (static_cast<WPARAM>(BN_CLICKED) << 16),
+                                                  0);
          }},
     };
     for (const auto& [name, search] : searches) {

@@ -205,7 +205,9 @@ TEST_F(ReadingValues, TheChartsNumbersTooltipAndCursorReadOutAsTheLanguageWrites
         std::vector<std::string> heads;
         for (const std::string& line : Lines(box.GetText())) {
             heads.push_back(line.substr(0, line.find(" : ")));
-            const std::string number = NumberAfterColon(line);
+            // The snapped curve's line reads "x, y": the comma after x parts the pair.
+            std::string number = NumberAfterColon(line);
+            if (!number.empty() && number.back() == ',') number.pop_back();
             EXPECT_NE(number.find(sign), std::string::npos) << line;
             EXPECT_EQ(number.find(other), std::string::npos) << line;
         }

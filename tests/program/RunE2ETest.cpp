@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/StringTable.h"
 #include "platform/ui/DialogItemState.h"
 #include "platform/ui/FrameInput.h"
 #include "ports/PortManGui.h"
@@ -726,6 +728,50 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     static_cast<IMeasureAdjustRun&>(Pane()).TakeReadingSoon();
     EXPECT_TRUE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT));
     EXPECT_TRUE(PumpUntil([&] { return ReadingRequests() > 0; }, kLongWaitMs));
+}
+
+// A switch of the language while an armed trigger shows its stop limit writes the limit and its group
+// anew in the new language: a duration keeps the time unit the settings hold, a count shows the run
+// time it plans, each with the language's decimal sign and unit word.
+TEST_F(RunE2E, TheTriggerStopLimitFollowsALanguageSwitch) {
+    StartConnected();
+    struct Case {
+        std::string rate;
+        int stop;
+        std::string count;
+        std::array<std::string, 3> limit;  // German, English, French
+    };
+    const Case cases[] = {
+        {"100/sec", 5, "", {"1 sek", "1 sec", "1 s"}},
+        {"100/sec", 6, "250", {"2,5 sek", "2.5 sec", "2,5 s"}},
+        {"10/min", 5, "", {"1 min", "1 min", "1 min"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate + " stop " + std::to_string(c.stop));
+        Frame().ChangeLanguage(1000);
+        CDlgMeasureAdjust& settings = ShowSettings();
+        ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, 0);
+        Choose(settings, CDlgMeasureAdjust::IDC_RATE, c.rate);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+        ChooseData(settings, CDlgMeasureAdjust::IDC_STOP_SOURCE, c.stop);
+        if (!c.count.empty()) TypeOver(settings.Field(CDlgMeasureAdjust::IDC_COUNT), c.count);
+        ShowMeasuring();
+        Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+        ASSERT_TRUE(Pane().Run().run.bTriggerArmed);
+        ASSERT_TRUE(plat::IsDlgItemShown(Pane(), Pane::IDC_TRIGGER_LIMIT));
+        EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER_LIMIT), c.limit[1]);
+        for (const int language : {0, 2000, 1000}) {
+            SCOPED_TRACE(language);
+            Frame().ChangeLanguage(language);
+            EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_DURATION_GROUP),
+                      plat::LoadStringOrEmpty(static_cast<UINT>(5556 + language)));
+            EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER_LIMIT),
+                      c.limit[static_cast<std::size_t>(language / 1000)]);
+        }
+        Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+        ASSERT_TRUE(PumpUntil([&] { return !Pane().m_bRunEndPending && !Frame().IsBusy(); }, kLongWaitMs));
+    }
 }
 
 // The diagram's axes are the settings pane's: a Y axis switched off there draws no curve in the run.

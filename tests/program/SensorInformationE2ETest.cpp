@@ -176,7 +176,7 @@ TEST_F(SensorInformationE2E, FourSensorsFillTheListsRowByRow) {
             SetTypeNumber(p, 5000 + static_cast<std::uint32_t>(place));
             SetUncertainties(p, static_cast<std::uint16_t>(100 * (place + 1)), 0);
             SetAccuracyCodeA(p, place == 2 ? 0 : 100);
-            p.SetRotorSerials(serials[place], "");
+            p.SetRotorSerials(serials[place], "B" + std::to_string(place + 1));
         });
     }
     Start();
@@ -223,8 +223,20 @@ TEST_F(SensorInformationE2E, FourSensorsFillTheListsRowByRow) {
         EXPECT_EQ(field.GetWindowText(), rows(P::IDC_PROPERTIES)[static_cast<std::size_t>(place)][1])
             << place;
     }
-    for (UINT id : {P::IDC_GROUP_COMMON, P::IDC_SERIAL_A, P::IDC_GROUP_CHANNEL_B, P::IDC_GROUP_FACTORY})
+    for (UINT id : {P::IDC_GROUP_COMMON, P::IDC_SERIAL_A, P::IDC_GROUP_FACTORY})
         EXPECT_FALSE(plat::IsDlgItemShown(Page(), id)) << "control " << id;
+    // The first sensor has a second channel: it shows beside the lists, with what that sensor holds,
+    // its serial number for reading only.
+    for (UINT id : {P::IDC_GROUP_CHANNEL_B, P::IDC_RANGE_B, P::IDC_ACCURACY_B, P::IDC_UNCERTAINTY_B})
+        EXPECT_TRUE(plat::IsDlgItemShown(Page(), id)) << "control " << id;
+    EXPECT_EQ(In(Frame()).m_aSensor[0].sStatorHeader.bySensorIndex, 1);
+    CMyEdit& serialB = Page().ChannelSerialField(1);
+    EXPECT_TRUE(serialB.IsWindowVisible());
+    EXPECT_EQ(serialB.GetWindowText(), "B1");
+    EXPECT_FALSE(serialB.IsWindowEnabled());
+    EXPECT_EQ(Text(P::IDC_RANGE_B), "10000 ADU");
+    EXPECT_EQ(Text(P::IDC_ACCURACY_B), "0.5 %");
+    EXPECT_EQ(Text(P::IDC_UNCERTAINTY_B), "n.a.");
 }
 
 // A serial number typed into the page, confirmed once, reaches the sensor a second after the last

@@ -29,6 +29,7 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
         {"--fault", "1:drop=0.01", "--fault", "noise=100", "--fault", "vanish=1000:500", "--fault",
          "unplug=0"},
         {"--fault", "nak-write=3", "--fault", "stall", "--fault", "streaming", "--seed", "9"},
+        {"--profile", "multi", "--ports", "4", "--signal-port", "3", "--trace"},
     };
     for (const auto& args : good) {
         CSimCommandLine cl;
@@ -36,10 +37,18 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
         EXPECT_TRUE(cl.Parse(args, &error)) << error;
     }
     const std::vector<std::vector<std::string>> bad = {
-        {"--profile", "nosuch"}, {"--ports", "0"},      {"--profile", "multi", "--ports", "5"},
-        {"--baud", "9600"},      {"--fault", "drop=2"}, {"--fault", "vanish=100"},
-        {"--fault", "teleport"}, {"--ports"},           {"--description", "a\tb"},
+        {"--profile", "nosuch"},
+        {"--ports", "0"},
+        {"--profile", "multi", "--ports", "5"},
+        {"--baud", "9600"},
+        {"--fault", "drop=2"},
+        {"--fault", "vanish=100"},
+        {"--fault", "teleport"},
+        {"--ports"},
+        {"--description", "a\tb"},
         {"--frobnicate"},
+        {"--signal-port", "16"},
+        {"--signal-port"},
     };
     for (const auto& args : bad) {
         CSimCommandLine cl;
@@ -51,7 +60,8 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
     std::string error;
     ASSERT_TRUE(help.Parse({"--help"}, &error));
     EXPECT_TRUE(help.HelpRequested());
-    for (const char* word : {"--profile", "--ports", "--baud", "--fault", "--scenario", "vanish", "unplug"})
+    for (const char* word : {"--profile", "--ports", "--baud", "--fault", "--scenario", "vanish", "unplug",
+                             "--signal-port", "--trace"})
         EXPECT_NE(CSimCommandLine::Usage().find(word), std::string::npos) << word;
 }
 
@@ -169,6 +179,55 @@ TEST(SimProgram, UserSignalsUnplugThePortsAndPlugThemInAgain) {
     EXPECT_EQ(again.rfind(plat::ComNameFor(mapped.front().path) + "\t" + mapped.front().path + "\t", 0), 0u)
         << again;
     EXPECT_EQ(sim.Terminate(SIGTERM), 0);
+}
+
+// A script unplugs one port of an interface during a run: the others stay.
+TEST(SimProgram, TheSignalPortAloneIsUnpluggedAndPluggedInAgain) {
+    CSimProcess sim({"--profile", "multi", "--ports", "3", "--signal-port", "1", "--baud", "115200"});
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) lines.push_back(sim.ReadLine());
+    ASSERT_EQ(plat::ReadMappedDevices().size(), 3u);
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().size() == 2u; }));
+    sim.Signal(SIGUSR2);
+    std::vector<std::string> again;
+    for (int i = 0; i < 3; ++i) again.push_back(sim.ReadLine());
+    EXPECT_EQ(again[0], lines[0]);
+    EXPECT_NE(again[1], lines[1]);
+    EXPECT_EQ(again[2], lines[2]);
+    EXPECT_EQ(plat::ReadMappedDevices().size(), 3u);
+    EXPECT_EQ(sim.Terminate(SIGTERM), 0);
+}
+
+// The trace says what the program did on each port, in the order it happened.
+TEST(SimTrace, NamesThePortsEventsInOrder) {
+    FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        CSensorSim sim;
+        sim.AddSensor(*MakeProfile("pair"), {.baud = 115200});
+        sim.SetTrace(out);
+        ASSERT_TRUE(sim.Start());
+        {
+            CPtyClient client(sim.Port(0).SlavePath(), 115200);
+            ASSERT_EQ(client.Request(req::kStatus, 21).size(), 21u);
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !sim.Port(0).OpenedByProgram(); }));
+        sim.Port(0).Unplug();
+    }
+    std::rewind(out);
+    std::string events;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) {
+        std::istringstream fields(line);
+        std::string seconds, port, event;
+        fields >> seconds >> port;
+        std::getline(fields, event);
+        events += event + ";";
+    }
+    std::fclose(out);
+    EXPECT_NE(events.find(" rx B(0); tx B;"), std::string::npos) << events;
+    EXPECT_NE(events.find(" closed; unplugged; power off;"), std::string::npos) << events;
 }
 
 TEST(SimProgram, InterruptEndsItCleanlyAndBadOptionsFail) {

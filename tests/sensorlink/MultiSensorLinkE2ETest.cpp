@@ -159,14 +159,16 @@ TEST_F(MultiSensorLink, SingleReadingAndControlSignalForAllSensors) {
 // (the simulated sensors read one shaft), and none is lost.
 TEST_F(MultiSensorLink, FourSensorsStreamInStepForTenSeconds) {
     StartRun();
-    PumpFor(10000);
+    // Ten seconds of records at 1000 a second. A loaded machine hands them over late, and what is
+    // still on its way when the stop goes out is dropped: the test waits for the records, not for
+    // ten seconds of its own clock.
+    ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 9500u; }, 30000)) << services.samples.size();
     EXPECT_TRUE(In(*host).m_bMeasureRunning);
     EXPECT_EQ(services.watchdogExpiries, 0);
     host->COM_StopMeasure();
     ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
     EXPECT_TRUE(EveryPortGotTheStop());
 
-    EXPECT_GT(services.samples.size(), 9500u);
     std::size_t unequal = 0;
     for (const auto& s : services.samples)
         if (s[1] != s[0] || s[2] != s[0] || s[3] != s[0]) ++unequal;

@@ -66,17 +66,16 @@ TEST_F(MultiSensorReceive, EmptyReceptionsAndStrayBytesDoNotDisturb) {
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
-TEST_F(MultiSensorReceive, SlaveAcknowledgingFirstIsAProtocolError) {
+// A slave's set-up acknowledgement read only after the start (a loaded host) is no protocol error:
+// it is dropped, and the run starts with the master's acknowledgement.
+TEST_F(MultiSensorReceive, ASlavesLateSetUpAcknowledgementLeavesTheRunGoing) {
     Start();
     Receive(1, kAck);
-    EXPECT_FALSE(In(link).m_bMeasureRunning);
+    EXPECT_TRUE(In(link).m_bMeasureRunning);
     EXPECT_FALSE(In(link).m_bStreaming);
-    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text,
-              "Protocol error: can't find a source for the beginn of Measure");
-    // What the ports deliver afterwards is dropped.
-    Receive(0, Record(0, 1) + Record(1, 1));
-    EXPECT_TRUE(Queue(0).empty());
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    Receive(0, kAck);
+    EXPECT_TRUE(In(link).m_bStreaming);
 }
 
 // With the value simulation on, the readings are replaced by a count per port.

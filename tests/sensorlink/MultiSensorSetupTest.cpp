@@ -88,7 +88,9 @@ TEST(MultiSensorSetup, NotAllSensorsReadyNamesTheNumber) {
     EXPECT_EQ(
         NotAllSensorsReadyText(3, 1000),
         "Not all three sensors could be prepared for measurement. Please try to fix the error condition. To "
-        "do this, click on the 'Single measurement' button and then on the 'Back' button ('^--').");
+        "do this, click on the 'Single Measurement' button and then on the red lamp beside the 'Control "
+        "Signal' "
+        "button.");
     EXPECT_EQ(NotAllSensorsReadyText(4, 0).substr(0, 21), "Nicht alle vier Senso");
 }
 

@@ -243,11 +243,20 @@ TEST_F(MultiStream, SlaveRecordsAheadOfTheStartAreHeldOnlyUpToWhatItsQueueTakes)
     EXPECT_TRUE(buffers[1].Empty());
 }
 
-TEST_F(MultiStream, AcknowledgementFromASlaveFirstIsAProtocolError) {
+// A slave's acknowledgement before the master's is its set-up's, read late: it is dropped, and the
+// slave's records behind it wait for the start; the run goes on.
+TEST_F(MultiStream, ASlavesLateSetUpAcknowledgementBeforeTheStartIsDropped) {
     decoder.BeginRun(2, true, kAckBytes);
-    EXPECT_EQ(Feed(1, kAck).event, MultiStreamEvent::SLAVE_ACK_FIRST);
+    EXPECT_EQ(Feed(1, kAck).event, MultiStreamEvent::NONE);
     EXPECT_FALSE(decoder.IsStreaming());
     EXPECT_TRUE(buffers[1].Empty());
+    EXPECT_EQ(Feed(1, kAck + Record(0, 7)).event, MultiStreamEvent::NONE);
+    EXPECT_EQ(buffers[1].Size(), Record(0, 7).size()) << "the slave's first record waits";
+    EXPECT_EQ(Feed(0, kAck).event, MultiStreamEvent::STREAM_STARTED);
+}
+
+TEST_F(MultiStream, ARefusedStartIsReported) {
+    decoder.BeginRun(2, true, kAckBytes);
     EXPECT_EQ(Feed(0, kNak.substr(0, 5)).event, MultiStreamEvent::NONE);
     EXPECT_EQ(Feed(0, kNak.substr(5)).event, MultiStreamEvent::START_REFUSED);
     EXPECT_TRUE(buffers[0].Empty());

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -18,9 +20,11 @@
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/PortNames.h"
 #include "setup/DlgDiagnostic.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
+#include "setup/EthernetInterfaceModule.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/setup/SetupLinkRig.h"
@@ -387,6 +391,151 @@ TEST_F(ConnectionPageE2E, AClickWhileAnActivationWaitsIsIgnoredInVirtualTime) {
     EXPECT_EQ(State(active), "available");
     EXPECT_EQ(Link().ActiveEntry(), other);
     EXPECT_TRUE(Link().IsPortOpen());
+}
+
+// A double click on a row where nothing answers tells the user, in the page's language, which port
+// cannot be taken, and changes nothing.
+TEST_F(ConnectionPageE2E, ARowWhereNothingAnswersNamesItsPortInTheMessageInEveryLanguage) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    const int silent = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)) && State(RowOf(silent)) == "not available"; },
+                          kWaitMs));
+    struct LanguageCase {
+        int offset;
+        const char* state;
+        const char* before;
+        const char* after;
+    };
+    const std::vector<LanguageCase> cases{
+        {0, "nicht verfügbar", "Die COM-Schnittstelle", "ist belegt. Sie kann nicht aktiviert werden."},
+        {1000, "not available", "The COM interface", "is busy. Can not activate it."},
+        {2000, "non disponible", "L'interface COM", "est occupée. Impossible de l'activer."},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.offset);
+        frame->offset = c.offset;
+        page->UpdateLanguage();
+        page->FillPortList(2);
+        const int row = RowOf(silent);
+        ASSERT_EQ(State(row), c.state);
+        testsupport::ScriptedDialogs().Clear();
+        DoubleClick(row);
+        const std::string name = List().GetItemText(row, CDlgSensorConnection::COL_INTERFACE);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(c.before) + " \"" + name + "\" " + c.after});
+        EXPECT_EQ(State(row), c.state);
+        EXPECT_EQ(Link().ActiveEntry(), RowOf(port)) << "the sensor stays connected";
+        EXPECT_TRUE(Link().IsPortOpen());
+    }
+    frame->offset = 1000;
+}
+
+// The row the Config button and its dialog act on follows the selection as the keys move it, not
+// only as the mouse clicks it: the button shows over an Ethernet interface row selected by the
+// keys, goes when the keys leave it, and its dialog is for that row's port.
+TEST_F(ConnectionPageE2E, TheConfigButtonFollowsASelectionMovedByTheKeys) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    const int module =
+        sim.AddDevice({.kind = sensorsim::PortKind::Silent, .description = "Lantronix CPR Port (simulated)"});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return page->UpdateButton().IsWindowEnabled(); }, kWaitMs));
+    page->ShowWindow(SW_SHOW);
+    const int sensorRow = RowOf(port), moduleRow = RowOf(module);
+    ASSERT_GE(moduleRow, 0);
+    ASSERT_TRUE(CDlgSensorConnection::IsEthernetInterfaceRow(List().GetItemText(moduleRow, 0)));
+    QWidget* list = List().GetWidget();
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &e);
+    };
+    // The key that moves the selection from one row to the other.
+    const Qt::Key toModule = moduleRow > sensorRow ? Qt::Key_Down : Qt::Key_Up;
+    const Qt::Key toSensor = moduleRow > sensorRow ? Qt::Key_Up : Qt::Key_Down;
+    ASSERT_EQ(std::abs(moduleRow - sensorRow), 1);
+    {
+        CRect cell;
+        ASSERT_TRUE(List().GetCellRect(sensorRow, 1, cell));
+        const QPoint p(cell.CenterPoint().x, cell.CenterPoint().y);
+        QMouseEvent down(QEvent::MouseButtonPress, p, list->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &up);
+    }
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        int selected;
+        bool configShown;
+    };
+    const std::vector<Step> steps{
+        {"the keys move to the module's row", toModule, moduleRow, true},
+        {"and back to the sensor's", toSensor, sensorRow, false},
+        {"and to the module's again", toModule, moduleRow, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        press(step.key);
+        EXPECT_EQ(List().GetSelectedItem(), step.selected);
+        EXPECT_EQ(page->GetSelectedRow(), step.selected);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return (page->ConfigButton().IsWindowVisible() != FALSE) == step.configShown; }, 5000));
+    }
+    CRect row;
+    ASSERT_TRUE(List().GetCellRect(moduleRow, 0, row));
+    const QRect button = page->ConfigButton().GetWidget()->geometry();
+    EXPECT_EQ(List().GetWidget()->mapTo(page->GetWidget(), QPoint(0, row.CenterPoint().y)).y(),
+              button.center().y())
+        << "over the module's row";
+
+    // The dialog opened from the button is for the port of the row the keys chose.
+    struct RecordingModule : IEthernetInterfaceModule {
+        std::string portNumber;
+        int RunConfigDialog(int, const std::string& number, int, CEditListCtrl*) override {
+            portNumber = number;
+            return IDCANCEL;
+        }
+        void SetModuleBaudrate(const std::string&, int, CEditListCtrl*, int, bool, Done done) override {
+            done(false);
+        }
+        void TestModuleConnection(const std::string&, int, CEditListCtrl*, Done done) override {
+            done(false);
+        }
+        void EchoModule(const std::string&, int, Done done) override { done(false); }
+        bool IsBusy() const override { return false; }
+        void CancelAll() override {}
+    } recording;
+    frame->module = &recording;
+    Click(CDlgSensorConnection::IDC_CONFIG);
+    frame->module = nullptr;
+    EXPECT_EQ(recording.portNumber, ComNumberFromName(sim.Port(module).ComName()));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A baud rate chosen for a row while no row is connected connects that row's sensor at once and
+// writes the rate to it; the row is marked in the port table of the search before, as the sensor
+// whose rate changes, until the search after the change.
+TEST_F(ConnectionPageE2E, ABaudRateChosenWithNoRowConnectedConnectsTheRowsSensorAndWritesIt) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    // The connection after the search has come to its end.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Connected(row) && !host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }, kWaitMs));
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "available");
+    ASSERT_FALSE(Link().IsPortOpen());
+    Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    EXPECT_EQ(State(row), "active");
+    EXPECT_EQ(Link().ActiveEntry(), row);
+    EXPECT_EQ(Link().PreviousPortEntry(row).nState, PORT_STATE_PREVIOUS_LIST);
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).OwnBaud() == 230400; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)) && Link().Baudrate() == 230400; }, kWaitMs))
+        << State(RowOf(port)) << " at " << Link().Baudrate();
+    EXPECT_EQ(List().GetItemText(RowOf(port), CDlgSensorConnection::COL_BAUD), "230,4k");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ConnectionPageE2E, EachDiagnosticFrameReachesTheSensorByteForByte) {

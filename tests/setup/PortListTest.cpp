@@ -78,8 +78,10 @@ TEST_F(PortList, ALanguageChangeRetextsTheHeadingsAndRows) {
 }
 
 TEST_F(PortList, RowsFromThePortTable) {
+    // The connected sensor's rotor number is no row's number: each row shows its own sensor's.
     In(link).m_aSensor[0].sRotorOperation.strSerialA = "  R-4711 ";
     PORTENTRY& usb = Entry(0, "COM3   Marvex USB Interface", PORT_STATE_ACTIVE);
+    usb.sSensor.sStatorHeader.nSerialNumber = 4711001;
     usb.nBaudrate = 230400;
     usb.byAddress = 1;
     usb.sSensor.byStatorId = 5;
@@ -115,8 +117,8 @@ TEST_F(PortList, RowsFromThePortTable) {
     };
     const std::string na = "n.a.";
     const std::vector<Row> rows{
-        {0, "active", "230,4k", "1", "R-4711", a, "AMX-USB2 (Rev.: 7)"},
-        {1, "available", "115,2k", "0", "R-4711", a + "/" + b, "IF-RS485 (Rev.: 2)"},
+        {0, "active", "230,4k", "1", "4711001", a, "AMX-USB2 (Rev.: 7)"},
+        {1, "available", "115,2k", "0", na, a + "/" + b, "IF-RS485 (Rev.: 2)"},
         {2, "not supported", na, na, na, na, "NX-USB (Rev.: 0)"},
         {3, "not available", na, na, na, na, na},
         {4, "UNDEFINED", na, na, na, na, na},

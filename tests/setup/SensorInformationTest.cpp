@@ -331,6 +331,27 @@ TEST_F(SerialFields, SeveralSensorsNameTheSensorAndWriteItsChannelA) {
     EXPECT_TRUE(page.PositionSerialField(2).IsWindowEnabled());
 }
 
+// An interface that lost a sensor (unplugged, or not activated again) is shown with fewer fields:
+// the ones left over are emptied, and their change notifications find no field of the layout.
+TEST_F(SerialFields, FieldsLeftOverWhenTheInterfaceLostSensorsAreEmptiedAndShut) {
+    Open(4);
+    for (const auto& [before, after] : {std::pair{4, 3}, {4, 2}, {3, 2}}) {
+        frame.link.count = before;
+        page.UpdateAll(true);
+        ASSERT_EQ(page.PositionSerialField(before - 1).GetWindowText(), "AB1234") << before;
+        frame.link.count = after;
+        page.UpdateAll(true);
+        for (int place = 0; place < 4; ++place) {
+            const bool kept = place < after;
+            EXPECT_EQ(page.PositionSerialField(place).GetWindowText(), kept ? "AB1234" : "")
+                << before << " -> " << after << ", place " << place;
+            EXPECT_EQ(page.PositionSerialField(place).IsWindowEnabled() != FALSE, kept) << place;
+        }
+        EXPECT_TRUE(frame.link.typed.empty());
+        EXPECT_TRUE(Boxes().empty());
+    }
+}
+
 TEST_F(SerialFields, AFailedWriteShowsTheSensorsTextAndAsksAgain) {
     Open(1);
     CMyEdit& field = *page.SerialField(0);

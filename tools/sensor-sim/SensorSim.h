@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -64,6 +65,11 @@ public:
     // Time since Start() in seconds: the shaft model's clock.
     double SecondsAt(std::int64_t nowNs) const { return (nowNs - m_startNs) * 1e-9; }
 
+    // A line per event on every port (opened and closed by the program, requests, answers, streams,
+    // power) to the given stream, for a person or a script that watches what the program does.
+    // Null (the default) traces nothing. Set before Start().
+    void SetTrace(std::FILE* out) { m_trace = out; }
+
 private:
     friend class CSimPort;
 
@@ -81,6 +87,7 @@ private:
     bool m_stopRequested = false;
     int m_wakeFd = -1;
     std::int64_t m_startNs = 0;
+    std::FILE* m_trace = nullptr;
 };
 
 }  // namespace sensorsim

@@ -59,10 +59,13 @@ std::string CSimCommandLine::Usage() {
            "      unplug=AFTER      AFTER ms after the start the port is unplugged\n"
            "      slow=MS           every answer leaves MS ms late\n"
            "      nak-write[=N]     the next N block writes (default 1) are refused\n"
+           "  --signal-port P     SIGUSR1 and SIGUSR2 unplug and plug in port index P only\n"
+           "  --trace             a line per event on every port to the standard error: opened\n"
+           "                      and closed by the program, requests, answers, streams, power\n"
            "  --help              this text\n"
            "\n"
-           "SIGUSR1 unplugs every port; SIGUSR2 plugs them in again, each under a new\n"
-           "name, and prints their lines anew.\n";
+           "SIGUSR1 unplugs every port (or the one of --signal-port); SIGUSR2 plugs them in\n"
+           "again, each under a new name, and prints the ports' lines anew.\n";
 }
 
 bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* error) {
@@ -125,6 +128,14 @@ bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* e
             m_seed = static_cast<std::uint32_t>(seed);
         } else if (arg == "--bench") {
             m_bench = true;
+        } else if (arg == "--signal-port") {
+            if (!value(v)) return false;
+            if (!ToInt(v, m_signalPort, 0, 15)) {
+                *error = "--signal-port takes a port index from 0 to 15";
+                return false;
+            }
+        } else if (arg == "--trace") {
+            m_trace = true;
         } else if (arg == "--fault") {
             if (!value(v) || !ParseFault(v, error)) return false;
         } else {

@@ -32,6 +32,10 @@ public:
     // The sensors stand on a test bench (for an adjustment): the shaft stands still, unloaded until
     // the simulator is told to load it.
     bool OnBench() const { return m_bench; }
+    // A trace of every port's events goes to the standard error.
+    bool Traced() const { return m_trace; }
+    // The port index that SIGUSR1 and SIGUSR2 unplug and plug in; -1 for every port.
+    int SignalPort() const { return m_signalPort; }
 
 private:
     struct PortFault {
@@ -47,6 +51,8 @@ private:
     int m_baud = 0;
     bool m_searchScenario = false;
     bool m_bench = false;
+    bool m_trace = false;
+    int m_signalPort = -1;
     std::string m_description;
     std::uint32_t m_seed = 1;
     std::vector<PortFault> m_faults;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/DeviceMap.h"
@@ -389,6 +391,7 @@ void CSimPort::Return() {
 
 void CSimPort::Unplug() {
     std::lock_guard lock(m_sim.m_mutex);
+    TraceLocked("unplugged");
     PowerOffLocked();
     m_powerChangeAt = -1;
     ClosePtyLocked();
@@ -401,6 +404,7 @@ bool CSimPort::Replug() {
     // Plugged in again, the device comes back under another name, as a USB serial device does
     // when its old name is still taken.
     if (!OpenPtyLocked(nullptr, true)) return false;
+    TraceLocked("plugged in");
     BootLocked(NowNs());
     m_sim.Wake();
     return true;
@@ -429,9 +433,37 @@ void CSimPort::EditProfile(const std::function<void(SensorProfile&)>& edit) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Trace
+
+namespace {
+
+std::string CommandName(std::uint8_t command) {
+    if (command == wire::kAck) return "ack";
+    if (command == wire::kNak) return "nak";
+    if (command == wire::kHello) return "hello";
+    if (command < 0x20 || command > 0x7E) return "?";
+    return std::string(1, static_cast<char>(command));
+}
+
+}  // namespace
+
+void CSimPort::TraceLocked(const char* format, ...) const {
+    std::FILE* out = m_sim.m_trace;
+    if (!out) return;
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(out, "%10.3f %s %s\n", m_sim.SecondsAt(NowNs()), m_comName.c_str(), text);
+    std::fflush(out);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Power
 
 void CSimPort::PowerOffLocked() {
+    if (m_power != Power::Off) TraceLocked("power off");
     m_power = Power::Off;
     StopStreamLocked();
     m_stream.armedAsSlave = false;
@@ -478,6 +510,7 @@ void CSimPort::ServiceLocked(std::int64_t now) {
         if (!hungUp) {
             // The program has just opened the port: a fresh line, nothing half-received.
             m_slaveOpen = true;
+            TraceLocked("opened");
             m_parser.Reset();
         }
     }
@@ -490,6 +523,7 @@ void CSimPort::ServiceLocked(std::int64_t now) {
             m_active = m_stored;
             m_lineFreeAt = now;
             ++m_counters.restarts;
+            TraceLocked("power on: hello");
             const std::array<std::uint8_t, 1> data = {0x00};
             SendFrameLocked(wire::BuildFrame(wire::kHello, 0xFF, m_active.BusAddress(), data), now);
         }
@@ -508,6 +542,7 @@ void CSimPort::ServiceLocked(std::int64_t now) {
 }
 
 void CSimPort::OnSlaveClosedLocked() {
+    TraceLocked("closed");
     m_slaveOpen = false;
     m_nextSlaveCheck = NowNs() + kSlaveCheckNs;
     m_hostQueue.clear();
@@ -519,6 +554,8 @@ void CSimPort::OnInputLocked(const std::uint8_t* bytes, std::size_t count, std::
     Trim(m_frames, kMaxLoggedFrames);
     // A sensor behind a UART at another rate, or without power, understands nothing of it.
     if (m_options.kind != PortKind::Sensor || m_power != Power::On || !LineMatchesLocked()) {
+        if (m_options.kind == PortKind::Sensor)
+            TraceLocked("deaf to %zu bytes (%s)", count, m_power != Power::On ? "no power" : "line settings");
         m_parser.Reset();
         return;
     }
@@ -530,6 +567,7 @@ void CSimPort::OnInputLocked(const std::uint8_t* bytes, std::size_t count, std::
 void CSimPort::FlushHostLocked() {
     if (m_master < 0 || m_hostQueue.empty()) return;
     if (!m_slaveOpen) {
+        TraceLocked("%zu bytes lost: the port is closed", m_hostQueue.size());
         m_hostQueue.clear();  // nobody listens: what the sensor says is lost on the line
         return;
     }
@@ -551,6 +589,8 @@ void CSimPort::HandleItemLocked(const CRequestParser::Item& item, std::int64_t n
     switch (item.kind) {
         case CRequestParser::Kind::Frame:
             m_frames.push_back({item.frame, item.checkOk, now});
+            TraceLocked("rx %s(%u)%s", CommandName(item.frame.size() > 1 ? item.frame[1] : 0).c_str(),
+                        item.frame.size() > 4 ? item.frame[4] : 0U, item.checkOk ? "" : " bad check");
             if (!item.checkOk) {
                 ++m_counters.badFrames;
                 return;  // a garbled request goes unanswered
@@ -559,6 +599,7 @@ void CSimPort::HandleItemLocked(const CRequestParser::Item& item, std::int64_t n
             return;
         case CRequestParser::Kind::StopSequence:
             ++m_counters.stopSequences;
+            TraceLocked("rx stop");
             HandleStopLocked();
             return;
         case CRequestParser::Kind::BrokenFrame:
@@ -669,6 +710,7 @@ void CSimPort::HandleStreamStartLocked(const Bytes& frame, std::int64_t now) {
         // The slave set-up of a multi-sensor interface: wait for the master's start.
         if (m_group < 0 || m_slot == 0) return SendNakLocked('=', now);
         m_stream.armedAsSlave = true;
+        TraceLocked("armed as slave");
         return SendAckLocked(now);
     }
     const char channels = length == 5 ? static_cast<char>(frame[9]) : 0;
@@ -692,6 +734,7 @@ void CSimPort::HandleStopLocked() {
 
 void CSimPort::SendFrameLocked(const Bytes& frame, std::int64_t now) {
     if (!LineMatchesLocked()) return;
+    TraceLocked("tx %s", CommandName(frame[1]).c_str());
     ++m_counters.answers;
     Bytes stuffed = wire::Stuff(frame);
     if (m_options.answerDelayMs > 0) {
@@ -781,6 +824,7 @@ void CSimPort::EmitNoiseLocked(std::int64_t now) {
 // Measuring stream
 
 void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int64_t t0) {
+    TraceLocked("stream on");
     m_stream.on = true;
     m_stream.channels = channels;
     m_stream.rateCode = rateCode;
@@ -791,6 +835,7 @@ void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int6
 }
 
 void CSimPort::StopStreamLocked() {
+    if (m_stream.on) TraceLocked("stream off");
     m_stream.on = false;
 }
 

@@ -183,6 +183,8 @@ public:
     void LoadToFullScale(bool loaded);
 
 private:
+    // A line of the trace, when the simulator keeps one.
+    void TraceLocked(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     friend class CSensorSim;
 
     struct Chunk {

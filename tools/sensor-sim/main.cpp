@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
 
     CSensorSim sim;
     commandLine.Configure(sim);
+    if (commandLine.Traced()) sim.SetTrace(stderr);
     if (!sim.Start(&error)) {
         std::cerr << "trqk-sensor-sim: " << error << "\n";
         return 1;
@@ -100,12 +101,15 @@ int main(int argc, char** argv) {
             LoadBench(sim, signal == SIGRTMIN);
             continue;
         }
+        const int only = commandLine.SignalPort();
         if (signal == SIGUSR1) {
-            for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Unplug();
+            for (int i = 0; i < sim.PortCount(); ++i)
+                if (only < 0 || only == i) sim.Port(i).Unplug();
             continue;
         }
         if (signal == SIGUSR2) {
-            for (int i = 0; i < sim.PortCount(); ++i) sim.Port(i).Replug();
+            for (int i = 0; i < sim.PortCount(); ++i)
+                if (only < 0 || only == i) sim.Port(i).Replug();
             PrintPorts(sim);
             continue;
         }
