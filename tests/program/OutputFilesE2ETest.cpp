@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -286,14 +287,24 @@ protected:
         plat::SetDialogService(nullptr);
         QTimer look;
         look.setInterval(20);
+        bool seen = false;
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            look.stop();
-            shown.folder = dialog->directory().absolutePath().toStdString();
-            shown.filters = dialog->nameFilters();
+            if (!seen) {
+                seen = true;
+                shown.folder = dialog->directory().absolutePath().toStdString();
+                shown.filters = dialog->nameFilters();
+            }
             if (answer.empty()) return dialog->reject();
-            dialog->selectFile(QString::fromStdString(answer.string()));
+            // The name typed into the name field, as a user does: a file selected by the dialog's
+            // own call does not reach the field once the field has the focus, which the window,
+            // made active later, gives it.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (name)
+                name->setText(QString::fromStdString(answer.string()));
+            else
+                dialog->selectFile(QString::fromStdString(answer.string()));
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // as its Save button does
         });
         look.start();
