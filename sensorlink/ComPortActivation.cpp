@@ -106,6 +106,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
 
 void CComPort::COM_ReleaseInterfacePorts() {
     if (m_nCountActivePorts < 2) return;
+    DropSlaveSetUp();
     COM_CloseSensorPorts(1, std::min(m_nCountActivePorts, SENSORS));
     m_nCountActivePorts = 0;
 }
