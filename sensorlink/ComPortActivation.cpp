@@ -251,6 +251,16 @@ int CComPort::ChooseReselectCase(int& row) {
         row = firstAvailable();
         return 4;
     }
+    // Among several sensors, the one last connected has gone from its port and is back under
+    // another (USB sensors unplugged and plugged in again): that one is connected again.
+    if (COM_IsLastUsedPortMissing()) {
+        for (int i = 0; i < count; ++i) {
+            if (IsLastActivatedSensorBack(i)) {
+                row = i;
+                return 1;
+            }
+        }
+    }
     const bool activeSet = !m_strActivePort.empty() && m_strActivePort != m_strPortStatus;
     if (m_strLastUsedComPort.empty() && !activeSet) {
         if (m_nSensorsFound < 1) return 0;
@@ -278,9 +288,13 @@ int CComPort::ChooseReselectCase(int& row) {
         for (int i = 0; i < PORT_ENTRIES; ++i) {
             const PORTENTRY& entry = m_aPortEntry[i];
             if (entry.strName.empty()) {
+                // The remembered port is not there (the sensors plugged in now are others, or an
+                // interface used last time has gone): one of them is connected, as at a first
+                // start with no port remembered.
                 m_strActivePort = m_strPortStatus;
                 m_strLastUsedComPort = m_strPortStatus;
-                return 7;
+                row = firstAvailable();
+                return row >= 0 ? 10 : 7;
             }
             if (entry.strName == m_strLastUsedComPort && entry.nState == PORT_STATE_AVAILABLE) {
                 row = i;
