@@ -468,7 +468,7 @@ void CMainFrame::SetIgnoreDeviceChange(bool on) {
 
 void CMainFrame::DestroyWindow() {
     if (m_bDestroyed || !IsFrameCreated()) return;
-    SaveSettings();
+    if (std::string error; !SaveSettings(&error)) ReportSettingsNotSaved(error);
     m_bDestroyed = true;
     m_pInputWatch.reset();
     plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());

@@ -355,7 +355,9 @@ private:
     void LoadSettings();
     void CheckPaneRecords();
     void ShowSettingsMessageOnce();
-    void SaveSettings();
+    // False, with *error saying why, when the settings file could not be written.
+    bool SaveSettings(std::string* error = nullptr);
+    void ReportSettingsNotSaved(const std::string& error);
     void OnExportTickerEvent(WPARAM event);
     void OnCloseApp();
     void CloseNow();

@@ -18,6 +18,9 @@ namespace {
 constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
 constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kResetViewsQuestion = 5109;
+constexpr int kSettingsNotSaved = 5920;
+constexpr int kSkippedLinesText = 5985;
+constexpr int kDamagedCopyText = 5986;
 
 // Shown once when stored settings had to be given up; German, English, French by language offset.
 std::string DamagedSettingsText(int languageOffset) {
@@ -32,6 +35,23 @@ std::string DamagedSettingsText(int languageOffset) {
             return "The stored settings could not be read completely.\n"
                    "The settings concerned start from their default values.";
     }
+}
+
+// The lines of the settings file that were left out, and where the file as it was went; empty when
+// the file read whole.
+std::string SkippedSettingsLinesText(int languageOffset) {
+    const CProfile& profile = plat::AppProfile();
+    if (profile.SkippedLines().empty()) return {};
+    const auto text = [languageOffset](int germanId, const std::string& value) {
+        std::string t = plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
+        if (const auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, value);
+        return t;
+    };
+    std::string lines;
+    for (int line : profile.SkippedLines()) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    std::string out = "\n\n" + text(kSkippedLinesText, lines);
+    if (!profile.DamagedCopy().empty()) out += "\n" + text(kDamagedCopyText, profile.DamagedCopy().string());
+    return out;
 }
 
 }  // namespace
@@ -82,8 +102,9 @@ void CMainFrame::CheckPaneRecords() {
 void CMainFrame::ShowSettingsMessageOnce() {
     if (!m_bSettingsDamaged || m_bSettingsMessageShown) return;
     m_bSettingsMessageShown = true;
-    MessageBox(GetSafeHwnd(), DamagedSettingsText(m_nLanguageOffset), GetWindowText(),
-               MB_OK | MB_ICONWARNING);
+    MessageBox(GetSafeHwnd(),
+               DamagedSettingsText(m_nLanguageOffset) + SkippedSettingsLinesText(m_nLanguageOffset),
+               GetWindowText(), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::RestoreWindowAndBarState() {
@@ -100,7 +121,7 @@ void CMainFrame::RestoreWindowAndBarState() {
     ShowSettingsMessageOnce();
 }
 
-void CMainFrame::SaveSettings() {
+bool CMainFrame::SaveSettings(std::string* error) {
     CProfile& profile = plat::AppProfile();
     SettingsSnapshot snapshot;
     snapshot.language = m_nLanguageOffset;
@@ -135,7 +156,16 @@ void CMainFrame::SaveSettings() {
         for (int i = 0; i < BAR_COUNT; ++i) Bar(i).SaveState(settings::kBarStateProfile);
         store.WriteBinary(kBarStateKey, kBarStateValue, SaveDockState());
     });
-    profile.Flush();
+    return profile.Flush(error);
+}
+
+// The settings file could not be written as the program ends (a read-only folder, a full disk): the
+// next start would come up with older settings, or the defaults, without a word. One message says so.
+void CMainFrame::ReportSettingsNotSaved(const std::string& error) {
+    const std::string text =
+        plat::LoadStringOrEmpty(static_cast<UINT>(kSettingsNotSaved + m_nLanguageOffset)) + "\n" +
+        plat::AppProfile().File().string() + "\n(" + error + ")";
+    MessageBox(GetSafeHwnd(), text, GetWindowText(), MB_OK | MB_ICONWARNING);
 }
 
 int CMainFrame::ResetRegistrySection(const std::string& section) {

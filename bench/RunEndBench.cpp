@@ -1,8 +1,9 @@
 // The end of a long run on the UI thread: a 1,000,000-point run on two channels written into its
 // automatic ".csv" file, and a run into the file of all runs when that file is already large. The
-// recorder writes the first slice within the end of the run and the rest a slice per timer tick;
-// the counters give the longest time the UI thread is held in one piece (the stall that must stay
-// far below the 250 ms stream watchdog), the whole write and the slices.
+// recorder formats the first slice within the end of the run and the rest a slice per timer tick,
+// each for a few milliseconds, while the file takes the bytes on a thread of its own; the counters
+// give the longest time the UI thread is held in one piece (the program's rule: 16 ms, a frame),
+// the whole write and the slices of rows.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "measurement/AutoFileNames.h"
@@ -66,6 +68,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     void OnRunWritten() override { written = true; }
+    void OnSliceWritten(std::size_t bytes) override { slices += bytes > 0 ? 1 : 0; }
     int LanguageOffset() const override { return 1000; }
     std::int64_t Now() const override { return 0; }
     void ShowMessage(const std::string&) override {}
@@ -83,7 +86,14 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
 
     CMeasurementRun run;
     bool written = false;
+    int slices = 0;
 };
+
+// The slice timer's next tick: the recorder arms it with 1 ms, and the file takes a slice's bytes
+// on a thread of its own meanwhile.
+void NextTick() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // The recorder of a run whose values go into the file of all runs in the folder.
 struct AllRunsIntoOneFile {
@@ -113,19 +123,19 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
         recorder.OpenRun();
         recorder.RecordValues({0, 0, 0, 0});
         host.written = false;
+        host.slices = 0;
         longest = 0.0;
-        slices = 1;
         const auto begin = Clock::now();
         recorder.FinishRunRecording();
         longest = first = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-        // The slice timer's ticks, run back to back here.
         while (!host.written) {
+            NextTick();
             const auto t0 = Clock::now();
             recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
             last = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             longest = std::max(longest, last);
-            ++slices;
         }
+        slices = host.slices;
         total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     }
     state.counters["longest_stall_ms"] = longest;
@@ -172,6 +182,7 @@ void BM_RunIntoTheFileOfAllRuns(benchmark::State& state) {
         recorder.FinishRunRecording();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         while (!host.written) {
+            NextTick();
             t0 = Clock::now();
             recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
             longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,6 +189,8 @@ public:
     // Output.
     bool SaveToFile(const std::string& path, UINT parts);
     bool LoadFromFile(const std::string& path);
+    // The same of a stored chart's bytes: the chart changes only when they are a whole chart.
+    bool LoadFromBytes(std::span<const std::uint8_t> bytes);
     void Serialize(CArchive& ar, UINT parts);
     void OnPrint();
     // Paints the chart on one page of a printer or PDF context, over the whole printable page or

@@ -288,6 +288,10 @@ bool CChart::LoadFromFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     if (in.bad()) return false;
+    return LoadFromBytes(bytes);
+}
+
+bool CChart::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     CChart loaded;
     try {
         CArchive ar(bytes);

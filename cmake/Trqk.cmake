@@ -24,19 +24,53 @@ function(trqk_add_library name)
 endfunction()
 
 # With TRQK_UNITY the sources of a target are compiled together, batch sources in one (0: all),
-# except those that cmake/UnitySeparate.cmake lists.
+# except those that cmake/UnitySeparate.cmake lists, which are compiled on their own or in the groups
+# it gives them.
 include(${CMAKE_CURRENT_LIST_DIR}/UnitySeparate.cmake)
 function(trqk_unity name batch)
   if(NOT TRQK_UNITY)
     return()
   endif()
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  set(batched)
+  set(grouped)
   foreach(source IN LISTS ARGN)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
-    if(path IN_LIST TRQK_UNITY_SEPARATE)
+    if(NOT path IN_LIST TRQK_UNITY_SEPARATE)
+      list(APPEND batched ${source})
+      continue()
+    endif()
+    set(group "")
+    set(index 0)
+    foreach(entry IN LISTS TRQK_UNITY_SEPARATE_GROUPS)
+      string(REPLACE "|" ";" members "${entry}")
+      if(path IN_LIST members)
+        set(group separate_${index})
+      endif()
+      math(EXPR index "${index} + 1")
+    endforeach()
+    if(group)
+      set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${name}_${group})
+      list(APPEND grouped ${source})
+    else()
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
+  endforeach()
+  if(NOT grouped)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    return()
+  endif()
+  # The separate sources' groups beside the batches: the batches made here as cmake would.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(count 0)
+  foreach(source IN LISTS batched)
+    if(batch GREATER 0)
+      math(EXPR bucket "${count} / ${batch}")
+    else()
+      set(bucket 0)
+    endif()
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${name}_batch_${bucket})
+    math(EXPR count "${count} + 1")
   endforeach()
 endfunction()
 
@@ -161,27 +195,21 @@ ${lines}include([==[${PROJECT_SOURCE_DIR}/cmake/TrqkSuites.cmake]==])
 endfunction()
 
 # trqk_add_fuzzer(name SOURCES ... CORPUS dir [LIBS ...])
-# The fuzz entry point is always built as a replay test over its corpus; with TRQK_FUZZ and clang it
-# is also built as a libFuzzer binary, which a test labelled fuzz runs for TRQK_FUZZ_SECONDS.
+# A fuzz target (its source defines it with TRQK_FUZZ_TARGET(name without "fuzz_"),
+# tests/support/FuzzTarget.h). With
+# TRQK_FUZZ and clang it is built as a libFuzzer binary, which a test labelled fuzz runs for
+# TRQK_FUZZ_SECONDS on its corpus (every corpus input first, as libFuzzer does). Otherwise the
+# target goes into the one program that replays every target's corpus (fuzz_replay, compiled and
+# linked once for all targets), as an ordinary test.
 function(trqk_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  if(TRQK_TESTS)
-    # The replaying main is the same for every target: compiled once.
-    if(NOT TARGET trqk_fuzz_replay_main)
-      add_library(trqk_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
-      trqk_warnings(trqk_fuzz_replay_main)
-    endif()
-    add_executable(${name}_replay ${A_SOURCES})
-    target_link_libraries(${name}_replay PRIVATE trqk_fuzz_replay_main ${A_LIBS})
-    trqk_warnings(${name}_replay)
-    add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
-    set_tests_properties(${name}_replay PROPERTIES LABELS unit TIMEOUT 300)
-  endif()
   if(TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name} ${A_SOURCES})
+    target_compile_definitions(${name} PRIVATE TRQK_FUZZ_BINARY)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     trqk_warnings(${name})
     # A short fuzzing run as a test labelled fuzz. New inputs go to a folder in the build tree; the
     # corpus in the source tree is only read. A crash, a leak, a sanitizer report or an input that
@@ -194,5 +222,30 @@ function(trqk_add_fuzzer name)
                        -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${work} ${A_CORPUS})
       set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT 600)
     endif()
+  elseif(TRQK_TESTS)
+    # The replaying program is made once (tests/CMakeLists.txt); each target adds its source and
+    # its libraries to it.
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      target_sources(fuzz_replay PRIVATE ${path})
+    endforeach()
+    target_link_libraries(fuzz_replay PRIVATE ${A_LIBS})
+    # The source names the target without the prefix ("fuzz_dib_decode" is "dib_decode").
+    string(REGEX REPLACE "^fuzz_" "" registered ${name})
+    add_test(NAME ${name}_replay COMMAND fuzz_replay ${registered} ${A_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS unit TIMEOUT 300)
   endif()
+endfunction()
+
+# trqk_fuzz_coverage(target sources...): in a build with the fuzzers, these sources of the target
+# (its parsers of outside input) carry the coverage the fuzzers steer by; the rest of the program
+# goes without its cost. (A source with options of its own is compiled outside the unity batches.)
+function(trqk_fuzz_coverage target)
+  if(NOT (TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    return()
+  endif()
+  # A precompiled header made without the coverage does not fit such a source.
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS
+                              -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON)
+  target_link_options(${target} INTERFACE -fsanitize=fuzzer-no-link)
 endfunction()

@@ -1,7 +1,25 @@
-# Sources that a unity build (TRQK_UNITY) compiles on their own: each defines a name that another
-# source of its library or test program defines too (most in an anonymous namespace, where separate
-# sources may), which one combined source cannot hold. A source that brings such a name with it
-# belongs here, or its name wants to be told apart.
+# Sources that a unity build (TRQK_UNITY) keeps out of their target's batches: each defines a name
+# that another source of its library or test program defines too (most in an anonymous namespace,
+# where separate sources may), which one combined source cannot hold. A source that brings such a
+# name with it belongs here, or its name wants to be told apart.
+#
+# Such a source is compiled on its own, unless TRQK_UNITY_SEPARATE_GROUPS puts it in a group of
+# sources of the same target that do not clash with each other (one entry a group, its sources
+# joined by "|"): a group is compiled as one source, which reads the headers once for all of them.
+# A group whose sources come to clash fails to build as a batch would: take the source out of it.
+set(TRQK_UNITY_SEPARATE_GROUPS
+  "app/DlgAdvice.cpp|app/DlgInfo.cpp|app/Environment.cpp|app/MainFrameSettings.cpp"
+  "app/DlgTvBk.cpp|app/Helpers.cpp"
+  "displays/AFormDiagram.cpp|displays/DisplayHelper.cpp"
+  "measurement/DlgMeasureAdjust.cpp|measurement/DlgMeasureAdjustRate.cpp|measurement/DlgMeasureDiagramSensor.cpp|measurement/DlgSaveMwMessage.cpp|measurement/DocumentationTexts.cpp|measurement/MeasureRunRecord.cpp|measurement/TriggerThresholds.cpp"
+  "measurement/DlgMeasureAdjustRules.cpp|measurement/DocumentationRecord.cpp"
+  "ports/PortHidPos.cpp|ports/PortMan.cpp"
+  "sensorlink/ComPortActivation.cpp|sensorlink/ComPortMulti.cpp|sensorlink/ComPortRowState.cpp|sensorlink/Talvik_SendRotor.cpp"
+  "setup/DlgCalibInaccuracyDefine.cpp|setup/DlgSensorConnection.cpp"
+  "setup/DlgCalibInaccuracyRangeFailure.cpp|setup/DlgSensorConnectionActions.cpp|setup/DlgSensorInformationAmx.cpp"
+  "setup/DlgCalibInaccuracyWarning.cpp|setup/SensorInfoTexts.cpp"
+  "tests/measurement/RunOutputsTest.cpp|tests/measurement/ThreadedConvertFileTest.cpp"
+)
 set(TRQK_UNITY_SEPARATE
   app/DlgAdvice.cpp
   app/DlgInfo.cpp
@@ -11,7 +29,6 @@ set(TRQK_UNITY_SEPARATE
   app/MainFrameSettings.cpp
   displays/AFormDiagram.cpp
   displays/DisplayHelper.cpp
-  ethernet/SetDefaults.cpp
   measurement/DlgMeasureAdjust.cpp
   measurement/DlgMeasureAdjustRate.cpp
   measurement/DlgMeasureAdjustRules.cpp

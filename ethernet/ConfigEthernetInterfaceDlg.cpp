@@ -24,6 +24,9 @@ constexpr int kTextAbortQuestion = 5808;
 constexpr int kTextAbort = 5809;
 constexpr int kTextClose = 5810;
 constexpr int kTextFootnote = 5812;
+constexpr int kTextNoNetwork = 5816;
+constexpr int kTextNetworkNotSearched = 5817;
+constexpr int kTextSetDefaultsDone = 5818;
 
 constexpr const char* kAllowed = "0123456789.";
 // A baud rate's decimal text fits in 8 characters with its terminating zero.
@@ -97,7 +100,10 @@ BOOL CConfigEthernetInterfaceDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     UpdateTexts();
     ShowDlgItem(IDC_ABORT, FALSE);
-    ShowTargets(false);
+    ShowDlgItem(IDC_TARGETS, FALSE);
+    ShowDlgItem(IDC_TARGET_CAPTION, FALSE);
+    // The address known for the port, without running a program or asking the network.
+    SetDlgItemText(IDC_IP_ADDRESS, CUtilitiesETH::KnownModuleAddress(m_strPortNumber));
     return TRUE;
 }
 
@@ -190,6 +196,11 @@ void CConfigEthernetInterfaceDlg::StartStep(Step step, CModuleWorker::Work work,
                           [this, alive, done = std::move(done)](int result, bool cancelled) {
                               if (alive.expired()) return;
                               StepEnded();
+                              // The dialog was closed while the step ran: it ends now.
+                              if (m_bCloseWhenEnded) {
+                                  Close(m_bSetupStarted ? IDOK : IDCANCEL);
+                                  return;
+                              }
                               done(result, cancelled);
                           });
 }
@@ -243,7 +254,24 @@ void CConfigEthernetInterfaceDlg::AddTargetAddress(const std::string& address) {
     ShowTargets(true);
 }
 
+std::string CConfigEthernetInterfaceDlg::AnswerText(CSearchXPicos::Answer answer,
+                                                    const std::string& address) const {
+    using A = CSearchXPicos::Answer;
+    const int id = answer == A::Silent      ? CUtilitiesETH::kTextSilent
+                   : answer == A::NotModule ? CUtilitiesETH::kTextNotModule
+                                            : CUtilitiesETH::kTextNoAnswer;
+    return CUtilitiesETH::TextWithAddress(id, m_nLanguageOffset, address);
+}
+
+void CConfigEthernetInterfaceDlg::ShowKnownAddressAnswer() {
+    if (m_strKnownAddress.empty() || GetCount(IDC_TARGETS) > 0) return;
+    SetDlgItemText(IDC_IP_ADDRESS, m_strKnownAddress);
+    EnableDlgItem(IDC_SET_DEFAULTS, TRUE);
+    ShowStatus(AnswerText(m_knownAnswer, m_strKnownAddress));
+}
+
 void CConfigEthernetInterfaceDlg::OnSearch() {
+    m_strKnownAddress.clear();
     ResetContent(IDC_TARGETS);
     SetDlgItemText(IDC_IP_ADDRESS, "");
     ShowTargets(false);
@@ -285,7 +313,14 @@ void CConfigEthernetInterfaceDlg::OnScanChunkDone(int result) {
         ShowDlgItem(IDC_ABORT, TRUE);
         return;
     }
+    // A search that could not start says why (one that ran says so itself when it found nothing).
+    if (result == CSearchXPicos::ScanNoTable || result == CSearchXPicos::ScanMaskRefused)
+        plat::Dialogs().MessageBox(
+            GetSafeHwnd(),
+            Text(result == CSearchXPicos::ScanNoTable ? kTextNoNetwork : kTextNetworkNotSearched), "TRQ-K",
+            MB_OK | MB_ICONINFORMATION);
     EndOfSearch();
+    ShowKnownAddressAnswer();
 }
 
 void CConfigEthernetInterfaceDlg::OnAbort() {
@@ -326,28 +361,30 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults() {
         return;
     }
     if (!IsValidIpAddress(address)) return;
-    // The address the user chose is the port's module from now on.
-    CUtilitiesETH::StoreModuleAddress(m_strPortNumber, address);
     ShowStatus(Text(kTextWaitSetDefaults));
     const std::string port = m_strPortNumber;
     const int row = m_nRow;
     const bool withList = m_hProgressList != nullptr;
     StartStep(
         Step::SetDefaults,
-        [this, address, port, row, withList](const ModuleJob& job) {
+        [this, address, port, row, withList, offset = m_nLanguageOffset](const ModuleJob& job) {
             job.cancel.Sleep(EthernetModuleTimings().setDefaultsLeadMs);
             if (job.cancel.IsSet()) return 0;
             m_setup.Attach(job);
+            m_setup.SetLanguageOffset(offset);
             m_setup.SetProgress(withList, row, 0);
             return m_setup.Execute(address, port);
         },
-        [this](int result, bool cancelled) {
+        [this, address](int result, bool cancelled) {
             if (cancelled || result != 1) {
                 // A failed set-up waits for no reboot; its text stays in the status line.
                 RestoreControls();
                 if (cancelled) ShowStatus("");
                 return;
             }
+            // The module the set-up went to is the port's module from now on; an address where the
+            // set-up failed is not kept, so later operations on the port do not go there.
+            CUtilitiesETH::StoreModuleAddress(m_strPortNumber, address);
             // Only a set-up the module took makes the dialog end with OK.
             m_bSetupStarted = true;
             RestoreControls();
@@ -364,28 +401,35 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
             break;
         case TIMER_QUERY: {
             const std::string port = m_strPortNumber;
-            auto address = std::make_shared<std::string>();
+            struct Found {
+                std::string address;
+                CSearchXPicos::Answer answer = CSearchXPicos::Answer::NoConnection;
+            };
+            auto found = std::make_shared<Found>();
             StartStep(
                 Step::Query,
-                [port, address](const ModuleJob& job) {
-                    *address = QueryCprManager(job, port, false);
+                [port, found](const ModuleJob& job) {
+                    found->address = QueryCprManager(job, port, false);
                     // The known address counts when a module answers there; one that has moved
                     // (a default set-up leaves its address to DHCP) is looked for on the network.
-                    if (!address->empty() && !IsModuleAt(job, *address)) address->clear();
+                    if (!found->address.empty()) found->answer = ProbeModule(job, found->address);
                     return 0;
                 },
-                [this, address](int, bool cancelled) {
+                [this, found](int, bool cancelled) {
                     if (cancelled) {
                         EndOfSearch();
                         return;
                     }
-                    SetDlgItemText(IDC_IP_ADDRESS, *address);
-                    // Without an address that answers the local network is searched for modules.
-                    if (address->empty()) {
-                        RunScanChunk();
+                    if (found->answer == CSearchXPicos::Answer::Module) {
+                        SetDlgItemText(IDC_IP_ADDRESS, found->address);
+                        EndOfSearch();
                         return;
                     }
-                    EndOfSearch();
+                    // Without an address that answers the local network is searched for modules;
+                    // should it find none, the known address and what answered there are shown.
+                    m_strKnownAddress = found->address;
+                    m_knownAnswer = found->answer;
+                    RunScanChunk();
                 });
             break;
         }
@@ -399,8 +443,11 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                     m_setup.SetProgress(false, 0, -1);
                     return m_setup.CheckForReboot(address);
                 },
-                [this](int, bool) {
+                [this](int result, bool cancelled) {
                     EndOfSearch();
+                    // The module is back with its default set-up: the status line says so until
+                    // the next step.
+                    if (result == 1 && !cancelled) ShowStatus(Text(kTextSetDefaultsDone));
                     FocusDlgItem(IDC_SEARCH);
                     SetTimer(TIMER_END_WAIT, kEndWaitMs);
                 });
@@ -442,8 +489,15 @@ void CConfigEthernetInterfaceDlg::OnExit() {
 }
 
 void CConfigEthernetInterfaceDlg::OnCancel() {
-    // The close box (and Escape) wait while a step runs.
-    if (IsDlgItemVisible(IDC_ABORT) || IsBusy()) return;
+    // The close box (and Escape) end a running step, without asking, and close the dialog once it
+    // has ended; nothing further starts meanwhile.
+    for (UINT_PTR timer : {TIMER_SCAN, TIMER_QUERY, TIMER_REBOOT}) KillTimer(timer);
+    m_bScanAborted = true;
+    if (IsBusy()) {
+        m_bCloseWhenEnded = true;
+        m_worker.Cancel(m_nJob);
+        return;
+    }
     Close(m_bSetupStarted ? IDOK : IDCANCEL);
 }
 
@@ -488,20 +542,21 @@ std::string CConfigEthernetInterfaceDlg::QueryCprManager(const ModuleJob& job, c
     return address;
 }
 
-bool CConfigEthernetInterfaceDlg::IsModuleAt(const ModuleJob& job, const std::string& address) {
+CSearchXPicos::Answer CConfigEthernetInterfaceDlg::ProbeModule(const ModuleJob& job,
+                                                               const std::string& address) {
     const auto parsed = plat::ParseIpv4(address);
-    if (!parsed) return false;
+    if (!parsed) return CSearchXPicos::Answer::NoConnection;
     CSearchXPicos probe;
     probe.Attach(job);
-    std::string dotted;
-    const bool found = probe.ConnectWithTimeout(*parsed, dotted, true) && probe.CheckXPicoFirmware();
-    probe.CloseSocket();
-    if (!found) job.ui.Diagnostic("no module answers at " + address + ": the network is searched");
-    return found;
+    const CSearchXPicos::Answer answer = probe.Probe(*parsed);
+    if (answer != CSearchXPicos::Answer::Module)
+        job.ui.Diagnostic("no module answers at " + address + ": the network is searched");
+    return answer;
 }
 
 bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber,
-                                                    int row, bool withList, int baud, bool waitForReboot) {
+                                                    int row, bool withList, int baud, bool waitForReboot,
+                                                    int languageOffset) {
     const std::string digits = std::to_string(baud);
     if (digits.size() > kBaudDigits) {
         job.ui.MessageBox("Error Nr. " + std::to_string(kConversionError), MB_OK);
@@ -511,6 +566,7 @@ bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const 
     if (address.empty()) return false;
     CSetDefaults setup;
     setup.Attach(job);
+    setup.SetLanguageOffset(languageOffset);
     setup.SetProgress(withList, row, 0);
     return setup.SetXPicoBaudrate(address, digits, portNumber, waitForReboot) == 1;
 }

@@ -10,7 +10,7 @@
 //
 // The long steps (the address query, every search chunk, the set-up and the reboot wait) run on the
 // module worker's thread: the window stays responsive, the abort button ends the step, and the close
-// box and the Close button wait until it has ended.
+// box ends it and closes the dialog once it has ended.
 
 #include <memory>
 #include <optional>
@@ -55,10 +55,10 @@ public:
     // The module's address for the port ("" after a reported failure; with reportEmpty an empty
     // answer is reported too).
     static std::string QueryCprManager(const ModuleJob& job, const std::string& portNumber, bool reportEmpty);
-    // A module answers on its set-up port at address with a banner it accepts.
-    static bool IsModuleAt(const ModuleJob& job, const std::string& address);
+    // What answers on the set-up port at address.
+    static CSearchXPicos::Answer ProbeModule(const ModuleJob& job, const std::string& address);
     static bool SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber, int row, bool withList,
-                                  int baud, bool waitForReboot);
+                                  int baud, bool waitForReboot, int languageOffset = 1000);
     static bool TestModuleConnection(const ModuleJob& job, const std::string& portNumber, int row,
                                      bool withList);
     static bool EchoModule(const ModuleJob& job, const std::string& portNumber, int attempt);
@@ -109,6 +109,10 @@ private:
     void RestoreControls();
     void EndOfSearch();
     void ShowTargets(bool show);
+    // After a search that found nothing: the address known for the port goes back into the field,
+    // and the status line says why no module answered there.
+    void ShowKnownAddressAnswer();
+    std::string AnswerText(CSearchXPicos::Answer answer, const std::string& address) const;
     void BeginWait();
     void EndWait();
     std::string Text(int germanId) const;
@@ -132,7 +136,12 @@ private:
     std::optional<int> m_pendingScanResult;
     bool m_bScanAborted = false;
     bool m_bWaitCursor = false;
-    bool m_bTargetsShown = true;  // as in the layout, until the dialog starts
+    // The layout is the dialog without its target list; ShowTargets makes room for it.
+    bool m_bTargetsShown = false;
+    bool m_bCloseWhenEnded = false;
+    // The address the search's query found, and what answered there.
+    std::string m_strKnownAddress;
+    CSearchXPicos::Answer m_knownAnswer = CSearchXPicos::Answer::Module;
     std::string m_strStatus;
     int m_nResult = 0;
 };

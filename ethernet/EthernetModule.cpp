@@ -1,5 +1,6 @@
 #include "ethernet/EthernetModule.h"
 
+#include "app/Helpers.h"
 #include "controls/list/EditListCtrl.h"
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 
@@ -25,11 +26,12 @@ void CEthernetModule::Run(CEditListCtrl* list, CModuleWorker::Work work, Done do
 void CEthernetModule::SetModuleBaudrate(const std::string& portNumber, int row, CEditListCtrl* progressList,
                                         int baud, bool waitForReboot, Done done) {
     const bool withList = progressList != nullptr;
+    const int languageOffset = GetGlobalLanguageOffset();
     Run(
         progressList,
         [=](const ModuleJob& job) {
             return CConfigEthernetInterfaceDlg::SetModuleBaudrate(job, portNumber, row, withList, baud,
-                                                                  waitForReboot)
+                                                                  waitForReboot, languageOffset)
                        ? 1
                        : 0;
         },

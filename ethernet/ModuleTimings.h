@@ -12,6 +12,12 @@ struct ModuleTimings {
     int connectMs = 3000;
     // One receive of the set-up dialogue; a module silent for this long has failed.
     int receiveMs = 5000;
+    // Overall limits, however the peer paces its bytes: the banner check of one connection, one
+    // operation of the set-up dialogue (the time the user takes to answer a question not counted),
+    // and the wait for a module's reboot.
+    int bannerMs = 10000;
+    int operationMs = 60000;
+    int rebootWaitMs = 40000;
     int echoMs = 50;               // one echo request
     int echoGapMs = 777;           // between the echoes of an echo test
     int failedConnectMs = 978;     // after a failed connect of a set-up operation

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "ethernet/BannerCheck.h"
 #include "ethernet/ModuleTimings.h"
 #include "ethernet/ModuleUi.h"
 #include "platform/CancelEvent.h"
@@ -14,13 +15,7 @@ namespace {
 
 constexpr int kTextSearchProgress = 5805;
 constexpr int kTextNoHits = 5811;
-constexpr const char* kApplicationVersion = "1.01";
-constexpr std::size_t kBlockSize = 1023;
-constexpr std::size_t kFirstBlockMinimum = 100;
 constexpr int kBannerBlocks = 10;
-constexpr std::array<std::string_view, 3> kAcceptedVersions{"V6.10.0.0 (140522)", "V6.10.0.1 (141023)",
-                                                            "XXXXXXXXXXXXXXXXXX"};
-constexpr std::string_view kLibraryVersion = "1.8.2.1";
 // The data of an echo request: "Data Buffer" and its terminating zero.
 constexpr std::array<std::uint8_t, 12> kEchoData{'D', 'a', 't', 'a', ' ', 'B', 'u', 'f', 'f', 'e', 'r', 0};
 // Networks searched: from /16 to /30; of one larger than /24 the /24 around the computer's address.
@@ -51,64 +46,52 @@ void CSearchXPicos::Diagnostic(const std::string& line) {
 bool CSearchXPicos::ConnectWithTimeout(std::uint32_t address, std::string& addressText, bool nonBlocking) {
     addressText = plat::FormatIpv4(address);
     const ModuleTimings& t = EthernetModuleTimings();
-    const plat::NetResult result = m_socket.Connect(
-        address, t.setupPort, nonBlocking ? t.scanConnectMs : t.connectMs, m_job ? &m_job->cancel : nullptr);
+    const plat::NetResult result =
+        m_socket.Connect(address, t.setupPort, Budget(nonBlocking ? t.scanConnectMs : t.connectMs),
+                         m_job ? &m_job->cancel : nullptr);
     if (result == plat::NetResult::Ok) return true;
     Diagnostic("Can't connect to " + addressText + ":" + std::to_string(t.setupPort) + ", " +
                plat::NetResultName(result));
     return false;
 }
 
+void CSearchXPicos::Box(const std::string& text) {
+    if (!m_job || Cancelled()) return;
+    const long long shown = plat::MonotonicMs();
+    m_job->ui.MessageBox(text, MB_OK);
+    if (m_deadline) m_deadline->Extend(plat::MonotonicMs() - shown);
+}
+
 bool CSearchXPicos::CheckXPicoFirmware(plat::CTcpSocket& socket) {
-    bool found = false;
-    bool versionAccepted = false;
-    bool libraryAccepted = false;
-    bool modeSeen = false;
-    bool end = false;
-    for (int block = 1; block <= kBannerBlocks && !end; ++block) {
+    CBannerCheck check;
+    CModuleDeadline banner;
+    banner.Start(Budget(EthernetModuleTimings().bannerMs));
+    m_bannerSilent = true;
+    for (int block = 1; block <= kBannerBlocks && !banner.Expired(); ++block) {
         std::array<char, kBlockSize> buffer{};
         std::size_t got = 0;
-        const plat::NetResult result =
-            socket.Receive(buffer, &got, EthernetModuleTimings().receiveMs, m_job ? &m_job->cancel : nullptr);
+        const plat::NetResult result = socket.Receive(
+            buffer, &got, banner.Budget(EthernetModuleTimings().receiveMs), m_job ? &m_job->cancel : nullptr);
         // A module that stops sending, or ends the connection, ends the reading.
         if (result != plat::NetResult::Ok) break;
-        if (block == 1 && got < kFirstBlockMinimum) return false;
-        const std::string_view text(buffer.data(), got);
-        for (std::size_t pos = 0; pos < text.size(); ++pos) {
-            const unsigned char c = static_cast<unsigned char>(text[pos]);
-            if (c < 32 || c > 127) continue;
-            const std::string_view rest = text.substr(pos);
-            if (rest.starts_with("Software version")) {
-                bool accepted = false;
-                for (std::string_view v : kAcceptedVersions) accepted = accepted || rest.find(v) != rest.npos;
-                if (accepted) {
-                    versionAccepted = true;
-                } else if (m_job) {
-                    m_job->ui.MessageBox(std::string("The application version ") + kApplicationVersion +
-                                             "\ndoes not match the detected firmware version\n" +
-                                             std::string(rest.substr(std::min<std::size_t>(17, rest.size()))),
-                                         MB_OK);
-                }
-            } else if (rest.starts_with("AES library version")) {
-                if (rest.find(kLibraryVersion) != rest.npos) {
-                    libraryAccepted = true;
-                } else if (m_job) {
-                    m_job->ui.MessageBox(
-                        std::string("The application version ( ") + kApplicationVersion +
-                            " )\ndoes not match the version ( " +
-                            std::string(rest.substr(std::min<std::size_t>(20, rest.size()))) +
-                            " )\nof the library AES of the\nconnected XPico.",
-                        MB_OK);
-                }
-            } else if (rest.starts_with("XPICO")) {
-                found = true;
-            } else if (found && rest.starts_with("Mode")) {
-                modeSeen = true;
-            }
-            if (modeSeen && c == 'e') end = true;
-        }
+        m_bannerSilent = false;
+        if (!check.Feed(std::string_view(buffer.data(), got))) break;
     }
-    return found && versionAccepted && libraryAccepted;
+    if (banner.Expired()) Diagnostic("the banner was not complete within its time");
+    // One message for the connection, whatever the peer repeated.
+    if (!check.Message().empty()) Box(check.Message());
+    return check.Accepted();
+}
+
+CSearchXPicos::Answer CSearchXPicos::Probe(std::uint32_t address) {
+    std::string dotted;
+    Answer answer = Answer::NoConnection;
+    if (ConnectWithTimeout(address, dotted, true))
+        answer = CheckXPicoFirmware() ? Answer::Module
+                 : LastBannerSilent() ? Answer::Silent
+                                      : Answer::NotModule;
+    CloseSocket();
+    return answer;
 }
 
 // --- the search ---------------------------------------------------------------------------------
@@ -240,8 +223,6 @@ int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     if (m_nextHost <= m_hostLimit) return ScanContinue;
     Ping(0, true);
     CloseSocket();
-    if (m_hits == 0 && m_job)
-        m_job->ui.MessageBox(plat::LoadStringOrEmpty(static_cast<UINT>(kTextNoHits + m_languageOffset)),
-                             MB_OK);
+    if (m_hits == 0) Box(plat::LoadStringOrEmpty(static_cast<UINT>(kTextNoHits + m_languageOffset)));
     return 0;
 }

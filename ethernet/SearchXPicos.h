@@ -15,11 +15,13 @@
 // Operations run on the module worker's thread; each blocking step has its time-out and ends when
 // the job is cancelled.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ethernet/ModuleDeadline.h"
 #include "ethernet/ModuleJob.h"
 #include "platform/net/IcmpEcho.h"
 #include "platform/net/Interfaces.h"
@@ -27,6 +29,8 @@
 
 class CSearchXPicos {
 public:
+    // One receive from a module's set-up port takes at most this many bytes.
+    static constexpr std::size_t kBlockSize = 1023;
     static constexpr int ScanContinue = 12344321;
     // Results of a scan chunk besides ScanContinue and 0 (finished).
     static constexpr int ScanNoTable = 6;
@@ -36,8 +40,19 @@ public:
 
     CSearchXPicos();
 
+    // What answers at an address on the set-up port.
+    enum class Answer {
+        Module,        // a module with a banner the check accepts
+        NoConnection,  // nothing takes the connection (refused, unreachable, no answer in time)
+        Silent,        // the connection is taken, but nothing is sent
+        NotModule,     // something sends, but no banner the check accepts
+    };
+
     // The job the following operations report to and are cancelled by.
     void Attach(const ModuleJob& job) { m_job = &job; }
+    // The limit of the operation the connects and receives belong to (none: each has only its own
+    // time-out). The deadline outlives its use here.
+    void SetDeadline(CModuleDeadline* deadline) { m_deadline = deadline; }
 
     // --- the connection to a module's set-up port
     // Connects the socket to the module's set-up port, the dotted address into addressText. The
@@ -45,9 +60,14 @@ public:
     // longer connect time-out.
     bool ConnectWithTimeout(std::uint32_t address, std::string& addressText, bool nonBlocking);
     void CloseSocket() { m_socket.Close(); }
-    // Reads the banner of the connected module and checks it.
+    // Reads the banner of the connected module and checks it: at most the banner time in all, and
+    // at most one message about a version for the connection. LastBannerSilent tells whether the
+    // peer sent nothing at all.
     bool CheckXPicoFirmware() { return CheckXPicoFirmware(m_socket); }
     bool CheckXPicoFirmware(plat::CTcpSocket& socket);
+    bool LastBannerSilent() const { return m_bannerSilent; }
+    // Connects to the address's set-up port (the search's short connect time) and reads its banner.
+    Answer Probe(std::uint32_t address);
     plat::CTcpSocket& Socket() { return m_socket; }
 
     // --- the search
@@ -84,8 +104,14 @@ private:
     // Said once: without echoes the connect alone tells whether a host is there.
     void NoteEchoForbidden();
     bool Cancelled() const;
+    // A wait of ms, within the operation's limit.
+    int Budget(int ms) const { return m_deadline ? m_deadline->Budget(ms) : ms; }
+    // Shows a message box; the user's time does not count against the operation's limit.
+    void Box(const std::string& text);
 
     const ModuleJob* m_job = nullptr;
+    CModuleDeadline* m_deadline = nullptr;
+    bool m_bannerSilent = false;
     plat::CTcpSocket m_socket;
     plat::CIcmpEcho m_echo;
     InterfaceSource m_interfaces;

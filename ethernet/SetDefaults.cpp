@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "ethernet/MenuSection.h"
 #include "ethernet/ModuleTimings.h"
 #include "ethernet/ModuleUi.h"
 #include "ethernet/UtilitiesETH.h"
@@ -13,13 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1023;
 constexpr int kMaxBlocks = 99;
 // Up to this many blocks a failed reading counts as a failed receive (-1), above it as 99.
 constexpr int kShortReading = 22;
-constexpr int kRepeats = 4;
-constexpr std::string_view kStored = "Parameters stored";
-constexpr std::string_view kExited = "exiting without save !";
 
 // The answers of the module's sections: entry k answers the section's k-th prompt. "N" and "Y" go
 // without a carriage return.
@@ -42,17 +39,11 @@ std::vector<std::string> Entries(const std::array<std::string_view, N>& list) {
     return std::vector<std::string>(list.begin(), list.end());
 }
 
-// The character a prompt of a list ends at besides "?", or 0.
-char PromptEnd(int list, int prompt) {
-    if (CSetDefaults::IsRepeatPrompt(list, prompt) || CSetDefaults::IsBracketPrompt(list, prompt)) return ')';
-    if (CSetDefaults::IsColonPrompt(list, prompt)) return ':';
-    return 0;
-}
-
 }  // namespace
 
 CSetDefaults::CSetDefaults() {
     FillAnswers();
+    m_transport.SetDeadline(&m_deadline);
 }
 
 void CSetDefaults::FillAnswers() {
@@ -91,17 +82,25 @@ bool CSetDefaults::Cancelled() const {
 }
 
 void CSetDefaults::Wait(int ms) {
-    if (m_job) m_job->cancel.Sleep(ms);
+    if (m_job) m_job->cancel.Sleep(m_deadline.Budget(ms));
 }
 
 int CSetDefaults::Box(const std::string& text, UINT type) {
     if (!m_job || Cancelled()) return IDCANCEL;
-    return m_job->ui.MessageBox(text, type);
+    const long long shown = plat::MonotonicMs();
+    const int answer = m_job->ui.MessageBox(text, type);
+    m_deadline.Extend(plat::MonotonicMs() - shown);
+    return answer;
 }
 
 bool CSetDefaults::Send(const std::string& bytes) {
-    return m_transport.Socket().Send(bytes, EthernetModuleTimings().receiveMs,
+    return m_transport.Socket().Send(bytes, m_deadline.Budget(EthernetModuleTimings().receiveMs),
                                      m_job ? &m_job->cancel : nullptr) == plat::NetResult::Ok;
+}
+
+std::string CSetDefaults::ConnectFailureText(int result, const std::string& address, int languageOffset) {
+    if (result != Silent) return CUtilitiesETH::ReconnectErrorText(result, address);
+    return CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextSilent, languageOffset, address);
 }
 
 void CSetDefaults::CloseConnection() {
@@ -150,76 +149,44 @@ int CSetDefaults::Connect(bool report) {
     } else {
         Step();
         if (!m_transport.CheckXPicoFirmware()) {
-            result = BannerRefused;
+            result = m_transport.LastBannerSilent() ? Silent : BannerRefused;
         } else {
             Step();
         }
     }
     if (report && result != Connected && !Cancelled())
-        Box(CUtilitiesETH::ReconnectErrorText(result, m_strAddress), MB_OK);
-    if (result == NoConnection || result == BannerRefused) CloseConnection();
+        Box(ConnectFailureText(result, m_strAddress, m_nLanguageOffset), MB_OK);
+    if (result != Connected) CloseConnection();
     Step();
     return result;
 }
 
 int CSetDefaults::ReadAnswers(int list) {
-    const int count = AnswerCount(list);
-    int prompt = 0;
-    int repeats = 0;
-    bool newPrompt = true;
-    int blocks = 0;
+    CMenuSection section(list, m_aAnswers[static_cast<std::size_t>(list)], m_bExitWithoutSave);
     const ModuleTimings& t = EthernetModuleTimings();
-    for (;;) {
-        std::array<char, kBlockSize> buffer{};
+    for (int blocks = 0;; ++blocks) {
+        std::array<char, CSearchXPicos::kBlockSize> buffer{};
         std::size_t got = 0;
+        // The operation's limit ends a reading that a peer keeps alive with a byte now and then.
         const bool received =
-            blocks < kMaxBlocks &&
-            m_transport.Socket().Receive(buffer, &got, t.receiveMs, m_job ? &m_job->cancel : nullptr) ==
-                plat::NetResult::Ok;
+            blocks < kMaxBlocks && !m_deadline.Expired() &&
+            m_transport.Socket().Receive(buffer, &got, m_deadline.Budget(t.receiveMs),
+                                         m_job ? &m_job->cancel : nullptr) == plat::NetResult::Ok;
         if (!received) {
             m_nLastResult = blocks > kShortReading ? 99 : -1;
             return m_nLastResult;
         }
-        ++blocks;
-        if (newPrompt) {
-            ++prompt;
-            newPrompt = false;
+        const CMenuSection::Reply reply = section.Feed(std::string_view(buffer.data(), got));
+        if (reply.baudrateMissing) Box("can't find current Baudrate", MB_OK);
+        if (reply.answer) {
+            if (reply.paced) Wait(t.bracketPromptMs);
+            Send(*reply.answer);
+            Wait(t.answerMs);
         }
-        const std::string_view block(buffer.data(), got);
-        for (std::size_t pos = 0; pos < block.size(); ++pos) {
-            const char c = block[pos];
-            if (list == 5 && block.substr(pos).starts_with(m_bExitWithoutSave ? kExited : kStored)) {
-                m_nLastResult = 0;
-                return m_nLastResult;
-            }
-            if (list == 6 && m_bExitWithoutSave && c == '?' && prompt == 1) {
-                const auto mark = block.find_first_of("(?");
-                if (block[mark] == '(') {
-                    const std::string_view after = block.substr(mark + 1);
-                    m_strCurrentBaudrate =
-                        std::string(after.substr(0, after.find_first_not_of("1234567890")));
-                } else {
-                    Box("can't find current Baudrate", MB_OK);
-                    m_strCurrentBaudrate = "0";
-                }
-            }
-            const char end = PromptEnd(list, prompt);
-            if (c != '?' && (end == 0 || c != end)) continue;
-            if (list == 3) Wait(t.bracketPromptMs);
-            if (prompt <= count && prompt >= 1) {
-                const std::string& entry =
-                    m_aAnswers[static_cast<std::size_t>(list)][static_cast<std::size_t>(prompt - 1)];
-                if (IsRepeatPrompt(list, prompt) && ++repeats < kRepeats) --prompt;
-                if (!newPrompt) {
-                    Send(entry);
-                    Wait(t.answerMs);
-                }
-            }
-            newPrompt = true;
-            if (count == 0 || prompt == count) {
-                m_nLastResult = 0;
-                return m_nLastResult;
-            }
+        if (reply.done) {
+            if (section.CurrentBaudrate().size()) m_strCurrentBaudrate = section.CurrentBaudrate();
+            m_nLastResult = 0;
+            return m_nLastResult;
         }
     }
 }
@@ -242,6 +209,7 @@ int CSetDefaults::Execute(const std::string& address, const std::string& portTex
     static const std::string kName = "CSetDefaults::Execute";
     m_nLastResult = -1;
     m_strAddress = address;
+    m_deadline.Start(EthernetModuleTimings().operationMs);
     if (Connect(true) != Connected) return 0;
     Send("\r");
     ReadMainMenu();
@@ -269,8 +237,11 @@ int CSetDefaults::CheckForReboot(const std::string& address) {
         return 0;
     }
     const ModuleTimings& t = EthernetModuleTimings();
+    // A module that does not come back ends the wait after its attempts or its time, whichever
+    // comes first.
+    m_deadline.Start(t.rebootWaitMs);
     int result = NoConnection;
-    for (int attempt = 0; attempt < t.rebootAttempts && !Cancelled(); ++attempt) {
+    for (int attempt = 0; attempt < t.rebootAttempts && !Cancelled() && !m_deadline.Expired(); ++attempt) {
         Step();
         result = Connect(false);
         if (result == Connected) {
@@ -281,12 +252,16 @@ int CSetDefaults::CheckForReboot(const std::string& address) {
         }
         Wait(t.rebootRetryMs);
     }
-    if (!Cancelled()) Box(CUtilitiesETH::ReconnectErrorText(result, ""), MB_OK);
+    if (!Cancelled())
+        Box(result == Silent ? ConnectFailureText(result, m_strAddress, m_nLanguageOffset)
+                             : CUtilitiesETH::ReconnectErrorText(result, ""),
+            MB_OK);
     return 0;
 }
 
 bool CSetDefaults::ConnectionIsOK(const std::string& address, const std::string& portText) {
     m_strAddress = address;
+    m_deadline.Start(EthernetModuleTimings().operationMs);
     for (;;) {
         const int result = Connect(false);
         if (result == Connected) {
@@ -294,7 +269,7 @@ bool CSetDefaults::ConnectionIsOK(const std::string& address, const std::string&
             return true;
         }
         if (Cancelled()) return false;
-        if (result != NoConnection) {
+        if (!Unreached(result)) {
             m_nLastResult = result;
             Fail(portText, "CSetDefaults::ConnectionIsOK");
             return false;
@@ -308,6 +283,7 @@ int CSetDefaults::GetCurBaudrate(const std::string& address, const std::string& 
     static const std::string kName = "CSetDefaults::GetCurBaudrate";
     m_nLastResult = -1;
     m_strAddress = address;
+    m_deadline.Start(EthernetModuleTimings().operationMs);
     m_nProgressStep = 0;
     Step();
     for (;;) {
@@ -315,7 +291,7 @@ int CSetDefaults::GetCurBaudrate(const std::string& address, const std::string& 
         Step();
         if (result == Connected) break;
         if (Cancelled()) return -1;
-        if (result != NoConnection) {
+        if (!Unreached(result)) {
             m_nLastResult = result;
             Fail(portText, kName + "/RCNT");
             return 0;
@@ -350,6 +326,7 @@ int CSetDefaults::SetXPicoBaudrate(const std::string& address, const std::string
     static const std::string kName = "CSetDefaults::SetXPicoBaudrate";
     const ModuleTimings& t = EthernetModuleTimings();
     m_strAddress = address;
+    m_deadline.Start(t.operationMs);
     m_nProgressStep = 0;
     Step();
     for (int attempt = 1;; ++attempt) {

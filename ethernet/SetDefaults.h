@@ -9,8 +9,8 @@
 // (the four parts of an address) takes the same entry four times.
 //
 // Every operation opens its own connection and closes it before it returns. Operations run on the
-// module worker's thread: every connect and receive has its time-out, and a cancelled job ends at
-// the next wait without a message.
+// module worker's thread: every connect and receive has its time-out, each operation an overall
+// limit (the reboot wait its own), and a cancelled job ends at the next wait without a message.
 
 #include <array>
 #include <string>
@@ -27,13 +27,24 @@ public:
         NoWinsock = 1,
         NoSocket = 2,
         NoConnection = 3,
-        BannerRefused = 4
+        BannerRefused = 4,
+        // The connection was taken but nothing came: a module busy with another client, or one that
+        // has not finished starting. Tried again like a connection that is not taken.
+        Silent = 5
     };
     static constexpr int kLists = 7;
 
     CSetDefaults();
+    // The transport holds the address of the operation's deadline.
+    CSetDefaults(const CSetDefaults&) = delete;
+    CSetDefaults& operator=(const CSetDefaults&) = delete;
 
     void Attach(const ModuleJob& job);
+    // The language of the texts this code adds to the module's own messages.
+    void SetLanguageOffset(int offset) { m_nLanguageOffset = offset; }
+    // The text Connect shows for a result with the address (the module's fixed texts, and the
+    // silent module's own).
+    static std::string ConnectFailureText(int result, const std::string& address, int languageOffset);
 
     int Execute(const std::string& address, const std::string& portText);
     bool ConnectionIsOK(const std::string& address, const std::string& portText);
@@ -81,9 +92,13 @@ private:
     int Box(const std::string& text, UINT type);
     void Fail(const std::string& portText, const std::string& operation);
     void CloseConnection();
+    // A connect that did not reach a module that answers: the user may try again.
+    static bool Unreached(int result) { return result == NoConnection || result == Silent; }
 
     const ModuleJob* m_job = nullptr;
+    CModuleDeadline m_deadline;
     CSearchXPicos m_transport;
+    int m_nLanguageOffset = 1000;
     std::string m_strAddress;
     int m_nLastResult = -1;
     bool m_bExitWithoutSave = false;

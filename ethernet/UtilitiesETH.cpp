@@ -10,6 +10,7 @@
 #include "platform/CommandOutput.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/StringTable.h"
 #include "platform/devices/SerialEnumeration.h"
 #include "platform/net/Ipv4.h"
 
@@ -75,6 +76,12 @@ std::string CUtilitiesETH::WarningAboutXpicoConnection(const std::string& portNu
            kRebootText2;
 }
 
+std::string CUtilitiesETH::TextWithAddress(int germanId, int languageOffset, const std::string& address) {
+    std::string text = plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, address);
+    return text;
+}
+
 std::string CUtilitiesETH::OperationFailureText(const std::string& portNumber, int lastResult,
                                                 const std::string& operation) {
     return "Warning.\n\nPort " + portNumber + ": " + kConnectionText + "Error " +
@@ -103,6 +110,15 @@ std::vector<std::string> CUtilitiesETH::AddressCommand(const std::string& config
     while (words >> word) argv.push_back(word);
     if (!argv.empty()) argv.push_back(portNumber);
     return argv;
+}
+
+std::string CUtilitiesETH::KnownModuleAddress(const std::string& portNumber) {
+    const std::string stored = plat::AppProfile().GetString(kSection, PortValueName(portNumber), "");
+    if (plat::ParseIpv4(stored)) return stored;
+    if (!AddressCommand(plat::AppProfile().GetString(kSection, kCommandValue, ""), portNumber).empty())
+        return {};
+    const auto target = plat::EthernetPortTarget(PortValueName(portNumber));
+    return target ? plat::FormatIpv4(target->address) : std::string();
 }
 
 std::string CUtilitiesETH::QueryModuleAddress(const std::string& portNumber, IModuleUi& ui,

@@ -23,6 +23,11 @@ class CUtilitiesETH {
 public:
     static constexpr const char* kSection = "EthernetModules";
     static constexpr const char* kCommandValue = "AddressCommand";
+    // What answers at an address, as the texts (German numbers, "%s" the address) name it: nothing,
+    // a module that takes the connection and sends nothing, something that is no module.
+    static constexpr int kTextNoAnswer = 5813;
+    static constexpr int kTextSilent = 5814;
+    static constexpr int kTextNotModule = 5815;
 
     // The set-up error text of a last-result code.
     static std::string SettingsErrorText(int code);
@@ -30,6 +35,8 @@ public:
     static std::string ReconnectErrorText(int code, const std::string& address);
     // The warning about a module that cannot be reached, for a box with OK and Cancel.
     static std::string WarningAboutXpicoConnection(const std::string& portNumber);
+    // A text of the string table in the language of the offset, its "%s" replaced by the address.
+    static std::string TextWithAddress(int germanId, int languageOffset, const std::string& address);
     // The failure message of a set-up operation: its name and suffix name the step.
     static std::string OperationFailureText(const std::string& portNumber, int lastResult,
                                             const std::string& operation);
@@ -47,6 +54,9 @@ public:
     // gives an empty result without a message.
     static std::string QueryModuleAddress(const std::string& portNumber, IModuleUi& ui,
                                           const plat::CCancelEvent& cancel);
+    // The address known without asking a program: the stored one, else the port's declared one
+    // unless a command is configured (which would answer before it). Empty when none.
+    static std::string KnownModuleAddress(const std::string& portNumber);
     // Stores the address as the port's module address (removed when it is the declared one).
     static void StoreModuleAddress(const std::string& portNumber, const std::string& address);
 };

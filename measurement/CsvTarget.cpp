@@ -12,7 +12,7 @@ std::string Label(int germanId, int languageOffset) {
 }
 }  // namespace
 
-CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folder) {
+CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folder, std::string* reason) {
     std::error_code ec;
     const bool defaultFolder =
         std::filesystem::path(folder).lexically_normal() ==
@@ -21,6 +21,9 @@ CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folde
                       : std::filesystem::create_directory(folder, ec))
         return FolderResult::Created;
     if (!ec && std::filesystem::is_directory(folder, ec)) return FolderResult::AlreadyExists;
+    // A name that exists but is no folder fails without an error code of its own.
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (reason) *reason = ec.message();
     if (ec == std::errc::no_such_file_or_directory) return FolderResult::PathNotFound;
     return FolderResult::OtherError;
 }
@@ -50,6 +53,14 @@ bool CCsvTarget::Open(const std::string& path, bool append, int languageOffset, 
 bool CCsvTarget::Write(std::string_view text, std::string* message) {
     std::string reason;
     if (m_file.Write(text, &reason)) return true;
+    m_file.Abort();
+    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
+    return false;
+}
+
+bool CCsvTarget::WriteApart(std::string& text, std::string* message) {
+    std::string reason;
+    if (m_file.WriteApart(text, &reason)) return true;
     m_file.Abort();
     if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
     return false;

@@ -15,8 +15,9 @@ public:
     enum class FolderResult { Created, AlreadyExists, PathNotFound, OtherError };
     // Creates an output folder before automatic storage writes into it: the one folder, whose parent
     // must exist (a folder on a medium that is not there is reported, not made on another disk);
-    // the program's default folder in the documents folder is made with every level it lacks.
-    static FolderResult CreateTargetFolder(const std::string& folder);
+    // the program's default folder in the documents folder is made with every level it lacks. On
+    // any failure *reason says why, as the system tells it.
+    static FolderResult CreateTargetFolder(const std::string& folder, std::string* reason = nullptr);
 
     // The messages, in the UI language.
     static std::string FileOpenErrorText(int languageOffset, const std::string& path);
@@ -29,6 +30,10 @@ public:
     bool Commit(std::string* message);
     void Abort() { m_file.Abort(); }
     bool IsOpen() const { return m_file.IsOpen(); }
+    // The text goes to the file on a thread of its own (the caller gets an emptied buffer back to
+    // fill again); a failure shows at the next call.
+    bool WriteApart(std::string& text, std::string* message);
+    bool Busy() const { return m_file.Busy(); }
     const std::string& Path() const { return m_path; }
 
     plat::CAtomicFileWriter& File() { return m_file; }

@@ -450,6 +450,9 @@ void CDlgMeasureDiagram::StartMeasurement() {
         m_host.SetTriggerStarted(true);
         SetStatus(kTextTriggerRun);
     } else {
+        // The point limit belongs to an armed trigger; a trigger run that ended without re-arming
+        // (no auto-repeat, no automatic storage to end its cycle) must not cut this run short.
+        m_host.SetPointLimit(false, 0);
         SetStatus(kTextMeasuring);
         recorder.m_bWaitForTriggerStart = false;
         SetRunButtons();

@@ -22,6 +22,22 @@ std::string Trimmed(std::string text) {
     return text.substr(first, last - first + 1);
 }
 
+// A text of several lines as the file writes it: each of its line breaks (CR LF, LF or CR, as the
+// edit field or the stored settings give them) becomes the file's line end.
+std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += lineEnd;
+    }
+    return out;
+}
+
 std::string DateText(int languageOffset, const HeaderSensor::Date& date) {
     return Trimmed(FormatDate(languageOffset, date.day, date.month, date.year));
 }
@@ -63,9 +79,9 @@ std::string CDocumentationTexts::BuildInfoHeader(int which, const HeaderInputs& 
 
     std::string t(55, '-');
     t += le;
-    if (s.bHeadline) t += label(5214) + ":" + le + m_record.m_strHeadline + le + le;
-    if (s.bAddress) t += label(5215) + ":" + le + m_record.m_strAddress + le + le;
-    if (s.bComment) t += label(5216) + ":" + le + m_record.m_strComment + le + le;
+    if (s.bHeadline) t += label(5214) + ":" + le + WithLineEnds(m_record.m_strHeadline, le) + le + le;
+    if (s.bAddress) t += label(5215) + ":" + le + WithLineEnds(m_record.m_strAddress, le) + le + le;
+    if (s.bComment) t += label(5216) + ":" + le + WithLineEnds(m_record.m_strComment, le) + le + le;
     t += label(5250) + ":" + le + le;
 
     t += label(5111) + ":";

@@ -85,7 +85,7 @@ void CMeasuredValuesCsv::AppendRows(std::string& out, std::size_t first, std::si
 
 bool CMeasuredValuesCsv::WriteAll(const std::function<bool(std::string_view)>& sink, int& rowNumber,
                                   const std::function<void(int)>& progress, std::size_t sliceBytes) const {
-    if (m_nPoints == 0) return sink(NO_VALUES);
+    if (m_nPoints == 0) return sink(NoValuesLine());
     const bool showProgress = m_nPoints > 5000 && progress;
     const std::size_t step =
         showProgress ? static_cast<std::size_t>(std::lround(m_nPoints / 100.0)) : m_nPoints;

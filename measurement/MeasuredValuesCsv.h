@@ -34,12 +34,14 @@ struct CsvRunInputs {
 
 class CMeasuredValuesCsv {
 public:
-    static constexpr const char* NO_VALUES = "No values registered, sorry!\n";
+    static constexpr const char* NO_VALUES = "No values registered, sorry!";
 
     CMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
 
     // Rows to write; 0 writes NO_VALUES instead.
     std::size_t PointCount() const { return m_nPoints; }
+    // NO_VALUES as a line of the file, with its line end.
+    std::string NoValuesLine() const { return NO_VALUES + m_snapshot.lineEnd; }
     // Appends rows first..last-1 to `out`; `rowNumber` is the running number of the first of them
     // and goes on counting.
     void AppendRows(std::string& out, std::size_t first, std::size_t last, int& rowNumber) const;

@@ -1,10 +1,17 @@
 #include "measurement/RunOutputs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
+
+namespace {
+// The rows of one slice are formatted for this long at most (their write comes on top).
+constexpr auto kSliceTime = std::chrono::milliseconds(6);
+constexpr std::size_t kRowsPerClockLook = 256;
+}  // namespace
 
 CRunOutputs::CRunOutputs(const CDocumentationRecord& record, CDocumentationTexts& texts,
                          CAutoFileNames& names, IRunOutputsHost& host)
@@ -24,17 +31,20 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     if (m_bManualExport || IsWriting()) return false;
     m_nRowNumber = 0;
     m_bOutputsClosed = false;
-    m_names.MakeAutoSaveFileNames(0, m_record, m_host.Now());
-    const HeaderInputs header = m_host.CurrentHeaderInputs();
+    const std::int64_t start = m_host.Now();
+    m_names.MakeAutoSaveFileNames(0, m_record, start);
+    // Both headers with the run's one start time, built before a message about a target can hold the
+    // start up, and whether their targets open or not: a run that cannot go to its target is saved
+    // by hand with the header of its start.
+    const HeaderInputs inputs = m_host.CurrentHeaderInputs();
+    const std::string valuesHeader = m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, inputs, start);
+    const std::string ioNioHeader = m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, inputs, start);
     const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
     const int ioNioMode = m_record.m_s.sAutoStorageIONIO.iSelected;
     std::string valuesName;
     if (valuesMode == 1 || valuesMode == 2) {
         valuesName = m_names.ValuesName(valuesMode) + ".csv";
-        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, CDocumentationTexts::VALUES,
-                       valuesMode == 1);
-    } else {
-        m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, header, m_host.Now());
+        OpenAutoTarget(m_values, valuesName, m_record.m_strMWTargetDirectory, valuesHeader, valuesMode == 1);
     }
     if (ioNioMode == 1 || ioNioMode == 2) {
         const std::string name = m_names.IoNioName(ioNioMode) + ".csv";
@@ -42,21 +52,19 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
         if (!valuesName.empty() && name == valuesName)
             m_host.ShowMessage(CCsvTarget::FileOpenErrorText(m_host.LanguageOffset(), name));
         else
-            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, CDocumentationTexts::IONIO,
-                           ioNioMode == 1);
-    } else {
-        m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, header, m_host.Now());
+            OpenAutoTarget(m_ioNio, name, m_record.m_strIONIOTargetDirectory, ioNioHeader, ioNioMode == 1);
     }
     return true;
 }
 
 bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
-                                 int which, bool allRunsInOneFile) {
+                                 const std::string& header, bool allRunsInOneFile) {
     if (name == ".csv") {  // no usable folder or prefix: no name
         m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
         return false;
     }
-    switch (CCsvTarget::CreateTargetFolder(folder)) {
+    std::string reason;
+    switch (CCsvTarget::CreateTargetFolder(folder, &reason)) {
         case CCsvTarget::FolderResult::Created:
         case CCsvTarget::FolderResult::AlreadyExists:
             break;
@@ -64,6 +72,10 @@ bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, co
             m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder));
             return false;
         case CCsvTarget::FolderResult::OtherError:
+            // A read-only medium, a name taken by a file, no right to write there: the run goes on
+            // without this target, and the user knows to save it by hand.
+            m_host.ShowMessage(CCsvTarget::FolderErrorText(m_host.LanguageOffset(), folder) + " (" + reason +
+                               ")");
             return false;
     }
     std::string message;
@@ -71,7 +83,7 @@ bool CRunOutputs::OpenAutoTarget(CCsvTarget& target, const std::string& name, co
         m_host.ShowMessage(message);
         return false;
     }
-    return Write(target, m_texts.BuildInfoHeader(which, m_host.CurrentHeaderInputs(), m_host.Now()));
+    return Write(target, header);
 }
 
 bool CRunOutputs::Write(CCsvTarget& target, std::string_view text) {
@@ -83,10 +95,8 @@ bool CRunOutputs::Write(CCsvTarget& target, std::string_view text) {
 
 void CRunOutputs::Failed(CCsvTarget& target, const std::string& message) {
     target.Abort();
-    if (&target == m_pWriteTarget) {
-        m_pCsv.reset();
-        m_pWriteTarget = nullptr;
-    }
+    // No more rows go to it; the write ends with the next call.
+    if (&target == m_pWriteTarget) m_pWriteTarget = nullptr;
     if (&target == &m_manual && m_bManualExport) {
         m_bManualExport = false;
         m_host.AbortTicker();
@@ -103,6 +113,9 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
     m_pWriteTarget = m_bManualExport ? &m_manual : (m_values.IsOpen() ? &m_values : nullptr);
     m_pCsv = std::make_unique<CMeasuredValuesCsv>(m_snapshot, m_run);
     m_nNextRow = 0;
+    m_bRowsHandedOver = false;
+    m_bFirstSliceWritten = false;
+    m_bApart = false;
     m_nProgressDone = 0;
     const std::size_t points = m_pCsv->PointCount();
     m_nProgressStep =
@@ -112,87 +125,143 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
 
 bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
     if (!m_pCsv) return true;
-    if (m_pWriteTarget) {
-        const std::size_t points = m_pCsv->PointCount();
-        std::string text;
-        if (points == 0) {
-            text = CMeasuredValuesCsv::NO_VALUES;
-        } else {
-            const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
-            m_pCsv->AppendRows(text, m_nNextRow, last, m_nRowNumber);
-            m_nNextRow = last;
-        }
-        if (!Write(*m_pWriteTarget, text)) {
-            FinishWrite();
+    if (!m_bClosing) {
+        if (m_pWriteTarget && WriteSlice(maxRows)) return false;
+        // A save command's write closes its own file only; a failed one has been closed already.
+        const bool close = m_bManualWrite ? m_bManualExport : (m_values.IsOpen() || m_ioNio.IsOpen());
+        if (!close) {
+            EndWrite();
             return true;
         }
-        m_host.OnSliceWritten(text.size());
-        while (m_nProgressStep &&
-               m_nNextRow >= (static_cast<std::size_t>(m_nProgressDone) + 1) * m_nProgressStep)
-            m_host.ShowStorageProgress(++m_nProgressDone);
-        if (points > 0 && m_nNextRow < points) return false;
+        WriteEndTexts();
+        m_bClosing = true;
     }
-    FinishWrite();
+    // The device takes the files' last bytes on threads of their own; the window goes on meanwhile.
+    if (!FilesDone()) return false;
+    CloseOutputs();
+    m_host.ShowIdleStatus();
+    EndWrite();
     return true;
 }
 
-void CRunOutputs::FinishWrite() {
+// One slice of rows; true while rows are left or the last ones are still being written apart.
+bool CRunOutputs::WriteSlice(std::size_t maxRows) {
+    if (m_pWriteTarget->Busy()) return true;
+    const std::size_t points = m_pCsv->PointCount();
+    if (m_bRowsHandedOver) return false;
+    // One buffer, filled anew each slice and swapped with the file's: no slice allocates.
+    std::string& text = m_sliceText;
+    text.clear();
+    if (points == 0) {
+        text = m_pCsv->NoValuesLine();
+    } else {
+        const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
+        // A slice ends when its time is up, so that it holds the window for a part of a frame only,
+        // on a slow or busy machine too; the file takes its bytes on a thread of its own.
+        const auto deadline = std::chrono::steady_clock::now() + kSliceTime;
+        while (m_nNextRow < last) {
+            const std::size_t end = std::min(last, m_nNextRow + kRowsPerClockLook);
+            m_pCsv->AppendRows(text, m_nNextRow, end, m_nRowNumber);
+            m_nNextRow = end;
+            if (maxRows == 0 && std::chrono::steady_clock::now() >= deadline) break;
+        }
+    }
+    m_bRowsHandedOver = points == 0 || m_nNextRow >= points;
+    const std::size_t bytes = text.size();
+    // The first slice is written at once: a run that it holds whole is in its file as the run
+    // ends. The slices of a longer run go to the file apart.
+    const bool apart = m_bFirstSliceWritten;
+    m_bFirstSliceWritten = true;
+    m_bApart = m_bApart || apart;
+    std::string message;
+    if (!(apart ? m_pWriteTarget->WriteApart(text, &message) : m_pWriteTarget->Write(text, &message))) {
+        Failed(*m_pWriteTarget, message);
+        return false;
+    }
+    m_host.OnSliceWritten(bytes);
+    while (m_nProgressStep && m_nNextRow >= (static_cast<std::size_t>(m_nProgressDone) + 1) * m_nProgressStep)
+        m_host.ShowStorageProgress(++m_nProgressDone);
+    return !m_bRowsHandedOver || m_pWriteTarget->Busy();
+}
+
+void CRunOutputs::EndWrite() {
+    m_bClosing = false;
     m_pCsv.reset();
     m_pWriteTarget = nullptr;
-    // A save command's write closes its own file only; a failed one has been closed already.
-    const bool close = m_bManualWrite ? m_bManualExport : (m_values.IsOpen() || m_ioNio.IsOpen());
-    if (close) {
-        CloseOutputs();
-        m_host.ShowIdleStatus();
-    }
 }
 
 void CRunOutputs::WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run) {
     BeginMeasuredValuesWrite(snapshot, run);
-    while (!ContinueMeasuredValuesWrite()) {
-    }
+    while (!ContinueMeasuredValuesWrite()) WaitForFiles();
 }
 
+void CRunOutputs::WaitForFiles() {
+    for (CCsvTarget* target : {&m_manual, &m_values, &m_ioNio}) target->File().Wait();
+}
+
+bool CRunOutputs::FilesDone() const {
+    for (const CCsvTarget* target : {&m_manual, &m_values, &m_ioNio})
+        if (target->Busy()) return false;
+    return true;
+}
+
+// The end texts and the IO/NIO result line into the files being closed, whose bytes then go to
+// the device.
+void CRunOutputs::WriteEndTexts() {
+    const int language = m_host.LanguageOffset();
+    if (m_bManualExport) {
+        if (!m_manual.IsOpen()) return;
+        std::string text = m_texts.BuildMeasureInfo(language);
+        // A save command's file ends with the run's IO/NIO result when there are limits.
+        const auto conditions = m_host.IoNioConditions();
+        if (std::any_of(conditions.begin(), conditions.end(),
+                        [](const IoNioCondition& c) { return c.hasLimits; })) {
+            m_texts.BuildIoNioText(text, language);
+            text += ResultLine();
+        }
+        if (Write(m_manual, text)) SyncApart(m_manual);
+        return;
+    }
+    if (m_values.IsOpen() && Write(m_values, m_texts.BuildMeasureInfo(language))) SyncApart(m_values);
+    // In the IO/NIO file of all runs each run's result line ends as every line of the file does.
+    const bool allRuns = m_record.m_s.sAutoStorageIONIO.iSelected == 1;
+    if (m_ioNio.IsOpen() &&
+        Write(m_ioNio, ResultLine() + (allRuns ? m_record.GetLineEnd() : m_texts.BuildMeasureInfo(language))))
+        SyncApart(m_ioNio);
+}
+
+// A long write syncs its files apart; a short one is synced as it is closed.
+void CRunOutputs::SyncApart(CCsvTarget& target) {
+    if (m_bApart) target.File().SyncApart();
+}
+
+std::string CRunOutputs::ResultLine() const {
+    return BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(), m_host.CsvDecimalOffset(),
+                                m_record.GetColumnSeparator(), m_host.IoNioConditions());
+}
+
+// The files in place, once their end texts are written.
 void CRunOutputs::CloseOutputs() {
     if (m_bManualExport) {
-        CloseTarget(m_manual, false, true);
+        m_bManualExport = false;
+        Commit(m_manual);
         m_host.AbortTicker();
         m_host.EndWaitCursor();
         return;
     }
     if (m_values.IsOpen()) {
-        CloseTarget(m_values, false, false);
+        Commit(m_values);
         m_host.AbortTicker();
         m_bOutputsClosed = true;
     }
     if (m_ioNio.IsOpen()) {
-        if (Write(m_ioNio, BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(),
-                                                m_host.CsvDecimalOffset(), m_record.GetColumnSeparator(),
-                                                m_host.IoNioConditions())))
-            CloseTarget(m_ioNio, m_record.m_s.sAutoStorageIONIO.iSelected == 1, false);
+        Commit(m_ioNio);
         m_host.AbortTicker();
         m_bOutputsClosed = true;
     }
 }
 
-void CRunOutputs::CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual) {
-    bool withIoNio = false;
-    if (manual) {
-        m_bManualExport = false;
-        for (const IoNioCondition& condition : m_host.IoNioConditions())
-            withIoNio = withIoNio || condition.hasLimits;
-    }
-    if (!target.IsOpen()) return;
-    if (!Write(target,
-               ioNioAllRunsInOneFile ? std::string("\n") : m_texts.BuildMeasureInfo(m_host.LanguageOffset())))
-        return;
-    if (withIoNio) {
-        std::string text;
-        m_texts.BuildIoNioText(text, m_host.LanguageOffset());
-        text += BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(), m_host.CsvDecimalOffset(),
-                                     m_record.GetColumnSeparator(), m_host.IoNioConditions());
-        if (!Write(target, text)) return;
-    }
+void CRunOutputs::Commit(CCsvTarget& target) {
     std::string message;
-    if (!target.Commit(&message)) Failed(target, message);
+    if (target.IsOpen() && !target.Commit(&message)) Failed(target, message);
 }

@@ -59,17 +59,16 @@ public:
     // The rows of the finished run go to the save command's target when its export is pending,
     // else to the automatic values target; the curves must stay unchanged until the write ends.
     void BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
-    // Writes up to maxRows rows (0: one slice); true once every row is written and the outputs are
-    // closed.
+    // Writes up to maxRows rows (0: one slice, the rows formatted within a few milliseconds); true
+    // once every row is written and the outputs are closed.
     bool ContinueMeasuredValuesWrite(std::size_t maxRows = 0);
     // The rows of one slice (tests make slices small to have long runs in a short time).
     void SetSliceRows(std::size_t rows) { m_nSliceRows = std::max<std::size_t>(rows, 1); }
     // All of it at once.
     void WriteMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
+    // A caller that writes every slice at once waits here for the files to take their bytes.
+    void WaitForFiles();
     bool IsWriting() const { return m_pCsv != nullptr; }
-
-    // End texts, the IO/NIO result line, and the files in place.
-    void CloseOutputs();
 
     bool IsManualExportPending() const { return m_bManualExport; }
     bool ValuesFileOpen() const { return m_values.IsOpen(); }
@@ -83,12 +82,20 @@ public:
 
 private:
     // All runs into one file: the run is appended to the file. Otherwise the file is written anew.
-    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder, int which,
-                        bool allRunsInOneFile);
-    void CloseTarget(CCsvTarget& target, bool ioNioAllRunsInOneFile, bool manual);
+    bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
+                        const std::string& header, bool allRunsInOneFile);
+    bool WriteSlice(std::size_t maxRows);
+    void EndWrite();
+    // The end texts and the IO/NIO result line; the files' syncs are started.
+    void WriteEndTexts();
+    bool FilesDone() const;
+    void SyncApart(CCsvTarget& target);
+    std::string ResultLine() const;
+    // The files in place.
+    void CloseOutputs();
+    void Commit(CCsvTarget& target);
     bool Write(CCsvTarget& target, std::string_view text);
     void Failed(CCsvTarget& target, const std::string& message);
-    void FinishWrite();
 
     const CDocumentationRecord& m_record;
     CDocumentationTexts& m_texts;
@@ -105,6 +112,11 @@ private:
     std::unique_ptr<CMeasuredValuesCsv> m_pCsv;
     CCsvTarget* m_pWriteTarget = nullptr;
     bool m_bManualWrite = false;
+    std::string m_sliceText;
+    bool m_bRowsHandedOver = false;  // every row has gone to the file
+    bool m_bFirstSliceWritten = false;
+    bool m_bApart = false;    // slices went to the file apart
+    bool m_bClosing = false;  // the end texts are written, the files are being synced
     std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
     std::size_t m_nProgressStep = 0;

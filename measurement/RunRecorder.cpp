@@ -43,6 +43,10 @@ void CRunRecorder::AddPoint(const std::array<double, 4>& values, double& t) {
 }
 
 void CRunRecorder::RecordValues(const std::array<double, 4>& values) {
+    // A run records only until its stop is reached: the vector that reaches a count or a duration,
+    // or that crosses the stop threshold, is not one of the run's values. So a stop after N values
+    // gives N rows, as the settings announce, and the chart holds the same N.
+    if (m_bStopReached) return;
     double t = -1.0;
     if (!m_host.TriggerActive()) {
         AddPoint(values, t);
@@ -164,8 +168,7 @@ void CRunRecorder::AbortExportTicker() {
     // A close during the ticker's first period would otherwise leave the file with its header only.
     OnConvertFileCount();
     if (m_bSliceWrite) {
-        while (!m_outputs.ContinueMeasuredValuesWrite()) {
-        }
+        while (!m_outputs.ContinueMeasuredValuesWrite()) m_outputs.WaitForFiles();
         KillTimer(TIMER_WRITE_SLICE);
         m_bSliceWrite = false;
     }

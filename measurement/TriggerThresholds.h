@@ -102,7 +102,7 @@ public:
     void ClearStarted() { m_bTriggerStarted = false; }
 
     bool m_bTriggerStarted = false;
-    // Set at a stop event: the value that ended the run is already recorded.
+    // Set at a stop event: the run records no further value, not even the one that ended it.
     bool m_bStopReached = false;
 
     double StartHysteresis() const { return m_dStartHysteresis; }

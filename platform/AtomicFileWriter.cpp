@@ -43,6 +43,13 @@ bool IsStale(const std::filesystem::path& path) {
 
 CAtomicFileWriter::~CAtomicFileWriter() {
     Abort();
+    if (!m_worker.joinable()) return;
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_stopWorker = true;
+    }
+    m_stepChanged.notify_all();
+    m_worker.join();
 }
 
 std::string CAtomicFileWriter::TemporaryTemplate(const std::filesystem::path& target) {
@@ -75,6 +82,12 @@ bool CAtomicFileWriter::Fail(std::string* error, const std::string& what, int er
 bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, std::string* error) {
     Abort();
     m_failed = false;
+    m_apartFailure.clear();
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_stepFailure.clear();
+    }
+    m_syncedBytes = static_cast<std::size_t>(-1);
     m_written = 0;
     m_writebackStart = 0;
     m_appendStart = 0;
@@ -82,21 +95,7 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     m_target = target;
     m_append = append;
     RemoveStaleTemporaries(target.parent_path());
-    if (append) {
-        m_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0644);
-        if (m_fd < 0 && errno == ENOENT) {
-            m_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            m_created = m_fd >= 0;
-        }
-        struct stat status {};
-        if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
-            const int err = errno;
-            Abort();
-            return Fail(error, "cannot open " + target.string(), err);
-        }
-        m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);
-        return true;
-    }
+    if (append) return OpenForAppend(target, error);
     m_tempPath = TemporaryTemplate(target);
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0) {
@@ -110,7 +109,42 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     return true;
 }
 
+bool CAtomicFileWriter::OpenForAppend(const std::filesystem::path& target, std::string* error) {
+    // Only a regular file takes appended runs. Opened without blocking, since a FIFO would hold the
+    // caller until some reader came, and not through a symbolic link, which could lead anywhere.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
+    m_fd = ::open(target.c_str(), kFlags);
+    if (m_fd < 0 && errno == ENOENT) {
+        m_fd = ::open(target.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        m_created = m_fd >= 0;
+    }
+    int err = m_fd < 0 ? errno : 0;
+    struct stat status {};
+    if (m_fd >= 0 && ::fstat(m_fd, &status) != 0) err = errno;
+    // A link (ELOOP), a FIFO no one reads (ENXIO), a folder (EISDIR), a FIFO or a device.
+    const bool other =
+        err == ELOOP || err == ENXIO || err == EISDIR || (err == 0 && !S_ISREG(status.st_mode));
+    if (err == 0 && !other && ::fcntl(m_fd, F_SETFL, O_APPEND) != 0) err = errno;
+    if (err == 0 && !other) {
+        m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);
+        return true;
+    }
+    // Nothing was written: what is there stays as it is (a file made here goes again).
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (m_created) ::unlink(target.c_str());
+    m_created = false;
+    if (!other) return Fail(error, "cannot open " + target.string(), err);
+    if (error) *error = "cannot open " + target.string() + ": not a regular file";
+    m_failed = true;
+    return false;
+}
+
 bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {
+    return Settle(error) && WriteNow(bytes, error);
+}
+
+bool CAtomicFileWriter::WriteNow(std::string_view bytes, std::string* error) {
     if (m_fd < 0 || m_failed) return Fail(error, "cannot write " + m_target.string(), EBADF);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -133,12 +167,89 @@ bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {
     return true;
 }
 
+bool CAtomicFileWriter::WriteApart(std::string& bytes, std::string* error) {
+    if (!Settle(error)) return false;
+    if (m_fd < 0 || m_failed) return Fail(error, "cannot write " + m_target.string(), EBADF);
+    m_apartBytes.swap(bytes);
+    bytes.clear();
+    // Until it is through, only Busy() and Wait() look at this writer.
+    RunApart([this] {
+        std::string failure;
+        WriteNow(m_apartBytes, &failure);
+        return failure;
+    });
+    return true;
+}
+
+void CAtomicFileWriter::SyncApart() {
+    if (!Settle(nullptr) || m_fd < 0) return;
+    m_syncedBytes = m_written;
+    RunApart([fd = m_fd, target = m_target.string()] {
+        return ::fsync(fd) == 0 ? std::string() : "cannot write " + target + ": " + std::strerror(errno);
+    });
+}
+
+void CAtomicFileWriter::RunApart(std::function<std::string()> step) {
+    if (!m_worker.joinable()) m_worker = std::thread([this] { StepsApart(); });
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_step = std::move(step);
+    }
+    m_stepChanged.notify_all();
+}
+
+void CAtomicFileWriter::StepsApart() {
+    std::unique_lock lock(m_stepMutex);
+    for (;;) {
+        m_stepChanged.wait(lock, [this] { return m_step || m_stopWorker; });
+        if (!m_step) return;
+        const std::function<std::string()> step = std::move(m_step);
+        m_step = nullptr;
+        m_stepRunning = true;
+        lock.unlock();
+        std::string failure = step();
+        lock.lock();
+        m_stepFailure = std::move(failure);
+        m_stepRunning = false;
+        m_stepChanged.notify_all();
+    }
+}
+
+bool CAtomicFileWriter::Busy() const {
+    const std::lock_guard lock(m_stepMutex);
+    return m_step || m_stepRunning;
+}
+
+void CAtomicFileWriter::Wait() {
+    std::unique_lock lock(m_stepMutex);
+    m_stepChanged.wait(lock, [this] { return !m_step && !m_stepRunning; });
+}
+
+bool CAtomicFileWriter::Settle(std::string* error) {
+    Wait();
+    {
+        const std::lock_guard lock(m_stepMutex);
+        if (!m_stepFailure.empty() && m_apartFailure.empty()) m_apartFailure = m_stepFailure;
+        m_stepFailure.clear();
+    }
+    if (m_apartFailure.empty()) return true;
+    m_failed = true;
+    if (error) *error = m_apartFailure;
+    return false;
+}
+
 bool CAtomicFileWriter::Commit(std::string* error) {
+    if (!Settle(error)) {
+        Abort();
+        return false;
+    }
+    // A sync apart counts when nothing was written after it started.
+    const bool inSync = m_syncedBytes == m_written;
     if (m_fd < 0 || m_failed) {
         Abort();
         return Fail(error, "cannot write " + m_target.string(), EBADF);
     }
-    if (::fsync(m_fd) != 0) {
+    if (!inSync && ::fsync(m_fd) != 0) {
         const int err = errno;
         Abort();
         return Fail(error, "cannot write " + m_target.string(), err);
@@ -168,6 +279,8 @@ bool CAtomicFileWriter::Commit(std::string* error) {
 }
 
 void CAtomicFileWriter::Abort() {
+    // The descriptor stays until a step apart is through with it.
+    Wait();
     if (m_append && m_fd >= 0) {
         // The file goes back to what it was: gone when it was made here, else its old length.
         if (m_created)

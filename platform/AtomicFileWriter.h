@@ -9,10 +9,14 @@
 // in their folder.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace plat {
 
@@ -24,14 +28,25 @@ public:
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
     // Starts the file `target`: with append the new bytes follow the target's present ones (a
-    // missing target is created), else they go to a temporary that replaces the target. The folder
-    // is not created. False with *error on failure.
+    // missing target is created; a target that is no regular file, or a symbolic link, is refused
+    // at once), else they go to a temporary that replaces the target. The folder is not created.
+    // False with *error on failure.
     bool Open(const std::filesystem::path& target, bool append, std::string* error = nullptr);
     // All bytes or false (a full disk, a vanished device); after a failure every later call fails.
     bool Write(std::string_view bytes, std::string* error = nullptr);
     // Syncs and closes; a temporary is renamed over the target. The bytes written go to the device in
     // the background as they come, so that the sync here waits for the last few only.
     bool Commit(std::string* error = nullptr);
+
+    // For a caller that must not wait for the device (the UI thread): the bytes are written, or what
+    // was written so far is synced, on a thread of its own, one such step at a time. Busy() while it
+    // runs; every other call waits for it first. A failure apart makes the next call fail with it.
+    // The caller's bytes are taken, and it gets back the buffer of the step before, emptied, to fill
+    // again: a writer that keeps writing apart allocates no new memory for it.
+    bool WriteApart(std::string& bytes, std::string* error = nullptr);
+    void SyncApart();
+    bool Busy() const;
+    void Wait();
     // Drops what was written: the target is as it was before Open().
     void Abort();
 
@@ -50,6 +65,10 @@ public:
 
 private:
     bool Fail(std::string* error, const std::string& what, int err);
+    bool OpenForAppend(const std::filesystem::path& target, std::string* error);
+    bool WriteNow(std::string_view bytes, std::string* error);
+    // Waits for the step apart and keeps its failure; false when one failed.
+    bool Settle(std::string* error);
 
     std::filesystem::path m_target;
     std::string m_tempPath;  // empty when appending
@@ -60,6 +79,19 @@ private:
     bool m_failed = false;
     std::size_t m_written = 0;
     std::size_t m_writebackStart = 0;  // bytes before this are on their way to the device
+    // The steps apart run one at a time on a thread of the writer's own, made at the first one.
+    void RunApart(std::function<std::string()> step);
+    void StepsApart();
+    std::thread m_worker;
+    mutable std::mutex m_stepMutex;
+    std::condition_variable m_stepChanged;
+    std::function<std::string()> m_step;  // waiting to run; it gives its failure, empty when none
+    bool m_stepRunning = false;
+    bool m_stopWorker = false;
+    std::string m_stepFailure;  // of the last step
+    std::string m_apartBytes;   // what the step apart writes
+    std::string m_apartFailure;
+    std::size_t m_syncedBytes = static_cast<std::size_t>(-1);  // written when the last sync apart started
     std::size_t m_failAfter = static_cast<std::size_t>(-1);
     int m_failErrno = 0;
 };

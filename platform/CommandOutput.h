@@ -20,8 +20,9 @@ struct CommandOutput {
 };
 
 // Starts argv[0] (looked up in PATH when it has no slash) with argv as its arguments, standard input
-// from /dev/null and standard error discarded, and collects its standard output until it ends.
-// After timeoutMs, or when cancel is set, the program is killed. Output beyond maxBytes is dropped.
+// from /dev/null and standard error discarded, in a process group of its own, and collects its
+// standard output until it ends. What it leaves running is ended with it; after timeoutMs, or when
+// cancel is set, the program and its group are killed. Output beyond maxBytes is dropped.
 CommandOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs, std::size_t maxBytes,
                            const CCancelEvent* cancel = nullptr);
 

@@ -4,7 +4,9 @@
 // The map file is $XDG_CONFIG_HOME/Marvex/devices.map: one device a line, its absolute path, a tab,
 // and its description; lines starting with '#' are comments. A line whose path is
 // "tcp:ADDRESS:PORT" declares an Ethernet interface port: a serial channel reached over TCP at that
-// address and port (its description is the port library's own). The names are remembered in
+// address and port (its description is the port library's own). A port is a terminal device or such
+// a declaration: a line naming anything else (a file, a folder, another kind of device) or a
+// declaration that is no strict target is skipped, with a warning that names it. The names are remembered in
 // $XDG_CONFIG_HOME/Marvex/comnames (key, tab, number), so a device keeps its name across runs.
 // Several processes may change either file at once: every change holds a lock file and replaces the
 // file atomically.
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -28,7 +31,12 @@ bool IsTcpDevicePath(const std::string& path);
 std::filesystem::path DeviceMapFile();
 std::filesystem::path ComNamesFile();
 
-std::vector<MappedDevice> ReadMappedDevices();
+// The ports of the map (a path that does not exist now is kept: the device may come). The lines
+// skipped go into *skipped ("line N: text") when it is given.
+std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped = nullptr);
+// The same of a map's text (nothing said).
+std::vector<MappedDevice> ParseMappedDevices(std::string_view text,
+                                             std::vector<std::string>* skipped = nullptr);
 // Adds or replaces the entry of path.
 bool AddMappedDevice(const std::string& path, const std::string& description);
 bool RemoveMappedDevice(const std::string& path);

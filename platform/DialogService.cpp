@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QStringList>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStringList>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/MessageLoop.h"
 
@@ -92,8 +94,7 @@ int CScriptedDialogs::FileDialog(HWND, const FileDialogRequest& request, std::ve
     return IDOK;
 }
 
-// "All Files (*.*)|*.*|Programs|*.sh;*.py||" -> "All Files (*);;Programs (*.sh *.py)"
-static QString QtFilter(const std::string& filter) {
+std::string FileDialogFilter(const std::string& filter) {
     QStringList parts = QString::fromStdString(filter).split('|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -101,12 +102,33 @@ static QString QtFilter(const std::string& filter) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
         patterns.replace("*.*", "*");
-        // "All Files (*.*)" names its patterns already; they are shown once, as Linux reads them.
+        // "All Files (*.*)" names its patterns already, "(*.csv)" is nothing else: they are shown
+        // once, as Linux reads them.
         QString text = parts[i];
-        if (text.endsWith(')') && text.lastIndexOf('(') > 0) text = text.left(text.lastIndexOf('(')).trimmed();
-        out << text + " (" + patterns + ")";
+        if (text.endsWith(')') && text.lastIndexOf('(') >= 0)
+            text = text.left(text.lastIndexOf('(')).trimmed();
+        out << (text.isEmpty() ? "(" + patterns + ")" : text + " (" + patterns + ")");
     }
-    return out.join(";;");
+    return out.join(";;").toStdString();
+}
+
+std::string DialogStartPath(const std::string& initialPath, bool fileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = initialPath.empty() ? fs::path() : fs::absolute(initialPath, ec);
+    if (path.empty() || ec) return QDir::homePath().toStdString();
+    if (fs::is_directory(path, ec)) return path.string();
+    // A file's name is offered in the folder it is to go into.
+    if (fileName && path.has_filename() && fs::is_directory(path.parent_path(), ec) &&
+        path.filename().string().find_first_of("*?") == std::string::npos)
+        return path.string();
+    // A folder not made yet (the output folder before the first run stored into it): the nearest
+    // one above it that is there.
+    for (path = path.parent_path(); !path.empty(); path = path.parent_path()) {
+        if (fs::is_directory(path, ec)) return path.string();
+        if (path == path.root_path()) break;
+    }
+    return QDir::homePath().toStdString();
 }
 
 std::vector<std::string> CScriptedDialogs::ShownTexts() const {
@@ -159,7 +181,7 @@ public:
 
     int FolderDialog(HWND, const FolderDialogRequest& request, std::string* path) override {
         QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.caption),
-                           QString::fromStdString(request.initialPath));
+                           QString::fromStdString(DialogStartPath(request.initialPath, false)));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         if (!request.prompt.empty()) dialog.setLabelText(QFileDialog::LookIn, QString::fromStdString(request.prompt));
@@ -170,7 +192,8 @@ public:
 
     int FileDialog(HWND, const FileDialogRequest& request, std::vector<std::string>* paths) override {
         QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.caption),
-                           QString::fromStdString(request.initialPath), QtFilter(request.filter));
+                           QString::fromStdString(DialogStartPath(request.initialPath, true)),
+                           QString::fromStdString(FileDialogFilter(request.filter)));
         dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(!request.open          ? QFileDialog::AnyFile
                            : request.multiSelect ? QFileDialog::ExistingFiles

@@ -41,7 +41,8 @@ struct FolderDialogRequest {
 };
 
 // What a file chooser is asked for. The filter is "Text|pattern;pattern|...|" (a trailing "|"
-// pair ends it), as the program's dialogs write it.
+// pair ends it), as the program's dialogs write it; the initial path is a folder to open in, or a
+// file to offer in its folder.
 struct FileDialogRequest {
     bool open = true;          // Open dialog; false: Save As
     bool multiSelect = false;  // several files may be chosen (Open only)
@@ -96,6 +97,14 @@ public:
     // dialog is to ask (plat::ChoosePrinter turns each into a printing context).
     virtual int PrintDialog(HWND owner, const PrintDialogRequest& request, PrintTarget* target);
 };
+
+// The filter of a file chooser as the system's dialog shows it, each pattern once:
+// "All Files (*.*)|*.*|(*.csv)|*.csv||" -> "All Files (*);;(*.csv)".
+std::string FileDialogFilter(const std::string& filter);
+// Where a file chooser (fileName: a file's name may be offered) or a folder chooser opens for its
+// initial path: the folder itself; a file named in a folder that is there; otherwise the nearest
+// folder above that is there (an output folder not made yet); the home folder for none.
+std::string DialogStartPath(const std::string& initialPath, bool fileName);
 
 // The service in use. Without one installed, real Qt message boxes are shown.
 IDialogService& Dialogs();

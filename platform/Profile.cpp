@@ -17,7 +17,8 @@ namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -31,6 +32,8 @@ std::string EscapeText(std::string_view s, bool isName) {
         char c = s[i];
         if (c == '\\')
             out += "\\\\";
+        else if (c == '\0')
+            out += "\\0";
         else if (c == '\n')
             out += "\\n";
         else if (c == '\r')
@@ -45,8 +48,10 @@ std::string EscapeText(std::string_view s, bool isName) {
     return out;
 }
 
-// Reads an escaped text up to an unescaped stop character (or the end); returns the index behind it.
-std::optional<size_t> UnescapeUntil(std::string_view s, char stop, std::string& out) {
+// Reads an escaped text up to an unescaped stop character (or, without one, to the end); returns
+// the index of the stop (or the end). "\n", "\r" and "\0" are a line feed, a carriage return and a
+// zero byte; a backslash before any other character stands for that character.
+std::optional<size_t> UnescapeUntil(std::string_view s, std::optional<char> stop, std::string& out) {
     size_t i = 0;
     for (; i < s.size(); ++i) {
         char c = s[i];
@@ -57,7 +62,7 @@ std::optional<size_t> UnescapeUntil(std::string_view s, char stop, std::string& 
         }
         if (++i >= s.size()) return std::nullopt;
         char n = s[i];
-        out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        out += n == 'n' ? '\n' : n == 'r' ? '\r' : n == '0' ? '\0' : n;
     }
     return stop ? std::nullopt : std::optional<size_t>(i);
 }
@@ -93,7 +98,14 @@ std::string Trimmed(std::string_view key) {
 
 }  // namespace
 
-CProfile::CProfile(fs::path file) : m_file(std::move(file)) { Load(); }
+CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
+    Load();
+}
+
+CProfile::CProfile(fs::path file, std::string_view text) : m_file(std::move(file)) {
+    m_skippedLines = Parse(text);
+    m_damaged = !m_skippedLines.empty();
+}
 
 void CProfile::Load() {
     std::error_code ec;
@@ -101,11 +113,16 @@ void CProfile::Load() {
     std::ifstream in(m_file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    if (in.good() || in.eof()) {
-        if (Parse(text.str())) return;
+    if (!in.good() && !in.eof()) {
+        plat::Warn("the settings file " + m_file.string() +
+                   " could not be read; the program starts with default settings");
+        m_damaged = true;
+        return;
     }
-    m_sections.clear();
+    m_skippedLines = Parse(text.str());
+    if (m_skippedLines.empty()) return;
     m_damaged = true;
+    // The file as it was stays beside it: the next save writes only what was read.
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -113,49 +130,70 @@ void CProfile::Load() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     fs::path aside = m_file;
     aside += std::string(".damaged-") + stamp;
-    fs::rename(m_file, aside, ec);
-    plat::Warn("the settings file " + m_file.string() + " could not be read; it was moved to " + aside.string() +
-               " and the program starts with default settings");
+    if (fs::copy_file(m_file, aside, fs::copy_options::overwrite_existing, ec)) m_damagedCopy = aside;
+    std::string lines;
+    for (int line : m_skippedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" + lines +
+               "); they are left out, every other value is kept" +
+               (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
 }
 
-bool CProfile::Parse(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
+std::vector<int> CProfile::Parse(std::string_view text) {
+    std::vector<int> skipped;
     Section* current = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool sectionLost = false;  // the section header before these lines did not read
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        ++number;
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
-            if (line.back() != ']') return false;
-            m_sections.push_back(Section{line.substr(1, line.size() - 2), {}});
+            sectionLost = line.back() != ']';
+            if (sectionLost) {
+                skipped.push_back(number);
+                continue;
+            }
+            m_sections.push_back(Section{std::string(line.substr(1, line.size() - 2)), {}});
             current = &m_sections.back();
             continue;
         }
-        if (!current) return false;
-        Entry e;
-        auto eq = UnescapeUntil(line, '=', e.name);
-        if (!eq) return false;
-        std::string_view rest = std::string_view(line).substr(*eq + 1);
-        if (rest.rfind("sz:", 0) == 0) {
-            std::string v;
-            if (!UnescapeUntil(rest.substr(3), '\0', v)) return false;
-            e.value = v;
-        } else if (rest.rfind("dword:", 0) == 0) {
-            std::int32_t v = 0;
-            auto body = rest.substr(6);
-            auto r = std::from_chars(body.data(), body.data() + body.size(), v);
-            if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return false;
-            e.value = v;
-        } else if (rest.rfind("hex:", 0) == 0) {
-            auto bytes = Unhex(rest.substr(4));
-            if (!bytes) return false;
-            e.value = *bytes;
-        } else {
-            return false;
+        // A value belongs to the section above it; where that did not read, neither does it.
+        std::optional<Entry> entry = current && !sectionLost ? ParseEntry(line) : std::nullopt;
+        if (!entry) {
+            skipped.push_back(number);
+            continue;
         }
-        current->entries.push_back(std::move(e));
+        current->entries.push_back(std::move(*entry));
     }
-    return true;
+    return skipped;
+}
+
+std::optional<CProfile::Entry> CProfile::ParseEntry(std::string_view line) {
+    Entry e;
+    const auto eq = UnescapeUntil(line, '=', e.name);
+    if (!eq) return std::nullopt;
+    const std::string_view rest = line.substr(*eq + 1);
+    if (rest.starts_with("sz:")) {
+        std::string v;
+        if (!UnescapeUntil(rest.substr(3), std::nullopt, v)) return std::nullopt;
+        e.value = std::move(v);
+    } else if (rest.starts_with("dword:")) {
+        std::int32_t v = 0;
+        const auto body = rest.substr(6);
+        const auto r = std::from_chars(body.data(), body.data() + body.size(), v);
+        if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return std::nullopt;
+        e.value = v;
+    } else if (rest.starts_with("hex:")) {
+        auto bytes = Unhex(rest.substr(4));
+        if (!bytes) return std::nullopt;
+        e.value = std::move(*bytes);
+    } else {
+        return std::nullopt;
+    }
+    return e;
 }
 
 std::string CProfile::Serialise() const {
@@ -210,7 +248,8 @@ std::string CProfile::GetString(std::string_view key, std::string_view name, std
     return std::string(def);
 }
 
-std::optional<std::vector<std::uint8_t>> CProfile::GetBinary(std::string_view key, std::string_view name) const {
+std::optional<std::vector<std::uint8_t>> CProfile::GetBinary(std::string_view key,
+                                                             std::string_view name) const {
     std::lock_guard lock(m_mutex);
     const Entry* e = Find(key, name);
     if (!e) return std::nullopt;
@@ -303,7 +342,8 @@ std::vector<std::string> CProfile::EnumKeys(std::string_view key) const {
         if (s.entries.empty() || !StartsWithNoCase(s.key, prefix) || s.key.size() == prefix.size()) continue;
         std::string child = s.key.substr(prefix.size());
         child = child.substr(0, child.find('\\'));
-        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, child); }))
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& n) { return EqualNoCase(n, child); }))
             names.push_back(child);
     }
     return names;
@@ -320,12 +360,13 @@ bool CProfile::Changed() {
     return m_autoFlush ? Flush() : true;
 }
 
-bool CProfile::Flush() {
+bool CProfile::Flush(std::string* error) {
     std::lock_guard lock(m_mutex);
     if (!m_dirty) return true;
-    std::string error;
-    if (!plat::WriteFileAtomic(m_file, Serialise(), &error)) {
-        plat::Warn("settings not saved: " + error);
+    std::string reason;
+    if (!plat::WriteFileAtomic(m_file, Serialise(), &reason)) {
+        plat::Warn("settings not saved: " + reason);
+        if (error) *error = reason;
         return false;
     }
     m_dirty = false;
@@ -347,6 +388,8 @@ CProfile& AppProfile() {
     return *slot;
 }
 
-void ResetAppProfile() { AppProfileSlot().reset(); }
+void ResetAppProfile() {
+    AppProfileSlot().reset();
+}
 
 }  // namespace plat

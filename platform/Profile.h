@@ -4,7 +4,8 @@
 // between the levels ("AllViewState\Configs\WindowPos").
 //
 // Stored as a text file that is rewritten atomically on every change, so a crash never leaves a torn
-// file. A damaged file is moved aside with a warning and the store starts empty.
+// file. Of a damaged file every value that reads is kept; the lines that do not read (and a last line
+// cut short) are left out, a copy of the file as it was is set aside, and both are named.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,17 @@
 class CProfile {
 public:
     explicit CProfile(std::filesystem::path file);
+    // A store of text as the file would hold it: the file is not read, nothing is set aside or said
+    // (SkippedLines tells what did not read); a change writes the file.
+    CProfile(std::filesystem::path file, std::string_view text);
 
     const std::filesystem::path& File() const { return m_file; }
-    // The file could not be read when the store was opened (it was moved aside).
+    // The file could not be read whole when the store was opened (a copy was set aside).
     bool WasDamaged() const { return m_damaged; }
+    // The numbers of the lines that were left out, from 1, and where the copy went (empty when
+    // none could be made).
+    const std::vector<int>& SkippedLines() const { return m_skippedLines; }
+    const std::filesystem::path& DamagedCopy() const { return m_damagedCopy; }
 
     int GetInt(std::string_view key, std::string_view name, int nDefault) const;
     std::string GetString(std::string_view key, std::string_view name, std::string_view def = {}) const;
@@ -47,7 +55,8 @@ public:
     // With auto-flush off, changes stay in memory until Flush(); saving many values at once then
     // costs one file write.
     void SetAutoFlush(bool on);
-    bool Flush();
+    // False, with *error saying why, when the file could not be written.
+    bool Flush(std::string* error = nullptr);
 
 private:
     using Value = std::variant<std::string, std::int32_t, std::vector<std::uint8_t>>;
@@ -61,7 +70,10 @@ private:
     };
 
     void Load();
-    bool Parse(const std::string& text);
+    // Reads what reads; the numbers of the lines left out.
+    std::vector<int> Parse(std::string_view text);
+    // One "name=type:value" line, or nothing when it does not read.
+    static std::optional<Entry> ParseEntry(std::string_view line);
     std::string Serialise() const;
     const Entry* Find(std::string_view key, std::string_view name) const;
     bool Put(std::string_view key, std::string_view name, Value value);
@@ -73,6 +85,8 @@ private:
     bool m_autoFlush = true;
     bool m_dirty = false;
     bool m_damaged = false;
+    std::vector<int> m_skippedLines;
+    std::filesystem::path m_damagedCopy;
 };
 
 namespace plat {

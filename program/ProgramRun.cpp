@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
@@ -233,13 +234,26 @@ void CProgramRun::ArmTrigger() {
     settings.dMeasureCount = s.dMeasureCount;
     settings.dMeasureDuration = s.dMeasureDuration;
     settings.dMeasurePeriod = MeasurePeriod();
+    m_trigger.Arm(settings, TriggerSensors());
+}
+// The band of a channel's threshold is a share of its sensor's upper range in the unit the channel
+// shows: channel c is read from the sensor and the display record that the sensor index map gives
+// it (with one sensor, channels A and B of sensor 0 in records 0 and 1).
+TriggerSensorInputs CProgramRun::TriggerSensors() const {
+    const ISensorLink& link = m_frame.Link();
     TriggerSensorInputs sensors;
-    sensors.nActivePorts = m_frame.Link().CountActivePorts();
-    sensors.nDeviceType0 = m_frame.Link().Sensor(0).byStatorId;
-    sensors.bySensorByte5 = m_frame.Link().Sensor(0).bNoDigitalInput ? 1 : 0;
-    for (int c = 0; c < 4; ++c)
-        sensors.apDisplay[static_cast<std::size_t>(c)] = &m_displays.ChannelDisplay(c);
-    m_trigger.Arm(settings, sensors);
+    sensors.nActivePorts = link.CountActivePorts();
+    sensors.nDeviceType0 = link.Sensor(0).byStatorId;
+    sensors.bySensorByte5 = link.Sensor(0).bNoDigitalInput ? 1 : 0;
+    sensors.dUpperRangeB0 = link.Sensor(0).sRotorHeader.dUpperRangeB;
+    for (int c = 0; c < 4; ++c) {
+        const int record = std::clamp(link.COM_GetSensorIndex(c), 0, 3);
+        const auto k = static_cast<std::size_t>(c);
+        sensors.adUpperRangeA[k] =
+            link.Sensor(sensors.nActivePorts > 1 ? record : 0).sRotorHeader.dUpperRangeA;
+        sensors.apDisplay[k] = &m_displays.ChannelDisplay(record);
+    }
+    return sensors;
 }
 // The run that starts now: which channel feeds which curve and column, and the documentation
 // settings its files follow kept in the stored settings.
@@ -576,30 +590,36 @@ bool CProgramRun::IsExportRunning() const {
     return (m_pTicker && m_pTicker->m_bRunning) || m_recorder.IsExportPending();
 }
 
-void CProgramRun::SaveMeasuredValues() {
-    if (!m_recorder.m_bRecordAvailable || IsExportRunning()) return;
+// The save dialog of a run's file opens where the user saved such a file last, and before that in
+// the output folder set for the kind; the folder chosen is the one for the next time.
+std::optional<std::string> CProgramRun::ChooseSavePath(const std::string& extension, std::string& lastFolder,
+                                                       const std::string& targetFolder) {
     plat::FileDialogRequest request;
     request.open = false;
-    request.defaultExtension = "csv";
-    request.initialPath = "*.csv";
-    request.filter = "(*.csv)|*.csv|";
+    request.defaultExtension = extension;
+    request.initialPath = lastFolder.empty() ? targetFolder : lastFolder;
+    request.filter = "(*." + extension + ")|*." + extension + "|";
     std::vector<std::string> paths;
-    if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty()) return;
-    if (!m_outputs.OpenStorageTargets(1, paths.front())) return;
+    if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty())
+        return std::nullopt;
+    lastFolder = std::filesystem::path(paths.front()).parent_path().string();
+    return paths.front();
+}
+
+void CProgramRun::SaveMeasuredValues() {
+    if (!m_recorder.m_bRecordAvailable || IsExportRunning()) return;
+    const auto path = ChooseSavePath("csv", m_strLastValuesFolder, m_documentation.m_strMWTargetDirectory);
+    if (!path) return;
+    if (!m_outputs.OpenStorageTargets(1, *path)) return;
     m_recorder.BeginManualExport();
 }
 
 void CProgramRun::SaveDiagramBitmap() {
     if (!m_recorder.m_bRecordAvailable || IsExportRunning()) return;
-    plat::FileDialogRequest request;
-    request.open = false;
-    request.defaultExtension = "bmp";
-    request.initialPath = "*.bmp";
-    request.filter = "(*.bmp)|*.bmp|";
-    std::vector<std::string> paths;
-    if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty()) return;
+    const auto path = ChooseSavePath("bmp", m_strLastDiagramFolder, m_documentation.m_strDMTargetDirectory);
+    if (!path) return;
     m_frame.BeginWaitCursorOnce();
-    m_displays.SetChosenDiagramPath(paths.front());
+    m_displays.SetChosenDiagramPath(*path);
     CAFormDiagram* diagram = m_displays.DiagramForm();
     if (!diagram) {
         m_frame.EndWaitCursorOnce();

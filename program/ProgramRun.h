@@ -191,6 +191,9 @@ private:
     bool ChannelRecorded(int channel) const;
     std::string RangeText(int form, unsigned code, std::uint8_t quantity) const;
     HeaderSensor HeaderSensorOf(int n, bool several) const;
+    TriggerSensorInputs TriggerSensors() const;
+    std::optional<std::string> ChooseSavePath(const std::string& extension, std::string& lastFolder,
+                                              const std::string& targetFolder);
     // What the sensors making a run's values were set up with, taken as the run starts: the run's
     // files describe them even once a pulled-out sensor's records have been reset.
     struct RunSensors {
@@ -226,4 +229,7 @@ private:
     bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
     double m_dStoreSpeedKBs = 0.0;  // of the last slice written
+    // Where the user saved a run's values and its diagram by hand last.
+    std::string m_strLastValuesFolder;
+    std::string m_strLastDiagramFolder;
 };

@@ -12,6 +12,7 @@
 #include "platform/wnd/Notify.h"
 #include "sensorlink/SensorLink.h"
 #include "sensorlink/ZMStates.h"
+#include "setup/EthernetInterfaceModule.h"
 #include "setup/SetupFrame.h"
 
 namespace {
@@ -342,8 +343,15 @@ void CDlgSensorConnection::RelayoutList() {
     RelayoutList(GetParent() ? GetParent()->GetClientRect() : GetClientRect());
 }
 
-void CDlgSensorConnection::OnShowWindow(BOOL show, UINT) {
-    if (!show || m_frame.IsStartingUp()) return;
+void CDlgSensorConnection::OnShowWindow(BOOL show, UINT status) {
+    // Leaving the page ends the module operations of its rows (their done reports a failure); a
+    // minimised window is not left.
+    if (!show) {
+        IEthernetInterfaceModule* module = m_frame.EthernetModule();
+        if (module && status != SW_PARENTCLOSING) module->CancelAll();
+        return;
+    }
+    if (m_frame.IsStartingUp()) return;
     // The page changes connections: no run may go on meanwhile.
     m_frame.StopMeasurement();
     OnShowPage();

@@ -66,6 +66,25 @@ std::size_t CountFields(const std::string& line, char d) {
     return 1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), d));
 }
 
+// How many lines had each count of fields, asked as the number of lines of at most a count (a
+// Fenwick tree: both in steps of the logarithm of the header's field count).
+class LinesByFieldCount {
+public:
+    explicit LinesByFieldCount(std::size_t fields) : m_tree(fields + 1, 0) {}
+    void Add(std::size_t count) {
+        for (std::size_t i = count + 1; i < m_tree.size(); i += i & (~i + 1)) ++m_tree[i];
+    }
+    std::size_t AtMost(std::size_t count) const {
+        std::size_t sum = 0;
+        for (std::size_t i = std::min(count + 1, m_tree.size() - 1); i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+private:
+    std::vector<std::size_t> m_tree;
+};
+
 }  // namespace
 
 const char* CDelimitedDataFile::ErrorText(int entry) {
@@ -208,27 +227,46 @@ void CDelimitedDataFile::Parse(std::istream& in) {
     // Empty fields are the missing values of a short column. One followed by a value in the same
     // column is a gap in it and holds its row (0.0, or an empty text); at the end of the file the
     // column simply ends there, so a short column reads back as short as it was written.
-    std::vector<std::size_t> gaps(n, 0);
+    //
+    // A line with fewer fields than the header leaves the others out, and those are gaps too. Only
+    // as many of them are taken into the table as the file holds fields, and the gaps are counted,
+    // not walked: a few bytes of empty lines make neither a table of millions of gaps nor a read
+    // that takes minutes.
+    std::size_t row = 0;                     // of the line being read
+    std::vector<std::size_t> nextRow(n, 0);  // where each column's next value goes
+    std::vector<std::size_t> leftOutSeen(n, 0);
+    LinesByFieldCount shortLines(n);  // lines with fewer fields than the header
+    std::size_t fieldsHeld = 0;
+    std::size_t leftOutTaken = 0;
     const auto add = [&](std::size_t column, const std::string& field) {
+        // Lines of at most `column` fields left this column out.
+        const std::size_t leftOut = shortLines.AtMost(column);
+        leftOutTaken += leftOut - leftOutSeen[column];
+        leftOutSeen[column] = leftOut;
+        if (leftOutTaken > fieldsHeld) {
+            m_lastError = kErrors[8];
+            throw std::runtime_error(kErrors[8]);
+        }
+        const std::size_t gaps = row - nextRow[column];
+        nextRow[column] = row + 1;
         if (AsDouble()) {
             auto& values = m_numberColumns[first + column];
-            values.insert(values.end(), gaps[column], 0.0);
+            values.insert(values.end(), gaps, 0.0);
             values.push_back(ParseNumber(field));
         } else if (AsString()) {
             auto& values = m_textColumns[first + column];
-            values.insert(values.end(), gaps[column], std::string());
+            values.insert(values.end(), gaps, std::string());
             values.push_back(field);
         }
-        gaps[column] = 0;
     };
     do {
         const std::vector<std::string> fields = SplitFields(line, d, n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i < fields.size() && !fields[i].empty())
-                add(i, fields[i]);
-            else
-                ++gaps[i];
-        }
+        const std::size_t held = std::min(fields.size(), n);
+        for (std::size_t i = 0; i < held; ++i)
+            if (!fields[i].empty()) add(i, fields[i]);
+        if (held < n) shortLines.Add(held);
+        fieldsHeld += held;
+        ++row;
     } while (ReadLine(in, line));
 }
 

@@ -96,6 +96,27 @@ void DecodeRunLength(std::span<const std::uint8_t> b, std::uint64_t at, std::uin
     }
 }
 
+// The rows run-length codes from at on reach before they end (at the end of the picture or of the
+// file), without decoding them.
+std::uint64_t RunLengthRows(std::span<const std::uint8_t> b, std::uint64_t at, std::uint32_t bitCount) {
+    std::uint64_t row = 0;
+    while (at + 1 < b.size()) {
+        const std::uint8_t count = b[static_cast<std::size_t>(at)],
+                           value = b[static_cast<std::size_t>(at + 1)];
+        at += 2;
+        if (count > 0 || value > 2) {
+            // A run, or pixels as they stand (padded to whole 16-bit words).
+            const std::uint64_t bytes = bitCount == 8 ? value : (value + 1u) / 2;
+            if (count == 0) at += (bytes + 1) & ~std::uint64_t{1};
+            continue;
+        }
+        if (value == 1) break;
+        row += value == 0 ? 1 : ByteAt(b, at + 1);
+        if (value == 2) at += 2;
+    }
+    return row + 1;
+}
+
 }  // namespace
 
 int DibColorCount(int headerSize, int bitCount, std::uint32_t coloursUsed) {
@@ -183,6 +204,16 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
         pixelOffset != 0 ? pixelOffset : tablePos + static_cast<std::uint64_t>(count) * entrySize;
 
     const std::uint64_t stride = ((static_cast<std::uint64_t>(bitCount) * width + 31) / 32) * 4;
+    // The picture a header claims is allocated only when the file can hold it: a file short of
+    // pixels keeps zeros for the missing ones, but a few bytes do not make a picture of millions.
+    const std::uint64_t held = b.size() > pixelStart ? b.size() - pixelStart : 0;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > kDibPixelsWithoutData) {
+        const bool holdsHalf =
+            runLength ? 2 * RunLengthRows(b, pixelStart, bitCount) >= static_cast<std::uint64_t>(height)
+                      : 2 * held >= stride * static_cast<std::uint64_t>(height);
+        if (!holdsHalf) return Fail(error, DibError::BadSize);
+    }
     CDibImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);

@@ -22,7 +22,7 @@ struct CDibImage {
 enum class DibError { None, Open, TooLarge, ShortHeader, HeaderSize, BadSize, BadFormat, NoMemory };
 
 // Decodes the bytes of a ".bmp" file, with or without its 14-byte file header. Missing pixel bytes at
-// the end of a short file decode as zero bytes.
+// the end of a short file decode as zero bytes (see kDibPixelsWithoutData).
 std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> bytes, DibError* error = nullptr);
 // Reads and decodes a file (at most kMaxDibFileBytes long).
 std::optional<CDibImage> ReadDibFile(const std::string& path, DibError* error = nullptr);
@@ -38,3 +38,6 @@ BOOL PrintDibFile(PrintState& state);
 constexpr std::uintmax_t kMaxDibFileBytes = 256u * 1024u * 1024u;
 constexpr int kMaxDibSide = 32768;
 constexpr std::uint64_t kMaxDibPixels = 64u * 1024u * 1024u;
+// A picture of more pixels is read only from a file that holds at least half of its pixel data (half
+// of its rows, when run-length coded).
+constexpr std::uint64_t kDibPixelsWithoutData = 256u * 256u;

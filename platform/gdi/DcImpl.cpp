@@ -178,17 +178,37 @@ QBrush MakeQBrush(const CBrush& brush, int alpha) {
 
 // ---- text helpers -------------------------------------------------------------------------------
 
-std::size_t PrevCodePoint(std::string_view s, std::size_t end) {
-    if (end == 0) return 0;
-    std::size_t i = end - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    return i;
-}
-
 std::size_t NextCodePoint(std::string_view s, std::size_t i) {
     ++i;
     while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
     return i;
+}
+
+// Where a text too wide for width is cut before its "...": the end of its longest start (whole
+// characters, shorter than the text) that fits with the dots, 0 when none does. The starts are
+// tried in steps that double, then halve, so a long text (a description of thousands of characters)
+// costs a few measurements of little more than what fits, never one per character.
+std::size_t EllipsisEnd(std::string_view text, int width, ITextMeasurer& m, const LOGFONT& lf) {
+    std::vector<std::size_t> ends;  // the ends of the text's starts: ends[k] after k + 1 characters
+    for (std::size_t i = 0; i < text.size();) {
+        i = NextCodePoint(text, i);
+        if (i < text.size()) ends.push_back(i);
+    }
+    const auto fits = [&](std::size_t k) {
+        return m.TextWidth(lf, std::string(text.substr(0, ends[k])) + "...") <= width;
+    };
+    if (ends.empty() || !fits(0)) return 0;
+    // fits(good) holds; past the last start, or at bad, it does not.
+    std::size_t good = 0, bad = 1;
+    while (bad < ends.size() && fits(bad)) {
+        good = bad;
+        bad = std::min(ends.size(), bad * 2 + 1);
+    }
+    while (bad - good > 1) {
+        const std::size_t middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    return ends[good];
 }
 
 struct TextLine {
@@ -748,13 +768,8 @@ int CDcImpl::DrawText(std::string_view text, CRect* rect, UINT format) {
     for (auto& line : lines) {
         int w = m.TextWidth(lf, line.text);
         if ((format & DT_END_ELLIPSIS) && w > rect->Width()) {
-            std::size_t end = line.text.size();
-            std::string shortened;
-            do {
-                end = PrevCodePoint(line.text, end);
-                shortened = line.text.substr(0, end) + "...";
-            } while (end > 0 && m.TextWidth(lf, shortened) > rect->Width());
-            line.text = shortened;
+            const std::size_t end = EllipsisEnd(line.text, rect->Width(), m, lf);
+            line.text = line.text.substr(0, end) + "...";
             if (line.underline >= static_cast<int>(end)) line.underline = -1;
             w = m.TextWidth(lf, line.text);
         }

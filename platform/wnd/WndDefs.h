@@ -19,6 +19,9 @@ constexpr int SW_MAXIMIZE = 3;
 constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWNA = 8;
 
+// Status of OnShowWindow: the window is hidden because its top-level window is (minimised).
+constexpr UINT SW_PARENTCLOSING = 1;
+
 // Size types of OnSize.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;

@@ -245,5 +245,6 @@ void CWndWidget::showEvent(QShowEvent* e) {
 
 void CWndWidget::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    if (m_owner) m_owner->OnShowWindow(FALSE, 0);
+    // A hide the window system makes (the top-level window minimised) is not the window's own.
+    if (m_owner) m_owner->OnShowWindow(FALSE, e->spontaneous() ? SW_PARENTCLOSING : 0);
 }

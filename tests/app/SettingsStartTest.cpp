@@ -57,6 +57,46 @@ TEST(SettingsStart, ADamagedSettingsFileIsSetAsideAndTheFrameStartsWithDefaults)
     EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
 }
 
+// One line the reader does not understand (the address command written without the type of its
+// value) costs only that line: the language stays, and the message names the line and the copy.
+TEST(SettingsStart, ALineThatDoesNotReadCostsOnlyItselfAndIsNamed) {
+    // The settings a first run leaves, in French, and then the line written by hand.
+    plat::AppProfile().DeleteAll();
+    {
+        apptest::FrameFixture first;
+        ASSERT_TRUE(first.Load());
+        ASSERT_TRUE(first.WaitSetUp());
+        first.frame->DestroyWindow();
+    }
+    plat::AppProfile().WriteInt("Language", "Language", 2000);
+    const fs::path file = plat::AppProfile().File();
+    int lines = 0;
+    {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) ++lines;
+    }
+    std::ofstream(file, std::ios::app) << "[EthernetModules]\nAddressCommand=/path/to/tool args\n";
+    plat::ResetAppProfile();
+    EXPECT_FALSE(CTrqApp::CheckSettingsVersion());
+    testsupport::ScriptedDialogs().Clear();
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    EXPECT_EQ(f.frame->GetLanguageOffset(), 2000);
+    EXPECT_TRUE(f.frame->IsSettingsDamaged());
+    f.frame->RestoreWindowAndBarState();
+    const auto shown = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Lignes du fichier de réglages qui n'ont pas pu être lues : " +
+                            std::to_string(lines + 2) + "."),
+              std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[0].find("Le fichier tel qu'il était est conservé sous " + file.string() + ".damaged-"),
+              std::string::npos)
+        << shown[0];
+    f.frame->DestroyWindow();
+}
+
 TEST(SettingsStart, AnUnreadableBarLayoutIsDroppedAndTheSetUpGoesOn) {
     const std::vector<std::uint8_t> garbage{0xde, 0xad, 0xbe, 0xef, 0x00, 0x01};
     plat::AppProfile().WriteBinary("AllViewState\\BarState", "ViewBar", garbage);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,31 @@ TEST(DelimitedDataFile, HostileFiles) {
     EXPECT_EQ(s, longField);
     t.GetString(1, 1, s);
     EXPECT_EQ(s, "2,3") << "the last column takes the rest of a long line";
+}
+
+// 79 kB that would read as 2000 columns of 60,000 rows: the empty lines leave every field out, and
+// a table of gaps is not made of what the file does not hold.
+TEST(DelimitedDataFile, LinesThatLeaveOutMoreFieldsThanTheFileHoldsAreRefused) {
+    std::string header, full;
+    for (int c = 0; c < 2000; ++c) {
+        header += (c ? ",c" : "c") + std::to_string(c);
+        full += c ? ",1" : "1";
+    }
+    const std::string path = PathIn("gaps.csv");
+    Spit(path, header + "\n" + full + "\n" + std::string(60000, '\n') + full + "\n");
+    CDelimitedDataFile t;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(t.ReadFile(path.c_str()), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(t.GetLastError(), CDelimitedDataFile::ErrorText(8));
+
+    // As many left out as the file holds fields: read, the gaps holding their rows.
+    Spit(path, "a,b,c\n1,2,3\n4\n5\n6,7,8\n");
+    ASSERT_TRUE(t.ReadFile(path.c_str()));
+    EXPECT_EQ(t.GetNumberOfSamples(2), 4);
+    EXPECT_EQ(t.GetData(2, 3), 8.0);
+    Spit(path, "a,b,c\n1,2,3\n4\n5\n6\n7\n6,7,8\n");
+    EXPECT_THROW(t.ReadFile(path.c_str()), std::runtime_error);
 }
 
 TEST(DelimitedDataFile, HeaderAndFirstDataLineMustAgree) {

@@ -5,8 +5,11 @@
 #include <span>
 
 #include "controls/print/DibFile.h"
+#include "tests/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace dib_decode_fuzz {
+
+TRQK_FUZZ_TARGET(dib_decode) {
     const auto image = DecodeDib(std::span<const std::uint8_t>(data, size));
     if (image) {
         if (image->width < 1 || image->height < 1 || image->width > kMaxDibSide ||
@@ -17,3 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace dib_decode_fuzz

@@ -251,6 +251,46 @@ TEST(DibFile, ShortPixelDataAndLargeTablesReadAsZeros) {
     EXPECT_EQ(image->pixels, std::vector<std::uint32_t>(4, kRed));
 }
 
+// A picture is allocated only when the file can hold it: a header that claims millions of pixels
+// in a file of a few bytes is refused at once, a file short of part of its pixels still reads.
+TEST(DibFile, APictureLargerThanItsFileCanHoldIsRefused) {
+    // The fuzzer's finding: a 13-byte core header claiming 3330 x 18688 pixels of 1 bit.
+    const std::vector<std::uint8_t> finding{0x0C, 0x00, 0x00, 0x00, 0x02, 0x0D, 0x00,
+                                            0x49, 0x02, 0xFF, 0x01, 0x00, 0x00};
+    DibError error = DibError::None;
+    EXPECT_FALSE(DecodeDib(finding, &error));
+    EXPECT_EQ(error, DibError::BadSize);
+
+    struct Case {
+        const char* name;
+        unsigned bits;
+        std::uint32_t compression;
+        std::vector<std::uint8_t> pixels;
+        bool read;
+    };
+    const std::size_t row = 1000 * 3;   // 1000 pixels of 24 bits
+    std::vector<std::uint8_t> eachRow;  // run-length: a run of 250 and the end of its line, 1000 times
+    for (int r = 0; r < 1000; ++r) eachRow.insert(eachRow.end(), {250, 1, 0, 0});
+    const Case cases[] = {
+        {"40 % of the rows", 24, 0, std::vector<std::uint8_t>(row * 400, 7), false},
+        {"60 % of the rows", 24, 0, std::vector<std::uint8_t>(row * 600, 7), true},
+        {"run-length, one code", 8, 1, {0, 1}, false},
+        {"run-length, every row", 8, 1, eachRow, true},
+        {"run-length, rows skipped", 8, 1, {0, 2, 0, 255, 0, 2, 0, 255, 5, 1, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        Header h;
+        h.width = h.height = 1000;
+        h.bits = c.bits;
+        h.compression = c.compression;
+        error = DibError::None;
+        const auto image = DecodeDib(
+            Bmp(h, c.bits == 8 ? Palette({kRed, kBlue}) : std::vector<std::uint8_t>{}, c.pixels), &error);
+        EXPECT_EQ(image.has_value(), c.read) << c.name;
+        EXPECT_EQ(error, c.read ? DibError::None : DibError::BadSize) << c.name;
+    }
+}
+
 TEST(DibFile, ColourCounts) {
     EXPECT_EQ(DibColorCount(40, 8, 0), 256);
     EXPECT_EQ(DibColorCount(40, 4, 0), 16);

@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
+#include "ethernet/UtilitiesETH.h"
 #include "platform/DeviceMap.h"
 #include "platform/MessageLoop.h"
+#include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/net/Ipv4.h"
 #include "tests/ethernet/EthernetTestSupport.h"
@@ -59,9 +61,12 @@ TEST_F(ConfigDialog, SearchTakesTheDeclaredAddressWhereTheModuleAnswers) {
         plat::ComNameFor("tcp:127.0.0.1:" + std::to_string(module->DataPort())).substr(3);
     Open(1000, port);
     EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_SEARCH), "Search");
-    EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
+    // It opens with the declared address, ready for a default set-up.
+    EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "127.0.0.1");
+    EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
     EXPECT_FALSE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
     dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+    EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
     EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
     ASSERT_TRUE(Pump([&] { return dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS) == "127.0.0.1" && Idle(); }));
     EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS));
@@ -129,14 +134,18 @@ TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
     EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
     EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
-    // The close box waits while the step runs.
-    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(dialog->Result(), 0);
     ASSERT_TRUE(Pump([&] { return Status().rfind("Waiting for reboot of the device.", 0) == 0; }));
     EXPECT_TRUE(dialog->SetupStarted());
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
+    // The module the set-up went to is the port's from now on.
+    EXPECT_EQ(plat::AppProfile().GetString(CUtilitiesETH::kSection, "COM7", ""), "127.0.0.1");
     ASSERT_TRUE(Pump([&] { return Idle() && !module->Rebooting() && module->Reboots() == 1; }));
-    ASSERT_TRUE(Pump([&] { return Status().empty(); }));
+    // Once the module is back the status line says so, and keeps saying it.
+    ASSERT_TRUE(Pump([&] { return Status() == "Default settings stored, module restarted."; }));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        Pump([&] { return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(200); }));
+    EXPECT_EQ(Status(), "Default settings stored, module restarted.");
     EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
     std::printf("longest UI-thread turn during Set Defaults and the reboot wait: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(Boxes().ShownTexts().empty()) << Boxes().ShownTexts().front();
@@ -154,8 +163,93 @@ TEST_F(ConfigDialog, AFailedSetDefaultsKeepsItsTextAndClosesWithCancel) {
     EXPECT_NE(Boxes().ShownTexts().front().find("CSetDefaults::Execute"), std::string::npos);
     EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
     EXPECT_FALSE(dialog->SetupStarted());
+    // An address the set-up failed at does not become the port's module.
+    EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
     dialog->ClickDlgItem(Dlg::IDC_CLOSE);
     EXPECT_EQ(dialog->Result(), IDCANCEL);
+}
+
+TEST_F(ConfigDialog, TheCloseBoxEndsTheRunningStepAndClosesOnceItHasEnded) {
+    struct Case {
+        const char* name;
+        bool setDefaults;  // else a search
+        int result;
+    };
+    for (const Case c : {Case{"reboot wait", true, IDOK}, Case{"search", false, IDCANCEL}}) {
+        StartModule({.fault = Fault::RebootNeverReturns});
+        EthernetModuleTimings().rebootRetryMs = 100;
+        EthernetModuleTimings().scanConnectMs = 300;
+        // No address known: the search looks at the network.
+        plat::AppProfile().DeleteValue(CUtilitiesETH::kSection, "COM7");
+        Open();
+        if (c.setDefaults) {
+            dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
+            dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+            ASSERT_TRUE(
+                Pump([&] { return Status().rfind("Waiting for reboot", 0) == 0 && dialog->IsBusy(); }));
+        } else {
+            dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+            ASSERT_TRUE(Pump([&] { return Status().find("POC: ") != std::string::npos; }));
+        }
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Pump([&] { return dialog->Result() != 0; }, 5000)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(dialog->Result(), c.result) << c.name;
+        EXPECT_FALSE(dialog->IsBusy()) << c.name;
+        EXPECT_TRUE(Boxes().ShownTexts().empty()) << c.name;
+        dialog.reset();
+        module->Stop();
+    }
+}
+
+TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        std::vector<plat::InterfaceAddress> network;
+        const char* box;
+        const char* status;
+    };
+    const plat::InterfaceAddress small{"eth-test", *plat::ParseIpv4("127.0.0.2"),
+                                       *plat::ParseIpv4("255.255.255.252"), true, false};
+    const plat::InterfaceAddress loopback{"lo", *plat::ParseIpv4("127.0.0.1"), *plat::ParseIpv4("255.0.0.0"),
+                                          true, true};
+    const plat::InterfaceAddress wide{"eth-test", *plat::ParseIpv4("127.9.0.1"),
+                                      *plat::ParseIpv4("255.0.0.0"), true, false};
+    const Case cases[] = {
+        {"silent, no network",
+         Fault::SilentAfterConnect,
+         {loopback},
+         "No network to search: no network interface is up besides the loopback.",
+         "The module at 127.0.0.1 sends nothing (in use?)."},
+        {"refusing, network too large",
+         Fault::Refuse,
+         {loopback, wide},
+         "The local network is not searched: only networks of /16 to /30 are searched.",
+         "No module answers at 127.0.0.1."},
+        // The search covers the module's host, which is still no module.
+        {"no module",
+         Fault::NoModuleName,
+         {small},
+         "No hits were found.",
+         "No accepted module answers at 127.0.0.1."},
+    };
+    for (const Case& c : cases) {
+        StartModule({.fault = c.fault});
+        EthernetModuleTimings().bannerMs = 300;
+        plat::AppProfile().WriteString(CUtilitiesETH::kSection, "COM7", "127.0.0.1");
+        Open(1000, "7");
+        dialog->Scan().SetInterfaceSource([&] { return c.network; });
+        Boxes().Clear();
+        dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+        ASSERT_TRUE(Pump([&] { return Idle() && Status() == c.status; })) << c.name << ": " << Status();
+        EXPECT_EQ(Boxes().ShownTexts(), std::vector<std::string>{c.box}) << c.name;
+        EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "127.0.0.1") << c.name;
+        EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SET_DEFAULTS)) << c.name;
+        dialog.reset();
+        module->Stop();
+    }
 }
 
 TEST_F(ConfigDialog, AbortEndsTheRebootWaitOfAModuleThatDoesNotReturn) {
@@ -196,14 +290,33 @@ TEST_F(ConfigDialog, RefusesAddressesSetDefaultsMustNotGoTo) {
 
 TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
     StartModule();
+    // The longest address there is, in every text that names one.
+    const std::string address = "192.168.100.200";
     for (int offset : {0, 1000, 2000}) {
         Open(offset);
-        dialog->ShowStatus(plat::LoadStringOrEmpty(static_cast<UINT>(5806 + offset)));
-        for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH, Dlg::IDC_ABORT,
-                        Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS}) {
-            QWidget* w = dialog->GetDlgItem(id);
-            ASSERT_NE(w, nullptr) << id;
-            EXPECT_LE(w->sizeHint().width(), w->width()) << offset << " " << dialog->GetDlgItemText(id);
+        // Shown, as the program shows it: its layout is applied then.
+        dialog->ShowWindow(SW_SHOW);
+        plat::ProcessEvents(0);
+        for (bool targets : {false, true}) {
+            if (targets) dialog->AddTargetAddress(address);
+            plat::ProcessEvents(0);
+            for (int text : {5806, 5807, 5813, 5814, 5815, 5818}) {
+                dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
+                for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
+                                Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
+                                Dlg::IDC_TARGETS, Dlg::IDC_FOOTNOTE}) {
+                    QWidget* w = dialog->GetDlgItem(id);
+                    ASSERT_NE(w, nullptr) << id;
+                    const std::string what = std::to_string(offset) + " " + dialog->GetDlgItemText(id);
+                    if (id != Dlg::IDC_FOOTNOTE && id != Dlg::IDC_TARGETS) {
+                        EXPECT_LE(w->sizeHint().width(), w->width()) << what;
+                    }
+                    // Inside the dialog, whatever the language made grow.
+                    if (w->isVisible()) {
+                        EXPECT_LE(w->geometry().bottom(), dialog->GetWidget()->height()) << what;
+                    }
+                }
+            }
         }
         QWidget* footnote = dialog->GetDlgItem(Dlg::IDC_FOOTNOTE);
         EXPECT_LE(footnote->heightForWidth(footnote->width()), footnote->height()) << offset;

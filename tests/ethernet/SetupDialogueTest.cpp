@@ -172,8 +172,9 @@ TEST_F(SetupDialogue, AModuleSilentAfterConnectingHoldsNothingLongerThanTheRecei
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(EthernetModuleTimings().receiveMs * 3));
+    // A module that says nothing is no wrong address: it is named as silent.
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes.front(), CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1"));
+    EXPECT_EQ(ui.boxes.front(), CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.1", 1000));
 }
 
 TEST_F(SetupDialogue, AnUnreachableModuleAsksWhetherToGoOnUntilTheUserCancels) {
@@ -215,6 +216,20 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
     EXPECT_EQ(writer.SetXPicoBaudrate("127.0.0.1", "115200", "7", true), 0);
     ASSERT_EQ(ui.boxes.size(), 2u) << ui.boxes.front();
     EXPECT_EQ(ui.boxes.back(), "can't reboot XPico (127.0.0.1)");
+}
+
+TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
+    StartModule({.fault = Fault::RebootNeverReturns});
+    EthernetModuleTimings().rebootRetryMs = 100;  // 100 attempts: over 10 s
+    EthernetModuleTimings().rebootWaitMs = 500;
+    CSetDefaults setup;
+    setup.Attach(job);
+    setup.SetProgress(true, 2, 0);
+    ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "")});
 }
 
 TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {

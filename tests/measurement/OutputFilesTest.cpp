@@ -302,18 +302,21 @@ TEST_F(OutputFilesTest, IoNioResultLineAndHeadings) {
 }
 
 // A run's values file and its IO/NIO file, as automatic storage writes them: header, rows, end
-// block; the no-values text and the IO/NIO file's run separator end with a bare LF whatever the
-// file's line end is.
+// block. Every line ends as the documentation says, the lines of an address typed on several lines,
+// the no-values text and the IO/NIO file's run separator too.
 TEST_F(OutputFilesTest, WholeFilesByteForByte) {
     const auto folder = testsupport::TestHome() / "out";
     std::filesystem::create_directories(folder);
     CDocumentationRecord record;
     record.SetDefaults(0, -1, -1);
     record.m_s.sAutoStorageIONIO.iSelected = 1;
+    record.m_s.bAddress = 1;
+    record.m_strAddress = "Halle 2\nPrüffeld 4\r\nTor 1";
     CDocumentationTexts texts(record);
     HeaderInputs in = OneSensor(0);
     in.unitText = {"N·m", "1/min", "", ""};
     const std::string info = kDashes + "\r\n" +
+                             "Adresse:\r\nHalle 2\r\nPrüffeld 4\r\nTor 1\r\n\r\n"
                              "Messinformationen:\r\n\r\n"
                              "Sensor:T40;Torque;Speed;\r\n"
                              "Sensortyp:;\r\n"
@@ -361,9 +364,10 @@ TEST_F(OutputFilesTest, WholeFilesByteForByte) {
     ASSERT_TRUE(values.Write(texts.BuildMeasureInfo(0), nullptr));
     ASSERT_TRUE(values.Commit(nullptr));
     EXPECT_EQ(ReadFile(folder / "TAB.csv"), valuesFile + info + "#;Kanal A (N·m);Kanal B (1/min);\r\n\r\n" +
-                                                "No values registered, sorry!\n" + end);
+                                                "No values registered, sorry!\r\n" + end);
 
-    // The IO/NIO file of all runs into one file: header once, then result lines each closed by "\n".
+    // The IO/NIO file of all runs into one file: header once, then result lines each closed by the
+    // line end.
     std::array<IoNioCondition, 2> conditions{};
     conditions[0] = {true, 1.5, 2, "N·m", true};
     CCsvTarget ionio;
@@ -371,13 +375,13 @@ TEST_F(OutputFilesTest, WholeFilesByteForByte) {
     ASSERT_TRUE(ionio.Write(texts.BuildInfoHeader(CDocumentationTexts::IONIO, in, kStart), nullptr));
     ASSERT_TRUE(ionio.Write(BuildIoNioResultLine(kStart + 61, 0, 0, record.GetColumnSeparator(), conditions),
                             nullptr));
-    ASSERT_TRUE(ionio.Write("\n", nullptr));
+    ASSERT_TRUE(ionio.Write(record.GetLineEnd(), nullptr));
     ASSERT_TRUE(ionio.Commit(nullptr));
     EXPECT_EQ(ReadFile(folder / "ERG.csv"),
               info +
                   "Datum;Zeit;Prüfung 1;;;Prüfung 2;;;Gesamt;\r\n"
                   "(Stop - Event);;Maximalwert;Einheit;IO/NIO;Maximalwert;Einheit;IO/NIO;IO/NIO;\r\n\r\n"
-                  "05.03.2024;14:08:10  Uhr;1,50;N·m;IO; -; -; -;IO;\n");
+                  "05.03.2024;14:08:10  Uhr;1,50;N·m;IO; -; -; -;IO;\r\n");
 }
 
 TEST_F(OutputFilesTest, FailuresKeepTheOldFileAndSayWhy) {

@@ -30,7 +30,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 struct FakeHost : IRunOutputsHost {
     int LanguageOffset() const override { return 1000; }
     std::int64_t Now() const override { return now; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        now += messageSeconds;  // the user reads it
+    }
     void ShowStorageProgress(int percent) override { progress.push_back(percent); }
     void ShowIdleStatus() override { ++idle; }
     HeaderInputs CurrentHeaderInputs() const override { return header; }
@@ -38,8 +41,10 @@ struct FakeHost : IRunOutputsHost {
     int CsvDecimalOffset() const override { return 1000; }
     void AbortTicker() override { ++tickerAborts; }
     void EndWaitCursor() override { ++waitCursorEnds; }
+    void OnSliceWritten(std::size_t bytes) override { slices += bytes > 0 ? 1 : 0; }
 
     std::int64_t now = kStart;
+    std::int64_t messageSeconds = 0;
     HeaderInputs header;
     std::array<IoNioCondition, 2> conditions{};
     std::vector<std::string> messages;
@@ -47,6 +52,7 @@ struct FakeHost : IRunOutputsHost {
     int idle = 0;
     int tickerAborts = 0;
     int waitCursorEnds = 0;
+    int slices = 0;
 };
 
 class RunOutputsTest : public ::testing::Test {
@@ -120,9 +126,9 @@ TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
     outputs.WriteMeasuredValuesCsv(snapshot, Run({}));
     const std::string secondName = names.m_strAutoNameMW + ".csv";
     EXPECT_NE(secondName, valuesName);
-    EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\n"), std::string::npos);
+    EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\r\n"), std::string::npos);
 
-    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\n";
+    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\r\n";
     std::string ioNioHeader;
     {
         CDocumentationTexts t(record);
@@ -167,9 +173,10 @@ TEST_F(RunOutputsTest, LongRunsAreWrittenInSlicesWithProgress) {
     ASSERT_TRUE(outputs.OpenStorageTargets(0));
     const std::vector<TDataPoint> curve(5001, TDataPoint{0.0, 0.5});
     outputs.BeginMeasuredValuesWrite(snapshot, Run(curve));
-    int slices = 1;
-    while (!outputs.ContinueMeasuredValuesWrite(1000)) ++slices;
-    EXPECT_EQ(slices, 6);
+    // Five slices of 1000 rows and the last row; the calls after them wait for the file's sync.
+    while (!outputs.ContinueMeasuredValuesWrite(1000)) {
+    }
+    EXPECT_EQ(host.slices, 6);
     EXPECT_EQ(host.progress.size(), 100u);
     EXPECT_EQ(host.progress.back(), 100);
     EXPECT_EQ(host.idle, 1);
@@ -233,4 +240,19 @@ TEST_F(RunOutputsTest, FailuresKeepOlderFilesAndSaySoOnce) {
     EXPECT_FALSE(outputs.ValuesFileOpen());
     EXPECT_TRUE(outputs.m_bOutputsClosed);
     EXPECT_FALSE(std::filesystem::exists(folder / "RUN.csv"));
+}
+
+// A message about one target at a run's start (the user takes a while to read it) does not move the
+// run's start time, which both files' headers and the end texts' duration give.
+TEST_F(RunOutputsTest, AMessageAtTheStartLeavesTheRunsStartTime) {
+    record.m_s.bDateTime = 1;
+    record.m_s.sAutoStorageMW.iSelected = 2;
+    record.m_strMWTargetDirectory = (testsupport::TestHome() / "no" / "such").string();
+    record.m_s.sAutoStorageIONIO.iSelected = 1;
+    record.m_strIONIOTargetDirectory = folder.string();
+    host.messageSeconds = 60;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(texts.m_tStartTime, kStart);
+    EXPECT_TRUE(outputs.IoNioFileOpen());
 }

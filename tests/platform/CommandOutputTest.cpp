@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/CancelEvent.h"
@@ -56,6 +57,29 @@ TEST(CommandOutput, TellsAProgramThatCannotStartAndBoundsOneThatDoesNotEnd) {
     // Output past the limit is dropped, not gathered without end.
     const plat::CommandOutput big = plat::RunForOutput({"head", "-c", "100000", "/dev/zero"}, 5000, 1000);
     EXPECT_EQ(big.output.size(), 1000u);
+}
+
+// A program that starts another and ends: the one it left holds the output open and would run on.
+TEST(CommandOutput, EndsWhatTheProgramLeftRunningWithoutWaitingForIt) {
+    const auto pidFile = testsupport::TestHome() / "grandchild.pid";
+    const std::string script = "sleep 30 & echo $! > " + pidFile.string() + "; echo 'Service 1 : 10.0.0.7'";
+    const auto start = std::chrono::steady_clock::now();
+    const plat::CommandOutput out = plat::RunForOutput({"sh", "-c", script}, 10000, 4096);
+    EXPECT_LT(ElapsedMs(start), 3000);
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.output, "Service 1 : 10.0.0.7\n");
+    std::ifstream in(pidFile);
+    pid_t grandchild = 0;
+    ASSERT_TRUE(in >> grandchild);
+    // Gone (or at most a zombie its parent, the shell's init, has not reaped yet).
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+        std::string pid, name, state;
+        gone = !(stat >> pid >> name >> state) || state == "Z";
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the program's child " << grandchild << " still runs";
 }
 
 TEST(CancelEvent, EndsASleepAtOnceAndIsClearedForTheNextJob) {

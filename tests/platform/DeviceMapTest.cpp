@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/DeviceMap.h"
+#include "platform/Folders.h"
+#include "tests/support/TestSupport.h"
 
 TEST(DeviceMap, EntriesAreAddedReplacedAndRemoved) {
     EXPECT_TRUE(plat::ReadMappedDevices().empty());
@@ -36,4 +42,55 @@ TEST(DeviceMap, ComNamesAreStableAndUniqueEvenUnderConcurrentCallers) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 8u);
     EXPECT_EQ(plat::ComNameFor("dev3"), names[3]);
+}
+
+// A port is a terminal device or a declared TCP target: anything else the map names is skipped and
+// said, and never gets a COM number.
+TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string pty = ::ptsname(master);
+    const std::string folder = testsupport::TestHome().string();
+    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
+    {
+        std::ofstream map(plat::DeviceMapFile());
+        map << "# comment\n"
+            << pty << "\tSimulated sensor\n"
+            << "/dev/zero\tzero\n/dev/urandom\tnoise\n/etc/passwd\tfile\n"
+            << folder << "\tfolder\n"
+            << "/dev/pts/99999\tnot there now\n"
+            << "tcp:127.0.0.1:10001\n"
+            << "tcp:127.0.0.1\tno port\ntcp:1.2.3.4:0\tport 0\ntcp:01.2.3.4:5\tleading zero\n"
+            << "no tab here\n";
+    }
+    std::vector<std::string> skipped;
+    const auto devices = plat::ReadMappedDevices(&skipped);
+    std::vector<std::string> paths;
+    for (const auto& d : devices) paths.push_back(d.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{pty, "/dev/pts/99999", "tcp:127.0.0.1:10001"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "line 12: no tab here",
+                           "line 3: /dev/zero (no terminal device)",
+                           "line 4: /dev/urandom (no terminal device)",
+                           "line 5: /etc/passwd (no terminal device)",
+                           "line 6: " + folder + " (no terminal device)",
+                           "line 9: tcp:127.0.0.1 (no tcp:ADDRESS:PORT declaration)",
+                           "line 10: tcp:1.2.3.4:0 (no tcp:ADDRESS:PORT declaration)",
+                           "line 11: tcp:01.2.3.4:5 (no tcp:ADDRESS:PORT declaration)",
+                       }));
+    ::close(master);
+
+    // A declaration that names no port gets no number; one an earlier version gave it is dropped.
+    {
+        std::ofstream names(plat::ComNamesFile());
+        names << "tcp:1.2.3.4:0\t1\n/dev/pts/3\t2\n";
+    }
+    EXPECT_EQ(plat::ComNameFor("tcp:127.0.0.1"), "");
+    EXPECT_EQ(plat::ComNameFor("tcp:127.0.0.1:10001"), "COM1");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM2");
+    std::ifstream names(plat::ComNamesFile());
+    const std::string kept((std::istreambuf_iterator<char>(names)), {});
+    EXPECT_EQ(kept.find("tcp:1.2.3.4:0"), std::string::npos) << kept;
 }

@@ -62,17 +62,66 @@ TEST(Profile, DeleteValueAndWholeKeyTrees) {
     EXPECT_TRUE(CProfile(p.File()).EnumKeys("").empty());
 }
 
-TEST(Profile, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+// A line that does not read costs only itself: every other value is kept, the lines left out are
+// named, and the file as it was is kept beside it, as the next save writes only what was read.
+TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> skipped;
+        const char* language;  // Language\Language after reading, as text ("" for none)
+    };
+    const Case cases[] = {
+        {"a value without its type",
+         "[Language]\nLanguage=dword:1000\n[EthernetModules]\nAddressCommand=/opt/tool\n",
+         {4},
+         "1000"},
+        {"a file cut in a line", "[Language]\nLanguage=dword:1000\n[Other]\nValue=dwo", {4}, "1000"},
+        {"a section header cut",
+         "[Lang\nLanguage=dword:7\n[Language]\nLanguage=dword:2000\n",
+         {1, 2},
+         "2000"},
+        {"garbage", "\x01\x02\n[Language]\nLanguage=dword:0\nname without value\n=hex:zz\n", {1, 4, 5}, "0"},
+        {"a value before any section", "Language=dword:5\n", {1}, ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = testsupport::TestHome() / "p.ini";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            if (e.path().filename().string().rfind("p.ini.damaged-", 0) == 0) fs::remove(e.path());
+        CProfile p(file);
+        EXPECT_TRUE(p.WasDamaged()) << c.name;
+        EXPECT_EQ(p.SkippedLines(), c.skipped) << c.name;
+        EXPECT_EQ(p.GetString("Language", "Language", ""), c.language) << c.name;
+        ASSERT_FALSE(p.DamagedCopy().empty()) << c.name;
+        std::ifstream copy(p.DamagedCopy(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), c.text) << c.name;
+        // The next save keeps what was read.
+        EXPECT_TRUE(p.WriteInt("Other", "Saved", 1));
+        CProfile reread(file);
+        EXPECT_FALSE(reread.WasDamaged()) << c.name;
+        EXPECT_EQ(reread.GetString("Language", "Language", ""), c.language) << c.name;
+    }
+    // The README's example, with its type.
+    const fs::path file = testsupport::TestHome() / "q.ini";
+    std::ofstream(file) << "[EthernetModules]\nAddressCommand=sz:/path/to/tool args\n";
+    EXPECT_EQ(CProfile(file).GetString("EthernetModules", "AddressCommand"), "/path/to/tool args");
+    EXPECT_FALSE(CProfile(file).WasDamaged());
+}
+
+TEST(Profile, TextsWithEveryByteSurviveAReopen) {
     const fs::path file = testsupport::TestHome() / "p.ini";
-    std::ofstream(file) << "[Language]\nLanguage=dword:1000\ngarbage without a type\n";
-    CProfile p(file);
-    EXPECT_EQ(p.GetInt("Language", "Language", 7), 7);
-    bool movedAside = false;
-    for (const auto& e : fs::directory_iterator(file.parent_path()))
-        movedAside |= e.path().filename().string().rfind("p.ini.damaged-", 0) == 0;
-    EXPECT_TRUE(movedAside);
-    EXPECT_TRUE(p.WriteInt("Language", "Language", 0));
-    EXPECT_EQ(CProfile(file).GetInt("Language", "Language", 7), 0);
+    const std::string text("a\0b\\0\n\r=[;\x7f\xff end", 16);
+    {
+        CProfile p(file);
+        ASSERT_TRUE(p.WriteString("Key", std::string("na\0me=", 6), text));
+    }
+    CProfile reread(file);
+    EXPECT_FALSE(reread.WasDamaged());
+    EXPECT_EQ(reread.GetString("Key", std::string("na\0me=", 6)), text);
+    // A zero byte escaped by hand reads as one.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string("[K]\nV=sz:x\\\0y\\0z\n", 17);
+    EXPECT_EQ(CProfile(file).GetString("K", "V"), std::string("x\0y\0z", 5));
 }
 
 TEST(Profile, BatchedWritesReachTheFileOnFlush) {

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -152,4 +155,110 @@ TEST(Folders, WrittenFilesStayOutOfStartedProgramsAndLeftTemporariesGo) {
     EXPECT_TRUE(fs::exists(writing)) << "held by its writer";
     EXPECT_TRUE(fs::exists(young)) << "just made, maybe not yet locked";
     EXPECT_TRUE(fs::exists(users)) << "not a temporary of this program";
+}
+
+// A file that runs are appended to must be a regular file, reached by its own name: anything else
+// is refused at once (a FIFO would hold the caller until a reader came), and nothing is written,
+// nor cut, nor removed.
+TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
+    const fs::path folder = testsupport::TestHome() / "targets";
+    fs::create_directories(folder / "a folder");
+    const fs::path kept = folder / "kept.csv";
+    std::ofstream(kept) << "earlier runs";
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((folder / "read fifo").c_str(), 0644), 0);
+    const int reader = ::open((folder / "read fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fs::create_symlink(kept, folder / "link.csv");
+    for (const fs::path& target : {folder / "fifo", folder / "read fifo", folder / "link.csv",
+                                   folder / "a folder", fs::path("/dev/null")}) {
+        plat::CAtomicFileWriter writer;
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(writer.Open(target, true, &error)) << target;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << target;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << target << ": " << error;
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_FALSE(writer.Write("x"));
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    ::close(reader);
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier runs");
+    EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+}
+
+// Where the system's file and folder dialogs open, and the filters they show.
+TEST(Dialogs, StartFolderAndFilterAsTheSystemDialogShowsThem) {
+    const fs::path home = testsupport::TestHome();
+    fs::create_directories(home / "runs");
+    std::ofstream(home / "runs" / "old.csv") << "x";
+    struct Case {
+        fs::path initial;
+        bool fileName;
+        fs::path opens;
+    };
+    for (const Case& c :
+         {Case{home / "runs", false, home / "runs"}, Case{home / "runs", true, home / "runs"},
+          Case{home / "runs" / "old.csv", true, home / "runs" / "old.csv"},
+          Case{home / "runs" / "new.csv", true, home / "runs" / "new.csv"},
+          Case{home / "runs" / "*.csv", true, home / "runs"},
+          Case{home / "runs" / "not yet" / "deeper", false, home / "runs"},
+          Case{home / "runs" / "not yet" / "run.csv", true, home / "runs"}, Case{{}, true, home}}) {
+        EXPECT_EQ(fs::path(plat::DialogStartPath(c.initial.string(), c.fileName)), c.opens) << c.initial;
+    }
+    struct Filter {
+        const char* given;
+        const char* shown;
+    };
+    for (const Filter& f :
+         {Filter{"(*.csv)|*.csv|", "(*.csv)"}, Filter{"(*.bmp)|*.bmp||", "(*.bmp)"},
+          Filter{"All Files (*.*)|*.*||", "All Files (*)"},
+          Filter{"Programs|*.sh;*.py|All Files (*.*)|*.*||", "Programs (*.sh *.py);;All Files (*)"}})
+        EXPECT_EQ(plat::FileDialogFilter(f.given), f.shown) << f.given;
+}
+
+// Bytes written and synced apart (on a thread of their own) end as the same file as bytes written
+// at once; a failure apart shows at the next call, and the file is then as it was.
+TEST(Folders, BytesWrittenApartArriveInOrderAndAFailureApartKeepsTheOldFile) {
+    const fs::path file = testsupport::TestHome() / "apart.csv";
+    const auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("earlier runs\n")));
+    std::string expected = read();
+    for (const bool append : {true, false}) {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(file, append));
+        if (!append) expected.clear();
+        std::string text;
+        for (int slice = 0; slice < 20; ++slice) {
+            text.assign(50'000, static_cast<char>('a' + slice));
+            expected += text;
+            ASSERT_TRUE(writer.WriteApart(text)) << slice;
+            EXPECT_TRUE(text.empty()) << "an emptied buffer back";
+        }
+        ASSERT_TRUE(writer.Write("end\n"));
+        expected += "end\n";
+        writer.SyncApart();
+        writer.Wait();
+        EXPECT_FALSE(writer.Busy());
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(read(), expected) << append;
+    }
+
+    plat::CAtomicFileWriter failing;
+    ASSERT_TRUE(failing.Open(file, true));
+    failing.InjectWriteFailure(100, ENOSPC);
+    std::string bytes(1000, 'x');
+    ASSERT_TRUE(failing.WriteApart(bytes));
+    std::string error;
+    bytes = "more";
+    EXPECT_FALSE(failing.WriteApart(bytes, &error));
+    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+    EXPECT_FALSE(failing.Commit());
+    EXPECT_EQ(read(), expected) << "cut back to its length before";
 }

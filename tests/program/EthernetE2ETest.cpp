@@ -66,6 +66,24 @@ protected:
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+    // The program connected through the module, on the connection page.
+    void StartOnConnectionPage() {
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(CProgramSetup::kConnectionPaneId);
+            return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+        }));
+    }
+    // A baud rate chosen in the row's list, as the user chooses it.
+    void ChooseBaud(int row, const char* text) {
+        CPortListCtrl& list = Page().List();
+        list.SetItemText(row, CDlgSensorConnection::COL_BAUD, text);
+        list.SetModified(row, CDlgSensorConnection::COL_BAUD, TRUE);
+        Page().SendMessage(WM_EDITLIST_COMBO_SELECTION, static_cast<WPARAM>(row),
+                           CDlgSensorConnection::COL_BAUD);
+    }
     int RecordedPoints() {
         CAFormDiagram* diagram = program.Displays().DiagramForm();
         return diagram ? diagram->Chart().Store().getCount(0) : 0;
@@ -169,22 +187,14 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
 // set-up port first, the sensor takes the rate and restarts at it, and the module's channel follows
 // (with a reboot) before the search looks for the sensor again, which it then finds at the new rate.
 TEST_F(EthernetE2E, ANewBaudRateForTheSensorBehindTheModuleIsTakenByTheModuleToo) {
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] {
-        Frame().ShowPane(CProgramSetup::kConnectionPaneId);
-        return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartOnConnectionPage());
     const int row = EthernetRow();
     ASSERT_GE(row, 0);
     ClickRow(row);
     EXPECT_TRUE(Frame().Link().IsEthernetPort());
-    CPortListCtrl& list = Page().List();
-    list.SetItemText(row, CDlgSensorConnection::COL_BAUD, "230,4k");
-    list.SetModified(row, CDlgSensorConnection::COL_BAUD, TRUE);
-    Page().SendMessage(WM_EDITLIST_COMBO_SELECTION, static_cast<WPARAM>(row), CDlgSensorConnection::COL_BAUD);
+    ChooseBaud(row, "230,4k");
 
+    CPortListCtrl& list = Page().List();
     ASSERT_TRUE(PumpUntil([&] { return module->Setting("channel.baud") == "230400"; }, kLongWaitMs))
         << program.Describe() << ", sensor at " << module->Sensor()->Port(0).OwnBaud();
     ASSERT_TRUE(PumpUntil(
@@ -200,6 +210,28 @@ TEST_F(EthernetE2E, ANewBaudRateForTheSensorBehindTheModuleIsTakenByTheModuleToo
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
         << testsupport::ScriptedDialogs().ShownTexts().front();
+}
+
+// The module does not come back from the reboot that takes the new rate: the row's operation waits
+// for it, until the connection page is left, which ends it at once.
+TEST_F(EthernetE2E, LeavingTheConnectionPageEndsTheRowsModuleOperation) {
+    ASSERT_NO_FATAL_FAILURE(StartOnConnectionPage());
+    // Over half a minute of attempts, were the wait not ended.
+    EthernetModuleTimings().rebootRetryMs = 500;
+    module->SetFault(modulesim::Fault::RebootNeverReturns);
+    const int row = EthernetRow();
+    ASSERT_GE(row, 0);
+    ClickRow(row);
+    ChooseBaud(row, "230,4k");
+    CModuleWorker& worker = program.composition.Setup()->Ethernet().Worker();
+    ASSERT_TRUE(PumpUntil([&] { return module->Reboots() == 1 && worker.IsBusy(); }, kLongWaitMs))
+        << program.Describe();
+
+    // The page hidden, as the frame hides it when another pane is chosen.
+    Page().ShowWindow(SW_HIDE);
+    const auto left = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return !worker.IsBusy(); }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(3));
 }
 
 }  // namespace

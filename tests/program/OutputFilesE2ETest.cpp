@@ -3,8 +3,14 @@
 // Every axis layout writes each channel under its own heading, as the chart names its curves; the
 // header says what the sensor was configured with; a trigger series longer than one written slice
 // goes on; files of all runs grow by appending; settings survive a program that is killed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,15 +18,19 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "displays/AFormDiagram.h"
+#include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/ui/FrameInput.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
@@ -49,6 +59,17 @@ std::vector<std::string> Split(const std::string& line, const std::string& separ
         fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
         if (next == std::string::npos) return fields;
         at = next + separator.size();
+    }
+}
+
+std::string Replaced(const std::string& text, const std::string& what, const std::string& by) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = text.find(what, at);
+        out += text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (next == std::string::npos) return out;
+        out += by;
+        at = next + what.size();
     }
 }
 
@@ -206,6 +227,80 @@ protected:
     }
     std::string Separator() { return Run().Documentation().GetColumnSeparator(); }
     char DecimalSign() { return Run().Documentation().GetDecimalSeparator(); }
+
+    // What the program made of what the sensor sent on channel c during the last run: each reading
+    // times the channel's scale factor (no averaging, sign or tare is set).
+    std::vector<double> Computed(int c) {
+        const double factor = Frame().Link().ScaleFactors()[static_cast<std::size_t>(c)];
+        std::vector<double> values;
+        for (const auto& reading : sim.Port(0).StreamedReadings())
+            values.push_back(reading[static_cast<std::size_t>(c)] * factor);
+        return values;
+    }
+    // Value for value: row i of the column is the value computed from record first + i, rounded to
+    // the column's decimals.
+    static void ExpectRecords(const std::vector<double>& column, int decimals,
+                              const std::vector<double>& computed, std::size_t first) {
+        ASSERT_LE(first + column.size(), computed.size()) << "rows the sensor never sent";
+        const double half = 0.51 * std::pow(10.0, -decimals);
+        for (std::size_t i = 0; i < column.size(); ++i)
+            ASSERT_NEAR(column[i], computed[first + i], half) << "row " << i << " of " << column.size();
+    }
+    // The last run, saved by hand into the file: every record the sensor sent, value for value.
+    void ExpectSavedWhole(const fs::path& file) {
+        ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                              kLongWaitMs));
+        const Table table = ReadTable(ReadFile(file), Separator(), DecimalSign());
+        const std::vector<double> sent = Computed(0);
+        ASSERT_EQ(table.columns.at(0).size(), sent.size());
+        ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
+    }
+    // The settings pane's choice waits for the sensor to take what it writes.
+    void SettingsWritten() {
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    }
+    // A run, or an armed trigger, has ended and its values are in their files.
+    bool RunOver() { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && RunWritten(); }
+    // The number a label gives after its "(".
+    static int NumberInParentheses(const std::string& label) {
+        const std::size_t open = label.find('(');
+        return open == std::string::npos ? -1 : std::atoi(label.c_str() + open + 1);
+    }
+    // Ctrl+M or Ctrl+D as the user presses it.
+    bool PressCtrl(char key) {
+        plat::InputMessage press;
+        press.message = WM_KEYDOWN;
+        press.key = static_cast<UINT>(key);
+        press.ctrl = true;
+        return Frame().HandleShortcut(press);
+    }
+    // The system's file or folder dialog that `open` brings up: the folder it opens in and the
+    // filters it offers; it is then answered with the path (accepted) or, without one, cancelled.
+    struct ShownDialog {
+        fs::path folder;
+        QStringList filters;
+    };
+    ShownDialog AnswerSystemDialog(const std::function<void()>& open, const fs::path& answer = {}) {
+        ShownDialog shown;
+        plat::SetDialogService(nullptr);
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            look.stop();
+            shown.folder = dialog->directory().absolutePath().toStdString();
+            shown.filters = dialog->nameFilters();
+            if (answer.empty()) return dialog->reject();
+            dialog->selectFile(QString::fromStdString(answer.string()));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // as its Save button does
+        });
+        look.start();
+        open();
+        plat::SetDialogService(&testsupport::ScriptedDialogs());
+        return shown;
+    }
 };
 
 // Every axis layout the settings pane offers for one sensor: each column holds the channel its
@@ -491,6 +586,384 @@ TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
     for (const auto& entry : fs::directory_iterator(Folder()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"TAB.csv"}) << "no temporary left";
+}
+
+// Suites of their own, each within its time limit: the runs of a trigger, and what becomes of the
+// targets the files go to.
+class TriggerRunFilesE2E : public OutputFilesE2E {};
+class StorageTargetsE2E : public OutputFilesE2E {};
+
+// A trigger run that the system time starts and its duration stops holds the values the duration
+// gives, as many as the settings and the measuring pane announce, in its file and in its chart. The
+// plain runs after it, with the trigger sources off again, are recorded whole however long they are.
+TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLaterRunsWhole) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    Choose(settings, Settings::IDC_RATE, "200/sec");
+    Choose(settings, Settings::IDC_AVERAGING[0], "1");
+    ChooseData(settings, Settings::IDC_START_SOURCE, 5);
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 5);
+    TypeOver(settings.Field(Settings::IDC_DURATION), "2");
+    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+    const int announced = NumberInParentheses(settings.GetDlgItemText(Settings::IDC_DURATION_LABEL));
+    ASSERT_EQ(announced, 400) << settings.GetDlgItemText(Settings::IDC_DURATION_LABEL);
+    Run().MeasureSettings().tStartTime = std::time(nullptr) - 1;  // the start time has come
+    ShowMeasuring();
+
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_MAX_POINTS), "400");
+    ASSERT_TRUE(PumpUntil([&] { return Run().TriggerStarted() || Pane().Run().run.bTrggrWasActivLastTime; },
+                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    EXPECT_EQ(RecordedPoints(), announced) << "the chart";
+    std::vector<fs::path> files = Files(".csv");
+    ASSERT_EQ(files.size(), 1u);
+    const Table trigger = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    ASSERT_EQ(trigger.columns.at(0).size(), static_cast<std::size_t>(announced)) << "the file";
+    // The first value tested after arming started the run: the rows are the first records.
+    ASSERT_NO_FATAL_FAILURE(ExpectRecords(trigger.columns[0], trigger.decimals[0], Computed(0), 0));
+
+    // Back to Start and Stop: a run four times as long as the trigger run is recorded whole.
+    ShowSettings();
+    ChooseData(settings, Settings::IDC_START_SOURCE, 0);
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 0);
+    ShowMeasuring();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(
+        PumpUntil([&] { return sim.Port(0).StreamedReadings().size() >= 4u * announced; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    files = Files(".csv");
+    ASSERT_EQ(files.size(), 2u);
+    const Table plain = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const std::vector<double> sent = Computed(0);
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent.size()) << "the chart";
+    ASSERT_EQ(plain.columns.at(0).size(), sent.size()) << "every record the sensor sent";
+    ASSERT_NO_FATAL_FAILURE(ExpectRecords(plain.columns[0], plain.decimals[0], sent, 0));
+}
+
+// A trigger run stopped when channel A rises through its stop value: its last row is the value
+// before the one that crossed, which belongs to the stop, not to the run.
+TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    Choose(settings, Settings::IDC_RATE, "200/sec");
+    Choose(settings, Settings::IDC_UNIT[0], "N·m");
+    ChooseData(settings, Settings::IDC_DECIMALS[0], 3);
+    Choose(settings, Settings::IDC_AVERAGING[0], "1");
+    ChooseData(settings, Settings::IDC_START_SOURCE, 5);
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 1);
+    ChooseData(settings, Settings::IDC_STOP_DIRECTION, 0);
+    TypeOver(settings.Field(Settings::IDC_STOP_VALUE), "23");
+    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+    Run().MeasureSettings().tStartTime = std::time(nullptr) - 1;
+    ShowMeasuring();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_DOUBLE_EQ(Run().Trigger().StopHysteresis(), 0.5) << "1 % of 50 N·m";
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+
+    // The crossing as the stop test sees it: from the second record on (the first one started the
+    // run), once a value has been 0.5 N·m below 23 N·m, the first one at 23 or above.
+    const std::vector<double> computed = Computed(0);
+    std::size_t crossing = 0;
+    bool armed = false;
+    for (std::size_t j = 1; j < computed.size() && crossing == 0; ++j) {
+        armed = armed || computed[j] <= 22.5;
+        if (armed && computed[j] >= 23.0) crossing = j;
+    }
+    ASSERT_GT(crossing, 0u);
+    const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    ASSERT_EQ(table.columns.at(0).size(), crossing) << "the rows up to the value that crossed";
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), crossing) << "the chart";
+    ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, 0));
+}
+
+// A start on channel A shown in cN·m needs the value 1 % of the sensor's 50 N·m below the start value
+// first: near the bottom of the torque's swing that never happens, higher up it does, and the run's
+// first row is the value that crossed.
+TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRange) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    Choose(settings, Settings::IDC_RATE, "200/sec");
+    Choose(settings, Settings::IDC_UNIT[0], "cN·m");
+    Choose(settings, Settings::IDC_AVERAGING[0], "1");
+    ChooseData(settings, Settings::IDC_START_SOURCE, 1);
+    ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
+    TypeOver(settings.Field(Settings::IDC_START_VALUE), "1610");
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
+    TypeOver(settings.Field(Settings::IDC_COUNT), "100");
+    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+    ShowMeasuring();
+
+    // The torque swings between about 1595 and 2405 cN·m: it never falls to 1560.
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_DOUBLE_EQ(Run().Trigger().StartHysteresis(), 50.0) << "1 % of 5000 cN·m";
+    ASSERT_TRUE(PumpUntil(
+        [&] { return sim.Port(0).StreamedReadings().size() >= 600 || Run().TriggerStarted(); }, kLongWaitMs));
+    std::vector<double> computed = Computed(0);
+    ASSERT_LE(*std::min_element(computed.begin(), computed.end()), 1610.0)
+        << "the value passed the start value";
+    EXPECT_FALSE(Run().TriggerStarted());
+    EXPECT_EQ(RecordedPoints(), 0);
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
+    EXPECT_TRUE(Files(".csv").empty()) << "no run started";
+
+    // At 2000 cN·m it starts once the value has been at 1950 or below.
+    ShowSettings();
+    TypeOver(settings.Field(Settings::IDC_START_VALUE), "2000");
+    ShowMeasuring();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    computed = Computed(0);
+    std::size_t start = 0;
+    bool armed = false;
+    for (std::size_t j = 0; j < computed.size(); ++j) {
+        armed = armed || computed[j] <= 1950.0;
+        if (armed && computed[j] >= 2000.0) {
+            start = j;
+            break;
+        }
+    }
+    const std::vector<fs::path> files = Files(".csv");
+    ASSERT_EQ(files.size(), 1u);
+    const Table table = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    ASSERT_EQ(table.columns.at(0).size(), 100u);
+    EXPECT_GE(table.columns[0].front(), 2000.0);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, start));
+}
+
+// Automatic storage into a folder that cannot be made (here a file of that name stands in its way,
+// as a medium mounted read-only would): the user is told, with the folder and the reason, and the
+// run can be saved by hand.
+TEST_F(StorageTargetsE2E, AFolderThatCannotBeMadeIsReportedAndTheRunIsSavedByHand) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    std::ofstream(Folder() / "taken") << "a file, not a folder";
+    const fs::path folder = Folder() / "taken" / "runs";
+    Run().Documentation().m_strMWTargetDirectory = folder.string();
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("creation of folder '" + folder.string() + "' failed"), std::string::npos)
+        << said.front();
+    EXPECT_NE(said.front().find("Not a directory"), std::string::npos) << said.front();
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+}
+
+// The settings cannot be written as the program ends (their folder is gone, a file in its place):
+// one message says so, with the file and the reason.
+TEST_F(StorageTargetsE2E, SettingsThatCannotBeSavedAtTheEndAreReportedOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path file = plat::AppProfile().File();
+    const fs::path folder = file.parent_path();
+    fs::rename(folder, folder.string() + ".kept");
+    std::ofstream(folder) << "in the folder's place";
+    testsupport::ScriptedDialogs().Clear();
+    ::PostMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsFrameCreated(); }, kLongWaitMs));
+    std::vector<std::string> reports;
+    for (const std::string& text : testsupport::ScriptedDialogs().ShownTexts())
+        if (text.find("settings could not be saved") != std::string::npos) reports.push_back(text);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports.front().find(file.string()), std::string::npos) << reports.front();
+    EXPECT_NE(reports.front().find("Not a directory"), std::string::npos) << reports.front();
+    fs::remove(folder);
+    fs::rename(folder.string() + ".kept", folder);
+}
+
+// Every line end the documentation offers: the values file and the IO/NIO file of all runs end
+// every line with it, the lines of an address and a comment typed on several lines and each run's
+// result line too; the values read back are the sensor's.
+TEST_F(StorageTargetsE2E, EveryLineOfTheFilesEndsWithTheLineEndChosen) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_s.bHeadline = doc.m_s.bAddress = doc.m_s.bComment = 1;
+    doc.m_strHeadline = "Test bench 4";
+    doc.m_strAddress = "Hall 2\nTown";
+    doc.m_strComment = "after repair\r\nsecond shift";
+    const std::pair<int, std::string> lineEnds[] = {{0, "\r\n"}, {1, "\n\r"}, {2, "\r"}, {3, "\n"}};
+    for (const auto& [code, lineEnd] : lineEnds) {
+        SCOPED_TRACE(code);
+        const fs::path folder = Folder() / ("line end " + std::to_string(code));
+        fs::create_directories(folder);
+        doc.m_s.iLineEnd = code;
+        doc.m_strMWTargetDirectory = doc.m_strIONIOTargetDirectory = folder.string();
+        doc.m_strMWPrefix = "TAB";
+        doc.m_strIONIOPrefix = "ERG";
+        doc.m_s.sAutoStorageMW.iSelected = 2;
+        doc.m_s.sAutoStorageIONIO.iSelected = 1;
+        ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+        std::vector<std::vector<double>> sent;
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+            sent.push_back(Computed(0));
+        }
+        std::vector<fs::path> values;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::string text = ReadFile(entry.path());
+            ASSERT_NE(text.find(lineEnd), std::string::npos) << entry.path();
+            text = Replaced(text, lineEnd, "|");
+            const std::size_t other = text.find_first_of("\r\n");
+            EXPECT_EQ(other, std::string::npos)
+                << entry.path() << ": " << text.substr(other < 60 ? 0 : other - 60, 80);
+            if (entry.path().filename() != "ERG.csv") values.push_back(entry.path());
+        }
+        ASSERT_EQ(values.size(), 2u);
+        std::sort(values.begin(), values.end());
+        for (std::size_t run = 0; run < 2; ++run) {
+            const std::string text = ReadFile(values[run]);
+            const Table table = ReadTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
+            ASSERT_EQ(table.columns.at(0).size(), sent[run].size());
+            ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent[run], 0));
+        }
+        // One result line per run in the file of all runs.
+        const std::string results = ReadFile(folder / "ERG.csv");
+        std::size_t lines = 0;
+        const std::string lineTail = Separator() + "IO" + Separator() + lineEnd;
+        for (std::size_t at = 0; (at = results.find(lineTail, at)) != std::string::npos; ++at) ++lines;
+        EXPECT_EQ(lines, 2u) << results;
+    }
+}
+
+// Ctrl+M, Ctrl+D and the documentation pane's folder buttons in the system's dialogs: each opens in
+// the folder set for its output (or the nearest one above it that is there yet), shows its filter
+// once, and a save opens next where the last one went.
+TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSave) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    const fs::path valuesFolder = Folder() / "values";
+    fs::create_directories(valuesFolder);
+    doc.m_strMWTargetDirectory = valuesFolder.string();
+    doc.m_strDMTargetDirectory = (Folder() / "diagrams" / "not yet").string();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+
+    const fs::path chosen = Folder() / "chosen";
+    fs::create_directories(chosen);
+    ShownDialog shown = AnswerSystemDialog([&] { PressCtrl('M'); }, chosen / "first.csv");
+    EXPECT_EQ(shown.folder, valuesFolder);
+    EXPECT_EQ(shown.filters, QStringList{"(*.csv)"});
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(chosen / "first.csv"));
+
+    shown = AnswerSystemDialog([&] { PressCtrl('M'); });
+    EXPECT_EQ(shown.folder, chosen) << "where the last one went";
+    shown = AnswerSystemDialog([&] { PressCtrl('D'); });
+    EXPECT_EQ(shown.folder, Folder()) << "the diagram folder is not made yet";
+    EXPECT_EQ(shown.filters, QStringList{"(*.bmp)"});
+
+    // The documentation pane's folder button for the values, with a folder typed that is not there.
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().ShowPane(CDlgDocumentation::PANE_ID);
+        return Frame().GetCurrentPaneId() == CDlgDocumentation::PANE_ID;
+    }));
+    CBrowseCtrl& button =
+        program.composition.DocumentationPane()->Pane()->FolderField(CDlgDocumentation::IDC_VALUES_FOLDER);
+    button.SetPathName((valuesFolder / "later").string().c_str());
+    shown = AnswerSystemDialog([&] { button.DoBrowse(); });
+    EXPECT_EQ(shown.folder, valuesFolder);
+}
+
+// The end of a long run is written a slice at a time, and each slice leaves most of a frame (16 ms)
+// to the window: it takes at most 10 ms of the thread's own time, whatever else the machine does.
+// Under the address sanitizer everything runs several times slower: there the bound only catches a
+// slice that formats rows by their number rather than by its time. The file holds every value.
+constexpr double kSliceLimitMs = testsupport::kAddressSanitizer ? 40.0 : 10.0;
+TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 10; }, kLongWaitMs));
+    // The stream pauses, and the run's record grows by 300,000 points of its own meanwhile; the
+    // watchdog then ends the run as a broken stream, whose last point is not written.
+    sim.Port(0).SetStalled(true);
+    CDataManager& store = Diagram().Chart().Store();
+    const int before = store.getCount(0);
+    constexpr int kAdded = 300'000;
+    for (int i = 0; i < kAdded; ++i)
+        for (int c = 0; c < 2; ++c) store.addPoint(c, before + i, 1000.0 + c + 0.001 * (i % 1000), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+    auto cpuMs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    double longest = 0.0;
+    int slices = 0;
+    while (Run().Recorder().IsWritingValues()) {
+        const double start = cpuMs();
+        Run().Recorder().OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
+        longest = std::max(longest, cpuMs() - start);
+        ++slices;
+    }
+    sim.Port(0).SetStalled(false);
+    EXPECT_LT(longest, kSliceLimitMs) << slices << " slices";
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    const auto rows = static_cast<std::size_t>(store.getCount(0)) - 1;
+    ASSERT_EQ(table.columns.at(0).size(), rows);
+    const TDataPoint* points = store.Data(0);
+    const double half = 0.51 * std::pow(10.0, -table.decimals[0]);
+    for (std::size_t i = 0; i < rows; ++i) ASSERT_NEAR(table.columns[0][i], points[i].y, half) << i;
+}
+
+// The file of all runs must be a regular file: a FIFO (read or not) and a symbolic link in its place
+// are refused at the run's start with a message, without waiting and without writing through the
+// link; the run goes on and is saved by hand.
+TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(1);
+    const fs::path file = Folder() / "TAB.csv";
+    const fs::path elsewhere = Folder() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "not to be touched";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a FIFO that is read", [] {}},
+        {"a FIFO that no one reads", [&] { ::close(reader); }},
+        {"a symbolic link",
+         [&] {
+             fs::remove(file);
+             fs::create_symlink(elsewhere, file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        testsupport::ScriptedDialogs().Clear();
+        ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said.front().find(file.string()), std::string::npos) << said.front();
+        EXPECT_NE(said.front().find("not a regular file"), std::string::npos) << said.front();
+    }
+    EXPECT_EQ(ReadFile(elsewhere), "not to be touched");
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
 }
 
 // The default output folder is made with the documents folder it lies in; a diagram whose name

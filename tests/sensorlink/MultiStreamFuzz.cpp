@@ -13,12 +13,11 @@
 #include "sensorlink/MultiPortBuffer.h"
 #include "sensorlink/MultiStreamDecoder.h"
 #include "sensorlink/Talvik_Send.h"
+#include "tests/support/FuzzTarget.h"
 
-namespace {
+namespace multi_stream_fuzz {
 
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzzsupport::Require;
 
 class CheckingSink : public IMultiStreamSink {
 public:
@@ -37,9 +36,7 @@ private:
 
 constexpr std::uint8_t kAck[7] = {0x02, 0x06, 0xFF, 0x01, 0x00, 0x06, 0x17};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TRQK_FUZZ_TARGET(multi_stream) {
     if (size == 0) return 0;
     const int ports = 1 + (data[0] & 3);
     const bool recovery = (data[0] & 4) == 0;
@@ -94,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace multi_stream_fuzz

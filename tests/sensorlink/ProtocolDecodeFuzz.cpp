@@ -11,12 +11,11 @@
 #include <string_view>
 
 #include "sensorlink/Talvik_Send.h"
+#include "tests/support/FuzzTarget.h"
 
-namespace {
+namespace protocol_decode_fuzz {
 
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzzsupport::Require;
 
 std::string Unstuff(std::string_view wire) {
     std::string out;
@@ -177,9 +176,7 @@ void FuzzEncodeDecode(std::string_view input) {
     Require(opOut.strSerialA.size() <= 6 && opOut.strSerialB.size() <= 6);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TRQK_FUZZ_TARGET(protocol_decode) {
     if (size == 0) return 0;
     const std::string_view answer(reinterpret_cast<const char*>(data + 1), size - 1);
     const int which = data[0] % 11;
@@ -193,3 +190,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzEncodeDecode(answer);
     return 0;
 }
+
+}  // namespace protocol_decode_fuzz

@@ -11,21 +11,18 @@
 
 #include "sensorlink/ComPort.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/FuzzTarget.h"
 
-namespace {
+namespace receive_framing_fuzz {
 
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzzsupport::Require;
 
 // -2 is the state of a probed sensor found streaming.
 constexpr std::array<int, 24> kStates = {-2, 0,  1,  2,  5,  6,  7,  8,  14, 16, 18, 20,
                                          22, 23, 25, 26, 27, 35, 39, 40, 42, 45, 47, 1001};
 constexpr std::array<std::uint8_t, 8> kBlocks{0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TRQK_FUZZ_TARGET(receive_framing) {
     if (size < 3) return 0;
     CComPort link;
     In(link).m_iZMCOMConfgFlow = kStates[data[0] % kStates.size()];
@@ -44,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace receive_framing_fuzz

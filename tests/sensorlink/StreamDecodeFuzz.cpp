@@ -11,16 +11,13 @@
 
 #include "sensorlink/ComPort.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/FuzzTarget.h"
 
-namespace {
+namespace stream_decode_fuzz {
 
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzzsupport::Require;
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TRQK_FUZZ_TARGET(stream_decode) {
     if (size < 3) return 0;
     CComPort link;
     link.SetAddress(1, 0xFF);
@@ -53,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace stream_decode_fuzz

@@ -22,6 +22,15 @@ std::filesystem::path TestHome();
 // then moved in), as other tests run at the same time.
 std::filesystem::path SharedFolder();
 
+// Built with the address sanitizer, under which everything takes several times as long.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 }  // namespace testsupport
 
 namespace plat {

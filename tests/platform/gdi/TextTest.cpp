@@ -83,6 +83,40 @@ TEST(TextLayout, EllipsisAndPrefixes) {
     EXPECT_EQ(l.lines[0].text, "&File");
 }
 
+// A description of 100,000 characters in a cell of a list: cut after a few measurements of about
+// what fits, not one measurement of nearly the whole text per character dropped.
+TEST(TextLayout, ALongTextIsCutWithAFewShortMeasurements) {
+    struct Counting : CFixedPitchTextMeasurer {
+        int TextWidth(const LOGFONT& lf, std::string_view utf8) override {
+            ++calls;
+            if (utf8.size() < 1000) measured += utf8.size();
+            return CFixedPitchTextMeasurer::TextWidth(lf, utf8);
+        }
+        int calls = 0;
+        std::size_t measured = 0;  // characters of the short texts measured
+    } counting;
+    CTextMeasurerScope scope(counting);
+    CRecordingDC dc;
+    for (const std::string& text : {std::string(100000, 'x'), std::string(50000, 'x') + "\xc3\xa4"}) {
+        counting.calls = 0;
+        counting.measured = 0;
+        CRect rect(0, 0, 200, 20);
+        dc.DrawText(text, &rect, DT_END_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
+        const auto lines = dc.Calls("TextLine");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().text, std::string(25, 'x') + "...");  // 28 characters of 7 in 200
+        EXPECT_LE(counting.calls, 20);
+        EXPECT_LE(counting.measured, 1000u);
+    }
+    // Nothing fits: the dots alone; a character of several bytes is never cut.
+    CRect narrow(0, 0, 10, 20);
+    dc.DrawText("\xc3\xa4\xc3\xa4\xc3\xa4", &narrow, DT_END_ELLIPSIS | DT_SINGLELINE);
+    EXPECT_EQ(dc.Calls("TextLine").back().text, "...");
+    CRect two(0, 0, 35, 20);
+    dc.DrawText("\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4", &two, DT_END_ELLIPSIS | DT_SINGLELINE);
+    EXPECT_EQ(dc.Calls("TextLine").back().text, "\xc3\xa4\xc3\xa4...");
+}
+
 TEST(Fonts, FacesMapToMetricCompatibleOnes) {
     EXPECT_EQ(plat::MapFontFace("Arial"), "Liberation Sans");
     EXPECT_EQ(plat::MapFontFace("Times New Roman"), "Liberation Serif");
