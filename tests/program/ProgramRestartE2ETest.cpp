@@ -373,8 +373,17 @@ TEST_F(IndependentSensorsE2E, AStartWhereTheRememberedPortIsGoneConnectsOneOfThe
         AddSensors(sim, 3);
         ASSERT_TRUE(sim.Start());
         interface.reset();
-        for (int n = 0; n < 3; ++n)
-            ASSERT_EQ(remembered.find("(" + sim.Port(n).SlavePath() + ")"), std::string::npos) << remembered;
+        // A pseudo-terminal freed by the interface may be taken again by one of them: that one
+        // is plugged in again under a name of its own, so that the remembered port is truly gone.
+        const auto remembers = [&](int n) {
+            return remembered.find("(" + sim.Port(n).SlavePath() + ")") != std::string::npos;
+        };
+        for (int n = 0; n < 3; ++n) {
+            if (!remembers(n)) continue;
+            sim.Port(n).Unplug();
+            ASSERT_TRUE(sim.Port(n).Replug());
+        }
+        for (int n = 0; n < 3; ++n) ASSERT_FALSE(remembers(n)) << remembered;
 
         programtest::ProgramRun program;
         ASSERT_TRUE(program.Start());
