@@ -95,9 +95,10 @@ int CMainFrame::ShowPane(UINT paneId) {
         Bar(BAR_DIAGRAM).ShowWindow(SW_SHOW);
         UpdateViewsForMode(1);
     } else if (m_pNavigation) {
-        // The tree marks the pane now shown.
         m_pNavigation->Tree().SyncNavTree();
     }
+    // The tree marks the pane now shown, however it was asked for.
+    if (m_pNavigation) m_pNavigation->Tree().MarkCommandItem(menucmd::CommandOfPane(requested));
     ApplyMinTrackSize();
     return result;
 }

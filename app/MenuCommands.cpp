@@ -44,8 +44,15 @@ int PaneOfCommand(UINT id) {
     return 0;
 }
 
+UINT CommandOfPane(int paneId) {
+    for (const PaneCommand& command : kPaneCommands)
+        if (command.paneId == paneId) return command.id;
+    return 0;
+}
+
 int ItemOfViewCommand(UINT id) {
-    if (id >= ID_VIEW_DIGITAL_FIRST && id <= ID_VIEW_DIGITAL_LIGHT) return static_cast<int>(id - ID_VIEW_DIGITAL_FIRST);
+    if (id >= ID_VIEW_DIGITAL_FIRST && id <= ID_VIEW_DIGITAL_LIGHT)
+        return static_cast<int>(id - ID_VIEW_DIGITAL_FIRST);
     if (id == ID_VIEW_DIAGRAM) return ITEM_DIAGRAM;
     if (id == ID_VIEW_NAVIGATION_BAR) return ITEM_NAVIGATION;
     if (id == ID_VIEW_STATUS_BAR) return ITEM_STATUS;
@@ -165,11 +172,13 @@ bool ApplyItems(CMenu* menu, int offset, std::initializer_list<ItemText> items) 
             const auto popup = reinterpret_cast<UINT_PTR>(image->GetSubMenuHandle(item.position));
             record->m_id = popup;
             ok = image->ModifyMenu(position, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW, popup,
-                                   reinterpret_cast<ULONG_PTR>(record)) && ok;
+                                   reinterpret_cast<ULONG_PTR>(record)) &&
+                 ok;
         } else {
             record->m_id = item.id;
             ok = image->ModifyMenu(position, MF_BYPOSITION | MF_OWNERDRAW, item.id,
-                                   reinterpret_cast<ULONG_PTR>(record)) && ok;
+                                   reinterpret_cast<ULONG_PTR>(record)) &&
+                 ok;
         }
     }
     image->AlignAccelerators();
@@ -192,27 +201,47 @@ bool ApplyMenuTexts(CImageMenu& menu, int offset, bool initial) {
     constexpr std::array<int, 5> kBarTexts{5045, 5050, 5059, 5068, 5073};
     for (int i = 0; i < 5; ++i) {
         std::string text;
-        if (!plat::LoadString(static_cast<UINT>(kBarTexts[static_cast<std::size_t>(i)] + offset), text)) ok = false;
+        if (!plat::LoadString(static_cast<UINT>(kBarTexts[static_cast<std::size_t>(i)] + offset), text))
+            ok = false;
         const auto position = static_cast<UINT>(i);
         if (position < menu.Records().size()) menu.Records()[position]->SetText(text);
         ok = menu.ModifyMenu(position, MF_BYPOSITION | MF_POPUP,
-                             reinterpret_cast<UINT_PTR>(menu.GetSubMenuHandle(i)), text) && ok;
+                             reinterpret_cast<UINT_PTR>(menu.GetSubMenuHandle(i)), text) &&
+             ok;
     }
-    ok = ApplyItems(file, offset, {{0, ID_FILE_SAVE_VALUES, 5046}, {1, ID_FILE_SAVE_DIAGRAM, 5047},
-                                   {2, ID_FILE_PRINT, 5048}, {4, ID_FILE_EXIT, 5049}}) && ok;
+    ok = ApplyItems(file, offset,
+                    {{0, ID_FILE_SAVE_VALUES, 5046},
+                     {1, ID_FILE_SAVE_DIAGRAM, 5047},
+                     {2, ID_FILE_PRINT, 5048},
+                     {4, ID_FILE_EXIT, 5049}}) &&
+         ok;
     ok = ApplyItems(mode, offset, {{0, 0, 5051}, {1, ID_MODE_MEASURE_DIAGRAM, 5057}}) && ok;
     ok = ApplyItems(mode ? mode->GetSubMenu(0) : nullptr, offset,
-                    {{0, ID_MODE_SENSOR_CONNECTION, 5052}, {1, ID_MODE_SENSOR_INFORMATION, 5053},
-                     {2, ID_MODE_MEASURE_ADJUST, 5054}, {3, ID_MODE_DOCUMENTATION, 5055},
-                     {4, ID_MODE_SENSOR_ADJUSTMENT, 5056}}) && ok;
-    ok = ApplyItems(view, offset, {{0, 0, 5060}, {1, ID_VIEW_DIAGRAM, 5286}, {2, ID_VIEW_NAVIGATION_BAR, 5065},
-                                   {3, ID_VIEW_STATUS_BAR, 5066}, {5, ID_VIEW_RESET_VIEWS, 5067}}) && ok;
+                    {{0, ID_MODE_SENSOR_CONNECTION, 5052},
+                     {1, ID_MODE_SENSOR_INFORMATION, 5053},
+                     {2, ID_MODE_MEASURE_ADJUST, 5054},
+                     {3, ID_MODE_DOCUMENTATION, 5055},
+                     {4, ID_MODE_SENSOR_ADJUSTMENT, 5056}}) &&
+         ok;
+    ok = ApplyItems(view, offset,
+                    {{0, 0, 5060},
+                     {1, ID_VIEW_DIAGRAM, 5286},
+                     {2, ID_VIEW_NAVIGATION_BAR, 5065},
+                     {3, ID_VIEW_STATUS_BAR, 5066},
+                     {5, ID_VIEW_RESET_VIEWS, 5067}}) &&
+         ok;
     ok = ApplyItems(view ? view->GetSubMenu(0) : nullptr, offset,
-                    {{0, ID_VIEW_DIGITAL_FIRST, 5111, 1}, {1, ID_VIEW_DIGITAL_FIRST + 1, 5111, 2},
-                     {2, ID_VIEW_DIGITAL_FIRST + 2, 5111, 3}, {3, ID_VIEW_DIGITAL_FIRST + 3, 5111, 4},
-                     {4, ID_VIEW_DIGITAL_LIGHT, 5431}}) && ok;
-    ok = ApplyItems(language, offset, {{0, ID_LANGUAGE_GERMAN, 5069}, {1, ID_LANGUAGE_ENGLISH, 5070},
-                                       {2, ID_LANGUAGE_FRENCH, 5071}}) && ok;
+                    {{0, ID_VIEW_DIGITAL_FIRST, 5111, 1},
+                     {1, ID_VIEW_DIGITAL_FIRST + 1, 5111, 2},
+                     {2, ID_VIEW_DIGITAL_FIRST + 2, 5111, 3},
+                     {3, ID_VIEW_DIGITAL_FIRST + 3, 5111, 4},
+                     {4, ID_VIEW_DIGITAL_LIGHT, 5431}}) &&
+         ok;
+    ok =
+        ApplyItems(
+            language, offset,
+            {{0, ID_LANGUAGE_GERMAN, 5069}, {1, ID_LANGUAGE_ENGLISH, 5070}, {2, ID_LANGUAGE_FRENCH, 5071}}) &&
+        ok;
     ok = ApplyItems(help, offset, {{0, ID_HELP_INFO, 5074}, {1, ID_HELP_NOTE, 5075}}) && ok;
     return ok;
 }

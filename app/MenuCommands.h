@@ -48,6 +48,8 @@ constexpr int ITEM_STATUS = 7;
 
 // The pane a mode command shows (0 for any other command).
 int PaneOfCommand(UINT id);
+// The mode command that shows a pane (0 for none).
+UINT CommandOfPane(int paneId);
 // The bar index and check-state item of a view command, or -1 for any other command.
 int ItemOfViewCommand(UINT id);
 

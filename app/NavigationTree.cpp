@@ -268,6 +268,16 @@ int CNavigationTree::ToggleNavGroup(DWORD_PTR itemData) {
     return SyncNavTree();
 }
 
+void CNavigationTree::MarkCommandItem(unsigned command) {
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        const SlotInfo& info = kSlots[static_cast<std::size_t>(slot)];
+        if (command != 0 && static_cast<unsigned>(info.command) == command && Item(slot)) {
+            m_tree.SelectItem(Item(slot));
+            return;
+        }
+    }
+}
+
 int CNavigationTree::OnNavTreeNotify(const std::string& eventText, const std::string&, DWORD_PTR itemData) {
     const bool languageItem = itemData >= 5037 && itemData <= 5041;
     if (!languageItem && !m_owner.NavMayLeavePane()) return 1;

@@ -95,6 +95,9 @@ public:
     int ApplyNavItemIcons();
     int NavItemStateImage(int view) const;
     int ToggleNavGroup(DWORD_PTR itemData);
+    // Marks the item of a command as the one chosen, as a click on it does: the pane shown by
+    // other ways (the menu, a pane that sends the user elsewhere) is the one the tree marks.
+    void MarkCommandItem(unsigned command);
 
     // 0 when the event was handled or ignored, 1 when the pane shown refused it.
     int OnNavTreeNotify(const std::string& eventText, const std::string& itemText, DWORD_PTR itemData);

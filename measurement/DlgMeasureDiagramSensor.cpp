@@ -391,9 +391,11 @@ void CDlgMeasureDiagram::OnBtnControl() {
     }
 }
 
+// Marked as sent first: a link that cannot send it now (the interface is still being connected)
+// says so, and the set-up is sent again when the pane is next shown.
 void CDlgMeasureDiagram::SendSlaveSetup() {
-    m_frame.Link().COM_Set234ToSlave();
     m_bMultiSensorReady = true;
+    m_frame.Link().COM_Set234ToSlave();
 }
 
 void CDlgMeasureDiagram::OnLedSlaveSetup() {

@@ -656,6 +656,12 @@ private:
     void CloseProbePort();
     // A search or an interface's activation still under way gives way to a new search.
     void AbandonSearchAndActivation();
+    // The interface's ports are being opened one after another.
+    bool IsActivatingInterface() const;
+    // The interface whose slaves were being set up is let go: the set-up's wait ends with it.
+    void DropSlaveSetUp();
+    // A port of the connected interface is no longer open (its cable pulled).
+    bool IsInterfacePortGone() const;
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
     bool IsLastActivatedSensorBack(int row) const;

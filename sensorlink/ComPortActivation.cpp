@@ -40,6 +40,9 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     m_pPort->m_dcb.Parity = NOPARITY;
     m_pPort->m_dcb.StopBits = ONESTOPBIT;
     if (!m_pPort->Open(name, nullptr, 256)) return PORT_STATE_NO_ANSWER;
+    // A new connection: the end of the last one, still pending (20 ms after its read), would set
+    // the link at rest in the middle of this one's read.
+    KillFrameTimer(linktimer::FRAME_CONNECTION_END);
     m_strActivePort = name;
     const int slot = std::clamp(sensor, 0, SENSORS - 1);
     if (m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 &&
@@ -106,6 +109,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
 
 void CComPort::COM_ReleaseInterfacePorts() {
     if (m_nCountActivePorts < 2) return;
+    DropSlaveSetUp();
     COM_CloseSensorPorts(1, std::min(m_nCountActivePorts, SENSORS));
     m_nCountActivePorts = 0;
 }
@@ -250,6 +254,16 @@ int CComPort::ChooseReselectCase(int& row) {
         row = firstAvailable();
         return 4;
     }
+    // Among several sensors, the one last connected has gone from its port and is back under
+    // another (USB sensors unplugged and plugged in again): that one is connected again.
+    if (COM_IsLastUsedPortMissing()) {
+        for (int i = 0; i < count; ++i) {
+            if (IsLastActivatedSensorBack(i)) {
+                row = i;
+                return 1;
+            }
+        }
+    }
     const bool activeSet = !m_strActivePort.empty() && m_strActivePort != m_strPortStatus;
     if (m_strLastUsedComPort.empty() && !activeSet) {
         if (m_nSensorsFound < 1) return 0;
@@ -277,9 +291,13 @@ int CComPort::ChooseReselectCase(int& row) {
         for (int i = 0; i < PORT_ENTRIES; ++i) {
             const PORTENTRY& entry = m_aPortEntry[i];
             if (entry.strName.empty()) {
+                // The remembered port is not there (the sensors plugged in now are others, or an
+                // interface used last time has gone): one of them is connected, as at a first
+                // start with no port remembered.
                 m_strActivePort = m_strPortStatus;
                 m_strLastUsedComPort = m_strPortStatus;
-                return 7;
+                row = firstAvailable();
+                return row >= 0 ? 10 : 7;
             }
             if (entry.strName == m_strLastUsedComPort && entry.nState == PORT_STATE_AVAILABLE) {
                 row = i;

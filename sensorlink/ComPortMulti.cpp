@@ -237,6 +237,13 @@ void CComPort::ZMCOMConfg_AnalyseReadRawMulti() {
 
 void CComPort::COM_Set234ToSlave() {
     if (m_iZMCOMConfgFlow == ZM_TRIGGER_ACTIV || m_nCountActivePorts < 2) return;
+    // The interface is still being connected, its ports opened one after another: a set-up sent
+    // now would take the link out of that activation. The measuring pane sets the slaves up once
+    // the interface is whole (it is told the set-up is still to come).
+    if (IsActivatingInterface()) {
+        if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
+        return;
+    }
     const std::string frame = BuildSlaveSetupFrame(*this);
     SetLastCommand(CMD_STREAM);
     m_nSlaveAckCount = 0;
@@ -298,17 +305,38 @@ void CComPort::COM_ReportMultiBufferOverflow() {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CComPort::COM_ShowNotAllSensorsReady() {
-    // A port of the interface that has gone (its cable pulled) is not prepared by any retry the
-    // usual text suggests: the user is told that the connection is gone.
+// The interface is let go (a search, the connection page, an Update) while its slaves' set-up
+// awaits their acknowledgements: those can no longer come, and the wait must not end in a
+// message about sensors that are being connected anew. The measuring pane sets them up again
+// once the interface is whole. A port that has gone (its cable pulled) is another matter: the
+// wait's end tells the user that the connection is gone.
+void CComPort::DropSlaveSetUp() {
+    if (IsInterfacePortGone()) return;
+    KillFrameTimer(linktimer::FRAME_SLAVES_NOT_READY);
+    m_nSlaveAckCount = 0;
+    if (m_iZMCOMConfgFlow != ZM_4xS_SET_234_TO_SLAVE) return;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
+}
+
+bool CComPort::IsInterfacePortGone() const {
     const int count = std::clamp(m_nCountActivePorts, 0, SENSORS);
     for (int n = 0; n < count; ++n) {
         const CPortManGui* port = m_pPortOfSensor[static_cast<std::size_t>(n)];
-        if (!port || port->GetPortState() != PMS_OPEN) {
-            AfxMessageBox(LoadText(TEXT_SENSOR_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
+        if (!port || port->GetPortState() != PMS_OPEN) return true;
     }
+    return false;
+}
+
+void CComPort::COM_ShowNotAllSensorsReady() {
+    // A port of the interface that has gone is not prepared by any retry the usual text suggests.
+    if (IsInterfacePortGone()) {
+        AfxMessageBox(LoadText(TEXT_SENSOR_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // Fewer than two sensors left connected: the interface the set-up was sent to is no longer
+    // whole, and the message would count sensors that are not there.
+    if (m_nCountActivePorts < 2) return;
     AfxMessageBox(NotAllSensorsReadyText(m_nCountActivePorts, LanguageOffset()), MB_OK | MB_ICONEXCLAMATION);
 }
 

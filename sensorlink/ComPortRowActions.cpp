@@ -117,6 +117,7 @@ void CComPort::COM_BeginGroupActivation(int group) {
 
 bool CComPort::COM_CloseMultiSensorPorts() {
     if (m_nSensorsInUse < 2 || !m_pPort || m_pPort.get() != m_pPortOfSensor[0]) return false;
+    DropSlaveSetUp();
     // Slot 0's port manager is the link's own; the others belong to their slots.
     COM_CloseSensorPorts(1, SENSORS);
     m_pPort->Close(false);
@@ -124,6 +125,8 @@ bool CComPort::COM_CloseMultiSensorPorts() {
     m_apPortOfSensorOwned[0].reset();
     m_pPort.reset();
     m_nCurrentSensor = 0;
+    // No port of the interface is open any more until the search has found them again.
+    m_nCountActivePorts = 0;
     COM_CreatePortMan(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
     m_bPortManRecreated = true;
     return true;

@@ -366,9 +366,9 @@ void CComPort::AbandonSearchAndActivation() {
         linktimer::FRAME_SEARCH_NEXT_RATE,     linktimer::FRAME_SEARCH_END_CLOSE,
         linktimer::FRAME_RESELECT_PORT,        linktimer::FRAME_END_PORT_SEARCH,
         linktimer::FRAME_CONNECT_AFTER_SEARCH, linktimer::FRAME_REACTIVATE_4XS};
-    const bool activating = m_iZMCOMConfgFlow == ZMX_REACTIVATE_SENSORS ||
-                            (m_pFrameWnd && m_pFrameWnd->IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS));
+    const bool activating = IsActivatingInterface();
     for (UINT_PTR id : kSteps) KillFrameTimer(id);
+    DropSlaveSetUp();
     // A candidate probed at one rate with others still to try starts afresh at its first.
     m_anSearchBaudList.clear();
     m_nSearchAttempt = -2;
@@ -384,6 +384,11 @@ void CComPort::AbandonSearchAndActivation() {
     m_nLastFoundEntry = -1;
     m_bOpenGroupedRows = false;
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+}
+
+bool CComPort::IsActivatingInterface() const {
+    return m_iZMCOMConfgFlow == ZMX_REACTIVATE_SENSORS ||
+           (m_pFrameWnd && m_pFrameWnd->IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS));
 }
 
 // --- End ------------------------------------------------------------------------------------------

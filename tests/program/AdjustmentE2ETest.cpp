@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/FrameIds.h"
+#include "app/FrameNavigation.h"
 #include "app/MenuCommands.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramCalibration.h"
@@ -359,6 +360,9 @@ TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefusedAndSeparated) {
         ASSERT_TRUE(PumpUntil([&] { return frame.IsModeSwitchAllowed(); }));
     };
     ASSERT_TRUE(PumpUntil([&] { return connected(4); }, kLongWaitMs)) << program.Describe();
+    CNavigationTree& tree = frame.Navigation().Tree();
+    constexpr int kConnectionItem = 7, kAdjustmentItem = 11;
+    const auto markedInTree = [&] { return tree.Control().GetSelectedItem(); };
     int dialogs = 0;
     plat::SetModalDialogHook([&](CDialog&) { ++dialogs; });
     auto& boxes = testsupport::ScriptedDialogs();
@@ -376,11 +380,13 @@ TEST(AdjustmentMultiSensorE2E, FourSensorsAreRefusedAndSeparated) {
             EXPECT_EQ(In(frame).m_iSeparateSensors, 0);
         }
         showPane(menucmd::ID_MODE_SENSOR_ADJUSTMENT, P::PANE_ID);
+        EXPECT_EQ(markedInTree(), tree.Item(kAdjustmentItem));
         boxes.Clear();
         pane.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
         EXPECT_EQ(boxes.ShownBoxes()[0].text, plat::LoadStringOrEmpty(static_cast<UINT>(text + 1000)));
         EXPECT_EQ(frame.GetPaneId(), 133) << "the connection page";
+        EXPECT_EQ(markedInTree(), tree.Item(kConnectionItem)) << "the navigation tree follows the page shown";
         EXPECT_EQ(In(frame).m_iSeparateSensors, 2);
         // Separated: one sensor of the interface is connected alone; the rows are no group.
         ASSERT_TRUE(PumpUntil([&] { return connected(1); }, kLongWaitMs)) << program.Describe();

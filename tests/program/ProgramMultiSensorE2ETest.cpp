@@ -6,6 +6,7 @@
 #include "app/MenuCommands.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "platform/Clock.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
@@ -113,6 +114,32 @@ TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInt
                                                   static_cast<WPARAM>(CDlgSensorConnection::IDC_UPDATE) |
                                                       (static_cast<WPARAM>(BN_CLICKED) << 16),
                                                   0);
+         }},
+        // The measuring page sets the slave up for the next run; the user goes on to the connection
+        // page before its acknowledgement is in (a busy machine reads it late): the interface is
+        // let go and connected anew, with no word about sensors not prepared. The program's clock
+        // stands still from the set-up to the switch: a slow machine must not let the set-up's wait
+        // run out before the user has left the page.
+        {"the connection page shown while the slave's set-up awaits its acknowledgement",
+         [&] {
+             CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
+             sensorsim::CSimPort& slave = sim.Port(ports[1]);
+             slave.HoldDelivery(true);
+             plat::CManualClock clock(plat::NowMs());
+             plat::SetClock(&clock);
+             struct RealClock {
+                 ~RealClock() { plat::SetClock(nullptr); }
+             } realClock;
+             showPage(menucmd::ID_MODE_MEASURE_DIAGRAM, CDlgMeasureDiagram::PANE_ID);
+             if (frame.Link().COM_GetZMCOMConfgFlow() != ZM_4xS_SET_234_TO_SLAVE)
+                 pane.SendMessage(WM_COMMAND,
+                                  CDlgMeasureDiagram::IDC_LED_SLAVE | (static_cast<WPARAM>(BN_CLICKED) << 16),
+                                  0);
+             EXPECT_EQ(frame.Link().COM_GetZMCOMConfgFlow(), ZM_4xS_SET_234_TO_SLAVE);
+             EXPECT_TRUE(frame.IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY));
+             clock.Advance(100);  // the frame takes the next page switch 50 ms after the last
+             showPage(menucmd::ID_MODE_SENSOR_CONNECTION, CProgramSetup::kConnectionPaneId);
+             slave.HoldDelivery(false);
          }},
     };
     for (const auto& [name, search] : searches) {

@@ -3,6 +3,7 @@
 // program runs: the port search finds it under its new port and the displays follow its readings
 // again.
 #include <QAbstractButton>
+#include <memory>
 #include <set>
 
 #include "app/MenuCommands.h"
@@ -10,6 +11,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
+#include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "setup/DlgStartUp.h"
 #include "tests/program/ProgramFixture.h"
@@ -313,6 +315,122 @@ TEST_F(ProgramRestartE2E, AnUnpluggedSensorIsFoundAgainAndTheDisplaysResume) {
         << seen.size();
     EXPECT_TRUE(frame.Link().COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
+}
+
+}  // namespace
+
+namespace {
+
+// Sensors on ports of their own, several at once: which of them the program connects when the port
+// it remembers is not there.
+class IndependentSensorsE2E : public testing::Test {
+protected:
+    void SetUp() override { plat::SetMonitorsForTest(kMonitor); }
+    void TearDown() override { plat::SetMonitorsForTest(std::nullopt); }
+    // Sensors of their own serial numbers, as the simulator the program is run with makes them.
+    static void AddSensors(sensorsim::CSensorSim& sim, int count) {
+        sim.AddSensors(*sensorsim::MakeProfile("pair"), count, {.baud = 115200});
+    }
+    static std::string Text(programtest::ProgramRun& program, int germanId) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + program.Frame().GetLanguageOffset()));
+    }
+    // One sensor connected and ready, the others listed as available.
+    static bool OneOfThreeConnected(programtest::ProgramRun& program) {
+        return program.Connected() && program.ActiveRows() == 1 &&
+               program.Frame().GetStatusText() == Text(program, 5270);
+    }
+};
+
+// The program remembers a port that is not there at its next start: the port of a multi-sensor
+// interface that has gone, or none at all (the interface was unplugged before the close). One of
+// the three sensors plugged in now is connected all the same, as on a first start.
+TEST_F(IndependentSensorsE2E, AStartWhereTheRememberedPortIsGoneConnectsOneOfTheSensors) {
+    for (const bool unpluggedBeforeTheClose : {false, true}) {
+        SCOPED_TRACE(unpluggedBeforeTheClose ? "interface unplugged before the close"
+                                             : "interface gone since");
+        plat::ResetAppProfile();
+        auto interface = std::make_unique<sensorsim::CSensorSim>();
+        const std::vector<int> ports = interface->AddMultiSensorInterface(2);
+        ASSERT_TRUE(interface->Start());
+        {
+            programtest::ProgramRun program;
+            ASSERT_TRUE(program.Start());
+            ASSERT_TRUE(PumpUntil(
+                [&] { return program.Connected() && In(program.Frame()).m_nSensorsInUse == 2; }, kLongWaitMs))
+                << program.Describe();
+            if (unpluggedBeforeTheClose) {
+                for (int port : ports) interface->Port(port).Unplug();
+                ASSERT_TRUE(PumpUntil([&] { return program.Frame().GetStatusText() == Text(program, 5271); },
+                                      kLongWaitMs));
+            }
+            program.Frame().SendMessage(WM_CLOSE, 0, 0);
+            program.Exit();
+        }
+        plat::ResetAppProfile();
+        const std::string remembered = plat::AppProfile().GetString("DespiteReset", "LastUsedComPort", "");
+        // Three sensors of their own plugged in, on ports the interface never had.
+        sensorsim::CSensorSim sim;
+        AddSensors(sim, 3);
+        ASSERT_TRUE(sim.Start());
+        interface.reset();
+        // A pseudo-terminal freed by the interface may be taken again by one of them: that one
+        // is plugged in again under a name of its own, so that the remembered port is truly gone.
+        const auto remembers = [&](int n) {
+            return remembered.find("(" + sim.Port(n).SlavePath() + ")") != std::string::npos;
+        };
+        for (int n = 0; n < 3; ++n) {
+            if (!remembers(n)) continue;
+            sim.Port(n).Unplug();
+            ASSERT_TRUE(sim.Port(n).Replug());
+        }
+        for (int n = 0; n < 3; ++n) ASSERT_FALSE(remembers(n)) << remembered;
+
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return OneOfThreeConnected(program); }, kLongWaitMs))
+            << program.Describe() << ", remembered \"" << remembered << "\", status "
+            << program.Frame().GetStatusText();
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+}
+
+// All three sensors pulled out during a run on a second start (the program remembers the port of
+// the first), then plugged in again, each under a new port name: the sensor that ran is connected
+// again on its new port, ready for the next run.
+TEST_F(IndependentSensorsE2E, ThreeSensorsPluggedInAgainAfterARunConnectTheOneThatRan) {
+    sensorsim::CSensorSim sim;
+    AddSensors(sim, 3);
+    ASSERT_TRUE(sim.Start());
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return OneOfThreeConnected(program); }, kLongWaitMs))
+            << program.Describe();
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(PumpUntil([&] { return OneOfThreeConnected(program); }, kLongWaitMs)) << program.Describe();
+    const std::uint32_t serial = frame.Link().Sensor(0).sStatorHeader.nSerialNumber;
+    CDlgMeasureDiagram& pane = *program.composition.Run()->Pane();
+    ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, pane));
+    ASSERT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START); }, kLongWaitMs));
+    pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return pane.Run().run.bRunning; }, kLongWaitMs));
+
+    for (int n = 0; n < 3; ++n) sim.Port(n).Unplug();
+    ASSERT_TRUE(
+        PumpUntil([&] { return !pane.Run().run.bRunning && frame.GetStatusText() == Text(program, 5271); },
+                  kLongWaitMs));
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(sim.Port(n).Replug());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return OneOfThreeConnected(program) && pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START); },
+        kLongWaitMs))
+        << program.Describe() << ", status " << frame.GetStatusText();
+    EXPECT_EQ(frame.Link().Sensor(0).sStatorHeader.nSerialNumber, serial);
 }
 
 }  // namespace

@@ -393,6 +393,46 @@ TEST_F(ConnectionPageE2E, AClickWhileAnActivationWaitsIsIgnoredInVirtualTime) {
     EXPECT_TRUE(Link().IsPortOpen());
 }
 
+// The end of a connection (titles, settings, the link at rest) follows its read 20 ms later. A row
+// the user connects within those 20 ms starts a new read, which that end must not cut short: the
+// new sensor is read whole and connected, with no word about an unstable connection. The program's
+// clock runs in steps of a millisecond, so that the row is taken while the end is still pending.
+TEST_F(ConnectionPageE2E, ARowConnectedWhileTheLastConnectionsEndIsPendingIsReadWhole) {
+    const std::vector<int> ports = sim.AddSensors(*sensorsim::MakeProfile("pair"), 2, {.baud = 115200});
+    Start();
+    const int rowA = RowOf(ports[0]), rowB = RowOf(ports[1]);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(rowA) || Connected(rowB); }, kWaitMs));
+    const int first = Connected(rowA) ? rowA : rowB;
+    const int second = first == rowA ? rowB : rowA;
+    sensorsim::CSimPort& firstPort = sim.Port(first == rowA ? ports[0] : ports[1]);
+    sensorsim::CSimPort& secondPort = sim.Port(first == rowA ? ports[1] : ports[0]);
+
+    plat::CManualClockScope clock;
+    const auto stepUntil = [&](const std::function<bool()>& done, int steps) {
+        for (int i = 0; i < steps && !done(); ++i) {
+            clock.Advance(1);
+            testsupport::PumpFor(1);
+        }
+        return done();
+    };
+    testsupport::ScriptedDialogs().Clear();
+    DoubleClick(first);  // let go
+    firstPort.ClearLogs();
+    DoubleClick(first);  // and connected again: read whole, then its end pending
+    ASSERT_TRUE(stepUntil([&] { return host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }, 20000));
+    const std::size_t wholeRead = firstPort.ReceivedFrames().size();
+    secondPort.ClearLogs();
+    Key(second, VK_SPACE);
+    EXPECT_EQ(State(second), "active");
+    // Three seconds of the program's time: the read, its own end, and any time-out that could follow.
+    stepUntil([&] { return !Boxes().empty(); }, 3000);
+    EXPECT_TRUE(Connected(second)) << State(second);
+    EXPECT_GE(secondPort.ReceivedFrames().size(), wholeRead) << "the second sensor's read was cut short";
+    EXPECT_EQ(Link().Sensor(0).sStatorHeader.nSerialNumber,
+              Link().PortEntry(second).sSensor.sStatorHeader.nSerialNumber);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
 // A double click on a row where nothing answers tells the user, in the page's language, which port
 // cannot be taken, and changes nothing.
 TEST_F(ConnectionPageE2E, ARowWhereNothingAnswersNamesItsPortInTheMessageInEveryLanguage) {

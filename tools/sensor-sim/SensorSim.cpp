@@ -41,6 +41,18 @@ int CSensorSim::AddSensor(SensorProfile profile, PortOptions options) {
     return index;
 }
 
+std::vector<int> CSensorSim::AddSensors(const SensorProfile& profile, int count, PortOptions options) {
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i) {
+        SensorProfile p = profile;
+        p.SetSerialNumber(123456 + static_cast<std::uint32_t>(i));
+        PortOptions o = options;
+        o.seed = options.seed + static_cast<std::uint32_t>(i);
+        indexes.push_back(AddSensor(std::move(p), std::move(o)));
+    }
+    return indexes;
+}
+
 int CSensorSim::AddDevice(PortOptions options) {
     const int index = PortCount();
     SensorProfile none = *MakeProfile("pair");

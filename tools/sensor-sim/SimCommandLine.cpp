@@ -208,13 +208,7 @@ void CSimCommandLine::Configure(CSensorSim& sim) const {
         if (m_profile == "multi") {
             ports = sim.AddMultiSensorInterface(m_ports, base);
         } else {
-            for (int i = 0; i < m_ports; ++i) {
-                SensorProfile profile = *MakeProfile(m_profile);
-                profile.SetSerialNumber(123456 + static_cast<std::uint32_t>(i));
-                PortOptions o = base;
-                o.seed = m_seed + static_cast<std::uint32_t>(i);
-                ports.push_back(sim.AddSensor(std::move(profile), o));
-            }
+            ports = sim.AddSensors(*MakeProfile(m_profile), m_ports, base);
         }
     }
     (void)ports;
