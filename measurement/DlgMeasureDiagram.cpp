@@ -28,6 +28,7 @@ constexpr int kTextTimeExpired = 5489;
 constexpr int kTextSameDiagramFile = 5427;
 constexpr int kTextNoValues = 5376;
 constexpr int kTextRs485Problem = 5377;
+constexpr int kTextStreamCorrupted = 5897;
 constexpr int kTextExportPending = 5910;
 constexpr int kTextSensorGone = 5950;
 
@@ -640,6 +641,10 @@ void CDlgMeasureDiagram::OnRunEnded() {
             m_frame.BeginWaitCursorOnce();
             m_host.HandleSensorLost();
             m_frame.EndWaitCursorOnce();
+        } else {
+            // Any other sensor: the user learns why the run ended once its end is through (its
+            // values are in their files before the box waits for an answer).
+            SetTimer(TIMER_RUN_BROKE_OFF, 1);
         }
         m_bProtocolErrorEnd = false;
     }
@@ -763,6 +768,9 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
         case TIMER_SENSOR_REMOVED:
             AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
             break;
+        case TIMER_RUN_BROKE_OFF:
+            ReportRunBrokeOff();
+            break;
         default:
             break;
     }
@@ -782,6 +790,9 @@ void CDlgMeasureDiagram::OnWatchdog() {
             return;
         }
         m_bProtocolErrorEnd = true;
+        // The link stops a stream itself only when its sequence broke (or, with several sensors,
+        // when it gave the stream up); a stream still on has simply gone quiet.
+        m_bStreamBroken = m_host.StreamAbort() || !m_frame.Link().IsMeasureRunning();
         m_host.Recorder().m_bRunEndedByProtocolError = true;
         m_frame.Link().COM_SetIdle();
         SetAbortLamp(m_host.StreamAbort() ? 2 : 1, " # " + Text(kTextProtocolError));
@@ -796,6 +807,22 @@ void CDlgMeasureDiagram::OnWatchdog() {
     }
     m_bRunEndPending = false;
     m_host.Recorder().FinishRunRecording();
+}
+
+// A run that the stream ended, not the user: a sensor that fell silent is let go and looked for
+// again, as a polled sensor that stops answering is, so the status line no longer calls it
+// connected; a broken stream leaves the sensor, which still answers, connected. A sensor pulled
+// out meanwhile has said so already.
+void CDlgMeasureDiagram::ReportRunBrokeOff() {
+    if (m_frame.IsSensorRemoved()) return;
+    if (m_bStreamBroken) {
+        AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_frame.BeginWaitCursorOnce();
+    m_host.HandleSensorLost();
+    m_frame.EndWaitCursorOnce();
+    AfxMessageBox(Text(kTextNoValues), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Shown from a timer: the box must not hold up the run's end, whose outputs are still being
