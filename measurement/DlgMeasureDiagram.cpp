@@ -819,6 +819,9 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
         AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Let go at once: the search takes a moment to give up on the sensor, and meanwhile neither
+    // the status line nor the run buttons may offer it as connected.
+    DisconnectSensor();
     m_frame.BeginWaitCursorOnce();
     m_host.HandleSensorLost();
     m_frame.EndWaitCursorOnce();

@@ -384,13 +384,14 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
         std::function<void()> fault;
         const char* text;
         const char* status;
+        bool connected;
     };
     // The sensor that vanishes comes last: it does not come back.
     for (const Case& c : std::vector<Case>{
              {"corrupted", [&] { sensor.CorruptNextRecordCounter(); }, "arrived corrupted",
-              "Ready for use. Sensor connected"},
+              "Ready for use. Sensor connected", true},
              {"silent", [&] { sensor.Vanish(); }, "No measurment values from Sensor received",
-              "Sensor disconnected"},
+              "Sensor disconnected", false},
          }) {
         SCOPED_TRACE(c.name);
         for (const auto& file : ValueFiles()) std::filesystem::remove(file);
@@ -414,19 +415,18 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
         const TDataPoint* points = Composition().Displays()->DiagramForm()->Chart().Store().Data(0);
         const double unit = std::pow(10.0, -Composition().Displays()->ChannelDisplay(0).nDecimals);
         EXPECT_NEAR(points[rows.size() - 1].y, rows.back()[0], 0.51 * unit);
+        // The final values are the record's; a sensor let go shows none.
         const std::string shown =
             Composition().Displays()->ChannelForm(0)->GetFieldText(CAFormChannelX::kValue);
-        EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), rows.back()[0], 0.51 * unit)
-            << "channel A shows " << shown;
-        // A silent sensor is looked for again; the search takes a moment to give up on it. (A mouse
-        // move brings back the last numbered status message.)
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                Frame().SetStatusMessage(0);
-                return Frame().GetStatusText() == c.status;
-            },
-            kLongWaitMs))
-            << Frame().GetStatusText();
+        if (c.connected)
+            EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), rows.back()[0], 0.51 * unit)
+                << "channel A shows " << shown;
+        else
+            EXPECT_EQ(shown, "---");
+        // A mouse move brings back the last numbered status message.
+        Frame().SetStatusMessage(0);
+        EXPECT_EQ(Frame().GetStatusText(), c.status);
+        EXPECT_EQ(Pane().IsDlgItemEnabled(Pane::IDC_START), c.connected);
     }
 }
 
