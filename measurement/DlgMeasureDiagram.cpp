@@ -42,6 +42,8 @@ constexpr UINT kSlaveSetupAfterReadingMs = 1000;
 constexpr UINT kReadingAfterScalingMs = 500;
 constexpr UINT kReadingWhileWriteWaitsMs = 50;
 constexpr int kStartSourceSystemTime = 5;
+// Longer than the frame's wait for the rest of an interface's removals.
+constexpr UINT kRunBrokeOffReportMs = 1500;
 
 }  // namespace
 
@@ -643,8 +645,9 @@ void CDlgMeasureDiagram::OnRunEnded() {
             m_frame.EndWaitCursorOnce();
         } else {
             // Any other sensor: the user learns why the run ended once its end is through (its
-            // values are in their files before the box waits for an answer).
-            SetTimer(TIMER_RUN_BROKE_OFF, 1);
+            // values are in their files before the box waits for an answer) and a pulled cable,
+            // which also silences the stream, has been noticed as what it is.
+            SetTimer(TIMER_RUN_BROKE_OFF, kRunBrokeOffReportMs);
         }
         m_bProtocolErrorEnd = false;
     }
@@ -812,9 +815,9 @@ void CDlgMeasureDiagram::OnWatchdog() {
 // A run that the stream ended, not the user: a sensor that fell silent is let go and looked for
 // again, as a polled sensor that stops answering is, so the status line no longer calls it
 // connected; a broken stream leaves the sensor, which still answers, connected. A sensor pulled
-// out meanwhile has said so already.
+// out meanwhile, let go already, has said so; a user who started again has seen it.
 void CDlgMeasureDiagram::ReportRunBrokeOff() {
-    if (m_frame.IsSensorRemoved()) return;
+    if (m_frame.IsSensorRemoved() || !m_bSensorConnected || m_psMsureDgrm->run.bRunning) return;
     if (m_bStreamBroken) {
         AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
         return;
