@@ -902,7 +902,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 10; }, kLongWaitMs));
     // The stream pauses, and the run's record grows by 300,000 points of its own meanwhile; the
-    // watchdog then ends the run as a broken stream, whose last point is not written.
+    // watchdog then ends the run as a broken stream, whose last vector leaves the record.
     sim.Port(0).SetStalled(true);
     CDataManager& store = Diagram().Chart().Store();
     const int before = store.getCount(0);
@@ -927,7 +927,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     EXPECT_LT(longest, kSliceLimitMs) << slices << " slices";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
-    const auto rows = static_cast<std::size_t>(store.getCount(0)) - 1;
+    const auto rows = static_cast<std::size_t>(store.getCount(0));
     ASSERT_EQ(table.columns.at(0).size(), rows);
     const TDataPoint* points = store.Data(0);
     const double half = 0.51 * std::pow(10.0, -table.decimals[0]);
