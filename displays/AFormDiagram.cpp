@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/DateTimeText.h"
-#include "app/Helpers.h"
+#include "common/DateTimeText.h"
+#include "common/Helpers.h"
 #include "controls/docking/DockingBar.h"
 #include "displays/DisplayFrame.h"
 #include "platform/DialogService.h"

@@ -1,7 +1,7 @@
 #include "displays/ValueDistribution.h"
 
 #include "app/FrameServices.h"
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DecimalText.h"
 #include "sensorlink/SensorLink.h"

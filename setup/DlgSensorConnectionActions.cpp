@@ -5,7 +5,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "controls/list/EditListMessages.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"

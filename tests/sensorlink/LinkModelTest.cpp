@@ -62,7 +62,10 @@ TEST(LinkObject, ComNumberOfAPortText) {
                                        {"LPT1", ""},
                                        {"[COM]", ""},
                                        {"COMx1", ""},
-                                       {"COM3   Simulated sensor", "3"}})
+                                       {"COM3   Simulated sensor", "3"},
+                                       {"COM3:", "3"},
+                                       {"COMX", ""},
+                                       {"", ""}})
         EXPECT_EQ(ComNumberFromName(name), number) << name;
 }
 
