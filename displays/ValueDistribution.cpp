@@ -47,11 +47,9 @@ std::string CValueDistribution::Text(double value, int record, int languageOffse
 
 // --- Distribution -------------------------------------------------------------------------------
 
-void CValueDistribution::OnSamples(std::span<const RawSample> batch) {
-    for (const RawSample& sample : batch) {
-        ++m_nSamples;
-        Distribute(EVENT_STREAM, sample.anRaw);
-    }
+void CValueDistribution::OnStreamSample(const RawSample& sample) {
+    ++m_nSamples;
+    Distribute(EVENT_STREAM, sample.anRaw);
 }
 
 void CValueDistribution::OnSingleSample(const RawSample& sample) {

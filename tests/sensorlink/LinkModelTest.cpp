@@ -221,7 +221,7 @@ TEST(MeasuringRates, TableOfAllTwentyRates) {
 // through it.
 namespace {
 struct ResetValuesSink : ISampleSink {
-    void OnSamples(std::span<const RawSample>) override {}
+    void OnStreamSample(const RawSample&) override {}
     void OnSingleSample(const RawSample&) override {}
     void OnSetupReading() override {}
     void OnMeasureValuesReset() override { values.ResetShownAndHolds(); }
