@@ -31,9 +31,9 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/wnd/OwnerDraw.h"
-#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/MovingAverage.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/SensorLog.h"
 
 class CWinApp;
@@ -84,8 +84,8 @@ public:
     ~CMainFrame() override;
 
     // The sensor link's front door, for the windows the frame hosts.
-    ISensorLink& Link() { return m_link; }
-    const ISensorLink& Link() const { return m_link; }
+    ISensorLink& Link() { return *m_pLink; }
+    const ISensorLink& Link() const { return *m_pLink; }
 
     // Creates the window (hidden) with status bar, bars and view; false when any part fails.
     bool LoadFrame(CWinApp* app);
@@ -373,8 +373,13 @@ private:
     void OnRemoval(bool followUp, bool portRemoved);
     void PrepareTempBitmapPaths();
 
+    // The link the frame made, as what it is (app/FrameLink.h); the windows above know it only
+    // through Link().
+    auto& OwnLink();
+    const auto& OwnLink() const;
+
     // The link goes last: its ports may still report while the windows go.
-    CComPort m_link;
+    std::unique_ptr<ISensorLink> m_pLink;
     CSensorLog m_SensorLog;
     CStatusBar m_wndStatusBar;
     // The site goes after the bars: it outlives their panes.

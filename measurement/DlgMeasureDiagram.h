@@ -174,7 +174,6 @@ public:
         TIMER_TIME_EXPIRED = 64,
         TIMER_SENSOR_REMOVED = 65,
     };
-    static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr int STATE_TRIGGER_ACTIVE = 12;
 
     CDlgMeasureDiagram(CMainFrame& frame, IMeasurePaneHost& host);

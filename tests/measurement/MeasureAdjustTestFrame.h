@@ -115,7 +115,7 @@ public:
 
     // --- IDisplayFrame
     int GetCountActivePorts() const override { return In(m_host).m_nCountActivePorts; }
-    int GetLinkState() const override { return m_host.COM_GetZMCOMConfgFlow(); }
+    bool IsReactivatingSensors() const override { return m_host.IsReactivatingSensors(); }
     const SENSORRECORD& SensorRecord(int sensor) const override { return m_host.Sensor(sensor); }
     void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override {
         m_host.COM_SetSoftwareConfig(sensor, config);
