@@ -197,9 +197,23 @@ UINT CMainFrame::MenuSelectPromptId(UINT itemId) const {
 
 // --- Device changes -----------------------------------------------------------------------------
 
+MeasureRunState* CMainFrame::RunStateOfPane() const {
+    ILinkMeasurePane* pane = Link().COM_GetServices().pMeasurePane;
+    return pane ? &pane->RunState() : nullptr;
+}
+
 bool CMainFrame::IsMeasuring() const {
-    const ILinkMeasurePane* pane = OwnLink().COM_GetServices().pMeasurePane;
-    return pane && const_cast<ILinkMeasurePane*>(pane)->RunState().bRunning;
+    const MeasureRunState* run = RunStateOfPane();
+    return run && run->bRunning;
+}
+
+bool CMainFrame::IsRunEnded() const {
+    const MeasureRunState* run = RunStateOfPane();
+    return run && run->bRunEnded;
+}
+
+void CMainFrame::SetTriggerStarted(bool on) {
+    if (MeasureRunState* run = RunStateOfPane()) run->bTriggerStarted = on;
 }
 
 BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {

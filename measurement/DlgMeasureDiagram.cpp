@@ -432,7 +432,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_host.SetLightState(-1);
     m_host.ClearReconnectPending();
     recorder.m_bStopReached = false;
-    m_frame.SetRunEnded(false);
+    m_psMsureDgrm->run.bRunEnded = false;
     m_host.SetStreamAbort(false);
     m_frame.Link().COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
@@ -582,7 +582,7 @@ void CDlgMeasureDiagram::OnBtnMeasureStop() {
 }
 
 void CDlgMeasureDiagram::StopForRunTime(bool disableStopButton) {
-    m_frame.SetRunEnded(true);
+    m_psMsureDgrm->run.bRunEnded = true;
     m_frame.Link().COM_SetRunEndReached();
     SetTimer(TIMER_TIME_EXPIRED, 1000);
     if (disableStopButton) EnableDlgItem(IDC_STOP, FALSE);

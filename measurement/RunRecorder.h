@@ -103,8 +103,9 @@ public:
     bool m_bFirstVectorRecorded = false;
     bool m_bRecordingActive = false;
     bool m_bRecordAvailable = false;
-    bool m_bStopReached = false;
-    bool m_bRunEndedByProtocolError = false;
+    // Views of the run's state (MeasureRunState).
+    bool& m_bStopReached;
+    bool& m_bRunEndedByProtocolError;
     const CsvExportSnapshot& Snapshot() const { return m_snapshot; }
 
     void OnTimer(UINT_PTR id) override;
