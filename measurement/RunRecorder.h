@@ -64,7 +64,6 @@ public:
 
 class CRunRecorder : public CMsgWnd {
 public:
-    static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr UINT_PTR TIMER_WRITE_SLICE = 1;
 
     CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs, CMeasurementRun& run);
