@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/SettingsNames.h"
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"

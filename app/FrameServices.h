@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/SettingsStore.h"
-#include "app/StructCheckSum.h"
+#include "common/StructCheckSum.h"
 #include "platform/WinTypes.h"
 
 // Recording and export of measured values, and the measuring pane's run.

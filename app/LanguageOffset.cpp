@@ -1,6 +1,6 @@
 #include "app/LanguageOffset.h"
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "platform/StringTable.h"
 
 int CLanguageOffset::Validated(int requested) {

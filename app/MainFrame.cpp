@@ -8,6 +8,7 @@
 #include "app/AppNames.h"
 #include "app/FrameClock.h"
 #include "app/FrameIds.h"
+#include "app/FrameLink.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/MenuCommands.h"
@@ -58,12 +59,12 @@ void CMainFrame::SetBarFormFactory(int bar, FormFactory factory) {
     FormFactories()[bar] = std::move(factory);
 }
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : m_pLink(std::make_unique<CComPort>()) {
     for (auto& ring : m_aCalibRings) ring.SetSize(kCalibRingSize);
-    m_link.COM_SetFrameWindow(this);
-    CLinkServices services = m_link.COM_GetServices();
+    OwnLink().COM_SetFrameWindow(this);
+    CLinkServices services = OwnLink().COM_GetServices();
     services.pFrame = this;
-    m_link.COM_SetServices(services);
+    OwnLink().COM_SetServices(services);
     SetMainFrameServices(this);
 }
 
@@ -86,7 +87,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::LoadFrame(CWinApp* app) {
     m_sPointer.pApp = app;
-    m_link.COM_EnableSequenceRecovery(true);
+    OwnLink().COM_EnableSequenceRecovery(true);
     CProfile& profile = plat::AppProfile();
     m_bVersionMatch = CSettingsStore(profile).ApplicationVersionMatches();
     LoadSettings();
@@ -373,8 +374,8 @@ void CMainFrame::RunFinishingSetUp() {
     SetStatusText(kStatusSensorDisconnected);
     // The diagram bar takes the mouse on every system.
     m_wndDiagramBar.SetInteraction(true);
-    m_link.COM_CreatePortMan(GetSafeHwnd());
-    if (!m_link.IsFirstSearch()) return;
+    OwnLink().COM_CreatePortMan(GetSafeHwnd());
+    if (!OwnLink().IsFirstSearch()) return;
     if (m_pSetupPages) {
         m_pSetupPages->ShowStartUpDialog();
         return;
@@ -401,7 +402,7 @@ void CMainFrame::SetViewBarTitles() {
         return plat::LoadStringOrEmpty(static_cast<UINT>(number + m_nLanguageOffset));
     };
     for (int i = 0; i < 4; ++i) {
-        if (m_link.CountActivePorts() < 2)
+        if (OwnLink().CountActivePorts() < 2)
             Bar(i).SetWindowText(text(5331 + i));
         else
             Bar(i).SetWindowText(text(5111) + " " + std::to_string(i + 1));
@@ -444,13 +445,13 @@ void CMainFrame::WriteSensorLog(int sensor, const std::string& title, const std:
     // The dump ends with what the user had ticked and shown, which a service engineer compares with
     // the blocks read.
     SensorLogPanes panes;
-    if (const ILinkMeasureSettings* settings = m_link.COM_GetServices().pMeasureSettings) {
+    if (const ILinkMeasureSettings* settings = OwnLink().COM_GetServices().pMeasureSettings) {
         panes.bCheckChannelA = settings->IsChannelActive(0);
         panes.bCheckChannelB = settings->IsChannelActive(1);
     }
     panes.bDisplayAVisible = ViewBar(0).IsWindowVisible() != FALSE;
     panes.bDisplayBVisible = ViewBar(1).IsWindowVisible() != FALSE;
-    m_SensorLog.WriteSensorLog(m_link.Sensor(sensor), m_link, optional(title), optional(body), panes);
+    m_SensorLog.WriteSensorLog(OwnLink().Sensor(sensor), OwnLink(), optional(title), optional(body), panes);
 }
 
 void CMainFrame::PostAppExit() {
@@ -460,7 +461,7 @@ void CMainFrame::PostAppExit() {
 void CMainFrame::SetIgnoreDeviceChange(bool on) {
     m_bIgnoreDeviceChange = on;
     if (!on) return;
-    m_link.COM_SetIdle();
+    OwnLink().COM_SetIdle();
     SetTimer(linktimer::FRAME_DEVICE_CHANGE_GUARD, frameid::DEVICE_GUARD_MS);
 }
 
@@ -474,7 +475,7 @@ void CMainFrame::DestroyWindow() {
     plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());
     EndWaitCursorOnce();
     // The link's ports close first, so no receive thread sends into windows that go.
-    m_link.COM_ClosePort();
+    OwnLink().COM_ClosePort();
     // From here on the frame's panes go: a frame timer still armed, or a message posted before the
     // close and handled before the program ends, must not reach them.
     ReleaseHandle();

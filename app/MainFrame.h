@@ -31,9 +31,9 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/wnd/OwnerDraw.h"
-#include "sensorlink/ComPort.h"
 #include "sensorlink/LinkServices.h"
 #include "sensorlink/MovingAverage.h"
+#include "sensorlink/SensorLink.h"
 #include "sensorlink/SensorLog.h"
 
 class CWinApp;
@@ -84,8 +84,8 @@ public:
     ~CMainFrame() override;
 
     // The sensor link's front door, for the windows the frame hosts.
-    ISensorLink& Link() { return m_link; }
-    const ISensorLink& Link() const { return m_link; }
+    ISensorLink& Link() { return *m_pLink; }
+    const ISensorLink& Link() const { return *m_pLink; }
 
     // Creates the window (hidden) with status bar, bars and view; false when any part fails.
     bool LoadFrame(CWinApp* app);
@@ -200,7 +200,9 @@ public:
     // Set by the measurement settings.
     void SetMeasureRateIndex(int index) { m_nMeasureRateIndex = index; }
     void SetTriggerMode(bool on) override { m_bTriggerMode = on; }
-    void SetTriggerStarted(bool on) override { m_bTriggerStarted = on; }
+    // The run's trigger mark and its end, which the run owns (MeasureRunState): the frame reaches
+    // them through the measuring pane; before the pane exists there is no run.
+    void SetTriggerStarted(bool on) override;
     void SetProtocolError(bool on) override { m_bProtocolError = on; }
     void SetSensorInitialised(bool on) override { m_bSensorReady = on; }
     bool IsSensorInitialised() const override { return m_bSensorReady; }
@@ -212,9 +214,7 @@ public:
     bool IsSensorLogOn() const override { return m_SensorLog.IsOn(); }
     void WriteSensorLog(int sensor, const std::string& title, const std::string& body) override;
     void PostAppExit() override;
-    bool IsRunEnded() const override { return m_bRunEnded; }
-    // The run has reached its stop condition: the link passes over the rest of the stream.
-    void SetRunEnded(bool ended) { m_bRunEnded = ended; }
+    bool IsRunEnded() const override;
     void SetIgnoreDeviceChange(bool on) override;
     bool IsIgnoringDeviceChange() const override { return m_bIgnoreDeviceChange; }
     void RestoreWindowAndBarState() override;
@@ -373,8 +373,15 @@ private:
     void OnRemoval(bool followUp, bool portRemoved);
     void PrepareTempBitmapPaths();
 
+    // The link the frame made, as what it is (app/FrameLink.h); the windows above know it only
+    // through Link().
+    auto& OwnLink();
+    // The run's state as the measuring pane hands it to the link; null before the pane exists.
+    MeasureRunState* RunStateOfPane() const;
+    const auto& OwnLink() const;
+
     // The link goes last: its ports may still report while the windows go.
-    CComPort m_link;
+    std::unique_ptr<ISensorLink> m_pLink;
     CSensorLog m_SensorLog;
     CStatusBar m_wndStatusBar;
     // The site goes after the bars: it outlives their panes.
@@ -453,9 +460,7 @@ private:
     bool m_bMouseMoved = true;
     bool m_bSensorReady = false;
     bool m_bTriggerMode = false;
-    bool m_bTriggerStarted = false;
     bool m_bProtocolError = false;
-    bool m_bRunEnded = false;
     bool m_bIgnoreDeviceChange = false;
     bool m_bSensorRemoved = false;
     bool m_bDestroyed = false;

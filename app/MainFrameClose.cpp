@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/FrameIds.h"
+#include "app/FrameLink.h"
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "app/WindowPlacement.h"
@@ -23,7 +24,7 @@ void CMainFrame::OnCloseApp() {
     // While a sensor is being initialised or restarted the close waits for the user to ask again;
     // the second request closes all the same, so a link that never gets ready cannot keep the
     // program open.
-    if (!m_link.COM_IsSensorReady() && !m_bCloseRefused) {
+    if (!OwnLink().COM_IsSensorReady() && !m_bCloseRefused) {
         m_bCloseRefused = true;
         return;
     }
@@ -33,12 +34,12 @@ void CMainFrame::OnCloseApp() {
         CloseNow();
         return;
     }
-    m_link.COM_SetMeasureRate();
+    OwnLink().COM_SetMeasureRate();
     if (!IsRunInProgress()) {
         CloseNow();
         return;
     }
-    if (m_link.IsStreamMode())
+    if (OwnLink().IsStreamMode())
         m_sCloseRequests.duringStreamedRun = true;
     else
         m_sCloseRequests.duringPolledRun = true;
@@ -52,7 +53,7 @@ void CMainFrame::CloseNow() {
         m_pRunControl->FreeRecord();
     }
     m_SensorLog.SetEndBannerPending();
-    for (int n = 0; n < std::min(m_link.CountActivePorts(), ISensorLink::SENSORS); ++n)
+    for (int n = 0; n < std::min(OwnLink().CountActivePorts(), ISensorLink::SENSORS); ++n)
         WriteSensorLog(n, "OnCloseApp()", "");
     DestroyWindow();
 }
@@ -61,8 +62,8 @@ void CMainFrame::CloseNow() {
 
 bool CMainFrame::HandleShortcut(const plat::InputMessage& message) {
     if (message.message == WM_MOUSEMOVE) {
-        const bool inTree = m_pNavigation && plat::IsWindowWithin(message.window,
-                                                                  m_pNavigation->Tree().Control().GetWidget());
+        const bool inTree = m_pNavigation &&
+                            plat::IsWindowWithin(message.window, m_pNavigation->Tree().Control().GetWidget());
         if (m_bMouseMoved && !inTree) {
             m_bMouseMoved = false;
             SetStatusMessage(0);

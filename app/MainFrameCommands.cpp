@@ -1,5 +1,6 @@
 // The frame's menu commands: file, operating mode, view toggles, language and help. The menu, the
 // navigation tree and the keyboard shortcuts all end here.
+#include "app/FrameLink.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
@@ -27,9 +28,11 @@ MenuState CMainFrame::GetMenuState() const {
     state.digitalViewsAvailable = m_bDigitalViewsAvailable;
     state.valuesRecorded = IsValuesRecorded();
     state.languageOffset = m_nLanguageOffset;
-    for (std::size_t i = 0; i < state.checkState.size(); ++i) state.checkState[i] = m_sTreeStates.checkState[i];
+    for (std::size_t i = 0; i < state.checkState.size(); ++i)
+        state.checkState[i] = m_sTreeStates.checkState[i];
     auto& self = const_cast<CMainFrame&>(*this);
-    for (int i = 0; i < BAR_COUNT; ++i) state.barVisible[static_cast<std::size_t>(i)] = self.Bar(i).IsWindowVisible();
+    for (int i = 0; i < BAR_COUNT; ++i)
+        state.barVisible[static_cast<std::size_t>(i)] = self.Bar(i).IsWindowVisible();
     state.barVisible[ITEM_STATUS] = m_wndStatusBar.IsWindowVisible();
     return state;
 }
@@ -93,10 +96,10 @@ void CMainFrame::OnViewDigitalDisplay(UINT commandId) {
     // is connected, stored in the sensor with its software configuration.
     if (item < 4 && m_pDisplayRecords) {
         m_pDisplayRecords->SetDigitalDisplaySwitch(item, check);
-        if (!m_bSetUpPending && m_link.HasPort() && m_link.CountActivePorts() > 0) {
-            const int sensor = m_link.CountActivePorts() < 2 ? 0 : m_link.COM_GetSensorIndex(item);
+        if (!m_bSetUpPending && OwnLink().HasPort() && OwnLink().CountActivePorts() > 0) {
+            const int sensor = OwnLink().CountActivePorts() < 2 ? 0 : OwnLink().COM_GetSensorIndex(item);
             PrepareSoftwareConfigBlock(sensor);
-            m_link.COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+            OwnLink().COM_ZMCOMConfgSetSoftwareConfigBlock(sensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
         }
     }
     ArrangeViewBars();

@@ -4,9 +4,9 @@
 #include "app/FrameClock.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
-#include "app/Helpers.h"
 #include "app/LanguageOffset.h"
 #include "app/MainFrame.h"
+#include "common/Helpers.h"
 
 namespace {
 constexpr int kStartPage = 0;  // the start page keeps its texts

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/FrameIds.h"
+#include "app/FrameLink.h"
 #include "app/FrameMenu.h"
 #include "app/MainFrame.h"
 #include "app/StatusTexts.h"
@@ -82,7 +83,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     bool handled = false;
-    const LRESULT result = m_link.COM_OnLinkMessage(message, wParam, lParam, &handled);
+    const LRESULT result = OwnLink().COM_OnLinkMessage(message, wParam, lParam, &handled);
     return handled ? result : CMsgWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -112,34 +113,34 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             OnConnectAfterSearch();
             return;
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
-            m_link.COM_OnLinkTimer(nIDEvent);
+            OwnLink().COM_OnLinkTimer(nIDEvent);
             // The wait for a device change is over: device changes count again. (Otherwise a
             // search step that met a vanished port would leave every later arrival ignored.)
             m_bIgnoreDeviceChange = false;
             return;
         case linktimer::FRAME_CONNECTION_END:
-            m_link.COM_OnLinkTimer(nIDEvent);
+            OwnLink().COM_OnLinkTimer(nIDEvent);
             // The sensor is connected again: a configuration write that led here is over, and the
             // panes may be switched again.
-            m_link.COM_EndConfigBusy();
+            OwnLink().COM_EndConfigBusy();
             // The connection's wait ends here. The measuring pane has shown the ready text when it
             // reported the sensor, and refreshes itself shortly; until it exists the frame shows it.
             EndWaitCursorOnce();
-            if (ILinkMeasurePane* pane = m_link.COM_GetServices().pMeasurePane)
+            if (ILinkMeasurePane* pane = OwnLink().COM_GetServices().pMeasurePane)
                 pane->Window().SetTimer(linktimer::PANE_SENSORS_CHANGED, 120);
             else
                 SetStatusMessage(statustext::MSG_READY);
             return;
         case linktimer::FRAME_REACTIVATE_4XS:
-            m_link.COM_OnLinkTimer(nIDEvent);
+            OwnLink().COM_OnLinkTimer(nIDEvent);
             // The last sensor of a multi-sensor interface is back: the same ready text.
-            if (!IsTimerArmed(nIDEvent) && m_link.CountActivePorts() > 1) {
-                m_link.COM_EndConfigBusy();
-                if (!m_link.COM_GetServices().pMeasurePane) SetStatusMessage(statustext::MSG_READY);
+            if (!IsTimerArmed(nIDEvent) && OwnLink().CountActivePorts() > 1) {
+                OwnLink().COM_EndConfigBusy();
+                if (!OwnLink().COM_GetServices().pMeasurePane) SetStatusMessage(statustext::MSG_READY);
             }
             return;
         default:
-            m_link.COM_OnLinkTimer(nIDEvent);
+            OwnLink().COM_OnLinkTimer(nIDEvent);
             return;
     }
 }
@@ -148,14 +149,14 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 // sensors on multi-sensor interfaces than there are sensor slots connects the first four of them,
 // as it does with four or fewer, instead of leaving the link waiting with the wait cursor on.
 void CMainFrame::OnConnectAfterSearch() {
-    m_link.COM_ConnectAfterSearch();
-    const ILinkDiagnosisPane* diagnosis = m_link.COM_GetServices().pDiagnosisPane;
+    OwnLink().COM_ConnectAfterSearch();
+    const ILinkDiagnosisPane* diagnosis = OwnLink().COM_GetServices().pDiagnosisPane;
     const bool armed =
         IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) || IsTimerArmed(linktimer::FRAME_CONNECTION_END);
-    if (armed || !diagnosis || !diagnosis->HasMultiportGroups() || m_link.COM_IsReselectPending() ||
-        m_link.COM_IsLastUsedPortMissing())
+    if (armed || !diagnosis || !diagnosis->HasMultiportGroups() || OwnLink().COM_IsReselectPending() ||
+        OwnLink().COM_IsLastUsedPortMissing())
         return;
-    m_link.COM_BeginGroupReactivation();
+    OwnLink().COM_BeginGroupReactivation();
     SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
 }
 
@@ -196,9 +197,23 @@ UINT CMainFrame::MenuSelectPromptId(UINT itemId) const {
 
 // --- Device changes -----------------------------------------------------------------------------
 
+MeasureRunState* CMainFrame::RunStateOfPane() const {
+    ILinkMeasurePane* pane = Link().COM_GetServices().pMeasurePane;
+    return pane ? &pane->RunState() : nullptr;
+}
+
 bool CMainFrame::IsMeasuring() const {
-    const ILinkMeasurePane* pane = m_link.COM_GetServices().pMeasurePane;
-    return pane && const_cast<ILinkMeasurePane*>(pane)->RunState().bRunning;
+    const MeasureRunState* run = RunStateOfPane();
+    return run && run->bRunning;
+}
+
+bool CMainFrame::IsRunEnded() const {
+    const MeasureRunState* run = RunStateOfPane();
+    return run && run->bRunEnded;
+}
+
+void CMainFrame::SetTriggerStarted(bool on) {
+    if (MeasureRunState* run = RunStateOfPane()) run->bTriggerStarted = on;
 }
 
 BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
@@ -210,9 +225,9 @@ BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     // second report of the same removal changes nothing there). An arrival is left to it: taken
     // up twice, it would open the port twice.
     if (!followUp && data != 0 && event == DBT_DEVICEREMOVECOMPLETE)
-        m_link.COM_PassRemovalToPort(event, data);
+        OwnLink().COM_PassRemovalToPort(event, data);
     if (m_pSetupPages) m_pSetupPages->SetOnlyPreviousPortsState(2);
-    if (event == DBT_DEVNODES_CHANGED && m_link.COM_IsPortDeviceArrived()) {
+    if (event == DBT_DEVNODES_CHANGED && OwnLink().COM_IsPortDeviceArrived()) {
         OnNodesChanged(followUp);
         return TRUE;
     }
@@ -221,7 +236,7 @@ BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     const bool isPort = record && record->deviceType == DBT_DEVTYP_PORT;
     if (event == DBT_DEVICEARRIVAL && record) {
         if (m_pSetupPages) m_pSetupPages->EnableListProgress(false);
-        m_link.COM_NoteDeviceArrival(isPort && !IsMeasuring());
+        OwnLink().COM_NoteDeviceArrival(isPort && !IsMeasuring());
     } else if (event == DBT_DEVICEREMOVECOMPLETE) {
         OnRemoval(followUp, isPort);
     }
@@ -234,7 +249,7 @@ void CMainFrame::OnNodesChanged(bool followUp) {
     ++m_nNodeChanges;
     if (m_nNodeChanges > 3 || followUp) KillTimer(frameid::TIMER_NODES_CHANGED_FOLLOW_UP);
     if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
-    m_link.COM_ClosePortsOnNodesChanged(GetSafeHwnd());
+    OwnLink().COM_ClosePortsOnNodesChanged(GetSafeHwnd());
     if (m_nNodeChanges == 1 && !followUp) {
         BeginWaitCursorOnce();
         SetTimer(frameid::TIMER_NODES_CHANGED_FOLLOW_UP, frameid::DEVICE_FOLLOW_UP_MS);
@@ -248,42 +263,42 @@ void CMainFrame::OnNodesChanged(bool followUp) {
         m_pSetupPages->UpdatePorts();
     else
         SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
-    m_link.COM_EndPortArrival();
+    OwnLink().COM_EndPortArrival();
 }
 
 void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
     if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
     ++m_nRemovals;
-    if (m_nRemovals == 2) m_link.COM_SetPortManRecreated();
-    if (m_nRemovals == 1 && !followUp && m_link.GroupOfSensor(0) >= 0) {
+    if (m_nRemovals == 2) OwnLink().COM_SetPortManRecreated();
+    if (m_nRemovals == 1 && !followUp && OwnLink().GroupOfSensor(0) >= 0) {
         SetTimer(frameid::TIMER_REMOVAL_FOLLOW_UP, frameid::DEVICE_FOLLOW_UP_MS);
         BeginWaitCursorOnce();
         return;
     }
-    if (m_nRemovals < 4 && !followUp && m_link.GroupOfSensor(0) >= 0) return;
+    if (m_nRemovals < 4 && !followUp && OwnLink().GroupOfSensor(0) >= 0) return;
     KillTimer(frameid::TIMER_REMOVAL_FOLLOW_UP);
     m_nRemovals = 0;
     if (!followUp && !portRemoved) return;
-    m_link.COM_SavePortList();
-    const std::string status = m_link.COM_GetPortStatusText();
+    OwnLink().COM_SavePortList();
+    const std::string status = OwnLink().COM_GetPortStatusText();
     if (!IsMeasuring()) {
-        if (m_link.ActivePort() != status)
-            if (ILinkMeasurePane* pane = m_link.COM_GetServices().pMeasurePane) pane->DisconnectSensor();
-        const int ports = m_link.CountActivePorts();
+        if (OwnLink().ActivePort() != status)
+            if (ILinkMeasurePane* pane = OwnLink().COM_GetServices().pMeasurePane) pane->DisconnectSensor();
+        const int ports = OwnLink().CountActivePorts();
         if (ports > 1) {
             for (int n = 0; n < std::min(ports, ISensorLink::SENSORS); ++n)
-                if (!m_link.COM_HasSensorPort(n)) SetIgnoreDeviceChange(true);
-            m_link.COM_CloseSensorPorts(0, std::min(ports, ISensorLink::SENSORS));
+                if (!OwnLink().COM_HasSensorPort(n)) SetIgnoreDeviceChange(true);
+            OwnLink().COM_CloseSensorPorts(0, std::min(ports, ISensorLink::SENSORS));
         }
-        m_link.COM_ReselectPort(0, 0);
+        OwnLink().COM_ReselectPort(0, 0);
         return;
     }
-    if (m_link.ActivePort() != status) {
-        m_link.COM_TakePortStatusAsActive();
+    if (OwnLink().ActivePort() != status) {
+        OwnLink().COM_TakePortStatusAsActive();
         m_bSensorRemoved = true;
         if (m_pRecording) m_pRecording->StopMeasurement();
         if (m_pSettingsPane) m_pSettingsPane->CancelSoftwareConfigDialog();
     } else {
-        m_link.COM_DelaySearch();
+        OwnLink().COM_DelaySearch();
     }
 }

@@ -2,6 +2,7 @@
 // second switch, the measuring mode that offers the digital views and the diagram, and the order in
 // which Ctrl+Tab walks the panes.
 #include "app/FrameIds.h"
+#include "app/FrameLink.h"
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
@@ -55,7 +56,7 @@ int CMainFrame::ShowPane(UINT paneId) {
     m_bModeSwitchAllowed = false;
     SetTimer(frameid::TIMER_PANE_SWITCH_GUARD, kPaneSwitchGuardMs);
     // No other pane while a configuration write to the sensor is under way.
-    if (requested != 0 && m_link.IsConfigBusy()) return 0;
+    if (requested != 0 && OwnLink().IsConfigBusy()) return 0;
 
     if (requested == 0) {
         if (m_nPaneId == 0) {

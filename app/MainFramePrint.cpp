@@ -4,11 +4,11 @@
 #include <memory>
 #include <system_error>
 
-#include "app/DateTimeText.h"
 #include "app/DiagramPrint.h"
-#include "app/FileHelpers.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
+#include "common/DateTimeText.h"
+#include "common/FileHelpers.h"
 #include "controls/ImageBitmap.h"
 #include "controls/print/PrintPage.h"
 #include "platform/Folders.h"

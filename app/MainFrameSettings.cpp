@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/FrameIds.h"
+#include "app/FrameLink.h"
 #include "app/MainFrame.h"
 #include "app/SettingsNames.h"
 #include "platform/DialogService.h"
@@ -75,13 +76,13 @@ void CMainFrame::LoadSettings() {
     m_SensorLog.SetSystemInformation(SystemInfoText());
     m_nPaneId = s.paneId;
     m_sTreeStates = s.tree;
-    m_link.COM_SetSavedPorts(s.storedPorts);
+    OwnLink().COM_SetSavedPorts(s.storedPorts);
 }
 
 bool CMainFrame::LoadDeferredSettings() {
     CProfile& profile = plat::AppProfile();
     m_sDeferred = CSettingsStore(profile).LoadDeferredSettings();
-    m_link.COM_SetLastUsedComPort(m_sDeferred.lastUsedComPort);
+    OwnLink().COM_SetLastUsedComPort(m_sDeferred.lastUsedComPort);
     return RestoreWindowPlacement(*this, profile) != 0;
 }
 
@@ -129,7 +130,7 @@ bool CMainFrame::SaveSettings(std::string* error) {
     snapshot.firstViewFlag = m_sDeferred.firstViewFlag;
     snapshot.secondViewFlag = m_sDeferred.secondViewFlag;
     // The start-up dialog's USB-only choice; without the dialog what is stored stays.
-    const ILinkStartUpDialog* startUp = m_link.COM_GetServices().pStartUpDialog;
+    const ILinkStartUpDialog* startUp = OwnLink().COM_GetServices().pStartUpDialog;
     snapshot.searchOnlyUsbPorts =
         startUp ? startUp->IsUsbOnly()
                 : profile.GetInt(settings::kSettingsKey, "SearchForOnlyUSBPorts", 0) != 0;
@@ -138,12 +139,12 @@ bool CMainFrame::SaveSettings(std::string* error) {
     // The name of the port open at the close; without one the last one stays, as its serial number
     // does, so that the next start knows the sensor again.
     snapshot.lastUsedComPort =
-        m_link.IsPortOpen() ? m_link.COM_GetPortStatusText() : m_sDeferred.lastUsedComPort;
+        OwnLink().IsPortOpen() ? OwnLink().COM_GetPortStatusText() : m_sDeferred.lastUsedComPort;
     // Without a sensor in this run the serial number of the last one stays.
-    const auto serial = static_cast<int>(m_link.Sensor(0).sStatorHeader.nSerialNumber);
+    const auto serial = static_cast<int>(OwnLink().Sensor(0).sStatorHeader.nSerialNumber);
     snapshot.lastUsedSerialNo = serial != 0 ? serial : m_sDeferred.lastUsedSerialNo;
     for (int i = 0; i < ISensorLink::PORT_ENTRIES; ++i) {
-        const PORTENTRY& entry = m_link.PortEntry(i);
+        const PORTENTRY& entry = OwnLink().PortEntry(i);
         if (entry.nState < 0 || entry.strName.empty()) break;
         snapshot.ports.push_back({entry.strName, entry.nEnabled, entry.nBaudrate, entry.nState});
     }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/Environment.h"
-#include "app/FileHelpers.h"
 #include "app/LanguageOffset.h"
 #include "app/SettingsNames.h"
-#include "app/TextFormat.h"
+#include "common/FileHelpers.h"
+#include "common/TextFormat.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StructCheckSum.h"
+#include "common/StructCheckSum.h"
 
 class CProfile;
 class CEnvironment;

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 namespace {
 

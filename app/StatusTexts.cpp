@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/DateTimeText.h"
+#include "common/DateTimeText.h"
 #include "platform/StringTable.h"
 
 namespace statustext {

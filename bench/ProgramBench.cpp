@@ -420,8 +420,7 @@ void BM_ProgramStream(benchmark::State& state) {
         CMainFrame& frame = *app.GetMainFrame();
         const bool connected = PumpUntil(
             [&] {
-                if (frame.IsSetUpPending() || frame.Link().COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE)
-                    return false;
+                if (frame.IsSetUpPending() || !frame.Link().IsStopped()) return false;
                 if (sensors > 1)
                     return In(frame).m_nSensorsInUse == sensors &&
                            !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);

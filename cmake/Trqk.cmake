@@ -1,5 +1,7 @@
 # Shared build helpers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryCycles.cmake)
+
 function(trqk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
   # gcc 12 at -O3 warns of overlapping copies inside its own std::string code where there are none.
@@ -19,6 +21,8 @@ function(trqk_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   trqk_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY TRQK_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY TRQK_LIBS_${name} ${A_LIBS} ${A_PRIVATE_LIBS})
   trqk_library_pch(${name} ${A_LIBS} ${A_PRIVATE_LIBS})
   trqk_unity(${name} ${TRQK_UNITY_BATCH} ${A_SOURCES})
 endfunction()

@@ -9,7 +9,6 @@
 # A group whose sources come to clash fails to build as a batch would: take the source out of it.
 set(TRQK_UNITY_SEPARATE_GROUPS
   "app/DlgAdvice.cpp|app/DlgInfo.cpp|app/Environment.cpp|app/MainFrameSettings.cpp"
-  "app/DlgTvBk.cpp|app/Helpers.cpp"
   "displays/AFormDiagram.cpp|displays/DisplayHelper.cpp"
   "measurement/DlgMeasureAdjust.cpp|measurement/DlgMeasureAdjustRate.cpp|measurement/DlgMeasureDiagramSensor.cpp|measurement/DlgSaveMwMessage.cpp|measurement/DocumentationTexts.cpp|measurement/MeasureRunRecord.cpp|measurement/TriggerThresholds.cpp"
   "measurement/DlgMeasureAdjustRules.cpp|measurement/DocumentationRecord.cpp"
@@ -25,7 +24,6 @@ set(TRQK_UNITY_SEPARATE
   app/DlgInfo.cpp
   app/DlgTvBk.cpp
   app/Environment.cpp
-  app/Helpers.cpp
   app/MainFrameSettings.cpp
   displays/AFormDiagram.cpp
   displays/DisplayHelper.cpp

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/DateTimeText.h"
-#include "app/Helpers.h"
+#include "common/DateTimeText.h"
+#include "common/Helpers.h"
 #include "controls/docking/DockingBar.h"
 #include "displays/DisplayFrame.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/WndDefs.h"
+#include "sensorlink/MeasureRunState.h"
 
 namespace {
 
@@ -297,11 +298,6 @@ int CAFormDiagram::GetMaxCounterOfActiveSensors() const {
     return most;
 }
 
-void CAFormDiagram::SetPointLimit(bool on, int limit) {
-    m_bPointLimit = on;
-    m_nPointLimit = limit;
-}
-
 void CAFormDiagram::ResetPointCounter(int channel) {
     if (channel >= 0 && channel < 4) m_nPointCounter[static_cast<std::size_t>(channel)] = 0;
 }
@@ -310,7 +306,8 @@ void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std
                                      const std::array<int, 4>& curveOfChannel, double* xOut) {
     for (std::size_t i = 0; i < 4; ++i) m_bLastActive[i] = active[i] != 0;
     // The limit counts the points of every active channel, not only those of channel A.
-    if (m_bPointLimit && GetMaxCounterOfActiveSensors() >= m_nPointLimit) return;
+    if (m_pRunState && m_pRunState->bPointLimit && GetMaxCounterOfActiveSensors() >= m_pRunState->nPointLimit)
+        return;
 
     m_sBeforeLast = {m_dLastValues, m_dXMin, m_dXMax};
     // Rounded for the chart only: the caller's values stay as they are.

@@ -14,6 +14,8 @@
 #include "displays/RunPlot.h"
 #include "platform/wnd/Wnd.h"
 
+struct MeasureRunState;
+
 class CAFormDiagram : public CWnd, public IDiagramForm, public IRunPlot {
 public:
     static constexpr UINT IDC_CHART = 1209;
@@ -56,7 +58,8 @@ public:
     void FitToBar(const CDockingBar* bar, CRect client) override;
     // The largest point count among the active channels, 0 when none is active.
     int GetMaxCounterOfActiveSensors() const;
-    void SetPointLimit(bool on, int limit);
+    // The run's state, whose point limit (bPointLimit, nPointLimit) the chart keeps to.
+    void SetRunState(const MeasureRunState* run) { m_pRunState = run; }
     void ResetPointCounter(int channel);
     // The frame's save-diagram and print commands.
     void StartSaveChosen() { SetTimer(kTimerSaveChosen, 1); }
@@ -141,8 +144,7 @@ private:
     double m_dPointPeriod = 0.001;
     UINT m_nRedrawPeriod = 450;
     std::array<int, 4> m_nPointCounter{};
-    bool m_bPointLimit = false;
-    int m_nPointLimit = 0;
+    const MeasureRunState* m_pRunState = nullptr;
     std::array<double, 4> m_dLastValues = {kInactiveValue, kInactiveValue, kInactiveValue, kInactiveValue};
     // What the last vector changed, as it was before: the vector can be taken back at a run's end.
     struct BeforeLastVector {

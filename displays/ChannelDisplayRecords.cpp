@@ -7,7 +7,6 @@
 #include "displays/UnitTable.h"
 #include "platform/StringTable.h"
 #include "sensorlink/Talvik_Send.h"
-#include "sensorlink/ZMStates.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ void CChannelDisplayRecords::UpdateChannelTables(IDisplayFrame& frame, int senso
 
 void CChannelDisplayRecords::SetCalibrationDivisor(IDisplayFrame& frame, int sensor,
                                                    const SENSORRECORD& source) {
-    const bool reactivating = frame.GetLinkState() == ZMX_REACTIVATE_SENSORS;
+    const bool reactivating = frame.IsReactivatingSensors();
     sensor = std::clamp(sensor, 0, RECORDS - 1);
     if (reactivating) {
         Record(sensor).nNominalCount = 0;
@@ -148,7 +147,7 @@ void CChannelDisplayRecords::FillChannelRecordsFromSensor(IDisplayFrame& frame, 
                              c.bSignA,
                              c.byDisplaySwitchA,
                              c.byDisplaySwitchB};
-    const bool reactivating = frame.GetLinkState() == ZMX_REACTIVATE_SENSORS;
+    const bool reactivating = frame.IsReactivatingSensors();
     if (!reactivating) {
         const ChannelFields b = {static_cast<char>(h.byQuantityB),
                                  h.nRangeCodeB,
@@ -173,7 +172,7 @@ void CChannelDisplayRecords::FillChannelRecordsFromSensor(IDisplayFrame& frame, 
 
 void CChannelDisplayRecords::FillChannelRecord(IDisplayFrame& frame, int sensor, int channel,
                                                const ChannelFields& fields, const SENSORRECORD& s) {
-    const bool reactivating = frame.GetLinkState() == ZMX_REACTIVATE_SENSORS;
+    const bool reactivating = frame.IsReactivatingSensors();
     const int offset = frame.GetLanguageOffset();
     if (reactivating) channel = sensor;
     channel = std::clamp(channel, 0, RECORDS - 1);

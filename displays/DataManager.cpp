@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/Sync.h"

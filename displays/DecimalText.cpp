@@ -1,7 +1,7 @@
 #include "displays/DecimalText.h"
 
-#include "app/Helpers.h"
-#include "app/TextFormat.h"
+#include "common/Helpers.h"
+#include "common/TextFormat.h"
 #include "displays/ChannelDisplayRecords.h"
 
 std::string FormatDecimals(const CChannelDisplayRecords& records, double value, int record,

@@ -17,9 +17,9 @@ public:
     // 0 German, 1000 English, 2000 French.
     virtual int GetLanguageOffset() const = 0;
     virtual ChannelDisplayRecord& ChannelDisplay(int record) = 0;
-    // The link's count of active ports and its workflow state.
+    // The link's count of active ports, and whether it activates the sensors of an interface again.
     virtual int GetCountActivePorts() const = 0;
-    virtual int GetLinkState() const = 0;
+    virtual bool IsReactivatingSensors() const = 0;
     virtual const SENSORRECORD& SensorRecord(int sensor) const = 0;
     // The software configuration of the sensor that its next software-configuration write sends.
     virtual void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) = 0;

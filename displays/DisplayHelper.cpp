@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/DateTimeText.h"
-#include "app/Helpers.h"
-#include "app/TextFormat.h"
+#include "common/DateTimeText.h"
+#include "common/Helpers.h"
+#include "common/TextFormat.h"
 #include "displays/DisplayFrame.h"
 #include "displays/UnitTable.h"
 #include "platform/StringTable.h"

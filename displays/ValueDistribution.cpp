@@ -1,7 +1,7 @@
 #include "displays/ValueDistribution.h"
 
 #include "app/FrameServices.h"
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DecimalText.h"
 #include "sensorlink/SensorLink.h"
@@ -47,11 +47,9 @@ std::string CValueDistribution::Text(double value, int record, int languageOffse
 
 // --- Distribution -------------------------------------------------------------------------------
 
-void CValueDistribution::OnSamples(std::span<const RawSample> batch) {
-    for (const RawSample& sample : batch) {
-        ++m_nSamples;
-        Distribute(EVENT_STREAM, sample.anRaw);
-    }
+void CValueDistribution::OnStreamSample(const RawSample& sample) {
+    ++m_nSamples;
+    Distribute(EVENT_STREAM, sample.anRaw);
 }
 
 void CValueDistribution::OnSingleSample(const RawSample& sample) {

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 #include "app/FrameValueDistribution.h"
 #include "displays/AveragingRings.h"
@@ -65,7 +64,7 @@ public:
 
     // --- Distribution
     // The stream's samples, straight from the link: each is distributed as it came.
-    void OnSamples(std::span<const RawSample> batch) override;
+    void OnStreamSample(const RawSample& sample) override;
     void OnSingleSample(const RawSample& sample) override;
     void OnSetupReading() override;
     void OnMeasureValuesReset() override { m_values.ResetShownAndHolds(); }

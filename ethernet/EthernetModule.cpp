@@ -1,6 +1,6 @@
 #include "ethernet/EthernetModule.h"
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "controls/list/EditListCtrl.h"
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 #include "measurement/DocumentationRecord.h"
 
 namespace fs = std::filesystem;

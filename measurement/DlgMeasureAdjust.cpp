@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
+#include "common/NumberText.h"
 #include "measurement/DlgMeasureAdjustRules.h"
-#include "measurement/NumberText.h"
+#include "measurement/SoftwareScalingDialog.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -13,7 +14,6 @@
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/SensorLink.h"
 #include "sensorlink/ZMStates.h"
-#include "setup/DlgSoftwareConfig.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/ui/Edit.h"
 #include "sensorlink/LinkServices.h"
 
-class CDlgSoftwareConfig;
+class ISoftwareScalingDialog;
 
 class CDlgMeasureAdjust : public CDialog,
                           public ILinkMeasureSettings,
@@ -298,7 +298,7 @@ private:
     std::map<UINT, std::unique_ptr<CEdit>> m_fields;
     std::array<CBrowseCtrl, 2> m_addProg;
     std::array<std::string, 2> m_strShownAddProg;
-    CDlgSoftwareConfig* m_pSoftwareConfigDlg = nullptr;
+    ISoftwareScalingDialog* m_pSoftwareConfigDlg = nullptr;
     // What the sensor held before the pane's last software-configuration write.
     struct HeldSettings {
         int sensor = 0;

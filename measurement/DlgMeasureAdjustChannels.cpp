@@ -2,10 +2,10 @@
 // unit, averaging and sign of each, which the sensor keeps in its software configuration.
 #include <algorithm>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
+#include "common/NumberText.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureAdjustRules.h"
-#include "measurement/NumberText.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
 #include "sensorlink/SensorLink.h"

@@ -10,8 +10,8 @@
 #include "measurement/MeasureAdjustRecord.h"
 
 class ISensorLink;
-class CDlgSoftwareConfig;
-class ISoftwareConfigFrame;
+class ISoftwareScalingDialog;
+struct SoftwareScalingEdit;
 struct ChannelDisplayRecord;
 
 // The measuring pane, as far as the settings concern its run and its texts. Null until that pane
@@ -75,9 +75,9 @@ public:
     // streamMode with one sensor: 1 channel A, 2 channel B, 3 both; flags per channel.
     virtual void SetActiveChannels(int count, int streamMode, const std::array<bool, 4>& flags) = 0;
 
-    // The scaling dialog of a channel: its frame, and running it modally (IDOK or IDCANCEL).
-    virtual ISoftwareConfigFrame& SoftwareConfigFrame() = 0;
-    virtual int RunScalingDialog(CDlgSoftwareConfig& dialog) = 0;
+    // The software scaling dialog of a channel, run modally for the edit (IDOK or IDCANCEL); `open`
+    // points to it while it is open.
+    virtual int RunScalingDialog(SoftwareScalingEdit& edit, ISoftwareScalingDialog*& open) = 0;
 
     virtual IMeasureAdjustRun* MeasuringPane() = 0;
     virtual bool IsMeasuringPaneCurrent() const = 0;

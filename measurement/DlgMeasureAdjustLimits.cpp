@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
+#include "common/NumberText.h"
 #include "measurement/DlgMeasureAdjust.h"
-#include "measurement/NumberText.h"
 #include "platform/DialogService.h"
 #include "platform/ui/DialogItemState.h"
 

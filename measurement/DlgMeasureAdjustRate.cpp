@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/NumberText.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureAdjustRules.h"
-#include "measurement/NumberText.h"
+#include "measurement/SoftwareScalingDialog.h"
+#include "measurement/SoftwareScalingWrite.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"
 #include "sensorlink/SensorLink.h"
 #include "sensorlink/Talvik_Send.h"
 #include "sensorlink/ZMStates.h"
-#include "setup/DlgSoftwareConfig.h"
-#include "setup/SoftwareScalingWrite.h"
 
 namespace {
 
@@ -223,14 +223,11 @@ void CDlgMeasureAdjust::EditSoftwareScaling(int index) {
     const auto entry =
         static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
 
-    CDlgSoftwareConfig dialog(m_frame.SoftwareConfigFrame());
-    dialog.m_iChannel = recordIndex;
-    dialog.m_dFactor = d.adUnitFactor[entry];
-    dialog.m_strUnit = d.adUnitFactor[entry] != 0.0 ? d.astrUnitText[entry] : std::string();
-    m_pSoftwareConfigDlg = &dialog;
-    const int result = m_frame.RunScalingDialog(dialog);
-    m_pSoftwareConfigDlg = nullptr;
-    if (result != IDOK) return;
+    SoftwareScalingEdit edit;
+    edit.channel = recordIndex;
+    edit.factor = d.adUnitFactor[entry];
+    edit.unit = d.adUnitFactor[entry] != 0.0 ? d.astrUnitText[entry] : std::string();
+    if (m_frame.RunScalingDialog(edit, m_pSoftwareConfigDlg) != IDOK) return;
 
     m_frame.BeginWaitCursorOnce();
     if (!hadScaling) m_frame.PrepareSoftwareConfigBlock(sensor);
@@ -238,8 +235,7 @@ void CDlgMeasureAdjust::EditSoftwareScaling(int index) {
     m_bUnitFromScaling[static_cast<std::size_t>(row)] = true;
     // The sensor record takes the new scaling with the sensor's acknowledgement; until then it
     // keeps what the sensor holds.
-    const bool sent =
-        WriteSoftwareScaling(m_frame.Link(), sensor, channelB, dialog.m_dFactor, dialog.m_strUnit);
+    const bool sent = WriteSoftwareScaling(m_frame.Link(), sensor, channelB, edit.factor, edit.unit);
     if (!sent) m_bUnitFromScaling[static_cast<std::size_t>(row)] = false;
     if (IMeasureAdjustRun* run = Run()) run->TakeReadingSoon();
     ClearMultiSensorReady();

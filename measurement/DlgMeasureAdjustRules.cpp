@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/TextHelpers.h"
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
 #include "platform/StringTable.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
+#include "common/NumberText.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureAdjustRules.h"
-#include "measurement/NumberText.h"
 #include "platform/DialogService.h"
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/ChannelDisplayRecord.h"

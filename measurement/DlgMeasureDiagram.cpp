@@ -14,7 +14,6 @@
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/SensorLink.h"
-#include "sensorlink/ZMStates.h"
 
 namespace {
 
@@ -277,9 +276,9 @@ void CDlgMeasureDiagram::EnableButton(UINT id, std::uint8_t flag, bool startButt
 }
 
 bool CDlgMeasureDiagram::ApplyButtonStates() {
-    const int state = m_frame.Link().COM_GetZMCOMConfgFlow();
-    if (!m_bMultiSensorReady &&
-        ((m_frame.Link().CountActivePorts() < 1 && state != ZM_STOP_MEASURE) || state == 31 || state == 49))
+    const ISensorLink& link = m_frame.Link();
+    if (!m_bMultiSensorReady && ((link.CountActivePorts() < 1 && !link.IsStopped()) ||
+                                 link.IsWritingHardwareBlock() || link.IsReactivatingSensors()))
         return false;
     const MsureDgrmRecord& r = *m_psMsureDgrm;
     SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
@@ -436,7 +435,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_host.SetLightState(-1);
     m_host.ClearReconnectPending();
     recorder.m_bStopReached = false;
-    m_frame.SetRunEnded(false);
+    m_psMsureDgrm->run.bRunEnded = false;
     m_host.SetStreamAbort(false);
     m_frame.Link().COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
@@ -532,7 +531,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         OnBtnMeasureStop();
         SetStatus(kTextReady);
         ShowDurationLimit();
-        if (m_frame.Link().COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
+        if (!m_frame.Link().IsRunEndReached()) m_progress.SetPos(0);
         KillTimer(TIMER_PROGRESS);
     }
     m_bTriggerFirstPress = true;
@@ -581,12 +580,12 @@ void CDlgMeasureDiagram::OnBtnMeasureStop() {
                                          : kWatchdogFallbackMs);
     }
     if (!IsDlgButtonChecked(IDC_AUTO_REPEAT)) ShowDurationLimit();
-    if (m_frame.Link().COM_GetZMCOMConfgFlow() != STATE_TIME_EXPIRED) m_progress.SetPos(0);
+    if (!m_frame.Link().IsRunEndReached()) m_progress.SetPos(0);
     KillTimer(TIMER_PROGRESS);
 }
 
 void CDlgMeasureDiagram::StopForRunTime(bool disableStopButton) {
-    m_frame.SetRunEnded(true);
+    m_psMsureDgrm->run.bRunEnded = true;
     m_frame.Link().COM_SetRunEndReached();
     SetTimer(TIMER_TIME_EXPIRED, 1000);
     if (disableStopButton) EnableDlgItem(IDC_STOP, FALSE);
@@ -860,7 +859,7 @@ void CDlgMeasureDiagram::AcquisitionTick() {
         r.run.bControlChangePending = false;
         return;
     }
-    if (m_frame.Link().COM_GetZMCOMConfgFlow() == ZM_READ_RAW_CALIB_INIT) {
+    if (m_frame.Link().IsReadingRawForCalibration()) {
         m_frame.Link().COM_CalibPollTick();
         return;
     }

@@ -175,7 +175,6 @@ public:
         TIMER_SENSOR_REMOVED = 65,
         TIMER_RUN_BROKE_OFF = 66,
     };
-    static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr int STATE_TRIGGER_ACTIVE = 12;
 
     CDlgMeasureDiagram(CMainFrame& frame, IMeasurePaneHost& host);

@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
-#include "app/TextHelpers.h"
 #include "app/TrqView.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
 #include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
-#include "measurement/NumberText.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"

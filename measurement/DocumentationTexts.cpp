@@ -3,10 +3,10 @@
 #include <ctime>
 #include <functional>
 
-#include "app/DateTimeText.h"
-#include "app/TextFormat.h"
+#include "common/DateTimeText.h"
+#include "common/NumberText.h"
+#include "common/TextFormat.h"
 #include "measurement/DocumentationRecord.h"
-#include "measurement/NumberText.h"
 #include "platform/StringTable.h"
 
 namespace {

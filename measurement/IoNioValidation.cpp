@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/StringTable.h"
 
 IoNioResult CValidation_IO_NIO::Execute(IoNioResult& result, const ChannelValueArrays& values, int index1,

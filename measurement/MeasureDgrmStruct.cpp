@@ -1,6 +1,6 @@
 #include "measurement/MeasureDgrmStruct.h"
 
-#include "app/StructCheckSum.h"
+#include "common/StructCheckSum.h"
 
 std::vector<std::uint8_t> MeasureDgrmStruct::ToBytes() const {
     std::vector<std::uint8_t> bytes(SIZE, 0);

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/TextFormat.h"
+#include "common/NumberText.h"
+#include "common/TextFormat.h"
 #include "measurement/DocumentationTexts.h"
-#include "measurement/NumberText.h"
 
 namespace {
 

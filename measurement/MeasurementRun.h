@@ -1,7 +1,8 @@
 #pragma once
-// The data of a measuring run in one place: its state (running, trigger armed, the lamps and run
-// buttons the measuring pane shows), the channels' values, tares and holds (which the value
-// distribution works on, and the pass/fail evaluation reads), the run's record (the points of each
+// The data of a measuring run in one place: its state (running, trigger armed, the trigger's marks,
+// stop reached, ended, the point limit, reconnect pending, the lamps and run buttons the measuring
+// pane shows; no other class keeps a copy, see MeasureRunState), the channels' values, tares and holds (which
+// the value distribution works on, and the pass/fail evaluation reads), the run's record (the points of each
 // curve, which the live chart draws from and the measured-values file is written from) and which
 // channel feeds which curve and which column of the file. The decision is made once as a run
 // starts; the recorder hands each vector of the run here, and the plot (the live chart's diagram

@@ -10,7 +10,11 @@ constexpr int kStopByDuration = 5;
 }  // namespace
 
 CRunRecorder::CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs, CMeasurementRun& run)
-    : m_host(host), m_outputs(outputs), m_run(run) {}
+    : m_bStopReached(run.RunState().run.bStopReached),
+      m_bRunEndedByProtocolError(run.RunState().run.bRunEndedByProtocolError),
+      m_host(host),
+      m_outputs(outputs),
+      m_run(run) {}
 
 CRunRecorder::~CRunRecorder() {
     ReleaseHandle();

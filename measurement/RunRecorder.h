@@ -64,7 +64,6 @@ public:
 
 class CRunRecorder : public CMsgWnd {
 public:
-    static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr UINT_PTR TIMER_WRITE_SLICE = 1;
 
     CRunRecorder(IRunRecorderHost& host, CRunOutputs& outputs, CMeasurementRun& run);
@@ -103,8 +102,9 @@ public:
     bool m_bFirstVectorRecorded = false;
     bool m_bRecordingActive = false;
     bool m_bRecordAvailable = false;
-    bool m_bStopReached = false;
-    bool m_bRunEndedByProtocolError = false;
+    // Views of the run's state (MeasureRunState).
+    bool& m_bStopReached;
+    bool& m_bRunEndedByProtocolError;
     const CsvExportSnapshot& Snapshot() const { return m_snapshot; }
 
     void OnTimer(UINT_PTR id) override;

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "sensorlink/MeasureRunState.h"
+
 struct ChannelDisplayRecord;
 
 // What the trigger needs of the frame and the measuring pane at the moment it acts.
@@ -80,7 +82,9 @@ public:
     // The unit text number of raw converter counts.
     static constexpr int UNIT_ADU = 319;
 
-    explicit CTriggerThresholds(ITriggerHost& host) : m_host(host) {}
+    // run: the run's state, whose trigger marks this test sets.
+    CTriggerThresholds(ITriggerHost& host, MeasureRunState& run)
+        : m_bTriggerStarted(run.bTriggerStarted), m_bStopReached(run.bStopReached), m_host(host) {}
 
     // The band a value must cross before a threshold of this source counts: 1 % of the source
     // sensor's upper range in the unit shown for the channel, the fixed marker for raw counts.
@@ -101,9 +105,10 @@ public:
     // The link's stop of the measurement.
     void ClearStarted() { m_bTriggerStarted = false; }
 
-    bool m_bTriggerStarted = false;
-    // Set at a stop event: the run records no further value, not even the one that ended it.
-    bool m_bStopReached = false;
+    // Views of the run's state: the start happened; a stop event came (the run records no further
+    // value, not even the one that ended it).
+    bool& m_bTriggerStarted;
+    bool& m_bStopReached;
 
     double StartHysteresis() const { return m_dStartHysteresis; }
     double StopHysteresis() const { return m_dStopHysteresis; }

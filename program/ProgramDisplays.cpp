@@ -120,8 +120,8 @@ int CProgramDisplays::GetLanguageOffset() const {
 int CProgramDisplays::GetCountActivePorts() const {
     return m_frame.Link().CountActivePorts();
 }
-int CProgramDisplays::GetLinkState() const {
-    return m_frame.Link().COM_GetZMCOMConfgFlow();
+bool CProgramDisplays::IsReactivatingSensors() const {
+    return m_frame.Link().IsReactivatingSensors();
 }
 const SENSORRECORD& CProgramDisplays::SensorRecord(int sensor) const {
     return m_frame.Link().Sensor(sensor);

@@ -86,7 +86,7 @@ public:
     ChannelDisplayRecord& ChannelDisplay(int record) override { return m_records.Record(record); }
     const ChannelDisplayRecord& ChannelDisplay(int record) const { return m_records.Record(record); }
     int GetCountActivePorts() const override;
-    int GetLinkState() const override;
+    bool IsReactivatingSensors() const override;
     const SENSORRECORD& SensorRecord(int sensor) const override;
     void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override;
     void SetDisplayEntry(int position, const std::array<std::uint8_t, 4>& bytes) override;

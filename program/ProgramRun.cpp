@@ -6,14 +6,14 @@
 
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
-#include "app/TextHelpers.h"
 #include "app/TrqView.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjustRules.h"
-#include "measurement/NumberText.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/ProgramStart.h"
@@ -47,7 +47,7 @@ CProgramRun::CProgramRun(CMainFrame& frame, CProgramDisplays& displays, CProgram
       m_outputs(m_documentation, m_texts, m_names, *this),
       m_recorder(*this, m_outputs, measurement),
       m_evaluation(*this),
-      m_trigger(*this) {}
+      m_trigger(*this, measurement.RunState().run) {}
 
 CProgramRun::~CProgramRun() {
     m_recorder.AbortExportTicker();
@@ -194,7 +194,10 @@ void CProgramRun::InitChartForMeasurement(bool clear) {
     m_displays.InitChartForMeasurement(clear);
 }
 void CProgramRun::SetPointLimit(bool on, int points) {
-    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->SetPointLimit(on, points);
+    MeasureRunState& run = m_measurement.RunState().run;
+    run.bPointLimit = on;
+    run.nPointLimit = points;
+    if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->SetRunState(&run);
 }
 std::int64_t CProgramRun::MaxCounterOfActiveSensors() const {
     const CAFormDiagram* diagram = m_displays.DiagramForm();
@@ -270,7 +273,6 @@ void CProgramRun::PrepareRun() {
 }
 void CProgramRun::SetTriggerStarted(bool on) {
     m_trigger.m_bTriggerStarted = on;
-    m_frame.SetTriggerStarted(on);
 }
 void CProgramRun::EvaluateRun(bool trggrWasActive) {
     m_evaluation.RunStarted();
@@ -343,19 +345,19 @@ CsvRunInputs CProgramRun::RunInputs() const {
     return run;
 }
 void CProgramRun::Reconnect() {
-    m_bReconnectPending = false;
+    m_measurement.RunState().run.bReconnectPending = false;
     if (m_pPane) m_pPane->DisconnectSensor();
     m_frame.Link().COM_ReselectPort(0, 0);
     if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
 }
 // A run starts: what an earlier run's end was to carry out, or to report, is past.
 void CProgramRun::ClearReconnectPending() {
-    m_bReconnectPending = false;
+    m_measurement.RunState().run.bReconnectPending = false;
     m_frame.ClearSensorRemoved();
 }
 void CProgramRun::ClearLinkRunFlags() {
     m_frame.Link().COM_EndRunStream();
-    m_frame.SetRunEnded(false);
+    m_measurement.RunState().run.bRunEnded = false;
 }
 void CProgramRun::RebuildNavTree(bool recordAvailable) {
     m_frame.Navigation().SetValuesRecorded(recordAvailable);
@@ -537,7 +539,7 @@ void CProgramRun::StopTriggeredRun() {
     if (!m_pPane) return;
     m_pPane->OnBtnMeasureStop();
     m_recorder.m_bStopReached = true;
-    m_frame.SetRunEnded(true);
+    m_measurement.RunState().run.bRunEnded = true;
 }
 
 // --- The value distribution's run services ------------------------------------------------------
@@ -571,7 +573,7 @@ void CProgramRun::OnAutoStorageDone(int code) {
     if (m_pPane) m_pPane->OnAutoStorageDone(code);
 }
 void CProgramRun::StopMeasurement() {
-    m_bReconnectPending = true;
+    m_measurement.RunState().run.bReconnectPending = true;
     // The sensor was pulled out: the stream broke off, so the run's record ends as one that a
     // broken stream ended (its last, possibly cut, vector is not written).
     m_recorder.m_bRunEndedByProtocolError = true;

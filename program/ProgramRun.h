@@ -124,7 +124,7 @@ public:
     void EvaluateRun() override;
     void OnRunEnded() override;
     CsvRunInputs RunInputs() const override;
-    bool ReconnectPending() const override { return m_bReconnectPending; }
+    bool ReconnectPending() const override { return m_measurement.RunState().run.bReconnectPending; }
     void Reconnect() override;
     void ClearLinkRunFlags() override;
     void RebuildNavTree(bool recordAvailable) override;
@@ -226,7 +226,6 @@ private:
     CDlgDocumentation* m_pDocumentationPane = nullptr;  // owned by the view
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
     std::optional<RunSensors> m_runSensors;  // of the run that started last
-    bool m_bReconnectPending = false;
     bool m_bStreamAbort = false;
     double m_dStoreSpeedKBs = 0.0;  // of the last slice written
     // Where the user saved a run's values and its diagram by hand last.

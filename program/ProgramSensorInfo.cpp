@@ -93,8 +93,8 @@ const std::string& CProgramSensorInfo::ActivePort() const {
 int CProgramSensorInfo::COM_GetSensorIndex(int channel) const {
     return m_frame.Link().COM_GetSensorIndex(channel);
 }
-int CProgramSensorInfo::COM_GetZMCOMConfgFlow() const {
-    return m_frame.Link().COM_GetZMCOMConfgFlow();
+bool CProgramSensorInfo::IsStopped() const {
+    return m_frame.Link().IsStopped();
 }
 double CProgramSensorInfo::COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState,
                                              const double* override, int channelSelector) const {

@@ -47,7 +47,7 @@ public:
     int ActiveEntry() const override;
     const std::string& ActivePort() const override;
     int COM_GetSensorIndex(int channel) const override;
-    int COM_GetZMCOMConfgFlow() const override;
+    bool IsStopped() const override;
     double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState, const double* override,
                              int channelSelector) const override;
     bool COM_IsUserCalibEqualFactory(int sensor) const override;

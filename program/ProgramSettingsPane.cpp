@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "app/MainFrame.h"
-#include "app/TextHelpers.h"
 #include "app/TrqView.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
 #include "displays/AFormChannelX.h"
 #include "measurement/DlgMeasureAdjust.h"
-#include "measurement/NumberText.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "program/ProgramDisplays.h"
@@ -173,8 +173,9 @@ std::string CProgramSettingsPane::PlannedDurationText() const {
 std::string CProgramSettingsPane::PlannedTimeLabel() const {
     return m_pPane ? m_pPane->CountInfoLabel(GetLanguageOffset()) : std::string();
 }
-int CProgramSettingsPane::RunScalingDialog(CDlgSoftwareConfig& dialog) {
-    return dialog.DoModal();
+int CProgramSettingsPane::RunScalingDialog(SoftwareScalingEdit& edit, ISoftwareScalingDialog*& open) {
+    return CDlgSoftwareConfig::Edit(*this, edit, open,
+                                    [](CDlgSoftwareConfig& dialog) { return dialog.DoModal(); });
 }
 bool CProgramSettingsPane::IsMeasuringPaneCurrent() const {
     return m_frame.GetPaneId() == kMeasuringPaneId;

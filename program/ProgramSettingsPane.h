@@ -79,8 +79,7 @@ public:
     void SetThresholds(double start, double stop) override;
     void SetPlannedRunSeconds(std::int64_t seconds) override;
     void SetActiveChannels(int count, int streamMode, const std::array<bool, 4>& flags) override;
-    ISoftwareConfigFrame& SoftwareConfigFrame() override { return *this; }
-    int RunScalingDialog(CDlgSoftwareConfig& dialog) override;
+    int RunScalingDialog(SoftwareScalingEdit& edit, ISoftwareScalingDialog*& open) override;
     IMeasureAdjustRun* MeasuringPane() override { return m_pRun; }
     bool IsMeasuringPaneCurrent() const override;
     void UpdateViewsForMode(int mode) override;

@@ -237,5 +237,5 @@ void CComPort::HandOnSample() {
 void CComPort::HandSampleToSink() {
     const RawSample sample{m_sValues.anRaw};
     m_sValues.anRawPrev = m_sValues.anRaw;
-    if (m_pSampleSink) m_pSampleSink->OnSamples(std::span<const RawSample>(&sample, 1));
+    if (m_pSampleSink) m_pSampleSink->OnStreamSample(sample);
 }

@@ -1,15 +1,14 @@
 #pragma once
 // Where the measured samples leave the link. The link decodes the stream (of one sensor, or the
-// vectors of a multi-sensor interface) and hands each batch of samples it decoded, oldest first, to
-// the one sink registered with it (ISensorLink::COM_SetSampleSink); the sink scales, shows and
-// records them. A batch is the records decoded in one step: the stream's decoding reacts to the
-// run between two records (its end, a control-signal change), so the link hands them on as it
-// goes. The readings outside the stream take the same way: a single reading, and the reading of a
-// sensor's connection or of a change of its settings, after which the displays are shown anew.
-// UI thread only.
+// vectors of a multi-sensor interface) and hands each sample to the one sink registered with it
+// (ISensorLink::COM_SetSampleSink) as soon as it is decoded, before the next record; the sink
+// scales, shows and records it. One at a time because each sample comes with the link's state at
+// its record: the display countdown the sink reads for it, and the run that the sample may end
+// (the decoding of the next record sees that end, or a control-signal change). The readings outside
+// the stream take the same way: a single reading, and the reading of a sensor's connection or of a
+// change of its settings, after which the displays are shown anew. UI thread only.
 
 #include <array>
-#include <span>
 
 #include "sensorlink/ChannelReadings.h"
 
@@ -22,7 +21,8 @@ struct RawSample {
 class ISampleSink {
 public:
     virtual ~ISampleSink() = default;
-    virtual void OnSamples(std::span<const RawSample> batch) = 0;
+    // The next sample of the stream.
+    virtual void OnStreamSample(const RawSample& sample) = 0;
     // A single reading (with several sensors, once each of them has answered).
     virtual void OnSingleSample(const RawSample& sample) = 0;
     // A reading of the sensor's set-up: the displays show their values anew.

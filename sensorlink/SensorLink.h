@@ -23,6 +23,7 @@
 #include "sensorlink/SensorRecord.h"
 #include "sensorlink/Talvik_Send.h"
 #include "sensorlink/ValueSimulation.h"
+#include "sensorlink/ZMStates.h"
 
 class ISensorLink {
 public:
@@ -112,7 +113,23 @@ public:
     virtual bool IsEthernetPort() const = 0;
 
     // --- States
+    // The link's workflow state (sensorlink/ZMStates.h), for its own tests and diagnostics: the
+    // windows above ask the questions below, which name what they wait for.
     virtual int COM_GetZMCOMConfgFlow() const = 0;
+    // The link rests: no run, reading, search or write is under way.
+    bool IsStopped() const { return COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; }
+    // A sensor is being found and set up (the start of a connection).
+    bool IsInitializing() const { return COM_GetZMCOMConfgFlow() == ZM_START_INIT; }
+    // The sensors of an interface are being given a new baud rate together; their restart follows.
+    bool IsSettingBaudRateOfAll() const { return COM_GetZMCOMConfgFlow() == ZMX_NEW_BAUDRATE_ALL; }
+    // The adjustment reads the raw values in, polled by the measuring timer.
+    bool IsReadingRawForCalibration() const { return COM_GetZMCOMConfgFlow() == ZM_READ_RAW_CALIB_INIT; }
+    // The recording told the link that the run reached its end condition.
+    bool IsRunEndReached() const { return COM_GetZMCOMConfgFlow() == ZMX_RUN_END_REACHED; }
+    // The stator's hardware block is being written.
+    bool IsWritingHardwareBlock() const { return COM_GetZMCOMConfgFlow() == ZM_CNFG_ST_HARDWARE_BLOCK; }
+    // The sensors of an interface are activated again after a change of their set-up.
+    bool IsReactivatingSensors() const { return COM_GetZMCOMConfgFlow() == ZMX_REACTIVATE_SENSORS; }
     // A configuration write or re-connection is under way: the panes are not switched meanwhile.
     virtual bool IsConfigBusy() const = 0;
     virtual bool COM_HasPendingConfigWrite() const = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
 #include "setup/CalibrationFrame.h"
 #include "setup/CalibrationLink.h"
 #include "setup/DlgCalibInaccuracyRangeFailure.h"

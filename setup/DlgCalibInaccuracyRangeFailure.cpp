@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/TextHelpers.h"
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
 #include "setup/CalibrationFrame.h"
 #include "setup/DlgSensorCalibration.h"
 

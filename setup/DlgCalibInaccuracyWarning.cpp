@@ -1,6 +1,6 @@
 #include "setup/DlgCalibInaccuracyWarning.h"
 
-#include "app/TextHelpers.h"
+#include "common/TextHelpers.h"
 #include "setup/CalibrationFrame.h"
 #include "setup/CalibrationLink.h"
 #include "setup/DlgSensorCalibration.h"

@@ -1,6 +1,6 @@
 #include "setup/DlgCalibMsgDoCalib.h"
 
-#include "app/TextHelpers.h"
+#include "common/TextHelpers.h"
 #include "setup/DlgSensorCalibration.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "setup/DlgCalibMsgGetValueEnd.h"
 
-#include "app/DateTimeText.h"
-#include "measurement/NumberText.h"
+#include "common/DateTimeText.h"
+#include "common/NumberText.h"
 #include "sensorlink/Talvik_Send.h"
 #include "setup/CalibrationFrame.h"
 #include "setup/CalibrationLink.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
 #include "setup/CalibrationFrame.h"
 #include "setup/DlgSensorCalibration.h"
 

@@ -2,7 +2,7 @@
 // of the user adjustment, and the change or deletion of a measurement uncertainty.
 #include <string>
 
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/DialogService.h"
 #include "setup/CalibrationFrame.h"
 #include "setup/CalibrationLink.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "platform/gdi/Gdi.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "controls/list/EditListMessages.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -13,7 +13,6 @@
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/PortNames.h"
 #include "sensorlink/SensorLink.h"
-#include "sensorlink/ZMStates.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/EthernetInterfaceModule.h"
 #include "setup/SetupFrame.h"
@@ -110,7 +109,7 @@ void CDlgSensorConnection::TogglePortEnabling(int row, int mode) {
 
 void CDlgSensorConnection::ContinueToggle(int row, int mode) {
     ISensorLink& link = m_frame.Link();
-    if (link.COM_GetZMCOMConfgFlow() == ZM_START_INIT) {
+    if (link.IsInitializing()) {
         m_frame.EnableListProgress(false);
         return;
     }
@@ -471,7 +470,7 @@ void CDlgSensorConnection::OnTimer(UINT_PTR id) {
         case TIMER_GROUP_BAUD_WAIT:
             // Past the baud state the sensors were restarted already, or the change was given up:
             // a second restart would only break into the first.
-            if (link.COM_GetZMCOMConfgFlow() != ZMX_NEW_BAUDRATE_ALL) return;
+            if (!link.IsSettingBaudRateOfAll()) return;
             if (link.AckCountAll() < link.CountActivePorts()) {
                 SetTimer(TIMER_GROUP_BAUD_WAIT, kGroupBaudWaitMs);
                 return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "platform/DialogService.h"
 #include "sensorlink/PortNames.h"
 #include "sensorlink/SensorLink.h"

@@ -9,7 +9,6 @@
 #include "platform/ui/DialogItemState.h"
 #include "sensorlink/PortEntry.h"
 #include "sensorlink/Talvik_Send.h"
-#include "sensorlink/ZMStates.h"
 #include "setup/SensorInfoFrame.h"
 #include "setup/SensorInfoLink.h"
 
@@ -684,7 +683,7 @@ void CDlgSensorInformationAmx::OnTimer(UINT_PTR id) {
             return;
         case TIMER_SHOW_SERIAL:
             KillTimer(id);
-            if (m_frame.Link().COM_GetZMCOMConfgFlow() != ZM_STOP_MEASURE) {
+            if (!m_frame.Link().IsStopped()) {
                 SetTimer(TIMER_SHOW_SERIAL, kShowSerialAgainMs);
                 return;
             }

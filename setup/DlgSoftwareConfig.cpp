@@ -66,6 +66,23 @@ int CDlgSoftwareConfig::ReadInDecimals(double value) {
     return 10 - (static_cast<int>(point) + 1);
 }
 
+int CDlgSoftwareConfig::Edit(ISoftwareConfigFrame& frame, SoftwareScalingEdit& edit,
+                             ISoftwareScalingDialog*& open,
+                             const std::function<int(CDlgSoftwareConfig&)>& show) {
+    CDlgSoftwareConfig dialog(frame);
+    dialog.m_iChannel = edit.channel;
+    dialog.m_dFactor = edit.factor;
+    dialog.m_strUnit = edit.unit;
+    open = &dialog;
+    const int result = show(dialog);
+    open = nullptr;
+    if (result == IDOK) {
+        edit.factor = dialog.m_dFactor;
+        edit.unit = dialog.m_strUnit;
+    }
+    return result;
+}
+
 CDlgSoftwareConfig::CDlgSoftwareConfig(ISoftwareConfigFrame& frame)
     : CDialog("Scaling", 260, 138), m_frame(frame) {}
 

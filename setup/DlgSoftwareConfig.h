@@ -4,16 +4,17 @@
 // the sensor's own unit to the new one. The reference value can be read in from the sensor. The
 // caller stores the result and writes it to the sensor; the dialog writes nothing.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/MyEdit.h"
+#include "measurement/SoftwareScalingDialog.h"
 #include "platform/ui/DialogWnd.h"
-#include "sensorlink/LinkServices.h"
 
 class ISoftwareConfigFrame;
 
-class CDlgSoftwareConfig : public CDialog, public ILinkSoftwareConfigDialog {
+class CDlgSoftwareConfig : public CDialog, public ISoftwareScalingDialog {
 public:
     static constexpr UINT IDC_REFERENCE = 1298;
     static constexpr UINT IDC_TARGET = 1299;
@@ -42,6 +43,11 @@ public:
     // Decimals that keep the read-in value within the field's ten characters.
     static int ReadInDecimals(double value);
 
+    // Runs a dialog for the edit through `show` (its modal loop, or a script), `open` pointing to it
+    // meanwhile; after IDOK the edit holds the new scaling.
+    static int Edit(ISoftwareConfigFrame& frame, SoftwareScalingEdit& edit, ISoftwareScalingDialog*& open,
+                    const std::function<int(CDlgSoftwareConfig&)>& show);
+
     explicit CDlgSoftwareConfig(ISoftwareConfigFrame& frame);
     ~CDlgSoftwareConfig() override;
 
@@ -54,7 +60,7 @@ public:
     // The answer of the reading the dialog asked for.
     void ShowReadValue(int readingA, int readingB) override;
     // Closes with IDCANCEL; also the frame's answer to a device change.
-    void OnBtnCancel();
+    void OnBtnCancel() override;
     void OnBtnSave();
     void OnBtnReadValue();
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/TextHelpers.h"
+#include "common/TextHelpers.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "platform/gdi/Gdi.h"

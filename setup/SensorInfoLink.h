@@ -24,7 +24,8 @@ public:
     virtual const std::string& ActivePort() const = 0;
     // With several sensors: the sensor at position 0 to 3 of the interface (else the channel).
     virtual int COM_GetSensorIndex(int channel) const = 0;
-    virtual int COM_GetZMCOMConfgFlow() const = 0;
+    // The link rests: no run, reading, search or write is under way.
+    virtual bool IsStopped() const = 0;
     // Uncertainty in percent of channel A (channelSelector 1) or B of the sensor's active adjustment.
     virtual double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t* calibState,
                                      const double* override, int channelSelector) const = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/DateTimeText.h"
-#include "app/Helpers.h"
-#include "app/TextHelpers.h"
+#include "common/DateTimeText.h"
+#include "common/Helpers.h"
+#include "common/TextHelpers.h"
 #include "platform/StringTable.h"
 #include "sensorlink/Talvik_Send.h"
 #include "setup/SensorInfoLink.h"

@@ -18,9 +18,9 @@
 #include <tuple>
 
 #include "app/DiagramPrint.h"
-#include "app/FileHelpers.h"
 #include "app/MenuCommands.h"
 #include "app/WindowPlacement.h"
+#include "common/FileHelpers.h"
 #include "platform/DialogService.h"
 #include "platform/SystemQueries.h"
 #include "platform/gdi/Bitmap.h"

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/Environment.h"
+#include "platform/DialogService.h"
+#include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "tests/support/TestSupport.h"
@@ -127,6 +129,19 @@ TEST(Environment, SeparatorCodes) {
     ASSERT_TRUE(env.GetLocaleInfoText(LocaleItem::DecimalSeparator, decimal));
     ASSERT_TRUE(env.GetLocaleInfoText(LocaleItem::ListSeparator, list));
     EXPECT_EQ(list, decimal == "," ? ";" : ",");
+}
+
+TEST(Environment, DataFolderIsCreatedOnceAndAFailureFallsBackWithAMessage) {
+    CEnvironment env;
+    const std::string folder = env.CreateDataFolder("Marvex");
+    EXPECT_EQ(folder, plat::AppDataDir().string());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(env.CreateDataFolder("Marvex"), folder);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    EXPECT_EQ(env.CreateDataFolder("missing/deeper"), plat::DataHome().string());
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
+              std::vector<std::string>{"Error: 84866 Path could not be found!"});
 }
 
 TEST(Environment, FirstStartMarkerCountsTheFirstStarts) {

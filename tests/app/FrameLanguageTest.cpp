@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/FrameClock.h"
-#include "app/Helpers.h"
 #include "app/MainFrame.h"
 #include "app/StatusTexts.h"
+#include "common/Helpers.h"
 #include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
 

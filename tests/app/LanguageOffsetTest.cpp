@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Helpers.h"
 #include "app/LanguageOffset.h"
+#include "common/Helpers.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "sensorlink/ZMStates.h"
 #include "tests/displays/FakeDisplayFrame.h"
 
 namespace {
@@ -231,7 +230,7 @@ TEST_F(ChannelRecords, SoftwareScalingUnitAfterABlockRead) {
 
 TEST_F(ChannelRecords, EachSensorOfAMultiSensorInterfaceHasOneRecord) {
     frame.nActivePorts = 3;
-    frame.nLinkState = ZMX_REACTIVATE_SENSORS;
+    frame.bReactivating = true;
     SENSORRECORD& third = frame.sensors[2];
     third = frame.sensors[0];
     third.sStatorHeader.bySensorIndex = 3;

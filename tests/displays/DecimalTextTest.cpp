@@ -2,7 +2,7 @@
 // and no negative zero.
 #include <gtest/gtest.h>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DecimalText.h"
 

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/gdi/PngFile.h"
+#include "sensorlink/MeasureRunState.h"
 #include "tests/displays/FakeFormFrame.h"
 #include "tests/support/TestSupport.h"
 
@@ -208,11 +209,14 @@ TEST_F(DiagramForm, AReductionFactorAddsTheMeanOfEveryNValues) {
 // The point limit counts the points of the active channels: a sensor on channel B alone stops too.
 TEST_F(DiagramForm, ThePointLimitStopsARunWithoutChannelA) {
     form.InitChartForMeasurement(true);
-    form.SetPointLimit(true, 5);
+    MeasureRunState run;
+    run.bPointLimit = true;
+    run.nPointLimit = 5;
+    form.SetRunState(&run);
     for (int k = 0; k < 20; ++k) Add({0.0, double(k), 0.0, 0.0}, {0, 1, 0, 0}, false, {-1, 0, -1, -1});
     EXPECT_EQ(form.GetMaxCounterOfActiveSensors(), 5);
     EXPECT_EQ(form.Chart().GetCurvePointCount(0), 5);
-    form.SetPointLimit(false, 0);
+    run.bPointLimit = false;
     Add({0.0, 1.0, 0.0, 0.0}, {0, 1, 0, 0}, false, {-1, 0, -1, -1});
     EXPECT_EQ(form.Chart().GetCurvePointCount(0), 6);
 }

@@ -13,7 +13,7 @@ public:
     int GetLanguageOffset() const override { return nLanguage; }
     ChannelDisplayRecord& ChannelDisplay(int record) override { return records.Record(record); }
     int GetCountActivePorts() const override { return nActivePorts; }
-    int GetLinkState() const override { return nLinkState; }
+    bool IsReactivatingSensors() const override { return bReactivating; }
     const SENSORRECORD& SensorRecord(int sensor) const override {
         return sensors[static_cast<std::size_t>(sensor)];
     }
@@ -29,7 +29,7 @@ public:
 
     int nLanguage = 0;
     int nActivePorts = 1;
-    int nLinkState = 5;
+    bool bReactivating = false;
     CChannelDisplayRecords records;
     std::array<SENSORRECORD, 4> sensors{};
     std::map<int, std::array<std::uint8_t, 4>> displayEntries;

@@ -31,9 +31,9 @@ constexpr int kLongWaitMs = 15000;
 // The link's services with the frame's value distribution in place of the recorder.
 class DisplayLinkServices : public linktest::CLinkTestServices {
 public:
-    void OnSample(const RawSample& sample) override {
+    void OnStreamSample(const RawSample& sample) override {
         if (onValues) onValues();
-        CLinkTestServices::OnSample(sample);
+        CLinkTestServices::OnStreamSample(sample);
     }
     std::function<void()> onValues;
 };

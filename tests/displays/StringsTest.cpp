@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "displays/DisplayHelper.h"
 #include "displays/UnitTable.h"
 #include "platform/StringTable.h"

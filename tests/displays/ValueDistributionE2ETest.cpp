@@ -64,9 +64,9 @@ public:
 // The link's stand-ins, with the frame's value distribution behind the display calls.
 class CServices : public linktest::CLinkTestServices {
 public:
-    void OnSample(const RawSample& sample) override {
+    void OnStreamSample(const RawSample& sample) override {
         events.push_back(CValueDistribution::EVENT_STREAM);
-        if (distribution) distribution->OnSamples(std::span<const RawSample>(&sample, 1));
+        if (distribution) distribution->OnStreamSample(sample);
     }
     void OnSingleSample(const RawSample& sample) override {
         linktest::CLinkTestServices::OnSingleSample(sample);

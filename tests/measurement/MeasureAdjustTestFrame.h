@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/DisplayFrame.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureAdjustFrame.h"
-#include "measurement/NumberText.h"
 #include "sensorlink/LinkHost.h"
 #include "setup/DlgSoftwareConfig.h"
 #include "setup/SoftwareConfigFrame.h"
@@ -101,8 +101,11 @@ public:
         streamMode = mode;
         activeFlags = flags;
     }
-    ISoftwareConfigFrame& SoftwareConfigFrame() override { return *this; }
-    int RunScalingDialog(CDlgSoftwareConfig& dialog) override { return scaling ? scaling(dialog) : IDCANCEL; }
+    int RunScalingDialog(SoftwareScalingEdit& edit, ISoftwareScalingDialog*& open) override {
+        return CDlgSoftwareConfig::Edit(*this, edit, open, [this](CDlgSoftwareConfig& dialog) {
+            return scaling ? scaling(dialog) : IDCANCEL;
+        });
+    }
     IMeasureAdjustRun* MeasuringPane() override { return this; }
     bool IsMeasuringPaneCurrent() const override { return measuringPaneCurrent; }
     void UpdateViewsForMode(int mode) override {
@@ -112,7 +115,7 @@ public:
 
     // --- IDisplayFrame
     int GetCountActivePorts() const override { return In(m_host).m_nCountActivePorts; }
-    int GetLinkState() const override { return m_host.COM_GetZMCOMConfgFlow(); }
+    bool IsReactivatingSensors() const override { return m_host.IsReactivatingSensors(); }
     const SENSORRECORD& SensorRecord(int sensor) const override { return m_host.Sensor(sensor); }
     void SetSoftwareConfig(int sensor, const StatorSoftwareConfigContent& config) override {
         m_host.COM_SetSoftwareConfig(sensor, config);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/StructCheckSum.h"
+#include "common/StructCheckSum.h"
 #include "measurement/DocumentationStruct.h"
 #include "measurement/MeasureAdjustStruct.h"
 #include "measurement/MeasureDgrmStruct.h"

@@ -15,7 +15,8 @@ struct FakeTriggerHost : ITriggerHost {
     bool active = true;
     std::int64_t now = 1000;
     std::int64_t maxCounter = 0;
-    std::string events;  // S start, P stop, d display decimation reset
+    std::string events;   // S start, P stop, d display decimation reset
+    MeasureRunState run;  // the run's state, whose trigger marks the test sets
     bool TriggerActive() const override { return active; }
     void ResetDisplayDecimation() override { events += 'd'; }
     void StartTriggeredRun() override { events += 'S'; }
@@ -106,7 +107,7 @@ TEST(TriggerThresholds, StartCrossingsWithHysteresis) {
              Sequence{"falling from above", 1, {20, -3}, ".S"},
          }) {
         FakeTriggerHost host;
-        CTriggerThresholds trigger(host);
+        CTriggerThresholds trigger(host, host.run);
         const ChannelDisplayRecord display = Display(528, 1.0, 25000);
         TriggerSensorInputs sensors;
         sensors.nActivePorts = 1;
@@ -130,7 +131,7 @@ TEST(TriggerThresholds, StartCrossingsWithHysteresis) {
 
 TEST(TriggerThresholds, RunFromStartToStopAndRearm) {
     FakeTriggerHost host;
-    CTriggerThresholds trigger(host);
+    CTriggerThresholds trigger(host, host.run);
     const ChannelDisplayRecord display = Display(528, 1.0, 25000);
     TriggerSensorInputs sensors;
     sensors.nActivePorts = 1;
@@ -180,7 +181,7 @@ TEST(TriggerThresholds, ChannelsMatchingASource) {
     // With one sensor, channels C and D name no source; with several sensors they do.
     for (int ports : {1, 2}) {
         FakeTriggerHost host;
-        CTriggerThresholds trigger(host);
+        CTriggerThresholds trigger(host, host.run);
         TriggerSensorInputs sensors;
         sensors.nActivePorts = ports;
         sensors.adUpperRangeA = {100.0, 100.0, 100.0, 100.0};
@@ -195,7 +196,7 @@ TEST(TriggerThresholds, ChannelsMatchingASource) {
 
 TEST(TriggerThresholds, StartOffStartTimeAndPointStops) {
     FakeTriggerHost host;
-    CTriggerThresholds trigger(host);
+    CTriggerThresholds trigger(host, host.run);
     TriggerSensorInputs sensors;
     sensors.nActivePorts = 1;
 

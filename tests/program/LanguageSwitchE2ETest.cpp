@@ -5,12 +5,12 @@
 #include <ctime>
 #include <string>
 
-#include "app/DateTimeText.h"
 #include "app/FrameIds.h"
 #include "app/MenuCommands.h"
 #include "app/StatusClock.h"
 #include "app/StatusTexts.h"
 #include "chart/Chart.h"
+#include "common/DateTimeText.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/StringTable.h"

@@ -12,10 +12,10 @@
 
 #include "app/MenuCommands.h"
 #include "chart/Chart.h"
+#include "common/NumberText.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
-#include "measurement/NumberText.h"
 #include "platform/DialogService.h"
 #include "platform/wnd/PopupMenu.h"
 #include "program/ProgramRun.h"

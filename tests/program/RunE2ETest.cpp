@@ -974,7 +974,7 @@ TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
     // What the recording does when a point's time reaches the run's end time.
     dialogs.Clear();
     Run().StopForRunTime(true);
-    EXPECT_EQ(Frame().Link().COM_GetZMCOMConfgFlow(), Pane::STATE_TIME_EXPIRED);
+    EXPECT_TRUE(Frame().Link().IsRunEndReached());
     EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
     EXPECT_FALSE(Pane().Run().run.bRunning);
     ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));

@@ -16,10 +16,10 @@
 class CComPortProbe {
 public:
     explicit CComPortProbe(CComPort& link) : m_link(link) {}
-    // The link inside a host that keeps it as its member m_link (the main frame).
+    // The link that a host made and keeps as its member m_pLink (the main frame).
     template <class Host>
-    requires requires(Host& host) { host.m_link; }
-    explicit CComPortProbe(Host& host) : m_link(host.m_link) {}
+    requires requires(Host& host) { host.m_pLink; }
+    explicit CComPortProbe(Host& host) : m_link(static_cast<CComPort&>(*host.m_pLink)) {}
 
     CComPort& Link() const { return m_link; }
 

@@ -62,7 +62,10 @@ TEST(LinkObject, ComNumberOfAPortText) {
                                        {"LPT1", ""},
                                        {"[COM]", ""},
                                        {"COMx1", ""},
-                                       {"COM3   Simulated sensor", "3"}})
+                                       {"COM3   Simulated sensor", "3"},
+                                       {"COM3:", "3"},
+                                       {"COMX", ""},
+                                       {"", ""}})
         EXPECT_EQ(ComNumberFromName(name), number) << name;
 }
 
@@ -218,7 +221,7 @@ TEST(MeasuringRates, TableOfAllTwentyRates) {
 // through it.
 namespace {
 struct ResetValuesSink : ISampleSink {
-    void OnSamples(std::span<const RawSample>) override {}
+    void OnStreamSample(const RawSample&) override {}
     void OnSingleSample(const RawSample&) override {}
     void OnSetupReading() override {}
     void OnMeasureValuesReset() override { values.ResetShownAndHolds(); }

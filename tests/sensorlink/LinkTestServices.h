@@ -161,10 +161,7 @@ public:
     // --- displays
     // --- the sample sink: stream samples are many, kept as values with the display countdown each
     // one came with.
-    void OnSamples(std::span<const RawSample> batch) override {
-        for (const RawSample& sample : batch) OnSample(sample);
-    }
-    virtual void OnSample(const RawSample& sample) {
+    void OnStreamSample(const RawSample& sample) override {
         samples.push_back({sample.anRaw[0], sample.anRaw[1], m_link ? In(*m_link).m_nDisplayCountdown : 0});
     }
     // The readings outside the stream: a single reading, and the set-up's reading.

@@ -43,7 +43,7 @@ public:
             m_host->COM_SetZMCOMConfgFlow(ZM_STOP_MEASURE);
         };
     }
-    void OnSample(const RawSample& sample) override { samples.push_back(sample.anRaw); }
+    void OnStreamSample(const RawSample& sample) override { samples.push_back(sample.anRaw); }
 
     std::vector<std::array<int, 4>> samples;
     int watchdogExpiries = 0;

@@ -3,10 +3,12 @@
 // acknowledgements inside the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "sensorlink/ComPort.h"
+#include "sensorlink/SampleSink.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
@@ -237,6 +239,33 @@ TEST_F(StreamDecode, OneChannelDropsTheRestOnceTheRunHasEnded) {
     In(link).m_byExpectedCounter = 0;
     Feed(Join({Rec(0, 1, 1), Rec(1, 2, 2)}));
     EXPECT_EQ(Values().size(), 2u);
+}
+
+// Each sample reaches the sink before the next record of the reception is decoded: what the sink
+// does at a sample (the trigger asks for the control signal, the run reaches its end) holds from
+// the next record on.
+TEST_F(StreamDecode, EachSampleReachesTheSinkBeforeTheNextRecord) {
+    struct Sink : ISampleSink {
+        explicit Sink(CLinkTestServices& s) : services(s) {}
+        void OnStreamSample(const RawSample& sample) override {
+            toggledBefore.push_back(static_cast<int>(
+                std::count(services.calls.begin(), services.calls.end(), "ToggleControlSignal(1)")));
+            values.push_back(sample.anRaw[0]);
+            if (values.size() == 2) services.runState.bControlChangePending = true;
+            if (values.size() == 3) services.runEnded = true;
+        }
+        void OnSingleSample(const RawSample&) override {}
+        void OnSetupReading() override {}
+        void OnMeasureValuesReset() override {}
+        CLinkTestServices& services;
+        std::vector<int> toggledBefore;
+        std::vector<int> values;
+    } sink(services);
+    services.channelActive = {true, false};
+    link.COM_SetSampleSink(&sink);
+    Feed({0, 0, 1, 1, 0, 2, 2, 0, 3, 3, 0, 4, 4, 0, 5});
+    EXPECT_EQ(sink.values, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sink.toggledBefore, (std::vector<int>{0, 0, 1}));
 }
 
 TEST_F(StreamDecode, AnAcknowledgementCountsOnlyWhileAControlRequestWaits) {

@@ -52,7 +52,7 @@ public:
     int COM_GetSensorIndex(int channel) const override {
         return count > 1 ? sensorAt[static_cast<std::size_t>(channel)] : channel;
     }
-    int COM_GetZMCOMConfgFlow() const override { return 5; }
+    bool IsStopped() const override { return true; }
     double COM_GetCalibValue(int sensor, bool* valid, std::uint8_t*, const double*,
                              int channelSelector) const override {
         const double value = uncertainty[static_cast<std::size_t>(sensor)][channelSelector == 1 ? 0 : 1];

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "measurement/SoftwareScalingWrite.h"
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "setup/DlgSoftwareConfig.h"
 #include "setup/SoftwareConfigFrame.h"
-#include "setup/SoftwareScalingWrite.h"
 #include "tests/sensorlink/ChainExpect.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "app/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "app/TextFormat.h"
-#include "app/TextHelpers.h"
-#include "displays/ChannelDisplayRecords.h"
+#include "common/TextFormat.h"
+#include "common/TextHelpers.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ std::size_t NumberPrefixLength(std::string_view text) {
 }  // namespace
 
 std::string CNumberText::FormatDecimals(double value, int channel, int languageOffset, int decimals) const {
-    if (channel >= 0 && channel <= 3 && m_pRecords)
-        decimals = m_pRecords->m_aRecord[static_cast<std::size_t>(channel)].nDecimals;
+    if (channel >= 0 && channel <= 3 && m_channelDecimals) decimals = m_channelDecimals(channel);
     if (languageOffset == -1) languageOffset = m_iFormatLanguageOffset;
     return DecimalsText(value, decimals, languageOffset);
 }

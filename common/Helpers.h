@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/WinTypes.h"
-#include "sensorlink/PortNames.h"  // ComNumberFromName, shared with the link
 
 // "marvex usb", "lantronix cpr port" or the impossible-port text; callers lower-case first.
 std::string PortKindFromName(std::string_view description);

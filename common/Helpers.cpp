@@ -1,11 +1,11 @@
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Helpers.h"
+#include "common/Helpers.h"
 #include "platform/DialogService.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,14 +14,6 @@ TEST(Helpers, PortKindIsCaseSensitiveAndPrefersTheUsbInterface) {
     EXPECT_EQ(PortKindFromName("lantronix cpr port 1"), "lantronix cpr port");
     EXPECT_EQ(PortKindFromName("lantronix cpr port / marvex usb"), "marvex usb");
     EXPECT_EQ(PortKindFromName("MARVEX USB"), "(!)ERROR UNKNOWN PORT! THIS IS IMPOSSIBLE");
-}
-
-TEST(Helpers, ComNumberFromName) {
-    const std::pair<const char*, const char*> cases[] = {{"COM12", "12"}, {"USB Serial Port [COM7]", "7"},
-                                                         {"COM3:", "3"},  {"com3", ""},
-                                                         {"LPT1", ""},    {"[COM]", ""},
-                                                         {"COMX", ""},    {"", ""}};
-    for (const auto& [name, number] : cases) EXPECT_EQ(ComNumberFromName(name), number) << name;
 }
 
 TEST(Helpers, InterfaceTypeNameByPortKind) {

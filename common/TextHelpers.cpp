@@ -1,8 +1,8 @@
-#include "app/TextHelpers.h"
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 
 std::string PadWithBlanks(const std::string& text, int length) {
     std::string out = text;

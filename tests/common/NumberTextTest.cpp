@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 
-#include "displays/ChannelDisplayRecords.h"
-#include "measurement/NumberText.h"
+#include "common/NumberText.h"
 
 TEST(NumberText, FormatDecimals) {
-    CChannelDisplayRecords records;
-    records.m_aRecord[2].nDecimals = 1;
-    const CNumberText numbers(&records);
+    // The display records' decimals of channels 0 to 3.
+    const std::array<int, 4> decimals = {3, 3, 1, 3};
+    const CNumberText numbers([&](int channel) { return decimals.at(static_cast<std::size_t>(channel)); });
     struct Case {
         double value;
         int channel, language, decimals;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 #include "tests/app/GermanLocale.h"
 
 namespace {

@@ -3,16 +3,19 @@
 // Spanish, a point in English. None of this follows the process locale.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-class CChannelDisplayRecords;
+#include <utility>
 
 class CNumberText {
 public:
-    // The channel decimals for FormatDecimals come from these records (none: the given decimals).
-    explicit CNumberText(const CChannelDisplayRecords* records = nullptr) : m_pRecords(records) {}
+    // The decimals of display channel 0 to 3, as its display record holds them now.
+    using ChannelDecimals = std::function<int(int channel)>;
+    // FormatDecimals takes a channel's decimals from channelDecimals (none: the given decimals).
+    explicit CNumberText(ChannelDecimals channelDecimals = {})
+        : m_channelDecimals(std::move(channelDecimals)) {}
 
     // The value with d decimals (0 to 7, any other count 8); channel 0 to 3 takes that channel's
     // decimals instead. languageOffset -1 means the stored format language. Never "-0".
@@ -45,7 +48,7 @@ public:
     int FormatLanguageOffset() const { return m_iFormatLanguageOffset; }
 
 private:
-    const CChannelDisplayRecords* m_pRecords;
+    ChannelDecimals m_channelDecimals;
     // Until the first export sets it, numbers without a language are made with a point.
     int m_iFormatLanguageOffset = 1000;
 };

@@ -1,4 +1,4 @@
-#include "app/FileHelpers.h"
+#include "common/FileHelpers.h"
 
 #include <filesystem>
 

@@ -4,9 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Environment.h"
-#include "app/FileHelpers.h"
-#include "app/TextHelpers.h"
+#include "common/FileHelpers.h"
+#include "common/TextHelpers.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
@@ -90,19 +89,6 @@ TEST(FileHelpers, RemoveAndFindFiles) {
     EXPECT_FALSE(RemoveFile((dir / "folder.csv").string()));  // a folder stays
     EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
-}
-
-TEST(FileHelpers, DataFolderIsCreatedOnceAndAFailureFallsBackWithAMessage) {
-    CEnvironment env;
-    const std::string folder = env.CreateDataFolder("Marvex");
-    EXPECT_EQ(folder, plat::AppDataDir().string());
-    EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(env.CreateDataFolder("Marvex"), folder);
-    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
-
-    EXPECT_EQ(env.CreateDataFolder("missing/deeper"), plat::DataHome().string());
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
-              std::vector<std::string>{"Error: 84866 Path could not be found!"});
 }
 
 TEST(FileHelpers, DeleteRegistryTreeRemovesTheKeyWithItsSubkeysOnly) {

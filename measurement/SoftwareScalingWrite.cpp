@@ -1,4 +1,4 @@
-#include "setup/SoftwareScalingWrite.h"
+#include "measurement/SoftwareScalingWrite.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/StructCheckSum.h"
+#include "common/StructCheckSum.h"
 
 #include <vector>
 

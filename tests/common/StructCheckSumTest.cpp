@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/StructCheckSum.h"
+#include "common/StructCheckSum.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include <array>
 #include <ctime>
 #include <optional>
 
-#include "app/TextFormat.h"
+#include "common/TextFormat.h"
 
 namespace {
 

@@ -1,0 +1,81 @@
+# The libraries' LIBS must not form a cycle: a library below another never needs it, so each one
+# builds and tests on what lies below it. trqk_add_library enters every library and its LIBS; the
+# top level checks them once all are declared, and the configuration fails on a cycle.
+#
+# As a script it checks a graph given on the command line, "a=b,c b=c" (a needs b and c, b needs c):
+#   cmake -DTRQK_LIBRARY_GRAPH="a=b b=a" -P cmake/LibraryCycles.cmake
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
+# trqk_library_cycle(out): out becomes the first cycle among the entered libraries ("a -> b -> a"),
+# or empty. Names that were not entered (Qt, the system's libraries) are leaves.
+function(trqk_library_cycle out)
+  get_property(libraries GLOBAL PROPERTY TRQK_LIBRARIES)
+  set_property(GLOBAL PROPERTY TRQK_LIBRARIES_DONE "")
+  set_property(GLOBAL PROPERTY TRQK_LIBRARY_CYCLE "")
+  foreach(library IN LISTS libraries)
+    _trqk_library_visit(${library} "")
+    get_property(cycle GLOBAL PROPERTY TRQK_LIBRARY_CYCLE)
+    if(cycle)
+      break()
+    endif()
+  endforeach()
+  string(REPLACE ";" " -> " cycle "${cycle}")
+  set(${out} "${cycle}" PARENT_SCOPE)
+endfunction()
+
+# Depth first; `path` is the way from the first library to this one.
+function(_trqk_library_visit library path)
+  get_property(done GLOBAL PROPERTY TRQK_LIBRARIES_DONE)
+  if(library IN_LIST done)
+    return()
+  endif()
+  list(FIND path ${library} at)
+  if(at GREATER -1)
+    list(SUBLIST path ${at} -1 cycle)
+    list(APPEND cycle ${library})
+    set_property(GLOBAL PROPERTY TRQK_LIBRARY_CYCLE "${cycle}")
+    return()
+  endif()
+  list(APPEND path ${library})
+  get_property(libraries GLOBAL PROPERTY TRQK_LIBRARIES)
+  get_property(needs GLOBAL PROPERTY TRQK_LIBS_${library})
+  foreach(need IN LISTS needs)
+    if(need IN_LIST libraries)
+      _trqk_library_visit(${need} "${path}")
+      get_property(cycle GLOBAL PROPERTY TRQK_LIBRARY_CYCLE)
+      if(cycle)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TRQK_LIBRARIES_DONE ${library})
+endfunction()
+
+# trqk_check_library_cycles(): fails the configuration on a cycle.
+function(trqk_check_library_cycles)
+  trqk_library_cycle(cycle)
+  if(cycle)
+    message(FATAL_ERROR "The libraries' LIBS form a cycle: ${cycle}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  separate_arguments(entries UNIX_COMMAND "${TRQK_LIBRARY_GRAPH}")
+  foreach(entry IN LISTS entries)
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 0 library)
+    set(needs "")
+    list(LENGTH parts count)
+    if(count GREATER 1)
+      list(GET parts 1 needs)
+      string(REPLACE "," ";" needs "${needs}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TRQK_LIBRARIES ${library})
+    set_property(GLOBAL PROPERTY TRQK_LIBS_${library} ${needs})
+  endforeach()
+  trqk_check_library_cycles()
+  message(STATUS "No cycle among the libraries")
+endif()
