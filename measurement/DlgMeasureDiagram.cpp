@@ -794,7 +794,7 @@ void CDlgMeasureDiagram::OnWatchdog() {
         m_bProtocolErrorEnd = true;
         // The link stops a stream itself only when its sequence broke (or, with several sensors,
         // when it gave the stream up); a stream still on has simply gone quiet.
-        m_bStreamBroken = m_host.StreamAbort() || !m_frame.Link().IsMeasureRunning();
+        r.run.bStreamBroken = m_host.StreamAbort() || !m_frame.Link().IsMeasureRunning();
         m_host.Recorder().m_bRunEndedByProtocolError = true;
         m_frame.Link().COM_SetIdle();
         SetAbortLamp(m_host.StreamAbort() ? 2 : 1, " # " + Text(kTextProtocolError));
@@ -817,7 +817,7 @@ void CDlgMeasureDiagram::OnWatchdog() {
 // out meanwhile, let go already, has said so; a user who started again has seen it.
 void CDlgMeasureDiagram::ReportRunBrokeOff() {
     if (m_frame.IsSensorRemoved() || !m_bSensorConnected || m_psMsureDgrm->run.bRunning) return;
-    if (m_bStreamBroken) {
+    if (m_psMsureDgrm->run.bStreamBroken) {
         AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
         return;
     }

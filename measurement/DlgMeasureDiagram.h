@@ -292,9 +292,6 @@ public:
     bool m_bRunEndPending = false;
     bool m_bRunEvaluationPending = false;
     bool m_bProtocolErrorEnd = false;
-    // The protocol-error end came from a stream the link stopped for a broken sequence, not from a
-    // sensor that fell silent.
-    bool m_bStreamBroken = false;
     bool m_bWatchdogWarned = false;
     bool m_bSensorConnected = false;
     // The serial number each sensor slot was last logged as connected with; none since a detach.

@@ -32,6 +32,7 @@ bool CRunRecorder::OpenRun() {
     if (IsExportPending()) return false;
     FreeRecord();
     m_bRunEndedByProtocolError = false;
+    m_run.RunState().run.bStreamBroken = false;
     return m_outputs.OpenStorageTargets(0);
 }
 

@@ -22,6 +22,9 @@ struct MeasureRunState {
     bool bRunEnded = false;
     // The stream broke off (watchdog, a pulled sensor): the last, possibly cut, vector is not written.
     bool bRunEndedByProtocolError = false;
+    // That end came from a stream the link stopped for a broken sequence, not from a sensor that
+    // fell silent: the user is told the stream was corrupted and the sensor stays connected.
+    bool bStreamBroken = false;
     // The sensor is connected again once the run has ended (it was pulled out during the run).
     bool bReconnectPending = false;
     // An armed trigger run's chart takes at most nPointLimit points per active channel.

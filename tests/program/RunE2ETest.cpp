@@ -406,6 +406,8 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
         const std::vector<std::string> boxes = dialogs.ShownTexts();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes.front().find(c.text), std::string::npos) << boxes.front();
+        EXPECT_TRUE(Pane().RunState().bRunEndedByProtocolError);
+        EXPECT_EQ(Pane().RunState().bStreamBroken, c.connected) << "the run holds how its stream ended";
         const auto files = ValueFiles();
         ASSERT_EQ(files.size(), 1u);
         const auto rows = ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator);
