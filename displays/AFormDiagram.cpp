@@ -312,6 +312,7 @@ void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std
     // The limit counts the points of every active channel, not only those of channel A.
     if (m_bPointLimit && GetMaxCounterOfActiveSensors() >= m_nPointLimit) return;
 
+    m_sBeforeLast = {m_dLastValues, m_dXMin, m_dXMax};
     // Rounded for the chart only: the caller's values stay as they are.
     std::array<double, 4> v = {values[0], values[1], values[2], values[3]};
     RoundToChannelDecimals(v, multi, active);
@@ -359,6 +360,20 @@ void CAFormDiagram::AddMeasuredPoint(const double* values, bool multi, const std
         m_dCurrentX += m_dXStep;
     }
     if (xOut && *xOut >= 2.0) *xOut += 1e-8;
+}
+
+// The newest point of each curve that the last vector reached (those as long as the longest: a
+// channel's curve only shorter when the vector had none for it).
+void CAFormDiagram::DropLastVector() {
+    CDataManager& store = m_chart.Store();
+    int longest = 0;
+    for (int curve = 0; curve < 4; ++curve) longest = std::max(longest, store.StoredCount(curve));
+    if (longest == 0) return;
+    for (int curve = 0; curve < 4; ++curve)
+        if (store.StoredCount(curve) == longest) m_chart.RemoveLastPoint(curve);
+    m_dLastValues = m_sBeforeLast.values;
+    m_dXMin = m_sBeforeLast.xMin;
+    m_dXMax = m_sBeforeLast.xMax;
 }
 
 void CAFormDiagram::UpdateChart(int mode) {

@@ -49,6 +49,7 @@ public:
     // run decides it once for the chart and its file), and the x of a time axis (out).
     void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
                           const std::array<int, 4>& curveOfChannel, double* xOut) override;
+    void DropLastVector() override;
     void UpdateChart(int mode);
     void StartAutoStoreDiagram();
     void SetContextMenuTexts();
@@ -143,6 +144,12 @@ private:
     bool m_bPointLimit = false;
     int m_nPointLimit = 0;
     std::array<double, 4> m_dLastValues = {kInactiveValue, kInactiveValue, kInactiveValue, kInactiveValue};
+    // What the last vector changed, as it was before: the vector can be taken back at a run's end.
+    struct BeforeLastVector {
+        std::array<double, 4> values = {kInactiveValue, kInactiveValue, kInactiveValue, kInactiveValue};
+        double xMin = 1e99;
+        double xMax = -1e99;
+    } m_sBeforeLast;
     bool m_bChartActive = false;
     bool m_bFirstPointsDone = false;
     int m_nFirstPointCountdown = 2;

@@ -218,6 +218,15 @@ bool CDataManager::resetCurve(int curve) {
     return true;
 }
 
+bool CDataManager::RemoveLastPoint(int curve) {
+    if (!IsCurve(curve) || m_nCount[curve] == 0) return false;
+    --m_nCount[curve];
+    // Only the newest point's is kept: a second one taken back leaves the extent a little wide.
+    if (m_bPreviousExtentKnown[curve]) m_extent[curve] = m_previousExtent[curve];
+    m_bPreviousExtentKnown[curve] = false;
+    return true;
+}
+
 bool CDataManager::GetExtent(int curve, Extent* extent) const {
     if (!IsCurve(curve) || m_nCount[curve] == 0 || !extent) return false;
     *extent = m_extent[curve];

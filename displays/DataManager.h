@@ -66,6 +66,9 @@ public:
         return AddPointGrowing(curve, x, y, owner);
     }
     bool resetCurve(int curve);
+    // Takes the curve's newest point back; its extent becomes the one before that point. False
+    // when the curve holds no point.
+    bool RemoveLastPoint(int curve);
     // The extent of the curve's stored points, without walking them (a rescale of a long run would
     // otherwise read the whole record on every redraw). False when the curve holds no point.
     bool GetExtent(int curve, Extent* extent) const;
@@ -108,6 +111,8 @@ private:
     // Takes the point about to be counted into the curve's extent; the first point sets it.
     void Widen(int curve, double x, double y) {
         Extent& e = m_extent[curve];
+        m_previousExtent[curve] = e;
+        m_bPreviousExtentKnown[curve] = true;
         if (m_nCount[curve] == 0) {
             e = {x, x, y, y};
             return;
@@ -133,6 +138,9 @@ private:
     int m_nCount[CURVES] = {};
     int m_nAllocated[CURVES] = {};
     Extent m_extent[CURVES] = {};
+    // The extent before the newest point, so that point can be taken back without a walk.
+    Extent m_previousExtent[CURVES] = {};
+    bool m_bPreviousExtentKnown[CURVES] = {};
     int m_nPointsPerCurve = DEFAULT_POINTS_PER_CURVE;
     int m_nCountOfCurves = -1;
     Allocator m_allocator;

@@ -138,6 +138,11 @@ bool CGraphicDisplayWnd::ClearCurve(int curve) {
     return done;
 }
 
+bool CGraphicDisplayWnd::RemoveLastPoint(int curve) {
+    std::lock_guard lock(m_csData);
+    return m_pDataManager->RemoveLastPoint(curve);
+}
+
 bool CGraphicDisplayWnd::IsCurveShown(int curve) const {
     return curve >= 0 && curve < CURVES && m_pShownData[static_cast<std::size_t>(curve)] != nullptr;
 }

@@ -86,6 +86,8 @@ public:
     // process shows a message).
     int AddPoint(int curve, double x, double y);
     bool ClearCurve(int curve);
+    // Takes the curve's newest point back; the chart shows it gone at its next redraw.
+    bool RemoveLastPoint(int curve);
     // Hands the curve's stored points to the chart and sets its visibility and its Y axis.
     void showCurve(int curve, bool visible, bool showAxis, bool rescale);
     void SetXRange(double a, double b);

@@ -14,4 +14,7 @@ public:
     // as it is on an X-Y diagram).
     virtual void AddMeasuredPoint(const double* values, bool multi, const std::uint8_t* active,
                                   const std::array<int, 4>& curveOfChannel, double* xOut) = 0;
+    // The run ended on a vector that is not trusted: its points leave the record, and the final
+    // values are those of the vector before it.
+    virtual void DropLastVector() = 0;
 };

@@ -28,6 +28,7 @@ constexpr int kTextTimeExpired = 5489;
 constexpr int kTextSameDiagramFile = 5427;
 constexpr int kTextNoValues = 5376;
 constexpr int kTextRs485Problem = 5377;
+constexpr int kTextStreamCorrupted = 5897;
 constexpr int kTextExportPending = 5910;
 constexpr int kTextSensorGone = 5950;
 
@@ -41,6 +42,8 @@ constexpr UINT kSlaveSetupAfterReadingMs = 1000;
 constexpr UINT kReadingAfterScalingMs = 500;
 constexpr UINT kReadingWhileWriteWaitsMs = 50;
 constexpr int kStartSourceSystemTime = 5;
+// Longer than the frame's wait for the rest of an interface's removals.
+constexpr UINT kRunBrokeOffReportMs = 1500;
 
 }  // namespace
 
@@ -640,6 +643,11 @@ void CDlgMeasureDiagram::OnRunEnded() {
             m_frame.BeginWaitCursorOnce();
             m_host.HandleSensorLost();
             m_frame.EndWaitCursorOnce();
+        } else {
+            // Any other sensor: the user learns why the run ended once its end is through (its
+            // values are in their files before the box waits for an answer) and a pulled cable,
+            // which also silences the stream, has been noticed as what it is.
+            SetTimer(TIMER_RUN_BROKE_OFF, kRunBrokeOffReportMs);
         }
         m_bProtocolErrorEnd = false;
     }
@@ -763,6 +771,9 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
         case TIMER_SENSOR_REMOVED:
             AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
             break;
+        case TIMER_RUN_BROKE_OFF:
+            ReportRunBrokeOff();
+            break;
         default:
             break;
     }
@@ -782,6 +793,9 @@ void CDlgMeasureDiagram::OnWatchdog() {
             return;
         }
         m_bProtocolErrorEnd = true;
+        // The link stops a stream itself only when its sequence broke (or, with several sensors,
+        // when it gave the stream up); a stream still on has simply gone quiet.
+        m_bStreamBroken = m_host.StreamAbort() || !m_frame.Link().IsMeasureRunning();
         m_host.Recorder().m_bRunEndedByProtocolError = true;
         m_frame.Link().COM_SetIdle();
         SetAbortLamp(m_host.StreamAbort() ? 2 : 1, " # " + Text(kTextProtocolError));
@@ -796,6 +810,25 @@ void CDlgMeasureDiagram::OnWatchdog() {
     }
     m_bRunEndPending = false;
     m_host.Recorder().FinishRunRecording();
+}
+
+// A run that the stream ended, not the user: a sensor that fell silent is let go and looked for
+// again, as a polled sensor that stops answering is, so the status line no longer calls it
+// connected; a broken stream leaves the sensor, which still answers, connected. A sensor pulled
+// out meanwhile, let go already, has said so; a user who started again has seen it.
+void CDlgMeasureDiagram::ReportRunBrokeOff() {
+    if (m_frame.IsSensorRemoved() || !m_bSensorConnected || m_psMsureDgrm->run.bRunning) return;
+    if (m_bStreamBroken) {
+        AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // Let go at once: the search takes a moment to give up on the sensor, and meanwhile neither
+    // the status line nor the run buttons may offer it as connected.
+    DisconnectSensor();
+    m_frame.BeginWaitCursorOnce();
+    m_host.HandleSensorLost();
+    m_frame.EndWaitCursorOnce();
+    AfxMessageBox(Text(kTextNoValues), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Shown from a timer: the box must not hold up the run's end, whose outputs are still being

@@ -173,6 +173,7 @@ public:
         TIMER_PROGRESS = 63,
         TIMER_TIME_EXPIRED = 64,
         TIMER_SENSOR_REMOVED = 65,
+        TIMER_RUN_BROKE_OFF = 66,
     };
     static constexpr int STATE_TIME_EXPIRED = 9;
     static constexpr int STATE_TRIGGER_ACTIVE = 12;
@@ -292,6 +293,9 @@ public:
     bool m_bRunEndPending = false;
     bool m_bRunEvaluationPending = false;
     bool m_bProtocolErrorEnd = false;
+    // The protocol-error end came from a stream the link stopped for a broken sequence, not from a
+    // sensor that fell silent.
+    bool m_bStreamBroken = false;
     bool m_bWatchdogWarned = false;
     bool m_bSensorConnected = false;
     // The serial number each sensor slot was last logged as connected with; none since a detach.
@@ -335,6 +339,7 @@ private:
     void SetStatus(int germanId);
     void SetAbortLamp(UINT state, const std::string& text);
     void OnWatchdog();
+    void ReportRunBrokeOff();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);
     CSize ViewNeed() const;

@@ -33,7 +33,6 @@ CMeasuredValuesCsv::CMeasuredValuesCsv(const CsvExportSnapshot& snapshot, const 
         points = std::max(points, m_curves[static_cast<std::size_t>(column.curve)].size());
     if (run.stopSource == 6 && run.measureCount >= 0.0 && run.measureCount < 4e18)
         points = std::min(points, static_cast<std::size_t>(run.measureCount));
-    if (run.endedByProtocolError && points > 0) --points;
     m_nPoints = points;
     m_nNumberWidth = DigitCount(points);
 }

@@ -28,7 +28,6 @@ struct CsvRunInputs {
     bool physicalUnits = true;
     int stopSource = 0;  // 6: stop after dMeasureCount values
     double measureCount = 0.0;
-    bool endedByProtocolError = false;  // the last point is not written
     std::array<std::span<const TDataPoint>, 4> curves;
 };
 

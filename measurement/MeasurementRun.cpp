@@ -21,6 +21,10 @@ void CMeasurementRun::AddMeasuredPoint(const std::array<double, 4>& values, doub
                                   m_curves.curveOfChannel, t);
 }
 
+void CMeasurementRun::DropLastVector() {
+    if (m_pPlot) m_pPlot->DropLastVector();
+}
+
 std::array<std::span<const TDataPoint>, 4> CMeasurementRun::RecordedCurves() const {
     std::array<std::span<const TDataPoint>, 4> curves;
     for (int c = 0; c < 4; ++c)

@@ -49,6 +49,8 @@ public:
 
     // One vector of the run into the record; t: the point's time, -1 on an X-Y diagram.
     void AddMeasuredPoint(const std::array<double, 4>& values, double* t);
+    // The last vector is not trusted: the record ends with the one before it.
+    void DropLastVector();
 
     // The points of curves 0 to 3 as the record holds them now.
     std::array<std::span<const TDataPoint>, 4> RecordedCurves() const;

@@ -89,7 +89,12 @@ void CRunRecorder::FreeRecord(bool& recordAvailable) {
 
 void CRunRecorder::FinishRunRecording() {
     const int stopSource = m_host.TriggerStopSource();
-    if (!m_bStopReached && stopSource != kStopOff && stopSource != kStopByDuration) {
+    if (m_bRunEndedByProtocolError) {
+        // A broken stream's last vector is not trusted (a byte lost on the line shifts the record
+        // that then passes as the last good one): the record, and with it the chart, the final
+        // values and every file written from it, ends with the vector before.
+        m_run.DropLastVector();
+    } else if (!m_bStopReached && stopSource != kStopOff && stopSource != kStopByDuration) {
         double t = -1.0;
         AddPoint(m_host.CurrentValues(), t);
     }
@@ -135,7 +140,6 @@ CsvRunInputs CRunRecorder::RunInputs() const {
     CsvRunInputs run = m_host.RunInputs();
     run.columns = m_run.Curves().columns;
     run.curves = m_run.RecordedCurves();
-    run.endedByProtocolError = m_bRunEndedByProtocolError;
     return run;
 }
 

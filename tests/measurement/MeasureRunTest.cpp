@@ -94,6 +94,9 @@ struct Host : IRunRecorderHost, IRunOutputsHost, IRunPlot {
         if (xIsTime) *t = x;
         x += step;
     }
+    void DropLastVector() override {
+        if (!points.empty()) points.pop_back();
+    }
     bool TriggerActive() const override { return triggerActive; }
     bool TriggerStarted() const override { return triggerStarted; }
     double RunEndTime() const override { return endTime; }

@@ -232,16 +232,14 @@ TEST_F(OutputFilesTest, RowCountNumbersAndProgress) {
         std::size_t points;
         int stopSource;
         double count;
-        bool protocolError;
         std::size_t rows;
     };
-    for (const Case& c : {Case{250, 0, 0, true, 249}, Case{250, 6, 100, false, 100},
-                          Case{250, 6, 1000, false, 250}, Case{0, 0, 0, true, 0}, Case{1, 0, 0, true, 0}}) {
+    for (const Case& c :
+         {Case{250, 0, 0, 250}, Case{250, 6, 100, 100}, Case{250, 6, 1000, 250}, Case{0, 0, 0, 0}}) {
         std::vector<TDataPoint> points(c.points);
         run.curves = {points, {}, {}, {}};
         run.stopSource = c.stopSource;
         run.measureCount = c.count;
-        run.endedByProtocolError = c.protocolError;
         EXPECT_EQ(CMeasuredValuesCsv(snapshot, run).PointCount(), c.rows) << c.points;
         if (c.rows == 0) {
             EXPECT_EQ(Rows(snapshot, run), "No values registered, sorry!\n");
@@ -249,7 +247,6 @@ TEST_F(OutputFilesTest, RowCountNumbersAndProgress) {
     }
 
     run.stopSource = 0;
-    run.endedByProtocolError = false;
     for (const auto& [points, updates] : {std::pair{5001, 100}, std::pair{5000, 0}}) {
         std::vector<TDataPoint> curve(static_cast<std::size_t>(points));
         run.curves = {curve, {}, {}, {}};

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -286,14 +287,24 @@ protected:
         plat::SetDialogService(nullptr);
         QTimer look;
         look.setInterval(20);
+        bool seen = false;
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            look.stop();
-            shown.folder = dialog->directory().absolutePath().toStdString();
-            shown.filters = dialog->nameFilters();
+            if (!seen) {
+                seen = true;
+                shown.folder = dialog->directory().absolutePath().toStdString();
+                shown.filters = dialog->nameFilters();
+            }
             if (answer.empty()) return dialog->reject();
-            dialog->selectFile(QString::fromStdString(answer.string()));
+            // The name typed into the name field, as a user does: a file selected by the dialog's
+            // own call does not reach the field once the field has the focus, which the window,
+            // made active later, gives it.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (name)
+                name->setText(QString::fromStdString(answer.string()));
+            else
+                dialog->selectFile(QString::fromStdString(answer.string()));
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // as its Save button does
         });
         look.start();
@@ -891,7 +902,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 10; }, kLongWaitMs));
     // The stream pauses, and the run's record grows by 300,000 points of its own meanwhile; the
-    // watchdog then ends the run as a broken stream, whose last point is not written.
+    // watchdog then ends the run as a broken stream, whose last vector leaves the record.
     sim.Port(0).SetStalled(true);
     CDataManager& store = Diagram().Chart().Store();
     const int before = store.getCount(0);
@@ -916,7 +927,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     EXPECT_LT(longest, kSliceLimitMs) << slices << " slices";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
-    const auto rows = static_cast<std::size_t>(store.getCount(0)) - 1;
+    const auto rows = static_cast<std::size_t>(store.getCount(0));
     ASSERT_EQ(table.columns.at(0).size(), rows);
     const TDataPoint* points = store.Data(0);
     const double half = 0.51 * std::pow(10.0, -table.decimals[0]);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -370,6 +371,65 @@ TEST_F(RunE2E, AStalledStreamEndsTheRunAsAProtocolErrorAndAStreamThatNeverStarts
     sim.Port(0).SetStalled(false);
 }
 
+// A run the stream ends, not the user: its sequence broke, or the sensor fell silent with its port
+// still open. The user is told which, once, after the run's file is written; the status line says
+// whether the sensor is still there; the chart, the displays and the file all end with the last
+// vector the record keeps (a broken stream's last one is not trusted).
+TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
+    StartConnected();
+    StoreValuesAutomatically();
+    sensorsim::CSimPort& sensor = sim.Port(0);
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        const char* text;
+        const char* status;
+        bool connected;
+    };
+    // The sensor that vanishes comes last: it does not come back.
+    for (const Case& c : std::vector<Case>{
+             {"corrupted", [&] { sensor.CorruptNextRecordCounter(); }, "arrived corrupted",
+              "Ready for use. Sensor connected", true},
+             {"silent", [&] { sensor.Vanish(); }, "No measurment values from Sensor received",
+              "Sensor disconnected", false},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (const auto& file : ValueFiles()) std::filesystem::remove(file);
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START) && !Frame().IsBusy(); },
+                              kLongWaitMs));
+        dialogs.Clear();
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+        c.fault();
+        ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
+        testsupport::PumpFor(300);
+        const std::vector<std::string> boxes = dialogs.ShownTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes.front().find(c.text), std::string::npos) << boxes.front();
+        const auto files = ValueFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const auto rows = ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints()))
+            << "the chart holds what the file does";
+        const TDataPoint* points = Composition().Displays()->DiagramForm()->Chart().Store().Data(0);
+        const double unit = std::pow(10.0, -Composition().Displays()->ChannelDisplay(0).nDecimals);
+        EXPECT_NEAR(points[rows.size() - 1].y, rows.back()[0], 0.51 * unit);
+        // The final values are the record's; a sensor let go shows none.
+        const std::string shown =
+            Composition().Displays()->ChannelForm(0)->GetFieldText(CAFormChannelX::kValue);
+        if (c.connected)
+            EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), rows.back()[0], 0.51 * unit)
+                << "channel A shows " << shown;
+        else
+            EXPECT_EQ(shown, "---");
+        // A mouse move brings back the last numbered status message.
+        Frame().SetStatusMessage(0);
+        EXPECT_EQ(Frame().GetStatusText(), c.status);
+        EXPECT_EQ(Pane().IsDlgItemEnabled(Pane::IDC_START), c.connected);
+    }
+}
+
 TEST_F(RunE2E, ACloseAskedForDuringARunComesOnceTheRunsFileIsWritten) {
     StartConnected();
     StoreValuesAutomatically();
@@ -481,12 +541,12 @@ TEST_F(RunE2E, ASensorUnpluggedDuringARunEndsItAndRunsAgainOncePluggedIn) {
     ASSERT_TRUE(
         PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending; }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
-    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent) << "what came before the cable was pulled";
+    // A run ended by a broken stream leaves out its last vector, which is not trusted: the chart and
+    // the file hold what came before the cable was pulled, but that one.
+    EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()) + 1, sent);
     EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
     auto files = ValueFiles();
     ASSERT_EQ(files.size(), 1u);
-    // A run ended by a broken stream leaves out its last vector, which is not trusted: the file
-    // holds one row less than the chart.
     EXPECT_EQ(ReadRows(ReadFile(files.front()), Run().Recorder().Snapshot().columnSeparator).size() + 1,
               sent);
 

@@ -135,8 +135,9 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     EXPECT_EQ(Buttons(), "00000");
     EXPECT_TRUE(Frame().IsSensorRemoved());
 
-    // What was recorded stays on the chart, on a time axis that shows it, and is saved on request.
-    EXPECT_EQ(RecordedPoints(), sent);
+    // What was recorded stays on the chart, on a time axis that shows it, and is saved on request:
+    // all but the last vector, which a broken stream leaves untrusted.
+    EXPECT_EQ(RecordedPoints(), sent - 1);
     double xMin = 0.0, xMax = 0.0, step = 0.0;
     Displays().DiagramForm()->Chart().GetChart()->GetXAxis(0).GetRange(&xMin, &xMax, &step);
     EXPECT_TRUE(xMin >= 0.0 && xMax > xMin && xMax < 1e6) << xMin << " .. " << xMax;
@@ -148,7 +149,6 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     Run().AbortExportTicker();  // writes at once what the ticker's first count would write
     const std::string file = ReadFile(saved);
     EXPECT_EQ(file.find("No values registered"), std::string::npos);
-    // A run that a broken stream ended leaves out its last vector, which is not trusted.
     EXPECT_EQ(ValueRows(file), sent - 1);
     // The headers of the run's own file and of the save describe the sensor that made the values,
     // gone as it is.
@@ -234,7 +234,7 @@ TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
     EXPECT_EQ(Buttons(), "00000");
     EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
-    EXPECT_GE(RecordedPoints(), 100);
+    EXPECT_GE(RecordedPoints(), 99) << "all but the untrusted last vector";
 }
 
 // Pulled out while no run is on: the same state without a message, and back when plugged in.
