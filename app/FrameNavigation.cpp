@@ -1,6 +1,7 @@
 #include "app/FrameNavigation.h"
 
 #include "app/MainFrame.h"
+#include "app/MenuCommands.h"
 #include "platform/wnd/Wnd.h"
 
 namespace {
@@ -40,6 +41,10 @@ int CFrameNavigation::NavActivePortCount() const {
 
 void CFrameNavigation::NavRunCommand(unsigned commandId) {
     m_frame.SendMessage(WM_COMMAND, commandId, 0);
+    // A pane the frame did not switch to (a run on, the link busy, a switch a moment ago) is not
+    // the one to mark: the click's mark goes back to the pane still shown.
+    if (menucmd::PaneOfCommand(commandId) != 0)
+        m_tree.MarkCommandItem(menucmd::CommandOfPane(m_frame.GetPaneId()));
 }
 
 void CFrameNavigation::NavBeginWait() {

@@ -118,4 +118,28 @@ TEST_F(MainMenuE2E, EveryItemShowsItsPictureAndTheShortcutTextsOfTheLanguage) {
     program.Exit();
 }
 
+// The navigation tree marks the pane shown: one switched to through the menu, and, after a click on
+// another item that the frame does not take (a second switch within moments of the last), still
+// the pane shown rather than the item clicked.
+TEST_F(MainMenuE2E, TheTreeMarksThePaneShown) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    CNavigationTree& tree = Frame().Navigation().Tree();
+    constexpr int kConnectionItem = 7, kInformationItem = 8;
+    constexpr DWORD_PTR kInformationText = 5022;
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_SENSOR_CONNECTION, 0);
+        return Frame().GetPaneId() == 133;
+    }));
+    EXPECT_EQ(tree.Control().GetSelectedItem(), tree.Item(kConnectionItem));
+
+    // Pressed, the item is marked at once; released, its command runs, and the frame refuses it.
+    tree.Control().SelectItem(tree.Item(kInformationItem));
+    tree.OnNavTreeNotify("", "", kInformationText);
+    EXPECT_EQ(Frame().GetPaneId(), 133);
+    EXPECT_EQ(tree.Control().GetSelectedItem(), tree.Item(kConnectionItem));
+    program.Exit();
+}
+
 }  // namespace
