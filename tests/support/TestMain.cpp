@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -27,6 +28,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The application's end stops Qt's pooled threads (which paint large pictures) and waits for each
+// only until it says it is done: being detached, each then still runs its own exit. The leak checker
+// of a sanitizer build stops every thread at the process's exit and reads their memory, which a
+// thread half-way through its exit takes away under it (the checker dies of a segmentation fault).
+// So the process ends once the pooled threads are gone (within moments), or after a few seconds.
+// (Threads of the program's own are joined; the USB library's event thread ends at static
+// destruction, after this.)
+int PooledThreads() {
+    int pooled = 0;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+        std::FILE* comm = std::fopen((it->path() / "comm").c_str(), "r");
+        if (!comm) continue;
+        char name[64] = {};
+        if (std::fgets(name, sizeof name, comm) && std::string_view(name).starts_with("Thread (pooled)"))
+            ++pooled;
+        std::fclose(comm);
+    }
+    return pooled;
+}
+
+void WaitForPooledThreadsToEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (PooledThreads() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 fs::path g_home;
 plat::CScriptedDialogs* g_dialogs = nullptr;
@@ -180,17 +208,21 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the cases (which ctest does for every test program) needs no window system.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    plat::InitUiThread();
-    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
-    listeners.Append(new FreshHome);
-    CaseTimeLimit* timeLimit = nullptr;
-    if (const char* limit = std::getenv("TRQK_CASE_TIMEOUT"); limit && std::atoi(limit) > 0) {
-        timeLimit = new CaseTimeLimit(std::atoi(limit));
-        listeners.Append(timeLimit);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        plat::InitUiThread();
+        testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+        listeners.Append(new FreshHome);
+        CaseTimeLimit* timeLimit = nullptr;
+        if (const char* limit = std::getenv("TRQK_CASE_TIMEOUT"); limit && std::atoi(limit) > 0) {
+            timeLimit = new CaseTimeLimit(std::atoi(limit));
+            listeners.Append(timeLimit);
+        }
+        rc = RUN_ALL_TESTS();
+        delete listeners.Release(timeLimit);
+        plat::ShutdownUi();
     }
-    int rc = RUN_ALL_TESTS();
-    delete listeners.Release(timeLimit);
-    plat::ShutdownUi();
+    WaitForPooledThreadsToEnd();
     return rc;
 }
