@@ -814,10 +814,20 @@ void CDlgMeasureDiagram::OnWatchdog() {
 // A run that the stream ended, not the user: a sensor that fell silent is let go and looked for
 // again, as a polled sensor that stops answering is, so the status line no longer calls it
 // connected; a broken stream leaves the sensor, which still answers, connected. A sensor pulled
-// out meanwhile, let go already, has said so; a user who started again has seen it.
+// out during the run is not silent but gone, and said so once; a user who started again has seen
+// it.
 void CDlgMeasureDiagram::ReportRunBrokeOff() {
-    if (m_frame.IsSensorRemoved() || !m_bSensorConnected || m_psMsureDgrm->run.bRunning) return;
-    if (m_psMsureDgrm->run.bStreamBroken) {
+    const MeasureRunState& run = m_psMsureDgrm->run;
+    if (m_frame.IsSensorRemoved() || run.bRunning) return;
+    // A port taken away during the run: the removal's handling has let go of it and looks for the
+    // sensors anew; the run ended because the connection is gone, whether the stream fell silent
+    // first or not.
+    if (run.bPortRemoved) {
+        AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!m_bSensorConnected) return;
+    if (run.bStreamBroken) {
         AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -33,6 +33,7 @@ bool CRunRecorder::OpenRun() {
     FreeRecord();
     m_bRunEndedByProtocolError = false;
     m_run.RunState().run.bStreamBroken = false;
+    m_run.RunState().run.bPortRemoved = false;
     return m_outputs.OpenStorageTargets(0);
 }
 

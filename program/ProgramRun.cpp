@@ -579,6 +579,9 @@ void CProgramRun::StopMeasurement() {
     m_recorder.m_bRunEndedByProtocolError = true;
     StopMeasure();
 }
+void CProgramRun::NotePortRemovedDuringRun() {
+    m_measurement.RunState().run.bPortRemoved = true;
+}
 bool CProgramRun::IsTriggerArmedWaiting() const {
     return m_pPane && m_pPane->IsTriggerArmedWaiting();
 }

@@ -171,6 +171,7 @@ public:
     void OnConvertFileCount() override { m_recorder.OnConvertFileCount(); }
     void OnAutoStorageDone(int code) override;
     void StopMeasurement() override;
+    void NotePortRemovedDuringRun() override;
 
     // IFrameRunControl
     bool IsTriggerArmedWaiting() const override;

@@ -330,8 +330,11 @@ bool CComPort::IsInterfacePortGone() const {
 
 void CComPort::COM_ShowNotAllSensorsReady() {
     // A port of the interface that has gone is not prepared by any retry the usual text suggests.
+    // Taken away during a run, the run's end says so.
     if (IsInterfacePortGone()) {
-        AfxMessageBox(LoadText(TEXT_SENSOR_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
+        ILinkMeasurePane* pane = m_services.pMeasurePane;
+        if (!pane || !pane->RunState().bPortRemoved)
+            AfxMessageBox(LoadText(TEXT_SENSOR_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // Fewer than two sensors left connected: the interface the set-up was sent to is no longer

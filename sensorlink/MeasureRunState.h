@@ -25,6 +25,9 @@ struct MeasureRunState {
     // That end came from a stream the link stopped for a broken sequence, not from a sensor that
     // fell silent: the user is told the stream was corrupted and the sensor stays connected.
     bool bStreamBroken = false;
+    // A port was taken away from the system during the run: however the run ended (the stream may
+    // fall silent before the removal is dealt with), the user is told the connection is gone.
+    bool bPortRemoved = false;
     // The sensor is connected again once the run has ended (it was pulled out during the run).
     bool bReconnectPending = false;
     // An armed trigger run's chart takes at most nPointLimit points per active channel.

@@ -26,6 +26,7 @@ public:
     int DiagramAutoStorageMode() const override { return diagramMode; }
     void OnAutoStorageDone(int code) override { calls.push_back("Done(" + std::to_string(code) + ")"); }
     void StopMeasurement() override { calls.push_back("Stop"); }
+    void NotePortRemovedDuringRun() override { calls.push_back("PortRemovedDuringRun"); }
     bool storageActive = false;
     int diagramMode = 0;
     std::vector<std::string> calls;
@@ -186,7 +187,7 @@ TEST_F(FrameMessages, ARemovedPortDuringARunStopsItAndMarksTheSensorRemoved) {
     In(Frame()).m_strActivePort = "COM7";
     EXPECT_EQ(PortEvent(DBT_DEVICEREMOVECOMPLETE), TRUE);
     EXPECT_TRUE(Frame().IsSensorRemoved());
-    EXPECT_EQ(recording.calls, (std::vector<std::string>{"Stop", "CancelSwConfig"}));
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"PortRemovedDuringRun", "Stop", "CancelSwConfig"}));
     EXPECT_EQ(In(Frame()).m_strActivePort, In(Frame()).m_strPortStatus);
     EXPECT_FALSE(pane.Called("DisconnectSensor"));
 }
@@ -200,6 +201,19 @@ TEST_F(FrameMessages, ARemovalOnAMultiSensorInterfaceWaitsForItsFollowUp) {
     EXPECT_TRUE(In(Frame()).m_bPortManRecreated) << "a second removal marks the port list changed";
     clock.Advance(1000);
     EXPECT_TRUE(pane.Called("DisconnectSensor"));
+}
+
+// The stream of the pulled port falls silent before the removal's follow-up: the run is told at the
+// first notice, so that its end, whoever brings it about, says the connection is gone.
+TEST_F(FrameMessages, APortOfAnInterfaceRemovedDuringARunIsNotedBeforeItsFollowUp) {
+    In(Frame()).m_anGroupOfSensor[0] = 1;
+    pane.runState.bRunning = true;
+    PortEvent(DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemovedDuringRun"});
+    pane.runState.bRunning = false;
+    clock.Advance(1000);
+    EXPECT_TRUE(pane.Called("DisconnectSensor"));
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemovedDuringRun"}) << "not stopped twice";
 }
 
 TEST_F(FrameMessages, ExportTickerEventsReachTheRecordingOnlyWhenItStores) {

@@ -237,6 +237,53 @@ TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
     EXPECT_GE(RecordedPoints(), 99) << "all but the untrusted last vector";
 }
 
+// One port of a four-sensor interface is pulled during a run and plugged in again: one message says
+// the connection is gone (not a second one about a silent sensor, which would let go of the sensors
+// found again meanwhile), and the interface comes back whole with the buttons it had before the run.
+TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAndComesBackWhole) {
+    constexpr int kSensors = 4;
+    const std::vector<int> ports = sim.AddMultiSensorInterface(kSensors);
+    Start();
+    const auto interfaceReady = [&] {
+        return !Frame().IsSetUpPending() && !Frame().IsBusy() && In(Frame()).m_nSensorsInUse == kSensors &&
+               Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+               !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+    };
+    ASSERT_TRUE(PumpUntil(interfaceReady, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    const std::string before = Buttons();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    sim.Port(ports.back()).Unplug();
+
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && !dialogs.ShownBoxes().empty(); },
+                          kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    // Whatever else was to say why the run ended has had its time.
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
+    EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
+
+    ASSERT_TRUE(sim.Port(ports.back()).Replug());
+    // Whole again, its slaves set up for the next run.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && !Frame().IsBusy() && In(Frame()).m_nSensorsInUse == kSensors &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) && Buttons() == before;
+        },
+        kLongWaitMs))
+        << program.Describe() << ", set-up pending " << Frame().IsSetUpPending() << ", busy " << Frame().IsBusy()
+        << ", reactivation armed " << Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) << ", buttons " << Buttons()
+        << " (before the run " << before << ")";
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
+}
+
 // Pulled out while no run is on: the same state without a message, and back when plugged in.
 TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
     StartConnected();
