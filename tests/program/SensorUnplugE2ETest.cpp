@@ -44,6 +44,27 @@ protected:
         }));
         ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     }
+    // A multi-sensor interface of `sensors` ports, connected whole, its measuring pane shown and
+    // ready to start.
+    void StartInterfaceOnTheMeasuringPane(int sensors, std::vector<int>& ports) {
+        ports = sim.AddMultiSensorInterface(sensors);
+        Start();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !Frame().IsSetUpPending() && !Frame().IsBusy() && In(Frame()).m_nSensorsInUse == sensors &&
+                       Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                       !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+            },
+            kLongWaitMs))
+            << program.Describe();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Frame().ShowPane(Pane::PANE_ID);
+                return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
+            },
+            kLongWaitMs))
+            << program.Describe();
+    }
     CProgramRun& Run() { return *program.composition.Run(); }
     CDlgMeasureDiagram& Pane() { return *Run().Pane(); }
     int RecordedPoints() {
@@ -203,23 +224,8 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
 // The cable of a multi-sensor interface is pulled during a run: its sensors are gone together, and
 // the user is told so rather than asked to prepare them once more.
 TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
-    const std::vector<int> ports = sim.AddMultiSensorInterface(2);
-    Start();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !Frame().IsSetUpPending() && In(Frame()).m_nSensorsInUse == 2 &&
-                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-        },
-        kLongWaitMs))
-        << program.Describe();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            Frame().ShowPane(Pane::PANE_ID);
-            return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
-        },
-        kLongWaitMs))
-        << program.Describe();
+    std::vector<int> ports;
+    ASSERT_NO_FATAL_FAILURE(StartInterfaceOnTheMeasuringPane(2, ports));
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     for (int port : ports) sim.Port(port).Unplug();
@@ -242,21 +248,8 @@ TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
 // found again meanwhile), and the interface comes back whole with the buttons it had before the run.
 TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAndComesBackWhole) {
     constexpr int kSensors = 4;
-    const std::vector<int> ports = sim.AddMultiSensorInterface(kSensors);
-    Start();
-    const auto interfaceReady = [&] {
-        return !Frame().IsSetUpPending() && !Frame().IsBusy() && In(Frame()).m_nSensorsInUse == kSensors &&
-               Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-               !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
-    };
-    ASSERT_TRUE(PumpUntil(interfaceReady, kLongWaitMs)) << program.Describe();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            Frame().ShowPane(Pane::PANE_ID);
-            return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
-        },
-        kLongWaitMs))
-        << program.Describe();
+    std::vector<int> ports;
+    ASSERT_NO_FATAL_FAILURE(StartInterfaceOnTheMeasuringPane(kSensors, ports));
     const std::string before = Buttons();
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
