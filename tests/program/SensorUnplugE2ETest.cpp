@@ -51,7 +51,8 @@ protected:
         Start();
         ASSERT_TRUE(PumpUntil(
             [&] {
-                return !Frame().IsSetUpPending() && !Frame().IsBusy() && In(Frame()).m_nSensorsInUse == sensors &&
+                return !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                       In(Frame()).m_nSensorsInUse == sensors &&
                        Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
                        !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
             },
@@ -60,7 +61,8 @@ protected:
         ASSERT_TRUE(PumpUntil(
             [&] {
                 Frame().ShowPane(Pane::PANE_ID);
-                return Frame().GetCurrentPaneId() == Pane::PANE_ID && Pane().IsDlgItemEnabled(Pane::IDC_START);
+                return Frame().GetCurrentPaneId() == Pane::PANE_ID &&
+                       Pane().IsDlgItemEnabled(Pane::IDC_START);
             },
             kLongWaitMs))
             << program.Describe();
@@ -255,8 +257,8 @@ TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAnd
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     sim.Port(ports.back()).Unplug();
 
-    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && !dialogs.ShownBoxes().empty(); },
-                          kLongWaitMs))
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !dialogs.ShownBoxes().empty(); }, kLongWaitMs))
         << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
     // Whatever else was to say why the run ended has had its time.
     testsupport::PumpFor(3000);
@@ -267,12 +269,14 @@ TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAnd
     // Whole again, its slaves set up for the next run.
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !Frame().IsSetUpPending() && !Frame().IsBusy() && In(Frame()).m_nSensorsInUse == kSensors &&
+            return !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   In(Frame()).m_nSensorsInUse == kSensors &&
                    !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) && Buttons() == before;
         },
         kLongWaitMs))
-        << program.Describe() << ", set-up pending " << Frame().IsSetUpPending() << ", busy " << Frame().IsBusy()
-        << ", reactivation armed " << Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) << ", buttons " << Buttons()
+        << program.Describe() << ", set-up pending " << Frame().IsSetUpPending() << ", busy "
+        << Frame().IsBusy() << ", reactivation armed "
+        << Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) << ", buttons " << Buttons()
         << " (before the run " << before << ")";
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
 }
