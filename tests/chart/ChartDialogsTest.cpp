@@ -201,6 +201,10 @@ TEST_F(PickerTest, HoverReportsColoursAndTrackSelectionFollowsThem) {
     };
     EXPECT_EQ(parent.log, hovered);
     EXPECT_EQ(button.GetColor(), RGB(255, 0, 0)) << "without tracking the swatch stays";
+    // The margin left of the grid counts as its first column.
+    const CRect cell8 = popup.GetCellRect(8);
+    popup.OnMouseMove(0, CPoint(cell8.left - 1, cell8.top + 6));
+    EXPECT_EQ(popup.GetHighlighted(), 8);
     popup.OnKeyDown(VK_ESCAPE, 1, 0);
 
     button.SetTrackSelection(TRUE);
