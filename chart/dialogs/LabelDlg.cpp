@@ -8,7 +8,7 @@
 
 using namespace chartdlg;
 
-CLabelDlg::CLabelDlg() : CDialog("Properties", 186, 145) {}
+CLabelDlg::CLabelDlg(CWnd*) : CDialog("Properties", 186, 145) {}
 
 CLabelDlg::~CLabelDlg() {
     ReleaseHandle();
@@ -108,7 +108,7 @@ void CLabelDlg::OnOK() {
 
 void CLabelDlg::UseForChartLabels() {
     CChartLabel::SetPropertiesDialog([](CChartLabel& label) {
-        CLabelDlg dialog;
+        CLabelDlg dialog(nullptr);
         dialog.SetLabel(&label);
         dialog.DoModal();
     });
