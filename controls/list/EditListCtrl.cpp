@@ -910,6 +910,13 @@ void CEditListCtrl::OpenEdit(int row, int column) {
     EnsureVisible(row);
     CRect rc;
     GetCellRect(row, column, rc);
+    // A column whose left edge lies outside the view is scrolled sideways to start at the list's left.
+    if (rc.left < 0 || rc.left > GetClientRect().Width()) {
+        m_nLeft += rc.left;
+        UpdateScrollBar();
+        Invalidate();
+        GetCellRect(row, column, rc);
+    }
     rc.bottom += 1;
     rc.left += 2;
     rc.right = std::min(rc.left + m_columns[column].width - 4, GetClientRect().right);

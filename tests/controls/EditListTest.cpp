@@ -352,6 +352,16 @@ TEST_F(ListFixture, ColumnsWiderThanTheListScrollSideways) {
     list.SetEditable(2, 3, TRUE);
     Press(list.GetWidget(), CellCentre(2, 3));
     EXPECT_NE(list.GetInPlaceEdit(), nullptr) << "the click reaches the scrolled cell";
+    Key(OpenEdit(list), Qt::Key_Return);
+    ASSERT_EQ(list.GetInPlaceEdit(), nullptr);
+    // A cell whose column starts left of the view scrolls the list until it starts at the left.
+    list.SetEditable(2, 1, TRUE);
+    Press(list.GetWidget(), CellCentre(2, 1));
+    ASSERT_NE(list.GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(list.GetScrollX(), 60);
+    ASSERT_NE(OpenEdit(list), nullptr);
+    EXPECT_EQ(OpenEdit(list)->geometry().left(), 2);
+    Key(OpenEdit(list), Qt::Key_Return);
     // As far as the last column's end, no further.
     list.SendMessage(WM_HSCROLL, (1000u << 16) | SB_THUMBTRACK, 0);
     list.GetCellRect(0, 3, rc);
