@@ -510,6 +510,92 @@ TEST_F(ComboFixture, DropDownChoiceAndCancelNotifyInOrder) {
     EXPECT_FALSE(combo.IsDropped());
 }
 
+// A combo that counts its hooks.
+struct HookedCombo : CDropComboBox {
+    using CDropComboBox::CDropComboBox;
+    void OnCancel() override { ++cancels; }
+    void OnComplete() override { ++completes; }
+    int cancels = 0, completes = 0;
+};
+
+TEST(DropComboHooks, ReturnInTheOpenListChoosesAndCompletes) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    HookedCombo combo{&parent};
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 160, 32), &parent, 5));
+    for (const char* s : {"one", "two", "three"}) combo.AddString(s);
+    combo.SetCurSel(0);
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    ASSERT_TRUE(combo.IsDropped());
+    combo.GetDropWnd()->List().SetCurSel(2);
+    parent.log.clear();
+    Key(combo.GetWidget(), Qt::Key_Return);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    EXPECT_EQ(parent.log, (std::vector<std::string>{"cbn 9", "cbn 8", "cbn 1"}));
+    EXPECT_EQ(combo.completes, 1);
+    EXPECT_EQ(combo.cancels, 0);
+
+    // Closing a list without a choice is no completion; closing with none open is.
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+    EXPECT_EQ(combo.completes, 1);
+    combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+    EXPECT_EQ(combo.completes, 2);
+}
+
+TEST(DropComboHooks, WithATextFieldOnlyTheButtonOpensTheList) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    CDropComboBox combo{&parent};
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 160, 32), &parent, 5));
+    combo.AddString("one");
+    Press(combo.GetWidget(), QPoint(1, 1));  // the frame beside the text field
+    EXPECT_FALSE(combo.IsDropped());
+    Press(combo.GetWidget(), QPoint(150 - CDropComboBox::kButtonWidth / 2, 11));
+    EXPECT_TRUE(combo.IsDropped());
+}
+
+TEST(DropWindow, WidthFollowsTheLongestItemAndTheGripSizesWithinLimits) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    CDropComboBox combo{&parent};
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 32), &parent, 5));
+    for (const char* s : {"a", "a rather long entry of the list", "b"}) combo.AddString(s);
+    const auto dropSize = [&] {
+        combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+        const CRect client = combo.GetDropWnd()->GetClientRect();
+        combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+        return client.Size();
+    };
+    const CSize plain = dropSize();
+    EXPECT_GT(plain.cx, 40) << "wider than the combo for its longest item";
+    combo.SetExtendedStyle(combo.GetExtendedStyle() | DCBS_WIDELIST);
+    EXPECT_EQ(dropSize().cx, plain.cx + 14);
+
+    // The grip: the width stays between the combo's and the first width plus 100; the height grows
+    // with the pointer plus 2, and stays between a scroll arrow's size plus 1 and the first plus 100.
+    combo.SetExtendedStyle(DCBS_INSETEDIT);
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    CDropWnd* drop = combo.GetDropWnd();
+    ASSERT_NE(drop, nullptr);
+    QWidget* w = drop->GetWidget();
+    const CSize first = drop->GetClientRect().Size();
+    const int arrow = CDropWnd::ScrollWidth();
+    const auto drag = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        return drop->GetClientRect().Size();
+    };
+    Press(w, QPoint(first.cx - 2, first.cy - 2));  // 2 pixels inside the corner
+    EXPECT_EQ(drag(QPoint(first.cx + 8, first.cy + 8)), CSize(first.cx + 10, first.cy + 12));
+    EXPECT_EQ(drag(QPoint(first.cx + 500, first.cy + 500)), CSize(first.cx + 100, first.cy + 100));
+    EXPECT_EQ(drag(QPoint(0, 0)), CSize(40, arrow + 1));
+    Press(w, QPoint(0, 0), QEvent::MouseButtonRelease);
+    combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+}
+
 TEST_F(ComboFixture, AClickElsewhereClosesTheDropDown) {
     combo.SetCurSel(1);
     combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
