@@ -770,23 +770,27 @@ void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
     }
     if (!IsItemEnabled(row)) return;  // a disabled row takes no click
     const int column = HitColumn(row, point);
-    SelectItem(row, FALSE);
     EditListCell* cell = Cell(row, column);
     if (!cell) {
+        SelectItem(row, FALSE);
         NotifyParent(NM_CLICK, row, column);
         return;
     }
     if (cell->checkState != -1) {
+        // The parent hears of the box first; the row is selected afterwards.
         cell->checkState = cell->checkState == 0 ? 1 : 0;
         cell->modified = TRUE;
         m_bListModified = TRUE;
         RedrawCell(row, column);
         SendToParent(WM_EDITLIST_CHECKBOX_CLICKED, row, column);
         ApplyHeaderCheckRule(column);
-    } else if (cell->comboEnabled) {
-        OpenCombo(row, column);
-    } else if (cell->editEnabled) {
-        OpenEdit(row, column);
+        SelectItem(row, FALSE);
+    } else {
+        SelectItem(row, FALSE);
+        if (cell->comboEnabled)
+            OpenCombo(row, column);
+        else if (cell->editEnabled)
+            OpenEdit(row, column);
     }
     NotifyParent(NM_CLICK, row, column);
 }

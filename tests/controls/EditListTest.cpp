@@ -25,7 +25,8 @@ namespace {
 struct Parent : CWnd {
     std::vector<std::string> log;
     std::vector<std::string> notes;
-    std::vector<int> selections;  // the rows the selection moved to
+    std::vector<int> selections;                     // the rows the selection moved to
+    std::vector<std::size_t> selectionsBeforeCheck;  // how many there were when a box was clicked
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         const char* name = message == WM_EDITLIST_CHECKBOX_CLICKED  ? "check"
                            : message == WM_EDITLIST_COMBO_SELECTION ? "combo"
@@ -33,6 +34,7 @@ struct Parent : CWnd {
                                                                     : nullptr;
         if (name)
             log.push_back(std::string(name) + " " + std::to_string(wParam) + "," + std::to_string(lParam));
+        if (message == WM_EDITLIST_CHECKBOX_CLICKED) selectionsBeforeCheck.push_back(selections.size());
         if (message == WM_COMMAND) log.push_back("cbn " + std::to_string(wParam >> 16));
         if (message == WM_NOTIFY &&
             reinterpret_cast<const NMLISTVIEW*>(lParam)->hdr.code == LVN_ITEMCHANGED) {
@@ -95,6 +97,9 @@ struct ListFixture : ::testing::Test {
 TEST_F(ListFixture, CheckBoxClicksNotifyAndDriveTheHeaderBox) {
     for (int r = 0; r < 4; ++r) Press(list.GetWidget(), CellCentre(r, 0));
     EXPECT_EQ(parent.log, (std::vector<std::string>{"check 0,0", "check 1,0", "check 2,0", "check 3,0"}));
+    // Each click selects its row after the parent heard of the box.
+    EXPECT_EQ(parent.selectionsBeforeCheck, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(parent.selections, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(list.GetHeaderCheckState(0), 2);  // the last unchecked cell checked
     EXPECT_TRUE(list.GetModified(2, 0));
     EXPECT_TRUE(list.GetListModified());
