@@ -30,7 +30,8 @@ std::string Lower(std::string_view text) {
 
 int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int index, int state) {
     m_nActiveEntry = index;
-    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED) return state;
+    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED || state == PORT_STATE_FLOODING)
+        return state;
     if (index < 0 || index >= PORT_ENTRIES || !m_pPort) return PORT_STATE_NO_ANSWER;
     const PORTENTRY& entry = m_aPortEntry[index];
     COM_TakeKnownBaudrate(entry.nBaudrate, &m_nBaudrate);

@@ -304,6 +304,7 @@ bool CComPort::COM_ActivatePort(int index) {
     m_pPort->m_dcb.StopBits = ONESTOPBIT;
     m_pPort->SetFlowControl(FLOW_NONE);
     m_pPort->Close(false);
+    m_bProbeFloods = false;
     if (m_pPort->Open(name, nullptr, 256)) return true;
     return m_pPort->Open(name, nullptr, 256);
 }
@@ -342,7 +343,9 @@ void CComPort::COM_SearchStreamingDevice() {
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     std::string name;
     if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES) {
-        m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NOT_SUPPORTED;
+        // Its bytes are no sensor's answer: the row names what the port does, and shows no sensor.
+        m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_FLOODING;
+        m_bProbeFloods = true;
         name = m_aPortEntry[m_nSearchIndex].strName;
     }
     // No other rate is tried on this port: the next candidate follows.
@@ -351,7 +354,13 @@ void CComPort::COM_SearchStreamingDevice() {
     ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_PORT, 200);
     if (m_bStreamingDeviceReported) return;
     m_bStreamingDeviceReported = true;
-    AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + name, MB_OK | MB_ICONEXCLAMATION);
+    // Said from a timer: this runs inside the port's reception.
+    m_strFloodingPort = name;
+    ArmFrameTimer(linktimer::FRAME_FLOODING_PORT_REPORT, 10);
+}
+
+void CComPort::COM_ReportFloodingPort() {
+    AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + m_strFloodingPort, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // An Update pressed while the connection page's own search, or the opening of an interface's ports
@@ -410,6 +419,8 @@ void CComPort::COM_SearchNoPort() {
 
 void CComPort::CloseProbePort() {
     if (m_pPort) m_pPort->Close(false);
+    // What it received has been handed over with the close.
+    m_bProbeFloods = false;
 }
 
 // --- Frame timers of the search --------------------------------------------------------------------
@@ -457,6 +468,9 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
             return true;
         case linktimer::FRAME_CONNECT_AFTER_SEARCH:
             return COM_ConnectAfterSearch();
+        case linktimer::FRAME_FLOODING_PORT_REPORT:
+            COM_ReportFloodingPort();
+            return true;
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
             if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
             if (m_services.pConnectionPane) m_services.pConnectionPane->EnableSearchControl();
