@@ -74,6 +74,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         // No sensor has been found yet: nothing is re-selected, but an Update of the connection
         // pane that ran this search is over, and its buttons come back.
         if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+        ReportFloodingPortLater();
         return;
     }
     if (m_iZMCOMConfgFlow == ZM_START_INIT) return;
@@ -99,6 +100,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         RebuildPortListRows(sensor, row);
     }
     if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+    ReportFloodingPortLater();
     const bool portOpen = m_pPort && m_pPort->GetStatusText() != m_strPortStatus;
     // While the sensors are to be used one by one, the ports of an interface are not grouped.
     if (m_nSensorsFound > 1 && m_nMultiportDetectionOff == 0 && m_iSeparateSensors == 0 &&

@@ -78,7 +78,7 @@ void CComPort::COM_SearchPorts(int mode) {
 
     m_nSearchIndex = 0;
     m_nSensorsFound = 0;
-    m_bStreamingDeviceReported = false;
+    m_strFloodingPort.clear();
     for (auto& entry : m_aPortEntry) {
         entry.nPrevState = entry.nState;
         entry.strName.clear();
@@ -352,15 +352,22 @@ void CComPort::COM_SearchStreamingDevice() {
     m_anSearchBaudList.clear();
     m_nSearchAttempt = -2;
     ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_PORT, 200);
-    if (m_bStreamingDeviceReported) return;
-    m_bStreamingDeviceReported = true;
-    // Said from a timer: this runs inside the port's reception.
-    m_strFloodingPort = name;
-    ArmFrameTimer(linktimer::FRAME_FLOODING_PORT_REPORT, 10);
+    // Said once the search has ended and its sensor is being connected: a box waiting here, in
+    // the port's reception, would hold back every reception of the port manager (the next port's
+    // too), and one shown while the search runs would go behind the window that the search's end
+    // brings up.
+    if (m_strFloodingPort.empty()) m_strFloodingPort = name;
+}
+
+void CComPort::ReportFloodingPortLater() {
+    if (!m_strFloodingPort.empty()) ArmFrameTimer(linktimer::FRAME_FLOODING_PORT_REPORT, 10);
 }
 
 void CComPort::COM_ReportFloodingPort() {
-    AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + m_strFloodingPort, MB_OK | MB_ICONEXCLAMATION);
+    if (m_strFloodingPort.empty()) return;
+    const std::string name = m_strFloodingPort;
+    m_strFloodingPort.clear();
+    AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + name, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // An Update pressed while the connection page's own search, or the opening of an interface's ports

@@ -340,7 +340,8 @@ protected:
 
 // A module's data port that floods the line with bytes: the search names it as such and passes it
 // over, at the start and at every Update, and the USB sensor beside it is found and connected as
-// without it, while the box that names the flooding port is still open.
+// without it. The box that names the flooding port comes once the search has ended; the sensor's
+// connection goes on while it is open.
 TEST_F(EthernetPeerE2E, AFloodingPortIsNamedAndPassedOverAndTheOtherPortsAreConnected) {
     std::string noise(1 << 16, '\0');
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
@@ -351,6 +352,8 @@ TEST_F(EthernetPeerE2E, AFloodingPortIsNamedAndPassedOverAndTheOtherPortsAreConn
     ASSERT_NO_FATAL_FAILURE(ShowPage());
     const auto floodingNamed = [&](const std::string& step) {
         SCOPED_TRACE(step);
+        // Said once the search has ended.
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty(); }, kLongWaitMs));
         EXPECT_TRUE(UsbActive()) << program.Describe();
         EXPECT_EQ(Cell(EthernetName(), CDlgSensorConnection::COL_STATE), "sends nonstop");
         // Nothing read from it is shown as a sensor.

@@ -165,6 +165,7 @@ TEST_F(ReceiveTest, AProbeAnswerAfterItsTimeOutIsNotTakenForTheNextProbe) {
 
 TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
     for (int entry : {2, 1}) {
+        In(host).m_aPortEntry[entry].strName = "COM1" + std::to_string(entry) + "   Flooding";
         In(host).m_nSearchIndex = entry;
         In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
         host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
@@ -182,10 +183,15 @@ TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
         EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
     }
     EXPECT_FALSE(services.Called("PostAppExit"));
+    // Told once the search has ended, naming the first such port.
+    EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_FLOODING_PORT_REPORT));
+    host.COM_ReselectPort(0, 3);
     ASSERT_TRUE(host.IsTimerArmed(linktimer::FRAME_FLOODING_PORT_REPORT));
     host.KillTimer(linktimer::FRAME_FLOODING_PORT_REPORT);
     host.COM_OnLinkTimer(linktimer::FRAME_FLOODING_PORT_REPORT);
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u) << "told once per search";
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u) << "told once per search";
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find(In(host).m_aPortEntry[2].strName),
+              std::string::npos);
 }
 
 // --- Dispatcher ---------------------------------------------------------------------------------
@@ -620,7 +626,6 @@ TEST_F(ReceiveTest, BytesAProbedPortLostAreNoSensorsLoss) {
     EXPECT_EQ(host.COM_GetDroppedBytes(), before + 500);
     EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_MULTI_OVERFLOW_REPORT));
     host.KillTimer(linktimer::FRAME_SEARCH_NEXT_PORT);
-    host.KillTimer(linktimer::FRAME_FLOODING_PORT_REPORT);
     testsupport::PumpFor(30);
     EXPECT_TRUE(dialogs.ShownTexts().empty()) << dialogs.ShownTexts().front();
 }
