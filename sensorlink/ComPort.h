@@ -376,6 +376,8 @@ public:
     // A probed device floods the port (a sensor left streaming, or no sensor at all): it is told to
     // stop, marked as not supported, the user hears of it once, and the search goes on.
     void COM_SearchStreamingDevice();
+    void COM_ReportFloodingPort();
+    void ReportFloodingPortLater();
     // Runs the search step a frame timer stands for; false for a timer that is none.
     bool COM_OnSearchTimer(UINT_PTR id);
 
@@ -734,7 +736,10 @@ private:
     // The block a write's restart re-reads, and the ID and content bytes it must then hold.
     std::uint8_t m_byVerifyBlock = 0;
     std::string m_strVerifyContent;
-    bool m_bStreamingDeviceReported = false;
+    // The first port of the search found sending without pause, for its report at the search's end.
+    std::string m_strFloodingPort;
+    // The port the search probes sends without pause; it is closed at the search's next step.
+    bool m_bProbeFloods = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
     // The exact description of each maker's USB interface shown as "Marvex USB", by port.

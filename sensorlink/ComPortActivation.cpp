@@ -30,7 +30,8 @@ std::string Lower(std::string_view text) {
 
 int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int index, int state) {
     m_nActiveEntry = index;
-    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED) return state;
+    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED || state == PORT_STATE_FLOODING)
+        return state;
     if (index < 0 || index >= PORT_ENTRIES || !m_pPort) return PORT_STATE_NO_ANSWER;
     const PORTENTRY& entry = m_aPortEntry[index];
     COM_TakeKnownBaudrate(entry.nBaudrate, &m_nBaudrate);
@@ -73,6 +74,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         // No sensor has been found yet: nothing is re-selected, but an Update of the connection
         // pane that ran this search is over, and its buttons come back.
         if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+        ReportFloodingPortLater();
         return;
     }
     if (m_iZMCOMConfgFlow == ZM_START_INIT) return;
@@ -98,6 +100,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         RebuildPortListRows(sensor, row);
     }
     if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+    ReportFloodingPortLater();
     const bool portOpen = m_pPort && m_pPort->GetStatusText() != m_strPortStatus;
     // While the sensors are to be used one by one, the ports of an interface are not grouped.
     if (m_nSensorsFound > 1 && m_nMultiportDetectionOff == 0 && m_iSeparateSensors == 0 &&

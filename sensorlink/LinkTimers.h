@@ -40,6 +40,8 @@ constexpr UINT_PTR FRAME_CALIB_ANSWER_TIMEOUT = 72;
 constexpr UINT_PTR FRAME_WRITE_ACK_TIMEOUT = 73;
 // A port buffer of a multi-sensor interface overflowed: the user is told, outside the receive path.
 constexpr UINT_PTR FRAME_MULTI_OVERFLOW_REPORT = 74;
+// A port the search found sending without pause is named to the user once the search has ended.
+constexpr UINT_PTR FRAME_FLOODING_PORT_REPORT = 75;
 // Frame timers of the port search and the connection after it.
 constexpr UINT_PTR FRAME_SEARCH_PROBE_OPEN = 13;     // open the candidate and send the probe
 constexpr UINT_PTR FRAME_SEARCH_END_CLOSE = 27;      // close the port before the re-selection

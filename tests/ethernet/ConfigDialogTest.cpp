@@ -14,13 +14,17 @@
 #include "platform/StringTable.h"
 #include "platform/net/Ipv4.h"
 #include "tests/ethernet/EthernetTestSupport.h"
+#include "tests/ethernet/HostilePeer.h"
 #include "tests/support/TestSupport.h"
+#include "tools/module-sim/ModuleMenu.h"
 
 namespace {
 
 using Dlg = CConfigEthernetInterfaceDlg;
+using ethernettest::HostilePeer;
 using ethernettest::ModuleTest;
 using modulesim::Fault;
+using Part = HostilePeer::Part;
 
 constexpr int kWaitMs = 20000;
 
@@ -153,7 +157,7 @@ TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
     EXPECT_EQ(dialog->Result(), IDOK);
 }
 
-TEST_F(ConfigDialog, AFailedSetDefaultsKeepsItsTextAndClosesWithCancel) {
+TEST_F(ConfigDialog, AFailedSetDefaultsSaysSoAndClosesWithCancel) {
     StartModule({.fault = Fault::DropInSection});
     Open();
     dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
@@ -161,7 +165,14 @@ TEST_F(ConfigDialog, AFailedSetDefaultsKeepsItsTextAndClosesWithCancel) {
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
     EXPECT_NE(Boxes().ShownTexts().front().find("CSetDefaults::Execute"), std::string::npos);
-    EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
+    // The status line says how the set-up ended, and keeps saying it.
+    EXPECT_EQ(Status(), "Default setting failed.");
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump([&] {
+        return std::chrono::steady_clock::now() - shown >
+               std::chrono::milliseconds(EthernetModuleTimings().endOfSearchMs * 10);
+    }));
+    EXPECT_EQ(Status(), "Default setting failed.");
     EXPECT_FALSE(dialog->SetupStarted());
     // An address the set-up failed at does not become the port's module.
     EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
@@ -264,6 +275,7 @@ TEST_F(ConfigDialog, AbortEndsTheRebootWaitOfAModuleThatDoesNotReturn) {
     ASSERT_TRUE(Pump([&] { return Idle(); }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(Boxes().ShownTexts().empty());
+    EXPECT_EQ(Status(), "Stored, the wait for the restart was aborted.");
     // The module took the set-up: closing gives OK.
     dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(dialog->Result(), IDOK);
@@ -300,7 +312,7 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
         for (bool targets : {false, true}) {
             if (targets) dialog->AddTargetAddress(address);
             plat::ProcessEvents(0);
-            for (int text : {5806, 5807, 5813, 5814, 5815, 5818}) {
+            for (int text : {5806, 5807, 5813, 5814, 5815, 5818, 5819, 5820, 5821, 5822}) {
                 dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
                 for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
                                 Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
@@ -321,6 +333,105 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
         QWidget* footnote = dialog->GetDlgItem(Dlg::IDC_FOOTNOTE);
         EXPECT_LE(footnote->heightForWidth(footnote->width()), footnote->height()) << offset;
         dialog.reset();
+    }
+}
+
+// What a module sends that reads nothing: its banner, then its menu again and again, whatever it
+// is sent.
+std::vector<Part> MenuWithoutReading() {
+    return {{modulesim::BannerText(modulesim::Banner::Good)}, {modulesim::MainMenuText(), 10}};
+}
+
+TEST_F(ConfigDialog, AModuleThatReadsNothingHasStoredNothing) {
+    StartModule();
+    HostilePeer peer("127.0.0.2", EthernetModuleTimings().setupPort, MenuWithoutReading(),
+                     HostilePeer::Ending::RepeatLast);
+    ASSERT_TRUE(peer.Listening());
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.2");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    ASSERT_TRUE(Pump([&] { return dialog->IsBusy(); }));
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
+    // Every prompt seemed answered, but no store was confirmed: the set-up failed, and says so.
+    EXPECT_EQ(Status(), "Default setting failed.");
+    EXPECT_EQ(Boxes().ShownTexts(), std::vector<std::string>{CUtilitiesETH::OperationFailureText(
+                                        "7", 99, "CSetDefaults::Execute")});
+    EXPECT_FALSE(dialog->SetupStarted());
+    EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
+    EXPECT_EQ(peer.Connections(), 1) << "no reboot was waited for";
+    dialog->ClickDlgItem(Dlg::IDC_CLOSE);
+    EXPECT_EQ(dialog->Result(), IDCANCEL);
+}
+
+// However many failures came before in the same dialog (a failed set-up, a reboot wait that gave up
+// after its hundred connects), each failed set-up gives its message and says in the status line
+// that it failed.
+TEST_F(ConfigDialog, EveryFailedStepSaysSoHoweverManyFailuresCameBefore) {
+    StartModule({.fault = Fault::DropInSection});
+    EthernetModuleTimings().rebootAttempts = 100;
+    Open();
+    auto setDefaults = [&](const char* address) {
+        dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, address);
+        dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        return Pump([&] { return dialog->IsBusy(); }) && Pump([&] { return Idle(); });
+    };
+    ASSERT_TRUE(setDefaults("127.0.0.1"));
+    EXPECT_EQ(Status(), "Default setting failed.");
+    ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
+
+    // A set-up the module stores, and a module that does not come back from its reboot.
+    module->SetFault(Fault::RebootNeverReturns);
+    ASSERT_TRUE(setDefaults("127.0.0.1"));
+    ASSERT_TRUE(Pump([&] { return Status() == "Stored, but the module did not come back."; }, 60000))
+        << Status();
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
+    ASSERT_EQ(Boxes().ShownTexts().size(), 2u);
+    EXPECT_EQ(Boxes().ShownTexts().back(), CUtilitiesETH::ReconnectErrorText(3, ""));
+
+    const std::string banner = modulesim::BannerText(modulesim::Banner::Good);
+    std::string noise(1 << 16, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    struct Case {
+        const char* name;
+        const char* address;
+        std::vector<Part> script;
+        HostilePeer::Ending ending;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"slow", "127.0.0.2", HostilePeer::Trickle(banner, 200), HostilePeer::Ending::Hold,
+         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.2")},
+        {"endless",
+         "127.0.0.3",
+         {{noise}},
+         HostilePeer::Ending::RepeatLast,
+         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.3")},
+        {"silent",
+         "127.0.0.4",
+         {},
+         HostilePeer::Ending::Hold,
+         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.4", 1000)},
+        {"accept, then close",
+         "127.0.0.5",
+         {},
+         HostilePeer::Ending::Close,
+         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.5", 1000)},
+        {"random bytes",
+         "127.0.0.6",
+         {{noise.substr(0, 512), 10}},
+         HostilePeer::Ending::RepeatLast,
+         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.6")},
+        {"menu without reading", "127.0.0.7", MenuWithoutReading(), HostilePeer::Ending::RepeatLast,
+         CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::Execute")},
+    };
+    for (const Case& c : cases) {
+        HostilePeer peer(c.address, EthernetModuleTimings().setupPort, c.script, c.ending);
+        ASSERT_TRUE(peer.Listening()) << c.name;
+        const std::size_t before = Boxes().ShownTexts().size();
+        ASSERT_TRUE(setDefaults(c.address)) << c.name;
+        EXPECT_EQ(Status(), "Default setting failed.") << c.name;
+        ASSERT_EQ(Boxes().ShownTexts().size(), before + 1) << c.name;
+        EXPECT_EQ(Boxes().ShownTexts().back(), c.box) << c.name;
     }
 }
 

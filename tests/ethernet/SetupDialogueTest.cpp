@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ethernet/MenuSection.h"
 #include "ethernet/SetDefaults.h"
 #include "ethernet/UtilitiesETH.h"
 #include "tests/ethernet/EthernetTestSupport.h"
@@ -133,6 +134,38 @@ TEST_F(SetupDialogue, ProgressStepsShowFiveToFiftyThenBendUpToNinetyThree) {
     for (auto [step, shown] : cases) EXPECT_EQ(CSetDefaults::ShownProgress(step), shown) << step;
     EXPECT_EQ(CSetDefaults::AnswerCount(2), 16);
     EXPECT_EQ(CSetDefaults::AnswerCount(7), -1);
+}
+
+// The store, and the exit without one, are done only when the module confirms them: a menu or
+// prompt that comes instead is no store, however many come. The confirmation may arrive in pieces.
+TEST(MenuSection, TheStoreIsDoneOnlyWithTheModulesConfirmation) {
+    struct Case {
+        const char* name;
+        bool exitWithoutSave;
+        std::vector<std::string> blocks;
+        int doneAt;  // the block that ends the section, -1 for none
+    };
+    const std::string menu = "Change Setup:\r\n  9 Save and exit            Your choice ? ";
+    const Case cases[] = {
+        {"stored", false, {"\r\nParameters stored ...\r\n"}, 0},
+        {"menus, then stored", false, {menu, menu, "Parameters stored"}, 2},
+        {"split", false, {"\r\nParam", "eters st", "ored\r\n"}, 2},
+        {"menus only", false, {menu, menu, menu, menu}, -1},
+        {"exit confirmed", true, {"exiting without save !"}, 0},
+        {"stored is no exit", true, {"Parameters stored"}, -1},
+        {"exit is no store", false, {"exiting without save !"}, -1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> none;
+        CMenuSection section(5, none, c.exitWithoutSave);
+        int doneAt = -1;
+        for (std::size_t i = 0; i < c.blocks.size() && doneAt < 0; ++i) {
+            const CMenuSection::Reply reply = section.Feed(c.blocks[i]);
+            EXPECT_FALSE(reply.answer) << c.name;
+            if (reply.done) doneAt = static_cast<int>(i);
+        }
+        EXPECT_EQ(doneAt, c.doneAt) << c.name;
+    }
 }
 
 TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
