@@ -37,6 +37,9 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     // start up, and whether their targets open or not: a run that cannot go to its target is saved
     // by hand with the header of its start.
     const HeaderInputs inputs = m_host.CurrentHeaderInputs();
+    // A file speaks one language: its end texts and result line follow the header, whatever the
+    // user switches to meanwhile.
+    m_nRunLanguage = inputs.languageOffset;
     const std::string valuesHeader = m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, inputs, start);
     const std::string ioNioHeader = m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, inputs, start);
     const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
@@ -112,6 +115,11 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
     m_bManualWrite = m_bManualExport;
     m_pWriteTarget = m_bManualExport ? &m_manual : (m_values.IsOpen() ? &m_values : nullptr);
     m_pCsv = std::make_unique<CMeasuredValuesCsv>(m_snapshot, m_run);
+    // The end of the run: its outcome as it was judged now, for its files and any later save.
+    if (!m_bManualWrite) {
+        m_runConditions = m_host.IoNioConditions();
+        m_bRunHasValues = m_pCsv->PointCount() > 0;
+    }
     m_nNextRow = 0;
     m_bRowsHandedOver = false;
     m_bFirstSliceWritten = false;
@@ -125,6 +133,16 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
 
 bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
     if (!m_pCsv) return true;
+    // A failed write shows its message from in here; whatever runs while it is on show (a timer's
+    // tick) must not end the write a second time, or go on with it in a state about to change.
+    if (m_bContinuing) return false;
+    m_bContinuing = true;
+    const bool done = ContinueWrite(maxRows);
+    m_bContinuing = false;
+    return done;
+}
+
+bool CRunOutputs::ContinueWrite(std::size_t maxRows) {
     if (!m_bClosing) {
         if (m_pWriteTarget && WriteSlice(maxRows)) return false;
         // A save command's write closes its own file only; a failed one has been closed already.
@@ -208,13 +226,12 @@ bool CRunOutputs::FilesDone() const {
 // The end texts and the IO/NIO result line into the files being closed, whose bytes then go to
 // the device.
 void CRunOutputs::WriteEndTexts() {
-    const int language = m_host.LanguageOffset();
+    const int language = RunLanguage();
     if (m_bManualExport) {
         if (!m_manual.IsOpen()) return;
         std::string text = m_texts.BuildMeasureInfo(language);
         // A save command's file ends with the run's IO/NIO result when there are limits.
-        const auto conditions = m_host.IoNioConditions();
-        if (std::any_of(conditions.begin(), conditions.end(),
+        if (std::any_of(m_runConditions.begin(), m_runConditions.end(),
                         [](const IoNioCondition& c) { return c.hasLimits; })) {
             m_texts.BuildIoNioText(text, language);
             text += ResultLine();
@@ -236,8 +253,12 @@ void CRunOutputs::SyncApart(CCsvTarget& target) {
 }
 
 std::string CRunOutputs::ResultLine() const {
-    return BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(), m_host.CsvDecimalOffset(),
-                                m_record.GetColumnSeparator(), m_host.IoNioConditions());
+    return BuildIoNioResultLine(m_texts.m_tStopTime, RunLanguage(), m_host.CsvDecimalOffset(),
+                                m_record.GetColumnSeparator(), m_runConditions, m_bRunHasValues);
+}
+
+int CRunOutputs::RunLanguage() const {
+    return m_nRunLanguage >= 0 ? m_nRunLanguage : m_host.LanguageOffset();
 }
 
 // The files in place, once their end texts are written.
