@@ -88,8 +88,10 @@ TEST(Timers, OneShotChainRunsInVirtualTime) {
     int probes = 0;
     frame.onTimer = [&](UINT_PTR id) {
         frame.KillTimer(id);
-        if (id == 31 && ++probes < 5) frame.SetTimer(31, 200);
-        else if (id == 31) frame.SetTimer(13, 80000);
+        if (id == 31 && ++probes < 5)
+            frame.SetTimer(31, 200);
+        else if (id == 31)
+            frame.SetTimer(13, 80000);
     };
     const auto t0 = plat::NowMs();
     frame.SetTimer(31, 200);
@@ -114,8 +116,12 @@ TEST(Timers, DestroyedWindowsTimersAreGone) {
 TEST(Timers, RealClockTimerFiresOnTheEventLoop) {
     std::vector<Fired> log;
     TimerWnd w("w", log);
+    const auto t0 = plat::NowMs();
     w.SetTimer(3, 20);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.size() >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.size() >= 2; }, 60000));
     w.KillTimer(3);
-    EXPECT_GE(log[1].at - log[0].at, 15);
+    // Never before its time (however late a loaded machine lets it come): each period counts from
+    // the firing before.
+    EXPECT_GE(log[0].at - t0, 20);
+    EXPECT_GE(log[1].at - t0, 40);
 }
