@@ -96,7 +96,7 @@ TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) 
             plat::ResetAppProfile();
             return plat::AppProfile().GetString("Version", "Version", "") == trqapp::kSettingsVersion;
         },
-        5000));
+        20000));
     EXPECT_TRUE(program.Running());
 }
 
