@@ -8,6 +8,7 @@
 // thread while a writer on another thread takes the port lock again and again: the longest failed
 // open and the writer's longest wait for the lock. A failed open is one attempt without a pause,
 // so both stay far below a frame (goal: under 50 ms each).
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -20,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "platform/DeviceMap.h"
 #include "platform/MessageLoop.h"
 #include "platform/MsgWnd.h"

@@ -26,9 +26,7 @@ TEST(MmTimer, CapsAndPeriodRange) {
     EXPECT_EQ(caps.wPeriodMin, 1u);
     EXPECT_EQ(caps.wPeriodMax, 1000000u);
     EXPECT_EQ(plat::timeBeginPeriod(0), plat::TIMERR_NOCANDO);
-    EXPECT_EQ(plat::timeSetEvent(
-                  0, 1, [](UINT) {}, plat::TIME_PERIODIC),
-              0u);
+    EXPECT_EQ(plat::timeSetEvent(0, 1, [](UINT) {}, plat::TIME_PERIODIC), 0u);
     EXPECT_EQ(plat::timeKillEvent(123456), plat::TIMERR_NOCANDO);
 }
 
@@ -37,8 +35,7 @@ TEST(MmTimer, CapsAndPeriodRange) {
 TEST(MmTimer, PeriodicTicksKeepTheirRateAndStopForGood) {
     std::atomic<int> ticks{0};
     const auto t0 = steady_clock::now();
-    UINT id = plat::timeSetEvent(
-        5, 1, [&](UINT) { ++ticks; }, plat::TIME_PERIODIC);
+    UINT id = plat::timeSetEvent(5, 1, [&](UINT) { ++ticks; }, plat::TIME_PERIODIC);
     ASSERT_NE(id, 0u);
     WaitForTicksThenSome(ticks, 3);
     ASSERT_EQ(plat::timeKillEvent(id), plat::TIMERR_NOERROR);
@@ -67,9 +64,7 @@ TEST(MmTimer, ACallbackMayStopItsOwnTimer) {
 
 TEST(MmTimer, OneShotFiresOnce) {
     std::atomic<int> ticks{0};
-    ASSERT_NE(plat::timeSetEvent(
-                  5, 1, [&](UINT) { ++ticks; }, plat::TIME_ONESHOT),
-              0u);
+    ASSERT_NE(plat::timeSetEvent(5, 1, [&](UINT) { ++ticks; }, plat::TIME_ONESHOT), 0u);
     WaitForTicksThenSome(ticks, 1);
     EXPECT_EQ(ticks, 1);
 }

@@ -88,10 +88,8 @@ TEST(Timers, OneShotChainRunsInVirtualTime) {
     int probes = 0;
     frame.onTimer = [&](UINT_PTR id) {
         frame.KillTimer(id);
-        if (id == 31 && ++probes < 5)
-            frame.SetTimer(31, 200);
-        else if (id == 31)
-            frame.SetTimer(13, 80000);
+        if (id == 31 && ++probes < 5) frame.SetTimer(31, 200);
+        else if (id == 31) frame.SetTimer(13, 80000);
     };
     const auto t0 = plat::NowMs();
     frame.SetTimer(31, 200);
