@@ -148,7 +148,7 @@ TEST_F(SimFaults, VanishedSensorIsSilentThenSaysHello) {
 TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     const std::string oldPath = Port().SlavePath();
     Port().Unplug();
-    EXPECT_TRUE(client->WaitHangUp(2000));
+    EXPECT_TRUE(client->WaitHangUp(kWaitMs));
     EXPECT_TRUE(plat::ReadMappedDevices().empty());
     client.reset();
 
