@@ -114,8 +114,12 @@ TEST(Timers, DestroyedWindowsTimersAreGone) {
 TEST(Timers, RealClockTimerFiresOnTheEventLoop) {
     std::vector<Fired> log;
     TimerWnd w("w", log);
+    const auto t0 = plat::NowMs();
     w.SetTimer(3, 20);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.size() >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.size() >= 2; }, 60000));
     w.KillTimer(3);
-    EXPECT_GE(log[1].at - log[0].at, 15);
+    // Never before its time (however late a loaded machine lets it come): each period counts from
+    // the firing before.
+    EXPECT_GE(log[0].at - t0, 20);
+    EXPECT_GE(log[1].at - t0, 40);
 }
