@@ -320,7 +320,7 @@ bool CChart::AdoptLoaded(CChart& loaded, UINT parts) {
                 n->m_iPoint >= loaded.GetCurve(n->m_iCurve).GetCount())
                 return false;
         } else if (const auto* l = dynamic_cast<const CChartLabel*>(object.get())) {
-            if (l->m_iAttachedCurve != -1 && !curveOk(l->m_iAttachedCurve)) return false;
+            if (l->GetCurve() != -1 && !curveOk(l->GetCurve())) return false;
         }
     }
 

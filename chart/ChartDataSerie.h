@@ -86,8 +86,10 @@ public:
     // copy of its own, so an edit on the chart never changes the caller's data.
     bool SetPointY(long i, double y);
 
-    // Derived point arrays: n + extra points for the trends (empty when no trend can be fitted or
-    // extra exceeds 10 n), n for the moving averages (empty for no points or a period below 1).
+    // Derived point arrays: n + extra points for the trends (empty for fewer than two points, a
+    // polynomial that cannot be fitted, or extra beyond 10 n), n for the moving averages (empty for
+    // no points or a period below 1). The linear and the cubic trend run over the point's position
+    // t = 1, 2, ..., n: a straight line b t + a, and the cubic c t^3 through the origin.
     std::vector<TDataPoint> GetLinearTrend(int extra) const;
     std::vector<TDataPoint> GetCubicTrend(int extra) const;
     std::vector<TDataPoint> GetPolynomialTrend(int k, int extra);

@@ -1,6 +1,8 @@
 // Trend curves and moving averages derived from a curve's points. Every result is a new array the
 // caller keeps; the source's points are never changed.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "chart/ChartDataSerie.h"
 
@@ -24,50 +26,43 @@ std::vector<TDataPoint> CChartDataSerie::GetLinearTrend(int extra) const {
     const long n = m_lCount;
     if (n < 2 || !ExtensionOk(n, extra)) return {};
     const TDataPoint* p = m_pPoints;
-    // Least squares over x itself (the spacing of a recorded run is not even), centred so that large
-    // x values (dates, counters) keep their precision.
-    double mx = 0, my = 0;
+    // A straight line over the point's position t = 1, 2, ..., n, not over x: the trend of the
+    // sequence of values, and t never repeats, so the fit always exists.
+    double sy = 0, sty = 0, st = 0, stt = 0;
     for (long i = 0; i < n; ++i) {
-        mx += p[i].x;
-        my += p[i].y;
+        const double t = static_cast<double>(i + 1);
+        sy += p[i].y;
+        sty += t * p[i].y;
+        st += t;
+        stt += t * t;
     }
-    mx /= static_cast<double>(n);
-    my /= static_cast<double>(n);
-    double sxy = 0, sxx = 0;
-    for (long i = 0; i < n; ++i) {
-        sxy += (p[i].x - mx) * (p[i].y - my);
-        sxx += (p[i].x - mx) * (p[i].x - mx);
-    }
-    if (!(sxx > 0)) return {};
-    const double b = sxy / sxx;
+    const double count = static_cast<double>(n);
+    const double b = (count * sty - st * sy) / (count * stt - st * st);
+    const double a = (sy - b * st) / count;
     std::vector<TDataPoint> out(static_cast<std::size_t>(n + extra));
     for (long i = 0; i < n; ++i) out[static_cast<std::size_t>(i)].x = p[i].x;
     ExtendWithFirstStep(out, p, n);
-    for (TDataPoint& q : out) q.y = my + b * (q.x - mx);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].y = b * static_cast<double>(i + 1) + a;
     return out;
 }
 
 std::vector<TDataPoint> CChartDataSerie::GetCubicTrend(int extra) const {
     const long n = m_lCount;
-    if (n < 4 || !ExtensionOk(n, extra)) return {};
+    if (n < 2 || !ExtensionOk(n, extra)) return {};
     const TDataPoint* p = m_pPoints;
-    // A least-squares cubic in x, fitted on x moved to the centre of the range and scaled to [-1, 1]
-    // so that the normal equations stay well conditioned for any range of x.
-    double lo = p[0].x, hi = p[0].x;
+    // The cubic c t^3 through the origin over the point's position t = 1, 2, ..., n that comes
+    // nearest to the values.
+    double st3y = 0, st6 = 0;
     for (long i = 0; i < n; ++i) {
-        lo = std::min(lo, p[i].x);
-        hi = std::max(hi, p[i].x);
+        const double t = static_cast<double>(i + 1);
+        st3y += std::pow(t, 3) * p[i].y;
+        st6 += std::pow(t, 6);
     }
-    const double centre = (lo + hi) / 2, half = (hi - lo) / 2;
-    if (!(half > 0)) return {};
-    std::vector<TDataPoint> scaled(static_cast<std::size_t>(n));
-    for (long i = 0; i < n; ++i) scaled[static_cast<std::size_t>(i)] = {(p[i].x - centre) / half, p[i].y};
-    CPolynomialSolver cubic;
-    if (!cubic.Fit(static_cast<int>(n), 4, scaled.data())) return {};
+    const double c = st3y / st6;
     std::vector<TDataPoint> out(static_cast<std::size_t>(n + extra));
     for (long i = 0; i < n; ++i) out[static_cast<std::size_t>(i)].x = p[i].x;
     ExtendWithFirstStep(out, p, n);
-    for (TDataPoint& q : out) q.y = cubic.Evaluate((q.x - centre) / half);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].y = c * std::pow(static_cast<double>(i + 1), 3);
     return out;
 }
 

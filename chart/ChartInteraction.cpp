@@ -433,9 +433,10 @@ bool CChart::HitTestYAxisMarkers(CChartAxis& axis, bool testOnly) {
         const bool inside = r.PtInRect(m_ptMouse);
         if (testOnly && g_draggedYMarker == -1 && !m_bDragging && inside) return true;
         if (m_bRButtonHeld && inside) {
-            axis.DeleteMarker(static_cast<UINT>(j));
+            // The next marker moves into this place and is looked at in turn.
+            axis.DeleteMarker(static_cast<UINT>(j--));
             Invalidate();
-            return false;
+            continue;
         }
         if (m_bDragging && g_draggedYMarker == -1 && inside) g_draggedYMarker = j;
         if (!m_bDragging) g_draggedYMarker = -1;
@@ -455,9 +456,10 @@ bool CChart::HitTestXAxisMarkers(CChartAxis& axis, bool testOnly) {
         const bool inside = r.PtInRect(m_ptMouse);
         if (testOnly && g_draggedXMarker == -1 && !m_bDragging && inside) return true;
         if (m_bRButtonHeld && inside) {
-            axis.DeleteMarker(static_cast<UINT>(j));
+            // The next marker moves into this place and is looked at in turn.
+            axis.DeleteMarker(static_cast<UINT>(j--));
             Invalidate();
-            return false;
+            continue;
         }
         if (m_bDragging && g_draggedXMarker == -1 && inside) g_draggedXMarker = j;
         if (!m_bDragging) g_draggedXMarker = -1;

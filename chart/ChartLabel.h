@@ -39,6 +39,22 @@ public:
     using PropertiesDialog = std::function<void(CChartLabel&)>;
     static void SetPropertiesDialog(PropertiesDialog dialog);
 
+    // The settings the label properties dialog edits; each setter only stores.
+    COLORREF GetBkColor() const { return m_crBackground; }
+    void SetBkColor(COLORREF colour) { m_crBackground = colour; }
+    COLORREF GetTextColor() const { return m_crText; }
+    void SetTextColor(COLORREF colour) { m_crText = colour; }
+    bool GetBorder() const { return m_bBorder; }
+    void SetBorder(bool border) { m_bBorder = border; }
+    bool GetTransparent() const { return m_bTransparent; }
+    void SetTransparent(bool transparent) { m_bTransparent = transparent; }
+    // The text format: DT_LEFT (0), DT_CENTER (1) or DT_RIGHT (2).
+    int GetAlignment() const { return m_iTextFormat; }
+    void SetAlignment(int alignment) { m_iTextFormat = alignment; }
+    // The curve the connector runs to, -1 for none.
+    int GetCurve() const { return m_iAttachedCurve; }
+    void SetCurve(int curve) { m_iAttachedCurve = curve; }
+
     COLORREF m_crBackground;
     COLORREF m_crText = 0;
     bool m_bBorder = true;

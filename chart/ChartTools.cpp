@@ -441,8 +441,11 @@ bool CChart::TransientToolsShown() const {
 void CChart::DrawTransientTools(CDCEx& dc) {
     if (m_iMode == kModeZoom && m_bDragging) DrawZoomRect(&dc);
     if (m_iMode == kModeMeasure && m_bDragging && !m_rcMeasure.IsRectNull()) {
-        const CRect ends(m_ptMouseDown.x, m_ptMouseDown.y, m_ptMouse.x, m_ptMouse.y);
-        DrawMeasure(&dc, ends, m_currentMeasure);
+        // From where the button went down to the mouse, held inside the plot: arrows and texts stay
+        // in sight while the mouse is outside.
+        m_rcMeasure = CRect(std::max(m_ptMouseDown.x, m_rcPlot.left), std::max(m_ptMouseDown.y, m_rcPlot.top),
+                            std::min(m_ptMouse.x, m_rcPlot.right), std::min(m_ptMouse.y, m_rcPlot.bottom));
+        DrawMeasure(&dc, m_rcMeasure, m_currentMeasure);
     }
     if (m_iMode == kModeCursor && m_bCursorPlaced) DrawCursor(&dc);
 }

@@ -80,21 +80,33 @@ endfunction()
 
 # With TRQK_PCH and clang each library parses the standard headers, and the Qt headers it may
 # include, once instead of once in each of its sources (half of a fresh unoptimised build's time).
-# One header per library: a precompiled header only fits sources compiled with the same flags. Not
-# with gcc: its precompiled headers are so large to load that the optimised libraries gain nothing.
+# A precompiled header only fits sources compiled with the same flags: the libraries that see no
+# Qt share one (their flags are the same), each of the others has its own. Not with gcc: its
+# precompiled headers are so large to load that the optimised libraries gain nothing.
+set(TRQK_LIBRARY_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <deque> <functional>
+                             <map> <memory> <mutex> <optional> <span> <string> <string_view> <vector>)
 function(trqk_library_pch name)
   if(NOT TRQK_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
-  set(headers <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <deque> <functional> <map>
-              <memory> <mutex> <optional> <span> <string> <string_view> <vector>)
+  set(headers ${TRQK_LIBRARY_PCH_HEADERS})
   if("Qt6::Widgets" IN_LIST ARGN)
     list(APPEND headers <QApplication> <QImage> <QKeyEvent> <QMainWindow> <QMouseEvent> <QPainter>
                         <QPointer> <QString> <QTimer> <QWidget>)
   elseif("Qt6::Gui" IN_LIST ARGN)
     list(APPEND headers <QFontMetrics> <QImage> <QPainter> <QString>)
   endif()
-  target_precompile_headers(${name} PRIVATE ${headers})
+  if(ARGN MATCHES "Qt6::")
+    target_precompile_headers(${name} PRIVATE ${headers})
+    return()
+  endif()
+  if(NOT TARGET trqk_library_pch)
+    add_library(trqk_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
+    target_include_directories(trqk_library_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    trqk_warnings(trqk_library_pch)
+    target_precompile_headers(trqk_library_pch PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM trqk_library_pch)
 endfunction()
 
 # trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource] [OWN_PROGRAM])
@@ -239,6 +251,29 @@ function(trqk_add_fuzzer name)
     add_test(NAME ${name}_replay COMMAND fuzz_replay ${registered} ${A_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS unit TIMEOUT 300)
   endif()
+endfunction()
+
+# trqk_fuzz_coverage_library(target): in a build with the fuzzers, the whole of a (small) library
+# carries the coverage its fuzzers steer by, which keeps its sources in their unity batches. Its
+# sources then take the shared precompiled header made with the same coverage.
+function(trqk_fuzz_coverage_library target)
+  if(NOT (TRQK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  target_link_options(${target} INTERFACE -fsanitize=fuzzer-no-link)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT reused STREQUAL "trqk_library_pch")
+    return()
+  endif()
+  if(NOT TARGET trqk_library_pch_coverage)
+    add_library(trqk_library_pch_coverage OBJECT ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
+    target_include_directories(trqk_library_pch_coverage PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    trqk_warnings(trqk_library_pch_coverage)
+    target_compile_options(trqk_library_pch_coverage PRIVATE -fsanitize=fuzzer-no-link)
+    target_precompile_headers(trqk_library_pch_coverage PRIVATE ${TRQK_LIBRARY_PCH_HEADERS})
+  endif()
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM trqk_library_pch_coverage)
 endfunction()
 
 # trqk_fuzz_coverage(target sources...): in a build with the fuzzers, these sources of the target

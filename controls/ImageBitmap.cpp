@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "controls/ImageProcessor.h"
@@ -29,12 +29,20 @@ std::vector<std::uint32_t> Background(COLORREF colour, CSize size) {
 CImageBitmap::CImageBitmap(COLORREF background) : m_background(background) {}
 
 CImageBitmap::FileKind CImageBitmap::KindOfPath(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (ext == ".BMP") return FileKind::Bitmap;
-    if (ext == ".ICO") return FileKind::Icon;
-    if (ext == ".JPG" || ext == ".JPEG") return FileKind::Jpeg;
-    if (ext == ".GIF") return FileKind::Gif;
+    std::string upper = path;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    // The first place a text is found counts, and only behind the first character: ".bmp" on its
+    // own names no bitmap.
+    const std::pair<const char*, FileKind> texts[] = {{".BMP", FileKind::Bitmap},
+                                                      {".ICO", FileKind::Icon},
+                                                      {".JPG", FileKind::Jpeg},
+                                                      {".JPEG", FileKind::Jpeg},
+                                                      {".GIF", FileKind::Gif}};
+    for (const auto& [text, kind] : texts) {
+        const std::size_t at = upper.find(text);
+        if (at != std::string::npos && at > 0) return kind;
+    }
     return FileKind::Unknown;
 }
 

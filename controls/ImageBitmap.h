@@ -14,7 +14,8 @@ public:
     // background fills the area around pictures and what a processor leaves uncovered.
     explicit CImageBitmap(COLORREF background);
 
-    // The kind of a picture file by the extension of its final path component.
+    // The kind of a picture file: the first of ".bmp", ".ico", ".jpg", ".jpeg" and ".gif" found in the
+    // path, in any case, behind its first character (anywhere: a folder "x.bmp" makes a bitmap).
     enum class FileKind { Bitmap, Icon, Jpeg, Gif, Unknown };
     static FileKind KindOfPath(const std::string& path);
 

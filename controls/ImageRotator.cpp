@@ -62,37 +62,30 @@ BOOL CImageRotator::ProcessPixels(const std::uint32_t* src, CSize srcSize, std::
     const int w = srcSize.cx, h = srcSize.cy;
     const int hw = Half(w), hh = Half(h), dw = Half(destSize.cx), dh = Half(destSize.cy);
 
+    // The source area around its centre. Its right and bottom bounds are exclusive, so the last
+    // source column and row are only ever taken as a neighbour of a weighted sample.
+    const int left = -hw, top = -hh, right = w - 1 - hw, bottom = h - 1 - hh;
+    auto inside = [&](int ix, int iy) { return ix >= left && ix < right && iy >= top && iy < bottom; };
+
     if (m_degrees % 90 == 0) {
-        // Quarter turns move whole pixels: the turned picture, every row and column of it, sits in
-        // the middle of the destination.
-        const bool quarter = m_degrees != 180;
-        const int rw = quarter ? h : w, rh = quarter ? w : h;
-        const int ox = (destSize.cx - rw) / 2, oy = (destSize.cy - rh) / 2;
-        for (int ty = 0; ty < rh; ++ty) {
-            for (int tx = 0; tx < rw; ++tx) {
-                const int x = tx + ox, y = ty + oy;
-                if (x < 0 || y < 0 || x >= destSize.cx || y >= destSize.cy) continue;
-                int col = 0, row = 0;
-                if (m_degrees == 90) {
-                    col = ty;
-                    row = h - 1 - tx;
-                } else if (m_degrees == 180) {
-                    col = w - 1 - tx;
-                    row = h - 1 - ty;
-                } else {
-                    col = w - 1 - ty;
-                    row = tx;
-                }
-                const std::uint32_t pixel = src[row * w + col];
+        // Quarter turns land on whole source pixels. Stepping with the exact cosine and sine (0 or
+        // 1) keeps the rounding noise of the floating-point ones from moving pixels within a row.
+        const int c = m_degrees == 180 ? -1 : 0;
+        const int s = m_degrees == 90 ? 1 : (m_degrees == 270 ? -1 : 0);
+        for (int y = 0; y < destSize.cy; ++y) {
+            const int v = y - dh;
+            for (int x = 0; x < destSize.cx; ++x) {
+                const int u = x + 1 - dw;
+                const int ix = u * c + v * s, iy = v * c - u * s;
+                if (!inside(ix, iy)) continue;
+                // A weighted sample on a whole pixel is that pixel with its fourth byte cleared.
+                const std::uint32_t pixel = src[(iy + hh) * w + ix + hw];
                 dest[y * destSize.cx + x] = m_weighting ? pixel & 0x00FFFFFFu : pixel;
             }
         }
         return TRUE;
     }
 
-    // The source area around its centre, last column and row included.
-    const int left = -hw, top = -hh, right = w - 1 - hw, bottom = h - 1 - hh;
-    auto inside = [&](int ix, int iy) { return ix >= left && ix <= right && iy >= top && iy <= bottom; };
     const double c = std::cos(m_angle), s = std::sin(m_angle);
     for (int y = 0; y < destSize.cy; ++y) {
         const int v = y - dh;

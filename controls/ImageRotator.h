@@ -1,6 +1,7 @@
 // Rotation of a picture by whole degrees about its centre, clockwise on the screen, into a picture
-// large enough to hold all of it plus a one-pixel margin. Quarter turns move every pixel exactly;
-// other angles take the nearest source pixel, or with weighting a bilinear sample.
+// large enough to hold all of it plus a one-pixel margin. Quarter turns move whole pixels; other
+// angles take the nearest source pixel, or with weighting a bilinear sample. The last source column
+// and row are never taken as a pixel of their own (only as the neighbour of a weighted sample).
 #pragma once
 
 #include "controls/ImageProcessor.h"

@@ -121,23 +121,20 @@ std::string CMyEdit::FilterInput() {
         else if (signs == 2)
             Replace(p, p + 1, "");
 
+        // The checks below look at the place the character was typed, p, in the text as it is now.
+        GetSel(selStart, selEnd);
+        text = plat::DecodeUtf8(GetWindowText());
+        const auto at = [&](int i) -> char32_t {
+            return i >= 0 && i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : 0;
+        };
         if (m_numeric) {
             // A number never starts with a separator, and signs stand only in front.
-            GetSel(selStart, selEnd);
-            text = plat::DecodeUtf8(GetWindowText());
-            if (selEnd == 1 && !text.empty() && IsSeparator(text[0])) {
+            if (selEnd == 1 && !text.empty() && IsSeparator(text[0]))
                 Replace(0, 1, "");
-            } else if (selEnd > 1 && selEnd <= static_cast<int>(text.size()) &&
-                       IsSign(text[static_cast<std::size_t>(selEnd - 1)])) {
-                Replace(selEnd - 1, selEnd, "");
-            }
+            else if (selEnd > 1 && IsSign(at(p)))
+                Replace(p, p + 1, "");
         } else if (m_signPair) {
-            GetSel(selStart, selEnd);
-            text = plat::DecodeUtf8(GetWindowText());
-            const int q = selEnd - 1;
-            const auto at = [&](int i) -> char32_t {
-                return i >= 0 && i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : 0;
-            };
+            const int q = p;
             const char32_t c = at(q);
             const char32_t other = c == U'-' ? U'+' : c == U'+' ? U'-' : 0;
             const std::string pm = plat::EncodeUtf8(std::u32string(1, kPlusMinus));

@@ -27,6 +27,10 @@ constexpr int kTextFootnote = 5812;
 constexpr int kTextNoNetwork = 5816;
 constexpr int kTextNetworkNotSearched = 5817;
 constexpr int kTextSetDefaultsDone = 5818;
+constexpr int kTextSetDefaultsFailed = 5819;
+constexpr int kTextSetDefaultsAborted = 5820;
+constexpr int kTextRebootFailed = 5821;
+constexpr int kTextRebootAborted = 5822;
 
 constexpr const char* kAllowed = "0123456789.";
 // A baud rate's decimal text fits in 8 characters with its terminating zero.
@@ -377,9 +381,10 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults() {
         },
         [this, address](int result, bool cancelled) {
             if (cancelled || result != 1) {
-                // A failed set-up waits for no reboot; its text stays in the status line.
+                // A set-up that did not end with the module's store waits for no reboot; the status
+                // line says how it ended (its message has said why) until the next step.
                 RestoreControls();
-                if (cancelled) ShowStatus("");
+                ShowStatus(Text(cancelled ? kTextSetDefaultsAborted : kTextSetDefaultsFailed));
                 return;
             }
             // The module the set-up went to is the port's module from now on; an address where the
@@ -445,9 +450,11 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                 },
                 [this](int result, bool cancelled) {
                     EndOfSearch();
-                    // The module is back with its default set-up: the status line says so until
-                    // the next step.
-                    if (result == 1 && !cancelled) ShowStatus(Text(kTextSetDefaultsDone));
+                    // The status line says how the wait ended until the next step: the module is
+                    // back with its default set-up, or it stored the set-up and has not come back.
+                    ShowStatus(Text(cancelled     ? kTextRebootAborted
+                                    : result == 1 ? kTextSetDefaultsDone
+                                                  : kTextRebootFailed));
                     FocusDlgItem(IDC_SEARCH);
                     SetTimer(TIMER_END_WAIT, kEndWaitMs);
                 });

@@ -187,15 +187,20 @@ bool CComm2::SetTimeouts(const COMMTIMEOUTS* timeouts) {
 UINT CComm2::GetLastErrorId() {
     const DWORD flags = m_dwLastErrorFlags;
     if (flags == 0) {
+        // Without line errors the last failed call tells: the device held by another opener, a
+        // descriptor that is no longer valid, or any other failure to open.
         const int err = m_nLastErrno;
-        return (err == EBUSY || err == EWOULDBLOCK) ? IDS_PORT_IN_USE : IDS_PORT_OPEN_FAILED;
+        if (err == EBUSY || err == EWOULDBLOCK) return IDS_PORT_IN_USE;
+        if (err == EBADF) return IDS_PORT_PARAMS_UNSUPPORTED;
+        return IDS_PORT_OPEN_FAILED;
     }
     if (flags & CE_MODE) return IDS_PORT_PARAMS_UNSUPPORTED;
     if (flags & (CE_OVERRUN | CE_RXOVER)) return IDS_PORT_OVERRUN_ERROR;
     if (flags & CE_FRAME) return IDS_PORT_FRAME_ERROR;
     if (flags & CE_RXPARITY) return IDS_PORT_PARITY_ERROR;
     if (flags & CE_IOE) return IDS_PORT_IO_ERROR;
-    if (flags & CE_TXFULL) return IDS_PORT_TX_FULL;
+    // A full transmit buffer has no text of its own; it shares the overrun text.
+    if (flags & CE_TXFULL) return IDS_PORT_OVERRUN_ERROR;
     if (flags & CE_PTO) return IDS_PORT_TIMEOUT;
     return IDS_PORT_UNKNOWN_ERROR;
 }

@@ -20,7 +20,6 @@ constexpr UINT IDS_PORT_FRAME_ERROR = 13144;
 constexpr UINT IDS_PORT_TIMEOUT = 13145;
 constexpr UINT IDS_PORT_IO_ERROR = 13146;
 constexpr UINT IDS_PORT_UNKNOWN_ERROR = 13147;
-constexpr UINT IDS_PORT_TX_FULL = 13148;
 
 class CComm2 : public CPort {
 public:
@@ -65,6 +64,8 @@ protected:
 
     DCB m_dcbApplied;
     std::atomic<DWORD> m_dwLastErrorFlags{0};
+    // errno of the last failed call on the device.
+    std::atomic<int> m_nLastErrno{0};
     COMMTIMEOUTS m_timeouts;
 
 private:
@@ -80,6 +81,5 @@ private:
 
     // Shared with a running receive loop, so a close never pulls the descriptor from under it.
     std::shared_ptr<plat::CSerialDevice> m_pDevice;
-    std::atomic<int> m_nLastErrno{0};
     std::string m_strPortName;  // the "COMn" name the port was opened under, for removal reports
 };

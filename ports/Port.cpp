@@ -9,8 +9,8 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 5000;
 // A loop that takes over new settings drains its input first, which may wait for the UI thread.
 constexpr DWORD kRefreshTimeoutMs = 30000;
-// A caller off the UI thread cannot serve the loop's send; it gives up after this long.
-constexpr DWORD kStopTimeoutOffUiMs = 1000;
+// A stop without pumping, or off the UI thread, gives up after this long.
+constexpr DWORD kStopTimeoutMs = 1000;
 
 }  // namespace
 
@@ -153,17 +153,18 @@ void CPort::RefreshReceive() {
                      kRefreshTimeoutMs);
 }
 
-bool CPort::StopReceive(bool) {
+bool CPort::StopReceive(bool pump) {
     if (!m_receiving.IsSet()) return true;
     m_pDataCallback = nullptr;
     m_pEventCallback = nullptr;
     m_stop.Request();
     WakeReceiveLoop();
-    // On the UI thread the wait serves the sends of the loop, which then sees the stop; it cannot
-    // be left waiting. Elsewhere nothing guarantees that, so the wait is bounded. A loop that ended
-    // on its own (its device vanished) counts as stopped.
+    // Pumping on the UI thread, the wait serves the sends of the loop, which then sees the stop; it
+    // cannot be left waiting. Without pumping, or elsewhere, nothing guarantees that, so the wait
+    // gives up after a second (the callbacks stay cleared). A loop that ended on its own (its
+    // device vanished) counts as stopped.
     WaitServingSends([this] { return m_stop.TakeAcknowledge() || !m_receiving.IsSet(); },
-                     plat::IsUiThread() ? INFINITE : kStopTimeoutOffUiMs);
+                     pump && plat::IsUiThread() ? INFINITE : kStopTimeoutMs);
     return true;
 }
 

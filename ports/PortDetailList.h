@@ -20,6 +20,9 @@
 
 #include "ports/PortDetailsEx.h"
 
+// The records of a detail list, in list order.
+using CPortDetailArray = std::vector<std::unique_ptr<CPortDetailsEx>>;
+
 class CPortDetailList {
 public:
     // Takes the record. A record whose name is known already only marks the known one present,
@@ -53,7 +56,7 @@ private:
     void RetireLocked(CPortDetailsEx* record);
 
     mutable std::mutex m_mutex;
-    std::vector<std::unique_ptr<CPortDetailsEx>> m_records;
+    CPortDetailArray m_records;
     std::unordered_map<std::string, CPortDetailsEx*> m_index;
     std::string m_strSelection;
 };

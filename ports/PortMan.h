@@ -89,7 +89,7 @@ public:
 
     // Opens the named port with the current settings; a null data callback sends received bytes to
     // the notify window. True when the port is open afterwards (at once when it already is). One
-    // attempt; a failure costs 250 ms and leaves the state as it was.
+    // attempt; a failure returns at once and leaves the state as it was.
     bool Open(const std::string& name, CPortDataFunctor* dataCallback = nullptr, DWORD blockSize = 256);
     // keep false: state "off line"; keep true: "suspended" (reopened when its device arrives).
     bool Close(bool keep);

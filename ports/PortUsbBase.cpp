@@ -64,6 +64,10 @@ void CPortUsbBase::OnReadError(DWORD code) {
     if (CPortEventFunctor* callback = m_pEventCallback) (*callback)(EV_ERR, code);
 }
 
+void CPortUsbBase::ReadTick(DWORD elapsed) {
+    if (m_pRxBuffer->Tick(elapsed)) m_dwWaitTimeout = INFINITE;
+}
+
 void CPortUsbBase::Deliver(const BYTE* data, DWORD length) {
     if (CPortDataFunctor* callback = m_pDataCallback)
         (*callback)(data, length);
@@ -83,8 +87,9 @@ DWORD CPortUsbBase::ReceiveLoop() {
         // A read that cannot even start ends reception without a word, unless the device has gone.
         if (result.kind == ReadResult::Failed && !result.gone) return result.error;
         while (result.kind == ReadResult::Pending) {
+            const DWORD timeout = m_dwWaitTimeout;
             const DWORD hit = WaitForMultipleEvents(
-                {&m_stop.RequestEvent(), &reader->Done(), &m_refresh.RequestEvent()}, false, INFINITE);
+                {&m_stop.RequestEvent(), &reader->Done(), &m_refresh.RequestEvent()}, false, timeout);
             if (hit == WAIT_OBJECT_0) {
                 reader->Cancel();
                 return 0;
@@ -93,6 +98,11 @@ DWORD CPortUsbBase::ReceiveLoop() {
                 m_refresh.Acknowledge();
                 continue;
             }
+            if (hit == WAIT_TIMEOUT) {
+                ReadTick(timeout);
+                continue;
+            }
+            if (hit != WAIT_OBJECT_0 + 1) continue;
             result = reader->Finish(transfer);
         }
         if (result.kind == ReadResult::Done) {

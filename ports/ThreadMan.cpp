@@ -56,8 +56,8 @@ void CThreadMan::ThreadProc() {
     try {
         WaitLoop();
     } catch (const std::exception& e) {
-        // The manager's ports receive nothing more until it is rebuilt; say why.
-        AfxMessageBox(std::string("Receive thread ended: ") + e.what(), MB_OK | MB_ICONERROR);
+        // The manager's ports receive nothing more until it is rebuilt; the exception says why.
+        AfxMessageBox(e.what(), MB_OK);
     }
 }
 

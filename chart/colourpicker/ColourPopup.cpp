@@ -190,9 +190,10 @@ void CColourPopup::OnMouseMove(UINT, CPoint point) {
         cell = kAutomaticBox;
     } else {
         if (HasAutomatic()) point.y -= m_automaticRect.Height();
+        // Division toward zero: the margin left of the grid belongs to its first column.
         const int row = point.y / m_boxSize;
         const int column = point.x / m_boxSize;
-        cell = (point.y < 0 || point.x < 0) ? kNone : CellFrom(row, column);
+        cell = CellFrom(row, column);
         if (!IsColourCell(cell)) return;
     }
     if (cell != m_highlighted) ChangeHighlight(cell);

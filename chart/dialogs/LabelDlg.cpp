@@ -8,7 +8,7 @@
 
 using namespace chartdlg;
 
-CLabelDlg::CLabelDlg() : CDialog("Properties", 186, 145) {}
+CLabelDlg::CLabelDlg(CWnd*) : CDialog("Properties", 186, 145) {}
 
 CLabelDlg::~CLabelDlg() {
     ReleaseHandle();
@@ -40,15 +40,15 @@ void CLabelDlg::CreateCustom(UINT id, const CRect& rect) {
 
 BOOL CLabelDlg::OnInitDialog() {
     if (!m_pLabel) return TRUE;
-    CheckDlgButton(IDC_CBBORDER, m_pLabel->m_bBorder ? BST_CHECKED : BST_UNCHECKED);
-    m_colourButton->SetColor(m_pLabel->m_crBackground);
-    SetCurSel(IDC_ALIGNMENT, m_pLabel->m_iTextFormat);
-    CheckDlgButton(IDC_CBLABELTRANSPARENT, m_pLabel->m_bTransparent ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_CBBORDER, m_pLabel->GetBorder() ? BST_CHECKED : BST_UNCHECKED);
+    m_colourButton->SetColor(m_pLabel->GetBkColor());
+    SetCurSel(IDC_ALIGNMENT, m_pLabel->GetAlignment());
+    CheckDlgButton(IDC_CBLABELTRANSPARENT, m_pLabel->GetTransparent() ? BST_CHECKED : BST_UNCHECKED);
     if (CChart* chart = m_pLabel->GetOwner()) {
         for (int i = 0; i < chart->GetCurveCount(); ++i)
             AddString(IDC_CURVE, NumberedName("%02d %s", i, chart->GetCurve(i).GetLabel()));
     }
-    SetCurSel(IDC_CURVE, m_pLabel->m_iAttachedCurve);
+    SetCurSel(IDC_CURVE, m_pLabel->GetCurve());
     return TRUE;
 }
 
@@ -82,20 +82,21 @@ BOOL CLabelDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CLabelDlg::ChooseFont() {
     plat::FontDialogRequest request;
-    if (m_pLabel) request.colour = m_pLabel->m_crText;
+    // The font chooser offers no text colour of its own: the label's colour goes through unchanged.
+    if (m_pLabel) request.colour = m_pLabel->GetTextColor();
     if (plat::Dialogs().FontDialog(GetSafeHwnd(), &request) != IDOK || !m_pLabel) return;
     m_pLabel->SetFont(&request.font);
-    m_pLabel->m_crText = request.colour;
+    m_pLabel->SetTextColor(request.colour);
     EnableDlgItem(IDC_APPLY, TRUE);
 }
 
 void CLabelDlg::Apply() {
     if (!m_pLabel) return;
-    m_pLabel->m_bBorder = IsDlgButtonChecked(IDC_CBBORDER) == BST_CHECKED;
-    m_pLabel->m_crBackground = m_colourButton->GetResolvedColor();
-    if (GetCurSel(IDC_ALIGNMENT) >= 0) m_pLabel->m_iTextFormat = GetCurSel(IDC_ALIGNMENT);
-    m_pLabel->m_iAttachedCurve = GetCurSel(IDC_CURVE);
-    m_pLabel->m_bTransparent = IsDlgButtonChecked(IDC_CBLABELTRANSPARENT) == BST_CHECKED;
+    m_pLabel->SetBorder(IsDlgButtonChecked(IDC_CBBORDER) == BST_CHECKED);
+    m_pLabel->SetBkColor(m_colourButton->GetResolvedColor());
+    if (GetCurSel(IDC_ALIGNMENT) >= 0) m_pLabel->SetAlignment(GetCurSel(IDC_ALIGNMENT));
+    m_pLabel->SetCurve(GetCurSel(IDC_CURVE));
+    m_pLabel->SetTransparent(IsDlgButtonChecked(IDC_CBLABELTRANSPARENT) == BST_CHECKED);
     if (CChart* chart = m_pLabel->GetOwner()) chart->Invalidate();
     EnableDlgItem(IDC_APPLY, FALSE);
 }
@@ -107,7 +108,7 @@ void CLabelDlg::OnOK() {
 
 void CLabelDlg::UseForChartLabels() {
     CChartLabel::SetPropertiesDialog([](CChartLabel& label) {
-        CLabelDlg dialog;
+        CLabelDlg dialog(nullptr);
         dialog.SetLabel(&label);
         dialog.DoModal();
     });

@@ -11,7 +11,8 @@ class CChartLabel;
 
 class CLabelDlg : public CDialog {
 public:
-    CLabelDlg();
+    // The dialog runs with no parent window, whatever is passed.
+    explicit CLabelDlg(CWnd* parent = nullptr);
     ~CLabelDlg() override;
 
     void SetLabel(CChartLabel* label) { m_pLabel = label; }

@@ -128,7 +128,8 @@ void DrawExplorerFolder(CDC& dc, CPoint at, bool enabled) {
     const GlyphColours c = Colours(enabled);
     GlyphPen pen(dc, at);
     DrawFolder(pen, c, 12);
-    pen.Colour(c.olive);
+    // The folder's olive edge pales to light grey when disabled (the open folder's to grey).
+    pen.Colour(enabled ? c.olive : c.light);
     pen.MoveTo(2, 11);
     pen.Line(6, 0);
     // The lens: a cyan disc with a blue rim, a grey glint and a navy handle.

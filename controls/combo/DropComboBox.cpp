@@ -251,10 +251,10 @@ bool CDropComboBox::HandleKey(UINT key, bool alt) {
                 OnComplete();
                 return false;
             }
-            if (const int sel = m_pDropWnd->List().GetCurSel(); sel >= 0)
-                Choose(sel);
-            else
-                CloseDrop();
+            // The choice closes the drop-down; closing once more completes the combo, as a click
+            // in the list does.
+            if (const int sel = m_pDropWnd->List().GetCurSel(); sel >= 0) Choose(sel);
+            CloseDrop();
             return true;
         case VK_ESCAPE:
             if (!m_pDropWnd) {
@@ -485,8 +485,12 @@ LRESULT CDropComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- mouse, focus, painting ---------------------------------------------------------------------------
 
-void CDropComboBox::OnLButtonDown(UINT, CPoint) {
+void CDropComboBox::OnLButtonDown(UINT, CPoint point) {
     if (GetFocus() != this) SetFocus();
+    // With a text field only the drop button opens the list; without, the whole combo does.
+    CRect button = GetClientRect();
+    button.left = button.right - kButtonWidth;
+    if (m_dwStyle == CBS_DROPDOWN && !button.PtInRect(point)) return;
     Toggle();
     Invalidate();
 }
@@ -556,7 +560,6 @@ void CDropComboBox::OnPaint(CDC& dc) {
         dc.SetTextColor(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     }
     CRect textRect = text;
-    textRect.left += 2;
-    dc.DrawText(m_sText, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.DrawText(m_sText, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     dc.SelectObject(oldFont);
 }

@@ -3,6 +3,7 @@
 #include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Notify.h"
+#include "platform/wnd/SystemMetrics.h"
 
 DropPlacement CalcDropPlacement(int comboTop, int comboBottom, int h, int n, int screenHeight, int dropRows,
                                 int minDropRows, int scrollBarHeight) {
@@ -126,15 +127,16 @@ BOOL CDropWnd::Create() {
     m_combo.GetWindowRect(&combo);
     const int h = m_combo.GetItemHeight();
     const int n = m_list.GetCount();
-    const int screenHeight = 1080;
     const DropPlacement p =
-        CalcDropPlacement(combo.top, combo.bottom, h, n, screenHeight, m_combo.GetDropRowCount(),
-                          m_combo.GetMinDropRows(), ScrollWidth());
+        CalcDropPlacement(combo.top, combo.bottom, h, n, GetSystemMetrics(SM_CYSCREEN),
+                          m_combo.GetDropRowCount(), m_combo.GetMinDropRows(), ScrollWidth());
+    // As wide as the widest of the list's own items (a suggestion shows only some of the combo's).
     CScreenDC dc;
     dc.SelectObject(m_combo.GetFont());
+    const int wider = (m_combo.GetExtendedStyle() & DCBS_WIDELIST) ? 14 : 0;
     int widest = 0;
-    for (const DropComboItem& item : m_combo.Items())
-        widest = std::max(widest, dc.GetTextExtent(item.text).cx);
+    for (int row = 0; row < n; ++row)
+        widest = std::max(widest, dc.GetTextExtent(m_list.GetText(row)).cx + wider);
     const int width = std::max(ScrollWidth() + widest + 8, combo.Width());
     m_minWidth = combo.Width();
     m_max = CSize(width + 100, p.height + 100);
@@ -202,7 +204,8 @@ void CDropWnd::OnMouseMove(UINT, CPoint point) {
     CRect window;
     GetWindowRect(&window);
     const int w = std::clamp(m_resizeOffset.cx + point.x, m_minWidth, m_max.cx);
-    const int h = std::clamp(m_resizeOffset.cy + point.y, ScrollWidth() + 1, m_max.cy);
+    const int y = m_resizeOffset.cy + point.y;
+    const int h = y < ScrollWidth() ? ScrollWidth() + 1 : y > m_max.cy ? m_max.cy : y + 2;
     MoveWindow(window.left, window.top, w, h);
 }
 

@@ -770,23 +770,27 @@ void CEditListCtrl::OnLButtonDown(UINT, CPoint point) {
     }
     if (!IsItemEnabled(row)) return;  // a disabled row takes no click
     const int column = HitColumn(row, point);
-    SelectItem(row, FALSE);
     EditListCell* cell = Cell(row, column);
     if (!cell) {
+        SelectItem(row, FALSE);
         NotifyParent(NM_CLICK, row, column);
         return;
     }
     if (cell->checkState != -1) {
+        // The parent hears of the box first; the row is selected afterwards.
         cell->checkState = cell->checkState == 0 ? 1 : 0;
         cell->modified = TRUE;
         m_bListModified = TRUE;
         RedrawCell(row, column);
         SendToParent(WM_EDITLIST_CHECKBOX_CLICKED, row, column);
         ApplyHeaderCheckRule(column);
-    } else if (cell->comboEnabled) {
-        OpenCombo(row, column);
-    } else if (cell->editEnabled) {
-        OpenEdit(row, column);
+        SelectItem(row, FALSE);
+    } else {
+        SelectItem(row, FALSE);
+        if (cell->comboEnabled)
+            OpenCombo(row, column);
+        else if (cell->editEnabled)
+            OpenEdit(row, column);
     }
     NotifyParent(NM_CLICK, row, column);
 }
@@ -910,6 +914,13 @@ void CEditListCtrl::OpenEdit(int row, int column) {
     EnsureVisible(row);
     CRect rc;
     GetCellRect(row, column, rc);
+    // A column whose left edge lies outside the view is scrolled sideways to start at the list's left.
+    if (rc.left < 0 || rc.left > GetClientRect().Width()) {
+        m_nLeft += rc.left;
+        UpdateScrollBar();
+        Invalidate();
+        GetCellRect(row, column, rc);
+    }
     rc.bottom += 1;
     rc.left += 2;
     rc.right = std::min(rc.left + m_columns[column].width - 4, GetClientRect().right);

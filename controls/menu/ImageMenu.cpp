@@ -99,7 +99,8 @@ BOOL CImageMenu::DestroyMenu() {
     m_subMenus.clear();
     m_subObjects.clear();
     m_records.clear();
-    m_loaded = false;
+    // The object stays the one a menu was loaded into: items appended to a new menu in it still
+    // turn its popups into menu-bar strings.
     return CMenu::DestroyMenu();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -21,7 +22,6 @@ namespace {
 
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
     void operator()(udev_device* d) const { udev_device_unref(d); }
 };
 
@@ -79,6 +79,25 @@ bool Exists(const std::string& path) {
 
 std::string Titled(const std::string& title, const std::string& what) {
     return title + " (" + what + ")";
+}
+
+// The tty class's devices that sit on hardware, in the order of their sysfs paths. Consoles and
+// virtual terminals (most of the class) sit on none and cannot be serial ports; they are told by
+// their link alone, since reading a device through udev reads its files and its parents' (hundreds
+// of file reads at every search).
+std::vector<std::string> HardwareTtyPaths() {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/sys/class/tty", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code linkError;
+        const auto target = std::filesystem::read_symlink(it->path(), linkError);
+        if (linkError || target.string().find("/devices/virtual/") != std::string::npos) continue;
+        const auto path = std::filesystem::weakly_canonical(it->path(), linkError);
+        if (!linkError) paths.push_back(path.string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 }  // namespace
@@ -150,13 +169,10 @@ int ComNumber(const std::string& name) {
 std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
     std::vector<SerialDeviceInfo> devices;
     std::unique_ptr<udev, UdevDeleter> u(udev_new());
-    std::unique_ptr<udev_enumerate, UdevDeleter> e(u ? udev_enumerate_new(u.get()) : nullptr);
-    if (e && udev_enumerate_add_match_subsystem(e.get(), "tty") >= 0 &&
-        udev_enumerate_scan_devices(e.get()) >= 0) {
-        udev_list_entry* entry = nullptr;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e.get())) {
+    if (u) {
+        for (const std::string& syspath : HardwareTtyPaths()) {
             std::unique_ptr<udev_device, UdevDeleter> d(
-                udev_device_new_from_syspath(u.get(), udev_list_entry_get_name(entry)));
+                udev_device_new_from_syspath(u.get(), syspath.c_str()));
             if (!d) continue;
             auto s = detail::ReadUdevSerial(d.get());
             if (!s) continue;

@@ -201,6 +201,10 @@ TEST_F(PickerTest, HoverReportsColoursAndTrackSelectionFollowsThem) {
     };
     EXPECT_EQ(parent.log, hovered);
     EXPECT_EQ(button.GetColor(), RGB(255, 0, 0)) << "without tracking the swatch stays";
+    // The margin left of the grid counts as its first column.
+    const CRect cell8 = popup.GetCellRect(8);
+    popup.OnMouseMove(0, CPoint(cell8.left - 1, cell8.top + 6));
+    EXPECT_EQ(popup.GetHighlighted(), 8);
     popup.OnKeyDown(VK_ESCAPE, 1, 0);
 
     button.SetTrackSelection(TRUE);
@@ -598,7 +602,7 @@ TEST(LabelDialog, ListsCurvesAndAppliesTheLabel) {
     }
     CChartLabel* label = chart.InsertLabel("note");
     ASSERT_NE(label, nullptr);
-    label->m_iAttachedCurve = -1;
+    label->SetCurve(-1);
 
     CLabelDlg dialog;
     dialog.SetLabel(label);
@@ -613,12 +617,13 @@ TEST(LabelDialog, ListsCurvesAndAppliesTheLabel) {
     EXPECT_TRUE(dialog.IsDlgItemEnabled(IDC_APPLY));
     dialog.ChooseItem(IDC_ALIGNMENT, 2);
     dialog.GetColorButton()->SetColor(RGB(10, 20, 30));
-    const bool border = label->m_bBorder;
+    const bool border = label->GetBorder();
     dialog.ClickDlgItem(IDC_APPLY);
-    EXPECT_EQ(label->m_bBorder, !border);
-    EXPECT_EQ(label->m_iTextFormat, 2);
-    EXPECT_EQ(label->m_crBackground, RGB(10, 20, 30));
-    EXPECT_EQ(label->m_iAttachedCurve, -1) << "no curve chosen keeps it unconnected";
+    EXPECT_EQ(label->GetBorder(), !border);
+    EXPECT_EQ(label->GetAlignment(), 2);
+    EXPECT_EQ(label->GetBkColor(), RGB(10, 20, 30));
+    EXPECT_EQ(label->GetCurve(), -1) << "no curve chosen keeps it unconnected";
+    EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_APPLY));
 
     // A font chosen takes effect at once and stays when the dialog is cancelled.
     plat::FontDialogRequest answer;
@@ -631,7 +636,39 @@ TEST(LabelDialog, ListsCurvesAndAppliesTheLabel) {
     LOGFONT chosen;
     label->GetFont().GetLogFont(&chosen);
     EXPECT_EQ(chosen.lfHeight, -20);
-    EXPECT_EQ(label->m_crText, RGB(200, 0, 0));
+    EXPECT_EQ(label->GetTextColor(), RGB(200, 0, 0));
+    EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+TEST(LabelDialog, OpensWithTheLabelsSettingsAndWritesThemBack) {
+    CChart chart;
+    ASSERT_TRUE(chart.Create(nullptr, CRect(0, 0, 200, 100), WS_CHILD));
+    std::vector<TDataPoint> p = {{0, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) chart.SetData(p.data(), 2, i, 0, 0, false, true, false);
+    CChartLabel* label = chart.InsertLabel("note");
+    label->SetBorder(false);
+    label->SetTransparent(true);
+    label->SetAlignment(1);
+    label->SetBkColor(RGB(1, 2, 3));
+    label->SetCurve(3);
+
+    CLabelDlg dialog;
+    dialog.SetLabel(label);
+    ASSERT_TRUE(dialog.CreateDlg(nullptr, false));
+    EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_CBBORDER), BST_UNCHECKED);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_CBLABELTRANSPARENT), BST_CHECKED);
+    EXPECT_EQ(dialog.GetCurSel(IDC_ALIGNMENT), 1);
+    EXPECT_EQ(dialog.GetCurSel(IDC_CURVE), 3);
+    EXPECT_EQ(dialog.GetColorButton()->GetColor(), RGB(1, 2, 3));
+
+    dialog.ClickDlgItem(IDC_CBLABELTRANSPARENT);
+    dialog.ChooseItem(IDC_CURVE, 0);
+    dialog.ClickDlgItem(IDOK);
+    EXPECT_FALSE(label->GetTransparent());
+    EXPECT_EQ(label->GetCurve(), 0);
+    EXPECT_FALSE(label->GetBorder());
+    EXPECT_EQ(label->GetAlignment(), 1);
+    EXPECT_EQ(label->GetBkColor(), RGB(1, 2, 3));
     EXPECT_FALSE(dialog.IsWindowVisible());
 }
 

@@ -172,7 +172,7 @@ TEST_F(DerivedCurveTest, LinearAndCubicTrendsRunOnByTheExtension) {
         dialog.SetDlgItemInt(IDC_EXTENSION, 2);
         return IDOK;
     };
-    // Torque: least squares over x gives 1 + 1.2 x.
+    // Torque: the straight line over the positions t = 1 .. 6 is 1.2 t - 0.2, so 1 + 1.2 x here.
     page.SetCurve(0);
     page.AddLinearTrend();
     ASSERT_EQ(chart.GetCurveCount(), 3);
@@ -180,13 +180,15 @@ TEST_F(DerivedCurveTest, LinearAndCubicTrendsRunOnByTheExtension) {
     ExpectNear(Xs(Last()), {0, 1, 2, 3, 4, 5, 6, 7}, "linear x");
     ExpectNear(Ys(Last()), {1, 2.2, 3.4, 4.6, 5.8, 7, 8.2, 9.4}, "linear y");
 
-    // Speed is a quadratic, which a cubic fit reproduces exactly.
+    // Speed (2, -0.5, -2, -2.5, -2, -0.5): the cubic c t^3 through the origin nearest to it has
+    // c = (sum of t^3 y) / (sum of t^6) = -574 / 67171.
     page.SetCurve(1);
     page.AddCubicTrend();
     ASSERT_EQ(chart.GetCurveCount(), 4);
     EXPECT_EQ(Last().GetLabel(), "Speed Trend (cub.)");
     std::vector<double> want;
-    for (double x = 0; x < 8; ++x) want.push_back(2 - 3 * x + 0.5 * x * x);
+    for (double t = 1; t <= 8; ++t) want.push_back(-574.0 / 67171.0 * t * t * t);
+    ExpectNear(Xs(Last()), {0, 1, 2, 3, 4, 5, 6, 7}, "cubic x");
     ExpectNear(Ys(Last()), want, "cubic y");
     EXPECT_EQ(page.GetCurve(), &chart.GetCurve(1));
 }
@@ -209,18 +211,25 @@ TEST_F(DerivedCurveTest, TrendExtensionIsHeldToTenTimesTheCurve) {
 }
 
 TEST_F(DerivedCurveTest, TooFewPointsForATrendAddNothing) {
-    const TDataPoint three[] = {{0, 1}, {1, 2}, {2, 0}};
-    chart.SetData(three, 3, 2, 0, 0, true, true, false);
+    const TDataPoint single{0, 1};
+    chart.SetData(&single, 1, 2, 0, 0, true, true, false);
     page.SetCurve(2);
-    page.AddCubicTrend();  // a cubic needs four points
+    page.AddLinearTrend();  // a trend runs on with the curve's first step, which one point lacks
+    page.AddCubicTrend();
     EXPECT_EQ(chart.GetCurveCount(), 3);
+    const TDataPoint three[] = {{0, 1}, {1, 2}, {2, 0}};
+    chart.SetData(three, 3, 3, 0, 0, true, true, false);
+    page.SetCurve(3);
     page.script = [](CDialog& dialog) {
         dialog.SetDlgItemInt(IDC_MAXDEGREE, 5);  // six coefficients from three points
         return IDOK;
     };
     page.AddPolynomialTrend();
-    EXPECT_EQ(chart.GetCurveCount(), 3);
+    EXPECT_EQ(chart.GetCurveCount(), 4);
     EXPECT_EQ(chart.GetObjects().size(), 1u);
+    // Three points are enough for the cubic through the origin.
+    page.AddCubicTrend();
+    EXPECT_EQ(chart.GetCurveCount(), 5);
 }
 
 TEST_F(DerivedCurveTest, PolynomialTrendAddsTheCurveAndItsFormula) {

@@ -152,8 +152,8 @@ TEST_F(ChartFixture, LabelsAndCallOutsDrawTheirParts) {
     chart.SetData(pts.data(), 9, 0, 0, 0, false, true, true);
     Record();
     CChartLabel* label = chart.InsertLabel(CRect(20, 20, 120, 60), "note");
-    label->m_bTransparent = true;
-    label->m_bBorder = false;
+    label->SetTransparent(true);
+    label->SetBorder(false);
     CRecordingDC rec(400, 300, 96, true);
     CDCEx dc(rec.GetSafeHdc());
     label->Draw(&dc);
@@ -162,14 +162,14 @@ TEST_F(ChartFixture, LabelsAndCallOutsDrawTheirParts) {
     EXPECT_EQ(rec.Calls("TextLine").at(0).text, "note");
 
     rec.Clear();
-    label->m_iAttachedCurve = 0;
+    label->SetCurve(0);
     label->Draw(&dc);
     const auto connector = rec.Calls("LineTo").at(0);
     TDataPoint middle = pts[4];
     EXPECT_EQ(connector.rect.left, chart.GetXAxis(0).ValueToPoint(&middle).x);
     EXPECT_EQ(connector.rect.top, chart.GetYAxis(0).ValueToPoint(&middle).y);
     EXPECT_EQ(connector.rect.BottomRight(), label->GetRect().CenterPoint());
-    label->m_iAttachedCurve = 5;  // no such curve: no connector
+    label->SetCurve(5);  // no such curve: no connector
     rec.Clear();
     label->Draw(&dc);
     EXPECT_TRUE(rec.Calls("LineTo").empty());

@@ -301,6 +301,18 @@ TEST_F(InteractionTest, ASelectedAxisGetsAMarkerWhereTheNextClickLands) {
     Move(over, Qt::RightButton);
     Release(over, Qt::RightButton);
     EXPECT_EQ(chart.GetYAxis(0).GetMarkerCount(), 0);
+
+    // Every marker under the mouse goes at once; one elsewhere stays.
+    CChartAxis& axis = chart.GetYAxis(0);
+    axis.SetMarker(0, 5, 0, 0);
+    axis.SetMarker(1, 5, 0, 0);
+    axis.SetMarker(2, 1, 0, 0);
+    Paint();
+    const CPoint onBoth(near.x, At(0, 5).y);
+    Press(onBoth, Qt::RightButton);
+    Release(onBoth, Qt::RightButton);
+    ASSERT_EQ(axis.GetMarkerCount(), 1);
+    EXPECT_EQ(axis.GetMarker(0).value, 1);
 }
 
 TEST_F(InteractionTest, SetCursorValuePutsTheCursorOnAPointAndKeepsItInView) {
@@ -369,6 +381,24 @@ TEST_F(InteractionTest, AMeasurementJoinsTwoCurvePointsAndShowsItsDifferences) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%5.3f Nm|", dy);
     EXPECT_NE(texts.find(expected), std::string::npos) << texts;
+}
+
+TEST_F(InteractionTest, AMeasurementDraggedOutOfThePlotKeepsItsEndAtThePlotsEdge) {
+    chart.SetMeasureMode();
+    const CRect plot = chart.GetPlotRect();
+    const CPoint from = At(1, 1);
+    Press(from);
+    Move(from, Qt::LeftButton);
+    // The mouse leaves the plot to the right (its height snapped to the flat curve's last point): the
+    // measurement ends at the plot's right edge, where its downward arrow (red, 6 pixels) shows.
+    Move(CPoint(plot.right + 30, At(10, 2).y), Qt::LeftButton);
+    const CBitmap picture = Paint();
+    int red = 0;
+    for (int x = plot.right - 4; x < plot.right; ++x)
+        for (int y = At(10, 2).y - 6; y < At(10, 2).y; ++y)
+            if (picture.GetPixel(x, y) == RGB(255, 0, 0)) ++red;
+    EXPECT_GT(red, 0);
+    Release(CPoint(plot.right + 30, At(10, 2).y));
 }
 
 TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {

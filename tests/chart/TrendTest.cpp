@@ -28,27 +28,51 @@ void ExpectPoints(const std::vector<TDataPoint>& got, const std::vector<TDataPoi
     }
 }
 
-TEST(TrendTest, LinearTrendFitsOverXAndRunsOnWithTheFirstStep) {
-    ExpectPoints(Curve({{10, 2}, {20, 4}, {30, 6}}).GetLinearTrend(2),
-                 {{10, 2}, {20, 4}, {30, 6}, {40, 8}, {50, 10}});
-    // Unevenly spaced points on one line: the line itself, whatever the spacing.
-    ExpectPoints(Curve({{0, 1}, {1, 3}, {10, 21}}).GetLinearTrend(1), {{0, 1}, {1, 3}, {10, 21}, {11, 23}});
-    // Large x (dates) keep their precision.
-    ExpectPoints(Curve({{45000.0, 1}, {45000.5, 2}, {45001.0, 3}}).GetLinearTrend(0),
-                 {{45000.0, 1}, {45000.5, 2}, {45001.0, 3}});
-    EXPECT_TRUE(Curve({{1, 1}}).GetLinearTrend(0).empty());
-    EXPECT_TRUE(Curve({{1, 1}, {1, 5}}).GetLinearTrend(0).empty());
+// A trend of a curve with some extra points, and the points it must give.
+struct TrendCase {
+    const char* what;
+    std::vector<TDataPoint> curve;
+    int extra;
+    std::vector<TDataPoint> want;
+};
+
+TEST(TrendTest, LinearTrendIsAStraightLineOverThePointPosition) {
+    const TrendCase cases[] = {
+        {"slope 2, intercept 0",
+         {{10, 2}, {20, 4}, {30, 6}},
+         2,
+         {{10, 2}, {20, 4}, {30, 6}, {40, 8}, {50, 10}}},
+        // Uneven x: the line runs over the positions 1, 2, 3 (slope 10, intercept -35/3), not over x.
+        {"uneven x",
+         {{0, 1}, {1, 3}, {10, 21}},
+         1,
+         {{0, -5.0 / 3}, {1, 25.0 / 3}, {10, 55.0 / 3}, {11, 85.0 / 3}}},
+        {"large x",
+         {{45000.0, 1}, {45000.5, 2}, {45001.0, 3}},
+         0,
+         {{45000.0, 1}, {45000.5, 2}, {45001.0, 3}}},
+        // The same x twice is no obstacle: the positions differ.
+        {"equal x", {{1, 1}, {1, 5}}, 1, {{1, 1}, {1, 5}, {1, 9}}},
+        {"one point", {{1, 1}}, 0, {}},
+    };
+    for (const TrendCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectPoints(Curve(c.curve).GetLinearTrend(c.extra), c.want);
+    }
 }
 
-TEST(TrendTest, CubicTrendIsALeastSquaresCubic) {
-    const auto cube = [](double x) { return 2 * x * x * x - x + 4; };
-    std::vector<TDataPoint> p;
-    for (int i = 1; i <= 5; ++i) p.push_back({i * 1.0, cube(i)});
-    const auto t = Curve(p).GetCubicTrend(1);
-    ASSERT_EQ(t.size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[static_cast<std::size_t>(i)].y, cube(i + 1), 1e-7) << i;
-    EXPECT_EQ(t[5].x, 6);
-    EXPECT_TRUE(Curve({{1, 1}, {2, 8}, {3, 27}}).GetCubicTrend(0).empty());
+TEST(TrendTest, CubicTrendIsAPureCubicOverThePointPosition) {
+    const TrendCase cases[] = {
+        // y = 1, 8, 27 at any x: c = 794 / 794 = 1, and the extra point gets 4^3.
+        {"cubes", {{5, 1}, {7, 8}, {9, 27}}, 1, {{5, 1}, {7, 8}, {9, 27}, {11, 64}}},
+        // Through the origin, nearest to the values: c = (1 + 8) / (1 + 64).
+        {"flat", {{0, 1}, {1, 1}}, 1, {{0, 9.0 / 65}, {1, 72.0 / 65}, {2, 243.0 / 65}}},
+        {"one point", {{1, 1}}, 0, {}},
+    };
+    for (const TrendCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectPoints(Curve(c.curve).GetCubicTrend(c.extra), c.want);
+    }
 }
 
 TEST(TrendTest, PolynomialTrendKeepsItsFitAndFailsOnSingularData) {

@@ -4,6 +4,7 @@
 #include "controls/browse/MeasurementPages.h"
 #include "platform/DialogService.h"
 #include "platform/gdi/FixedPitchTextMeasurer.h"
+#include "platform/gdi/ImageDC.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -37,6 +38,7 @@ public:
     using CBrowseCtrl::OnLButtonDown;
     using CBrowseCtrl::OnLButtonUp;
     using CBrowseCtrl::OnMouseMove;
+    using CBrowseCtrl::OnPaint;
     using CBrowseCtrl::OnSetFocus;
 };
 
@@ -198,6 +200,33 @@ TEST_F(BrowseCtrlTest, FocusOnTheControlGoesToThePathWithAllOfItSelected) {
     browse.OnLButtonDown(MK_LBUTTON, CPoint(browse.GetButtonRect().left + 3, 5));
     browse.GetEdit().GetSel(start, end);
     EXPECT_EQ(start, end);
+}
+
+TEST_F(BrowseCtrlTest, GlyphPensPaleWhenTheControlIsDisabled) {
+    // The olive pen of each glyph and the lens of the magnifying glass, enabled and disabled: the
+    // open folder's flap turns grey, the magnifying-glass folder's edge light grey, the lens white.
+    struct Case {
+        DWORD glyph;
+        CPoint at;  // in the glyph
+        COLORREF enabled, disabled;
+    };
+    const Case cases[] = {
+        {BC_ICO_ARROWFOLDER, {7, 8}, RGB(128, 128, 0), RGB(128, 128, 128)},
+        {BC_ICO_EXPLORER, {4, 11}, RGB(128, 128, 0), RGB(192, 192, 192)},
+        {BC_ICO_EXPLORER, {10, 10}, RGB(0, 255, 255), RGB(255, 255, 255)},
+    };
+    ASSERT_TRUE(browse.Create(CRect(0, 0, 300, 24), &page, kBrowseId, BC_BTN_ICON, 0));
+    for (const Case& k : cases) {
+        browse.SetBrowseStyle(BC_BTN_ICON | k.glyph);
+        for (const BOOL enabled : {TRUE, FALSE}) {
+            browse.EnableWindow(enabled);
+            CImageDC dc(300, 24);
+            browse.OnPaint(dc);
+            const CPoint corner = browse.GetContentRect().TopLeft();
+            EXPECT_EQ(dc.GetPixel(corner.x + k.at.x, corner.y + k.at.y), enabled ? k.enabled : k.disabled)
+                << k.glyph << " " << enabled;
+        }
+    }
 }
 
 // A chooser that is still open when the control is asked to browse again.

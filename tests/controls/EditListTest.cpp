@@ -25,7 +25,8 @@ namespace {
 struct Parent : CWnd {
     std::vector<std::string> log;
     std::vector<std::string> notes;
-    std::vector<int> selections;  // the rows the selection moved to
+    std::vector<int> selections;                     // the rows the selection moved to
+    std::vector<std::size_t> selectionsBeforeCheck;  // how many there were when a box was clicked
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         const char* name = message == WM_EDITLIST_CHECKBOX_CLICKED  ? "check"
                            : message == WM_EDITLIST_COMBO_SELECTION ? "combo"
@@ -33,6 +34,7 @@ struct Parent : CWnd {
                                                                     : nullptr;
         if (name)
             log.push_back(std::string(name) + " " + std::to_string(wParam) + "," + std::to_string(lParam));
+        if (message == WM_EDITLIST_CHECKBOX_CLICKED) selectionsBeforeCheck.push_back(selections.size());
         if (message == WM_COMMAND) log.push_back("cbn " + std::to_string(wParam >> 16));
         if (message == WM_NOTIFY &&
             reinterpret_cast<const NMLISTVIEW*>(lParam)->hdr.code == LVN_ITEMCHANGED) {
@@ -95,6 +97,9 @@ struct ListFixture : ::testing::Test {
 TEST_F(ListFixture, CheckBoxClicksNotifyAndDriveTheHeaderBox) {
     for (int r = 0; r < 4; ++r) Press(list.GetWidget(), CellCentre(r, 0));
     EXPECT_EQ(parent.log, (std::vector<std::string>{"check 0,0", "check 1,0", "check 2,0", "check 3,0"}));
+    // Each click selects its row after the parent heard of the box.
+    EXPECT_EQ(parent.selectionsBeforeCheck, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(parent.selections, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(list.GetHeaderCheckState(0), 2);  // the last unchecked cell checked
     EXPECT_TRUE(list.GetModified(2, 0));
     EXPECT_TRUE(list.GetListModified());
@@ -352,6 +357,16 @@ TEST_F(ListFixture, ColumnsWiderThanTheListScrollSideways) {
     list.SetEditable(2, 3, TRUE);
     Press(list.GetWidget(), CellCentre(2, 3));
     EXPECT_NE(list.GetInPlaceEdit(), nullptr) << "the click reaches the scrolled cell";
+    Key(OpenEdit(list), Qt::Key_Return);
+    ASSERT_EQ(list.GetInPlaceEdit(), nullptr);
+    // A cell whose column starts left of the view scrolls the list until it starts at the left.
+    list.SetEditable(2, 1, TRUE);
+    Press(list.GetWidget(), CellCentre(2, 1));
+    ASSERT_NE(list.GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(list.GetScrollX(), 60);
+    ASSERT_NE(OpenEdit(list), nullptr);
+    EXPECT_EQ(OpenEdit(list)->geometry().left(), 2);
+    Key(OpenEdit(list), Qt::Key_Return);
     // As far as the last column's end, no further.
     list.SendMessage(WM_HSCROLL, (1000u << 16) | SB_THUMBTRACK, 0);
     list.GetCellRect(0, 3, rc);
@@ -498,6 +513,92 @@ TEST_F(ComboFixture, DropDownChoiceAndCancelNotifyInOrder) {
     Key(combo.GetWidget(), Qt::Key_Escape);
     EXPECT_EQ(parent.log, (std::vector<std::string>{"cbn 10", "cbn 8"}));
     EXPECT_FALSE(combo.IsDropped());
+}
+
+// A combo that counts its hooks.
+struct HookedCombo : CDropComboBox {
+    using CDropComboBox::CDropComboBox;
+    void OnCancel() override { ++cancels; }
+    void OnComplete() override { ++completes; }
+    int cancels = 0, completes = 0;
+};
+
+TEST(DropComboHooks, ReturnInTheOpenListChoosesAndCompletes) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    HookedCombo combo{&parent};
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 160, 32), &parent, 5));
+    for (const char* s : {"one", "two", "three"}) combo.AddString(s);
+    combo.SetCurSel(0);
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    ASSERT_TRUE(combo.IsDropped());
+    combo.GetDropWnd()->List().SetCurSel(2);
+    parent.log.clear();
+    Key(combo.GetWidget(), Qt::Key_Return);
+    EXPECT_FALSE(combo.IsDropped());
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    EXPECT_EQ(parent.log, (std::vector<std::string>{"cbn 9", "cbn 8", "cbn 1"}));
+    EXPECT_EQ(combo.completes, 1);
+    EXPECT_EQ(combo.cancels, 0);
+
+    // Closing a list without a choice is no completion; closing with none open is.
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+    EXPECT_EQ(combo.completes, 1);
+    combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+    EXPECT_EQ(combo.completes, 2);
+}
+
+TEST(DropComboHooks, WithATextFieldOnlyTheButtonOpensTheList) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    CDropComboBox combo{&parent};
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 160, 32), &parent, 5));
+    combo.AddString("one");
+    Press(combo.GetWidget(), QPoint(1, 1));  // the frame beside the text field
+    EXPECT_FALSE(combo.IsDropped());
+    Press(combo.GetWidget(), QPoint(150 - CDropComboBox::kButtonWidth / 2, 11));
+    EXPECT_TRUE(combo.IsDropped());
+}
+
+TEST(DropWindow, WidthFollowsTheLongestItemAndTheGripSizesWithinLimits) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 200)));
+    CDropComboBox combo{&parent};
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 32), &parent, 5));
+    for (const char* s : {"a", "a rather long entry of the list", "b"}) combo.AddString(s);
+    const auto dropSize = [&] {
+        combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+        const CRect client = combo.GetDropWnd()->GetClientRect();
+        combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
+        return client.Size();
+    };
+    const CSize plain = dropSize();
+    EXPECT_GT(plain.cx, 40) << "wider than the combo for its longest item";
+    combo.SetExtendedStyle(combo.GetExtendedStyle() | DCBS_WIDELIST);
+    EXPECT_EQ(dropSize().cx, plain.cx + 14);
+
+    // The grip: the width stays between the combo's and the first width plus 100; the height grows
+    // with the pointer plus 2, and stays between a scroll arrow's size plus 1 and the first plus 100.
+    combo.SetExtendedStyle(DCBS_INSETEDIT);
+    combo.SendMessage(WM_DROPCOMBO_TOGGLE, 0, 0);
+    CDropWnd* drop = combo.GetDropWnd();
+    ASSERT_NE(drop, nullptr);
+    QWidget* w = drop->GetWidget();
+    const CSize first = drop->GetClientRect().Size();
+    const int arrow = CDropWnd::ScrollWidth();
+    const auto drag = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        return drop->GetClientRect().Size();
+    };
+    Press(w, QPoint(first.cx - 2, first.cy - 2));  // 2 pixels inside the corner
+    EXPECT_EQ(drag(QPoint(first.cx + 8, first.cy + 8)), CSize(first.cx + 10, first.cy + 12));
+    EXPECT_EQ(drag(QPoint(first.cx + 500, first.cy + 500)), CSize(first.cx + 100, first.cy + 100));
+    EXPECT_EQ(drag(QPoint(0, 0)), CSize(40, arrow + 1));
+    Press(w, QPoint(0, 0), QEvent::MouseButtonRelease);
+    combo.SendMessage(WM_DROPCOMBO_CLOSE, 0, 0);
 }
 
 TEST_F(ComboFixture, AClickElsewhereClosesTheDropDown) {

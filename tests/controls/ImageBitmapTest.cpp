@@ -43,53 +43,111 @@ TEST(ImageRotator, AnglesAndDestinationSizes) {
     }
 }
 
-TEST(ImageRotator, QuarterTurnsKeepEveryPixel) {
+// A 4 x 3 picture: a b c dd over e f g h over i j k l; dd carries a fourth byte.
+constexpr std::uint32_t g = 0x1A, h = 0x1B, i = 0x1C, j = 0x1D, k = 0x1E, l = 0x1F, dd = 0x7F00000D;
+
+CImageBitmap FourByThree() {
+    CImageBitmap bitmap(RGB(1, 2, 3));
+    const std::uint32_t pixels[] = {a, b, c, dd, e, f, g, h, i, j, k, l};
+    EXPECT_TRUE(plat::SetBitmapBits(bitmap, 4, 3, pixels));
+    return bitmap;
+}
+
+TEST(ImageRotator, QuarterTurnsLeaveOutTheLastColumnAndRow) {
+    // Destination pixel (x, y) takes source column ix + hw and row iy + hh, with u = x + 1 - dw,
+    // v = y - dh, ix = u cos + v sin and iy = v cos - u sin; only hw + ix < 3 and hh + iy < 2 are
+    // taken, so column dd-h-l and row i-j-k-l never appear. An odd height also puts row a-b-c-dd
+    // outside the destination for a half turn and for a turn by 270 degrees.
     struct Case {
         int degrees;
-        std::vector<std::uint32_t> pixels;  // 4 x 4, rows top-down
+        CSize size;
+        std::vector<std::uint32_t> pixels;  // rows top-down
     };
     const Case cases[] = {
-        {90,
-         {_, d, a, _,  //
-          _, e, b, _,  //
-          _, f, c, _,  //
-          _, _, _, _}},
-        {180,
-         {_, _, _, _,  //
-          f, e, d, _,  //
-          c, b, a, _,  //
-          _, _, _, _}},
-        {270,
-         {_, c, f, _,  //
-          _, b, e, _,  //
-          _, a, d, _,  //
-          _, _, _, _}},
-        {-90,
-         {_, c, f, _,  //
-          _, b, e, _,  //
-          _, a, d, _,  //
-          _, _, _, _}},
+        {90, {4, 6}, {_, _, _, _,  //
+                      _, _, e, a,  //
+                      _, _, f, b,  //
+                      _, _, g, c,  //
+                      _, _, _, _,  //
+                      _, _, _, _}},
+        {180, {6, 4}, {_, _, _, _, _, _,  //
+                       _, _, _, _, _, _,  //
+                       _, _, _, _, _, _,  //
+                       _, _, g, f, e, _}},
+        {270, {4, 6}, {_, _, _, _,  //
+                       _, _, _, _,  //
+                       _, _, _, _,  //
+                       g, _, _, _,  //
+                       f, _, _, _,  //
+                       e, _, _, _}},
+        {-90, {4, 6}, {_, _, _, _,  //
+                       _, _, _, _,  //
+                       _, _, _, _,  //
+                       g, _, _, _,  //
+                       f, _, _, _,  //
+                       e, _, _, _}},
     };
-    for (const Case& k : cases) {
-        CImageBitmap bitmap = Small();
-        ASSERT_TRUE(bitmap.RotateImage(k.degrees, FALSE));
-        EXPECT_EQ(bitmap.GetSize(), CSize(4, 4));
-        EXPECT_EQ(plat::GetBitmapBits(bitmap), k.pixels) << k.degrees;
+    for (const Case& q : cases) {
+        for (BOOL weighting : {FALSE, TRUE}) {
+            CImageBitmap bitmap = FourByThree();
+            ASSERT_TRUE(bitmap.RotateImage(q.degrees, weighting));
+            EXPECT_EQ(bitmap.GetSize(), q.size);
+            EXPECT_EQ(plat::GetBitmapBits(bitmap), q.pixels) << q.degrees << " " << weighting;
+        }
     }
 }
 
-TEST(ImageRotator, ALargeQuarterTurnKeepsItsEdges) {
-    // A frame of one-pixel lines around a 101 x 51 picture survives a turn by 270 degrees whole.
-    CImageBitmap bitmap(RGB(255, 255, 255));
-    std::vector<std::uint32_t> pixels(101 * 51, 0xFFFFFF);
-    for (int x = 0; x < 101; ++x) pixels[x] = pixels[50 * 101 + x] = 0;
-    for (int y = 0; y < 51; ++y) pixels[y * 101] = pixels[y * 101 + 100] = 0;
-    ASSERT_TRUE(plat::SetBitmapBits(bitmap, 101, 51, pixels));
-    ASSERT_TRUE(bitmap.RotateImage(270, FALSE));
-    const auto out = plat::GetBitmapBits(bitmap);
-    int black = 0;
-    for (std::uint32_t p : out) black += p == 0;
-    EXPECT_EQ(black, 2 * 101 + 2 * 51 - 4);
+TEST(ImageRotator, AWeightedQuarterTurnClearsTheFourthByte) {
+    // On whole pixels a weighted sample is the pixel itself, its fourth byte 0; the nearest pixel
+    // keeps all four bytes.
+    const std::uint32_t source[] = {0x7F0A0B0Cu, b, c, d, e, f};
+    for (BOOL weighting : {FALSE, TRUE}) {
+        CImageRotator rotator(90, weighting);
+        const CSize size = rotator.CalcDestSize(CSize(3, 2));
+        ASSERT_EQ(size, CSize(4, 4));
+        std::vector<std::uint32_t> dest(16, _);
+        ASSERT_TRUE(rotator.ProcessPixels(source, CSize(3, 2), dest.data(), size));
+        const std::uint32_t first = weighting ? 0x000A0B0Cu : 0x7F0A0B0Cu;
+        EXPECT_EQ(dest, (std::vector<std::uint32_t>{_, _, first, _, _, _, b, _, _, _, _, _, _, _, _, _}))
+            << weighting;
+    }
+}
+
+TEST(ImageRotator, ALargeQuarterTurnMovesWholeRows) {
+    // Every pixel of a 100 x 50 picture but those of the last column and row lands once, its
+    // neighbours beside it: no row or column is shifted, doubled or lost inside the picture.
+    constexpr int W = 100, H = 50;
+    std::vector<std::uint32_t> pixels(W * H);
+    for (int n = 0; n < W * H; ++n) pixels[n] = 0x100 + n;
+    struct Case {
+        int degrees;
+        CSize size;
+        CPoint origin;  // where source pixel (0, 0) lands
+        CPoint right;   // the step from one source column to the next
+        CPoint down;    // the step from one source row to the next
+    };
+    const Case cases[] = {{90, {52, 102}, {50, 1}, {0, 1}, {-1, 0}},
+                          {180, {102, 52}, {100, 51}, {-1, 0}, {0, -1}},
+                          {270, {52, 102}, {0, 101}, {0, -1}, {1, 0}}};
+    for (const Case& q : cases) {
+        CImageBitmap bitmap(RGB(0, 0, 0));
+        ASSERT_TRUE(plat::SetBitmapBits(bitmap, W, H, pixels));
+        ASSERT_TRUE(bitmap.RotateImage(q.degrees, FALSE));
+        ASSERT_EQ(bitmap.GetSize(), q.size) << q.degrees;
+        const auto out = plat::GetBitmapBits(bitmap);
+        int shown = 0;
+        for (std::uint32_t p : out) shown += p != 0;
+        EXPECT_EQ(shown, (W - 1) * (H - 1)) << q.degrees;
+        int misplaced = 0;
+        for (int row = 0; row < H - 1; ++row) {
+            for (int col = 0; col < W - 1; ++col) {
+                const int x = q.origin.x + col * q.right.x + row * q.down.x;
+                const int y = q.origin.y + col * q.right.y + row * q.down.y;
+                misplaced += out[y * q.size.cx + x] != pixels[row * W + col];
+            }
+        }
+        EXPECT_EQ(misplaced, 0) << q.degrees;
+    }
 }
 
 TEST(ImageRotator, WeightedSamples) {
@@ -102,14 +160,21 @@ TEST(ImageRotator, WeightedSamples) {
 }
 
 TEST(ImageRotator, OtherAnglesStayInsideTheirPicture) {
+    // The nearest pixel is never one of the last column or row; weighted samples may mix them in.
     for (int degrees : {30, 45, 137, 300}) {
         for (BOOL weighting : {FALSE, TRUE}) {
-            CImageBitmap bitmap = Small();
+            CImageBitmap bitmap = FourByThree();
             ASSERT_TRUE(bitmap.RotateImage(degrees, weighting));
             const auto out = plat::GetBitmapBits(bitmap);
-            int picture = 0;
-            for (std::uint32_t p : out) picture += p != _;
+            int picture = 0, lastColumnOrRow = 0;
+            for (std::uint32_t p : out) {
+                picture += p != _;
+                lastColumnOrRow += p == h || p == i || p == j || p == k || p == l || p == (dd & 0xFFFFFF);
+            }
             EXPECT_GT(picture, 0) << degrees;
+            if (!weighting) {
+                EXPECT_EQ(lastColumnOrRow, 0) << degrees;
+            }
         }
     }
 }
@@ -125,7 +190,7 @@ TEST(ImageBitmap, ProcessingNeedsAPicture) {
     EXPECT_EQ(plat::GetBitmapBits(bitmap), (std::vector<std::uint32_t>{a, b, c, d, e, f}));
 }
 
-TEST(ImageBitmap, TheFileKindIsTheFinalExtension) {
+TEST(ImageBitmap, TheFileKindIsTheFirstTextFoundInThePath) {
     using K = CImageBitmap::FileKind;
     const std::pair<const char*, K> cases[] = {
         {"photo.bmp", K::Bitmap},
@@ -133,18 +198,24 @@ TEST(ImageBitmap, TheFileKindIsTheFinalExtension) {
         {"icon.ico", K::Icon},
         {"a.jpg", K::Jpeg},
         {"a.JPEG", K::Jpeg},
+        {"photo.jpeg", K::Jpeg},
         {"anim.gif", K::Gif},
-        {"pictures.bmp/logo.jpeg", K::Jpeg},
-        {"x.bmp/readme", K::Unknown},
-        {".bmp", K::Unknown},
+        {"pictures.bmp/logo.jpeg", K::Bitmap},  // ".bmp" is looked for first, anywhere
+        {"x.bmp/readme", K::Bitmap},
+        {"archive.bmp.gz", K::Bitmap},
+        {"logo.gif.ico", K::Icon},
+        {"a.gifted", K::Gif},
+        {".bmp", K::Unknown},  // only behind the first character
+        {".bmp.jpg", K::Jpeg},
         {"letter.txt", K::Unknown},
-        {"archive.bmp.gz", K::Unknown},
+        {"bmp", K::Unknown},
+        {"", K::Unknown},
     };
     for (const auto& [path, kind] : cases) EXPECT_EQ(CImageBitmap::KindOfPath(path), kind) << path;
 }
 
 TEST(ImageBitmap, LoadsPicturesOfTheirKindOnce) {
-    const auto dir = testsupport::TestHome() / "pictures.bmp";  // a folder that looks like a bitmap
+    const auto dir = testsupport::TestHome() / "pictures";
     std::filesystem::create_directories(dir);
     // 2 x 1 pixels: a transparent one that shows the background, and a red one.
     const unsigned char gifBytes[] = {'G',  'I',  'F',  '8',  '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen
@@ -158,6 +229,7 @@ TEST(ImageBitmap, LoadsPicturesOfTheirKindOnce) {
     picture.fill(QColor(255, 0, 0));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir / "logo.jpeg").string()), "jpeg"));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir / "logo.bmp").string()), "bmp"));
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "logo.png").string()), "png"));
     std::filesystem::copy_file(dir / "logo.bmp", dir / "wrong.jpg");
 
     CImageBitmap gif(RGB(0, 0, 255));
@@ -177,7 +249,18 @@ TEST(ImageBitmap, LoadsPicturesOfTheirKindOnce) {
     EXPECT_FALSE(other.LoadImageFile((dir / "wrong.jpg").string()));  // not a JPEG inside
     EXPECT_FALSE(other.LoadImageFile((dir / "missing.gif").string()));
     EXPECT_FALSE(other.LoadImageFile(dir.string()));
+    EXPECT_FALSE(other.LoadImageFile((dir / "logo.png").string()));  // no kind: nothing is loaded
     EXPECT_TRUE(other.IsNull());
+
+    // A folder named like a bitmap makes every file in it a bitmap file: a JPEG there does not load.
+    const auto bmpDir = testsupport::TestHome() / "charts.bmp";
+    std::filesystem::create_directories(bmpDir);
+    std::filesystem::copy_file(dir / "logo.jpeg", bmpDir / "logo.jpeg");
+    std::filesystem::copy_file(dir / "logo.bmp", bmpDir / "logo.jpg");
+    EXPECT_FALSE(other.LoadImageFile((bmpDir / "logo.jpeg").string()));
+    EXPECT_TRUE(other.IsNull());
+    EXPECT_TRUE(other.LoadImageFile((bmpDir / "logo.jpg").string()));
+    EXPECT_EQ(other.GetSize(), CSize(6, 4));
 }
 
 }  // namespace

@@ -161,6 +161,17 @@ TEST_F(ImageMenuTree, PopupsAppendedToALoadedMenuShowAsStringsInTheBar) {
     EXPECT_TRUE(CImageMenu::IsOwnerDrawMenu(help.get()));
     menu.DestroyMenu();
     EXPECT_FALSE(CImageMenu::IsOwnerDrawMenu(help.get()));
+
+    // The object stays a loaded one: a popup appended to a new menu in it shows as a string.
+    EXPECT_TRUE(menu.IsLoaded());
+    ASSERT_TRUE(menu.CreateMenu());
+    auto tools = std::make_unique<CImageMenu>();
+    ASSERT_TRUE(tools->CreatePopupMenu());
+    ASSERT_TRUE(
+        menu.AppendOwnerDrawItem("&Tools", MF_POPUP, reinterpret_cast<UINT_PTR>(tools->GetSafeHmenu()), -1));
+    EXPECT_EQ(menu.GetMenuString(0, text, MF_BYPOSITION), 6);
+    EXPECT_EQ(menu.Records()[0]->m_flags, MF_BYPOSITION | MF_POPUP);
+    EXPECT_FALSE(CImageMenu().IsLoaded());
 }
 
 TEST_F(ImageMenuTree, AcceleratorsLineUpBehindTheWidestLabelPlusOneBlank) {

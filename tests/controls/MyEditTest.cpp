@@ -71,6 +71,21 @@ TEST_F(MyEditTest, NumericTypingFollowsTheLanguageSeparatorAndItsRules) {
     }
 }
 
+TEST_F(MyEditTest, TheSignRuleLooksAtThePlaceTyped) {
+    // A character that is not allowed goes; a sign already standing before it stays.
+    Numeric(0);
+    page.edit.BeginUpdate();
+    page.edit.SetText("0");  // the first check, which filters too
+    page.edit.SetText("1-");
+    page.edit.EndUpdate();
+    ASSERT_EQ(Text(), "1-");
+    page.edit.SetSel(2, 2);
+    Type("x");
+    EXPECT_EQ(Text(), "1-");
+    Type("-");
+    EXPECT_EQ(Text(), "1-") << "a sign typed behind the first place goes";
+}
+
 TEST_F(MyEditTest, AGivenSeparatorReplacesTheLanguagesOne) {
     const char semicolon = ';';
     Numeric(0, &semicolon);

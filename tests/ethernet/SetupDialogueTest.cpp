@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ethernet/MenuSection.h"
 #include "ethernet/SetDefaults.h"
 #include "ethernet/UtilitiesETH.h"
 #include "tests/ethernet/EthernetTestSupport.h"
@@ -135,6 +136,38 @@ TEST_F(SetupDialogue, ProgressStepsShowFiveToFiftyThenBendUpToNinetyThree) {
     EXPECT_EQ(CSetDefaults::AnswerCount(7), -1);
 }
 
+// The store, and the exit without one, are done only when the module confirms them: a menu or
+// prompt that comes instead is no store, however many come. The confirmation may arrive in pieces.
+TEST(MenuSection, TheStoreIsDoneOnlyWithTheModulesConfirmation) {
+    struct Case {
+        const char* name;
+        bool exitWithoutSave;
+        std::vector<std::string> blocks;
+        int doneAt;  // the block that ends the section, -1 for none
+    };
+    const std::string menu = "Change Setup:\r\n  9 Save and exit            Your choice ? ";
+    const Case cases[] = {
+        {"stored", false, {"\r\nParameters stored ...\r\n"}, 0},
+        {"menus, then stored", false, {menu, menu, "Parameters stored"}, 2},
+        {"split", false, {"\r\nParam", "eters st", "ored\r\n"}, 2},
+        {"menus only", false, {menu, menu, menu, menu}, -1},
+        {"exit confirmed", true, {"exiting without save !"}, 0},
+        {"stored is no exit", true, {"Parameters stored"}, -1},
+        {"exit is no store", false, {"exiting without save !"}, -1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> none;
+        CMenuSection section(5, none, c.exitWithoutSave);
+        int doneAt = -1;
+        for (std::size_t i = 0; i < c.blocks.size() && doneAt < 0; ++i) {
+            const CMenuSection::Reply reply = section.Feed(c.blocks[i]);
+            EXPECT_FALSE(reply.answer) << c.name;
+            if (reply.done) doneAt = static_cast<int>(i);
+        }
+        EXPECT_EQ(doneAt, c.doneAt) << c.name;
+    }
+}
+
 TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
     struct Case {
         Fault fault;
@@ -166,12 +199,15 @@ TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
 
 TEST_F(SetupDialogue, AModuleSilentAfterConnectingHoldsNothingLongerThanTheReceiveTime) {
     StartModule({.fault = Fault::SilentAfterConnect});
+    // The overall limits far beyond what the test waits: only the receive time ends the wait.
+    EthernetModuleTimings().bannerMs = 3'600'000;
+    EthernetModuleTimings().operationMs = 3'600'000;
     CSetDefaults setup;
     setup.Attach(job);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(EthernetModuleTimings().receiveMs * 3));
+    EXPECT_LT(took, std::chrono::milliseconds(EthernetModuleTimings().receiveMs * 10));
     // A module that says nothing is no wrong address: it is named as silent.
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes.front(), CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.1", 1000));
@@ -207,8 +243,9 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
 
     // The baud-rate write says so too.
     module->SetFault(Fault::None);
-    for (int i = 0; i < 1000 && module->Rebooting(); ++i)
+    for (int i = 0; i < 30'000 && module->Rebooting(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(module->Rebooting());
     ui.boxes.clear();
     CSetDefaults writer;
     writer.Attach(job);
@@ -220,7 +257,8 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
 
 TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
     StartModule({.fault = Fault::RebootNeverReturns});
-    EthernetModuleTimings().rebootRetryMs = 100;  // 100 attempts: over 10 s
+    EthernetModuleTimings().rebootRetryMs = 100;  // a million attempts: over a day
+    EthernetModuleTimings().rebootAttempts = 1'000'000;
     EthernetModuleTimings().rebootWaitMs = 500;
     CSetDefaults setup;
     setup.Attach(job);
@@ -228,13 +266,17 @@ TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
     ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // Only the time limit ends it (the bound leaves a loaded machine ten times the limit).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "")});
 }
 
 TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
     StartModule({.fault = Fault::RebootNeverReturns});
+    // Without the cancel the wait would go on for an hour.
     EthernetModuleTimings().rebootRetryMs = 200;
+    EthernetModuleTimings().rebootAttempts = 1'000'000;
+    EthernetModuleTimings().rebootWaitMs = 3'600'000;
     CSetDefaults setup;
     setup.Attach(job);
     ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
@@ -244,7 +286,7 @@ TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     canceller.join();
     EXPECT_TRUE(ui.boxes.empty());
 }

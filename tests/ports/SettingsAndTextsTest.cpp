@@ -2,6 +2,9 @@
 // substitution.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <utility>
+
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "ports/Comm2.h"
@@ -104,6 +107,7 @@ class FlaggedComm : public CComm2 {
 public:
     using CComm2::CComm2;
     void SetErrorFlags(DWORD flags) { m_dwLastErrorFlags = flags; }
+    void SetLastErrno(int err) { m_nLastErrno = err; }
 };
 }  // namespace
 
@@ -115,7 +119,7 @@ TEST(SerialSettings, ErrorTextsOfLineErrors) {
         {CE_FRAME, "The receiver detected a frame error."},
         {CE_RXPARITY, "The receiver detected a parity error."},
         {CE_IOE, "A general IO error occured."},
-        {CE_TXFULL, "The transmit buffer is full."},
+        {CE_TXFULL, "The receiver detected an overrun error."},
         {CE_PTO, "A timeout occured.."},
         {CE_BREAK, "Unknown error in Comm device."},
         {CE_FRAME | CE_MODE,
@@ -128,6 +132,19 @@ TEST(SerialSettings, ErrorTextsOfLineErrors) {
     }
     comm.SetErrorFlags(0);
     EXPECT_EQ(plat::LoadStringOrEmpty(comm.GetLastErrorId()), "The com port could not be opened.\nRetry?");
+}
+
+TEST(SerialSettings, ErrorTextsWithoutLineErrorsFollowTheLastFailedCall) {
+    const std::pair<int, UINT> rows[] = {
+        {0, 13133}, {EBUSY, 13136}, {EWOULDBLOCK, 13136}, {EBADF, 13139}, {ENOENT, 13133}, {EACCES, 13133},
+    };
+    FlaggedComm comm(nullptr, false);
+    for (const auto& [err, id] : rows) {
+        comm.SetLastErrno(err);
+        EXPECT_EQ(comm.GetLastErrorId(), id) << err;
+    }
+    EXPECT_EQ(plat::LoadStringOrEmpty(13139),
+              "The selected parameters are not supported on your PC.\nWould you like to change it?");
     EXPECT_FALSE(comm.Open("/dev/no-such-port", nullptr, nullptr, 256, nullptr, 0));
     EXPECT_EQ(comm.GetLastErrorId(), 13133u);
 }

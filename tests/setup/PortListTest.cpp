@@ -106,9 +106,11 @@ TEST_F(PortList, RowsFromThePortTable) {
     Entry(6, "COM9   Plain", 3);
     Entry(7, "COM10   Plain", PORT_STATE_DISABLED);
     Entry(8, "COM11   Plain", PORT_STATE_NOT_AVAILABLE);
+    // A port that sent without pause: what it sent shows as no sensor.
+    Entry(9, "COM12   Lantronix CPR Port (127.66.0.1:10001)", PORT_STATE_FLOODING);
 
     EXPECT_TRUE(page.FillPortList(0));
-    ASSERT_EQ(page.List().GetItemCount(), 9);
+    ASSERT_EQ(page.List().GetItemCount(), 10);
     const std::string a = "A:" + CTalvik_Send::VersionText(0x1100) + "T";
     const std::string b = "B:" + CTalvik_Send::VersionText(0x1200) + "F";
     struct Row {
@@ -126,6 +128,7 @@ TEST_F(PortList, RowsFromThePortTable) {
         {6, "ERROR 1266656", na, na, na, na, na},
         {7, "not available", na, na, na, na, na},
         {8, "not available", na, na, na, na, na},
+        {9, "sends nonstop", na, na, na, na, na},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
