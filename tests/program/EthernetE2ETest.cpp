@@ -165,7 +165,15 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
             return dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS) == module->Address() && !dialog.IsBusy();
         });
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
-        EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
+        // The dialog's status line tells of the set-up and the reboot wait; the port's row behind
+        // it shows no progress of them.
+        bool rowProgress = false;
+        EXPECT_TRUE(pump([&] {
+            const EditListCell* state = Page().List().GetCell(row, CDlgSensorConnection::COL_STATE);
+            rowProgress = rowProgress || (state && state->progressShown);
+            return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting();
+        }));
+        EXPECT_FALSE(rowProgress);
         dialog.ClickDlgItem(Dlg::IDC_CLOSE);
         result = dialog.Result();
         return result;
