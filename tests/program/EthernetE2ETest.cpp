@@ -167,12 +167,24 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
         EthernetModuleTimings().rebootAttempts = 1'000'000;
         EthernetModuleTimings().rebootWaitMs = 3'600'000;
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        // The dialog's status line tells of the set-up and the reboot wait; the port's row behind
+        // it shows no progress of them.
+        bool rowProgress = false;
+        const auto noteRowProgress = [&] {
+            const EditListCell* state = Page().List().GetCell(row, CDlgSensorConnection::COL_STATE);
+            rowProgress = rowProgress || (state && state->progressShown);
+        };
         shownWhileAway = pump([&] {
+            noteRowProgress();
             return dialog.GetDlgItemText(Dlg::IDC_STATUS).rfind("Waiting for reboot", 0) == 0 &&
                    module->Rebooting() && dialog.IsBusy();
         });
         module->SetFault(modulesim::Fault::None);
-        EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
+        EXPECT_TRUE(pump([&] {
+            noteRowProgress();
+            return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting();
+        }));
+        EXPECT_FALSE(rowProgress);
         dialog.ClickDlgItem(Dlg::IDC_CLOSE);
         result = dialog.Result();
         return result;

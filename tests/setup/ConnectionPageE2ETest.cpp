@@ -670,6 +670,7 @@ TEST_F(ConnectionPageE2E, ABaudRateChosenWithNoRowConnectedConnectsTheRowsSensor
     ASSERT_FALSE(Link().IsPortOpen());
     Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
     EXPECT_EQ(State(row), "active");
+    EXPECT_TRUE(frame->listProgress) << "the list shows the rate's way to the sensor";
     EXPECT_EQ(Link().ActiveEntry(), row);
     EXPECT_EQ(Link().PreviousPortEntry(row).nState, PORT_STATE_PREVIOUS_LIST);
     ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).OwnBaud() == 230400; }, kWaitMs));
@@ -677,6 +678,23 @@ TEST_F(ConnectionPageE2E, ABaudRateChosenWithNoRowConnectedConnectsTheRowsSensor
         << State(RowOf(port)) << " at " << Link().Baudrate();
     EXPECT_EQ(List().GetItemText(RowOf(port), CDlgSensorConnection::COL_BAUD), "230,4k");
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The list shows the progress of a baud rate chosen in a row only while that rate is on its way
+// to the sensor: when the row's port cannot be taken, the progress ends with the attempt.
+TEST_F(ConnectionPageE2E, ABaudRateForARowWhosePortIsGoneShowsNoProgressAfterwards) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Connected(row) && !host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }, kWaitMs));
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "available");
+    sim.Port(port).Unplug();
+    Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    EXPECT_FALSE(Link().IsPortOpen());
+    EXPECT_NE(State(row), "active");
+    EXPECT_FALSE(frame->listProgress);
 }
 
 TEST_F(ConnectionPageE2E, EachDiagnosticFrameReachesTheSensorByteForByte) {
