@@ -109,6 +109,30 @@ function(trqk_library_pch name)
   target_precompile_headers(${name} REUSE_FROM trqk_library_pch)
 endfunction()
 
+# trqk_test_options(target libs...): the compile options of a test group (or of a batch of groups).
+function(trqk_test_options name)
+  trqk_warnings(${name})
+  target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  if(TRQK_UNITY)
+    # gcc takes a test's fixture in an anonymous namespace for one of another file once the test
+    # files are included into one source, and warns that the test classes derived from it do not
+    # have the same linkage: in a single source that is just what the anonymous namespace means.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+  if(TARGET trqk_test_pch)
+    # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
+    # precompiled header fits them all; the tests of widgets take the one that also holds Qt's.
+    target_compile_options(${name} PRIVATE -fPIC)
+    if("Qt6::Widgets" IN_LIST ARGN)
+      target_precompile_headers(${name} REUSE_FROM trqk_test_pch_qt)
+    else()
+      target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
+    endif()
+  endif()
+endfunction()
+
 # trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource] [OWN_PROGRAM])
 # A group of test files: every test suite in it becomes a CTest test "name:suite" with the given
 # label, which runs the suite's cases in one process, each within TIMEOUT seconds. Tests that name the
@@ -144,26 +168,21 @@ function(trqk_add_test name)
     endif()
     set_property(DIRECTORY APPEND PROPERTY TRQK_TEST_GROUPS ${name})
   endif()
-  trqk_warnings(${name})
-  target_compile_options(${name} PRIVATE ${TRQK_TEST_COMPILE_OPTIONS})
+  trqk_test_options(${name} ${A_LIBS})
   trqk_unity(${name} 0 ${A_SOURCES})
-  if(TRQK_UNITY)
-    # gcc takes a test's fixture in an anonymous namespace for one of another file once the test
-    # files are included into one source, and warns that the test classes derived from it do not
-    # have the same linkage: in a single source that is just what the anonymous namespace means.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
-  if(TARGET trqk_test_pch)
-    # Position-independent like the tests that link Qt (Qt asks its users for -fPIC), so that one
-    # precompiled header fits them all; the tests of widgets take the one that also holds Qt's.
-    target_compile_options(${name} PRIVATE -fPIC)
-    if("Qt6::Widgets" IN_LIST A_LIBS)
-      target_precompile_headers(${name} REUSE_FROM trqk_test_pch_qt)
-    else()
-      target_precompile_headers(${name} REUSE_FROM trqk_test_pch)
-    endif()
+  if(TRQK_UNITY AND NOT A_OWN_PROGRAM)
+    # What trqk_test_program needs to compile the group's batched sources with the folder's others.
+    set(batched)
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+      if(NOT relative IN_LIST TRQK_UNITY_SEPARATE)
+        list(APPEND batched ${path})
+      endif()
+    endforeach()
+    get_target_property(options ${name} COMPILE_OPTIONS)
+    set_target_properties(${name} PROPERTIES TRQK_TEST_LIBS "${A_LIBS}" TRQK_TEST_BATCHED "${batched}"
+                                             TRQK_TEST_OPTIONS "${options}")
   endif()
   # What ctest needs to tell the group's suites from the program's others: the group's files.
   set(files)
@@ -193,7 +212,106 @@ function(trqk_test_program program)
   add_executable(${program})
   # The objects of each group and what they link.
   target_link_libraries(${program} PRIVATE ${groups})
+  trqk_test_batches(${program} ${groups})
   trqk_test_list(${program} "${lines}")
+endfunction()
+
+# trqk_test_batches(program groups...): with TRQK_UNITY the groups of a folder are compiled together,
+# TRQK_TEST_UNITY_BATCH sources in one, as reading the headers is much of each group's time (the
+# test framework, Qt, the subsystem's): in batches of groups compiled with the same flags, that is
+# that see the same outside libraries (Qt's modules; the project's libraries all give the same
+# include folder). A group that the folder gave compile definitions or options of its own, and a
+# source that cmake/UnitySeparate.cmake keeps apart, stay in the group's own compilation. The groups
+# stay targets of their own, which link what they linked; only their sources move to the batches.
+function(trqk_test_batches program)
+  if(NOT TRQK_UNITY OR TRQK_TEST_UNITY_BATCH LESS_EQUAL 0)
+    return()
+  endif()
+  set(kinds)
+  foreach(group IN LISTS ARGN)
+    get_target_property(libs ${group} TRQK_TEST_LIBS)
+    get_target_property(batched ${group} TRQK_TEST_BATCHED)
+    get_target_property(expected ${group} TRQK_TEST_OPTIONS)
+    get_target_property(options ${group} COMPILE_OPTIONS)
+    get_target_property(definitions ${group} COMPILE_DEFINITIONS)
+    get_target_property(includes ${group} INCLUDE_DIRECTORIES)
+    if(NOT batched OR NOT "${options}" STREQUAL "${expected}" OR definitions OR includes)
+      continue()
+    endif()
+    # The libraries whose usage requirements reach the compiler beyond the project's include
+    # folders (Qt's modules, say): what decides the group's flags.
+    set(outside)
+    set(pending trqk_testsupport ${libs})
+    set(seen)
+    list(LENGTH pending left)
+    while(left GREATER 0)
+      list(POP_FRONT pending lib)
+      list(LENGTH pending left)
+      if(lib IN_LIST seen OR NOT TARGET ${lib})
+        continue()
+      endif()
+      list(APPEND seen ${lib})
+      set(usage)
+      foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS INTERFACE_INCLUDE_DIRECTORIES
+                       INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_FEATURES)
+        get_target_property(value ${lib} ${property})
+        if(value)
+          list(APPEND usage ${value})
+        endif()
+      endforeach()
+      list(REMOVE_ITEM usage ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+      if(usage)
+        list(APPEND outside ${lib})
+      endif()
+      get_target_property(used ${lib} INTERFACE_LINK_LIBRARIES)
+      if(used)
+        foreach(next IN LISTS used)
+          if(NOT next MATCHES "^\\$<")
+            list(APPEND pending ${next})
+          endif()
+        endforeach()
+        list(LENGTH pending left)
+      endif()
+    endwhile()
+    list(SORT outside)
+    string(MAKE_C_IDENTIFIER "kind_${outside}" kind)
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(${kind}_sources)
+      set(${kind}_libs)
+    endif()
+    list(APPEND ${kind}_sources ${batched})
+    list(APPEND ${kind}_libs ${libs})
+    # The group compiles only what stays apart; its batched sources are compiled in the batch.
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+  set(index 0)
+  foreach(kind IN LISTS kinds)
+    list(REMOVE_DUPLICATES ${kind}_libs)
+    list(LENGTH ${kind}_sources count)
+    # As many batches as the size allows, of sizes as even as can be.
+    math(EXPR batches "(${count} + ${TRQK_TEST_UNITY_BATCH} - 1) / ${TRQK_TEST_UNITY_BATCH}")
+    math(EXPR length "(${count} + ${batches} - 1) / ${batches}")
+    set(start 0)
+    while(start LESS count)
+      list(SUBLIST ${kind}_sources ${start} ${length} sources)
+      list(LENGTH sources taken)
+      math(EXPR start "${start} + ${taken}")
+      # Written as cmake writes its batches (the standalone check reads such files by their name).
+      set(content "")
+      foreach(source IN LISTS sources)
+        string(APPEND content "/* ${source} */\n#include \"${source}\"\n\n")
+      endforeach()
+      set(batch ${program}_batch_${index})
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/unity_${batch}.cxx)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+      add_library(${batch} OBJECT ${file})
+      target_link_libraries(${batch} PRIVATE trqk_testsupport ${${kind}_libs})
+      trqk_test_options(${batch} ${${kind}_libs})
+      target_link_libraries(${program} PRIVATE ${batch})
+      math(EXPR index "${index} + 1")
+    endwhile()
+  endforeach()
 endfunction()
 
 # trqk_test_list(program lines): tells ctest, when it starts, to list the program's suites and which

@@ -62,11 +62,19 @@ set(TRQK_UNITY_SEPARATE
   tests/app/SettingsStoreTest.cpp
   tests/chart/SliderTest.cpp
   tests/controls/BrowseCtrlTest.cpp
+  tests/controls/EditListTest.cpp
   tests/controls/PrintElementsTest.cpp
+  tests/measurement/ExportE2ETest.cpp
   tests/measurement/RunOutputsTest.cpp
   tests/measurement/ThreadedConvertFileTest.cpp
   tests/platform/devices/EthernetPortTest.cpp
+  tests/program/FinishedRunE2ETest.cpp
+  tests/program/MultiSensorRunE2ETest.cpp
+  tests/sensorlink/ConfigWritesE2ETest.cpp
+  tests/sensorlink/MultiSensorLinkE2ETest.cpp
   tests/sensorlink/MultiSensorLinkTest.cpp
   tests/sensorlink/ReadChainTest.cpp
+  tests/sensorlink/ReceiveDispatchTest.cpp
+  tests/sensorlink/StreamE2ETest.cpp
   tests/setup/SensorInformationTest.cpp
 )
