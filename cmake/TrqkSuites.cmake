@@ -9,12 +9,69 @@
 # (its source files, relative to the source root), TRQK_LABEL_G, TRQK_TIMEOUT_G (seconds for one
 # case), TRQK_LOCK_G.
 
+# ctest reads this without a cmake_minimum_required: the policies it needs are set here.
+cmake_policy(PUSH)
+cmake_policy(SET CMP0057 NEW)
+
 if(NOT EXISTS "${TRQK_PROGRAM}")
   # Not built: a test that fails and says so, as a missing program must not pass unnoticed.
   get_filename_component(program_name "${TRQK_PROGRAM}" NAME)
   add_test("${program_name}:NOT_BUILT" "${TRQK_PROGRAM}")
+  cmake_policy(POP)
   return()
 endif()
+
+# The suites that need a process of their own even in a group whose small suites run together.
+set(TRQK_OWN_PROCESS_SUITES)
+# How many cases at least a test of several suites runs (it takes suites until it has as many).
+set(TRQK_BATCH_CASES 50)
+
+# trqk_add_suite_test(group name cases filter): a ctest test that runs "cases" cases of the program
+# in one run-suite (the suite "name" or, with a filter, the cases it names).
+macro(trqk_add_suite_test group suite count filter)
+  set(label ${TRQK_LABEL_${group}})
+  set(case_timeout ${TRQK_TIMEOUT_${group}})
+  set(environment "QT_QPA_PLATFORM=offscreen" "TRQK_CASE_TIMEOUT=${case_timeout}")
+  # Each case keeps its own time limit inside (TRQK_CASE_TIMEOUT); this one only catches a runner
+  # that hangs outside of any case.
+  math(EXPR timeout "${case_timeout} * ${count} + 60")
+  # Without timings from an earlier run ctest starts the costliest first: long suites of
+  # end-to-end tests would otherwise end a parallel run alone.
+  set(cost ${count})
+  if(NOT label STREQUAL "unit")
+    math(EXPR cost "${count} * 20")
+  endif()
+  set(name "${group}:${suite}")
+  string(APPEND content
+    "add_test([==[${name}]==] bash [==[${TRQK_RUNNER}]==] [==[${TRQK_PROGRAM}]==] [==[${suite}]==] ${count}"
+    " [==[${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${label} TIMEOUT ${timeout} COST ${cost}"
+    " ENVIRONMENT [==[${environment}]==]")
+  if(TRQK_LOCK_${group})
+    string(APPEND content " RESOURCE_LOCK ${TRQK_LOCK_${group}}")
+  endif()
+  string(APPEND content ")\n")
+endmacro()
+
+# trqk_flush_batch(group): the test of the group's suites taken so far, named after them all
+# ("test_ports:PortList+PortMan"), so that -R still finds a suite by its name.
+macro(trqk_flush_batch group)
+  list(LENGTH batch_suites_${group} batch_size)
+  if(batch_size EQUAL 1)
+    set(batch_filter "${batch_filter_${group}}")
+    if(batch_filter STREQUAL "${batch_suites_${group}}.*")
+      set(batch_filter)
+    endif()
+    trqk_add_suite_test(${group} "${batch_suites_${group}}" ${batch_count_${group}} "${batch_filter}")
+  elseif(batch_size GREATER 0)
+    list(JOIN batch_suites_${group} "+" batch_name)
+    list(JOIN batch_filter_${group} ":" batch_filter)
+    trqk_add_suite_test(${group} "${batch_name}" ${batch_count_${group}} "${batch_filter}")
+  endif()
+  set(batch_suites_${group})
+  set(batch_filter_${group})
+  set(batch_count_${group} 0)
+endmacro()
 
 # In a function: what one program's listing leaves in variables must not reach the next one's, which
 # ctest reads in the same scope.
@@ -96,7 +153,13 @@ function(trqk_list_suites)
   endforeach()
   list(REMOVE_DUPLICATES suites)
 
+  # The small suites of a group of unit tests run together, a few ctest tests for the group: a
+  # test program's start (Qt's, the sanitizers') costs more than many such suites' cases, and
+  # run-suite still names each failed case and goes on after one that crashed. Not so the
+  # end-to-end suites, those of a group with a lock or a time limit of its own, and the suites
+  # listed in TRQK_OWN_PROCESS_SUITES (below), which each keep a process of their own.
   set(content "")
+  set(batching)
   foreach(suite IN LISTS suites)
     set(groups ${groups_${suite}})
     list(REMOVE_DUPLICATES groups)
@@ -110,31 +173,34 @@ function(trqk_list_suites)
       if(shared GREATER 1)
         list(JOIN cases ":" filter)
       endif()
-      set(label ${TRQK_LABEL_${group}})
-      set(case_timeout ${TRQK_TIMEOUT_${group}})
-      set(environment "QT_QPA_PLATFORM=offscreen" "TRQK_CASE_TIMEOUT=${case_timeout}")
-      # Each case keeps its own time limit inside (TRQK_CASE_TIMEOUT); this one only catches a runner
-      # that hangs outside of any case.
-      math(EXPR timeout "${case_timeout} * ${count} + 60")
-      # Without timings from an earlier run ctest starts the costliest first: long suites of
-      # end-to-end tests would otherwise end a parallel run alone.
-      set(cost ${count})
-      if(NOT label STREQUAL "unit")
-        math(EXPR cost "${count} * 20")
+      if(TRQK_LABEL_${group} STREQUAL "unit" AND NOT TRQK_LOCK_${group}
+         AND TRQK_TIMEOUT_${group} LESS_EQUAL 120 AND NOT suite MATCHES "E2E"
+         AND NOT suite IN_LIST TRQK_OWN_PROCESS_SUITES)
+        if(NOT group IN_LIST batching)
+          list(APPEND batching ${group})
+          set(batch_suites_${group})
+          set(batch_filter_${group})
+          set(batch_count_${group} 0)
+        endif()
+        if(NOT filter)
+          set(filter "${suite}.*")
+        endif()
+        list(APPEND batch_suites_${group} ${suite})
+        list(APPEND batch_filter_${group} ${filter})
+        math(EXPR batch_count_${group} "${batch_count_${group}} + ${count}")
+        if(batch_count_${group} GREATER_EQUAL TRQK_BATCH_CASES)
+          trqk_flush_batch(${group})
+        endif()
+        continue()
       endif()
-      set(name "${group}:${suite}")
-      string(APPEND content
-        "add_test([==[${name}]==] bash [==[${TRQK_RUNNER}]==] [==[${TRQK_PROGRAM}]==] [==[${suite}]==] ${count}"
-        " [==[${filter}]==])\n"
-        "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${label} TIMEOUT ${timeout} COST ${cost}"
-        " ENVIRONMENT [==[${environment}]==]")
-      if(TRQK_LOCK_${group})
-        string(APPEND content " RESOURCE_LOCK ${TRQK_LOCK_${group}}")
-      endif()
-      string(APPEND content ")\n")
+      trqk_add_suite_test(${group} "${suite}" ${count} "${filter}")
     endforeach()
+  endforeach()
+  foreach(group IN LISTS batching)
+    trqk_flush_batch(${group})
   endforeach()
   file(WRITE "${TRQK_SUITES_FILE}" "${content}")
 endfunction()
 trqk_list_suites()
 include("${TRQK_SUITES_FILE}")
+cmake_policy(POP)
