@@ -370,9 +370,18 @@ void CDlgDocumentation::SetStorageMode(CDocumentationRecord& record, bool values
     storage.iSelected = code;
     m_host.MarkMeasuringPaneTexts();
     if (code == 0 || storage.bShowNotice != 1) return;
-    CDlgSaveMwMessage notice(m_host.GetLanguageOffset(), storage.bShowNotice,
-                             [this](const CRect& place) { m_host.KeepStepDialogPlace(place); });
+    CDlgSaveMwMessage notice(
+        m_host.GetLanguageOffset(), [this](std::uint8_t value) { return SetValuesNoticeFlag(value); },
+        m_host.MainFrameWindow(), [this](const CRect& place) { m_host.KeepStepDialogPlace(place); });
     notice.DoModal();
+}
+
+bool CDlgDocumentation::SetValuesNoticeFlag(std::uint8_t value) {
+    std::uint8_t& flag = Record().m_s.sAutoStorageMW.bShowNotice;
+    if (flag == value) return false;
+    flag = value;
+    Changed();
+    return true;
 }
 
 void CDlgDocumentation::OnSwitchClicked(UINT id) {
