@@ -116,6 +116,13 @@ public:
     // Fits the pane to the view: the frame group takes the view less its margins, at least 530 x 340.
     static CRect FrameGroupRect(int viewWidth, int viewHeight);
     void FitToView();
+    // The places of the diagram's axis lists (0 X, 1 to 4 Y1 to Y4) and of the reduction label, in
+    // dialog units: narrow lists for several sensors with German texts, the label on two lines with
+    // French texts; height 0 takes the lists' own height.
+    static CRect AxisListPlace(int axis, bool narrow, int height);
+    static CRect ReductionLabelPlace(bool french);
+    // The lists and the label at their places for the sensor count and the language.
+    void LayoutChannelColumns();
     void OnShowPane(bool shown);
     void OnTimer(UINT_PTR id) override;
     void MarkTextsDirty() { m_bTextsDirty = true; }
@@ -308,4 +315,7 @@ private:
     };
     std::optional<HeldSettings> m_held;
     std::vector<int> m_queuedWrites;
+    // The places of the four Y-axis lists as the pane was built, in dialog units.
+    std::array<CRect, 4> m_rcAxisList{};
+    void StoreAxisListRects();
 };
