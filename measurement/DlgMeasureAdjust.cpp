@@ -283,30 +283,26 @@ BOOL CDlgMeasureAdjust::HandleCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (code == CBN_SELCHANGE) {
-        if (const int r = indexIn(IDC_DECIMALS); r >= 0) ApplyChannelSetting(0, r, SelectedData(id));
-        if (const int r = indexIn(IDC_UNIT); r >= 0) ApplyChannelSetting(1, r, SelectedData(id));
-        if (const int r = indexIn(IDC_AVERAGING); r >= 0) ApplyChannelSetting(2, r, SelectedData(id));
-        if (const int r = indexIn(IDC_SIGN); r >= 0) ApplyChannelSetting(3, r, SelectedData(id));
-        if (const int c = indexIn(IDC_LOWPASS); c >= 0) ApplyLowPass(c);
+        if (const int r = indexIn(IDC_DECIMALS); r >= 0) OnSelDecimals(r);
+        if (const int r = indexIn(IDC_UNIT); r >= 0) OnSelUnit(r);
+        if (const int r = indexIn(IDC_AVERAGING); r >= 0) OnSelAveraging(r);
+        if (const int r = indexIn(IDC_SIGN); r >= 0) OnSelSign(r);
+        if (const int c = indexIn(IDC_LOWPASS); c >= 0) OnSelLowPass(c);
         if (const int k = indexIn(IDC_AXIS); k >= 0) OnSelAxis(k);
-        if (const int k = indexIn(IDC_MEASURAND); k >= 0) OnSelLimitedMeasurand(k);
+        if (id == IDC_MEASURAND[0]) OnSelLimitedMeasurand1();
+        if (id == IDC_MEASURAND[1]) OnSelLimitedMeasurand2();
         if (id == IDC_RATE) OnSelRate();
         if (id == IDC_START_SOURCE) OnSelStartSource();
         if (id == IDC_STOP_SOURCE) OnSelStopSource();
-        if (id == IDC_START_DIRECTION || id == IDC_STOP_DIRECTION) {
-            const bool start = id == IDC_START_DIRECTION;
-            const int value = SelectedData(id);
-            if (value != (start ? m_record.m_s.iTrggrStartDirection : m_record.m_s.iTrggrStopDirection))
-                ApplyTriggerSetting(start ? 2 : 3, value);
-            FocusTriggerField(start);
-        }
+        if (id == IDC_START_DIRECTION) OnSelStartDirection();
+        if (id == IDC_STOP_DIRECTION) OnSelStopDirection();
         return TRUE;
     }
     if (code == BN_CLICKED) {
         if (const int n = indexIn(IDC_CHECK); n >= 0) OnChannelCheck(n);
-        if (const int k = indexIn(IDC_CONDITION_ON); k >= 0) OnCheckCondition(k);
-        if (const int r = indexIn(IDC_SCALING); r >= 0)
-            EditSoftwareScaling(SeveralSensors() ? SensorOfRow(r) : r);
+        if (id == IDC_CONDITION_ON[0]) OnCheckCondition1();
+        if (id == IDC_CONDITION_ON[1]) OnCheckCondition2();
+        if (const int r = indexIn(IDC_SCALING); r >= 0) OnBtnScaling(r);
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
