@@ -3,11 +3,17 @@
 // same pseudo-terminal in the same run. Every byte is checked: "lost_bytes" and "wrong_bytes" must
 // stay 0. "x_230400_baud" is the manager's rate over the 23,040 bytes per second that 230400 baud
 // carries (8N1).
+//
+// BM_FailedOpen: a port whose device another program holds, opened again and again on the UI
+// thread while a writer on another thread takes the port lock again and again: the longest failed
+// open and the writer's longest wait for the lock. A failed open is one attempt without a pause,
+// so both stay far below a frame (goal: under 50 ms each).
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -142,5 +148,54 @@ void BM_PtyToWindow(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(kBytes) * state.iterations());
 }
 BENCHMARK(BM_PtyToWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FailedOpen(benchmark::State& state) {
+    ConfigScope config;
+    PtyPair pty;
+    if (!pty.Ok()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    plat::AddMappedDevice(pty.SlavePath(), "Benchmark");
+    const std::string com = plat::ComNameFor(pty.SlavePath());
+    CMsgWnd window;
+    CPortManGui pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
+    pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+    pm.m_dcb.BaudRate = 115200;
+    pm.Close(false);
+    // Another program holds the device.
+    auto blocker = plat::CSerialDevice::Open(pty.SlavePath());
+    if (!blocker) {
+        state.SkipWithError("the pseudo-terminal could not be held");
+        return;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<double> longestWait{0.0};
+    std::thread writer([&] {
+        while (!stop) {
+            const auto t = std::chrono::steady_clock::now();
+            pm.WriteByte(0x02);
+            longestWait = std::max(longestWait.load(), Seconds(t) * 1e3);
+            std::this_thread::yield();
+        }
+    });
+    double longestOpen = 0.0;
+    bool opened = false;
+    for (auto _ : state) {
+        (void)_;
+        const auto t = std::chrono::steady_clock::now();
+        opened = opened || pm.Open(com);
+        longestOpen = std::max(longestOpen, Seconds(t) * 1e3);
+    }
+    stop = true;
+    writer.join();
+    state.counters["longest_failed_open_ms"] = longestOpen;
+    state.counters["longest_lock_wait_ms"] = longestWait.load();
+    state.counters["goal_ms"] = 50;
+    state.SetLabel(opened                                            ? "OPENED A HELD DEVICE"
+                   : longestOpen < 50.0 && longestWait.load() < 50.0 ? "goal met"
+                                                                     : "GOAL MISSED");
+}
+BENCHMARK(BM_FailedOpen)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 
 }  // namespace

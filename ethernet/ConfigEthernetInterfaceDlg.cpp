@@ -213,8 +213,6 @@ void CConfigEthernetInterfaceDlg::StepEnded() {
     m_nJob = 0;
     m_step = Step::None;
     EndWait();
-    // The step's percentage goes with it.
-    SetDlgItemText(IDC_STATUS, m_strStatus);
 }
 
 void CConfigEthernetInterfaceDlg::ShowTargets(bool show) {
@@ -246,11 +244,6 @@ void CConfigEthernetInterfaceDlg::ShowStatus(const std::string& text) {
     KillTimer(TIMER_CLEAR_STATUS);
     m_strStatus = text;
     SetDlgItemText(IDC_STATUS, text);
-}
-
-void CConfigEthernetInterfaceDlg::ShowProgress(int percent) {
-    if (!IsBusy() || m_strStatus.empty()) return;
-    SetDlgItemText(IDC_STATUS, m_strStatus + "  " + std::to_string(percent) + "%");
 }
 
 void CConfigEthernetInterfaceDlg::AddTargetAddress(const std::string& address) {
@@ -367,16 +360,16 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults() {
     if (!IsValidIpAddress(address)) return;
     ShowStatus(Text(kTextWaitSetDefaults));
     const std::string port = m_strPortNumber;
-    const int row = m_nRow;
-    const bool withList = m_hProgressList != nullptr;
     StartStep(
         Step::SetDefaults,
-        [this, address, port, row, withList, offset = m_nLanguageOffset](const ModuleJob& job) {
+        [this, address, port, offset = m_nLanguageOffset](const ModuleJob& job) {
             job.cancel.Sleep(EthernetModuleTimings().setDefaultsLeadMs);
             if (job.cancel.IsSet()) return 0;
             m_setup.Attach(job);
             m_setup.SetLanguageOffset(offset);
-            m_setup.SetProgress(withList, row, 0);
+            // The dialog's own status line tells of the set-up and of the reboot wait after it; the
+            // port's row shows no progress meanwhile.
+            m_setup.SetProgressOff();
             return m_setup.Execute(address, port);
         },
         [this, address](int result, bool cancelled) {
@@ -445,10 +438,11 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                 Step::Reboot,
                 [this, address](const ModuleJob& job) {
                     m_setup.Attach(job);
-                    m_setup.SetProgress(false, 0, -1);
                     return m_setup.CheckForReboot(address);
                 },
                 [this](int result, bool cancelled) {
+                    // The set-up object reports its steps into the port's row again from here.
+                    m_setup.SetProgress(m_hProgressList != nullptr, m_nRow, -1);
                     EndOfSearch();
                     // The status line says how the wait ended until the next step: the module is
                     // back with its default set-up, or it stored the set-up and has not come back.

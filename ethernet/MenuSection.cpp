@@ -62,7 +62,10 @@ CMenuSection::Reply CMenuSection::Feed(std::string_view block) {
         if (c != '?' && (end == 0 || c != end)) continue;
         if (m_prompt <= m_count && m_prompt >= 1) {
             const std::string& entry = m_answers.at(static_cast<std::size_t>(m_prompt - 1));
-            if (CSetDefaults::IsRepeatPrompt(m_list, m_prompt) && ++m_repeats < kRepeats) --m_prompt;
+            // A repeated prompt comes back while it ends at its own character; one that ends at "?"
+            // is answered once.
+            if (CSetDefaults::IsRepeatPrompt(m_list, m_prompt) && c != '?' && ++m_repeats < kRepeats)
+                --m_prompt;
             if (!m_newPrompt) {
                 reply.answer = entry;
                 reply.paced = m_list == kExpertList;

@@ -1,15 +1,17 @@
 #include "measurement/RunOutputs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
+#include "platform/Clock.h"
 
 namespace {
-// The rows of one slice are formatted for this long at most (their write comes on top).
-constexpr auto kSliceTime = std::chrono::milliseconds(6);
+// The rows of one slice are formatted for this long at most (their write comes on top), on the clock
+// the window's timers run on.
+constexpr std::int64_t kSliceTimeMs = 6;
 constexpr std::size_t kRowsPerClockLook = 256;
 }  // namespace
 
@@ -176,12 +178,12 @@ bool CRunOutputs::WriteSlice(std::size_t maxRows) {
         const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
         // A slice ends when its time is up, so that it holds the window for a part of a frame only,
         // on a slow or busy machine too; the file takes its bytes on a thread of its own.
-        const auto deadline = std::chrono::steady_clock::now() + kSliceTime;
+        const std::int64_t deadline = plat::NowMs() + kSliceTimeMs;
         while (m_nNextRow < last) {
             const std::size_t end = std::min(last, m_nNextRow + kRowsPerClockLook);
             m_pCsv->AppendRows(text, m_nNextRow, end, m_nRowNumber);
             m_nNextRow = end;
-            if (maxRows == 0 && std::chrono::steady_clock::now() >= deadline) break;
+            if (maxRows == 0 && plat::NowMs() >= deadline) break;
         }
     }
     m_bRowsHandedOver = points == 0 || m_nNextRow >= points;

@@ -660,6 +660,8 @@ private:
     void AbandonSearchAndActivation();
     // The interface's ports are being opened one after another.
     bool IsActivatingInterface() const;
+    // A step that ends the connection after its read is still to come.
+    bool IsConnectionEndPending() const;
     // The interface whose slaves were being set up is let go: the set-up's wait ends with it.
     void DropSlaveSetUp();
     // A port of the connected interface is no longer open (its cable pulled).

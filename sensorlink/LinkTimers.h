@@ -52,6 +52,12 @@ constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard 
 constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
 constexpr UINT_PTR FRAME_REACTIVATE_4XS = 44;        // opens the next port of a multi-sensor interface
 constexpr UINT REACTIVATE_4XS_STEP_MS = 1000;
+// The steps that end a connection after its sensor has been read, each on its own timer: with
+// several sensors found, the port closed for the grouping of an interface's ports, then the active
+// row opened again; in every case, the link set at rest. Until the last has run the connection is
+// still being made: any of them breaks into whatever the link is at meanwhile.
+constexpr UINT_PTR CONNECTION_END_STEPS[] = {FRAME_END_PORT_SEARCH, FRAME_CONNECT_AFTER_SEARCH,
+                                             FRAME_CONNECTION_END};
 
 // Timers of the connection pane.
 constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;   // a search step did not come back: search anew

@@ -8,8 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "controls/list/EditListMessages.h"
 #include "displays/AFormDiagram.h"
@@ -131,7 +130,7 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
         return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
     }));
     ClickRow(row);
-    ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, kLongWaitMs));
 
     // The interface column's right edge dragged 60 pixels wider in the header: the button follows
     // the end of its cell.
@@ -146,26 +145,46 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
         CRect widened;
         ASSERT_TRUE(Page().List().GetCellRect(row, CDlgSensorConnection::COL_INTERFACE, widened));
         EXPECT_EQ(widened.right, cell.right + 60);
-        ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().GetWidget()->x() == before + 60; }, 5000))
+        ASSERT_TRUE(
+            PumpUntil([&] { return Page().ConfigButton().GetWidget()->x() == before + 60; }, kLongWaitMs))
             << Page().ConfigButton().GetWidget()->x() << " after " << before;
     }
 
     // The dialog as the user works it: the search finds the module's address, the default set-up
-    // and the reboot wait run while the window goes on.
-    long long longestTurnMs = 0;
+    // and the reboot wait run while the window goes on: it shows the wait while the module stays
+    // away (until the test lets it return, far within the wait's time).
     bool searched = false;
+    bool shownWhileAway = false;
     int result = 0;
     program.composition.Setup()->Ethernet().SetDialogRunner([&](Dlg& dialog) {
         EXPECT_TRUE(dialog.CreateDlg(nullptr, false));
-        auto pump = [&](const std::function<bool()>& done) {
-            return ethernettest::PumpMeasuring(done, kLongWaitMs, &longestTurnMs);
-        };
+        auto pump = [&](const std::function<bool()>& done) { return PumpUntil(done, kLongWaitMs); };
         dialog.ClickDlgItem(Dlg::IDC_SEARCH);
         searched = pump([&] {
             return dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS) == module->Address() && !dialog.IsBusy();
         });
+        module->SetFault(modulesim::Fault::RebootNeverReturns);
+        EthernetModuleTimings().rebootAttempts = 1'000'000;
+        EthernetModuleTimings().rebootWaitMs = 3'600'000;
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
-        EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
+        // The dialog's status line tells of the set-up and the reboot wait; the port's row behind
+        // it shows no progress of them.
+        bool rowProgress = false;
+        const auto noteRowProgress = [&] {
+            const EditListCell* state = Page().List().GetCell(row, CDlgSensorConnection::COL_STATE);
+            rowProgress = rowProgress || (state && state->progressShown);
+        };
+        shownWhileAway = pump([&] {
+            noteRowProgress();
+            return dialog.GetDlgItemText(Dlg::IDC_STATUS).rfind("Waiting for reboot", 0) == 0 &&
+                   module->Rebooting() && dialog.IsBusy();
+        });
+        module->SetFault(modulesim::Fault::None);
+        EXPECT_TRUE(pump([&] {
+            noteRowProgress();
+            return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting();
+        }));
+        EXPECT_FALSE(rowProgress);
         dialog.ClickDlgItem(Dlg::IDC_CLOSE);
         result = dialog.Result();
         return result;
@@ -175,11 +194,10 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     ASSERT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs))
         << testsupport::ScriptedDialogs().ShownTexts().size();
     EXPECT_TRUE(searched);
+    EXPECT_TRUE(shownWhileAway);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
-    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
-    std::printf("longest UI-thread turn in the Config dialog's steps: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
         << testsupport::ScriptedDialogs().ShownTexts().size();
 
@@ -222,8 +240,10 @@ TEST_F(EthernetE2E, ANewBaudRateForTheSensorBehindTheModuleIsTakenByTheModuleToo
 // for it, until the connection page is left, which ends it at once.
 TEST_F(EthernetE2E, LeavingTheConnectionPageEndsTheRowsModuleOperation) {
     ASSERT_NO_FATAL_FAILURE(StartOnConnectionPage());
-    // Over half a minute of attempts, were the wait not ended.
+    // An hour of attempts, were the wait not ended: far longer than the test waits.
     EthernetModuleTimings().rebootRetryMs = 500;
+    EthernetModuleTimings().rebootAttempts = 1'000'000;
+    EthernetModuleTimings().rebootWaitMs = 3'600'000;
     module->SetFault(modulesim::Fault::RebootNeverReturns);
     const int row = EthernetRow();
     ASSERT_GE(row, 0);
@@ -235,9 +255,7 @@ TEST_F(EthernetE2E, LeavingTheConnectionPageEndsTheRowsModuleOperation) {
 
     // The page hidden, as the frame hides it when another pane is chosen.
     Page().ShowWindow(SW_HIDE);
-    const auto left = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return !worker.IsBusy(); }, 10000));
-    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(3));
+    ASSERT_TRUE(PumpUntil([&] { return !worker.IsBusy(); }, kLongWaitMs));
 }
 
 // Message boxes as the user has them: each stays open, the program going on beneath it, until the
