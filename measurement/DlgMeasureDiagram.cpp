@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/MainFrame.h"
+#include "measurement/DocumentationStruct.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -624,7 +625,8 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
 void CDlgMeasureDiagram::OnChkTriggerAutoRepeat() {
     m_psMeasureDgrm->bTriggerAutoRepeat = IsDlgButtonChecked(IDC_AUTO_REPEAT) ? 1 : 0;
     m_recordBytes = m_psMeasureDgrm->ToBytes();
-    if (m_psMeasureDgrm->bTriggerAutoRepeat && m_host.DiagramAutoStorageMode() == 2)
+    if (m_psMeasureDgrm->bTriggerAutoRepeat &&
+        m_host.DiagramAutoStorageMode() == DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME)
         AfxMessageBox(Text(kTextSameDiagramFile), MB_OK);
 }
 
@@ -670,7 +672,7 @@ void CDlgMeasureDiagram::CloseHandshake() {
     const bool requested = close.duringStreamedRun || close.duringPolledRun;
     if (!requested && !close.whileTriggerWaits) return;
     const int diagram = m_host.DiagramAutoStorageMode();
-    if (close.whileTriggerWaits || (diagram != 1 && diagram != 2)) m_frame.PostMessage(WM_CLOSE);
+    if (close.whileTriggerWaits || !IsDiagramAutoStored(diagram)) m_frame.PostMessage(WM_CLOSE);
 }
 
 void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
@@ -692,7 +694,7 @@ void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
     SetDlgItemText(IDC_CYCLES, std::to_string(m_iAutoStorageCycles));
     const int diagram = m_host.DiagramAutoStorageMode();
     const CMainFrame::CloseRequests& close = m_frame.GetCloseRequests();
-    if ((diagram == 1 || diagram == 2) && (close.duringStreamedRun || close.duringPolledRun) &&
+    if (IsDiagramAutoStored(diagram) && (close.duringStreamedRun || close.duringPolledRun) &&
         !close.whileTriggerWaits) {
         m_frame.PostMessage(WM_CLOSE);
         return;

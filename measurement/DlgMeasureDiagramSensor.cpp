@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/MainFrame.h"
+#include "app/MenuCommands.h"
 #include "app/TrqView.h"
 #include "common/NumberText.h"
 #include "common/TextHelpers.h"
@@ -333,10 +334,14 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
         if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
             m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1)
             WaitForSlaveSetUp();
-    } else {
+    } else if (!m_frame.IsSetUpPending()) {
+        // The refresh after a connection, once the frame is set up.
         if (m_iLanguagePending == 1) {
             UpdateLanguage();
             m_iLanguagePending = 0;
+            // With IO/NIO limits set the pass/fail light's bar is switched over, as its view command
+            // does.
+            if (m_host.HasIoNioLimits()) m_frame.OnViewDigitalDisplay(menucmd::ID_VIEW_DIGITAL_LIGHT);
         }
         UpdateSensorChecks();
         if (m_frame.Link().CountActivePorts() >= 1) SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);

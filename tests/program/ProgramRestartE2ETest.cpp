@@ -195,7 +195,7 @@ TEST_F(ProgramRestartE2E, TheRateChosenBeforeARestartIsShownAndMeasuredWithAfter
     auto& measuring = dynamic_cast<CDlgMeasureDiagram&>(*frame.View().GetPane(CTrqView::IndexOfPane(138)));
     ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuring));
     EXPECT_TRUE(PumpUntil(
-        [&] { return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE) == "Sampling rate: 100 1/s"; },
+        [&] { return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE) == "Sampling rate: 100/sec"; },
         kLongWaitMs))
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE);
 }

@@ -25,6 +25,7 @@
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
@@ -990,7 +991,7 @@ TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
 TEST_F(RunE2E, ACloseWhileTheTriggerWaitsClosesAtOnceWhateverIsStored) {
     StartConnected();
     StoreValuesAutomatically();
-    Run().Documentation().m_s.sAutoStorageDMiSelected = 1;
+    Run().Documentation().m_s.sAutoStorageDM.iSelected = 1;
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(Run().IsTriggerArmedWaiting());
     ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
@@ -1016,6 +1017,31 @@ TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
     ASSERT_TRUE(PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; },
                           kLongWaitMs));
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
+}
+
+// The refresh after a connection, with texts to set while IO/NIO limits are set, switches the
+// pass/fail light's bar over as its view command does; without limits it leaves the bar alone. The
+// rate line names the rate as the settings' list does.
+TEST_F(RunE2E, TheRefreshAfterAConnectionSwitchesTheLightBarOverWhenLimitsAreSet) {
+    StartConnected();
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_RATE),
+              "Sampling rate: " +
+                  plat::LoadStringOrEmpty(static_cast<UINT>(
+                      CDlgMeasureAdjustRules::RateIndexToStringId(Frame().GetMeasureRateIndex()) + 1000)));
+    CDockingBar& bar = Frame().Bar(4);
+    const auto refresh = [&] {
+        Pane().SetRefreshOnShow();
+        Pane().OnTimer(Pane::TIMER_REFRESH);
+        testsupport::PumpFor(50);
+        return bar.IsWindowVisible() != FALSE;
+    };
+    const bool before = bar.IsWindowVisible() != FALSE;
+    EXPECT_EQ(refresh(), before) << "no limits: the bar stays";
+    SetLimitsOfChannelB("-1000000", "1000000");
+    const bool withLimits = bar.IsWindowVisible() != FALSE;
+    EXPECT_EQ(refresh(), !withLimits) << "switched over";
+    EXPECT_EQ(refresh(), withLimits) << "and back";
+    EXPECT_EQ(Pane().m_iLanguagePending, 0);
 }
 
 TEST_F(RunE2E, AnUnsupportedSensorIsLetGoWithItsTypeInTheMessage) {
