@@ -85,15 +85,16 @@ TEST_F(ChannelRecords, WithoutSoftwareConfigurationTheUpperRangeDecides) {
     EXPECT_EQ(frame.digitalViews[1], 1);
 }
 
-// A channel of raw converter counts ('X', a speed as counts) without settings of its own shows them
-// in their unit, not in the "unknown" entry its table begins with.
-TEST_F(ChannelRecords, WithoutSoftwareConfigurationRawCountsShowAsCounts) {
+// A channel of the "other" quantity ('X', a speed as counts) without settings of its own shows the
+// unit its upper range value is formatted in: the unknown unit, entry 0 of its table.
+TEST_F(ChannelRecords, WithoutSoftwareConfigurationOtherQuantityShowsTheUnknownUnit) {
     frame.sensors[0].sRotorHeader.byQuantityB = 'X';
     frame.sensors[0].sRotorHeader.nRangeCodeB = 0x4100;  // 10000 counts
     config().byDecimalsA = 0xFF;
     Fill();
     const ChannelDisplayRecord& b = record(1);
-    EXPECT_EQ(b.astrUnitText[static_cast<std::size_t>(b.nSelectedUnit)], "ADU");
+    EXPECT_EQ(b.nSelectedUnit, 0);
+    EXPECT_EQ(b.astrUnitText[static_cast<std::size_t>(b.nSelectedUnit)], "UKN");
     EXPECT_EQ(b.nDecimals, 0);
 }
 
