@@ -77,6 +77,7 @@ void CChannelDisplayRecords::ResetChannelDisplayRecord(int record) {
     r.nStandardUnitCount = 0;
     r.byQuantity = 0;
     r.nSelectedUnit = 0;
+    r.dStandardUnitFactor = 1.0;
     r.nDecimals = 0;
     r.nAveragingIndex = 0;
     r.bSignInverted = false;

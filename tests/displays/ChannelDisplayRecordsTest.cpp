@@ -196,7 +196,9 @@ TEST_F(ChannelRecords, ResettingOneRecordLeavesTheOthers) {
     records().m_nReductionFactor = 8;
     record(0).byTareState = 0;
     record(0).nNominalCount = 20000;
+    record(0).dStandardUnitFactor = 0.25;
     records().ResetChannelDisplayRecord(0);
+    EXPECT_EQ(record(0).dStandardUnitFactor, 1.0) << "the scale in the chosen unit starts anew";
     EXPECT_EQ(record(0).nStandardUnitCount, 0);
     EXPECT_EQ(record(0).astrUnitText[0], "n.a.");
     EXPECT_EQ(record(0).anUnitStringId[0], 0);
