@@ -219,6 +219,8 @@ TEST_F(LightForm, EachStateShowsItsColourAndOtherStatesChangeNothing) {
             plat::SavePng(GrabClientArea(light),
                           std::string(dir) + "/light" + std::to_string(state) + ".png");
         }
+    EXPECT_FALSE(light.NextLightButton().IsWindowVisible()) << "the test button stays out of sight";
+    EXPECT_FALSE(light.NextLightButton().IsWindowEnabled());
     light.SetLightState(2);
     light.SetLightState(3);
     light.SetLightState(-2);
