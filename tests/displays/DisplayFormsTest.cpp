@@ -219,13 +219,25 @@ TEST_F(LightForm, EachStateShowsItsColourAndOtherStatesChangeNothing) {
             plat::SavePng(GrabClientArea(light),
                           std::string(dir) + "/light" + std::to_string(state) + ".png");
         }
-    EXPECT_FALSE(light.NextLightButton().IsWindowVisible()) << "the test button stays out of sight";
-    EXPECT_FALSE(light.NextLightButton().IsWindowEnabled());
     light.SetLightState(2);
     light.SetLightState(3);
     light.SetLightState(-2);
     EXPECT_EQ(light.GetLightState(), 2);
     EXPECT_STREQ(dominant(Centre()), "red");
+}
+
+// The hand-stepping button stays out of sight, also in a form that is shown after it was made.
+TEST(LightFormButton, TheTestButtonIsHiddenAndDisabled) {
+    CFakeFormFrame frame;
+    CWnd parent;
+    parent.Create(nullptr, CRect(0, 0, 200, 200), 0);
+    CAFormLight light;
+    ASSERT_TRUE(light.Create(&parent, CRect(0, 0, 200, 200)));
+    parent.ShowWindow(SW_SHOW);
+    light.OnInitialUpdate();
+    EXPECT_TRUE(light.IsWindowVisible());
+    EXPECT_FALSE(light.NextLightButton().IsWindowVisible());
+    EXPECT_FALSE(light.NextLightButton().IsWindowEnabled());
 }
 
 TEST_F(LightForm, ThePictureFillsTheLargestCentredSquare) {
