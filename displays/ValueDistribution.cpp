@@ -116,7 +116,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
-    CMovingAverage& ring = m_rings.DisplayRing(channel);
+    CMovingAverage& ring = m_rings.DisplayAverageRing(channel);
 
     if (event == EVENT_STREAM || event == EVENT_SINGLE) m_abNoReading[c] = false;
     if (event != EVENT_HOLD_RESET) {
@@ -142,7 +142,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
 
     if (v.adMax[c] < v.adValue[c]) {
         v.adMax[c] = v.adValue[c];
-        m_bMaxHoldValid = true;
+        m_bMaxHoldValidFlag = true;
     }
     if (v.adMax[c] != v.adMaxShown[c] && MayWrite(form, IChannelValueForm::FIELD_MAX)) {
         v.adMaxShown[c] = v.adMax[c];
@@ -187,7 +187,7 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     v.adValue[c] = v.adValueShown[c] = value;
     if (v.adMax[c] < value) {
         v.adMax[c] = value;
-        m_bMaxHoldValid = true;
+        m_bMaxHoldValidFlag = true;
     }
     if (v.adMin[c] > value) v.adMin[c] = value;
     v.adTaraShown[c] = v.adTara[c];
@@ -220,7 +220,7 @@ void CValueDistribution::ResetMinHold(int channel) {
 
 void CValueDistribution::ResetMaxHold(int channel) {
     if (!IsChannel(channel)) return;
-    m_bMaxHoldValid = false;
+    m_bMaxHoldValidFlag = false;
     m_values.adMax[At(channel)] = HOLD_MAX_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
@@ -255,8 +255,8 @@ void CValueDistribution::FetchTriggerSources(int startSource, int stopSource) {
 
 void CValueDistribution::DeriveTriggerFlags() {
     auto isChannel = [](int source) { return source >= 1 && source <= CHANNELS; };
-    m_sTrigger.bStartArmed = !isChannel(m_sTrigger.nStartSource);
-    m_sTrigger.bStopArmed = !isChannel(m_sTrigger.nStopSource);
+    m_sTrigger.bTriggerStartArmed = !isChannel(m_sTrigger.nStartSource);
+    m_sTrigger.bTriggerStopArmed = !isChannel(m_sTrigger.nStopSource);
 }
 
 // --- Lost sensor --------------------------------------------------------------------------------

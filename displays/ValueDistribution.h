@@ -44,8 +44,8 @@ public:
     struct TriggerInputs {
         int nStartSource = 0;
         int nStopSource = 0;
-        bool bStartArmed = false;
-        bool bStopArmed = false;
+        bool bTriggerStartArmed = false;
+        bool bTriggerStopArmed = false;
     };
 
     CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records, ChannelValueArrays& values);
@@ -83,8 +83,8 @@ public:
     void ResetMinHold(int channel);
     void ResetMaxHold(int channel);
     // Set whenever the maximum hold takes a new value; cleared by its reset and at a run's start.
-    bool IsMaxHoldValid() const { return m_bMaxHoldValid; }
-    void ClearMaxHoldValid() { m_bMaxHoldValid = false; }
+    bool IsMaxHoldValid() const { return m_bMaxHoldValidFlag; }
+    void ClearMaxHoldValid() { m_bMaxHoldValidFlag = false; }
 
     // --- Averaging
     void InitAveraging(int mode) override;
@@ -120,7 +120,7 @@ private:
     IFrameSetupPages* m_pSetupPages = nullptr;
     int m_nChannelSelection = 0;
     std::array<bool, CHANNELS> m_abChannelActive{true, true, true, true};
-    bool m_bMaxHoldValid = false;
+    bool m_bMaxHoldValidFlag = false;
     TriggerInputs m_sTrigger;
     std::uint64_t m_nSamples = 0;
     std::array<bool, CHANNELS> m_abNoReading{};

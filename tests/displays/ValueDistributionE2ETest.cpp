@@ -164,7 +164,7 @@ TEST_F(ValueDistributionE2E, EverySampleIsScaledSmoothedSignedHeldAndRecordedOnc
     records.m_aRecord[0].nAveragingIndex = 2;  // channel A averages 4 readings
     records.m_aRecord[1].bSignInverted = true;
     StartRun(6);  // 200 records a second, both channels
-    EXPECT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 4u);
+    EXPECT_EQ(distribution->Rings().DisplayAverageRing(0).GetSize(), 4u);
     // During the run the fields follow every n-th sample only (n the display divider).
     const std::size_t writes0 = forms[0].value.size();
     const std::size_t samples0 = run.recorded.size();
@@ -241,7 +241,7 @@ TEST_F(ValueDistributionE2E, HoldResetAndTareDuringARunAddNothingToTheRecord) {
 TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     records.m_aRecord[0].nAveragingIndex = 3;
     distribution->InitAveraging(2);
-    ASSERT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 8u);
+    ASSERT_EQ(distribution->Rings().DisplayAverageRing(0).GetSize(), 8u);
     SingleReading();
     const double first = Readings().anRaw[0] * Factor(0);
     EXPECT_EQ(Values().adValue[0], first);
@@ -258,7 +258,7 @@ TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     // An idle tare: the shown value becomes 0 and smoothing is off until the next measuring start.
     records.m_aRecord[0].byTareState = 0;
     distribution->ApplyTare(0);
-    EXPECT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 1u);
+    EXPECT_EQ(distribution->Rings().DisplayAverageRing(0).GetSize(), 1u);
     EXPECT_EQ(Values().adValue[0], 0.0);
     EXPECT_EQ(forms[0].value.back(), Text(0.0));
     EXPECT_EQ(forms[0].tara.back(), Text(first));

@@ -181,10 +181,10 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     ASSERT_EQ(written.size(), 1u);
     const std::string own = ReadFile(written.front());
     EXPECT_EQ(HeaderLine(own, "Upper range value:"),
-              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 ADU");
+              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 UKN");
     EXPECT_EQ(HeaderLine(own, "Sensortype:"), "Sensortype:" + separator + "3000");
     EXPECT_EQ(HeaderLine(file, "Upper range value:"),
-              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 ADU");
+              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 UKN");
     EXPECT_EQ(HeaderLine(file, "Accuracy class:"),
               "Accuracy class:" + separator + "0.5 %" + separator + "0.5 %");
     EXPECT_EQ(HeaderLine(file, "Sensortype:"), "Sensortype:" + separator + "3000");
