@@ -124,8 +124,8 @@ const std::string& CComPort::BlockAnswer(int entry) const {
 }
 
 // Decodes a block frame into the record's part; the decoder's result (0, the validation bits, or
-// "not this block") becomes the part's read-result word. A failing block leaves the part's contents
-// as they were.
+// "not this block") becomes the part's read-result word. A failing block is decoded all the same:
+// its read-result word tells the users.
 int CComPort::DecodeBlockInto(int entry, std::string_view frame, SENSORRECORD& record) {
     int result = 0;
     switch (entry) {
