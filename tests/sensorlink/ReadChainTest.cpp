@@ -284,7 +284,9 @@ TEST_F(ReadChainTest, MoreThanOneSensorOnTheBusIsReportedAtTheEnd) {
     AnswerChain();
     Feed(Reading(0, 0, 0, 0, 0));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6359) + " \"COM7   Bus\" " + plat::LoadStringOrEmpty(6360));
+    // The port named as the connection page lists it.
+    EXPECT_EQ(Boxes()[0],
+              plat::LoadStringOrEmpty(6359) + " \"COM7   [Bus]\" " + plat::LoadStringOrEmpty(6360));
     EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE) << "the initialisation completes all the same";
 }
 
