@@ -662,6 +662,11 @@ private:
     bool IsActivatingInterface() const;
     // A step that ends the connection after its read is still to come.
     bool IsConnectionEndPending() const;
+    // A new read of the connected port's sensor begins: the end of the last connection, still
+    // pending, would break into it (its port closed for the grouping, opened again on a port manager
+    // of its own, the link set at rest in the middle of the read). The new read ends the same way
+    // once it is whole.
+    void DropPendingConnectionEnd();
     // The interface whose slaves were being set up is let go: the set-up's wait ends with it.
     void DropSlaveSetUp();
     // A port of the connected interface is no longer open (its cable pulled).

@@ -41,10 +41,7 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     m_pPort->m_dcb.Parity = NOPARITY;
     m_pPort->m_dcb.StopBits = ONESTOPBIT;
     if (!m_pPort->Open(name, nullptr, 256)) return PORT_STATE_NO_ANSWER;
-    // A new connection: the end of the last one, still pending, would break into this one's read
-    // (its port closed for the grouping, opened again on a port manager of its own, the link set
-    // at rest in the middle of the read). This read ends the same way once it is whole.
-    for (UINT_PTR step : linktimer::CONNECTION_END_STEPS) KillFrameTimer(step);
+    DropPendingConnectionEnd();  // a new connection, read whole
     m_strActivePort = name;
     const int slot = std::clamp(sensor, 0, SENSORS - 1);
     if (m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 &&
