@@ -359,8 +359,8 @@ TEST_F(FramePanes, TheStatusLineShowsAPromptWithoutItsTip) {
     } cases[] = {
         {1000, ID_FILE_SAVE_VALUES, "Stores the measurement in a .csv file."},
         {1000, ID_MODE_MEASURE_DIAGRAM,
-         "Measureing mode: represents the measurement diagram and the keys (Start, Stop, activate Trigger) as "
-         "well as the status display."},
+         "Measureing mode: represents the measurement diagram and the keys (Start, Stop, activate "
+         "Trigger) as well as the status display."},
         {1000, ID_VIEW_DIGITAL_FIRST + 1, "Show/Hide channel B display."},
         {0, ID_VIEW_STATUS_BAR, "Statusleiste ein-/ausblenden."},
         {2000, ID_VIEW_DIAGRAM, "Afficher/masquer l'affichage du diagramme."},
@@ -380,7 +380,8 @@ TEST_F(FramePanes, TheStatusLineShowsAPromptWithoutItsTip) {
     // The tree's own prompt, with nothing under the pointer.
     Frame().ChangeLanguage(1000);
     Send(WM_SETMESSAGESTRING, frameid::PROMPT_TREE, 0);
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "The navigation bar provides the same functions as the menu bar.");
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0),
+              "The navigation bar provides the same functions as the menu bar.");
 }
 
 TEST_F(FramePanes, TheCloseWaitsForTheEndOfARun) {
