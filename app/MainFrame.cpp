@@ -373,8 +373,10 @@ void CMainFrame::RunFinishingSetUp() {
         plat::AppProfile().DeleteValue(kBarStateKey, kBarStateValue);
     }
     LoadDeferredSettings();
+    if (m_pMenu) m_pMenu->SetMenuTexts(true);
     // The pane of the last session again, or the measuring mode when none is stored.
     ShowPane(0);
+    RefreshPaneTexts();
     CheckPaneRecords();
     m_bSetUpPending = false;
     SetStatusText(kStatusSensorDisconnected);

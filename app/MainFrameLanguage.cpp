@@ -63,6 +63,26 @@ BOOL CMainFrame::MarkPanesLanguageDirty() {
     return TRUE;
 }
 
+BOOL CMainFrame::RefreshPaneTexts() {
+    if (m_wndView.IsCreated()) {
+        const CRect client = m_wndView.GetClientRect();
+        m_wndView.LayOut(client.Width(), client.Height());
+    }
+    bool result = m_wndView.IsCreated();
+    for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane) {
+        if (pane == kStartPage) continue;
+        if (IPaneLanguage* language = m_apPaneLanguage[static_cast<std::size_t>(pane)])
+            language->UpdateLanguage();
+        else
+            result = false;
+    }
+    if (m_pSetupPages)
+        m_pSetupPages->RelayoutPortList();
+    else
+        result = false;
+    return result ? TRUE : FALSE;
+}
+
 void CMainFrame::SetPaneLanguage(int pane, IPaneLanguage* language) {
     if (IsPane(pane)) m_apPaneLanguage[static_cast<std::size_t>(pane)] = language;
 }
