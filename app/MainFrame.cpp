@@ -376,8 +376,10 @@ void CMainFrame::RunFinishingSetUp() {
     if (m_pMenu) m_pMenu->SetMenuTexts(true);
     // The pane of the last session again, or the measuring mode when none is stored.
     ShowPane(0);
-    RefreshPaneTexts();
+    // The panes hold their stored records only once these have passed their check: their texts
+    // are read from those records, not from the defaults they start with.
     CheckPaneRecords();
+    RefreshPaneTexts();
     m_bSetUpPending = false;
     SetStatusText(kStatusSensorDisconnected);
     // The diagram bar takes the mouse on every system.
