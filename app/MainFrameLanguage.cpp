@@ -80,6 +80,12 @@ BOOL CMainFrame::RefreshPaneTexts() {
         m_pSetupPages->RelayoutPortList();
     else
         result = false;
+    // During the start-up the panes leave out what depends on the sensor, which is not connected
+    // yet (and so does a pane's refresh from its stored record): each reads its texts once more
+    // when it is first shown.
+    if (m_bSetUpPending)
+        for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane)
+            if (pane != kStartPage) m_abTextsPending[static_cast<std::size_t>(pane)] = true;
     return result ? TRUE : FALSE;
 }
 

@@ -137,7 +137,8 @@ public:
 };
 
 // The end of the start-up has every mode pane read its texts once (the start page keeps its own) and
-// the connection pane lay out its port list, once the stored pane is on show again.
+// the connection pane lay out its port list, once the stored pane is on show again; the panes read
+// them once more when first shown, with the sensor known. Later calls leave that alone.
 TEST_F(FrameHub, TheSetUpHasEveryModePaneReadItsTexts) {
     std::array<CCountingPaneLanguage, CTrqView::PANE_COUNT> panes;
     for (int i = 0; i < CTrqView::PANE_COUNT; ++i)
@@ -149,6 +150,12 @@ TEST_F(FrameHub, TheSetUpHasEveryModePaneReadItsTexts) {
         EXPECT_EQ(panes[static_cast<std::size_t>(i)].updates, 1) << i;
     EXPECT_EQ(f.pages.CountOf("RelayoutPortList"), 1);
     EXPECT_EQ(f.frame->FinishingSetUpRuns(), 1);
+    // Read before a sensor is known, the texts are read once more when a pane is first shown.
+    EXPECT_FALSE(f.frame->IsPaneTextsPending(0));
+    for (int i = 1; i < CTrqView::PANE_COUNT; ++i) {
+        EXPECT_TRUE(f.frame->IsPaneTextsPending(i)) << i;
+        f.frame->ClearPaneTextsPending(i);
+    }
 
     // Asked again, the same; a mode pane that is not there makes the answer FALSE, the others are
     // still asked.
@@ -159,6 +166,7 @@ TEST_F(FrameHub, TheSetUpHasEveryModePaneReadItsTexts) {
     EXPECT_EQ(panes[3].updates, 2);
     EXPECT_EQ(panes[7].updates, 3);
     EXPECT_EQ(f.pages.CountOf("RelayoutPortList"), 3);
+    for (int i = 0; i < CTrqView::PANE_COUNT; ++i) EXPECT_FALSE(f.frame->IsPaneTextsPending(i)) << i;
 }
 
 // The slot of a step dialog follows the dialog registered last and is empty once that dialog is
