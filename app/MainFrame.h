@@ -135,6 +135,10 @@ public:
     // The stored settings could not be read whole; the message about it was shown.
     bool IsSettingsDamaged() const { return m_bSettingsDamaged; }
     bool IsSettingsMessageShown() const { return m_bSettingsMessageShown; }
+    // Tells the user once that the stored settings could not be read whole (which lines were left
+    // out, where the file as it was went): when the main window shows after the search, when the
+    // search found no sensor, or at the close, whichever comes first.
+    void ShowSettingsMessageOnce();
 
     // --- The main window's placement
     CRect GetPlacedWindowRect() const override;
@@ -358,7 +362,6 @@ private:
     bool VerifyBarState();
     void LoadSettings();
     void CheckPaneRecords();
-    void ShowSettingsMessageOnce();
     // False, with *error saying why, when the settings file could not be written.
     bool SaveSettings(std::string* error = nullptr);
     void ReportSettingsNotSaved(const std::string& error);

@@ -55,6 +55,9 @@ void CMainFrame::CloseNow() {
     m_SensorLog.SetEndBannerPending();
     for (int n = 0; n < std::min(OwnLink().CountActivePorts(), ISensorLink::SENSORS); ++n)
         WriteSensorLog(n, "OnCloseApp()", "");
+    // The save below writes only what was read: a user who closes before the search has ended
+    // learns of the lines left out all the same.
+    ShowSettingsMessageOnce();
     DestroyWindow();
 }
 

@@ -3,17 +3,27 @@
 //   kept without them), one while the whole run is panned (the data moves: everything is drawn)
 //   and one while 1 % of it is panned (only the points near the plot are walked), each against a
 //   full repaint in the same run;
-// - the cursor read-out's point look-up against a linear scan of the curve.
+// - the cursor read-out's point look-up against a linear scan of the curve;
+// - a data file to show that would read as 2000 columns of 60,000 rows of gaps (79 kB, mostly empty
+//   lines), refused without walking the gaps it does not hold (goal: well under 2 s, the gaps counted
+//   rather than walked).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "chart/Chart.h"
+#include "chart/datafile/DelimitedDataFile.h"
 #include "platform/gdi/ImageDC.h"
 
 namespace {
@@ -150,6 +160,35 @@ void BM_CursorLinearScan(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+void BM_RefusingAFileOfGaps(benchmark::State& state) {
+    std::string header, full;
+    for (int c = 0; c < 2000; ++c) {
+        header += (c ? ",c" : "c") + std::to_string(c);
+        full += c ? ",1" : "1";
+    }
+    const auto path = std::filesystem::temp_directory_path() / "trqk-bench-gaps.csv";
+    std::ofstream(path, std::ios::binary)
+        << header + "\n" + full + "\n" + std::string(60000, '\n') + full + "\n";
+    double longest = 0.0;
+    bool refused = true;
+    for (auto _ : state) {
+        CDelimitedDataFile file;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            file.ReadFile(path.c_str());
+            refused = false;
+        } catch (const std::runtime_error&) {
+        }
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::filesystem::remove(path);
+    state.counters["longest_ms"] = longest;
+    state.counters["goal_ms"] = 2000;
+    state.SetLabel(!refused ? "NOT REFUSED" : longest < 2000.0 ? "goal met" : "GOAL MISSED");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FullRepaint)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,3 +197,4 @@ BENCHMARK(BM_PanDragRepaint)->Iterations(10)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_PanZoomedInRepaint)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CursorLookUp)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CursorLinearScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefusingAFileOfGaps)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,13 +1,21 @@
 // Cross-thread hand-over cost: a send from a worker to the UI thread (blocking until handled) and a
 // posted message, against a bare mutex-and-condition-variable hand-over between the same threads.
+//
+// BM_MultimediaTimerRate: a periodic 5 ms timer for a second, its callback held up once for 50 ms
+// after the first tick: the ticks at the stop over the deadlines that had passed. The timer keeps
+// absolute deadlines, so a late tick is made up and the count follows the time that passed, on a
+// loaded machine too (goal: at least 0.9, never above 1 and one tick).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "platform/MessageLoop.h"
+#include "platform/MmTimer.h"
 #include "platform/MsgWnd.h"
 
 namespace {
@@ -89,5 +97,37 @@ void BM_BareConditionVariableHandOver(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_BareConditionVariableHandOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MultimediaTimerRate(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kPeriodMs = 5;
+    double lowest = 1e9, highest = 0.0;
+    for (auto _ : state) {
+        (void)_;
+        std::atomic<int> ticks{0};
+        const auto t0 = Clock::now();
+        const UINT id = plat::timeSetEvent(
+            kPeriodMs, 1,
+            [&](UINT) {
+                if (++ticks == 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            },
+            plat::TIME_PERIODIC);
+        if (id == 0) {
+            state.SkipWithError("no timer");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        plat::timeKillEvent(id);
+        const double due = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kPeriodMs;
+        const double share = ticks / due;
+        lowest = std::min(lowest, share);
+        highest = std::max(highest, ticks - due);
+    }
+    state.counters["ticks_per_deadline_lowest"] = lowest;
+    state.counters["ticks_over_deadlines_most"] = highest;
+    state.counters["goal_lowest"] = 0.9;
+    state.SetLabel(lowest >= 0.9 && highest <= 1.0 ? "goal met" : "GOAL MISSED");
+}
+BENCHMARK(BM_MultimediaTimerRate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

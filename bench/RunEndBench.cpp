@@ -3,7 +3,9 @@
 // recorder formats the first slice within the end of the run and the rest a slice per timer tick,
 // each for a few milliseconds, while the file takes the bytes on a thread of its own; the counters
 // give the longest time the UI thread is held in one piece (the program's rule: 16 ms, a frame),
-// the whole write and the slices of rows.
+// the longest slice of rows on the timer (goal: under 10 ms, so that most of a frame is left to the
+// window), the whole write and the slices of rows. The tests check the slices on a clock of their
+// own; their real length is measured here.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -115,7 +117,7 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "trqk-run-end-bench";
     std::filesystem::create_directories(folder);
     Host host(1'000'000);
-    double longest = 0.0, total = 0.0, first = 0.0, last = 0.0;
+    double longest = 0.0, longestSlice = 0.0, total = 0.0, first = 0.0, last = 0.0;
     int slices = 0;
     for (auto _ : state) {
         AllRunsIntoOneFile storage(host, folder);
@@ -124,7 +126,7 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
         recorder.RecordValues({0, 0, 0, 0});
         host.written = false;
         host.slices = 0;
-        longest = 0.0;
+        longest = longestSlice = 0.0;
         const auto begin = Clock::now();
         recorder.FinishRunRecording();
         longest = first = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
@@ -134,11 +136,16 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
             recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
             last = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             longest = std::max(longest, last);
+            longestSlice = std::max(longestSlice, last);
         }
         slices = host.slices;
         total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["stall_goal_ms"] = 16;
+    state.counters["longest_slice_ms"] = longestSlice;
+    state.counters["slice_goal_ms"] = 10;
+    state.SetLabel(longestSlice < 10.0 && longest < 16.0 ? "goal met" : "GOAL MISSED");
     state.counters["whole_write_ms"] = total;
     state.counters["end_of_run_ms"] = first;
     state.counters["closing_slice_ms"] = last;
@@ -194,6 +201,8 @@ void BM_RunIntoTheFileOfAllRuns(benchmark::State& state) {
     state.counters["file_mb"] = static_cast<double>(existing >> 20);
     state.counters["run_start_ms"] = start;
     state.counters["longest_stall_ms"] = longest;
+    state.counters["stall_goal_ms"] = 250;
+    state.SetLabel(longest < 250.0 ? "goal met" : "GOAL MISSED");
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_RunIntoTheFileOfAllRuns)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);

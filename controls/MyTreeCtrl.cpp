@@ -76,8 +76,20 @@ HTREEITEM CMyTreeCtrl::ItemAt(CPoint point) const {
     return nullptr;
 }
 
+HTREEITEM CMyTreeCtrl::RowAt(CPoint point) const {
+    for (HTREEITEM item = GetFirstVisibleItem(); item; item = GetNextVisibleItem(item)) {
+        CRect r;
+        // Left of the item lies its branch mark, which opens and closes its group instead.
+        if (GetItemRect(item, &r, FALSE) && point.y >= r.top && point.y < r.bottom && point.x >= r.left)
+            return item;
+    }
+    return nullptr;
+}
+
+// Every click on an item's row acts, also on the item already selected: an action item (save,
+// print) runs its command each time.
 void CMyTreeCtrl::OnClick(CPoint point) {
-    HTREEITEM item = ItemAt(point);
+    HTREEITEM item = RowAt(point);
     if (!item || !m_callback) return;
     const std::string text = GetItemText(item);
     m_callback->fn(m_callback->context, text, text, GetItemData(item));

@@ -32,6 +32,9 @@ public:
     bool LookupHelpString(UINT id, BYTE store);
     // The item whose text, widened by 18 pixels to the left for its icon, holds the point.
     HTREEITEM ItemAt(CPoint point) const;
+    // The item whose row holds the point, from its icon on across the tree: a click there selects
+    // the item (its whole row shows it), so it is a click on the item.
+    HTREEITEM RowAt(CPoint point) const;
 
     // Written by the owner: who gets the status prompts (nullptr: none), and whether expansions
     // reach the callback.

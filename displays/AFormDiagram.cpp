@@ -395,12 +395,16 @@ void CAFormDiagram::UpdateChart(int mode) {
                 m_chart.showCurve(i, false, false, false);
             }
         }
+        // Until a point has come there is no range of x to show: the axis keeps the one it has,
+        // not the marks that wait for the first point.
+        const bool anyPoint = m_dXMin <= m_dXMax;
         if (timeAxis) {
-            if (m_dXMax < kWindowSeconds || mode == 1 || m_dPointPeriod >= 0.05)
-                m_chart.SetXRange(m_dXMin, m_dXMax);
-            else
+            if (m_dXMax < kWindowSeconds || mode == 1 || m_dPointPeriod >= 0.05) {
+                if (anyPoint) m_chart.SetXRange(m_dXMin, m_dXMax);
+            } else {
                 m_chart.SetIntervalWidth(kWindowSeconds);
-        } else if (m_nXSource >= kChannelA) {
+            }
+        } else if (m_nXSource >= kChannelA && anyPoint) {
             m_chart.SetXRange(m_dXMin, m_dXMax);
         }
         Invalidate(FALSE);

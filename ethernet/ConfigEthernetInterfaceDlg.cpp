@@ -27,6 +27,10 @@ constexpr int kTextFootnote = 5812;
 constexpr int kTextNoNetwork = 5816;
 constexpr int kTextNetworkNotSearched = 5817;
 constexpr int kTextSetDefaultsDone = 5818;
+constexpr int kTextSetDefaultsFailed = 5819;
+constexpr int kTextSetDefaultsAborted = 5820;
+constexpr int kTextRebootFailed = 5821;
+constexpr int kTextRebootAborted = 5822;
 
 constexpr const char* kAllowed = "0123456789.";
 // A baud rate's decimal text fits in 8 characters with its terminating zero.
@@ -209,8 +213,6 @@ void CConfigEthernetInterfaceDlg::StepEnded() {
     m_nJob = 0;
     m_step = Step::None;
     EndWait();
-    // The step's percentage goes with it.
-    SetDlgItemText(IDC_STATUS, m_strStatus);
 }
 
 void CConfigEthernetInterfaceDlg::ShowTargets(bool show) {
@@ -242,11 +244,6 @@ void CConfigEthernetInterfaceDlg::ShowStatus(const std::string& text) {
     KillTimer(TIMER_CLEAR_STATUS);
     m_strStatus = text;
     SetDlgItemText(IDC_STATUS, text);
-}
-
-void CConfigEthernetInterfaceDlg::ShowProgress(int percent) {
-    if (!IsBusy() || m_strStatus.empty()) return;
-    SetDlgItemText(IDC_STATUS, m_strStatus + "  " + std::to_string(percent) + "%");
 }
 
 void CConfigEthernetInterfaceDlg::AddTargetAddress(const std::string& address) {
@@ -363,23 +360,24 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults() {
     if (!IsValidIpAddress(address)) return;
     ShowStatus(Text(kTextWaitSetDefaults));
     const std::string port = m_strPortNumber;
-    const int row = m_nRow;
-    const bool withList = m_hProgressList != nullptr;
     StartStep(
         Step::SetDefaults,
-        [this, address, port, row, withList, offset = m_nLanguageOffset](const ModuleJob& job) {
+        [this, address, port, offset = m_nLanguageOffset](const ModuleJob& job) {
             job.cancel.Sleep(EthernetModuleTimings().setDefaultsLeadMs);
             if (job.cancel.IsSet()) return 0;
             m_setup.Attach(job);
             m_setup.SetLanguageOffset(offset);
-            m_setup.SetProgress(withList, row, 0);
+            // The dialog's own status line tells of the set-up and of the reboot wait after it; the
+            // port's row shows no progress meanwhile.
+            m_setup.SetProgressOff();
             return m_setup.Execute(address, port);
         },
         [this, address](int result, bool cancelled) {
             if (cancelled || result != 1) {
-                // A failed set-up waits for no reboot; its text stays in the status line.
+                // A set-up that did not end with the module's store waits for no reboot; the status
+                // line says how it ended (its message has said why) until the next step.
                 RestoreControls();
-                if (cancelled) ShowStatus("");
+                ShowStatus(Text(cancelled ? kTextSetDefaultsAborted : kTextSetDefaultsFailed));
                 return;
             }
             // The module the set-up went to is the port's module from now on; an address where the
@@ -440,14 +438,17 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                 Step::Reboot,
                 [this, address](const ModuleJob& job) {
                     m_setup.Attach(job);
-                    m_setup.SetProgress(false, 0, -1);
                     return m_setup.CheckForReboot(address);
                 },
                 [this](int result, bool cancelled) {
+                    // The set-up object reports its steps into the port's row again from here.
+                    m_setup.SetProgress(m_hProgressList != nullptr, m_nRow, -1);
                     EndOfSearch();
-                    // The module is back with its default set-up: the status line says so until
-                    // the next step.
-                    if (result == 1 && !cancelled) ShowStatus(Text(kTextSetDefaultsDone));
+                    // The status line says how the wait ended until the next step: the module is
+                    // back with its default set-up, or it stored the set-up and has not come back.
+                    ShowStatus(Text(cancelled     ? kTextRebootAborted
+                                    : result == 1 ? kTextSetDefaultsDone
+                                                  : kTextRebootFailed));
                     FocusDlgItem(IDC_SEARCH);
                     SetTimer(TIMER_END_WAIT, kEndWaitMs);
                 });

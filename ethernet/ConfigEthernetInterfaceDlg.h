@@ -79,7 +79,6 @@ public:
 
     // IModuleStatusSink
     void ShowStatus(const std::string& text) override;
-    void ShowProgress(int percent) override;
     void AddTargetAddress(const std::string& address) override;
 
 protected:

@@ -32,12 +32,19 @@ CMenuSection::Reply CMenuSection::Feed(std::string_view block) {
         ++m_prompt;
         m_newPrompt = false;
     }
+    if (m_list == kStoreList) {
+        // Only the module's confirmation ends the store (or the exit): a prompt or menu that comes
+        // instead is no store, as a module that reads nothing repeats its menu. The confirmation may
+        // arrive in pieces.
+        const std::string_view confirmation = m_exitWithoutSave ? kExited : kStored;
+        m_storeText += block;
+        reply.done = m_storeText.find(confirmation) != std::string::npos;
+        if (m_storeText.size() >= confirmation.size())
+            m_storeText.erase(0, m_storeText.size() - (confirmation.size() - 1));
+        return reply;
+    }
     for (std::size_t pos = 0; pos < block.size(); ++pos) {
         const char c = block[pos];
-        if (m_list == kStoreList && block.substr(pos).starts_with(m_exitWithoutSave ? kExited : kStored)) {
-            reply.done = true;
-            return reply;
-        }
         if (m_list == kBaudList && m_exitWithoutSave && c == '?' && m_prompt == 1 &&
             m_currentBaudrate.empty()) {
             const auto mark = block.find_first_of("(?");
@@ -55,7 +62,10 @@ CMenuSection::Reply CMenuSection::Feed(std::string_view block) {
         if (c != '?' && (end == 0 || c != end)) continue;
         if (m_prompt <= m_count && m_prompt >= 1) {
             const std::string& entry = m_answers.at(static_cast<std::size_t>(m_prompt - 1));
-            if (CSetDefaults::IsRepeatPrompt(m_list, m_prompt) && ++m_repeats < kRepeats) --m_prompt;
+            // A repeated prompt comes back while it ends at its own character; one that ends at "?"
+            // is answered once.
+            if (CSetDefaults::IsRepeatPrompt(m_list, m_prompt) && c != '?' && ++m_repeats < kRepeats)
+                --m_prompt;
             if (!m_newPrompt) {
                 reply.answer = entry;
                 reply.paced = m_list == kExpertList;

@@ -5,7 +5,7 @@
 // Each block answers at most its first prompt; a prompt ends at "?" or, for the prompts that
 // CSetDefaults names, at ")" or ":". A repeated prompt (the four parts of an address) takes the same
 // entry four times. The store section (list 5) is done when the module confirms the store (or, when
-// leaving without a store, the exit). While the channel baud rate is read, the first prompt's
+// leaving without a store, the exit), and only then. While the channel baud rate is read, the first prompt's
 // parenthesis holds the current rate.
 
 #include <optional>
@@ -39,4 +39,6 @@ private:
     bool m_newPrompt = true;
     bool m_baudrateSaid = false;
     std::string m_currentBaudrate;
+    // The store section's text not yet looked at in full: the end of the last block.
+    std::string m_storeText;
 };

@@ -85,16 +85,13 @@ public:
 
     void Progress(int row, int percent) override {
         const HWND list = m_target.list;
-        const HWND owner = m_target.owner;
         const bool first = m_progressRow != row;
         m_progressRow = row;
-        m_worker.Deliver([list, owner, row, percent, first] {
+        m_worker.Deliver([list, row, percent, first] {
             if (auto* l = dynamic_cast<CEditListCtrl*>(CMsgWnd::FromHandle(list))) {
                 if (first) l->SetProgress(row, kProgressColumn, TRUE, "");
                 l->UpdateProgress(row, kProgressColumn, percent);
             }
-            if (auto* sink = dynamic_cast<IModuleStatusSink*>(CMsgWnd::FromHandle(owner)))
-                sink->ShowProgress(percent);
         });
     }
 

@@ -24,7 +24,6 @@ class IModuleStatusSink {
 public:
     virtual ~IModuleStatusSink() = default;
     virtual void ShowStatus(const std::string& text) = 0;
-    virtual void ShowProgress(int percent) = 0;
     virtual void AddTargetAddress(const std::string& address) = 0;
 };
 

@@ -168,11 +168,18 @@ int CSetDefaults::ReadAnswers(int list) {
         std::array<char, CSearchXPicos::kBlockSize> buffer{};
         std::size_t got = 0;
         // The operation's limit ends a reading that a peer keeps alive with a byte now and then.
-        const bool received =
-            blocks < kMaxBlocks && !m_deadline.Expired() &&
-            m_transport.Socket().Receive(buffer, &got, m_deadline.Budget(t.receiveMs),
-                                         m_job ? &m_job->cancel : nullptr) == plat::NetResult::Ok;
-        if (!received) {
+        const plat::NetResult result =
+            blocks < kMaxBlocks && !m_deadline.Expired()
+                ? m_transport.Socket().Receive(buffer, &got, m_deadline.Budget(t.receiveMs),
+                                               m_job ? &m_job->cancel : nullptr)
+                : plat::NetResult::Failed;
+        // A module that ended the connection sends nothing more: the reading has come to its last
+        // block without the section's end (99), which is no failed receive (-1).
+        if (result == plat::NetResult::Closed) {
+            m_nLastResult = 99;
+            return m_nLastResult;
+        }
+        if (result != plat::NetResult::Ok) {
             m_nLastResult = blocks > kShortReading ? 99 : -1;
             return m_nLastResult;
         }

@@ -449,6 +449,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
         r.run.nRunLight = 1;
         SetRunButtons();
         recorder.OpenRun();
+        ReservePendingChartStore();
         m_host.SetTriggerStarted(true);
         SetStatus(kTextTriggerRun);
     } else {
@@ -459,6 +460,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
         recorder.m_bWaitForTriggerStart = false;
         SetRunButtons();
         recorder.OpenRun();
+        ReservePendingChartStore();
     }
     m_bRunEvaluationPending = true;
     SetTimer(TIMER_PROGRESS, kProgressMs);
@@ -499,6 +501,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         m_frame.Link().COM_ResetMeasureValues();
         m_frame.Link().COM_SetMeasureRate();
         recorder.FreeRecord();
+        ReservePendingChartStore();
         r.run.bTriggerArmed = true;
         r.bTriggerCancelled = false;
         m_host.SetTriggerStarted(false);
@@ -815,7 +818,8 @@ void CDlgMeasureDiagram::OnWatchdog() {
 // again, as a polled sensor that stops answering is, so the status line no longer calls it
 // connected; a broken stream leaves the sensor, which still answers, connected. A sensor pulled
 // out during the run is not silent but gone, and said so once; a user who started again has seen
-// it.
+// it. A broken stream is told also when the sensor has been let go since (a search that could not
+// read it again): the status line says that it is gone, but not why the run ended.
 void CDlgMeasureDiagram::ReportRunBrokeOff() {
     const MeasureRunState& run = m_psMsureDgrm->run;
     if (m_frame.IsSensorRemoved() || run.bRunning) return;
@@ -826,11 +830,11 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
         AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!m_bSensorConnected) return;
     if (run.bStreamBroken) {
         AfxMessageBox(Text(kTextStreamCorrupted), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (!m_bSensorConnected) return;
     // Let go at once: the search takes a moment to give up on the sensor, and meanwhile neither
     // the status line nor the run buttons may offer it as connected.
     DisconnectSensor();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FrameServices.h"
@@ -216,6 +217,10 @@ public:
     void OnSelchangeDuration();
     void ShowDurationLimit();
     void ShowTriggerStopLimit();
+    // The chart's store for the chosen duration, once it holds no finished run that the user may
+    // still save or look at; with a run in it, the new size waits for the next run's start.
+    void ReserveChartStore(int points, int curves);
+    void ReservePendingChartStore();
     // The text of edit 1431 for the trigger's stop limit, in the current language.
     std::string TriggerStopLimitText() const;
     CDurationOptions& Durations() { return m_durations; }
@@ -306,6 +311,8 @@ public:
     // The diagram was saved while the run's values were still being written: the cycle goes on
     // (with the call's argument) once they are in their file.
     std::optional<int> m_oAutoStorageDoneWaiting;
+    // The store size chosen while a finished run was kept in the store: points and curves.
+    std::optional<std::pair<int, int>> m_oPendingChartStore;
     CLedButton& AbortLamp() { return m_ledAbort; }
     CLedButton& TriggerLamp() { return m_ledTrigger; }
     CLedButton& ControlLamp() { return m_ledControl; }

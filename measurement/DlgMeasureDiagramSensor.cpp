@@ -1,5 +1,6 @@
 // The measuring pane's sensor events, lamps, control signal, texts, duration list and layout.
 #include <algorithm>
+#include <utility>
 
 #include "app/MainFrame.h"
 #include "app/TrqView.h"
@@ -135,7 +136,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
     SetCurSel(IDC_DURATION, m_durations.Selected());
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
     RelayoutDurationRow();
-    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()), channels);
+    ReserveChartStore(static_cast<int>(m_durations.StorePoints()), channels);
     ShowDurationLimit();
 }
 
@@ -143,8 +144,24 @@ void CDlgMeasureDiagram::OnSelchangeDuration() {
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
-    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()),
-                           std::max(1, m_host.RecordedChannelCount()));
+    ReserveChartStore(static_cast<int>(m_durations.StorePoints()),
+                      std::max(1, m_host.RecordedChannelCount()));
+}
+
+// A store of another size starts empty: the finished run in it stays until a run or an armed
+// trigger frees it.
+void CDlgMeasureDiagram::ReserveChartStore(int points, int curves) {
+    if (m_host.Recorder().m_bRecordAvailable) {
+        m_oPendingChartStore = std::pair{points, curves};
+        return;
+    }
+    m_oPendingChartStore.reset();
+    m_host.ReallocateChart(points, curves);
+}
+
+void CDlgMeasureDiagram::ReservePendingChartStore() {
+    if (const auto pending = std::exchange(m_oPendingChartStore, std::nullopt))
+        ReserveChartStore(pending->first, pending->second);
 }
 
 void CDlgMeasureDiagram::ShowDurationLimit() {

@@ -83,6 +83,7 @@ void CDurationOptions::FillDurationOptions(double period, int channels, int lang
         entry.nPoints = period > 0.0
                             ? static_cast<int>(std::floor(static_cast<double>(option) * 60.0 / period + 1e-6))
                             : 0;
+        entry.nMinutes = option;
         const auto [number, unit] = NumberAndUnit(option);
         const char* lead = number < 10 ? "  " : number < 100 ? " " : "";
         char text[128];
@@ -93,16 +94,25 @@ void CDurationOptions::FillDurationOptions(double period, int channels, int lang
         if (entry.nPoints < 10) break;
     }
 
-    m_nSelected = 0;
-    m_iMaxPoints = m_options.front().nPoints;
+    m_nSelected = EntryOfChosenDuration();
+    m_iMaxPoints = m_options[static_cast<std::size_t>(m_nSelected)].nPoints;
     // The duration of the points the memory is reserved for, as a later choice of the same entry
     // gives it: the run ends when the memory is full, whatever the rounded text says.
     m_dMaxDuration = static_cast<double>(m_iMaxPoints) * period;
     ShowDurationLimit();
 }
 
+int CDurationOptions::EntryOfChosenDuration() const {
+    if (!m_nChosenMinutes || m_options.empty()) return 0;
+    // The entries run from the longest to the shortest.
+    for (std::size_t j = 0; j < m_options.size(); ++j)
+        if (m_options[j].nMinutes <= *m_nChosenMinutes) return static_cast<int>(j);
+    return static_cast<int>(m_options.size()) - 1;
+}
+
 void CDurationOptions::OnSelchangeDuration(int index) {
     if (index < 0 || index >= static_cast<int>(m_options.size())) return;
+    m_nChosenMinutes = m_options[static_cast<std::size_t>(index)].nMinutes;
     m_nSelected = index;
     m_iMaxPoints = m_options[static_cast<std::size_t>(index)].nPoints;
     m_dMaxDuration = static_cast<double>(m_iMaxPoints) * m_dPeriod;

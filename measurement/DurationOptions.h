@@ -3,7 +3,12 @@
 // over all recorded channels), the chosen one's point count and duration, the progress of a run
 // against it, and the stop limit of a trigger run shown in its place. The measuring pane shows
 // the options in its list and reserves the chart's curve store for MaxPoints() after every fill
-// and every choice.
+// and every choice (while no finished run is kept in it).
+//
+// The duration the user chose stays chosen when the list is built again (the pane shown anew, the
+// sensors or their channels changed): the entry of the same duration, or, when the new list has
+// none, the longest entry not longer than it (the shortest entry when every one is longer). Until
+// the user chooses, the longest entry applies.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +17,8 @@
 
 struct DurationOption {
     std::string strText;
-    int nPoints = 0;  // the list entry's item data
+    int nPoints = 0;            // the list entry's item data
+    std::int64_t nMinutes = 0;  // the duration the entry stands for
 };
 
 class CDurationOptions {
@@ -26,10 +32,13 @@ public:
     static constexpr int STR_DAYS = 5524;
 
     // Builds the options for the period between two values and the recorded channels, selects the
-    // longest and takes its point count and duration.
+    // user's duration (the longest entry until the user chose one) and takes its point count and
+    // duration.
     void FillDurationOptions(double period, int channels, int languageOffset);
-    // A list entry chosen.
+    // A list entry chosen by the user.
     void OnSelchangeDuration(int index);
+    // The duration the user chose, in minutes; nothing before a choice.
+    std::optional<std::int64_t> ChosenMinutes() const { return m_nChosenMinutes; }
     // The list is shown again: its selected entry's point count applies.
     void ShowDurationLimit();
 
@@ -72,7 +81,11 @@ public:
     std::int64_t MaxPointsShown() const { return m_iMaxPointsShown; }
 
 private:
+    // The entry that stands for the user's duration in the list built now.
+    int EntryOfChosenDuration() const;
+
     std::vector<DurationOption> m_options;
+    std::optional<std::int64_t> m_nChosenMinutes;
     int m_nSelected = -1;
     double m_dPeriod = 0.0;
     std::int64_t m_iMaxPoints = 0;

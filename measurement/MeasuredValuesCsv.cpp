@@ -108,13 +108,14 @@ bool CMeasuredValuesCsv::WriteAll(const std::function<bool(std::string_view)>& s
 }
 
 std::string BuildIoNioResultLine(std::int64_t stopTime, int languageOffset, int decimalOffset,
-                                 const std::string& sep, const std::array<IoNioCondition, 2>& conditions) {
+                                 const std::string& sep, const std::array<IoNioCondition, 2>& conditions,
+                                 bool runHasValues) {
     const CNumberText numbers;
     std::string line =
         DocumentDateText(languageOffset, stopTime) + sep + DocumentTimeText(languageOffset, stopTime) + sep;
     bool anyFailed = false;
     for (const IoNioCondition& condition : conditions) {
-        if (!condition.hasLimits) {
+        if (!condition.hasLimits || !runHasValues) {
             line += " -" + sep + " -" + sep + " -" + sep;
             continue;
         }
@@ -122,6 +123,6 @@ std::string BuildIoNioResultLine(std::int64_t stopTime, int languageOffset, int 
         line += numbers.FormatDecimals(condition.value, -1, decimalOffset, condition.decimals) + sep +
                 condition.unitText + sep + (condition.pass ? "IO" : "NIO") + sep;
     }
-    line += (anyFailed ? "NIO" : "IO") + sep;
+    line += (!runHasValues ? " -" : anyFailed ? "NIO" : "IO") + sep;
     return line;
 }

@@ -80,7 +80,8 @@ struct IoNioCondition {
 };
 
 // date, time, value, unit and result of both conditions and the overall result, each followed by
-// the separator; no line end of its own.
+// the separator; no line end of its own. A run without values states no verdict: " -" in place of
+// every value, unit and result.
 std::string BuildIoNioResultLine(std::int64_t stopTime, int languageOffset, int decimalOffset,
                                  const std::string& columnSeparator,
-                                 const std::array<IoNioCondition, 2>& conditions);
+                                 const std::array<IoNioCondition, 2>& conditions, bool runHasValues = true);

@@ -13,12 +13,12 @@ IoNioResult CRunEvaluation::EvaluateIoNio(const IoNioInputs& in) {
         [this](const std::string& text) { m_host.ShowMessage(text); }, m_host.LanguageOffset());
 }
 
-void CRunEvaluation::EvaluateRun(bool trggrWasActive) {
+void CRunEvaluation::EvaluateRun(bool trggrWasActive, bool runHasValues) {
     if (!m_bRunEvaluationPending) {
         return;
     }
     const IoNioInputs inputs = m_host.CurrentIoNioInputs();
-    if (CValidation_IO_NIO::HasAnyLimit(inputs.limits)) {
+    if (runHasValues && CValidation_IO_NIO::HasAnyLimit(inputs.limits)) {
         const IoNioResult result = EvaluateIoNio(inputs);
         m_bIoResult1 = result.byResult1;
         m_bIoResult2 = result.byResult2;

@@ -51,8 +51,9 @@ public:
     // The judgement of the inputs (the limits set, the maxima taken as the trigger leaves them).
     IoNioResult EvaluateIoNio(const IoNioInputs& inputs);
 
-    // The end-of-run step; trggrWasActive tells whether the run was a trigger run.
-    void EvaluateRun(bool trggrWasActive);
+    // The end-of-run step; trggrWasActive tells whether the run was a trigger run. A run without
+    // values is not judged: the light stays neutral.
+    void EvaluateRun(bool trggrWasActive, bool runHasValues = true);
 
     bool m_bRunEvaluationPending = false;
     unsigned char m_bIoResult1 = 1;

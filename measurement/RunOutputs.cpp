@@ -1,15 +1,17 @@
 #include "measurement/RunOutputs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
+#include "platform/Clock.h"
 
 namespace {
-// The rows of one slice are formatted for this long at most (their write comes on top).
-constexpr auto kSliceTime = std::chrono::milliseconds(6);
+// The rows of one slice are formatted for this long at most (their write comes on top), on the clock
+// the window's timers run on.
+constexpr std::int64_t kSliceTimeMs = 6;
 constexpr std::size_t kRowsPerClockLook = 256;
 }  // namespace
 
@@ -37,6 +39,9 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     // start up, and whether their targets open or not: a run that cannot go to its target is saved
     // by hand with the header of its start.
     const HeaderInputs inputs = m_host.CurrentHeaderInputs();
+    // A file speaks one language: its end texts and result line follow the header, whatever the
+    // user switches to meanwhile.
+    m_nRunLanguage = inputs.languageOffset;
     const std::string valuesHeader = m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, inputs, start);
     const std::string ioNioHeader = m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, inputs, start);
     const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
@@ -112,6 +117,11 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
     m_bManualWrite = m_bManualExport;
     m_pWriteTarget = m_bManualExport ? &m_manual : (m_values.IsOpen() ? &m_values : nullptr);
     m_pCsv = std::make_unique<CMeasuredValuesCsv>(m_snapshot, m_run);
+    // The end of the run: its outcome as it was judged now, for its files and any later save.
+    if (!m_bManualWrite) {
+        m_runConditions = m_host.IoNioConditions();
+        m_bRunHasValues = m_pCsv->PointCount() > 0;
+    }
     m_nNextRow = 0;
     m_bRowsHandedOver = false;
     m_bFirstSliceWritten = false;
@@ -125,6 +135,16 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
 
 bool CRunOutputs::ContinueMeasuredValuesWrite(std::size_t maxRows) {
     if (!m_pCsv) return true;
+    // A failed write shows its message from in here; whatever runs while it is on show (a timer's
+    // tick) must not end the write a second time, or go on with it in a state about to change.
+    if (m_bContinuing) return false;
+    m_bContinuing = true;
+    const bool done = ContinueWrite(maxRows);
+    m_bContinuing = false;
+    return done;
+}
+
+bool CRunOutputs::ContinueWrite(std::size_t maxRows) {
     if (!m_bClosing) {
         if (m_pWriteTarget && WriteSlice(maxRows)) return false;
         // A save command's write closes its own file only; a failed one has been closed already.
@@ -158,12 +178,12 @@ bool CRunOutputs::WriteSlice(std::size_t maxRows) {
         const std::size_t last = std::min(points, m_nNextRow + (maxRows > 0 ? maxRows : m_nSliceRows));
         // A slice ends when its time is up, so that it holds the window for a part of a frame only,
         // on a slow or busy machine too; the file takes its bytes on a thread of its own.
-        const auto deadline = std::chrono::steady_clock::now() + kSliceTime;
+        const std::int64_t deadline = plat::NowMs() + kSliceTimeMs;
         while (m_nNextRow < last) {
             const std::size_t end = std::min(last, m_nNextRow + kRowsPerClockLook);
             m_pCsv->AppendRows(text, m_nNextRow, end, m_nRowNumber);
             m_nNextRow = end;
-            if (maxRows == 0 && std::chrono::steady_clock::now() >= deadline) break;
+            if (maxRows == 0 && plat::NowMs() >= deadline) break;
         }
     }
     m_bRowsHandedOver = points == 0 || m_nNextRow >= points;
@@ -208,13 +228,12 @@ bool CRunOutputs::FilesDone() const {
 // The end texts and the IO/NIO result line into the files being closed, whose bytes then go to
 // the device.
 void CRunOutputs::WriteEndTexts() {
-    const int language = m_host.LanguageOffset();
+    const int language = RunLanguage();
     if (m_bManualExport) {
         if (!m_manual.IsOpen()) return;
         std::string text = m_texts.BuildMeasureInfo(language);
         // A save command's file ends with the run's IO/NIO result when there are limits.
-        const auto conditions = m_host.IoNioConditions();
-        if (std::any_of(conditions.begin(), conditions.end(),
+        if (std::any_of(m_runConditions.begin(), m_runConditions.end(),
                         [](const IoNioCondition& c) { return c.hasLimits; })) {
             m_texts.BuildIoNioText(text, language);
             text += ResultLine();
@@ -236,8 +255,12 @@ void CRunOutputs::SyncApart(CCsvTarget& target) {
 }
 
 std::string CRunOutputs::ResultLine() const {
-    return BuildIoNioResultLine(m_texts.m_tStopTime, m_host.LanguageOffset(), m_host.CsvDecimalOffset(),
-                                m_record.GetColumnSeparator(), m_host.IoNioConditions());
+    return BuildIoNioResultLine(m_texts.m_tStopTime, RunLanguage(), m_host.CsvDecimalOffset(),
+                                m_record.GetColumnSeparator(), m_runConditions, m_bRunHasValues);
+}
+
+int CRunOutputs::RunLanguage() const {
+    return m_nRunLanguage >= 0 ? m_nRunLanguage : m_host.LanguageOffset();
 }
 
 // The files in place, once their end texts are written.

@@ -60,8 +60,11 @@ public:
     // else to the automatic values target; the curves must stay unchanged until the write ends.
     void BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, const CsvRunInputs& run);
     // Writes up to maxRows rows (0: one slice, the rows formatted within a few milliseconds); true
-    // once every row is written and the outputs are closed.
+    // once every row is written and the outputs are closed. A call made while a message of the
+    // write is on show (from inside an earlier call) does nothing and returns false: the call that
+    // showed it goes on with the write once the message is closed.
     bool ContinueMeasuredValuesWrite(std::size_t maxRows = 0);
+    bool IsContinuing() const { return m_bContinuing; }
     // The rows of one slice (tests make slices small to have long runs in a short time).
     void SetSliceRows(std::size_t rows) { m_nSliceRows = std::max<std::size_t>(rows, 1); }
     // All of it at once.
@@ -106,6 +109,17 @@ private:
     CCsvTarget m_manual;
     bool m_bManualExport = false;
 
+    bool ContinueWrite(std::size_t maxRows);
+    // The language of the run's files (its header's); the UI language before the first run.
+    int RunLanguage() const;
+
+    // The run whose files these are: the language its header was written in, and its IO/NIO
+    // outcome as judged at its end (no verdict without values), which a later save command's file
+    // states too.
+    int m_nRunLanguage = -1;
+    std::array<IoNioCondition, 2> m_runConditions{};
+    bool m_bRunHasValues = false;
+
     // The write in progress.
     CsvExportSnapshot m_snapshot;
     CsvRunInputs m_run;
@@ -117,6 +131,7 @@ private:
     bool m_bFirstSliceWritten = false;
     bool m_bApart = false;    // slices went to the file apart
     bool m_bClosing = false;  // the end texts are written, the files are being synced
+    bool m_bContinuing = false;  // a call of ContinueMeasuredValuesWrite is under way
     std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
     std::size_t m_nProgressStep = 0;

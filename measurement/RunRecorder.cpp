@@ -111,6 +111,8 @@ void CRunRecorder::FinishRunRecording() {
     if (m_pTicker) m_pTicker->m_bFirstInterval = false;
 
     CsvRunInputs run = RunInputs();
+    // A run that recorded nothing leaves nothing to save or look at.
+    const bool recorded = CMeasuredValuesCsv(m_snapshot, run).PointCount() > 0;
     m_outputs.BeginMeasuredValuesWrite(m_snapshot, run);
     const bool written = m_outputs.ContinueMeasuredValuesWrite();
     m_bSliceWrite = !written;
@@ -121,7 +123,7 @@ void CRunRecorder::FinishRunRecording() {
     if ((!m_pTicker || !m_pTicker->m_bRunning) && m_host.ReconnectPending()) m_host.Reconnect();
     m_bStopReached = false;
     m_host.ClearLinkRunFlags();
-    if (!m_bRecordAvailable && !m_bWaitForTriggerStart)
+    if (!m_bRecordAvailable && !m_bWaitForTriggerStart && recorded)
         m_bRecordAvailable = true;
     else
         FreeRecord(m_bRecordAvailable);
@@ -137,9 +139,19 @@ void CRunRecorder::FinishRunRecording() {
 
 void CRunRecorder::OnTimer(UINT_PTR id) {
     if (id != TIMER_WRITE_SLICE) return;
-    if (!m_outputs.ContinueMeasuredValuesWrite()) return;
+    // No tick while a slice is written: a failed one shows its message meanwhile.
     KillTimer(TIMER_WRITE_SLICE);
+    // A message of the write on show: the slice that showed it goes on once it is closed.
+    if (!m_bSliceWrite || m_outputs.IsContinuing()) return;
+    if (!m_outputs.ContinueMeasuredValuesWrite()) {
+        SetTimer(TIMER_WRITE_SLICE, 1);
+        return;
+    }
     FinishWrite();
+}
+
+bool CRunRecorder::RunHasValues() const {
+    return CMeasuredValuesCsv(m_snapshot, RunInputs()).PointCount() > 0;
 }
 
 CsvRunInputs CRunRecorder::RunInputs() const {
@@ -177,7 +189,7 @@ void CRunRecorder::OnConvertFileCount() {
 void CRunRecorder::AbortExportTicker() {
     // A close during the ticker's first period would otherwise leave the file with its header only.
     OnConvertFileCount();
-    if (m_bSliceWrite) {
+    if (m_bSliceWrite && !m_outputs.IsContinuing()) {
         while (!m_outputs.ContinueMeasuredValuesWrite()) m_outputs.WaitForFiles();
         KillTimer(TIMER_WRITE_SLICE);
         m_bSliceWrite = false;

@@ -87,8 +87,11 @@ public:
     void FreeRecord(bool& recordAvailable);
     void FreeRecord() { FreeRecord(m_bRecordAvailable); }
 
-    // The frame's part of the end of a run (the measuring pane calls it once per run).
+    // The frame's part of the end of a run (the measuring pane calls it once per run). A run that
+    // recorded no values keeps no record: the save commands have nothing to save.
     void FinishRunRecording();
+    // The run (being ended, or kept) has values in the curves its columns read.
+    bool RunHasValues() const;
 
     // --- The save command's export
     // The file was opened with its header: the ticker paces the rows.

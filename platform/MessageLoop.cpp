@@ -396,7 +396,17 @@ DWORD GetTickCount() {
 }
 
 void SetClock(IClock* clock) {
-    g_clock = clock ? clock : &g_steadyClock;
+    IClock* next = clock ? clock : &g_steadyClock;
+    {
+        // Each armed timer keeps the time it has left: its due time moves with the clock's reading.
+        // (Left where it was, a timer armed before a manual clock took over would fire at once or
+        // never, and one armed under it at once or long after it ends, as the readings of the two
+        // clocks happen to lie: on the real clock the reading is the machine's time since boot.)
+        std::lock_guard lock(g_timerMutex);
+        const std::int64_t shift = next->NowMs() - g_clock.load()->NowMs();
+        for (auto& [key, entry] : g_timers) entry.due += shift;
+        g_clock = next;
+    }
     if (g_dispatcher) g_dispatcher->Reschedule();
 }
 

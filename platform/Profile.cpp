@@ -147,9 +147,16 @@ std::vector<int> CProfile::Parse(std::string_view text) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         ++number;
         std::string_view line = text.substr(start, end - start);
+        // Every line the store writes ends with its line end: a last line without one was cut
+        // short (a number may have lost digits, a text its end), so it does not read.
+        const bool cutShort = end == text.size();
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
+        if (cutShort) {
+            skipped.push_back(number);
+            continue;
+        }
         if (line[0] == '[') {
             sectionLost = line.back() != ']';
             if (sectionLost) {

@@ -276,7 +276,7 @@ void CProgramRun::SetTriggerStarted(bool on) {
 }
 void CProgramRun::EvaluateRun(bool trggrWasActive) {
     m_evaluation.RunStarted();
-    m_evaluation.EvaluateRun(trggrWasActive);
+    m_evaluation.EvaluateRun(trggrWasActive, m_recorder.RunHasValues());
 }
 void CProgramRun::StartAddOnProgramNow(const std::string& path) {
     if (plat::StartDetachedProgram(path) != plat::ProgramStartResult::Started)

@@ -98,6 +98,10 @@ void CProgramSetup::StopMeasurement() {
 bool CProgramSetup::IsIgnoringDeviceChange() const {
     return m_frame.IsIgnoringDeviceChange();
 }
+
+void CProgramSetup::ShowSettingsMessageOnce() {
+    m_frame.ShowSettingsMessageOnce();
+}
 bool CProgramSetup::IsUsbOnly() const {
     if (m_pStartUp) return m_pStartUp->IsUsbOnly();
     return plat::AppProfile().GetInt("Settings", "SearchForOnlyUSBPorts", 0) != 0;

@@ -64,6 +64,7 @@ public:
     void RefreshSystemPortList() override;
     void StopMeasurement() override;
     bool IsIgnoringDeviceChange() const override;
+    void ShowSettingsMessageOnce() override;
 
     // --- IFrameSetupPages
     void SetOnlyPreviousPortsState(int state) override;

@@ -376,6 +376,8 @@ public:
     // A probed device floods the port (a sensor left streaming, or no sensor at all): it is told to
     // stop, marked as not supported, the user hears of it once, and the search goes on.
     void COM_SearchStreamingDevice();
+    void COM_ReportFloodingPort();
+    void ReportFloodingPortLater();
     // Runs the search step a frame timer stands for; false for a timer that is none.
     bool COM_OnSearchTimer(UINT_PTR id);
 
@@ -658,6 +660,8 @@ private:
     void AbandonSearchAndActivation();
     // The interface's ports are being opened one after another.
     bool IsActivatingInterface() const;
+    // A step that ends the connection after its read is still to come.
+    bool IsConnectionEndPending() const;
     // The interface whose slaves were being set up is let go: the set-up's wait ends with it.
     void DropSlaveSetUp();
     // A port of the connected interface is no longer open (its cable pulled).
@@ -734,7 +738,10 @@ private:
     // The block a write's restart re-reads, and the ID and content bytes it must then hold.
     std::uint8_t m_byVerifyBlock = 0;
     std::string m_strVerifyContent;
-    bool m_bStreamingDeviceReported = false;
+    // The first port of the search found sending without pause, for its report at the search's end.
+    std::string m_strFloodingPort;
+    // The port the search probes sends without pause; it is closed at the search's next step.
+    bool m_bProbeFloods = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
     // The exact description of each maker's USB interface shown as "Marvex USB", by port.

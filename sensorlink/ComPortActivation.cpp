@@ -30,7 +30,8 @@ std::string Lower(std::string_view text) {
 
 int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int index, int state) {
     m_nActiveEntry = index;
-    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED) return state;
+    if (state == PORT_STATE_NO_ANSWER || state == PORT_STATE_NOT_SUPPORTED || state == PORT_STATE_FLOODING)
+        return state;
     if (index < 0 || index >= PORT_ENTRIES || !m_pPort) return PORT_STATE_NO_ANSWER;
     const PORTENTRY& entry = m_aPortEntry[index];
     COM_TakeKnownBaudrate(entry.nBaudrate, &m_nBaudrate);
@@ -40,9 +41,10 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     m_pPort->m_dcb.Parity = NOPARITY;
     m_pPort->m_dcb.StopBits = ONESTOPBIT;
     if (!m_pPort->Open(name, nullptr, 256)) return PORT_STATE_NO_ANSWER;
-    // A new connection: the end of the last one, still pending (20 ms after its read), would set
-    // the link at rest in the middle of this one's read.
-    KillFrameTimer(linktimer::FRAME_CONNECTION_END);
+    // A new connection: the end of the last one, still pending, would break into this one's read
+    // (its port closed for the grouping, opened again on a port manager of its own, the link set
+    // at rest in the middle of the read). This read ends the same way once it is whole.
+    for (UINT_PTR step : linktimer::CONNECTION_END_STEPS) KillFrameTimer(step);
     m_strActivePort = name;
     const int slot = std::clamp(sensor, 0, SENSORS - 1);
     if (m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 &&
@@ -73,6 +75,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         // No sensor has been found yet: nothing is re-selected, but an Update of the connection
         // pane that ran this search is over, and its buttons come back.
         if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+        ReportFloodingPortLater();
         return;
     }
     if (m_iZMCOMConfgFlow == ZM_START_INIT) return;
@@ -98,6 +101,7 @@ void CComPort::COM_ReselectPort(int sensor, int mode) {
         RebuildPortListRows(sensor, row);
     }
     if (m_services.pConnectionPane) m_services.pConnectionPane->OnPortListUpdated();
+    ReportFloodingPortLater();
     const bool portOpen = m_pPort && m_pPort->GetStatusText() != m_strPortStatus;
     // While the sensors are to be used one by one, the ports of an interface are not grouped.
     if (m_nSensorsFound > 1 && m_nMultiportDetectionOff == 0 && m_iSeparateSensors == 0 &&

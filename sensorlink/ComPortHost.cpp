@@ -34,16 +34,24 @@ bool IsConfigReadState(int state) {
 
 }  // namespace
 
+bool CComPort::IsConnectionEndPending() const {
+    if (!m_pFrameWnd) return false;
+    for (UINT_PTR step : linktimer::CONNECTION_END_STEPS)
+        if (m_pFrameWnd->IsTimerArmed(step)) return true;
+    return false;
+}
+
 // A new baud rate chosen on the connection pane goes to the sensor of the row chosen, once that
-// sensor's configuration has been read. A row that was activated for the change is still being read
-// when the request comes: the request waits for it rather than being lost, as long as the link is
-// at work on the connection.
+// sensor's connection has been made. A row that was activated for the change is still being read
+// when the request comes, or the steps that end its connection are still to come: the request waits
+// for them rather than being lost, or broken into by them, as long as the link is at work on the
+// connection.
 void CComPort::OnNewBaudrateChosen() {
-    m_strReceiveCOM.clear();
     ILinkConnectionPane* pane = m_services.pConnectionPane;
     if (!pane) return;
-    // The link is still at work on the row's connection (its configuration being read): wait.
-    if (IsPortOpen() && IsConfigReadState(m_iZMCOMConfgFlow)) {
+    // The link is still at work on the row's connection: wait. What the read has received so far
+    // stays, or the answer it waits for would lose its beginning.
+    if ((IsPortOpen() && IsConfigReadState(m_iZMCOMConfgFlow)) || IsConnectionEndPending()) {
         if (++m_nBaudRequestWaits < kBaudRequestMaxWaits) {
             ArmFrameTimer(linktimer::FRAME_NEW_BAUDRATE_CHOSEN, kBaudRequestWaitMs);
         } else {
@@ -52,6 +60,7 @@ void CComPort::OnNewBaudrateChosen() {
         }
         return;
     }
+    m_strReceiveCOM.clear();
     if (m_services.pFrame && !m_services.pFrame->IsSensorInitialised()) {
         m_nBaudRequestWaits = 0;
         pane->ClearBaudChangeFlag();

@@ -43,9 +43,13 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong() {
     if (m_strReceiveCOM.size() < static_cast<std::size_t>(LEN_STATUS_LONG)) return;
     const std::string answer = m_strReceiveCOM.substr(0, LEN_STATUS_LONG);
     ConsumeFrame(LEN_STATUS_LONG);
+    // Only an answer that is the long status, whole and checked, describes a sensor; what fails
+    // is dropped, and the search's no-answer timer goes on.
+    SENSORRECORD decoded = CurrentSensor();
+    if (!DecodeStatusLong(answer, decoded)) return;
     MAIN_FKTPTR = nullptr;
     KillPaneTimer(linktimer::PANE_INIT_TIMEOUT);
-    DecodeStatusLong(answer, CurrentSensor());
+    CurrentSensor() = decoded;
     switch (m_iZMCOMConfgFlow) {
         case ZM_START_INIT:
             m_bConfigBusy = true;

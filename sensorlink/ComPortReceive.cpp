@@ -62,7 +62,11 @@ LRESULT CComPort::COM_OnReceive(std::size_t count, const std::uint8_t* bytes) {
 LRESULT CComPort::COM_OnPortEvent(WPARAM bits, LPARAM value, int n) {
     if (!(bits & PMEV_RXOVERFLOW)) return 0;
     m_nDroppedBytes += static_cast<unsigned>(value);
-    NoteReceiveOverflow(n, true);
+    // Bytes a port lost while the search probed it were no sensor's: a device that floods the
+    // line fills the queue before it is passed over.
+    const bool probed =
+        n < 0 && (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES || m_bProbeFloods);
+    if (!probed) NoteReceiveOverflow(n, true);
     return 0;
 }
 

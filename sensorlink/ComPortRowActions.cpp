@@ -91,7 +91,10 @@ void CComPort::COM_ReleaseActive() {
         COM_ReleaseGroup();
         return;
     }
-    const std::string name = CurrentPortName();
+    // The row is found by its port's name. At the end of a connection its port stands closed for
+    // a moment, while the ports of an interface are grouped: the name is then the one the row was
+    // connected under, or the row would stay "active" and be opened again with the next one.
+    const std::string name = IsPortOpen() ? CurrentPortName() : m_strActivePort;
     COM_FillPortListTexts(-1, name, 2);
     COM_ClosePort();
     m_strActivePort = m_strPortStatus;

@@ -78,7 +78,7 @@ void CComPort::COM_SearchPorts(int mode) {
 
     m_nSearchIndex = 0;
     m_nSensorsFound = 0;
-    m_bStreamingDeviceReported = false;
+    m_strFloodingPort.clear();
     for (auto& entry : m_aPortEntry) {
         entry.nPrevState = entry.nState;
         entry.strName.clear();
@@ -304,6 +304,7 @@ bool CComPort::COM_ActivatePort(int index) {
     m_pPort->m_dcb.StopBits = ONESTOPBIT;
     m_pPort->SetFlowControl(FLOW_NONE);
     m_pPort->Close(false);
+    m_bProbeFloods = false;
     if (m_pPort->Open(name, nullptr, 256)) return true;
     return m_pPort->Open(name, nullptr, 256);
 }
@@ -342,15 +343,30 @@ void CComPort::COM_SearchStreamingDevice() {
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     std::string name;
     if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES) {
-        m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NOT_SUPPORTED;
+        // Its bytes are no sensor's answer: the row names what the port does, and shows no sensor.
+        m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_FLOODING;
+        m_bProbeFloods = true;
         name = m_aPortEntry[m_nSearchIndex].strName;
     }
     // No other rate is tried on this port: the next candidate follows.
     m_anSearchBaudList.clear();
     m_nSearchAttempt = -2;
     ArmFrameTimer(linktimer::FRAME_SEARCH_NEXT_PORT, 200);
-    if (m_bStreamingDeviceReported) return;
-    m_bStreamingDeviceReported = true;
+    // Said once the search has ended and its sensor is being connected: a box waiting here, in
+    // the port's reception, would hold back every reception of the port manager (the next port's
+    // too), and one shown while the search runs would go behind the window that the search's end
+    // brings up.
+    if (m_strFloodingPort.empty()) m_strFloodingPort = name;
+}
+
+void CComPort::ReportFloodingPortLater() {
+    if (!m_strFloodingPort.empty()) ArmFrameTimer(linktimer::FRAME_FLOODING_PORT_REPORT, 10);
+}
+
+void CComPort::COM_ReportFloodingPort() {
+    if (m_strFloodingPort.empty()) return;
+    const std::string name = m_strFloodingPort;
+    m_strFloodingPort.clear();
     AfxMessageBox(LoadText(TEXT_STREAMING_DEVICE) + "\n\n" + name, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -410,6 +426,8 @@ void CComPort::COM_SearchNoPort() {
 
 void CComPort::CloseProbePort() {
     if (m_pPort) m_pPort->Close(false);
+    // What it received has been handed over with the close.
+    m_bProbeFloods = false;
 }
 
 // --- Frame timers of the search --------------------------------------------------------------------
@@ -457,6 +475,9 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
             return true;
         case linktimer::FRAME_CONNECT_AFTER_SEARCH:
             return COM_ConnectAfterSearch();
+        case linktimer::FRAME_FLOODING_PORT_REPORT:
+            COM_ReportFloodingPort();
+            return true;
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
             if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
             if (m_services.pConnectionPane) m_services.pConnectionPane->EnableSearchControl();

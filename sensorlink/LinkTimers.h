@@ -40,6 +40,8 @@ constexpr UINT_PTR FRAME_CALIB_ANSWER_TIMEOUT = 72;
 constexpr UINT_PTR FRAME_WRITE_ACK_TIMEOUT = 73;
 // A port buffer of a multi-sensor interface overflowed: the user is told, outside the receive path.
 constexpr UINT_PTR FRAME_MULTI_OVERFLOW_REPORT = 74;
+// A port the search found sending without pause is named to the user once the search has ended.
+constexpr UINT_PTR FRAME_FLOODING_PORT_REPORT = 75;
 // Frame timers of the port search and the connection after it.
 constexpr UINT_PTR FRAME_SEARCH_PROBE_OPEN = 13;     // open the candidate and send the probe
 constexpr UINT_PTR FRAME_SEARCH_END_CLOSE = 27;      // close the port before the re-selection
@@ -50,6 +52,12 @@ constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard 
 constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
 constexpr UINT_PTR FRAME_REACTIVATE_4XS = 44;        // opens the next port of a multi-sensor interface
 constexpr UINT REACTIVATE_4XS_STEP_MS = 1000;
+// The steps that end a connection after its sensor has been read, each on its own timer: with
+// several sensors found, the port closed for the grouping of an interface's ports, then the active
+// row opened again; in every case, the link set at rest. Until the last has run the connection is
+// still being made: any of them breaks into whatever the link is at meanwhile.
+constexpr UINT_PTR CONNECTION_END_STEPS[] = {FRAME_END_PORT_SEARCH, FRAME_CONNECT_AFTER_SEARCH,
+                                             FRAME_CONNECTION_END};
 
 // Timers of the connection pane.
 constexpr UINT_PTR CONNECTION_SEARCH_GUARD = 8;   // a search step did not come back: search anew

@@ -19,6 +19,9 @@ constexpr int PORT_STATE_ACTIVE = 8;
 constexpr int PORT_STATE_DISABLED = 10;
 constexpr int PORT_STATE_TO_CHECK = 11;
 constexpr int PORT_STATE_PREVIOUS_LIST = 12;
+// Something on the port sends without pause instead of answering the search's request: no sensor
+// is read from it, and it is passed over.
+constexpr int PORT_STATE_FLOODING = 13;
 
 struct PORTENTRY {
     // The longest long-status answer kept per address slot.

@@ -27,6 +27,7 @@ constexpr int kTextNotAvailable = 5129;
 constexpr int kTextNotSupported = 5133;
 constexpr int kTextActive = 5125;
 constexpr int kTextCheckInterface = 5355;
+constexpr int kTextFlooding = 5957;
 constexpr int kTextUndefined = 5385;
 constexpr UINT kAppTitle = 57344;
 constexpr int kFrench = 2000;
@@ -204,6 +205,8 @@ std::string CDlgSensorConnection::StateText(int state, std::string_view displayN
             return Text(kTextActive);
         case PORT_STATE_TO_CHECK:
             return Text(kTextCheckInterface);
+        case PORT_STATE_FLOODING:
+            return Text(kTextFlooding);
         case PORT_STATE_CPR_UNCHECKED:
             if (Lower(displayName).find("lantronix cpr port") != std::string::npos)
                 return Text(kTextUndefined);

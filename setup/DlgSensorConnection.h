@@ -274,10 +274,14 @@ private:
 
     // The parts of TogglePortEnabling.
     void ContinueToggle(int row, int mode);
-    void ActivateRow(int row, const std::string& portName, int mode, bool groupRow);
+    // True when the row's new baud rate is to be written next (the request is posted).
+    bool ActivateRow(int row, const std::string& portName, int mode, bool groupRow);
     bool IsGroupRow(int row) const;
     int GroupOfRow(int row) const;
     void MarkModified();
     void SetOptionsEnabled(bool on);
+    // The port search starts afresh a moment later (page timer 8: an Update or a search that
+    // did not end in time).
+    void StartSearchLater();
     std::string RowPortNumber(int row) const;
 };

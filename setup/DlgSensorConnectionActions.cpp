@@ -146,8 +146,8 @@ void CDlgSensorConnection::ContinueToggle(int row, int mode) {
                 return;
             }
         }
-        ActivateRow(row, portName, mode, group);
-        if (mode == 1 && !group) return;
+        // The rate chosen in the row is written next: the list goes on showing the progress.
+        if (ActivateRow(row, portName, mode, group)) return;
     } else if (state == Text(kTextNotAvailable)) {
         AfxMessageBox(Text(kTextComInterface) + " \"" +
                       link.COM_MakePortDisplayName(link.PortEntry(row).strName) + "\" " + Text(kTextIsBusy));
@@ -155,20 +155,21 @@ void CDlgSensorConnection::ContinueToggle(int row, int mode) {
     m_frame.EnableListProgress(false);
 }
 
-void CDlgSensorConnection::ActivateRow(int row, const std::string& portName, int mode, bool group) {
+bool CDlgSensorConnection::ActivateRow(int row, const std::string& portName, int mode, bool group) {
     ISensorLink& link = m_frame.Link();
     if (group) {
         link.COM_BeginGroupActivation(GroupOfRow(row));
         ShowMultiportAssignment(row, 1);
         m_frame.SetFrameTimer(linktimer::FRAME_REACTIVATE_4XS, kGroupActivationMs);
-        return;
+        return false;
     }
     link.COM_SetLeaderRow(row);
-    if (!link.COM_ActivateRow(row, portName, true) || mode != 1 || row != link.ActiveEntry()) return;
+    if (!link.COM_ActivateRow(row, portName, true) || mode != 1 || row != link.ActiveEntry()) return false;
     // The sensor was connected for the baud rate chosen in its row, which is written to it next.
     link.COM_SetPreviousEntryState(row, PORT_STATE_PREVIOUS_LIST);
     m_frame.BeginWaitCursorOnce();
     PostMessage(WM_BAUD_CHANGE_REQUEST, static_cast<WPARAM>(row), 0);
+    return true;
 }
 
 void CDlgSensorConnection::CompletePendingActivation() {
@@ -202,8 +203,8 @@ void CDlgSensorConnection::MarkModified() {
 }
 
 void CDlgSensorConnection::OnColumnClick(int column) {
-    if (column == COL_ENABLING && m_list.GetItemCount() > 0)
-        SetAllPortsEnabling(m_list.GetCheckbox(0, COL_ENABLING));
+    // Row 0's enabling cell sets every entry's flag (-1 where it has no check box, or no row 0).
+    if (column == COL_ENABLING) SetAllPortsEnabling(m_list.GetCheckbox(0, COL_ENABLING));
     MarkModified();
     m_nSelectedRow = -1;
     SetTimer(TIMER_PLACE_CONFIG, 100);
@@ -275,6 +276,10 @@ void CDlgSensorConnection::OnBtnUpdate() {
         m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, 200);
     else
         link.COM_ReselectPort(0, 0);
+}
+
+void CDlgSensorConnection::StartSearchLater() {
+    m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, kSearchLaterMs);
 }
 
 void CDlgSensorConnection::OnPortListUpdated() {
@@ -478,7 +483,7 @@ void CDlgSensorConnection::OnTimer(UINT_PTR id) {
             link.COM_RestartAllSensors();
             return;
         case TIMER_SEARCH_GUARD:
-            m_frame.SetFrameTimer(linktimer::FRAME_START_SEARCH, kSearchLaterMs);
+            StartSearchLater();
             return;
         default:
             return;

@@ -246,6 +246,7 @@ void CDlgStartUp::ShowNoSensorFound() {
     m_btnSearchAgain.SetWindowText(Text(kTextSearchAgain));
     m_btnSearchAgain.ShowWindow(SW_SHOW);
     m_btnInfo.ShowWindow(SW_SHOW);
+    m_frame.ShowSettingsMessageOnce();
 }
 
 void CDlgStartUp::SetUsbOnly(bool on) {

@@ -63,4 +63,7 @@ public:
     virtual void StopMeasurement() = 0;
     // The frame lets device changes pass while a vanished port is being dealt with.
     virtual bool IsIgnoringDeviceChange() const = 0;
+    // The message about stored settings that could not be read whole, if it is still due: the
+    // search found no sensor, so the start-up dialog stays and the main window does not show.
+    virtual void ShowSettingsMessageOnce() {}
 };

@@ -96,25 +96,33 @@ void DecodeRunLength(std::span<const std::uint8_t> b, std::uint64_t at, std::uin
     }
 }
 
-// The rows run-length codes from at on reach before they end (at the end of the picture or of the
-// file), without decoding them.
-std::uint64_t RunLengthRows(std::span<const std::uint8_t> b, std::uint64_t at, std::uint32_t bitCount) {
-    std::uint64_t row = 0;
+// The pixels run-length codes from at on paint before they end (at the end of the picture or of
+// the file), without decoding them: runs and pixels as they stand, those of the latter only as far
+// as the file holds their bytes. Line ends and moves skip pixels, which keep the first colour; they
+// paint none, however many rows they pass.
+std::uint64_t RunLengthPixels(std::span<const std::uint8_t> b, std::uint64_t at, std::uint32_t bitCount) {
+    std::uint64_t painted = 0;
     while (at + 1 < b.size()) {
         const std::uint8_t count = b[static_cast<std::size_t>(at)],
                            value = b[static_cast<std::size_t>(at + 1)];
         at += 2;
-        if (count > 0 || value > 2) {
-            // A run, or pixels as they stand (padded to whole 16-bit words).
-            const std::uint64_t bytes = bitCount == 8 ? value : (value + 1u) / 2;
-            if (count == 0) at += (bytes + 1) & ~std::uint64_t{1};
+        if (count > 0) {
+            painted += count;
             continue;
         }
         if (value == 1) break;
-        row += value == 0 ? 1 : ByteAt(b, at + 1);
-        if (value == 2) at += 2;
+        if (value == 0) continue;
+        if (value == 2) {
+            at += 2;
+            continue;
+        }
+        // Pixels as they stand, padded to whole 16-bit words.
+        const std::uint64_t bytes = bitCount == 8 ? value : (value + 1u) / 2;
+        const std::uint64_t held = at < b.size() ? std::min<std::uint64_t>(bytes, b.size() - at) : 0;
+        painted += bitCount == 8 ? held : std::min<std::uint64_t>(value, 2 * held);
+        at += (bytes + 1) & ~std::uint64_t{1};
     }
-    return row + 1;
+    return painted;
 }
 
 }  // namespace
@@ -209,9 +217,8 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
     const std::uint64_t held = b.size() > pixelStart ? b.size() - pixelStart : 0;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (pixels > kDibPixelsWithoutData) {
-        const bool holdsHalf =
-            runLength ? 2 * RunLengthRows(b, pixelStart, bitCount) >= static_cast<std::uint64_t>(height)
-                      : 2 * held >= stride * static_cast<std::uint64_t>(height);
+        const bool holdsHalf = runLength ? 2 * RunLengthPixels(b, pixelStart, bitCount) >= pixels
+                                         : 2 * held >= stride * static_cast<std::uint64_t>(height);
         if (!holdsHalf) return Fail(error, DibError::BadSize);
     }
     CDibImage image;

@@ -38,6 +38,7 @@ BOOL PrintDibFile(PrintState& state);
 constexpr std::uintmax_t kMaxDibFileBytes = 256u * 1024u * 1024u;
 constexpr int kMaxDibSide = 32768;
 constexpr std::uint64_t kMaxDibPixels = 64u * 1024u * 1024u;
-// A picture of more pixels is read only from a file that holds at least half of its pixel data (half
-// of its rows, when run-length coded).
+// A picture of more pixels is read only from a file that holds at least half of its pixel data; a
+// run-length coded one only when its codes paint at least half of its pixels (codes that skip
+// pixels or rows paint none).
 constexpr std::uint64_t kDibPixelsWithoutData = 256u * 256u;

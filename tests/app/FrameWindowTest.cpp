@@ -115,6 +115,8 @@ TEST(FrameWindow, ComesBackWhereItWasClosedWithItsBars) {
     QMainWindow* main = f.frame->GetWidget();
     ASSERT_TRUE(PumpUntil([&] { return main->isVisible(); }));
     testsupport::PumpFor(300);
+    // Placed as it was left once the window system has had its say.
+    PumpUntil([&] { return f.frame->GetPlacedWindowRect() == CRect(120, 90, 1320, 890); }, 20000);
     EXPECT_EQ(f.frame->GetPlacedWindowRect(), CRect(120, 90, 1320, 890));
     EXPECT_FALSE(f.frame->Bar(CMainFrame::BAR_NAVIGATION).GetWidget()->isVisible());
     EXPECT_TRUE(f.frame->Bar(0).GetWidget()->isVisible());
@@ -146,8 +148,8 @@ TEST(FrameWindow, AnOpenMenuPromptsForTheItemUnderThePointer) {
         ASSERT_TRUE(plat::OpenMenuBarPopup(frame.MainMenu()->Menu().GetSafeHmenu(), 2));
         ASSERT_TRUE(PumpUntil([&] { return plat::IsMenuPopupVisible(view->GetSafeHmenu()); }));
         ASSERT_TRUE(plat::HiliteMenuPopupItem(view->GetSafeHmenu(), 3));
-        testsupport::PumpFor(200);
-        EXPECT_EQ(frame.StatusBar().GetPaneText(0), c.prompt);
+        EXPECT_TRUE(PumpUntil([&] { return frame.StatusBar().GetPaneText(0) == c.prompt; }, 20000))
+            << frame.StatusBar().GetPaneText(0);
         if (const char* dir = std::getenv("TRQK_SCREENSHOT_DIR")) {
             QGuiApplication::primaryScreen()->grabWindow(0).save(
                 QString::fromStdString(std::string(dir) + "/frame-menu-" + c.name + ".png"));

@@ -321,7 +321,7 @@ TEST(MenuFrame, ABarClosedByItsCloseButtonLosesItsTick) {
                 dockingBar.OnNonClientRelease(button);
             }
             EXPECT_TRUE(testsupport::PumpUntil(
-                [&] { return frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] == 0; }, 2000));
+                [&] { return frame.GetTreeStates().checkState[static_cast<std::size_t>(bar)] == 0; }, 20000));
             EXPECT_FALSE(dockingBar.IsWindowVisible());
         }
     }

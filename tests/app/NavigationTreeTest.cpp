@@ -257,23 +257,26 @@ TEST_F(NavigationTree, ClickDispatchInGermanAndEnglish) {
     EXPECT_TRUE(owner.commands.empty());
 }
 
-TEST_F(NavigationTree, AClickOnTheTextOrTheIconRunsTheCommand) {
+// An action item runs its command at every click on its row, the one already selected too: the
+// text, its icon, and the rest of the row its selection shows across the tree.
+TEST_F(NavigationTree, EveryClickOnAnItemsRowRunsTheCommand) {
     nav.InitNavTree();
     testsupport::PumpFor(50);
     CRect text;
     ASSERT_TRUE(nav.Control().GetItemRect(nav.Item(3), &text, TRUE));
     const int y = (text.top + text.bottom) / 2;
-    for (int x : {text.left + 3, text.right - 2, text.left - 10}) {
-        owner.commands.clear();
-        nav.Control().SimulateClick(CPoint(x, y));
-        EXPECT_EQ(owner.commands, std::vector<unsigned>{10003}) << x;
-    }
     // Whether the text rectangle starts after the picture: the icon lies in the 18 pixels left of it.
     CRect row;
     ASSERT_TRUE(nav.Control().GetItemRect(nav.Item(3), &row, FALSE));
     EXPECT_GE(text.left - row.left, 16);
+    for (int x : {text.left + 3, text.right - 2, text.left - 10, text.right + 30, text.left + 3}) {
+        owner.commands.clear();
+        nav.Control().SimulateClick(CPoint(x, y));
+        EXPECT_EQ(owner.commands, std::vector<unsigned>{10003}) << x;
+    }
+    // Left of the item, its group's branch mark.
     owner.commands.clear();
-    nav.Control().SimulateClick(CPoint(text.right + 30, y));
+    nav.Control().SimulateClick(CPoint(row.left - 4, y));
     EXPECT_TRUE(owner.commands.empty());
 }
 

@@ -49,7 +49,7 @@ TEST(NavigationWindow, TheTreeFillsTheNavigationBarInEachLanguage) {
         EXPECT_EQ(nav.Control().GetItemText(nav.Item(16)), c.channelA);
         EXPECT_EQ(nav.Control().GetItemImage(nav.Item(26)), 3);
         // The clock panes have their texts after the first passes.
-        ASSERT_TRUE(PumpUntil([&] { return frame.StatusBar().GetPaneText(1) != " XXX "; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return frame.StatusBar().GetPaneText(1) != " XXX "; }, 60000));
         EXPECT_NE(frame.StatusBar().GetPaneText(2), " TT.MM.JJJJ ");
 
         testsupport::PumpFor(200);

@@ -96,7 +96,7 @@ TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) 
             plat::ResetAppProfile();
             return plat::AppProfile().GetString("Version", "Version", "") == trqapp::kSettingsVersion;
         },
-        5000));
+        20000));
     EXPECT_TRUE(program.Running());
 }
 
@@ -110,7 +110,7 @@ TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
 
     int result = -1;
     plat::WaitForFreeLock(path, 300, [&](bool freed) { result = freed; });
-    ASSERT_TRUE(PumpUntil([&] { return result != -1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return result != -1; }, 20000));
     EXPECT_EQ(result, 0) << "still held: the wait gives up";
 
     result = -1;
@@ -118,7 +118,7 @@ TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
     testsupport::PumpFor(100);
     EXPECT_EQ(result, -1);
     lock.Release();
-    ASSERT_TRUE(PumpUntil([&] { return result != -1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return result != -1; }, 20000));
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(plat::CRestartLock::IsFree(path));
 }
@@ -160,7 +160,7 @@ TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
     f.frame->SendMessage(WM_COMMAND, frameid::ID_VIEW_RESET_VIEWS, 0);
     ASSERT_NE(program, nullptr);
     // The frame ends itself and saves on its way out; the new instance waits for the lock.
-    ASSERT_TRUE(PumpUntil([&] { return !f.frame->IsFrameCreated(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !f.frame->IsFrameCreated(); }, 20000));
     plat::ResetAppProfile();
     EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\Configs\\WindowPos", "X"));
     EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\BarState", "ViewBar"));

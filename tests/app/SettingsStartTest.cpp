@@ -7,6 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "app/TrqApp.h"
+#include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "tests/app/FrameTestSupport.h"

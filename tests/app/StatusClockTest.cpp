@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "app/FrameClock.h"
 #include "app/FrameIds.h"
 #include "app/StatusClock.h"
+#include "platform/Clock.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "tests/support/TestSupport.h"
@@ -112,6 +114,13 @@ TEST_F(StatusClock, LanguageChangeRetextsDateThenWeekday) {
 }
 
 TEST_F(StatusClock, FrameDriverWritesThePanes) {
+    // The driver's timers run on a clock the test moves.
+    plat::CManualClockScope timers;
+    // The passes of the driver's own timer until done holds (a few at most).
+    auto passesUntil = [&](UINT stepMs, const std::function<bool()>& done) {
+        for (int pass = 0; pass < 10 && !done(); ++pass) timers.Advance(stepMs);
+        return done();
+    };
     CMsgWnd target;
     CFrameWnd frame;
     ASSERT_TRUE(frame.CreateFrame(target, "clock"));
@@ -129,16 +138,18 @@ TEST_F(StatusClock, FrameDriverWritesThePanes) {
     EXPECT_EQ(bar.GetPaneText(2), " TT.MM.JJJJ ");
     EXPECT_EQ(bar.GetPaneText(3), " 00:00 Uhr ");
     // The passes come from the driver's own timer.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return bar.GetPaneText(1) == " Mo "; }, 5000));
+    ASSERT_TRUE(passesUntil(CFrameClock::REFRESH_MS, [&] { return bar.GetPaneText(1) == " Mo "; }));
     EXPECT_EQ(bar.GetPaneText(2), " 04.03.2024 ");
     EXPECT_EQ(bar.GetPaneText(3), " 23:59 Uhr");
     now = At(kTuesday, 0, 0, 30);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return bar.GetPaneText(1) == " Di "; }, 5000));
+    ASSERT_TRUE(passesUntil(CFrameClock::REFRESH_MS, [&] { return bar.GetPaneText(1) == " Di "; }));
     EXPECT_EQ(bar.GetPaneText(2), " 05.03.2024 ");
     EXPECT_EQ(bar.GetPaneText(3), " 00:00 Uhr");
     offset = 1000;
     clock.OnLanguageChange();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return bar.GetPaneText(1) == " Tue "; }, 1000));
+    // Shortly after the change, before the next pass of the second.
+    timers.Advance(CFrameClock::LANGUAGE_MS);
+    EXPECT_EQ(bar.GetPaneText(1), " Tue ");
     EXPECT_EQ(bar.GetPaneText(2), " 03/05/2024 ");
     EXPECT_EQ(bar.GetPaneText(3), " 12:00 AM");
 }

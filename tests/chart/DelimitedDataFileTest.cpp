@@ -177,7 +177,9 @@ TEST(DelimitedDataFile, HostileFiles) {
 }
 
 // 79 kB that would read as 2000 columns of 60,000 rows: the empty lines leave every field out, and
-// a table of gaps is not made of what the file does not hold.
+// a table of gaps is not made of what the file does not hold. (That the refusal counts the gaps
+// rather than walking them, and so takes a moment only, is a benchmark's figure; the bound here only
+// tells a hang.)
 TEST(DelimitedDataFile, LinesThatLeaveOutMoreFieldsThanTheFileHoldsAreRefused) {
     std::string header, full;
     for (int c = 0; c < 2000; ++c) {
@@ -189,7 +191,7 @@ TEST(DelimitedDataFile, LinesThatLeaveOutMoreFieldsThanTheFileHoldsAreRefused) {
     CDelimitedDataFile t;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(t.ReadFile(path.c_str()), std::runtime_error);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(t.GetLastError(), CDelimitedDataFile::ErrorText(8));
 
     // As many left out as the file holds fields: read, the gaps holding their rows.

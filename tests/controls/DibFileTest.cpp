@@ -268,15 +268,27 @@ TEST(DibFile, APictureLargerThanItsFileCanHoldIsRefused) {
         std::vector<std::uint8_t> pixels;
         bool read;
     };
-    const std::size_t row = 1000 * 3;   // 1000 pixels of 24 bits
-    std::vector<std::uint8_t> eachRow;  // run-length: a run of 250 and the end of its line, 1000 times
-    for (int r = 0; r < 1000; ++r) eachRow.insert(eachRow.end(), {250, 1, 0, 0});
+    const std::size_t row = 1000 * 3;  // 1000 pixels of 24 bits
+    // Run-length: each row painted by runs up to the given pixels, then its line's end.
+    auto rowsPainted = [](std::vector<std::uint8_t> perRow) {
+        std::vector<std::uint8_t> codes;
+        perRow.insert(perRow.end(), {0, 0});
+        for (int r = 0; r < 1000; ++r) codes.insert(codes.end(), perRow.begin(), perRow.end());
+        return codes;
+    };
+    std::vector<std::uint8_t> asTheyStand{0, 200};  // 200 pixels as they stand in each row, and a run
+    asTheyStand.insert(asTheyStand.end(), 200, 1);
+    asTheyStand.insert(asTheyStand.end(), {255, 1, 100, 1});
     const Case cases[] = {
         {"40 % of the rows", 24, 0, std::vector<std::uint8_t>(row * 400, 7), false},
         {"60 % of the rows", 24, 0, std::vector<std::uint8_t>(row * 600, 7), true},
         {"run-length, one code", 8, 1, {0, 1}, false},
-        {"run-length, every row", 8, 1, eachRow, true},
-        {"run-length, rows skipped", 8, 1, {0, 2, 0, 255, 0, 2, 0, 255, 5, 1, 0, 1}, true},
+        {"run-length, half of every row", 8, 1, rowsPainted({250, 1, 250, 1}), true},
+        {"run-length, half of every row, pixels as they stand", 8, 1, rowsPainted(asTheyStand), true},
+        {"run-length, a quarter of every row", 8, 1, rowsPainted({250, 1}), false},
+        // Moves and line ends pass rows without painting them.
+        {"run-length, rows skipped", 8, 1, {0, 2, 0, 255, 0, 2, 0, 255, 5, 1, 0, 1}, false},
+        {"run-length, line ends only", 8, 1, rowsPainted({}), false},
     };
     for (const Case& c : cases) {
         Header h;
@@ -289,6 +301,25 @@ TEST(DibFile, APictureLargerThanItsFileCanHoldIsRefused) {
         EXPECT_EQ(image.has_value(), c.read) << c.name;
         EXPECT_EQ(error, c.read ? DibError::None : DibError::BadSize) << c.name;
     }
+}
+
+// A run-length picture of 1,104 bytes that claims 32768 x 2048 pixels: six moves of 255 rows reach
+// past half of its rows, but its codes paint not one pixel. It is refused before its 256 MB are
+// allocated.
+TEST(DibFile, ARunLengthPictureIsBoundByThePixelsItsCodesPaint) {
+    Header h;
+    h.width = 32768;
+    h.height = 2048;
+    h.bits = 8;
+    h.compression = 1;
+    std::vector<std::uint8_t> codes;
+    for (int i = 0; i < 6; ++i) codes.insert(codes.end(), {0, 2, 0, 255});
+    codes.insert(codes.end(), {0, 1});
+    const std::vector<std::uint8_t> file = Bmp(h, std::vector<std::uint8_t>(256 * 4, 0), codes);
+    ASSERT_EQ(file.size(), 1104u);
+    DibError error = DibError::None;
+    EXPECT_FALSE(DecodeDib(file, &error));
+    EXPECT_EQ(error, DibError::BadSize);
 }
 
 TEST(DibFile, ColourCounts) {

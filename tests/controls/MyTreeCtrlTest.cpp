@@ -90,18 +90,29 @@ TEST_F(MyTreeCtrlTest, HoveringAnnouncesItemsAndLeavingSendsOnePromptThenNothing
     EXPECT_EQ(owner.prompts.size(), 3u);
 }
 
-TEST_F(MyTreeCtrlTest, ClicksOnTheTextOrItsIconReachTheCallback) {
-    CRect r;
-    ASSERT_TRUE(tree.GetItemRect(save, &r, TRUE));
-    const int y = (r.top + r.bottom) / 2;
-    tree.SimulateClick(CPoint(r.left - 10, y));
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].text, "Save Measvalue");
-    EXPECT_EQ(notices[0].itemText, "Save Measvalue");
-    EXPECT_EQ(notices[0].data, 5015u);
-    tree.SimulateClick(CPoint(r.left - 19, y));
-    tree.SimulateClick(CPoint(r.right + 1, y));
-    EXPECT_EQ(notices.size(), 1u);
+// A click selects the item whose row it hits, and the whole row shows the selection: every click
+// there reaches the callback, on the item already selected too. The branch mark left of the item
+// and the space below the last item are no item's.
+TEST_F(MyTreeCtrlTest, ClicksAnywhereOnAnItemsRowReachTheCallback) {
+    CRect text;
+    CRect row;
+    ASSERT_TRUE(tree.GetItemRect(save, &text, TRUE));
+    ASSERT_TRUE(tree.GetItemRect(save, &row, FALSE));
+    const int y = (text.top + text.bottom) / 2;
+    for (int x : {text.left + 3, text.right + 1, text.right + 40, 290}) {
+        notices.clear();
+        tree.SimulateClick(CPoint(x, y));
+        ASSERT_EQ(notices.size(), 1u) << x;
+        EXPECT_EQ(notices[0].text, "Save Measvalue");
+        EXPECT_EQ(notices[0].itemText, "Save Measvalue");
+        EXPECT_EQ(notices[0].data, 5015u);
+    }
+    notices.clear();
+    tree.SimulateClick(CPoint(row.left - 5, y));
+    CRect last;
+    ASSERT_TRUE(tree.GetItemRect(channelC, &last, FALSE));
+    tree.SimulateClick(CPoint(text.left + 3, last.bottom + 20));
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(MyTreeCtrlTest, ExpansionsReachTheCallbackOnlyWhenAskedForAndNotFromInside) {

@@ -175,7 +175,7 @@ TEST_F(LiveRun, EveryValueOfARunReachesTheDiagramAndTheDisplaysEndOnTheLast) {
     EXPECT_LT(upper, (n - 1) * services.measuringPeriod + 1.0);
 
     // The 100 ms throttle lets the last value through.
-    ASSERT_TRUE(PumpUntil([&] { return Channel(0).MayUpdate(CAFormChannelX::kValue); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return Channel(0).MayUpdate(CAFormChannelX::kValue); }, kLongWaitMs));
     EXPECT_EQ(Channel(0).GetFieldText(CAFormChannelX::kValue), Number(last[0]) + " N·m");
     EXPECT_EQ(Channel(1).GetFieldText(CAFormChannelX::kValue), Number(last[1]) + " °");
     EXPECT_EQ(Channel(1).GetFieldText(CAFormChannelX::kMax), Number(highest[1]) + " °");

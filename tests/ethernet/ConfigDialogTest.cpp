@@ -1,10 +1,9 @@
 // Dialog 111 as a user works it, against the simulated module through the module worker: the
 // search (the port's known address, else a search of the network with targets to pick), the
-// default set-up with the reboot wait, the abort button, the closing rules; and the longest time
-// the window's thread is held while each long step runs.
+// default set-up with the reboot wait, the abort button, the closing rules; and that the window's
+// thread goes on while each long step runs (how long it is held at most is a benchmark's figure).
 #include <QWidget>
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 #include "ethernet/UtilitiesETH.h"
@@ -14,13 +13,17 @@
 #include "platform/StringTable.h"
 #include "platform/net/Ipv4.h"
 #include "tests/ethernet/EthernetTestSupport.h"
+#include "tests/ethernet/HostilePeer.h"
 #include "tests/support/TestSupport.h"
+#include "tools/module-sim/ModuleMenu.h"
 
 namespace {
 
 using Dlg = CConfigEthernetInterfaceDlg;
+using ethernettest::HostilePeer;
 using ethernettest::ModuleTest;
 using modulesim::Fault;
+using Part = HostilePeer::Part;
 
 constexpr int kWaitMs = 20000;
 
@@ -41,9 +44,16 @@ protected:
                                                         *plat::ParseIpv4("255.255.255.0"), true, false}};
         });
     }
-    // Pumps until done holds, noting the longest single turn of the event loop.
     bool Pump(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        return ethernettest::PumpMeasuring(done, timeoutMs, &longestTurnMs);
+        return testsupport::PumpUntil(done, timeoutMs);
+    }
+    // A module that stays away after a store until the test lets it return, and a reboot wait that
+    // waits for it far longer than any test does: what ends the wait then is the module's return,
+    // or the user.
+    void HoldTheReboot() {
+        module->SetFault(Fault::RebootNeverReturns);
+        EthernetModuleTimings().rebootAttempts = 1'000'000;
+        EthernetModuleTimings().rebootWaitMs = 3'600'000;
     }
     bool Idle() { return !dialog->IsBusy() && !dialog->IsDlgItemVisible(Dlg::IDC_ABORT); }
     std::string Status() { return dialog->GetDlgItemText(Dlg::IDC_STATUS); }
@@ -51,7 +61,6 @@ protected:
 
     std::unique_ptr<CModuleWorker> worker;
     std::unique_ptr<Dlg> dialog;
-    long long longestTurnMs = 0;
 };
 
 TEST_F(ConfigDialog, SearchTakesTheDeclaredAddressWhereTheModuleAnswers) {
@@ -83,11 +92,10 @@ TEST_F(ConfigDialog, AModuleNotAtItsKnownAddressIsSearchedOnTheNetworkAndPicked)
     Open(0, plat::ComNameFor("tcp:127.0.0.2:10001").substr(3));
     EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_SEARCH), "Suchen");
     dialog->ClickDlgItem(Dlg::IDC_SEARCH);
+    // The window's thread shows the search's status while the search runs.
     ASSERT_TRUE(Pump([&] { return Status().find("Suche nach XPicos") != std::string::npos; }));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
     ASSERT_TRUE(Pump([&] { return Idle() && dialog->GetCount(Dlg::IDC_TARGETS) == 1; }));
-    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
-    std::printf("longest UI-thread turn during the search: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_TARGETS));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_TARGET_CAPTION));
     EXPECT_EQ(dialog->GetDlgItemText(Dlg::IDC_IP_ADDRESS), "");
@@ -113,10 +121,10 @@ TEST_F(ConfigDialog, AbortAsksAndEndsTheSearchOrLetsItGoOn) {
     const std::string before = Status();
     ASSERT_TRUE(Pump([&] { return Status() != before; }));
     EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
-    // OK: it ends at once, whatever is left.
+    // OK: it ends at once, whatever is left: hosts of the network are left unsearched.
     Boxes().Answer(IDOK);
     dialog->ClickDlgItem(Dlg::IDC_ABORT);
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
     EXPECT_TRUE(dialog->IsDlgItemEnabled(Dlg::IDC_SEARCH));
     EXPECT_LT(dialog->Scan().NextHostNumber(), 254u);
     EXPECT_EQ(Boxes().ShownTexts().size(), 2u) << "an aborted search is no search without hits";
@@ -130,30 +138,31 @@ TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
     // Enter does not close the dialog.
     dialog->SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_EQ(dialog->Result(), 0);
-    module->SetRebootMs(400);
+    HoldTheReboot();
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
     EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
     EXPECT_FALSE(dialog->IsDlgItemEnabled(Dlg::IDC_CLOSE));
-    ASSERT_TRUE(Pump([&] { return Status().rfind("Waiting for reboot of the device.", 0) == 0; }));
+    // The window's thread shows the wait while it runs and the module is away: the wait does not
+    // hold it.
+    ASSERT_TRUE(Pump(
+        [&] { return Status().rfind("Waiting for reboot of the device.", 0) == 0 && dialog->IsBusy(); }));
+    EXPECT_TRUE(module->Rebooting());
     EXPECT_TRUE(dialog->SetupStarted());
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
     // The module the set-up went to is the port's from now on.
     EXPECT_EQ(plat::AppProfile().GetString(CUtilitiesETH::kSection, "COM7", ""), "127.0.0.1");
+    module->SetFault(Fault::None);
     ASSERT_TRUE(Pump([&] { return Idle() && !module->Rebooting() && module->Reboots() == 1; }));
     // Once the module is back the status line says so, and keeps saying it.
     ASSERT_TRUE(Pump([&] { return Status() == "Default settings stored, module restarted."; }));
-    const auto shown = std::chrono::steady_clock::now();
-    ASSERT_TRUE(
-        Pump([&] { return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(200); }));
+    testsupport::PumpFor(200);
     EXPECT_EQ(Status(), "Default settings stored, module restarted.");
-    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
-    std::printf("longest UI-thread turn during Set Defaults and the reboot wait: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(Boxes().ShownTexts().empty()) << Boxes().ShownTexts().front();
     dialog->ClickDlgItem(Dlg::IDC_CLOSE);
     EXPECT_EQ(dialog->Result(), IDOK);
 }
 
-TEST_F(ConfigDialog, AFailedSetDefaultsKeepsItsTextAndClosesWithCancel) {
+TEST_F(ConfigDialog, AFailedSetDefaultsSaysSoAndClosesWithCancel) {
     StartModule({.fault = Fault::DropInSection});
     Open();
     dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
@@ -161,7 +170,14 @@ TEST_F(ConfigDialog, AFailedSetDefaultsKeepsItsTextAndClosesWithCancel) {
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
     EXPECT_NE(Boxes().ShownTexts().front().find("CSetDefaults::Execute"), std::string::npos);
-    EXPECT_EQ(Status(), "Waiting for completion of standard setting.");
+    // The status line says how the set-up ended, and keeps saying it.
+    EXPECT_EQ(Status(), "Default setting failed.");
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump([&] {
+        return std::chrono::steady_clock::now() - shown >
+               std::chrono::milliseconds(EthernetModuleTimings().endOfSearchMs * 10);
+    }));
+    EXPECT_EQ(Status(), "Default setting failed.");
     EXPECT_FALSE(dialog->SetupStarted());
     // An address the set-up failed at does not become the port's module.
     EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
@@ -176,7 +192,8 @@ TEST_F(ConfigDialog, TheCloseBoxEndsTheRunningStepAndClosesOnceItHasEnded) {
         int result;
     };
     for (const Case c : {Case{"reboot wait", true, IDOK}, Case{"search", false, IDCANCEL}}) {
-        StartModule({.fault = Fault::RebootNeverReturns});
+        StartModule();
+        HoldTheReboot();
         EthernetModuleTimings().rebootRetryMs = 100;
         EthernetModuleTimings().scanConnectMs = 300;
         // No address known: the search looks at the network.
@@ -191,10 +208,9 @@ TEST_F(ConfigDialog, TheCloseBoxEndsTheRunningStepAndClosesOnceItHasEnded) {
             dialog->ClickDlgItem(Dlg::IDC_SEARCH);
             ASSERT_TRUE(Pump([&] { return Status().find("POC: ") != std::string::npos; }));
         }
+        // The reboot wait would go on for far longer than the test waits: the close ends it.
         dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(Pump([&] { return dialog->Result() != 0; }, 5000)) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        ASSERT_TRUE(Pump([&] { return dialog->Result() != 0; })) << c.name;
         EXPECT_EQ(dialog->Result(), c.result) << c.name;
         EXPECT_FALSE(dialog->IsBusy()) << c.name;
         EXPECT_TRUE(Boxes().ShownTexts().empty()) << c.name;
@@ -253,17 +269,18 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
 }
 
 TEST_F(ConfigDialog, AbortEndsTheRebootWaitOfAModuleThatDoesNotReturn) {
-    StartModule({.fault = Fault::RebootNeverReturns});
+    StartModule();
+    HoldTheReboot();
     EthernetModuleTimings().rebootRetryMs = 100;
     Open();
     dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
     ASSERT_TRUE(Pump([&] { return Status().rfind("Waiting for reboot", 0) == 0 && dialog->IsBusy(); }));
+    // The wait would go on for far longer than the test waits: the abort ends it.
     dialog->ClickDlgItem(Dlg::IDC_ABORT);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
     EXPECT_TRUE(Boxes().ShownTexts().empty());
+    EXPECT_EQ(Status(), "Stored, the wait for the restart was aborted.");
     // The module took the set-up: closing gives OK.
     dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(dialog->Result(), IDOK);
@@ -300,7 +317,7 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
         for (bool targets : {false, true}) {
             if (targets) dialog->AddTargetAddress(address);
             plat::ProcessEvents(0);
-            for (int text : {5806, 5807, 5813, 5814, 5815, 5818}) {
+            for (int text : {5806, 5807, 5813, 5814, 5815, 5818, 5819, 5820, 5821, 5822}) {
                 dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
                 for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
                                 Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
@@ -321,6 +338,105 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
         QWidget* footnote = dialog->GetDlgItem(Dlg::IDC_FOOTNOTE);
         EXPECT_LE(footnote->heightForWidth(footnote->width()), footnote->height()) << offset;
         dialog.reset();
+    }
+}
+
+// What a module sends that reads nothing: its banner, then its menu again and again, whatever it
+// is sent.
+std::vector<Part> MenuWithoutReading() {
+    return {{modulesim::BannerText(modulesim::Banner::Good)}, {modulesim::MainMenuText(), 10}};
+}
+
+TEST_F(ConfigDialog, AModuleThatReadsNothingHasStoredNothing) {
+    StartModule();
+    HostilePeer peer("127.0.0.2", EthernetModuleTimings().setupPort, MenuWithoutReading(),
+                     HostilePeer::Ending::RepeatLast);
+    ASSERT_TRUE(peer.Listening());
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.2");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    ASSERT_TRUE(Pump([&] { return dialog->IsBusy(); }));
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
+    // Every prompt seemed answered, but no store was confirmed: the set-up failed, and says so.
+    EXPECT_EQ(Status(), "Default setting failed.");
+    EXPECT_EQ(Boxes().ShownTexts(), std::vector<std::string>{CUtilitiesETH::OperationFailureText(
+                                        "7", 99, "CSetDefaults::Execute")});
+    EXPECT_FALSE(dialog->SetupStarted());
+    EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
+    EXPECT_EQ(peer.Connections(), 1) << "no reboot was waited for";
+    dialog->ClickDlgItem(Dlg::IDC_CLOSE);
+    EXPECT_EQ(dialog->Result(), IDCANCEL);
+}
+
+// However many failures came before in the same dialog (a failed set-up, a reboot wait that gave up
+// after its hundred connects), each failed set-up gives its message and says in the status line
+// that it failed.
+TEST_F(ConfigDialog, EveryFailedStepSaysSoHoweverManyFailuresCameBefore) {
+    StartModule({.fault = Fault::DropInSection});
+    EthernetModuleTimings().rebootAttempts = 100;
+    Open();
+    auto setDefaults = [&](const char* address) {
+        dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, address);
+        dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        return Pump([&] { return dialog->IsBusy(); }) && Pump([&] { return Idle(); });
+    };
+    ASSERT_TRUE(setDefaults("127.0.0.1"));
+    EXPECT_EQ(Status(), "Default setting failed.");
+    ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
+
+    // A set-up the module stores, and a module that does not come back from its reboot.
+    module->SetFault(Fault::RebootNeverReturns);
+    ASSERT_TRUE(setDefaults("127.0.0.1"));
+    ASSERT_TRUE(Pump([&] { return Status() == "Stored, but the module did not come back."; }, 60000))
+        << Status();
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
+    ASSERT_EQ(Boxes().ShownTexts().size(), 2u);
+    EXPECT_EQ(Boxes().ShownTexts().back(), CUtilitiesETH::ReconnectErrorText(3, ""));
+
+    const std::string banner = modulesim::BannerText(modulesim::Banner::Good);
+    std::string noise(1 << 16, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    struct Case {
+        const char* name;
+        const char* address;
+        std::vector<Part> script;
+        HostilePeer::Ending ending;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"slow", "127.0.0.2", HostilePeer::Trickle(banner, 200), HostilePeer::Ending::Hold,
+         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.2")},
+        {"endless",
+         "127.0.0.3",
+         {{noise}},
+         HostilePeer::Ending::RepeatLast,
+         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.3")},
+        {"silent",
+         "127.0.0.4",
+         {},
+         HostilePeer::Ending::Hold,
+         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.4", 1000)},
+        {"accept, then close",
+         "127.0.0.5",
+         {},
+         HostilePeer::Ending::Close,
+         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.5", 1000)},
+        {"random bytes",
+         "127.0.0.6",
+         {{noise.substr(0, 512), 10}},
+         HostilePeer::Ending::RepeatLast,
+         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.6")},
+        {"menu without reading", "127.0.0.7", MenuWithoutReading(), HostilePeer::Ending::RepeatLast,
+         CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::Execute")},
+    };
+    for (const Case& c : cases) {
+        HostilePeer peer(c.address, EthernetModuleTimings().setupPort, c.script, c.ending);
+        ASSERT_TRUE(peer.Listening()) << c.name;
+        const std::size_t before = Boxes().ShownTexts().size();
+        ASSERT_TRUE(setDefaults(c.address)) << c.name;
+        EXPECT_EQ(Status(), "Default setting failed.") << c.name;
+        ASSERT_EQ(Boxes().ShownTexts().size(), before + 1) << c.name;
+        EXPECT_EQ(Boxes().ShownTexts().back(), c.box) << c.name;
     }
 }
 

@@ -88,37 +88,6 @@ public:
     std::vector<std::string> diagnostics;
 };
 
-// The stream watchdog ends a run after 250 ms without data: no step may hold the window's thread that
-// long. Under the address sanitizer everything runs several times slower, and on a loaded machine a
-// turn of the loop also waits for the processor: there the bound only catches a step that blocks.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr long long kStallLimitMs = 1000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr long long kStallLimitMs = 1000;
-#else
-inline constexpr long long kStallLimitMs = 250;
-#endif
-#else
-inline constexpr long long kStallLimitMs = 250;
-#endif
-
-// Runs the event loop until done holds (false after timeoutMs), noting in *longestTurnMs the longest
-// single turn of the loop: the longest the window's thread was held.
-inline bool PumpMeasuring(const std::function<bool()>& done, int timeoutMs, long long* longestTurnMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        const auto start = std::chrono::steady_clock::now();
-        plat::ProcessEvents(0);
-        const auto turn = std::chrono::steady_clock::now() - start;
-        *longestTurnMs = std::max<long long>(
-            *longestTurnMs, std::chrono::duration_cast<std::chrono::milliseconds>(turn).count());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A test with one simulated module (no sensor behind it unless asked) and the program's module
 // times shortened.
 class ModuleTest : public testing::Test {

@@ -1,7 +1,7 @@
 // A peer of the tests' own on a loopback address that answers every connection with a script of
 // sends and pauses: a banner that repeats itself, a trickle of bytes that keeps each receive
-// alive, or nothing at all. It stands for a host of the local network that is no well-behaved
-// module.
+// alive, a menu repeated without reading a byte, a flood, or nothing at all. It stands for a host of
+// the local network that is no well-behaved module, or for a module's data port that floods.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -24,10 +25,16 @@ public:
         std::string bytes;  // sent as one write
         int pauseMs = 0;    // before it
     };
+    // What follows the script.
+    enum class Ending {
+        Hold,        // the connection is held open until the client closes it or the peer stops
+        Close,       // the peer closes the connection
+        RepeatLast,  // the script's last part is sent again and again until the client goes
+    };
 
-    // Listens on address:port (port 0: a free one) and plays script to each connection in turn,
-    // then holds it open until the client closes it or the peer stops.
-    HostilePeer(const char* address, int port, std::vector<Part> script) : m_script(std::move(script)) {
+    // Listens on address:port (port 0: a free one) and plays script to each connection in turn.
+    HostilePeer(const char* address, int port, std::vector<Part> script, Ending ending = Ending::Hold)
+        : m_script(std::move(script)), m_ending(ending) {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -90,16 +97,37 @@ private:
         } while (std::chrono::steady_clock::now() < end);
         return true;
     }
+    bool Send(int fd, const Part& part) {
+        if (!Pause(fd, part.pauseMs)) return false;
+        std::size_t sent = 0;
+        while (sent < part.bytes.size()) {
+            // A client that does not read fills the line: the peer waits, and notices a client
+            // that has gone or a stop.
+            pollfd p{fd, POLLOUT, 0};
+            if (m_stop || ::poll(&p, 1, 20) < 0) return false;
+            if (!(p.revents & POLLOUT)) continue;
+            const ssize_t n =
+                ::send(fd, part.bytes.data() + sent, part.bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (n > 0) sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
     void Play(int fd) {
-        for (const Part& part : m_script) {
-            if (!Pause(fd, part.pauseMs)) return;
-            if (::send(fd, part.bytes.data(), part.bytes.size(), MSG_NOSIGNAL) < 0) return;
+        for (const Part& part : m_script)
+            if (!Send(fd, part)) return;
+        if (m_ending == Ending::Close) return;
+        if (m_ending == Ending::RepeatLast && !m_script.empty()) {
+            while (Send(fd, m_script.back())) {
+            }
+            return;
         }
         while (Pause(fd, 50)) {
         }
     }
 
     std::vector<Part> m_script;
+    const Ending m_ending;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<int> m_connections{0};

@@ -100,19 +100,20 @@ TEST_F(HostileModule, APeerThatTricklesItsBytesIsGivenUpAtTheOperationsLimit) {
         int bannerMs;
         int operationMs;
     };
-    // After a good banner, the main menu a byte every 40 ms and never a prompt.
+    // After a good banner, the main menu a byte every 40 ms and never a prompt. Each trickle goes
+    // on for minutes, far longer than the test waits; the other limit is longer still.
     std::vector<Part> menu{{kGoodBanner}};
-    for (const Part& p : HostilePeer::Trickle(Repeated("menu ", 200), 40)) menu.push_back(p);
+    for (const Part& p : HostilePeer::Trickle(Repeated("menu ", 800), 40)) menu.push_back(p);
     const Case cases[] = {
         // A banner's first block, then a byte every 40 ms, and never the end of its mode line.
         {"banner",
          [] {
              std::vector<Part> s{{"XPICO " + std::string(120, '-')}};
-             for (const Part& p : HostilePeer::Trickle(Repeated("x", 400), 40)) s.push_back(p);
+             for (const Part& p : HostilePeer::Trickle(Repeated("x", 4000), 40)) s.push_back(p);
              return s;
          }(),
-         400, 60000},
-        {"menu", menu, 10000, 700},
+         400, 3'600'000},
+        {"menu", menu, 3'600'000, 700},
     };
     for (const Case& c : cases) {
         StartPeer(c.script);
@@ -123,8 +124,10 @@ TEST_F(HostileModule, APeerThatTricklesItsBytesIsGivenUpAtTheOperationsLimit) {
         setup.Attach(job);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0) << c.name;
-        // Each receive waits 1.5 s and each byte starts it anew: only the overall limit ends it.
-        EXPECT_LT(ElapsedMs(start), std::min(c.bannerMs, c.operationMs) + 1000) << c.name;
+        // Each receive waits 1.5 s and each byte starts it anew: only the overall limit ends it,
+        // long before the trickle does. (The bound tells only that: it leaves a loaded machine ten
+        // times the limit and more.)
+        EXPECT_LT(ElapsedMs(start), std::min(c.bannerMs, c.operationMs) + 10'000) << c.name;
         EXPECT_EQ(ui.boxes.size(), 1u) << c.name;
         peer.reset();
     }

@@ -2,8 +2,13 @@
 // operation, byte for byte; what the module holds afterwards; and how each fault of the module ends
 // an operation (with its message, and within its time).
 #include <chrono>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "ethernet/MenuSection.h"
 #include "ethernet/SetDefaults.h"
 #include "ethernet/UtilitiesETH.h"
 #include "tests/ethernet/EthernetTestSupport.h"
@@ -135,6 +140,110 @@ TEST_F(SetupDialogue, ProgressStepsShowFiveToFiftyThenBendUpToNinetyThree) {
     EXPECT_EQ(CSetDefaults::AnswerCount(7), -1);
 }
 
+// The store, and the exit without one, are done only when the module confirms them: a menu or
+// prompt that comes instead is no store, however many come. The confirmation may arrive in pieces.
+TEST(MenuSection, TheStoreIsDoneOnlyWithTheModulesConfirmation) {
+    struct Case {
+        const char* name;
+        bool exitWithoutSave;
+        std::vector<std::string> blocks;
+        int doneAt;  // the block that ends the section, -1 for none
+    };
+    const std::string menu = "Change Setup:\r\n  9 Save and exit            Your choice ? ";
+    const Case cases[] = {
+        {"stored", false, {"\r\nParameters stored ...\r\n"}, 0},
+        {"menus, then stored", false, {menu, menu, "Parameters stored"}, 2},
+        {"split", false, {"\r\nParam", "eters st", "ored\r\n"}, 2},
+        {"menus only", false, {menu, menu, menu, menu}, -1},
+        {"exit confirmed", true, {"exiting without save !"}, 0},
+        {"stored is no exit", true, {"Parameters stored"}, -1},
+        {"exit is no store", false, {"exiting without save !"}, -1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> none;
+        CMenuSection section(5, none, c.exitWithoutSave);
+        int doneAt = -1;
+        for (std::size_t i = 0; i < c.blocks.size() && doneAt < 0; ++i) {
+            const CMenuSection::Reply reply = section.Feed(c.blocks[i]);
+            EXPECT_FALSE(reply.answer) << c.name;
+            if (reply.done) doneAt = static_cast<int>(i);
+        }
+        EXPECT_EQ(doneAt, c.doneAt) << c.name;
+    }
+}
+
+// A section read block by block: each block answers at most its first prompt, with the entry of
+// the prompt's number; a repeated prompt that ends at its ")" takes the same entry four times, one
+// that ends at "?" once; the reading ends right after the section's last answer.
+TEST(MenuSection, EachBlockAnswersItsFirstPromptWithTheEntryOfItsNumber) {
+    struct Case {
+        const char* name;
+        int list;
+        std::vector<std::string> blocks;
+        std::vector<std::string> sent;  // per block: the answer, or "-" for none
+        int doneAt;                     // the block that ends the section, -1 for none
+    };
+    const CSetDefaults setup;
+    auto entries = [&](int list) {
+        std::vector<std::string> out;
+        for (int k = 1; k <= CSetDefaults::AnswerCount(list); ++k) out.push_back(setup.Answer(list, k));
+        return out;
+    };
+    const std::string ip = "IP Address : (000) ";
+    const Case cases[] = {
+        {"the main menu ends at its question mark, with nothing sent", 0, {"Your choice ? "}, {"-"}, 0},
+        {"section 0: the address four times, then the next prompts",
+         1,
+         {ip, "(000) ", "(000) ", "(000) ", "Set Gateway IP Address (N) ? ", "Netmask: Number of Bits (0) ",
+          "Change telnet config password (N) ? ", "Change DHCP device name (N) ? ",
+          "Enable DHCP FQDN option (N) ? ", "Enable AutoIP (N) ? "},
+         {"0000\r", "0000\r", "0000\r", "0000\r", "N", "0\r", "N", "N", "N", "N"},
+         9},
+        {"a repeated prompt that ends at its question mark is answered once",
+         1,
+         {"IP Address ? ", "Set Gateway IP Address (N) ? "},
+         {"0000\r", "N"},
+         -1},
+        {"a block of two prompts answers the first only",
+         4,
+         {"Disable SNMP (N) ? SNMP Community Name (public): "},
+         {"N"},
+         -1},
+        {"a block without a prompt's end answers nothing", 3, {"TCP Keepalive time in s"}, {"-"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> answers = entries(c.list);
+        CMenuSection section(c.list, answers, false);
+        int doneAt = -1;
+        for (std::size_t i = 0; i < c.blocks.size() && doneAt < 0; ++i) {
+            const CMenuSection::Reply reply = section.Feed(c.blocks[i]);
+            EXPECT_EQ(reply.answer.value_or("-"), c.sent[i]) << "block " << i;
+            if (reply.done) doneAt = static_cast<int>(i);
+        }
+        EXPECT_EQ(doneAt, c.doneAt);
+    }
+}
+
+// While the channel's baud rate is read, the first prompt's parenthesis names it; a prompt without
+// one names none, which is said once.
+TEST(MenuSection, TheFirstChannelPromptNamesTheCurrentBaudRate) {
+    const CSetDefaults setup;
+    std::vector<std::string> answers;
+    for (int k = 1; k <= CSetDefaults::AnswerCount(6); ++k) answers.push_back(setup.Answer(6, k));
+    for (const auto& [block, rate, missing] :
+         {std::tuple{std::string("Baudrate (115200) ? "), std::string("115200"), false},
+          std::tuple{std::string("Baudrate (9600) ? "), std::string("9600"), false},
+          std::tuple{std::string("Baudrate ? (115200) "), std::string("0"), true}}) {
+        SCOPED_TRACE(block);
+        CMenuSection section(6, answers, true);
+        const CMenuSection::Reply reply = section.Feed(block);
+        EXPECT_EQ(section.CurrentBaudrate(), rate);
+        EXPECT_EQ(reply.baudrateMissing, missing);
+        EXPECT_EQ(reply.answer.value_or("-"), "\r");
+    }
+}
+
 TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
     struct Case {
         Fault fault;
@@ -166,12 +275,15 @@ TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
 
 TEST_F(SetupDialogue, AModuleSilentAfterConnectingHoldsNothingLongerThanTheReceiveTime) {
     StartModule({.fault = Fault::SilentAfterConnect});
+    // The overall limits far beyond what the test waits: only the receive time ends the wait.
+    EthernetModuleTimings().bannerMs = 3'600'000;
+    EthernetModuleTimings().operationMs = 3'600'000;
     CSetDefaults setup;
     setup.Attach(job);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(EthernetModuleTimings().receiveMs * 3));
+    EXPECT_LT(took, std::chrono::milliseconds(EthernetModuleTimings().receiveMs * 10));
     // A module that says nothing is no wrong address: it is named as silent.
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes.front(), CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.0.0.1", 1000));
@@ -207,8 +319,9 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
 
     // The baud-rate write says so too.
     module->SetFault(Fault::None);
-    for (int i = 0; i < 1000 && module->Rebooting(); ++i)
+    for (int i = 0; i < 30'000 && module->Rebooting(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(module->Rebooting());
     ui.boxes.clear();
     CSetDefaults writer;
     writer.Attach(job);
@@ -220,7 +333,8 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
 
 TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
     StartModule({.fault = Fault::RebootNeverReturns});
-    EthernetModuleTimings().rebootRetryMs = 100;  // 100 attempts: over 10 s
+    EthernetModuleTimings().rebootRetryMs = 100;  // a million attempts: over a day
+    EthernetModuleTimings().rebootAttempts = 1'000'000;
     EthernetModuleTimings().rebootWaitMs = 500;
     CSetDefaults setup;
     setup.Attach(job);
@@ -228,13 +342,17 @@ TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
     ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // Only the time limit ends it (the bound leaves a loaded machine ten times the limit).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "")});
 }
 
 TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
     StartModule({.fault = Fault::RebootNeverReturns});
+    // Without the cancel the wait would go on for an hour.
     EthernetModuleTimings().rebootRetryMs = 200;
+    EthernetModuleTimings().rebootAttempts = 1'000'000;
+    EthernetModuleTimings().rebootWaitMs = 3'600'000;
     CSetDefaults setup;
     setup.Attach(job);
     ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
@@ -244,7 +362,7 @@ TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     canceller.join();
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -255,15 +373,60 @@ TEST_F(SetupDialogue, AModuleThatDropsTheSessionFailsTheOperationWithItsStepName
     reader.Attach(job);
     EXPECT_EQ(reader.GetCurBaudrate("127.0.0.1", "7"), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
+    // The module ended the connection: the section was read to its last block without its end.
     EXPECT_EQ(ui.boxes.front(),
-              CUtilitiesETH::OperationFailureText("7", -1, "CSetDefaults::GetCurBaudrate/ENS"));
-    EXPECT_NE(ui.boxes.front().find("Error : SOCKET_ERROR."), std::string::npos);
+              CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::GetCurBaudrate/ENS"));
+    EXPECT_NE(ui.boxes.front().find("Error  by reading of device settings "), std::string::npos);
 
     CSetDefaults setup;
     setup.Attach(job);
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
-    EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::OperationFailureText("7", -1, "CSetDefaults::Execute"));
+    EXPECT_EQ(setup.LastResult(), 99);
+    EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::Execute"));
     EXPECT_EQ(module->Reboots(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The module's fixed message texts, as the user reads them.
+TEST(ModuleTexts, SetUpErrorReconnectAndWarningTexts) {
+    EXPECT_EQ(
+        CUtilitiesETH::SettingsErrorText(-1),
+        ": SOCKET_ERROR.\nIf you need to work with this communications port, try first just with an OK "
+        "button.\nif it does not help:\n- check Your network connection\n- check the network connection "
+        "of XPico\n- make sure that this app is the only client that is connected to this port\n\nthen go "
+        "on with OK, otherwise - with cancel.");
+    EXPECT_EQ(CUtilitiesETH::SettingsErrorText(99), " by reading of device settings ");
+    EXPECT_EQ(CUtilitiesETH::SettingsErrorText(4), "( code 4 ) by evaluation of device settings.");
+    const std::vector<std::pair<int, std::string>> reconnect{
+        {0, "Reconnect XPico:\nno error."},
+        {1, "Reconnect XPico:\nCan't initiates use of the Winsock DLL."},
+        {2, "Reconnect XPico:\nCan't allocate a socket."},
+        {3,
+         "Reconnect XPico:\nCan't establish a connection with this address: 10.0.0.7\nA possible reason: "
+         "one another client is connected to it."},
+        {4, "Reconnect XPico:\n\nIt isn't a address of some XPico:\n\n         10.0.0.7"},
+        {9,
+         "\nIf You need to work with this communications port:\n\n- check Your network connection\n- check "
+         "the network connection* of XPico\n- make sure that this app is the only client that is connected "
+         "to this port\n\nthen go on with OK, otherwise - with cancel."},
+        {-1, "Reconnect XPico:\nError by reconnect XPico{-1}."},
+        {7, "error by reconnect XPico."},
+    };
+    for (const auto& [code, text] : reconnect)
+        EXPECT_EQ(CUtilitiesETH::ReconnectErrorText(code, "10.0.0.7"), text) << code;
+    EXPECT_EQ(
+        CUtilitiesETH::WarningAboutXpicoConnection("5"),
+        "Warning.\n\nPort 5: a network connection to the XPico could not be established.\n" +
+            CUtilitiesETH::ReconnectErrorText(9, "") +
+            "\n\nInfo for feedback: CUtilitiesETH::WarningAboutXpicoConnection/RCNT.\n\n* The device "
+            "shell need some seconds for reboot.\n   Reboot is, in particular, the last step by changing "
+            "of baud rate.");
+    EXPECT_EQ(CUtilitiesETH::OperationFailureText("5", 99, "CSetDefaults::GetCurBaudrate/ENS"),
+              "Warning.\n\nPort 5: a network connection to the XPico could not be established.\nError  by "
+              "reading of device settings \n\nInfo for feedback: CSetDefaults::GetCurBaudrate/ENS");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "displays/RunPlot.h"
@@ -91,11 +94,14 @@ struct Host : IRunRecorderHost, IRunOutputsHost, IRunPlot {
     void AddMeasuredPoint(const double* values, bool, const std::uint8_t*, const std::array<int, 4>&,
                           double* t) override {
         points.push_back({values[0], values[1], values[2], values[3]});
+        // Channel A's point into the run's record, as the chart adds it.
+        run.RecordForChart()->addPoint(0, x, values[0], nullptr);
         if (xIsTime) *t = x;
         x += step;
     }
     void DropLastVector() override {
         if (!points.empty()) points.pop_back();
+        run.RecordForChart()->RemoveLastPoint(0);
     }
     bool TriggerActive() const override { return triggerActive; }
     bool TriggerStarted() const override { return triggerStarted; }
@@ -124,7 +130,10 @@ struct Host : IRunRecorderHost, IRunOutputsHost, IRunPlot {
     void OnRunWritten() override { calls.push_back("written"); }
     int LanguageOffset() const override { return 1000; }
     std::int64_t Now() const override { return 0; }
-    void ShowMessage(const std::string&) override {}
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage) onMessage();
+    }
     void ShowStorageProgress(int) override {}
     void ShowIdleStatus() override {}
     HeaderInputs CurrentHeaderInputs() const override { return {}; }
@@ -140,6 +149,9 @@ struct Host : IRunRecorderHost, IRunOutputsHost, IRunPlot {
     std::vector<std::array<double, 4>> points;
     std::vector<bool> stops;
     std::vector<std::string> calls;
+    std::vector<std::string> messages;
+    // What happens while a message is on show (a modal box lets the window's timers go on).
+    std::function<void()> onMessage;
     CMeasurementRun run;
 };
 
@@ -238,6 +250,56 @@ TEST_F(RecorderFixture, TheEndOfARunKeepsItsRecordAndClosesTheGate) {
     ASSERT_TRUE(recorder.OpenRun());
     EXPECT_FALSE(recorder.m_bRecordAvailable);
     EXPECT_FALSE(recorder.m_bFirstVectorRecorded);
+
+    // A run that received nothing keeps no record: there is nothing to save or to look at.
+    host.stopSource = 0;
+    host.run.RecordForChart()->resetCurve(0);
+    recorder.FinishRunRecording();
+    EXPECT_FALSE(recorder.RunHasValues());
+    EXPECT_FALSE(recorder.m_bRecordAvailable);
+    EXPECT_FALSE(host.navRecorded);
+}
+
+// A slice of a long run's write fails and shows its message from the write's timer. The window's
+// timers go on while the message is on show: the write's own ticks then must not end the write
+// (its end texts, its result line, the run's end) a second time, nor carry on with it.
+TEST_F(RecorderFixture, AFailedSliceEndsTheWriteOnceWhateverTicksDuringItsMessage) {
+    const auto folder = testsupport::TestHome() / "failing";
+    std::filesystem::create_directories(folder);
+    record.m_strMWTargetDirectory = record.m_strIONIOTargetDirectory = folder.string();
+    record.m_strMWPrefix = "TAB";
+    record.m_strIONIOPrefix = "RES";
+    record.m_s.sAutoStorageMW.iSelected = 2;
+    record.m_s.sAutoStorageIONIO.iSelected = 1;
+    outputs.SetSliceRows(1000);
+    CDataManager& points = *host.run.RecordForChart();
+    for (int i = 0; i < 120'000; ++i) points.addPoint(0, i * 0.001, static_cast<double>(i), nullptr);
+    ASSERT_TRUE(recorder.OpenRun());
+    recorder.RecordValues({0, 0, 0, 0});
+    ASSERT_TRUE(outputs.ValuesFileOpen());
+    ASSERT_TRUE(outputs.IoNioFileOpen());
+    // The disk fills up some slices into the rows.
+    outputs.ValuesTarget().File().InjectWriteFailure(100'000, ENOSPC);
+    int ticksDuringMessage = 0;
+    host.onMessage = [&] {
+        for (int i = 0; i < 5; ++i, ++ticksDuringMessage) recorder.OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
+    };
+    recorder.FinishRunRecording();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !recorder.IsExportPending(); }, 20000));
+    testsupport::PumpFor(20);  // a tick left armed would end the write again now
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(ticksDuringMessage, 5);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "written"), 1);
+    // The results file of all runs holds this run's result line once: no conditions, judged IO.
+    std::ifstream in(names.m_strFixedNameIONIO + ".csv", std::ios::binary);
+    const std::string results((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = ", -, -, -, -, -, -,IO,";
+    std::size_t lines = 0;
+    for (std::size_t at = results.find(line); at != std::string::npos; at = results.find(line, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << results;
+    // The next run starts into files of its own, without anything of this one.
+    ASSERT_TRUE(recorder.OpenRun());
 }
 
 TEST_F(RecorderFixture, ALongRunIsWrittenASliceAtATimeAndNoRunStartsMeanwhile) {

@@ -99,7 +99,7 @@ TEST(RunEvaluation, StopProgramRunsAfterTriggerRunsOnly) {
     evaluation.EvaluateRun(false);  // a run started by hand: no program
     evaluation.RunStarted();
     evaluation.EvaluateRun(true);  // no limit set, still started
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return std::filesystem::exists(marker); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return std::filesystem::exists(marker); }, 60000));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.lights.empty());
 
@@ -112,7 +112,7 @@ TEST(RunEvaluation, StopProgramRunsAfterTriggerRunsOnly) {
         for (std::string line; std::getline(in, line);) n += line == "ran";
         return n;
     };
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return lines() == 2; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return lines() == 2; }, 60000));
     EXPECT_TRUE(host.messages.empty());
 }
 

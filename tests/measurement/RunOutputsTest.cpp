@@ -28,7 +28,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 struct FakeHost : IRunOutputsHost {
-    int LanguageOffset() const override { return 1000; }
+    int LanguageOffset() const override { return language; }
     std::int64_t Now() const override { return now; }
     void ShowMessage(const std::string& text) override {
         messages.push_back(text);
@@ -43,6 +43,7 @@ struct FakeHost : IRunOutputsHost {
     void EndWaitCursor() override { ++waitCursorEnds; }
     void OnSliceWritten(std::size_t bytes) override { slices += bytes > 0 ? 1 : 0; }
 
+    int language = 1000;
     std::int64_t now = kStart;
     std::int64_t messageSeconds = 0;
     HeaderInputs header;
@@ -118,7 +119,8 @@ TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
     const std::string header = Header();
     EXPECT_EQ(ReadFile(valuesName), header + "0,1.0 Nm,\r\n1,0.0 Nm,\r\n");
 
-    // The second run of a trigger series adds only its result line to the IO/NIO file.
+    // The second run of a trigger series adds only its result line to the IO/NIO file. It received
+    // no values: its line states no verdict, whatever the last judgement was.
     host.header.seriesStart = false;
     host.now += 1;
     ASSERT_TRUE(outputs.OpenStorageTargets(0));
@@ -129,13 +131,14 @@ TEST_F(RunOutputsTest, AutomaticStorageOfTwoRuns) {
     EXPECT_NE(ReadFile(secondName).find("No values registered, sorry!\r\n"), std::string::npos);
 
     const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,NIO, -, -, -,NIO,\r\n";
+    const std::string noVerdict = "03/05/2024,02:07:09 PM, -, -, -, -, -, -, -,\r\n";
     std::string ioNioHeader;
     {
         CDocumentationTexts t(record);
         host.header.seriesStart = true;
         ioNioHeader = t.BuildInfoHeader(CDocumentationTexts::IONIO, host.header, kStart);
     }
-    EXPECT_EQ(ReadFile(names.m_strFixedNameIONIO + ".csv"), ioNioHeader + line + line);
+    EXPECT_EQ(ReadFile(names.m_strFixedNameIONIO + ".csv"), ioNioHeader + line + noVerdict);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -145,9 +148,12 @@ TEST_F(RunOutputsTest, SaveCommandWritesHeaderRowsAndResultsOnItsCount) {
     std::ofstream(path) << "an older save";
     ASSERT_TRUE(outputs.OpenStorageTargets(0));  // nothing automatic: the header is kept for the save
     const std::vector<TDataPoint> curve{{0.001, 1.0}, {0.002, 2.0}, {0.003, 3.0}};
-    outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
-
+    // The run's end: its judgement, which the save states.
     host.conditions[1] = {true, 3.0, 1, "Nm", true};
+    outputs.WriteMeasuredValuesCsv(snapshot, Run(curve));
+    // Limits changed after the run do not change what its file says of it.
+    host.conditions[0] = {true, 9.0, 1, "Nm", false};
+
     ASSERT_TRUE(outputs.OpenStorageTargets(1, path));
     EXPECT_TRUE(outputs.IsManualExportPending());
     EXPECT_FALSE(outputs.OpenStorageTargets(0));  // no run may start into a pending export
@@ -255,4 +261,42 @@ TEST_F(RunOutputsTest, AMessageAtTheStartLeavesTheRunsStartTime) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(texts.m_tStartTime, kStart);
     EXPECT_TRUE(outputs.IoNioFileOpen());
+}
+
+// The user switches the language during a run: the run's file ends, and its result line reads, in
+// the language and date form its header was written in. A save command of the run afterwards too.
+TEST_F(RunOutputsTest, ARunsFilesSpeakTheLanguageOfItsStart) {
+    record.m_s.bDateTime = 1;
+    record.m_s.sAutoStorageMW.iSelected = 2;
+    record.m_s.sAutoStorageIONIO.iSelected = 2;
+    host.conditions[0] = {true, 1.25, 2, "Nm", true};
+    host.language = 2000;  // French at the start
+    host.header.languageOffset = 2000;
+    texts.m_tStopTime = kStart + 61;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    const std::string valuesName = names.m_strAutoNameMW + ".csv";
+    const std::string ioNioName = names.m_strAutoNameIONIO + ".csv";
+    host.language = 1000;  // English by the end
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.001, 1.0}}));
+    const std::string values = ReadFile(valuesName);
+    const std::string results = ReadFile(ioNioName);
+    for (const std::string& file : {values, results}) {
+        // The French forms: day first with dots, the time with dots and "h".
+        EXPECT_NE(file.find("05.03.2024"), std::string::npos) << file;
+        EXPECT_EQ(file.find("03/05/2024"), std::string::npos) << file;
+        EXPECT_EQ(file.find(" PM"), std::string::npos) << file;
+        EXPECT_NE(file.find("14.08.10  h"), std::string::npos) << file;
+    }
+    // The end block's label is the French one, not the English "Stop (Date Time Duration)".
+    EXPECT_EQ(values.find("Stop (Date Time Duration)"), std::string::npos) << values;
+
+    // A save command of the same run, now in English, still speaks French throughout.
+    std::filesystem::create_directories(folder);
+    const std::string saved = (folder / "saved.csv").string();
+    ASSERT_TRUE(outputs.OpenStorageTargets(1, saved));
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.001, 1.0}}));
+    const std::string file = ReadFile(saved);
+    EXPECT_EQ(file.find("03/05/2024"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Maximum Value"), std::string::npos) << file;
+    EXPECT_NE(file.find("05.03.2024"), std::string::npos) << file;
 }

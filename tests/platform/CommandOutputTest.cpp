@@ -65,7 +65,8 @@ TEST(CommandOutput, EndsWhatTheProgramLeftRunningWithoutWaitingForIt) {
     const std::string script = "sleep 30 & echo $! > " + pidFile.string() + "; echo 'Service 1 : 10.0.0.7'";
     const auto start = std::chrono::steady_clock::now();
     const plat::CommandOutput out = plat::RunForOutput({"sh", "-c", script}, 10000, 4096);
-    EXPECT_LT(ElapsedMs(start), 3000);
+    // Finished (not ended at its time) and well before it: the grandchild's 30 s are not waited for.
+    EXPECT_LT(ElapsedMs(start), 9000);
     EXPECT_TRUE(out.finished);
     EXPECT_EQ(out.output, "Service 1 : 10.0.0.7\n");
     std::ifstream in(pidFile);

@@ -77,6 +77,14 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
          {4},
          "1000"},
         {"a file cut in a line", "[Language]\nLanguage=dword:1000\n[Other]\nValue=dwo", {4}, "1000"},
+        // A number cut short still reads as a number, and a text as a text: the missing line end
+        // is what tells the line was cut.
+        {"a file cut in a number", "[Language]\nLanguage=dword:1000\n[Other]\nB=dword:12", {4}, "1000"},
+        {"a file cut in a text", "[Other]\nB=dword:1\n[Language]\nLanguage=sz:20", {4}, ""},
+        {"a file cut after its line feed's carriage return",
+         "[Language]\nLanguage=dword:1000\nB=dword:12\r",
+         {3},
+         "1000"},
         {"a section header cut",
          "[Lang\nLanguage=dword:7\n[Language]\nLanguage=dword:2000\n",
          {1, 2},
@@ -107,6 +115,23 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
     std::ofstream(file) << "[EthernetModules]\nAddressCommand=sz:/path/to/tool args\n";
     EXPECT_EQ(CProfile(file).GetString("EthernetModules", "AddressCommand"), "/path/to/tool args");
     EXPECT_FALSE(CProfile(file).WasDamaged());
+}
+
+// A file cut short in its last line: "B=dword:12345" cut to "B=dword:12" is not taken as 12.
+TEST(Profile, ALastLineCutShortIsLeftOutNotReadAsAnotherValue) {
+    const fs::path file = testsupport::TestHome() / "cut.ini";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[A]\nC=dword:7\nB=dword:12";
+    CProfile p(file);
+    EXPECT_TRUE(p.WasDamaged());
+    EXPECT_EQ(p.SkippedLines(), std::vector<int>{3});
+    EXPECT_FALSE(p.HasValue("A", "B"));
+    EXPECT_EQ(p.GetInt("A", "B", -1), -1);
+    EXPECT_EQ(p.GetInt("A", "C", -1), 7);
+    // The whole line with its end reads, and so does a file whose last line is a comment.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[A]\nB=dword:12345\n; end";
+    CProfile whole(file);
+    EXPECT_FALSE(whole.WasDamaged());
+    EXPECT_EQ(whole.GetInt("A", "B", -1), 12345);
 }
 
 TEST(Profile, TextsWithEveryByteSurviveAReopen) {

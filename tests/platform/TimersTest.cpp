@@ -88,8 +88,10 @@ TEST(Timers, OneShotChainRunsInVirtualTime) {
     int probes = 0;
     frame.onTimer = [&](UINT_PTR id) {
         frame.KillTimer(id);
-        if (id == 31 && ++probes < 5) frame.SetTimer(31, 200);
-        else if (id == 31) frame.SetTimer(13, 80000);
+        if (id == 31 && ++probes < 5)
+            frame.SetTimer(31, 200);
+        else if (id == 31)
+            frame.SetTimer(13, 80000);
     };
     const auto t0 = plat::NowMs();
     frame.SetTimer(31, 200);
@@ -111,11 +113,42 @@ TEST(Timers, DestroyedWindowsTimersAreGone) {
     EXPECT_TRUE(log.empty());
 }
 
+// A timer keeps the time it has left when a manual clock takes over and when the real clock comes
+// back, however far apart the two clocks' readings lie (the real one counts from the machine's
+// boot): armed before, it neither fires at once nor stands still; armed under the manual clock, it
+// does not fire at once when the real clock returns.
+TEST(Timers, AChangeOfClockLeavesEachTimerTheTimeItHadLeft) {
+    std::vector<Fired> log;
+    TimerWnd before("before", log), under("under", log);
+    before.SetTimer(1, 600000);
+    {
+        plat::CManualClockScope clock;
+        // Half of its ten minutes pass in virtual time: it has not fired (only a machine that
+        // stood still for five minutes before the change could make it due), and within the
+        // other half it does.
+        clock.Advance(300000);
+        EXPECT_TRUE(log.empty());
+        clock.Advance(300000);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].who, "before");
+        before.KillTimer(1);
+        under.SetTimer(2, 60000);
+        clock.Advance(30000);
+    }
+    testsupport::PumpFor(50);
+    EXPECT_EQ(log.size(), 1u) << "the timer armed under the manual clock had 30 s left";
+    EXPECT_TRUE(under.KillTimer(2));
+}
+
 TEST(Timers, RealClockTimerFiresOnTheEventLoop) {
     std::vector<Fired> log;
     TimerWnd w("w", log);
+    const auto t0 = plat::NowMs();
     w.SetTimer(3, 20);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.size() >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.size() >= 2; }, 60000));
     w.KillTimer(3);
-    EXPECT_GE(log[1].at - log[0].at, 15);
+    // Never before its time (however late a loaded machine lets it come): each period counts from
+    // the firing before.
+    EXPECT_GE(log[0].at - t0, 20);
+    EXPECT_GE(log[1].at - t0, 40);
 }

@@ -121,7 +121,7 @@ TEST(BulkPort, AWriteThatDoesNotCompleteIsCancelledBeforeTheNextOne) {
     EXPECT_FALSE(p.port->Write(reinterpret_cast<const BYTE*>("late"), 4));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(4900)) << "the 5 s limit";
-    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_LT(took, std::chrono::seconds(60)) << "no hang: ten times the limit and more";
     EXPECT_EQ(usb.Cancels(), 1);
 
     usb.HoldWrites(false);

@@ -3,6 +3,7 @@
 // library's do: a device that numbers no reports delivers them without the number.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>

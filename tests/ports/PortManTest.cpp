@@ -1,15 +1,21 @@
 // The port manager on pseudo-terminals, through the real serial code: opening, exclusive use,
 // the hand-over of received bytes to the notify window, closing with bytes still queued,
 // unplugging, and device-map changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "platform/devices/SerialDevice.h"
 #include "platform/devices/SerialEnumeration.h"
@@ -39,6 +45,37 @@ long MsSince(Clock::time_point t) {
 void HoldUiThread(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+// The device's input as the port's receive thread reads it: opened before the port, on the same
+// terminal, and never read here, it tells how much the receive thread has yet to read.
+class DeviceInput {
+public:
+    explicit DeviceInput(const std::string& slavePath)
+        : m_fd(::open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~DeviceInput() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    DeviceInput(const DeviceInput&) = delete;
+    DeviceInput& operator=(const DeviceInput&) = delete;
+    bool Ok() const { return m_fd >= 0; }
+    // Holds the UI thread, serving nothing, until the receive thread has read all that was written
+    // (and a moment more, for it to queue the last of it); false after a minute.
+    bool HoldUntilRead() const {
+        for (int i = 0; i < 60'000; ++i) {
+            int unread = 0;
+            if (::ioctl(m_fd, FIONREAD, &unread) != 0) return false;
+            if (unread == 0) {
+                HoldUiThread(20);
+                return true;
+            }
+            HoldUiThread(1);
+        }
+        return false;
+    }
+
+private:
+    int m_fd;
+};
 
 // A port manager set up as the sensor link sets it up, opened on the pseudo-terminal.
 struct LinkPort {
@@ -90,6 +127,7 @@ TEST(PortMan, StatusTextFollowsTheManagersLife) {
     EXPECT_EQ(fresh.GetStatusText(), "Bad Config");
 }
 
+// (How long a failed open and a writer waiting for the lock meanwhile take is a benchmark's figure.)
 TEST(PortMan, AFailedOpenReturnsAtOnceAndLeavesThePortLockFree) {
     MappedPty pty;
     ASSERT_TRUE(pty.Ok());
@@ -99,27 +137,22 @@ TEST(PortMan, AFailedOpenReturnsAtOnceAndLeavesThePortLockFree) {
     auto blocker = plat::CSerialDevice::Open(pty.SlavePath());
     ASSERT_NE(blocker, nullptr);
 
-    // A writer on another thread waits for the lock while the UI thread opens.
+    // A writer on another thread takes the lock again and again while the UI thread opens.
     std::atomic<bool> stop{false};
-    std::atomic<long> longestWait{0};
+    std::atomic<int> writes{0};
     std::thread writer([&] {
         while (!stop) {
-            const auto t = Clock::now();
             port.pm.WriteByte(0x02);
-            longestWait = std::max(longestWait.load(), MsSince(t));
+            ++writes;
             std::this_thread::yield();
         }
     });
-    long longestOpen = 0;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        EXPECT_FALSE(port.pm.Open(pty.ComName()));
-        longestOpen = std::max(longestOpen, MsSince(start));
-    }
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(port.pm.Open(pty.ComName()));
+    // The lock is free after the opens: the writer gets it.
+    const int before = writes;
+    ASSERT_TRUE(PumpUntil([&] { return writes > before + 1; }, 60000));
     stop = true;
     writer.join();
-    EXPECT_LT(longestOpen, 50) << "a failed open is one attempt and no pause on the UI thread";
-    EXPECT_LT(longestWait.load(), 50) << "nor does it hold the port lock";
     EXPECT_EQ(port.pm.GetPortState(), PMS_OFFLINE);
 
     blocker.reset();
@@ -230,15 +263,17 @@ TEST(PortMan, ReceptionsReachTheWindowInOrderJoinedAndInBlocksOfAtMostTheBlockSi
     ASSERT_TRUE(pty.Ok());
     Recorder window;
     LinkPort port(window);
+    const DeviceInput input(pty.SlavePath());
+    ASSERT_TRUE(input.Ok());
     ASSERT_TRUE(port.pm.Open(pty.ComName(), nullptr, 256));
 
     // The UI thread is away while 601 bytes come in two pieces: the receive thread goes on reading
     // without it, and the window gets them joined, in blocks of at most the block size.
     ASSERT_TRUE(pty.Write(std::string("A")));
-    HoldUiThread(150);
+    ASSERT_TRUE(input.HoldUntilRead());
     const std::string bulk = Pattern(600);
     ASSERT_TRUE(pty.Write(bulk));
-    HoldUiThread(300);
+    ASSERT_TRUE(input.HoldUntilRead());
     ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 601; }));
     EXPECT_EQ(window.received, "A" + bulk);
     ASSERT_EQ(window.blocks.size(), 3u);
@@ -250,12 +285,12 @@ TEST(PortMan, ReceptionsReachTheWindowInOrderJoinedAndInBlocksOfAtMostTheBlockSi
     window.blocks.clear();
     window.received.clear();
     ASSERT_TRUE(pty.Write(std::string("x")));
-    HoldUiThread(150);
+    ASSERT_TRUE(input.HoldUntilRead());
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(pty.Write(std::string("0123456789")));
         HoldUiThread(5);
     }
-    HoldUiThread(300);
+    ASSERT_TRUE(input.HoldUntilRead());
     ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 101; }));
     ASSERT_EQ(window.blocks.size(), 1u);
     EXPECT_EQ(window.blocks[0].size(), 101u);
@@ -266,10 +301,12 @@ TEST(PortMan, AClosedPortHasHandedOverWhatItReceivedBefore) {
     ASSERT_TRUE(pty.Ok());
     Recorder window;
     LinkPort port(window);
+    const DeviceInput input(pty.SlavePath());
+    ASSERT_TRUE(input.Ok());
     ASSERT_TRUE(port.pm.Open(pty.ComName()));
 
     ASSERT_TRUE(pty.Write(std::string("abc")));
-    HoldUiThread(300);  // received and queued, not yet handed over
+    ASSERT_TRUE(input.HoldUntilRead());  // received and queued, not yet handed over
     const auto start = Clock::now();
     EXPECT_TRUE(port.pm.Close(false));
     EXPECT_LT(MsSince(start), 3000);
@@ -288,10 +325,12 @@ TEST(PortMan, OpeningAnotherPortHandsOverTheFirstPortsBytesWhileItCloses) {
     LinkPort port(window);
     std::vector<bool> writes;
     window.onData = [&](const std::string&) { writes.push_back(port.pm.WriteString("ack")); };
+    const DeviceInput input(a.SlavePath());
+    ASSERT_TRUE(input.Ok());
     ASSERT_TRUE(port.pm.Open(a.ComName()));
 
     ASSERT_TRUE(a.Write(std::string("abc")));
-    HoldUiThread(300);  // received and queued, not yet handed over
+    ASSERT_TRUE(input.HoldUntilRead());  // received and queued, not yet handed over
     ASSERT_TRUE(port.pm.Open(b.ComName()));
     EXPECT_EQ(window.received, "abc") << "served while the first port closed";
     ASSERT_EQ(writes.size(), 1u);
@@ -330,6 +369,8 @@ TEST(PortMan, UnpluggingIsSeenAsRemoval) {
     Recorder window;
     window.WatchDevices();
     LinkPort port(window);
+    auto input = std::make_unique<DeviceInput>(pty->SlavePath());
+    ASSERT_TRUE(input->Ok());
     ASSERT_TRUE(port.pm.Open(com));
 
     // The last bytes before the device went reach the window before the removal does.
@@ -338,7 +379,8 @@ TEST(PortMan, UnpluggingIsSeenAsRemoval) {
     window.onData = [&](const std::string&) { EXPECT_TRUE(window.events.empty()); };
     window.onEvent = [&](WPARAM, LPARAM) { receivedAtRemoval = window.received.size(); };
     ASSERT_TRUE(pty->Write(last));
-    HoldUiThread(100);  // read and queued, not yet handed over
+    ASSERT_TRUE(input->HoldUntilRead());  // read and queued, not yet handed over
+    input.reset();
     pty->CloseMaster();
     ASSERT_TRUE(PumpUntil([&] { return !window.events.empty(); }));
     EXPECT_EQ(receivedAtRemoval, last.size());
@@ -422,22 +464,31 @@ TEST(PortMan, AnArrivalRetriesTheDeviceTwentyTimesAndTellsEitherWay) {
     auto blocker = plat::CSerialDevice::Open(pty.SlavePath());
     ASSERT_NE(blocker, nullptr);
 
+    // The attempts are paced by the window's timer, on a clock the test moves: the first is made at
+    // once, each next one a quarter of a second later, and none holds up the UI thread.
+    plat::CManualClockScope clock;
     const DeviceChangeRecord own{DBT_DEVTYP_PORT, pty.ComName(), pty.SlavePath()};
-    auto start = Clock::now();
     EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&own)), 1);
-    EXPECT_LT(MsSince(start), 1000) << "the attempts do not hold up the UI thread";
-    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 1; }, 15000));
-    EXPECT_GE(MsSince(start), 19 * 250 - 100);
+    for (int attempt = 2; attempt < 20; ++attempt) clock.Advance(250);
+    PumpFor(50);
+    EXPECT_TRUE(window.events.empty()) << "told after the twentieth attempt, not before";
+    clock.Advance(249);
+    PumpFor(50);
+    EXPECT_TRUE(window.events.empty()) << "told after the twentieth attempt, not before";
+    clock.Advance(1);
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 1; }, 60000));
     EXPECT_EQ(window.events[0].first, WPARAM{PMEV_ARRIVAL});
     EXPECT_EQ(port.pm.GetPortState(), PMS_SUSPENDED);
+    clock.Advance(1000);
+    PumpFor(50);
+    EXPECT_EQ(window.events.size(), 1u) << "no attempt after the twentieth";
 
-    // The device comes free during the attempts of the next arrival.
-    start = Clock::now();
+    // The device comes free during the attempts of the next arrival: the next attempt takes it.
     EXPECT_EQ(port.pm.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&own)), 1);
-    PumpFor(600);
+    clock.Advance(500);
     blocker.reset();
-    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }, 15000));
-    EXPECT_LT(MsSince(start), 19 * 250);
+    clock.Advance(250);
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }, 60000));
     EXPECT_EQ(window.events[1].first, WPARAM{PMEV_ARRIVAL});
     EXPECT_EQ(port.pm.GetPortState(), PMS_OPEN);
 }

@@ -174,7 +174,7 @@ TEST(ReceiveQueue, NoWakeUpIsLostBetweenPushesAndDrains) {
     });
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 20000));
     receivers.join();
-    EXPECT_TRUE(PumpUntil([&] { return received == 2u * kPushes; }, 2000)) << received;
+    EXPECT_TRUE(PumpUntil([&] { return received == 2u * kPushes; }, 20000)) << received;
 }
 
 // A handler whose work dispatches a command (a control telling of its new text), which hands over

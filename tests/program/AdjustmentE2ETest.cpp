@@ -303,10 +303,13 @@ TEST_F(AdjustmentE2E, TheUncertaintyIsChangedAndDeletedAndReadBack) {
     EXPECT_DOUBLE_EQ(Frame().Link().COM_GetCalibValue(0, &valid, nullptr, nullptr, 0), 0.5);
     EXPECT_TRUE(valid);
     const CDlgMeasureDiagram& measuring = *program.composition.Run()->Pane();
-    EXPECT_TRUE(PumpUntil([&] {
-        return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY)
-                   .find("( A / B ): 0.04 % / 0.5 %") != std::string::npos;
-    })) << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY)
+                       .find("( A / B ): 0.04 % / 0.5 %") != std::string::npos;
+        },
+        kLongWaitMs))
+        << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY);
 
     // Delete B: the channel chosen last is chosen again.
     sim.Port(0).ClearLogs();
@@ -324,10 +327,13 @@ TEST_F(AdjustmentE2E, TheUncertaintyIsChangedAndDeletedAndReadBack) {
     EXPECT_DOUBLE_EQ(Frame().Link().COM_GetCalibValue(0, &valid, nullptr, nullptr, 0), 0.0);
     EXPECT_FALSE(valid);
     EXPECT_DOUBLE_EQ(Frame().Link().COM_GetCalibValue(0, &valid, nullptr, nullptr, 1), 0.04) << "A stays";
-    EXPECT_TRUE(PumpUntil([&] {
-        return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY).find("( A ): 0.04 %") !=
-               std::string::npos;
-    })) << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY).find("( A ): 0.04 %") !=
+                   std::string::npos;
+        },
+        kLongWaitMs))
+        << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_UNCERTAINTY);
 }
 
 // With the four sensors of an interface in use, each button says why it cannot go on and sends

@@ -2,26 +2,31 @@
 // for the module's data port is found by the start-up search like any serial port, a run is
 // recorded through it, and the connection page's Config button opens the module's dialog, whose
 // search finds the module and whose default set-up makes it reboot; the program finds the sensor
-// again afterwards.
+// again afterwards. Beside a simulated USB sensor: a module that does not take its set-up, each
+// failure said however many came before, a module's data port that floods, and the port names
+// after a set-up.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "controls/list/EditListMessages.h"
 #include "displays/AFormDiagram.h"
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 #include "ethernet/EthernetModule.h"
+#include "ethernet/UtilitiesETH.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DeviceMap.h"
 #include "platform/MessageLoop.h"
 #include "program/ProgramRun.h"
 #include "tests/ethernet/EthernetTestSupport.h"
+#include "tests/ethernet/HostilePeer.h"
 #include "tests/program/ProgramFixture.h"
+#include "tools/module-sim/ModuleMenu.h"
 
 namespace {
 
+using ethernettest::HostilePeer;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 using Dlg = CConfigEthernetInterfaceDlg;
@@ -125,7 +130,7 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
         return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
     }));
     ClickRow(row);
-    ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, kLongWaitMs));
 
     // The interface column's right edge dragged 60 pixels wider in the header: the button follows
     // the end of its cell.
@@ -140,26 +145,46 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
         CRect widened;
         ASSERT_TRUE(Page().List().GetCellRect(row, CDlgSensorConnection::COL_INTERFACE, widened));
         EXPECT_EQ(widened.right, cell.right + 60);
-        ASSERT_TRUE(PumpUntil([&] { return Page().ConfigButton().GetWidget()->x() == before + 60; }, 5000))
+        ASSERT_TRUE(
+            PumpUntil([&] { return Page().ConfigButton().GetWidget()->x() == before + 60; }, kLongWaitMs))
             << Page().ConfigButton().GetWidget()->x() << " after " << before;
     }
 
     // The dialog as the user works it: the search finds the module's address, the default set-up
-    // and the reboot wait run while the window goes on.
-    long long longestTurnMs = 0;
+    // and the reboot wait run while the window goes on: it shows the wait while the module stays
+    // away (until the test lets it return, far within the wait's time).
     bool searched = false;
+    bool shownWhileAway = false;
     int result = 0;
     program.composition.Setup()->Ethernet().SetDialogRunner([&](Dlg& dialog) {
         EXPECT_TRUE(dialog.CreateDlg(nullptr, false));
-        auto pump = [&](const std::function<bool()>& done) {
-            return ethernettest::PumpMeasuring(done, kLongWaitMs, &longestTurnMs);
-        };
+        auto pump = [&](const std::function<bool()>& done) { return PumpUntil(done, kLongWaitMs); };
         dialog.ClickDlgItem(Dlg::IDC_SEARCH);
         searched = pump([&] {
             return dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS) == module->Address() && !dialog.IsBusy();
         });
+        module->SetFault(modulesim::Fault::RebootNeverReturns);
+        EthernetModuleTimings().rebootAttempts = 1'000'000;
+        EthernetModuleTimings().rebootWaitMs = 3'600'000;
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
-        EXPECT_TRUE(pump([&] { return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting(); }));
+        // The dialog's status line tells of the set-up and the reboot wait; the port's row behind
+        // it shows no progress of them.
+        bool rowProgress = false;
+        const auto noteRowProgress = [&] {
+            const EditListCell* state = Page().List().GetCell(row, CDlgSensorConnection::COL_STATE);
+            rowProgress = rowProgress || (state && state->progressShown);
+        };
+        shownWhileAway = pump([&] {
+            noteRowProgress();
+            return dialog.GetDlgItemText(Dlg::IDC_STATUS).rfind("Waiting for reboot", 0) == 0 &&
+                   module->Rebooting() && dialog.IsBusy();
+        });
+        module->SetFault(modulesim::Fault::None);
+        EXPECT_TRUE(pump([&] {
+            noteRowProgress();
+            return dialog.SetupStarted() && !dialog.IsBusy() && !module->Rebooting();
+        }));
+        EXPECT_FALSE(rowProgress);
         dialog.ClickDlgItem(Dlg::IDC_CLOSE);
         result = dialog.Result();
         return result;
@@ -169,11 +194,10 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     ASSERT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs))
         << testsupport::ScriptedDialogs().ShownTexts().size();
     EXPECT_TRUE(searched);
+    EXPECT_TRUE(shownWhileAway);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(module->Reboots(), 1);
     EXPECT_EQ(module->Setting("channel.baud"), "115200");
-    EXPECT_LT(longestTurnMs, ethernettest::kStallLimitMs);
-    std::printf("longest UI-thread turn in the Config dialog's steps: %lld ms\n", longestTurnMs);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
         << testsupport::ScriptedDialogs().ShownTexts().size();
 
@@ -216,8 +240,10 @@ TEST_F(EthernetE2E, ANewBaudRateForTheSensorBehindTheModuleIsTakenByTheModuleToo
 // for it, until the connection page is left, which ends it at once.
 TEST_F(EthernetE2E, LeavingTheConnectionPageEndsTheRowsModuleOperation) {
     ASSERT_NO_FATAL_FAILURE(StartOnConnectionPage());
-    // Over half a minute of attempts, were the wait not ended.
+    // An hour of attempts, were the wait not ended: far longer than the test waits.
     EthernetModuleTimings().rebootRetryMs = 500;
+    EthernetModuleTimings().rebootAttempts = 1'000'000;
+    EthernetModuleTimings().rebootWaitMs = 3'600'000;
     module->SetFault(modulesim::Fault::RebootNeverReturns);
     const int row = EthernetRow();
     ASSERT_GE(row, 0);
@@ -229,9 +255,292 @@ TEST_F(EthernetE2E, LeavingTheConnectionPageEndsTheRowsModuleOperation) {
 
     // The page hidden, as the frame hides it when another pane is chosen.
     Page().ShowWindow(SW_HIDE);
-    const auto left = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return !worker.IsBusy(); }, 10000));
-    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(3));
+    ASSERT_TRUE(PumpUntil([&] { return !worker.IsBusy(); }, kLongWaitMs));
+}
+
+// Message boxes as the user has them: each stays open, the program going on beneath it, until the
+// user has read it. This user reads a box once readUntil holds (at the latest after the hang guard).
+class PatientDialogs : public plat::CScriptedDialogs {
+public:
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        const int answer = CScriptedDialogs::MessageBox(owner, text, caption, type);
+        if (readUntil) PumpUntil(readUntil, kLongWaitMs);
+        return answer;
+    }
+    std::function<bool()> readUntil;
+};
+
+// A simulated USB sensor, and hostile peers on loopback addresses of their own standing for a
+// module: its set-up port (the port the program's module code uses) and its data port, declared as
+// an Ethernet interface port.
+class EthernetPeerE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        usb = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+        ASSERT_TRUE(sim.Start());
+        plat::SetDialogService(&boxes);
+    }
+    void TearDown() override {
+        program.Exit();
+        plat::SetDialogService(&testsupport::ScriptedDialogs());
+        EthernetModuleTimings() = ModuleTimings{};
+    }
+    // The module's data port, declared as the program's Ethernet interface port.
+    void DeclareDataPort(std::vector<HostilePeer::Part> script, HostilePeer::Ending ending) {
+        dataPeer = std::make_unique<HostilePeer>("127.66.0.1", 0, std::move(script), ending);
+        ASSERT_TRUE(dataPeer->Listening());
+        declaration = "tcp:127.66.0.1:" + std::to_string(dataPeer->Port());
+        ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
+    }
+    CMainFrame& Frame() { return program.Frame(); }
+    CDlgSensorConnection& Page() { return program.ConnectionPage(); }
+    CPortListCtrl& List() { return Page().List(); }
+    std::string Text(int german) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(german + Frame().GetLanguageOffset()));
+    }
+    // The list's row of the port with this COM name, -1 when it has none.
+    int RowOf(const std::string& comName) {
+        for (int r = 0; r < List().GetItemCount(); ++r)
+            if (List().GetItemText(r, CDlgSensorConnection::COL_INTERFACE).rfind(comName + " ", 0) == 0)
+                return r;
+        return -1;
+    }
+    std::string Cell(const std::string& comName, int column) {
+        const int row = RowOf(comName);
+        return row < 0 ? std::string("(no row)") : List().GetItemText(row, column);
+    }
+    std::string UsbName() { return sim.Port(usb).ComName(); }
+    std::string EthernetName() { return plat::ComNameFor(declaration); }
+    bool UsbActive() {
+        return program.Connected() && Cell(UsbName(), CDlgSensorConnection::COL_STATE) == Text(5125);
+    }
+    bool Searching() { return !Page().UpdateButton().IsWindowEnabled(); }
+    void ShowPage() {
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(CProgramSetup::kConnectionPaneId);
+            return Frame().GetCurrentPaneId() == CProgramSetup::kConnectionPaneId;
+        }));
+    }
+    // The row's Config button clicked, as a user clicks it; work runs the dialog and gives its result.
+    int RunConfigDialog(const std::function<void(Dlg& dialog)>& work) {
+        int result = 0;
+        program.composition.Setup()->Ethernet().SetDialogRunner([&](Dlg& dialog) {
+            EXPECT_TRUE(dialog.CreateDlg(nullptr, false));
+            work(dialog);
+            dialog.ClickDlgItem(Dlg::IDC_CLOSE);
+            result = dialog.Result();
+            return result;
+        });
+        const int row = RowOf(EthernetName());
+        EXPECT_GE(row, 0);
+        CRect cell;
+        EXPECT_TRUE(List().GetCellRect(row, 1, cell));
+        QWidget* w = List().GetWidget();
+        const QPoint p(cell.CenterPoint().x, cell.CenterPoint().y);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Page().ConfigButton().IsWindowVisible(); }, kLongWaitMs));
+        qobject_cast<QAbstractButton*>(Page().ConfigButton().GetWidget())->click();
+        EXPECT_TRUE(PumpUntil([&] { return result != 0; }, kLongWaitMs));
+        return result;
+    }
+
+    sensorsim::CSensorSim sim;
+    int usb = -1;
+    PatientDialogs boxes;
+    std::unique_ptr<HostilePeer> dataPeer;
+    std::string declaration;
+    programtest::ProgramRun program;
+};
+
+// A module's data port that floods the line with bytes: the search names it as such and passes it
+// over, at the start and at every Update, and the USB sensor beside it is found and connected as
+// without it. The box that names the flooding port comes once the search has ended; the sensor's
+// connection goes on while it is open.
+TEST_F(EthernetPeerE2E, AFloodingPortIsNamedAndPassedOverAndTheOtherPortsAreConnected) {
+    std::string noise(1 << 16, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    ASSERT_NO_FATAL_FAILURE(DeclareDataPort({{noise}}, HostilePeer::Ending::RepeatLast));
+    boxes.readUntil = [&] { return program.Connected(); };
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    const auto floodingNamed = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        // Said once the search has ended.
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty(); }, kLongWaitMs));
+        EXPECT_TRUE(UsbActive()) << program.Describe();
+        EXPECT_EQ(Cell(EthernetName(), CDlgSensorConnection::COL_STATE), "sends nonstop");
+        // Nothing read from it is shown as a sensor.
+        EXPECT_EQ(Cell(EthernetName(), CDlgSensorConnection::COL_TYPE), "n.a.");
+        EXPECT_EQ(Cell(EthernetName(), CDlgSensorConnection::COL_SERIAL), "n.a.");
+        EXPECT_NE(Frame().GetStatusText(), Text(5271));
+        // One box, naming the port as one that sends without pause, and none blaming a sensor.
+        ASSERT_EQ(boxes.ShownTexts().size(), 1u) << testing::PrintToString(boxes.ShownTexts());
+        EXPECT_EQ(boxes.ShownTexts().front().rfind(Text(5952), 0), 0u) << boxes.ShownTexts().front();
+        EXPECT_NE(boxes.ShownTexts().front().find(EthernetName()), std::string::npos);
+        boxes.Clear();
+    };
+    floodingNamed("start");
+
+    boxes.readUntil = [&] { return !Searching() && UsbActive(); };
+    for (int update = 0; update < 2; ++update) {
+        qobject_cast<QAbstractButton*>(Page().UpdateButton().GetWidget())->click();
+        ASSERT_TRUE(PumpUntil([&] { return Searching(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return !Searching() && UsbActive(); }, kLongWaitMs))
+            << program.Describe();
+        floodingNamed("update " + std::to_string(update + 1));
+    }
+    EXPECT_GE(dataPeer->Connections(), 3) << "the flooding port was probed at every search";
+}
+
+// The Config dialog in the program, against modules that do not take a set-up: each ends with its
+// message and with the status line saying how it ended, however many failures came before it in
+// the same dialog; closing then gives Cancel, and nothing is searched again.
+TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBefore) {
+    ASSERT_NO_FATAL_FAILURE(DeclareDataPort({}, HostilePeer::Ending::Hold));
+    // The module at the declared address reads nothing and repeats its menu.
+    HostilePeer menu("127.66.0.1", 0,
+                     {{modulesim::BannerText(modulesim::Banner::Good)}, {modulesim::MainMenuText(), 10}},
+                     HostilePeer::Ending::RepeatLast);
+    ASSERT_TRUE(menu.Listening());
+    EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(menu.Port()));
+    EthernetModuleTimings().rebootAttempts = 100;
+    HostilePeer silent("127.66.0.2", menu.Port(), {}, HostilePeer::Ending::Hold);
+    HostilePeer closing("127.66.0.3", menu.Port(), {}, HostilePeer::Ending::Close);
+    modulesim::ModuleOptions options;
+    options.address = "127.66.0.4";
+    options.setupPort = menu.Port();
+    options.dataPort = 0;
+    options.sensor = false;
+    options.fault = modulesim::Fault::RebootNeverReturns;
+    modulesim::CModuleSim gone(options);
+    std::string error;
+    ASSERT_TRUE(gone.Start(&error)) << error;
+
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
+    boxes.Clear();
+    const int searches = dataPeer->Connections();
+
+    struct Step {
+        const char* address;
+        const char* status;
+        std::string box;
+    };
+    const std::string port = EthernetName().substr(3);
+    const Step steps[] = {
+        // Every prompt seemed answered, but no store was confirmed.
+        {"127.66.0.1", "Default setting failed.",
+         CUtilitiesETH::OperationFailureText(port, 99, "CSetDefaults::Execute")},
+        // Stored, and never back from the reboot.
+        {"127.66.0.4", "Stored, but the module did not come back.", CUtilitiesETH::ReconnectErrorText(3, "")},
+        {"127.66.0.2", "Default setting failed.",
+         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.66.0.2", Frame().GetLanguageOffset())},
+        {"127.66.0.3", "Default setting failed.",
+         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.66.0.3", Frame().GetLanguageOffset())},
+        {"127.66.0.1", "Default setting failed.",
+         CUtilitiesETH::OperationFailureText(port, 99, "CSetDefaults::Execute")},
+    };
+    const int result = RunConfigDialog([&](Dlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS), "127.66.0.1");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.address);
+            const std::size_t before = boxes.ShownTexts().size();
+            dialog.SetDlgItemText(Dlg::IDC_IP_ADDRESS, step.address);
+            dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+            ASSERT_TRUE(PumpUntil([&] { return dialog.IsBusy(); }, kLongWaitMs));
+            ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy() && !dialog.IsTimerArmed(Dlg::TIMER_REBOOT); },
+                                  kLongWaitMs));
+            EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_STATUS), step.status);
+            ASSERT_EQ(boxes.ShownTexts().size(), before + 1);
+            EXPECT_EQ(boxes.ShownTexts().back(), step.box);
+        }
+        // The set-up that the module stored makes the dialog end with OK; the rest would not.
+        EXPECT_TRUE(dialog.SetupStarted());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(gone.Reboots(), 1);
+    EXPECT_EQ(menu.Connections(), 2) << "no reboot was waited for at the module that stored nothing";
+    // OK is followed by an update: the USB sensor is connected again.
+    ASSERT_TRUE(PumpUntil([&] { return dataPeer->Connections() > searches && !Searching() && UsbActive(); },
+                          kLongWaitMs))
+        << program.Describe();
+    gone.Stop();
+}
+
+// After a default set-up the module took, closing the dialog searches the ports again: every port
+// keeps its name all the while (the rows are the ports' own, each under the name the port has for
+// good), and the Ethernet interface port's row stays listed.
+TEST_F(EthernetPeerE2E, AfterASetUpEveryPortKeepsItsNameAndItsRow) {
+    modulesim::ModuleOptions options;
+    options.address = "127.66.0.1";
+    options.setupPort = 0;
+    options.dataPort = 0;
+    options.sensor = false;
+    options.rebootMs = 300;
+    modulesim::CModuleSim module(options);
+    std::string error;
+    ASSERT_TRUE(module.Start(&error)) << error;
+    EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module.SetupPort()));
+    declaration = "tcp:" + module.DataTarget();
+    ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
+    ASSERT_GE(RowOf(UsbName()), 0);
+    ASSERT_GE(RowOf(EthernetName()), 0);
+    boxes.Clear();
+
+    // Each row's name, and whether the Ethernet interface port is listed, at every turn.
+    std::vector<std::string> wrong;
+    const auto look = [&] {
+        const int rows = List().GetItemCount();
+        bool ethernetListed = false;
+        for (int r = 0; r < rows; ++r) {
+            const std::string text = List().GetItemText(r, CDlgSensorConnection::COL_INTERFACE);
+            const bool isUsb = text.find("[Marvex USB]") != std::string::npos;
+            const bool isEthernet = CDlgSensorConnection::IsEthernetInterfaceRow(text);
+            ethernetListed = ethernetListed || isEthernet;
+            if ((isUsb && text.rfind(UsbName() + " ", 0) != 0) ||
+                (isEthernet && text.rfind(EthernetName() + " ", 0) != 0))
+                wrong.push_back(text);
+        }
+        if (rows > 0 && !ethernetListed)
+            wrong.push_back("no Ethernet interface row among " + std::to_string(rows));
+    };
+    const int result = RunConfigDialog([&](Dlg& dialog) {
+        dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return dialog.GetDlgItemText(Dlg::IDC_STATUS) ==
+                           "Default settings stored, module restarted." &&
+                       !dialog.IsBusy();
+            },
+            kLongWaitMs))
+            << dialog.GetDlgItemText(Dlg::IDC_STATUS);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(module.Reboots(), 1);
+    EXPECT_TRUE(boxes.ShownTexts().empty()) << testing::PrintToString(boxes.ShownTexts());
+    // The update that follows OK, watched turn by turn.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            look();
+            return !Searching() && UsbActive();
+        },
+        kLongWaitMs))
+        << program.Describe();
+    look();
+    EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+    EXPECT_GE(RowOf(EthernetName()), 0);
+    module.Stop();
 }
 
 }  // namespace

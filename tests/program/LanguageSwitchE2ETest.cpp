@@ -88,10 +88,10 @@ TEST_F(ProgramE2E, ALanguageSwitchRetextsEveryOpenWindowAtOnce) {
         const std::string date = FormatDate(language, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
         const int weekdayPane = bar.CommandToIndex(frameid::TIMER_STATUS_WEEKDAY);
         const int datePane = bar.CommandToIndex(frameid::TIMER_STATUS_DATE);
-        EXPECT_TRUE(PumpUntil([&] {
-            return bar.GetPaneText(weekdayPane) == weekday && bar.GetPaneText(datePane) == date;
-        })) << "\""
-            << bar.GetPaneText(weekdayPane) << "\" \"" << bar.GetPaneText(datePane) << "\", wanted \""
+        EXPECT_TRUE(PumpUntil(
+            [&] { return bar.GetPaneText(weekdayPane) == weekday && bar.GetPaneText(datePane) == date; },
+            kLongWaitMs))
+            << "\"" << bar.GetPaneText(weekdayPane) << "\" \"" << bar.GetPaneText(datePane) << "\", wanted \""
             << weekday << "\" \"" << date << "\"";
         const std::string before = CStatusClock::TimeText(Now(), language);
         const std::string time = bar.GetPaneText(bar.CommandToIndex(frameid::TIMER_STATUS_TIME));

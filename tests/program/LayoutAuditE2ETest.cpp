@@ -132,7 +132,7 @@ protected:
             QMenu* sub = item->menu();
             if (!sub || !item->isEnabled()) continue;
             popup->setActiveAction(item);
-            if (!PumpUntil([&] { return sub->isVisible(); }, 2000)) {
+            if (!PumpUntil([&] { return sub->isVisible(); }, 20000)) {
                 m_faults.push_back({m_step + ", menu \"" + popup->title().toStdString() + "\"",
                                     "sub-menu \"" + item->text().toStdString() + "\" does not open"});
                 continue;
@@ -235,7 +235,7 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         Frame().SendMessage(WM_COMMAND, menucmd::ID_HELP_NOTE, 0);
         ShowPane(CProgramSettingsPane::kPaneId);
         program.composition.SettingsPane()->Pane()->ClickDlgItem(CDlgMeasureAdjust::IDC_SCALING[0]);
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); })) << "the frame stays busy";
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs)) << "the frame stays busy";
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();

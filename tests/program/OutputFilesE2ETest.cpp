@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -23,12 +25,18 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "displays/AFormDiagram.h"
+#include "measurement/CsvTarget.h"
 #include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunOutputs.h"
+#include "measurement/RunRecorder.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/ui/FrameInput.h"
@@ -891,11 +899,27 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
     EXPECT_EQ(shown.folder, valuesFolder);
 }
 
+// The window's clock for the slices below: it moves on by a millisecond each time the window's
+// thread reads it, so that a slice's length on it counts the looks at the clock the slice took,
+// whatever the machine's speed. (Other threads read it unmoved.)
+class CSteppingClock : public plat::IClock {
+public:
+    explicit CSteppingClock(std::int64_t startMs) : m_nowMs(startMs) {}
+    std::int64_t NowMs() const override {
+        return std::this_thread::get_id() == m_owner ? m_nowMs.fetch_add(1) : m_nowMs.load();
+    }
+
+private:
+    const std::thread::id m_owner = std::this_thread::get_id();
+    mutable std::atomic<std::int64_t> m_nowMs;
+};
+
 // The end of a long run is written a slice at a time, and each slice leaves most of a frame (16 ms)
-// to the window: it takes at most 10 ms of the thread's own time, whatever else the machine does.
-// Under the address sanitizer everything runs several times slower: there the bound only catches a
-// slice that formats rows by their number rather than by its time. The file holds every value.
-constexpr double kSliceLimitMs = testsupport::kAddressSanitizer ? 40.0 : 10.0;
+// to the window: it ends once its time on the window's clock is up (10 ms at most, with the look
+// that finds it so), not after a number of rows that a slow machine takes long over. The clock is
+// the test's, so that the check does not depend on the machine (the slices' real length is a
+// benchmark's figure). The file holds every value.
+constexpr std::int64_t kSliceLimitMs = 10;
 TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(2);
@@ -910,21 +934,31 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     for (int i = 0; i < kAdded; ++i)
         for (int c = 0; c < 2; ++c) store.addPoint(c, before + i, 1000.0 + c + 0.001 * (i % 1000), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().IsWritingValues(); }, kLongWaitMs));
-    auto cpuMs = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-    };
-    double longest = 0.0;
+    CCsvTarget& target = Run().Outputs().ValuesTarget();
     int slices = 0;
-    while (Run().Recorder().IsWritingValues()) {
-        const double start = cpuMs();
-        Run().Recorder().OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
-        longest = std::max(longest, cpuMs() - start);
-        ++slices;
+    std::int64_t longest = 0;
+    {
+        CSteppingClock clock(plat::NowMs());
+        plat::SetClock(&clock);
+        std::size_t bytes = 0;
+        while (Run().Recorder().IsWritingValues()) {
+            // The file has taken the slice before (so that this one formats rows, and its length is
+            // read while no thread writes).
+            Run().Outputs().WaitForFiles();
+            if (target.IsOpen() && target.File().BytesWritten() > bytes) {
+                bytes = target.File().BytesWritten();
+                ++slices;
+            }
+            const std::int64_t start = clock.NowMs();
+            Run().Recorder().OnTimer(CRunRecorder::TIMER_WRITE_SLICE);
+            // The reads of the clock within the slice; the last one here is not the slice's.
+            longest = std::max(longest, clock.NowMs() - start - 1);
+        }
+        plat::SetClock(nullptr);
     }
     sim.Port(0).SetStalled(false);
-    EXPECT_LT(longest, kSliceLimitMs) << slices << " slices";
+    EXPECT_LE(longest, kSliceLimitMs) << slices << " slices";
+    EXPECT_GT(slices, 20) << "a slice's rows are bounded by its time, not only by their number";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     const auto rows = static_cast<std::size_t>(store.getCount(0));

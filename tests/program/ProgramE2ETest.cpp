@@ -87,7 +87,8 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     const ChannelDisplayRecord& record = Displays().ChannelDisplay(1);
     EXPECT_EQ(record.astrUnitText[static_cast<std::size_t>(record.nSelectedUnit)], "ADU");
     const CDlgMeasureDiagram& measuring = *program.composition.Run()->Pane();
-    EXPECT_TRUE(PumpUntil([&] { return !measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).empty(); }))
+    EXPECT_TRUE(PumpUntil([&] { return !measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).empty(); },
+                          kLongWaitMs))
         << "the sensor lines are written";
     EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 ADU"),
               std::string::npos)
@@ -213,8 +214,7 @@ TEST_F(ProgramE2E, TheFrameDuringARunFromTheSensor) {
     EXPECT_GT(diagram.Chart().GetCurvePointCount(0), 0);
     // The picture with at least one redraw of the chart.
     const int drawn = diagram.Chart().GetCurvePointCount(0);
-    PumpFor(static_cast<int>(diagram.GetRedrawPeriod()) + 100);
-    EXPECT_GT(diagram.Chart().GetCurvePointCount(0), drawn);
+    EXPECT_TRUE(PumpUntil([&] { return diagram.Chart().GetCurvePointCount(0) > drawn; }, kLongWaitMs));
     const auto png = std::filesystem::temp_directory_path() / "trqk-frame-run.png";
     EXPECT_TRUE(Frame().GrabToFile(png));
     EXPECT_TRUE(Frame().Link().COM_StopMeasure());
@@ -399,7 +399,7 @@ TEST_F(ProgramE2E, TheDiagnosisPaneSendsItsFramesThroughTheProgramsLink) {
     sim.Port(port).ClearLogs();
     testsupport::ScriptedDialogs().Clear();
     pane->ClickDlgItem(CDlgDiagnostic::IDC_ACK);
-    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !sim.Port(port).ReceivedFrames().empty(); }, kLongWaitMs));
     EXPECT_EQ(sim.Port(port).ReceivedBytes(), (sensorsim::Bytes{0x02, 0x06, 0x01, 0xFF, 0x00, 0x06, 0x19}));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
     // The label of the system's port list and the default button stay hidden; Enter in the pane
@@ -430,8 +430,8 @@ TEST_F(ProgramE2E, TheChartHasRoomAtTheDefaultWindowSize) {
     CDockingBarCF& bar = Frame().Bar(CMainFrame::BAR_DIAGRAM);
     CGraphicDisplayWnd& chart = Displays().DiagramForm()->Chart();
     // The chart follows the bar's layout once the event loop has run.
-    ASSERT_TRUE(
-        PumpUntil([&] { return bar.IsWindowVisible() && chart.GetClientRect().Height() >= 160; }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return bar.IsWindowVisible() && chart.GetClientRect().Height() >= 160; },
+                          kLongWaitMs))
         << "bar " << bar.GetClientRect().Height() << ", chart " << chart.GetClientRect().Height();
     EXPECT_LE(Frame().GetWindowRect().Height(), screen.Height());
     for (int channel : {2, 3}) EXPECT_FALSE(Frame().Bar(channel).IsWindowVisible()) << channel;

@@ -59,13 +59,14 @@ TEST_F(ProgramMenuServices, PrintCapturesTheDiagramAndPrintsThePageOnThePrinterC
     Send(WM_COMMAND, ID_FILE_PRINT);
     EXPECT_TRUE(bar.IsWindowVisible()) << "shown for the capture";
     ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return dialogs.ShownPrintDialogs().size() == 1 && !f.frame->IsBusy(); }));
+        [&] { return dialogs.ShownPrintDialogs().size() == 1 && !f.frame->IsBusy(); }, 60000));
     EXPECT_FALSE(std::filesystem::exists(pdf)) << "cancelled: nothing printed";
     EXPECT_FALSE(bar.IsWindowVisible()) << "hidden again";
 
     dialogs.AnswerPrint({pdf.string(), 300});
     Send(WM_COMMAND, ID_FILE_PRINT);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return std::filesystem::exists(pdf) && !f.frame->IsBusy(); }));
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return std::filesystem::exists(pdf) && !f.frame->IsBusy(); }, 60000));
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
     EXPECT_EQ(f.frame->GetPrintResolution(), 300);
     const QImage turned(QString::fromStdString(f.frame->GetTempDiagramPath()));

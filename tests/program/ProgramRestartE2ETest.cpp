@@ -117,7 +117,7 @@ TEST_F(ProgramRestartE2E, TriggerSourcesAreKeptForTheSameSensorAndResetForAnothe
                 return !pane.IsTimerArmed(linktimer::SETTINGS_REFRESH) &&
                        pane.GetCount(CDlgMeasureAdjust::IDC_START_SOURCE) >= 4;
             },
-            5000));
+            kLongWaitMs));
         const MeasureAdjustStruct& s = pane.Settings();
         return std::pair{s.iTrggrStartSource, s.iTrggrStopSource};
     };
@@ -194,7 +194,7 @@ TEST_F(ProgramRestartE2E, TheRateChosenBeforeARestartIsShownAndMeasuredWithAfter
         << "the sensor kept the rate";
     CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
     // The list follows the sensor once its configuration is read.
-    PumpUntil([&] { return chosenRate(pane) == k100PerSecond; }, 5000);
+    PumpUntil([&] { return chosenRate(pane) == k100PerSecond; }, kLongWaitMs);
     ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_ADJUST, pane));
     EXPECT_EQ(pane.GetLBText(CDlgMeasureAdjust::IDC_RATE, pane.GetCurSel(CDlgMeasureAdjust::IDC_RATE)),
               "100/sec");
@@ -203,7 +203,7 @@ TEST_F(ProgramRestartE2E, TheRateChosenBeforeARestartIsShownAndMeasuredWithAfter
     ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuring));
     EXPECT_TRUE(PumpUntil(
         [&] { return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE) == "Sampling rate: 100 1/s"; },
-        5000))
+        kLongWaitMs))
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE);
 }
 
@@ -259,7 +259,8 @@ TEST_F(ProgramRestartE2E, TheBarLayoutAndTheIoNioDisplaySurviveAStartWithoutASen
     ASSERT_TRUE(PumpUntil([&] { return frame.IsWindowVisible() != FALSE; }, kLongWaitMs));
     EXPECT_TRUE(frame.Bar(0).IsFloatingBar()) << "the channel display floats as the user left it";
     CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
-    ASSERT_TRUE(PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_MEASURAND[0]) > 0; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_MEASURAND[0]) > 0; }, kLongWaitMs));
     EXPECT_EQ(pane.ItemData(CDlgMeasureAdjust::IDC_MEASURAND[0],
                             pane.GetCurSel(CDlgMeasureAdjust::IDC_MEASURAND[0])),
               kChannelB)

@@ -181,9 +181,9 @@ TEST_F(ReadingValues, TheChartsNumbersTooltipAndCursorReadOutAsTheLanguageWrites
 
         // The mouse resting on curve 0, and its tooltip two seconds later (once the last one has gone:
         // the mouse over it rests on the tooltip, not on the curve).
-        ASSERT_TRUE(PumpUntil([&] { return !Window().GetTooltip()->GetVisible(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return !Window().GetTooltip()->GetVisible(); }, kLongWaitMs));
         Mouse(QEvent::MouseMove, OnCurve0(), Qt::NoButton, Qt::NoButton);
-        ASSERT_TRUE(PumpUntil([&] { return Window().IsTooltipShown(); }, 5000))
+        ASSERT_TRUE(PumpUntil([&] { return Window().IsTooltipShown(); }, kLongWaitMs))
             << "mode " << Chart().GetMode() << ", interactive " << Chart().GetInteractive() << ", curve "
             << Window().GetSelectedCurve();
         const std::vector<std::string> tip = Lines(Window().GetTooltip()->GetText());

@@ -1013,8 +1013,8 @@ TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
     Frame().ShowPane(133);
     Frame().ChangeLanguage(2000);
     Frame().ShowPane(Pane::PANE_ID);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; },
+                          kLongWaitMs));
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
 }
 

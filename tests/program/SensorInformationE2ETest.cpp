@@ -145,12 +145,14 @@ TEST_F(SensorInformationE2E, OneSensorFillsEveryFieldFromItsBlocks) {
     });
     CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
     for (UINT button : {CDlgMeasureAdjust::IDC_SCALING[0], CDlgMeasureAdjust::IDC_SCALING[1]}) {
-        ASSERT_TRUE(PumpUntil([&] {
-            Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_ADJUST, 0);
-            return settings.IsWindowVisible() && settings.IsDlgItemEnabled(button) && !Frame().IsBusy();
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_ADJUST, 0);
+                return settings.IsWindowVisible() && settings.IsDlgItemEnabled(button) && !Frame().IsBusy();
+            },
+            kLongWaitMs));
         settings.ClickDlgItem(button);
-        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
     }
     plat::SetModalDialogHook({});
     EXPECT_EQ(labels, (std::vector<std::string>{"Torque:", "Miscellaneous:"}));

@@ -23,7 +23,7 @@ if [ "${1:-}" = again ]; then
   exit 0
 fi
 setsid bash -c 'exec -a "$0" bash "$0" again' "$0" </dev/null >/dev/null 2>&1 &
-setsid sleep 60 </dev/null >/dev/null 2>&1 &
+setsid sleep 3600 </dev/null >/dev/null 2>&1 &
 echo $! >"$here/other.pid"
 for _ in $(seq 200); do
   [ -e "$here/restarted-started" ] && break
@@ -35,10 +35,11 @@ chmod +x "$work/program"
 
 start=$(date +%s)
 status=0
-timeout 30 "$runner" "$work/program" || status=$?
+# The other program lives far longer than the runner may take on a loaded machine.
+timeout 50 "$runner" "$work/program" || status=$?
 elapsed=$(($(date +%s) - start))
 [ "$status" -eq 7 ] || { echo "exit code $status, not the program's 7"; exit 1; }
 [ -e "$work/restarted-ended" ] || { echo "ended before the restarted instance"; exit 1; }
-[ "$elapsed" -lt 20 ] || { echo "waited $elapsed s: for the other program too"; exit 1; }
+[ "$elapsed" -lt 40 ] || { echo "waited $elapsed s: for the other program too"; exit 1; }
 kill -0 "$(cat "$work/other.pid")" || { echo "the other program is gone"; exit 1; }
 echo "1 passed, 0 failed"

@@ -49,7 +49,8 @@ const Bytes kBlock2WriteSpoiled =
 class SimAnswers : public testing::Test {
 protected:
     void SetUp() override {
-        port = sim.AddSensor(ExampleProfile());
+        // A restart silence far longer than a look at it takes, even on a loaded machine.
+        port = sim.AddSensor(ExampleProfile(), {.restartSilenceMs = 1000});
         ASSERT_TRUE(sim.Start());
         client = std::make_unique<CPtyClient>(sim.Port(port).SlavePath(), 115200);
         ASSERT_TRUE(client->IsOpen());
@@ -159,6 +160,7 @@ TEST(SimBaud, AnswersOnlyAtItsOwnRateAndChangesItAtRestart) {
     EXPECT_EQ(sim.Port(port).OwnBaud(), 230400) << "not before the restart";
     client.Write(req::kRestart);
     EXPECT_TRUE(client.ReadFor(400).empty()) << "the hello at 115200 is not heard at 230400";
+    ASSERT_TRUE(WaitUntil([&] { return sim.Port(port).Powered(); })) << "back from the restart";
     EXPECT_EQ(sim.Port(port).OwnBaud(), 115200);
     client.SetBaud(115200);
     EXPECT_EQ(client.Request(req::kStatus, 21), ans::kStatusPair);

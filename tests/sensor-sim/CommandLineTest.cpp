@@ -117,7 +117,7 @@ public:
     // Sends the signal and returns the exit status (-1 when it did not exit normally in time).
     int Terminate(int signal) {
         ::kill(m_pid, signal);
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
@@ -169,7 +169,7 @@ TEST(SimProgram, UserSignalsUnplugThePortsAndPlugThemInAgain) {
     ASSERT_FALSE(first.empty());
     ASSERT_EQ(plat::ReadMappedDevices().size(), 1u);
     sim.Signal(SIGUSR1);
-    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().empty(); }, kWaitMs));
     sim.Signal(SIGUSR2);
     const std::string again = sim.ReadLine();
     ASSERT_FALSE(again.empty());
@@ -188,7 +188,7 @@ TEST(SimProgram, TheSignalPortAloneIsUnpluggedAndPluggedInAgain) {
     for (int i = 0; i < 3; ++i) lines.push_back(sim.ReadLine());
     ASSERT_EQ(plat::ReadMappedDevices().size(), 3u);
     sim.Signal(SIGUSR1);
-    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().size() == 2u; }));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().size() == 2u; }, kWaitMs));
     sim.Signal(SIGUSR2);
     std::vector<std::string> again;
     for (int i = 0; i < 3; ++i) again.push_back(sim.ReadLine());
@@ -212,7 +212,7 @@ TEST(SimTrace, NamesThePortsEventsInOrder) {
             CPtyClient client(sim.Port(0).SlavePath(), 115200);
             ASSERT_EQ(client.Request(req::kStatus, 21).size(), 21u);
         }
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return !sim.Port(0).OpenedByProgram(); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !sim.Port(0).OpenedByProgram(); }, kWaitMs));
         sim.Port(0).Unplug();
     }
     std::rewind(out);

@@ -44,10 +44,12 @@ int BitsDiffering(const Bytes& a, const Bytes& b) {
 
 TEST_F(SimFaults, LineNoiseArrivesUnasked) {
     Port().SetNoise(4000);
-    EXPECT_GT(client->ReadFor(300).size(), 300u);
+    EXPECT_EQ(client->ReadCount(301).size(), 301u);
     EXPECT_GT(Port().Counters().noiseBytes, 300u);
     Port().SetNoise(0);
-    client->ReadFor(50);
+    // The noise made before comes, then nothing.
+    const std::size_t made = Port().Counters().noiseBytes;
+    EXPECT_EQ(client->ReadCount(made - 301).size(), made - 301);
     EXPECT_TRUE(client->ReadFor(200).empty());
 }
 
@@ -112,7 +114,11 @@ TEST_F(SimFaults, RecordsAreSkippedRepeatedAndMiscounted) {
 TEST_F(SimFaults, StalledStreamPausesAndResumesWithoutAGap) {
     const Bytes first = StartStream(10);
     Port().SetStalled(true);
-    const Bytes before = client->ReadFor(100);  // whatever was under way
+    // Whatever was under way comes, then nothing.
+    const std::size_t sent = Port().Counters().streamedRecords * 5;
+    ASSERT_GE(sent, first.size());
+    const Bytes before = client->ReadCount(sent - first.size());
+    EXPECT_EQ(before.size(), sent - first.size());
     EXPECT_TRUE(client->ReadFor(300).empty());
     EXPECT_TRUE(Port().Stream().stalled);
     Port().SetStalled(false);
@@ -126,22 +132,23 @@ TEST_F(SimFaults, StalledStreamPausesAndResumesWithoutAGap) {
 }
 
 TEST_F(SimFaults, VanishedSensorIsSilentThenSaysHello) {
-    Port().VanishFor(400);
+    // Away for far longer than the look at its silence takes, even on a loaded machine.
+    Port().VanishFor(1500);
     EXPECT_FALSE(Port().Powered());
     EXPECT_TRUE(client->Request(req::kStatus, 21, 200).empty());
-    EXPECT_EQ(client->ReadCount(8, 2000), ans::kHello);
+    EXPECT_EQ(client->ReadCount(8), ans::kHello);
     EXPECT_EQ(client->Request(req::kStatus, 21), ans::kStatusPair);
 
     Port().Vanish();
     EXPECT_TRUE(client->Request(req::kStatus, 21, 300).empty());
     Port().Return();
-    EXPECT_EQ(client->ReadCount(8, 2000), ans::kHello);
+    EXPECT_EQ(client->ReadCount(8), ans::kHello);
 }
 
 TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     const std::string oldPath = Port().SlavePath();
     Port().Unplug();
-    EXPECT_TRUE(client->WaitHangUp(2000));
+    EXPECT_TRUE(client->WaitHangUp(kWaitMs));
     EXPECT_TRUE(plat::ReadMappedDevices().empty());
     client.reset();
 
@@ -151,7 +158,9 @@ TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].path, Port().SlavePath());
     CPtyClient again(Port().SlavePath(), 230400);
-    again.ReadFor(300);  // the hello after power-up may or may not have found the port open
+    // The hello after power-up may or may not have found the port open.
+    ASSERT_TRUE(WaitUntil([&] { return Port().Powered(); }));
+    again.ReadFor(300);
     EXPECT_EQ(again.Request(req::kStatus, 21), ans::kStatusPair);
 }
 
@@ -172,9 +181,17 @@ TEST(SimSearchScenario, FivePortsForTheSearch) {
         for (int p : ports) {
             CPtyClient client(sim.Port(p).SlavePath(), baud);
             client.ReadFor(30);
-            const Bytes answer = client.Request(req::kStatus, 43, 250);
-            const bool status = answer.size() == 21 && answer[1] == 'B';
             const int sensorBaud = p == ports[0] ? 230400 : p == ports[1] ? 115200 : 0;
+            // What must come is waited for; where nothing may come, a short look.
+            const bool streaming = p == ports[4] && baud == 115200;
+            const bool comes = baud == sensorBaud || p == ports[3] || streaming;
+            const Bytes answer = client.Request(req::kStatus,
+                                                baud == sensorBaud ? 21
+                                                : streaming        ? 43
+                                                : comes            ? 1
+                                                                   : 43,
+                                                comes ? kWaitMs : 250);
+            const bool status = answer.size() == 21 && answer[1] == 'B';
             EXPECT_EQ(status, baud == sensorBaud) << "port " << p << " at " << baud;
             if (p == ports[3]) {
                 EXPECT_FALSE(answer.empty()) << "the noisy device chatters at any rate";
@@ -190,6 +207,7 @@ TEST(SimSearchScenario, FivePortsForTheSearch) {
     // The streaming sensor stops on the stop sequence and then answers like any other.
     CPtyClient streaming(sim.Port(ports[4]).SlavePath(), 115200);
     streaming.Write(req::kStop);
+    ASSERT_TRUE(WaitUntil([&] { return !sim.Port(ports[4]).Stream().on; }));
     streaming.ReadFor(150);
     EXPECT_EQ(streaming.Request(req::kStatus, 21).size(), 21u);
 }

@@ -55,6 +55,15 @@ void CPtyClient::Write(const Bytes& bytes) {
     }
 }
 
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return done();
+        ::usleep(1000);
+    }
+    return true;
+}
+
 Bytes CPtyClient::ReadCount(std::size_t count, int timeoutMs) {
     Bytes out;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -119,7 +128,7 @@ Bytes CPtyClient::ReadFrame(std::size_t length, int timeoutMs) {
         pending = true;
         frame.push_back(0x02);
     }
-    if (pending) ReadCount(1, 200);  // the twin of a final 0x02
+    if (pending) ReadCount(1, timeoutMs);  // the twin of a final 0x02
     return frame;
 }
 

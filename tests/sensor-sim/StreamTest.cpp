@@ -3,8 +3,10 @@
 // the master and slaves of a multi-sensor interface.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 #include "tests/sensor-sim/SimTestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -29,28 +31,30 @@ struct Streaming {
           client((sim.Start(), sim.Port(port).SlavePath()), baud) {}
 };
 
-// Streams for the given time and returns the records a second, as the slope of a least-squares line
-// through (arrival time, records so far): a late delivery at either end, as on a loaded machine,
-// then moves the result by little.
-double MeasureRate(const Bytes& start, std::size_t width, int seconds) {
+// Stops the stream and reads what of it is still to come: every record the sensor put on the line
+// (`read` bytes of records have been read so far, `width` each), then nothing more. False when
+// something else came or something was missing.
+bool StopAndReadTheRest(CSensorSim& sim, int port, CPtyClient& client, std::size_t read, std::size_t width) {
+    client.Write(req::kStop);
+    if (!WaitUntil([&] { return !sim.Port(port).Stream().on; })) return false;
+    const std::size_t sent = sim.Port(port).Counters().streamedRecords * width;
+    return sent >= read && client.ReadCount(sent - read).size() == sent - read && client.ReadFor(200).empty();
+}
+
+// A stream at a rate code: the rate the sensor streams at, and counted records of one channel. (The
+// rate the records arrive at on the machine's clock is a benchmark's figure.)
+void ExpectStreamAt(const Bytes& start, double recordsPerSecond) {
     Streaming s;
     s.client.Write(start);
-    EXPECT_EQ(s.client.ReadCount(7), ans::kAck);
-    const auto t0 = std::chrono::steady_clock::now();
-    std::vector<std::pair<double, double>> points;
-    std::size_t bytes = 0;
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(seconds)) {
-        bytes += s.client.ReadFor(20).size();
-        points.emplace_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-                            static_cast<double>(bytes / width));
-    }
-    s.client.Write(req::kStop);
-    double mt = 0, mr = 0;
-    for (const auto& [t, r] : points) mt += t, mr += r;
-    mt /= points.size(), mr /= points.size();
-    double num = 0, den = 0;
-    for (const auto& [t, r] : points) num += (t - mt) * (r - mr), den += (t - mt) * (t - mt);
-    return num / den;
+    ASSERT_EQ(s.client.ReadCount(7), ans::kAck);
+    const auto info = s.sim.Port(s.port).Stream();
+    EXPECT_TRUE(info.on);
+    EXPECT_EQ(info.channels, 'A');
+    EXPECT_DOUBLE_EQ(info.recordsPerSecond, recordsPerSecond);
+    const Bytes records = s.client.ReadCount(3 * 500);
+    ASSERT_EQ(records.size(), 3u * 500);
+    EXPECT_TRUE(Consecutive(Counters(records, 3), 0));
+    EXPECT_TRUE(StopAndReadTheRest(s.sim, s.port, s.client, records.size(), 3));
 }
 
 }  // namespace
@@ -67,20 +71,19 @@ TEST(SimStream, RecordsFollowTheAcknowledgementWithCountersAndStopOnTheStopSeque
     EXPECT_EQ(info.channels, 'C');
     EXPECT_DOUBLE_EQ(info.recordsPerSecond, 100.0);
 
-    s.client.Write(req::kStop);
-    s.client.ReadFor(100);  // what was on the line already
-    EXPECT_TRUE(s.client.ReadFor(200).empty());
+    // What was on the line already comes, then nothing.
+    EXPECT_TRUE(StopAndReadTheRest(s.sim, s.port, s.client, records.size(), 5));
     EXPECT_FALSE(s.sim.Port(s.port).Stream().on);
     EXPECT_EQ(s.sim.Port(s.port).Counters().stopSequences, 1u);
     EXPECT_EQ(s.client.Request(req::kStatus, 21), ans::kStatusPair) << "answers again after the stop";
 }
 
 TEST(SimStream, PacingHoldsTheRateOfTheRateCodeAt1000PerSecond) {
-    EXPECT_NEAR(MeasureRate(req::kStreamA5, 3, 4), 1000.0, 10.0);
+    ExpectStreamAt(req::kStreamA5, 1000.0);
 }
 
 TEST(SimStream, PacingHoldsTheRateOfTheRateCodeAt2500PerSecond) {
-    EXPECT_NEAR(MeasureRate(req::kStreamA2, 3, 4), 2500.0, 25.0);
+    ExpectStreamAt(req::kStreamA2, 2500.0);
 }
 
 TEST(SimStream, ControlSignalInTheStreamIsAcknowledgedAtARecordBoundary) {
@@ -89,10 +92,15 @@ TEST(SimStream, ControlSignalInTheStreamIsAcknowledgedAtARecordBoundary) {
     ASSERT_EQ(s.client.ReadCount(7), ans::kAck);
     s.client.ReadCount(5 * 10);
     s.client.Write(req::kControlOn);
-    Bytes tail = s.client.ReadFor(300);
+    // Records, then the acknowledgement, then nothing.
+    Bytes tail;
+    while (tail.size() < 7 || !std::equal(ans::kAck.begin(), ans::kAck.end(), tail.end() - 7)) {
+        const Bytes more = s.client.ReadCount(1);
+        if (more.empty()) break;
+        tail.insert(tail.end(), more.begin(), more.end());
+    }
     ASSERT_GE(tail.size(), 7u);
-    const Bytes last(tail.end() - 7, tail.end());
-    EXPECT_EQ(last, ans::kAck) << "nothing follows the acknowledgement";
+    EXPECT_TRUE(s.client.ReadFor(200).empty()) << "nothing follows the acknowledgement";
     EXPECT_EQ((tail.size() - 7) % 5, 0u) << "whole records before it";
     EXPECT_TRUE(s.sim.Port(s.port).ControlOn());
     EXPECT_FALSE(s.sim.Port(s.port).Stream().on);
@@ -103,19 +111,21 @@ TEST(SimStream, ControlSignalInTheStreamIsAcknowledgedAtARecordBoundary) {
     s.client.Write(req::kStop);
 }
 
+// Of the records the sensor makes, the line takes what its baud rate carries on the sensor's own
+// clock (11,520 bytes a second at 115200: 2,304 records of 5 bytes), and every record it took
+// arrives. (The bytes a second on the machine's clock are a benchmark's figure.)
 TEST(SimStream, TheLineCarriesNoMoreThanItsBaudRate) {
     Streaming s(115200);
     s.client.Write(req::kStreamBoth1);  // 5000 records of 5 bytes a second: twice what 115200 carries
     ASSERT_EQ(s.client.ReadCount(7), ans::kAck);
-    const auto t0 = std::chrono::steady_clock::now();
-    std::size_t bytes = 0;
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
-        bytes += s.client.ReadFor(50).size();
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    s.client.Write(req::kStop);
-    EXPECT_LT(bytes / elapsed, 11520 * 1.03);
-    EXPECT_GT(bytes / elapsed, 11520 * 0.8);
-    EXPECT_GT(s.sim.Port(s.port).Counters().overrunRecords, 1000u);
+    const Bytes records = s.client.ReadCount(5 * 5000);
+    ASSERT_EQ(records.size(), 5u * 5000);
+    EXPECT_TRUE(StopAndReadTheRest(s.sim, s.port, s.client, records.size(), 5));
+    const PortCounters counters = s.sim.Port(s.port).Counters();
+    EXPECT_GT(counters.overrunRecords, 1000u);
+    const double carried = static_cast<double>(counters.streamedRecords) /
+                           static_cast<double>(counters.streamedRecords + counters.overrunRecords);
+    EXPECT_NEAR(carried, 2304.0 / 5000.0, 0.01);
 }
 
 TEST(SimStream, SensorThatCannotStreamRefusesTheStart) {
@@ -155,7 +165,16 @@ TEST(SimMultiSensor, SlavesStartOnTheMastersSignalInLockStep) {
     EXPECT_EQ(sim.Port(ports[2]).Stream().rateCode, 25);
 
     clients[0]->Write(req::kStop);  // the master's stop ends the slaves' streams as well
-    for (auto& c : clients) c->ReadFor(100);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int p : ports)
+            if (sim.Port(p).Stream().on) return false;
+        return true;
+    }));
+    for (std::size_t slot = 0; slot < clients.size(); ++slot) {
+        const std::size_t sent = sim.Port(ports[slot]).Counters().streamedRecords * 3;
+        ASSERT_GE(sent, 3u * 20);
+        EXPECT_EQ(clients[slot]->ReadCount(sent - 3 * 20).size(), sent - 3 * 20) << slot;
+    }
     for (auto& c : clients) EXPECT_TRUE(c->ReadFor(150).empty());
     EXPECT_FALSE(sim.Port(ports[1]).Stream().armedAsSlave) << "a new run needs a new set-up";
 

@@ -25,7 +25,7 @@ namespace {
 using linktest::CLinkTestServices;
 using testsupport::PumpUntil;
 
-constexpr int kLongWaitMs = 15000;
+constexpr int kLongWaitMs = 60000;
 
 class LinkE2E : public testing::Test {
 protected:
@@ -126,15 +126,18 @@ TEST_F(LinkE2E, StuffedAnswersSplitOverManyReceptions) {
 
 TEST_F(LinkE2E, SeveralAnswersInOneReception) {
     Start(*sensorsim::MakeProfile("pair"));
-    // Two status requests at once, answered while the UI thread is busy: the answers wait in the
-    // port and reach the link together.
+    // Two status requests at once, whose answers wait on the program's side of the line until both
+    // are there (as they wait in the port while the UI thread is busy), and reach the link together.
     In(*host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
     In(*host).m_nSearchIndex = 0;
     std::string requests;
     host->ReadStatusLong(&requests);
     host->ReadStatusLong(&requests);
+    const std::size_t answers = 2 * sensorsim::StatusAnswerFrame(Sensor().Profile()).size();
+    Sensor().HoldDelivery(true);
     ASSERT_TRUE(In(*host).m_pPort->WriteString(requests));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PumpUntil([&] { return Sensor().HeldBytes() >= answers; }, kLongWaitMs));
+    Sensor().HoldDelivery(false);
     ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nPortAnswerCount[0] == 2; }, kLongWaitMs));
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES)
         << "not taken for a stream";

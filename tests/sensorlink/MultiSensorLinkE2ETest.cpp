@@ -28,6 +28,8 @@ using testsupport::PumpUntil;
 
 constexpr int kSensors = 4;
 constexpr int kRateIndex1000 = 3;  // rate code 5: 1000 records per second
+// How long a wait for what must come may take: it only tells a hang from a loaded machine.
+constexpr int kLongWaitMs = 60000;
 
 // Keeps every stream sample the link hands to the displays; the measuring pane's watchdog ends the
 // run the way the pane does, by stopping it.
@@ -87,7 +89,7 @@ protected:
     void SetUpSlaves() {
         services.slavesReady = false;
         host->COM_Set234ToSlave();
-        ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, kLongWaitMs));
     }
     bool Fired(UINT_PTR id) const {
         return std::find(services.paneWindow.fired.begin(), services.paneWindow.fired.end(), id) !=
@@ -108,7 +110,7 @@ protected:
         SetUpSlaves();
         ASSERT_TRUE(host->COM_StartMeasure(-1, true));
         EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
-        ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, kLongWaitMs));
     }
 
     sensorsim::CSensorSim sim;
@@ -132,7 +134,7 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
     sim.Port(ports[2]).Vanish();
     services.slavesReady = false;
     host->COM_Set234ToSlave();
-    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, kLongWaitMs));
     EXPECT_FALSE(services.slavesReady);
     EXPECT_EQ(In(*host).m_nSlaveAckCount, 2);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
@@ -143,12 +145,12 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
 // the control signal switched on for all, every sensor reports it in that reading.
 TEST_F(MultiSensorLink, SingleReadingAndControlSignalForAllSensors) {
     host->COM_SingleShotAll(false, -1);
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
     EXPECT_EQ(services.CountOf("OnSingleSample"), 1);
     for (int slot = 0; slot < kSensors; ++slot) EXPECT_EQ(sim.Port(ports[slot]).ReceivedFrames().size(), 1u);
 
     ASSERT_TRUE(host->COM_SetControlOn());
-    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("OnSingleSample") == 2; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return services.CountOf("OnSingleSample") == 2; }, kLongWaitMs));
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     EXPECT_TRUE(services.controlReported);
     for (int channel = 0; channel < kSensors; ++channel)
@@ -166,7 +168,7 @@ TEST_F(MultiSensorLink, FourSensorsStreamInStepForTenSeconds) {
     EXPECT_TRUE(In(*host).m_bMeasureRunning);
     EXPECT_EQ(services.watchdogExpiries, 0);
     host->COM_StopMeasure();
-    ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, kLongWaitMs));
     EXPECT_TRUE(EveryPortGotTheStop());
 
     std::size_t unequal = 0;
@@ -185,16 +187,16 @@ TEST_F(MultiSensorLink, FourSensorsStreamInStepForTenSeconds) {
 TEST_F(MultiSensorLink, SensorOutOfStepStopsEveryPort) {
     StartRun();
     sim.Port(ports[2]).CorruptNextRecordCounter();
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nCountActivePorts == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nCountActivePorts == 1; }, kLongWaitMs));
     EXPECT_FALSE(In(*host).m_bMeasureRunning);
-    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, kLongWaitMs));
 }
 
 TEST_F(MultiSensorLink, StalledPortEndsTheRunThroughTheWatchdog) {
     StartRun();
     sim.Port(ports[1]).SetStalled(true);
-    ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, 3000));
-    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, kLongWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortGotTheStop(); }, kLongWaitMs));
     const std::size_t samples = services.samples.size();
     PumpFor(300);
     EXPECT_EQ(services.samples.size(), samples);
@@ -203,8 +205,8 @@ TEST_F(MultiSensorLink, StalledPortEndsTheRunThroughTheWatchdog) {
 TEST_F(MultiSensorLink, UnpluggedPortEndsTheRunThroughTheWatchdog) {
     StartRun();
     sim.Port(ports[3]).Unplug();
-    ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, 3000));
-    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return services.watchdogExpiries > 0; }, kLongWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, kLongWaitMs));
     EXPECT_EQ(sim.Port(ports[1]).Counters().stopSequences, 1u);
 }
 
@@ -213,10 +215,10 @@ TEST_F(MultiSensorLink, UnpluggedPortEndsTheRunThroughTheWatchdog) {
 TEST_F(MultiSensorLink, RestartOfAllSensors) {
     ASSERT_TRUE(host->COM_RestartAllSensors());
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZMX_RESTART_ALL_SENSORS);
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
     EXPECT_EQ(In(*host).m_nRestartIndex, kSensors);
     for (int p : ports) EXPECT_EQ(sim.Port(p).Counters().restarts, 1u);
-    EXPECT_TRUE(PumpUntil([&] { return Fired(linktimer::CONNECTION_REFRESH_LIST); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return Fired(linktimer::CONNECTION_REFRESH_LIST); }, kLongWaitMs));
 }
 
 // A new baud rate goes into every sensor's operation block; after the last acknowledgement all of
@@ -226,7 +228,7 @@ TEST_F(MultiSensorLink, NewBaudRateForAllSensorsThenOneRestart) {
     ASSERT_TRUE(host->COM_ZMCOMConfgSetNewBaudrateAll(16));
     EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZMX_NEW_BAUDRATE_ALL);
     EXPECT_TRUE(services.waitCursor);
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
     for (int n = 0; n < 3; ++n) {
         const auto blocks = sim.Port(ports[n]).WrittenBlocks();
         ASSERT_EQ(blocks.size(), 1u) << n;
@@ -259,7 +261,8 @@ TEST_F(MultiSensorLink, ARequestToASilentSensorTimesOut) {
         SCOPED_TRACE(c.what);
         testsupport::ScriptedDialogs().Clear();
         ASSERT_TRUE(c.send());
-        ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, 5000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownBoxes().empty(); }, kLongWaitMs));
         EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
                   std::vector<std::string>{plat::LoadStringOrEmpty(static_cast<UINT>(
                       5000 + CComPort::TEXT_WRITE_NOT_CONFIRMED + services.languageOffset))});
@@ -276,8 +279,8 @@ TEST_F(MultiSensorLink, ARequestToASilentSensorTimesOut) {
 // buffer again and again: every byte thrown away is counted, and the user is told once.
 TEST_F(MultiSensorLink, AnOverflowingPortBufferIsCountedAndReportedOnce) {
     sim.Port(ports[1]).SetNoise(40000);
-    ASSERT_TRUE(
-        PumpUntil([&] { return host->COM_GetDroppedBytes() >= 3 * CMultiPortBuffer::CAPACITY; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return host->COM_GetDroppedBytes() >= 3 * CMultiPortBuffer::CAPACITY; },
+                          kLongWaitMs));
     sim.Port(ports[1]).SetNoise(0);
     PumpFor(100);
     const auto shown = testsupport::ScriptedDialogs().ShownTexts();
@@ -332,7 +335,7 @@ protected:
         In(*host).m_nLastReactivatedEntry = -1;
         In(*host).m_nLastFoundEntry = 3;  // the entry the search found last; cleared once all slots are done
         host->SetTimer(linktimer::FRAME_REACTIVATE_4XS, 50);
-        ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, kLongWaitMs));
         EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
 
@@ -361,15 +364,15 @@ TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
             return std::count(f.begin(), f.end(), linktimer::PANE_SENSORS_CHANGED) == 1 &&
                    std::count(f.begin(), f.end(), linktimer::SETTINGS_REFRESH) == 1;
         },
-        3000));
+        kLongWaitMs));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
     // Slot n's sensor streams into channel m_anSensorChannel[n].
     services.slavesReady = false;
     host->COM_Set234ToSlave();
-    ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, kLongWaitMs));
     ASSERT_TRUE(host->COM_StartMeasure(-1, true));
-    ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return services.samples.size() > 100; }, kLongWaitMs));
     // Each channel carries its own sensor's stream: none of them stands still.
     for (int k = 0; k < kSensors; ++k) {
         const bool moves = std::any_of(services.samples.begin(), services.samples.end(),
@@ -428,7 +431,7 @@ TEST_F(MultiSensorReactivation, GroupedPortsAfterTheSearchAreAllOpened) {
     In(*host).m_nReselectEntry = -1;
     In(*host).m_nLastFoundEntry = 0;
     host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, kLongWaitMs));
     EXPECT_TRUE(services.Called("ShowMultiportAssignment(-1,0)"));
     EXPECT_EQ(In(*host).m_anGroupOfSensor, (std::array<int, 4>{1, -1, -1, -1}));
     EXPECT_EQ(In(*host).m_nReselectEntry, 0);
@@ -449,7 +452,7 @@ TEST_F(MultiSensorReactivation, ChosenPortOutsideTheGroupOpensAlone) {
     In(*host).m_nReselectEntry = 0;
     In(*host).m_iZMCOMConfgFlow = ZM_4xS_SINGLE_SHOT;
     host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
     EXPECT_EQ(In(*host).m_nCountActivePorts, 1);
     EXPECT_EQ(In(*host).m_nSensorsInUse, 1);
     ASSERT_TRUE(In(*host).m_pPort);

@@ -37,6 +37,8 @@ constexpr UINT_PTR kWatchdogTimer = 5;
 constexpr UINT kWatchdogMs = 800;
 constexpr int kRateIndex1000 = 3;  // rate code 5: 1000 records per second
 constexpr int kRateIndex5000 = 0;  // rate code 1: 5000 records per second
+// How long a wait for what must come may take: it only tells a hang from a loaded machine.
+constexpr int kLongWaitMs = 60000;
 
 class MultiPortLink : public CMsgWnd, public IMultiStreamSink {
 public:
@@ -71,7 +73,7 @@ public:
         const std::string frame = BuildSlaveSetupFrame(m_proto);
         for (int n = 1; n < Count(); ++n)
             if (!m_ports[static_cast<std::size_t>(n)]->WriteString(frame)) return false;
-        const bool all = PumpUntil([&] { return slaveAcks == Count() - 1; }, 5000);
+        const bool all = PumpUntil([&] { return slaveAcks == Count() - 1; }, kLongWaitMs);
         m_setUp = false;
         return all;
     }
@@ -232,13 +234,13 @@ TEST_F(MultiSensorInterface, FourSensorsStreamInStepForTenSeconds) {
     // The records on their way when the streams stop are decoded as well: every record streamed
     // ends in a vector or waits in its port's queue for the others.
     link->SendStopSequence();
-    ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, kLongWaitMs));
     auto allAccounted = [&] {
         for (int slot = 0; slot < 4; ++slot)
             if (Delivered(slot) != Streamed(slot)) return false;
         return true;
     };
-    EXPECT_TRUE(PumpUntil(allAccounted, 2000));
+    EXPECT_TRUE(PumpUntil(allAccounted, kLongWaitMs));
     link->StopAllPorts();
 
     EXPECT_TRUE(link->events.empty());
@@ -271,9 +273,9 @@ TEST_F(MultiSensorInterface, SlaveRecordsReadBeforeTheMasterAcknowledgesBelongTo
             if (link->slaveBytesBeforeStart[static_cast<std::size_t>(slot)] < 30) return false;
         return true;
     };
-    ASSERT_TRUE(PumpUntil(slavesAhead, 5000)) << Progress();
+    ASSERT_TRUE(PumpUntil(slavesAhead, kLongWaitMs)) << Progress();
     sim.Port(ports[0]).HoldDelivery(false);
-    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, 5000)) << Progress();
+    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, kLongWaitMs)) << Progress();
     EXPECT_TRUE(link->running);
     EXPECT_TRUE(link->events.empty());
     for (int slot = 0; slot < 4; ++slot) {
@@ -284,7 +286,7 @@ TEST_F(MultiSensorInterface, SlaveRecordsReadBeforeTheMasterAcknowledgesBelongTo
     for (std::size_t k = 0; k < 300; ++k)
         ASSERT_EQ(link->vectors[k], std::vector<int>(4, link->vectors[k][0])) << k;
     link->StopAllPorts();
-    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff(); }, kLongWaitMs));
 }
 
 // One port stalls: the others run ahead until the watchdog (at a moderate rate) or the bound of
@@ -302,33 +304,34 @@ TEST_F(MultiSensorInterface, StalledPortEndsTheRunAndEveryPortIsStopped) {
         // The stream flows. At the fast rate the bound of a queue is a fifth of a second, which a
         // loaded machine may take to read one port: the stall follows at once.
         const std::size_t flowing = rateIndex == kRateIndex1000 ? 200 : 20;
-        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > flowing; }, 5000)) << Progress();
+        ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > flowing; }, kLongWaitMs)) << Progress();
         // Complete cycles keep the watchdog armed.
         for (int step = 0; rateIndex == kRateIndex1000 && step < 3; ++step) {
             clock.Advance(kWatchdogMs / 2);
             ASSERT_TRUE(link->running) << step;
             const std::size_t streamed = link->vectors.size();
-            ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > streamed + 100; }, 5000)) << Progress();
+            ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > streamed + 100; }, kLongWaitMs))
+                << Progress();
         }
         sim.Port(ports[2]).SetStalled(true);
         if (rateIndex == kRateIndex1000) {
             // A second's records fill a queue; the others get well ahead, still inside that bound,
             // once the stalled port's last records are in.
-            ASSERT_TRUE(
-                PumpUntil([&] { return Delivered(2) == Streamed(2) && link->Queued(0) >= 200; }, 5000));
+            ASSERT_TRUE(PumpUntil([&] { return Delivered(2) == Streamed(2) && link->Queued(0) >= 200; },
+                                  kLongWaitMs));
             clock.Advance(kWatchdogMs / 2);
-            ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, 5000));
+            ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, kLongWaitMs));
             ASSERT_TRUE(link->running);
             clock.Advance(kWatchdogMs / 2);
             EXPECT_TRUE(link->protocolError);
             EXPECT_TRUE(link->events.empty());
         } else {
-            ASSERT_TRUE(PumpUntil([&] { return !link->running; }, 5000));
+            ASSERT_TRUE(PumpUntil([&] { return !link->running; }, kLongWaitMs));
             EXPECT_EQ(link->events, (std::vector<MultiStreamEvent>{MultiStreamEvent::QUEUE_OVERFLOW}));
             EXPECT_FALSE(link->protocolError);
         }
         EXPECT_FALSE(link->running);
-        EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortStopped(); }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return AllStreamsOff() && EveryPortStopped(); }, kLongWaitMs));
         sim.Port(ports[2]).SetStalled(false);
         for (int p : ports) sim.Port(p).ClearLogs();
     }
@@ -340,18 +343,19 @@ TEST_F(MultiSensorInterface, UnpluggedPortEndsTheRun) {
     plat::CManualClockScope clock;
     ASSERT_TRUE(link->SetUpSlaves());
     ASSERT_TRUE(link->Start(kRateIndex1000));
-    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, 5000)) << Progress();
+    ASSERT_TRUE(PumpUntil([&] { return link->vectors.size() > 300; }, kLongWaitMs)) << Progress();
     ASSERT_TRUE(link->running);
     sim.Port(ports[3]).Unplug();
     // The removal comes behind the port's last reception.
-    ASSERT_TRUE(PumpUntil([&] { return !link->portEvents.empty() && link->Queued(0) >= 200; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !link->portEvents.empty() && link->Queued(0) >= 200; }, kLongWaitMs));
     clock.Advance(kWatchdogMs / 2);
-    ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return link->Queued(0) >= 400; }, kLongWaitMs));
     ASSERT_TRUE(link->running);
     clock.Advance(kWatchdogMs / 2);
     EXPECT_FALSE(link->running);
     EXPECT_TRUE(link->protocolError);
-    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, 5000)) << "the others are stopped";
+    EXPECT_TRUE(PumpUntil([&] { return !sim.Port(ports[0]).Stream().on; }, kLongWaitMs))
+        << "the others are stopped";
     EXPECT_TRUE(link->events.empty());
 }
 

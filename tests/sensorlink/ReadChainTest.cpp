@@ -212,6 +212,39 @@ TEST_F(ReadChainTest, ConnectionCheckOfASearchCandidate) {
     EXPECT_EQ(In(host).m_anComBaudrate[254], -3);
 }
 
+// A long-status text handed to the handler as it stands (an answer stored for another address, the
+// search's candidate) describes a sensor only when it is the long status, whole and checked: one
+// that is not leaves the record as it was and starts no read.
+TEST_F(ReadChainTest, AStatusThatDoesNotValidateBecomesNoSensor) {
+    const Bytes good = sensorsim::StatusAnswerFrame(profile);
+    Bytes badCheck = good;
+    badCheck.back() ^= 0x55;
+    Bytes otherCommand = good;
+    otherCommand[1] = 'A';
+    for (const auto& [name, text] : {std::pair{"check", badCheck}, std::pair{"command", otherCommand}}) {
+        SCOPED_TRACE(name);
+        for (int state : {ZM_START_INIT, ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES}) {
+            In(host).m_aSensor[0].byStatorId = 0;
+            In(host).m_nSearchIndex = 2;
+            In(host).m_aPortEntry[2].abyAnswerValid = {0, 0};
+            In(host).m_iZMCOMConfgFlow = state;
+            host.ReadStatusLong(nullptr);
+            In(host).m_strReceiveCOM.assign(text.begin(), text.end());
+            host.ZMCOMConfg_AnalyseStatusLong();
+            EXPECT_EQ(In(host).m_aSensor[0].byStatorId, 0) << state;
+            EXPECT_EQ(host.GetLastCommand(), 'B') << state << ": no block is asked for";
+            EXPECT_EQ(In(host).m_aPortEntry[2].abyAnswerValid, (std::array<std::uint8_t, 2>{0, 0})) << state;
+            EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_CHECK)) << state;
+        }
+    }
+    // The answer itself is taken.
+    In(host).m_iZMCOMConfgFlow = ZM_START_INIT;
+    In(host).m_strReceiveCOM.assign(good.begin(), good.end());
+    host.ZMCOMConfg_AnalyseStatusLong();
+    EXPECT_EQ(In(host).m_aSensor[0].byStatorId, profile.statorId);
+    EXPECT_EQ(host.GetLastCommand(), 'D');
+}
+
 TEST_F(ReadChainTest, SingleReadings) {
     services.swConfigOpen = true;
     host.COM_SingleShotAll(true, -1);

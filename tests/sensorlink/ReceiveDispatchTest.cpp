@@ -165,6 +165,7 @@ TEST_F(ReceiveTest, AProbeAnswerAfterItsTimeOutIsNotTakenForTheNextProbe) {
 
 TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
     for (int entry : {2, 1}) {
+        In(host).m_aPortEntry[entry].strName = "COM1" + std::to_string(entry) + "   Flooding";
         In(host).m_nSearchIndex = entry;
         In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
         host.SetTimer(linktimer::FRAME_SEARCH_NO_ANSWER, 200);
@@ -174,13 +175,23 @@ TEST_F(ReceiveTest, AFloodingDeviceAnsweringAProbeIsPassedOverWithOneMessage) {
         Feed(Bytes(37, 0x11));
         EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
         EXPECT_TRUE(In(host).m_strReceiveCOM.empty());
-        EXPECT_EQ(In(host).m_aPortEntry[entry].nState, PORT_STATE_NOT_SUPPORTED);
+        EXPECT_EQ(In(host).m_aPortEntry[entry].nState, PORT_STATE_FLOODING);
         EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER));
         EXPECT_TRUE(host.IsTimerArmed(linktimer::FRAME_SEARCH_NEXT_PORT)) << "the search goes on";
         host.KillTimer(linktimer::FRAME_SEARCH_NEXT_PORT);
+        // No box inside the reception: one waiting there would hold back the port's receptions.
+        EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
     }
     EXPECT_FALSE(services.Called("PostAppExit"));
-    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u) << "told once per search";
+    // Told once the search has ended, naming the first such port.
+    EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_FLOODING_PORT_REPORT));
+    host.COM_ReselectPort(0, 3);
+    ASSERT_TRUE(host.IsTimerArmed(linktimer::FRAME_FLOODING_PORT_REPORT));
+    host.KillTimer(linktimer::FRAME_FLOODING_PORT_REPORT);
+    host.COM_OnLinkTimer(linktimer::FRAME_FLOODING_PORT_REPORT);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u) << "told once per search";
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find(In(host).m_aPortEntry[2].strName),
+              std::string::npos);
 }
 
 // --- Dispatcher ---------------------------------------------------------------------------------
@@ -596,4 +607,25 @@ TEST_F(ReceiveTest, BytesLostInAPortsQueueAreCountedAndToldOnce) {
         testsupport::PumpFor(30);
         EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{c.told});
     }
+}
+
+// A port the search probes is no sensor's yet: what its queue drops, while it is asked and once it
+// is found flooding the line until it is closed, counts as dropped but is told to nobody as a
+// sensor's loss.
+TEST_F(ReceiveTest, BytesAProbedPortLostAreNoSensorsLoss) {
+    auto& dialogs = testsupport::ScriptedDialogs();
+    dialogs.Clear();
+    In(host).m_bMultiOverflowReported = false;
+    In(host).m_nSearchIndex = 1;
+    In(host).m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
+    const unsigned before = host.COM_GetDroppedBytes();
+    host.SendMessage(kPortEventMessage, PMEV_RXOVERFLOW, 300);
+    Feed(Bytes(100, 0x11));
+    ASSERT_EQ(In(host).m_aPortEntry[1].nState, PORT_STATE_FLOODING);
+    host.SendMessage(kPortEventMessage, PMEV_RXOVERFLOW, 200);
+    EXPECT_EQ(host.COM_GetDroppedBytes(), before + 500);
+    EXPECT_FALSE(host.IsTimerArmed(linktimer::FRAME_MULTI_OVERFLOW_REPORT));
+    host.KillTimer(linktimer::FRAME_SEARCH_NEXT_PORT);
+    testsupport::PumpFor(30);
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << dialogs.ShownTexts().front();
 }

@@ -101,8 +101,8 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
             << entry.nState;
     }
     EXPECT_EQ(Entry(silent).nState, PORT_STATE_NO_ANSWER);
-    EXPECT_EQ(Entry(noise).nState, PORT_STATE_NOT_SUPPORTED);
-    EXPECT_EQ(Entry(streaming).nState, PORT_STATE_NOT_SUPPORTED);
+    EXPECT_EQ(Entry(noise).nState, PORT_STATE_FLOODING);
+    EXPECT_EQ(Entry(streaming).nState, PORT_STATE_FLOODING);
     // The sensor left streaming was told to stop, and the program goes on.
     EXPECT_GE(sim.Port(streaming).Counters().stopSequences, 1u);
     EXPECT_FALSE(sim.Port(streaming).Stream().on);

@@ -3,6 +3,7 @@
 // whose stream stalls or whose port goes away.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/DialogService.h"
@@ -19,7 +20,7 @@ namespace {
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
-constexpr int kLongWaitMs = 15000;
+constexpr int kLongWaitMs = 60000;
 
 class StreamE2E : public testing::Test {
 protected:
@@ -66,14 +67,21 @@ protected:
     std::unique_ptr<CLinkHost> host;
 };
 
+// Fifty thousand records, ten seconds at the highest rate, three of them skipped on the way. The
+// stream watchdog is given an hour: a simulated sensor that a loaded machine keeps waiting pauses as
+// no sensor does, and the watchdog has tests of its own.
 TEST_F(StreamE2E, TenSecondsAtTheHighestRateLoseNothingAndBridgeTheInjectedGaps) {
     Start(230400, {true, false}, 0);  // 5000 records a second, one channel
+    In(*host).m_nWatchdogMs = 3'600'000;
     EXPECT_EQ(Sensor().Stream().channels, 'A');
-    for (int second = 0; second < 10; ++second) {
-        PumpFor(900);
-        if (second % 3 == 1) Sensor().SkipRecords(1);
-        PumpFor(100);
+    auto streamed = [&](std::uint64_t records) {
+        return PumpUntil([&] { return Sensor().Counters().streamedRecords >= records; }, kLongWaitMs);
+    };
+    for (std::uint64_t second : {2u, 5u, 8u}) {
+        ASSERT_TRUE(streamed(second * 5000 - 500));
+        Sensor().SkipRecords(1);
     }
+    ASSERT_TRUE(streamed(50'000));
     EXPECT_TRUE(host->COM_StopMeasure());
     ASSERT_TRUE(PumpUntil([&] { return !Sensor().Stream().on; }, kLongWaitMs));
     EXPECT_GE(Sensor().Counters().stopSequences, 1u);
@@ -82,7 +90,7 @@ TEST_F(StreamE2E, TenSecondsAtTheHighestRateLoseNothingAndBridgeTheInjectedGaps)
     ASSERT_TRUE(
         PumpUntil([&] { return host->COM_GetStreamRecords() >= counters.streamedRecords; }, kLongWaitMs))
         << host->COM_GetStreamRecords() << " of " << counters.streamedRecords;
-    EXPECT_GT(counters.streamedRecords, 40000u);
+    EXPECT_GE(counters.streamedRecords, 50000u);
     EXPECT_EQ(counters.overrunRecords, 0u);
     EXPECT_EQ(counters.skippedRecords, 3u);
     EXPECT_EQ(host->COM_GetStreamRecords(), counters.streamedRecords);

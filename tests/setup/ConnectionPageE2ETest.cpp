@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "controls/list/EditListMessages.h"
@@ -80,6 +81,25 @@ public:
         page->SendMessage(WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(BN_CLICKED) << 16), 0);
     }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
+    // The link reads no sensor's configuration.
+    bool ReadOver() { return Link().COM_GetZMCOMConfgFlow() != ZM_START_INIT; }
+    // No step that ends a connection after its read is still to come.
+    bool ConnectionEndOver() {
+        return std::none_of(std::begin(linktimer::CONNECTION_END_STEPS),
+                            std::end(linktimer::CONNECTION_END_STEPS),
+                            [&](UINT_PTR step) { return host->IsTimerArmed(step); });
+    }
+    // The program's time moves on a millisecond at a time until done, for at most a second of it
+    // (the steps of a connection's end take 140 ms, and the link is at work on no sensor's answer
+    // meanwhile).
+    static bool StepUntil(plat::CManualClockScope& clock, const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            clock.Advance(1);
+            testsupport::PumpFor(1);
+        }
+        return done();
+    }
+    void ChooseABaudRateWhileTheConnectionEnds(int sensors, UINT_PTR firstStep);
 };
 
 // The cases the page's rows go through, with two sensors on ports of their own and a port where
@@ -393,10 +413,13 @@ TEST_F(ConnectionPageE2E, AClickWhileAnActivationWaitsIsIgnoredInVirtualTime) {
     EXPECT_TRUE(Link().IsPortOpen());
 }
 
-// The end of a connection (titles, settings, the link at rest) follows its read 20 ms later. A row
-// the user connects within those 20 ms starts a new read, which that end must not cut short: the
-// new sensor is read whole and connected, with no word about an unstable connection. The program's
-// clock runs in steps of a millisecond, so that the row is taken while the end is still pending.
+// With two sensors found, a connection ends in three steps after its sensor has been read, each on
+// a timer: the port is closed for the grouping of an interface's ports (100 ms after the read), the
+// active row is opened again (20 ms later) and the link is set at rest (20 ms later). A row the user
+// connects while any of them is still to come starts a new read, which none of them may break into:
+// the new sensor is read whole and connected, with no word about an unstable connection. The
+// program's clock stands still while a sensor is read (the read waits for its sensor, not for a
+// timer), and is moved by hand to the moment the step falls due.
 TEST_F(ConnectionPageE2E, ARowConnectedWhileTheLastConnectionsEndIsPendingIsReadWhole) {
     const std::vector<int> ports = sim.AddSensors(*sensorsim::MakeProfile("pair"), 2, {.baud = 115200});
     Start();
@@ -408,29 +431,107 @@ TEST_F(ConnectionPageE2E, ARowConnectedWhileTheLastConnectionsEndIsPendingIsRead
     sensorsim::CSimPort& secondPort = sim.Port(first == rowA ? ports[1] : ports[0]);
 
     plat::CManualClockScope clock;
-    const auto stepUntil = [&](const std::function<bool()>& done, int steps) {
-        for (int i = 0; i < steps && !done(); ++i) {
-            clock.Advance(1);
-            testsupport::PumpFor(1);
-        }
-        return done();
+    struct PendingStep {
+        const char* name;
+        UINT_PTR step;
+        int delayMs;  // from the moment it is armed to the moment it falls due
     };
+    const std::vector<PendingStep> cases{
+        {"the port still to be closed for the grouping", linktimer::FRAME_END_PORT_SEARCH, 100},
+        {"the row still to be opened again", linktimer::FRAME_CONNECT_AFTER_SEARCH, 20},
+        {"the link still to be set at rest", linktimer::FRAME_CONNECTION_END, 20},
+    };
+    for (const PendingStep& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedDialogs().Clear();
+        // The first sensor connected anew and read whole; its end is to come.
+        if (State(second) == "active") DoubleClick(second);
+        if (State(first) == "active") DoubleClick(first);
+        firstPort.ClearLogs();
+        DoubleClick(first);
+        ASSERT_EQ(State(first), "active");
+        ASSERT_TRUE(PumpUntil([&] { return ReadOver(); }, kWaitMs));
+        ASSERT_TRUE(Connected(first));
+        const std::size_t wholeRead = firstPort.ReceivedFrames().size();
+        ASSERT_GT(wholeRead, 0u);
+        ASSERT_TRUE(host->IsTimerArmed(linktimer::FRAME_END_PORT_SEARCH))
+            << "the end with the grouping follows";
+        // Its steps run up to the case's, which then falls due a millisecond after the row is taken.
+        ASSERT_TRUE(StepUntil(clock, [&] { return host->IsTimerArmed(c.step); }));
+        clock.Advance(c.delayMs - 1);
+        ASSERT_TRUE(host->IsTimerArmed(c.step));
+        secondPort.ClearLogs();
+        Key(second, VK_SPACE);
+        ASSERT_EQ(State(second), "active");
+        ASSERT_FALSE(ReadOver()) << "the second sensor is being read";
+        clock.Advance(1);
+        EXPECT_TRUE(Link().IsPortOpen());
+        ASSERT_TRUE(PumpUntil([&] { return ReadOver() || !Boxes().empty(); }, kWaitMs));
+        // The second connection's own end.
+        EXPECT_TRUE(StepUntil(clock, [&] { return ConnectionEndOver(); }));
+        EXPECT_TRUE(Connected(second)) << State(second);
+        EXPECT_EQ(State(first), "available");
+        EXPECT_GE(secondPort.ReceivedFrames().size(), wholeRead) << "the second sensor's read was cut short";
+        EXPECT_EQ(Link().Sensor(0).sStatorHeader.nSerialNumber,
+                  Link().PortEntry(second).sSensor.sStatorHeader.nSerialNumber);
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    }
+}
+
+// A baud rate chosen for a row with no row connected connects the row's sensor and asks for the
+// write every 100 ms until the sensor has been read. The read over, the steps that end its connection
+// are still to come (see above), and the request's next turn comes before them whenever the read
+// ended less than their delay before it. The write waits for them too: none of them may break into
+// it (the port closed, the link set at rest while it waits for the sensor's acknowledgement). The
+// clock is held so that the read ends 10 ms before the request's turn, and then runs 150 ms at once,
+// past the steps, before an acknowledgement of a write could come between.
+void ConnectionPageE2E::ChooseABaudRateWhileTheConnectionEnds(int sensors, UINT_PTR firstStep) {
+    const std::vector<int> ports = sim.AddSensors(*sensorsim::MakeProfile("pair"), sensors, {.baud = 115200});
+    Start();
+    const int port = ports[0];
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row) || Link().IsPortOpen(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return ReadOver() && ConnectionEndOver(); }, kWaitMs));
+    if (State(row) != "active") {
+        // The other sensor was connected after the search: this row's is connected instead.
+        DoubleClick(row);
+        ASSERT_TRUE(PumpUntil([&] { return Connected(row) && ConnectionEndOver(); }, kWaitMs));
+    }
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "available");
+    ASSERT_FALSE(Link().IsPortOpen());
     testsupport::ScriptedDialogs().Clear();
-    DoubleClick(first);  // let go
-    firstPort.ClearLogs();
-    DoubleClick(first);  // and connected again: read whole, then its end pending
-    ASSERT_TRUE(stepUntil([&] { return host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }, 20000));
-    const std::size_t wholeRead = firstPort.ReceivedFrames().size();
-    secondPort.ClearLogs();
-    Key(second, VK_SPACE);
-    EXPECT_EQ(State(second), "active");
-    // Three seconds of the program's time: the read, its own end, and any time-out that could follow.
-    stepUntil([&] { return !Boxes().empty(); }, 3000);
-    EXPECT_TRUE(Connected(second)) << State(second);
-    EXPECT_GE(secondPort.ReceivedFrames().size(), wholeRead) << "the second sensor's read was cut short";
-    EXPECT_EQ(Link().Sensor(0).sStatorHeader.nSerialNumber,
-              Link().PortEntry(second).sSensor.sStatorHeader.nSerialNumber);
+    {
+        plat::CManualClockScope clock;
+        sim.Port(port).HoldDelivery(true);
+        Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+        ASSERT_EQ(State(row), "active");
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->IsTimerArmed(linktimer::FRAME_NEW_BAUDRATE_CHOSEN); }, kWaitMs));
+        clock.Advance(90);
+        sim.Port(port).HoldDelivery(false);
+        ASSERT_TRUE(PumpUntil([&] { return ReadOver(); }, kWaitMs));
+        ASSERT_TRUE(host->IsTimerArmed(firstStep)) << "the connection's end is to come";
+        clock.Advance(150);
+        ASSERT_TRUE(
+            StepUntil(clock, [&] { return !host->IsTimerArmed(linktimer::FRAME_NEW_BAUDRATE_CHOSEN); }));
+        EXPECT_TRUE(ConnectionEndOver());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).OwnBaud() == 230400 || !Boxes().empty(); }, kWaitMs))
+        << "the sensor never took the new rate";
+    EXPECT_EQ(sim.Port(port).OwnBaud(), 230400);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)) && Link().Baudrate() == 230400; }, kWaitMs))
+        << State(RowOf(port)) << " at " << Link().Baudrate();
+    EXPECT_EQ(List().GetItemText(RowOf(port), CDlgSensorConnection::COL_BAUD), "230,4k");
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+TEST_F(ConnectionPageE2E, ABaudRateChosenIsWrittenOnceTheLinkIsAtRestAfterTheRowsSensorWasRead) {
+    ChooseABaudRateWhileTheConnectionEnds(1, linktimer::FRAME_CONNECTION_END);
+}
+
+TEST_F(ConnectionPageE2E, ABaudRateChosenIsWrittenOnceTheGroupingHasEndedAfterTheRowsSensorWasRead) {
+    ChooseABaudRateWhileTheConnectionEnds(2, linktimer::FRAME_END_PORT_SEARCH);
 }
 
 // A double click on a row where nothing answers tells the user, in the page's language, which port
@@ -569,6 +670,7 @@ TEST_F(ConnectionPageE2E, ABaudRateChosenWithNoRowConnectedConnectsTheRowsSensor
     ASSERT_FALSE(Link().IsPortOpen());
     Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
     EXPECT_EQ(State(row), "active");
+    EXPECT_TRUE(frame->listProgress) << "the list shows the rate's way to the sensor";
     EXPECT_EQ(Link().ActiveEntry(), row);
     EXPECT_EQ(Link().PreviousPortEntry(row).nState, PORT_STATE_PREVIOUS_LIST);
     ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).OwnBaud() == 230400; }, kWaitMs));
@@ -576,6 +678,23 @@ TEST_F(ConnectionPageE2E, ABaudRateChosenWithNoRowConnectedConnectsTheRowsSensor
         << State(RowOf(port)) << " at " << Link().Baudrate();
     EXPECT_EQ(List().GetItemText(RowOf(port), CDlgSensorConnection::COL_BAUD), "230,4k");
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The list shows the progress of a baud rate chosen in a row only while that rate is on its way
+// to the sensor: when the row's port cannot be taken, the progress ends with the attempt.
+TEST_F(ConnectionPageE2E, ABaudRateForARowWhosePortIsGoneShowsNoProgressAfterwards) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Connected(row) && !host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }, kWaitMs));
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "available");
+    sim.Port(port).Unplug();
+    Choose(row, CDlgSensorConnection::COL_BAUD, "230,4k");
+    EXPECT_FALSE(Link().IsPortOpen());
+    EXPECT_NE(State(row), "active");
+    EXPECT_FALSE(frame->listProgress);
 }
 
 TEST_F(ConnectionPageE2E, EachDiagnosticFrameReachesTheSensorByteForByte) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -106,9 +107,11 @@ TEST_F(PortList, RowsFromThePortTable) {
     Entry(6, "COM9   Plain", 3);
     Entry(7, "COM10   Plain", PORT_STATE_DISABLED);
     Entry(8, "COM11   Plain", PORT_STATE_NOT_AVAILABLE);
+    // A port that sent without pause: what it sent shows as no sensor.
+    Entry(9, "COM12   Lantronix CPR Port (127.66.0.1:10001)", PORT_STATE_FLOODING);
 
     EXPECT_TRUE(page.FillPortList(0));
-    ASSERT_EQ(page.List().GetItemCount(), 9);
+    ASSERT_EQ(page.List().GetItemCount(), 10);
     const std::string a = "A:" + CTalvik_Send::VersionText(0x1100) + "T";
     const std::string b = "B:" + CTalvik_Send::VersionText(0x1200) + "F";
     struct Row {
@@ -126,6 +129,7 @@ TEST_F(PortList, RowsFromThePortTable) {
         {6, "ERROR 1266656", na, na, na, na, na},
         {7, "not available", na, na, na, na, na},
         {8, "not available", na, na, na, na, na},
+        {9, "sends nonstop", na, na, na, na, na},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
@@ -307,6 +311,38 @@ TEST_F(PortList, EndOfTheSearchProgressAndInterfaceCount) {
     EXPECT_EQ(page.CountSensorInterfacePorts(), 3);
     In(link).m_nPortCount = 1;
     EXPECT_EQ(page.CountSensorInterfacePorts(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on the enabling column's heading gives every entry of both tables the state of row 0's
+// enabling cell: -1 where that cell has no check box, and also when the list has no row 0.
+TEST_F(PortList, TheEnablingHeadingSetsEveryEntryFromRowZero) {
+    auto enabling = [&](int i) {
+        return std::pair{In(link).m_aPortEntry[static_cast<std::size_t>(i)].nEnabled,
+                         In(link).m_aPortEntryPrev[static_cast<std::size_t>(i)].nEnabled};
+    };
+    struct Case {
+        const char* name;
+        int rowZeroCheck;  // -2: no rows at all
+        int expected;
+    };
+    for (const Case& c : {Case{"no rows", -2, -1}, Case{"a row without a check box", -1, -1},
+                          Case{"a checked box", 1, 1}, Case{"an unchecked box", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        In(link).m_aPortEntry[0].strName.clear();
+        if (c.rowZeroCheck != -2) Entry(0, "COM1   [USB Serial Port]", PORT_STATE_AVAILABLE);
+        page.FillPortList(0);
+        if (c.rowZeroCheck >= 0) page.List().SetCheckbox(0, Page::COL_ENABLING, c.rowZeroCheck);
+        for (int i : {0, 5, 255}) {
+            In(link).m_aPortEntry[static_cast<std::size_t>(i)].nEnabled = 7;
+            In(link).m_aPortEntryPrev[static_cast<std::size_t>(i)].nEnabled = 7;
+        }
+        page.OnColumnClick(Page::COL_ENABLING);
+        for (int i : {0, 5, 255}) EXPECT_EQ(enabling(i), std::pair(c.expected, c.expected)) << i;
+    }
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ constexpr std::int64_t kSlaveCheckNs = 10 * kMs;  // how often a closed port is 
 constexpr std::size_t kTransmitFifo = 64;         // bytes the sensor can hold back for its UART
 constexpr std::size_t kHostBuffer = 256 * 1024;   // what a serial driver would buffer for a slow reader
 constexpr std::int64_t kMinStreamWakeNs = 500'000;
+// What the sensor sends reaches the computer in the frames of its USB interface, one a millisecond:
+// the bytes that became due within one frame arrive together.
+constexpr std::int64_t kUsbFrameNs = 1'000'000;
 constexpr double kDefaultChatter = 2000.0;
 constexpr std::size_t kMaxHeldPaths = 256;  // paths passed over to find one not used before
 // The logs keep the most recent traffic only, so a simulator left running for days stays small.
@@ -484,18 +487,26 @@ void CSimPort::BootLocked(std::int64_t now) {
 // ---------------------------------------------------------------------------------------------
 // The I/O thread
 
+namespace {
+
+std::int64_t NextUsbFrame(std::int64_t t) {
+    return (t + kUsbFrameNs - 1) / kUsbFrameNs * kUsbFrameNs;
+}
+
+}  // namespace
+
 std::int64_t CSimPort::NextWakeLocked(std::int64_t now) const {
     std::int64_t wake = now + 1000 * kMs;
     if (m_master < 0) return wake;
     if (!m_slaveOpen) wake = std::min(wake, std::max(m_nextSlaveCheck, now));
     if (m_powerChangeAt >= 0) wake = std::min(wake, m_powerChangeAt);
     if (!m_delayed.empty()) wake = std::min(wake, m_delayed.front().due);
-    if (!m_line.empty()) wake = std::min(wake, m_line.front().due);
+    if (!m_line.empty()) wake = std::min(wake, NextUsbFrame(m_line.front().due));
     if (m_options.noiseBytesPerSecond > 0) wake = std::min(wake, m_nextNoiseAt);
     if (m_stream.on && !m_stream.stalled) {
         const std::int64_t due =
             m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
-        wake = std::min(wake, std::max(due, now + kMinStreamWakeNs));
+        wake = std::min(wake, std::max(NextUsbFrame(due), now + kMinStreamWakeNs));
     }
     return std::max(wake, now);
 }

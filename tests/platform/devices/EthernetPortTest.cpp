@@ -44,6 +44,9 @@ struct Listener {
     std::uint16_t port = 0;
 };
 
+// How long a wait for what must come may take: it only tells a hang from a loaded machine.
+constexpr int kWaitMs = 30000;
+
 std::string ReadSome(int fd, std::size_t want, int timeoutMs) {
     std::string out;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -107,23 +110,23 @@ TEST(EthernetPort, IsListedOpenedAndBridgedToItsTarget) {
     dcb.BaudRate = 115200;
     dcb.ByteSize = 8;
     ASSERT_TRUE(port->Configure(dcb));
-    const int peer = module.Accept(3000);
+    const int peer = module.Accept(kWaitMs);
     ASSERT_GE(peer, 0) << "the open port connects to its module";
     const std::string request = "\x02request\x03";
     ASSERT_TRUE(port->Write(std::span(reinterpret_cast<const BYTE*>(request.data()), request.size()), 1000));
-    EXPECT_EQ(ReadSome(peer, request.size(), 3000), request);
+    EXPECT_EQ(ReadSome(peer, request.size(), kWaitMs), request);
     const std::string answer(200, '\x55');
     ASSERT_EQ(::send(peer, answer.data(), answer.size(), 0), static_cast<ssize_t>(answer.size()));
-    EXPECT_EQ(ReadDevice(*port, answer.size(), 3000), answer);
+    EXPECT_EQ(ReadDevice(*port, answer.size(), kWaitMs), answer);
 
     // The module ends the connection (a reboot): the port stays, and the next write connects anew.
     ::close(peer);
-    ASSERT_TRUE(WaitFor([&] { return !plat::EthernetPortStateOf(target)->connected; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !plat::EthernetPortStateOf(target)->connected; }, kWaitMs));
     EXPECT_TRUE(port->WaitInput(true, 50) != plat::CSerialDevice::Wake::HangUp);
     ASSERT_TRUE(port->Write(std::span(reinterpret_cast<const BYTE*>(request.data()), request.size()), 1000));
-    const int again = module.Accept(5000);
+    const int again = module.Accept(kWaitMs);
     ASSERT_GE(again, 0) << "a write after the module came back connects again";
-    EXPECT_EQ(ReadSome(again, request.size(), 3000), request);
+    EXPECT_EQ(ReadSome(again, request.size(), kWaitMs), request);
     EXPECT_EQ(plat::EthernetPortStateOf(target)->connections, 2);
 
     // Closing the port lets the module's data port go.

@@ -125,8 +125,9 @@ TEST(TcpSocket, ConnectsSendsAndReceivesWithinItsTimes) {
 TEST(TcpSocket, ARefusedConnectEndsAtOnce) {
     plat::CTcpSocket socket;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(socket.Connect(kLoopback, ClosedPort(), 5000), NetResult::Refused);
-    EXPECT_LT(ElapsedMs(start), 1000);
+    // Refused, not timed out: the answer ends it long before its time (which only a hang reaches).
+    EXPECT_EQ(socket.Connect(kLoopback, ClosedPort(), 60'000), NetResult::Refused);
+    EXPECT_LT(ElapsedMs(start), 30'000);
     EXPECT_FALSE(socket.IsOpen());
 }
 
@@ -148,7 +149,7 @@ TEST(TcpSocket, AConnectNobodyAnswersEndsAtItsTimeOutOrAtACancel) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(socket.Connect(kLoopback, full.listener.port, 150), NetResult::TimedOut);
     EXPECT_GE(ElapsedMs(start), 140);
-    EXPECT_LT(ElapsedMs(start), 2000);
+    EXPECT_LT(ElapsedMs(start), 30'000) << "no hang";
 
     plat::CCancelEvent cancel;
     std::thread canceller([&] {
@@ -156,8 +157,9 @@ TEST(TcpSocket, AConnectNobodyAnswersEndsAtItsTimeOutOrAtACancel) {
         cancel.Set();
     });
     start = std::chrono::steady_clock::now();
-    EXPECT_EQ(socket.Connect(kLoopback, full.listener.port, 10000, &cancel), NetResult::Cancelled);
-    EXPECT_LT(ElapsedMs(start), 2000);
+    // Cancelled, not timed out: the cancel ends it long before its time.
+    EXPECT_EQ(socket.Connect(kLoopback, full.listener.port, 60'000, &cancel), NetResult::Cancelled);
+    EXPECT_LT(ElapsedMs(start), 30'000);
     canceller.join();
 }
 

@@ -1,0 +1,484 @@
+// A finished run stays the user's, in the whole program against a simulated sensor: the duration
+// the user chose and the run's record outlast a visit to another pane; the list keeps the choice as
+// the recorded channels change; a run that received nothing keeps no record and leaves the time
+// axis readable; a stream that breaks says so also when the sensor is let go after it; a run's files
+// speak the language of its start; every click on a navigation item acts; and stored settings that
+// did not read whole are told on every way the program starts. Each flow is checked in the file it
+// writes, read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/FrameNavigation.h"
+#include "app/NavigationTree.h"
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "measurement/MeasuredValuesCsv.h"
+#include "measurement/RunRecorder.h"
+#include "platform/DialogService.h"
+#include "platform/Profile.h"
+#include "program/ProgramDocumentationPane.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
+#include "tests/program/ProgramFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+using Pane = CDlgMeasureDiagram;
+using Settings = CDlgMeasureAdjust;
+
+constexpr UINT kPaneSensorInformation = 202;
+constexpr UINT kPaneSensorConnection = 133;
+// Navigation items: Save Measvalue and Print.
+constexpr int kSlotSaveValues = 1;
+constexpr int kSlotPrint = 3;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The value rows of a measured-values file: the lines after the headings ("#" and the separator)
+// and the empty line below them, up to the next empty line, each split at the separator.
+std::vector<std::vector<std::string>> Rows(const std::string& file, const std::string& separator) {
+    std::vector<std::vector<std::string>> rows;
+    bool inRows = false;
+    for (const std::string& line : Lines(file)) {
+        if (!inRows) {
+            inRows = line.rfind("#" + separator, 0) == 0;
+            continue;
+        }
+        if (line.empty()) {
+            if (rows.empty()) continue;
+            break;
+        }
+        if (line == CMeasuredValuesCsv::NO_VALUES) break;
+        std::vector<std::string> fields;
+        for (std::size_t at = 0;;) {
+            const std::size_t next = line.find(separator, at);
+            fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos) break;
+            at = next + separator.size();
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+class FinishedRunE2E : public programtest::ProgramE2E {
+protected:
+    void StartConnected() {
+        sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return Connected() && Run().Pane(); }, kLongWaitMs))
+            << program.Describe();
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().Link().COM_HasPendingConfigWrite(); }, kLongWaitMs));
+        ShowPane(Pane::PANE_ID);
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+        testsupport::ScriptedDialogs().Clear();
+    }
+    CProgramRun& Run() { return *program.composition.Run(); }
+    CDlgMeasureDiagram& Pane() { return *Run().Pane(); }
+    CAFormDiagram& Diagram() { return *Displays().DiagramForm(); }
+    int RecordedPoints() { return Diagram().Chart().Store().getCount(0); }
+    // The pane on show, once the frame's pane switch is free again.
+    void ShowPane(UINT pane) {
+        EXPECT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(pane);
+            return Frame().GetCurrentPaneId() == static_cast<int>(pane);
+        }));
+    }
+    CDlgMeasureAdjust& ShowSettings() {
+        ShowPane(CProgramSettingsPane::kPaneId);
+        return *program.composition.SettingsPane()->Pane();
+    }
+    fs::path Folder() {
+        const fs::path folder = testsupport::TestHome() / "runs";
+        fs::create_directories(folder);
+        return folder;
+    }
+    std::vector<fs::path> Files(const std::string& prefix) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    // Each run's values, and its IO/NIO result, into files of their own.
+    void StoreEachRun(bool results = false) {
+        CDocumentationRecord& record = Run().Documentation();
+        record.m_strMWTargetDirectory = record.m_strIONIOTargetDirectory = Folder().string();
+        record.m_strMWPrefix = "TAB";
+        record.m_strIONIOPrefix = "RES";
+        record.m_s.sAutoStorageMW.iSelected = 2;
+        record.m_s.sAutoStorageIONIO.iSelected = results ? 2 : 0;
+        record.m_s.bDateTime = 1;
+        program.composition.DocumentationPane()->Store();
+    }
+    // A lower and an upper limit on channel A: the runs are judged.
+    void SetLimitsOfChannelA(const std::string& lower, const std::string& upper) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        for (int i = 0; i < settings.GetCount(Settings::IDC_MEASURAND[0]); ++i)
+            if (settings.ItemData(Settings::IDC_MEASURAND[0], i) == 0)
+                settings.ChooseItem(Settings::IDC_MEASURAND[0], i);
+        TypeOver(settings.Field(Settings::IDC_LIMIT[0]), lower);
+        TypeOver(settings.Field(Settings::IDC_LIMIT[1]), upper);
+        ShowPane(Pane::PANE_ID);
+    }
+    static void TypeOver(CEdit& field, const std::string& text) {
+        field.SetSel(0, -1);
+        for (char c : text) field.ReplaceSel(std::string(1, c));
+    }
+    bool RunWritten() {
+        return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
+               !Run().Recorder().IsExportPending() && !Frame().IsBusy();
+    }
+    void RecordARun(int points = 100) {
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= points; }, kLongWaitMs));
+        Pane().ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(
+            PumpUntil([&] { return RunWritten() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    }
+    std::string Separator() { return Run().Documentation().GetColumnSeparator(); }
+    // The save command (Ctrl+M) into this file, read back once its rows are in.
+    std::string SaveValues(const fs::path& file) {
+        testsupport::ScriptedDialogs().AnswerFiles({file.string()});
+        Frame().OnFileSaveMeasuredValues();
+        EXPECT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                              kLongWaitMs));
+        return ReadFile(file);
+    }
+    // A duration as the list names it, without the blanks that line the numbers up (a list built
+    // anew lines them up wider than one relabelled in another language).
+    std::string DurationText(int entry) {
+        const std::string text = Pane().GetLBText(Pane::IDC_DURATION, entry);
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    }
+    std::string SelectedDuration() { return DurationText(Pane().GetCurSel(Pane::IDC_DURATION)); }
+    int DurationEntry(const std::string& text) {
+        for (int i = 0; i < Pane().GetCount(Pane::IDC_DURATION); ++i)
+            if (DurationText(i) == text) return i;
+        return -1;
+    }
+    // The navigation item's row, clicked right of its text, where only its selection shows.
+    void ClickBesideItem(int slot) {
+        CNavigationTree& tree = Frame().Navigation().Tree();
+        CRect text;
+        ASSERT_TRUE(tree.Control().GetItemRect(tree.Item(slot), &text, TRUE));
+        tree.Control().SelectItem(tree.Item(slot));
+        tree.Control().SimulateClick(CPoint(text.right + 25, (text.top + text.bottom) / 2));
+    }
+};
+
+// Meas./Diagram Mode with a duration of the user's, a run started and stopped, Sensor Information,
+// back (in German and in English): the duration and the run are still there, and Save Measvalue
+// writes every value of it.
+TEST_F(FinishedRunE2E, TheChosenDurationAndTheFinishedRunOutlastAPaneVisit) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    for (const int language : {0, 1000}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(Frame().ChangeLanguage(language) || Frame().GetLanguageOffset() == language);
+        ShowPane(Pane::PANE_ID);
+        const int entries = Pane().GetCount(Pane::IDC_DURATION);
+        ASSERT_GE(entries, 3);
+        // One of the shorter durations, not the longest the list starts with.
+        Pane().ChooseItem(Pane::IDC_DURATION, entries - 2);
+        const std::string chosen = SelectedDuration();
+        const std::int64_t points = Pane().Durations().MaxPoints();
+        ASSERT_NO_FATAL_FAILURE(RecordARun());
+        const int recorded = RecordedPoints();
+
+        for (const UINT other : {kPaneSensorInformation, kPaneSensorConnection}) {
+            ShowPane(other);
+            ShowPane(Pane::PANE_ID);
+            EXPECT_EQ(SelectedDuration(), chosen);
+            EXPECT_EQ(Pane().Durations().MaxPoints(), points);
+            EXPECT_EQ(RecordedPoints(), recorded) << "the chart still shows the run";
+            EXPECT_TRUE(Frame().IsValuesRecorded()) << "Save Measvalue still offers the run";
+        }
+        const fs::path saved = Folder() / ("visited-" + std::to_string(language) + ".csv");
+        const std::string file = SaveValues(saved);
+        EXPECT_EQ(file.find("No values registered"), std::string::npos);
+        const auto rows = Rows(file, Separator());
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(recorded));
+        // The next run is planned with the duration the user chose.
+        EXPECT_DOUBLE_EQ(Pane().Durations().MaxDuration(),
+                         static_cast<double>(points) * Run().MeasurePeriod());
+    }
+}
+
+// The number of recorded channels changes the list (the memory is shared among them): the user's
+// duration stays chosen when the new list has it; where it has not, the nearest shorter one (or the
+// shortest) stands in, and the choice comes back with a list that has it again.
+TEST_F(FinishedRunE2E, TheDurationListKeepsTheUsersChoiceAsTheChannelsChange) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    auto setChannelB = [&](bool on) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        if ((settings.IsDlgButtonChecked(Settings::IDC_CHECK[1]) != 0) != on)
+            settings.ClickDlgItem(Settings::IDC_CHECK[1]);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+        ShowPane(Pane::PANE_ID);
+    };
+    // With both channels, the shortest duration and one in the middle.
+    const int entries = Pane().GetCount(Pane::IDC_DURATION);
+    ASSERT_GE(entries, 3);
+    const std::string shortest = DurationText(entries - 1);
+    const std::string middle = DurationText(entries - 3);
+    Pane().ChooseItem(Pane::IDC_DURATION, entries - 3);
+    ASSERT_NO_FATAL_FAILURE(setChannelB(false));
+    // One channel: each duration holds twice the points, the list goes up by one step.
+    ASSERT_GE(DurationEntry(middle), 0) << "the middle duration is on offer still";
+    EXPECT_EQ(SelectedDuration(), middle);
+    ASSERT_NO_FATAL_FAILURE(setChannelB(true));
+    EXPECT_EQ(SelectedDuration(), middle);
+
+    Pane().ChooseItem(Pane::IDC_DURATION, entries - 1);
+    ASSERT_NO_FATAL_FAILURE(setChannelB(false));
+    // The shortest duration of two channels is no longer offered: the shortest of one stands in.
+    ASSERT_LT(DurationEntry(shortest), 0);
+    EXPECT_EQ(Pane().GetCurSel(Pane::IDC_DURATION), Pane().GetCount(Pane::IDC_DURATION) - 1);
+    // A run of one channel: its file has one column.
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    const int recorded = RecordedPoints();
+    ASSERT_EQ(Files("TAB").size(), 1u);
+    const auto rows = Rows(ReadFile(Files("TAB").back()), Separator());
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(recorded));
+    EXPECT_EQ(rows.front().size(), 3u) << "number, channel A, and the line's end";
+    // Two channels again: the user's shortest duration is back, and the finished run stays.
+    ASSERT_NO_FATAL_FAILURE(setChannelB(true));
+    EXPECT_EQ(SelectedDuration(), shortest);
+    EXPECT_EQ(RecordedPoints(), recorded);
+    EXPECT_TRUE(Frame().IsValuesRecorded());
+}
+
+// A run that received nothing (the stream acknowledged, no record sent): the user is told, the
+// time axis keeps a readable range, nothing is offered for saving, and its automatic files say it
+// had no values and state no verdict.
+TEST_F(FinishedRunE2E, ARunThatReceivedNothingKeepsNoRecordAndStatesNoVerdict) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun(true);
+    ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-1000", "1000"));
+    // A run with values first, judged IO.
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_EQ(Files("RES").size(), 1u);
+    EXPECT_NE(ReadFile(Files("RES").back()).find(Separator() + "IO" + Separator() + " -"), std::string::npos)
+        << ReadFile(Files("RES").back());
+
+    sim.Port(0).SetStalled(true);
+    testsupport::ScriptedDialogs().Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunWritten(); }, kLongWaitMs));
+    sim.Port(0).SetStalled(false);
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("No measurment values"),
+              std::string::npos)
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+
+    double upper = 0.0, lower = 0.0, step = 0.0;
+    Diagram().Chart().GetXRange(&upper, &lower, &step);
+    EXPECT_LT(std::abs(upper), 1e6) << upper;
+    EXPECT_LT(std::abs(lower), 1e6) << lower;
+    EXPECT_FALSE(Run().Recorder().m_bRecordAvailable);
+    EXPECT_FALSE(Frame().IsValuesRecorded()) << "Save Measvalue and Save Diagram offer nothing";
+    // The commands do nothing: no file dialog comes.
+    testsupport::ScriptedDialogs().Clear();
+    Frame().OnFileSaveMeasuredValues();
+    Frame().OnFileSaveDiagram();
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownFileDialogs().empty());
+
+    ASSERT_EQ(Files("TAB").size(), 2u);
+    const std::string values = ReadFile(Files("TAB").back());
+    EXPECT_NE(values.find("No values registered, sorry!"), std::string::npos) << values;
+    EXPECT_TRUE(Rows(values, Separator()).empty());
+    ASSERT_EQ(Files("RES").size(), 2u);
+    const std::string results = ReadFile(Files("RES").back());
+    const std::string sep = Separator();
+    EXPECT_EQ(results.find(sep + "IO" + sep), std::string::npos) << results;
+    EXPECT_EQ(results.find(sep + "NIO" + sep), std::string::npos) << results;
+    EXPECT_NE(results.find(" -" + sep + " -" + sep + " -" + sep + " -" + sep + " -" + sep + " -" + sep +
+                           " -" + sep),
+              std::string::npos)
+        << results;
+}
+
+// The stream breaks (a record's counter arrives corrupted) and the sensor is let go before the user
+// is told, as a search that cannot read it again lets go of it without a word: the user is told why
+// the run ended all the same, once, and the run's values are in its file.
+TEST_F(FinishedRunE2E, AStreamThatBreaksSaysSoAlsoWhenTheSensorIsLetGo) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    sim.Port(0).CorruptNextRecordCounter();
+    ASSERT_TRUE(PumpUntil([&] { return RunWritten(); }, kLongWaitMs));
+    ASSERT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty()) << "told once the run has ended";
+    Pane().DisconnectSensor();
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    testsupport::PumpFor(300);
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u) << said.back();
+    EXPECT_NE(said.front().find("arrived corrupted"), std::string::npos) << said.front();
+    Frame().SetStatusMessage(0);
+    EXPECT_EQ(Frame().GetStatusText(), "Sensor disconnected");
+    ASSERT_EQ(Files("TAB").size(), 1u);
+    const auto rows = Rows(ReadFile(Files("TAB").back()), Separator());
+    EXPECT_GE(rows.size(), 99u);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints()));
+}
+
+// French at the start of the run, English by its end: the whole file speaks French, with one date
+// form, and so does the save command's file of the run; the next run speaks English.
+TEST_F(FinishedRunE2E, ARunsFilesSpeakTheLanguageOfItsStart) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun(true);
+    ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-1000", "1000"));
+    ASSERT_TRUE(Frame().ChangeLanguage(2000));
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    ASSERT_TRUE(Frame().ChangeLanguage(1000));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunWritten() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    const std::string saved = SaveValues(Folder() / "saved later.csv");
+    ASSERT_EQ(Files("TAB").size(), 1u);
+    ASSERT_EQ(Files("RES").size(), 1u);
+    for (const std::string& file : {ReadFile(Files("TAB").back()), ReadFile(Files("RES").back()), saved}) {
+        // The French labels of the start and the stop lines, and the French forms of date and time.
+        EXPECT_NE(file.find("Départ (date heure)"), std::string::npos) << file;
+        EXPECT_EQ(file.find("Start (Date Time)"), std::string::npos) << file;
+        EXPECT_EQ(file.find("Stop (Date Time Duration)"), std::string::npos) << file;
+        EXPECT_EQ(file.find(" AM"), std::string::npos) << file;
+        EXPECT_EQ(file.find(" PM"), std::string::npos) << file;
+        EXPECT_NE(file.find("  h"), std::string::npos) << file;
+        // One date form: day, month and year between dots, none with slashes.
+        EXPECT_TRUE(std::regex_search(file, std::regex(R"(\d\d\.\d\d\.\d{4})"))) << file;
+        EXPECT_FALSE(std::regex_search(file, std::regex(R"(\d\d/\d\d/\d{4})"))) << file;
+    }
+    EXPECT_EQ(Rows(saved, Separator()).size(), static_cast<std::size_t>(RecordedPoints()));
+    EXPECT_EQ(saved.find("Maximum Value"), std::string::npos) << "the result headings are French too";
+
+    // The next run starts in English and speaks it.
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    const std::string next = ReadFile(Files("TAB").back());
+    EXPECT_NE(next.find("Start (Date Time)"), std::string::npos) << next;
+    EXPECT_NE(next.find("Stop (Date Time Duration)"), std::string::npos) << next;
+}
+
+// Save Measvalue and Print in the navigation tree, each clicked twice where its selected row shows,
+// right of its text: each click acts. The second save writes the run into its file.
+TEST_F(FinishedRunE2E, EveryClickOnASelectedActionItemActs) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(ClickBesideItem(kSlotSaveValues));  // cancelled
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
+    const fs::path saved = Folder() / "clicked.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_NO_FATAL_FAILURE(ClickBesideItem(kSlotSaveValues));
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownFileDialogs().size(), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                          kLongWaitMs));
+    EXPECT_EQ(Rows(ReadFile(saved), Separator()).size(), static_cast<std::size_t>(RecordedPoints()));
+
+    for (int click = 1; click <= 2; ++click) {
+        ASSERT_NO_FATAL_FAILURE(ClickBesideItem(kSlotPrint));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return testsupport::ScriptedDialogs().ShownPrintDialogs().size() ==
+                       static_cast<std::size_t>(click);
+            },
+            kLongWaitMs))
+            << "click " << click;
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
+    }
+}
+
+// Stored settings with a line that does not read, the program started with no sensor: the search
+// finds none, and the user is told of the line while the start-up dialog waits, once. The file the
+// program leaves holds every other value; the file as it was is kept beside it.
+TEST(FinishedRunSettingsE2E, ASkippedSettingsLineIsToldWhenNoSensorIsFound) {
+    const fs::path file = testsupport::TestHome() / ".config" / "Marvex" / "TRQ-K.ini";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        << "[Version]\nVersion=sz:1.06\n[Language]\nLanguage=dword:1000\n"
+           "Broken=dword:12x\n[DespiteReset]\nLastUsedSerialNo=dword:4711\n";
+    plat::ResetAppProfile();
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;  // no sensor
+    ASSERT_TRUE(sim.Start());
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(
+            PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        testsupport::PumpFor(200);
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << said.back();
+        EXPECT_NE(said.front().find("could not be read completely"), std::string::npos) << said.front();
+        EXPECT_NE(said.front().find("could not be read: 5."), std::string::npos) << said.front();
+        EXPECT_FALSE(program.Frame().IsWindowVisible()) << "the start-up dialog waits for a sensor";
+        // The close says nothing more.
+        ::PostMessage(program.Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !program.Frame().IsFrameCreated(); }, kLongWaitMs));
+        EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u);
+    }
+    plat::ResetAppProfile();
+    const std::string left = ReadFile(file);
+    EXPECT_EQ(left.find("Broken"), std::string::npos) << left;
+    EXPECT_NE(left.find("LastUsedSerialNo=dword:4711"), std::string::npos) << left;
+    bool copied = false;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind("TRQ-K.ini.damaged-", 0) == 0)
+            copied = ReadFile(entry.path()).find("Broken=dword:12x") != std::string::npos;
+    EXPECT_TRUE(copied);
+}
+
+// The same settings, and the user closes the program while the search still runs: told at the close.
+TEST(FinishedRunSettingsE2E, ASkippedSettingsLineIsToldAtACloseBeforeTheSearchEnds) {
+    const fs::path file = testsupport::TestHome() / ".config" / "Marvex" / "TRQ-K.ini";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "[Version]\nVersion=sz:1.06\n[Language]\nLanguage=dword:1000\n"
+                                             "Broken=dword:12x\n";
+    plat::ResetAppProfile();
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;
+    ASSERT_TRUE(sim.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    ::PostMessage(program.Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !program.Frame().IsFrameCreated(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("could not be read completely"), std::string::npos) << said.front();
+    plat::ResetAppProfile();
+    EXPECT_EQ(ReadFile(file).find("Broken"), std::string::npos);
+}
+
+}  // namespace
