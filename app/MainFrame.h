@@ -253,6 +253,10 @@ public:
     void SetPaneLanguage(int pane, IPaneLanguage* language);
     bool IsPaneTextsPending(int pane) const;
     void ClearPaneTextsPending(int pane);
+    // The end of the start-up: the view lays its panes out for its client area, every mode pane (not
+    // the start page) reads its texts in the current language, and the connection pane lays out its
+    // port list. FALSE when one of them is not there to be asked.
+    BOOL RefreshPaneTexts();
 
     // --- Main menu and its commands (MainFrameCommands.cpp); the navigation tree and the shortcuts
     // run the same handlers.

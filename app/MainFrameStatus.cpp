@@ -38,7 +38,7 @@ LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
     } else if (id == kIdlePrompt) {
         m_wndStatusBar.SetPaneText(0, m_strStatusText);
     } else if (id != 0) {
-        m_wndStatusBar.SetPaneText(0, plat::LoadStringOrEmpty(GetMessageString(id)));
+        m_wndStatusBar.SetPaneText(0, statustext::PromptLine(plat::LoadStringOrEmpty(GetMessageString(id))));
     } else {
         m_wndStatusBar.SetPaneText(0, "");
     }

@@ -136,6 +136,10 @@ void CProgramSetup::UpdateLanguage() {
     if (m_pPage) m_pPage->OnLanguageChanged();
 }
 
+void CProgramSetup::RelayoutPortList() {
+    if (m_pPage) m_pPage->RelayoutList();
+}
+
 void CProgramSetup::SetOnlyPreviousPortsState(int state) {
     if (m_pPage) m_pPage->SetOnlyPreviousFlag(state);
 }

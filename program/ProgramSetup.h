@@ -71,6 +71,7 @@ public:
     void UpdatePorts() override;
     void EnableListProgress(bool on) override;
     void ShowStartUpDialog() override;
+    void RelayoutPortList() override;
 
     // --- IPaneLanguage: a language switch while the connection page is shown.
     void UpdateLanguage() override;

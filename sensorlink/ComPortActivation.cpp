@@ -375,10 +375,10 @@ constexpr const char* kOnlyOneSensorText =
     "connection\n  - the restarting the application\n  - unplugging and reinserting the USB cable\n  - "
     "switching the device off and on again.";
 constexpr const char* kOnlyOneSensorTextGerman =
-    "TRQ hat ein Gerät IF-USB3 erkannt. Die Aktivierung war nur mit einem Sensor erfolgreich. Versuchen Sie, "
-    "diesen Fehlerzustand zu beheben. Dazu gibt es einige Möglichkeiten:\n\n  - die 'Aktualisierung' im "
-    "Dialog Sensorverbindung\n  - der Neustart der Anwendung\n  - das Abziehen und erneute Einstecken des "
-    "USB-Kabels\n  - das Aus- und Wiedereinschalten des Geräts.";
+    "TRQ hat ein IF-USB3 erkannt. Die Aktivierung war aber dabei nur mit einem Sensor erfolgreich. Versuchen "
+    "Sie diesen Fehlerzustand zu beheben. Die vorhandenen Möglichkeiten dafür sind:\n\n  - die "
+    "'Aktualisierung' im Dialog Sensor Verbindung\n  - der neue Start der Anwendung\n  - das Aus- und wieder "
+    "Einstecken des Steckers des Gerätes\n  - das Aus- und wieder Einschalten des Gerätes.";
 
 }  // namespace
 

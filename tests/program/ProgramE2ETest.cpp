@@ -381,7 +381,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     ASSERT_TRUE(show(menucmd::ID_MODE_SENSOR_CONNECTION, true));
     EXPECT_EQ(page.UpdateButton().GetWindowText(), "Actualiser");
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement");
-    EXPECT_EQ(activeRows("actif"), 1);
+    EXPECT_EQ(activeRows("Actif"), 1);
     checkColumns("French");
     program.Exit();
 }
