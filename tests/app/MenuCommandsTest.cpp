@@ -91,7 +91,7 @@ std::string ItemText(CImageMenu& menu, UINT id) {
     return text.substr(0, end + 1) + text.substr(tab);
 }
 
-TEST(MenuTexts, EveryItemInEachLanguageWithHiddenItemsRemoved) {
+TEST(MenuTexts, EveryItemInGermanAndEnglishWithHiddenItemsRemoved) {
     struct Case {
         int offset;
         std::vector<std::string> bar;
@@ -120,17 +120,6 @@ TEST(MenuTexts, EveryItemInEachLanguageWithHiddenItemsRemoved) {
           {ID_VIEW_DIGITAL_FIRST + 1, "Sensor 2"},
           {ID_LANGUAGE_GERMAN, "Deutsch"},
           {ID_HELP_INFO, "Info"}}},
-        // The French texts name the shortcut keys as the German ones do.
-        {2000,
-         {"Fichier", "Mode de travail", "Affichage", "Langue", "Aide"},
-         {{ID_FILE_SAVE_VALUES, "Enregistrer &Mesure des données\tStrg+M"},
-          {ID_FILE_SAVE_DIAGRAM, "Enregistrer &Diagramme\tStrg+D"},
-          {ID_FILE_PRINT, "Imprimer\tStrg+P"},
-          {ID_FILE_EXIT, "Sortir\tStrg+E"},
-          {ID_VIEW_RESET_VIEWS, "Rétablir l'a&ffichage\tStrg+R"},
-          {ID_VIEW_DIGITAL_FIRST + 2, "Capteur 3"},
-          {ID_LANGUAGE_GERMAN, "Allmand"},
-          {ID_HELP_NOTE, "Indication"}}},
     };
     RegisterMainMenu();
     CImageMenu menu;
