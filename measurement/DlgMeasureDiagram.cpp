@@ -440,6 +440,8 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_frame.Link().COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
     m_bRunEndPending = true;
+    // The last run's record gives way to this one's.
+    ReservePendingCurveStore();
     m_host.PrepareRun();
     if (trigger) {
         m_bClearChart = true;

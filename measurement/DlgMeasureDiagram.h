@@ -214,6 +214,10 @@ public:
     // --- Duration list and progress
     void FillDurationOptions() override;
     void OnSelchangeDuration();
+    // The curve store for the duration chosen and the channels recorded: at once, or, while the
+    // last run's record is offered for saving, as the next run starts.
+    void ReserveCurveStore();
+    void ReservePendingCurveStore();
     void ShowDurationLimit();
     void ShowTriggerStopLimit();
     // The text of edit 1431 for the trigger's stop limit, in the current language.
@@ -299,6 +303,8 @@ public:
     bool m_bMultiSensorReady = false;
     bool m_bTriggerFirstPress = true;
     bool m_bClearChart = true;
+    // The curve store waits for the next run to be made anew.
+    bool m_bCurveStorePending = false;
     // A sensor was shown and the displays have not asked it for a reading since.
     bool m_bDisplaysAwaitReading = false;
     int m_iLanguagePending = 0;

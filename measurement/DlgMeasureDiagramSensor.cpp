@@ -135,7 +135,7 @@ void CDlgMeasureDiagram::FillDurationOptions() {
     SetCurSel(IDC_DURATION, m_durations.Selected());
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
     RelayoutDurationRow();
-    m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()), channels);
+    ReserveCurveStore();
     ShowDurationLimit();
 }
 
@@ -143,6 +143,21 @@ void CDlgMeasureDiagram::OnSelchangeDuration() {
     if (m_psMsureDgrm->run.bRunning || m_bRunEndPending || m_host.Recorder().IsExportPending()) return;
     m_durations.OnSelchangeDuration(GetCurSel(IDC_DURATION));
     SetDlgItemText(IDC_MAX_POINTS, std::to_string(m_durations.MaxPoints()));
+    ReserveCurveStore();
+}
+
+// The curve store holds the last run until the next one starts: the chart shows it from there and
+// the save commands write it. A store asked for meanwhile (the list filled anew as the sensors of an
+// interface go and come back, another duration chosen) is made as the next run starts; made now, it
+// would empty the record whose values are still offered for saving.
+void CDlgMeasureDiagram::ReserveCurveStore() {
+    m_bCurveStorePending = true;
+    if (!m_host.Recorder().m_bRecordAvailable) ReservePendingCurveStore();
+}
+
+void CDlgMeasureDiagram::ReservePendingCurveStore() {
+    if (!m_bCurveStorePending) return;
+    m_bCurveStorePending = false;
     m_host.ReallocateChart(static_cast<int>(m_durations.StorePoints()),
                            std::max(1, m_host.RecordedChannelCount()));
 }

@@ -3,6 +3,8 @@
 // recorded stays on the chart and can be saved, and the sensor plugged in again runs once more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -280,6 +282,155 @@ TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAnd
         << " (before the run " << before << ")";
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
 }
+
+// A sensor of a four-sensor interface is lost during a run, one port after the other: its port pulled
+// out, or the sensor fallen silent with its port still open. The run ends with what every sensor sent
+// before, and each file of the run holds those values, a column for each sensor: the run's own file,
+// and a save by hand before and after the program has taken its ports anew.
+struct InterfaceLoss {
+    int port;  // slot in the interface's order: 0 the master
+    bool silent;
+};
+
+std::string LossName(const testing::TestParamInfo<InterfaceLoss>& info) {
+    return std::string(info.param.silent ? "Silent" : "Unplugged") + "Port" +
+           std::to_string(info.param.port + 1);
+}
+
+class InterfaceLossE2E : public SensorUnplugE2E, public testing::WithParamInterface<InterfaceLoss> {
+protected:
+    // The value columns of a measured-values file: the headings after "#", and how many values each
+    // row holds (rows end with the separator, after their number).
+    struct ValueTable {
+        int headings = -1;
+        std::vector<int> rowValues;
+        bool noValues = false;
+    };
+    ValueTable ReadValueTable(const std::string& file) {
+        const std::string separator = Run().Recorder().Snapshot().columnSeparator;
+        auto fields = [&](const std::string& line) {
+            int n = 0;
+            for (std::size_t at = line.find(separator); at != std::string::npos;
+                 at = line.find(separator, at + separator.size()))
+                ++n;
+            return n;
+        };
+        ValueTable table;
+        table.noValues = file.find("No values registered") != std::string::npos;
+        std::istringstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (table.headings < 0) {
+                if (line.rfind("#" + separator, 0) == 0) table.headings = fields(line) - 1;
+                continue;
+            }
+            if (line.empty()) {
+                if (!table.rowValues.empty()) break;
+                continue;
+            }
+            table.rowValues.push_back(fields(line) - 1);
+        }
+        return table;
+    }
+    // The file a save by hand writes now.
+    std::string SaveByHand(const std::string& name) {
+        const auto saved = testsupport::TestHome() / name;
+        dialogs.AnswerFiles({saved.string()});
+        Frame().OnFileSaveMeasuredValues();
+        EXPECT_TRUE(Run().Outputs().IsManualExportPending());
+        Run().AbortExportTicker();  // writes at once what the ticker's first count would write
+        return ReadFile(saved);
+    }
+    // Rows against the values every sensor sent before the loss, a column for each sensor.
+    void ExpectTheRun(const std::string& file, int sentBefore, int recorded) {
+        const ValueTable table = ReadValueTable(file);
+        EXPECT_FALSE(table.noValues);
+        EXPECT_EQ(table.headings, 4);
+        // A broken stream's last vector is not trusted: all but it.
+        EXPECT_GE(static_cast<int>(table.rowValues.size()), sentBefore - 1);
+        EXPECT_EQ(static_cast<int>(table.rowValues.size()), recorded);
+        for (std::size_t r = 0; r < table.rowValues.size(); ++r)
+            if (table.rowValues[r] != 4) {
+                ADD_FAILURE() << "row " << r + 1 << " holds " << table.rowValues[r] << " values";
+                break;
+            }
+    }
+};
+
+TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
+    const InterfaceLoss loss = GetParam();
+    std::vector<int> ports;
+    ASSERT_NO_FATAL_FAILURE(StartInterfaceOnTheMeasuringPane(4, ports));
+    const auto folder = testsupport::TestHome() / "runs";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    CDocumentationRecord& documentation = Run().Documentation();
+    documentation.m_strMWTargetDirectory = folder.string();
+    documentation.m_strMWPrefix = "TAB";
+    documentation.m_s.sAutoStorageMW.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    // The streams pause, and the program reads all they sent, before the sensor is lost: what a
+    // pulled cable cuts off in flight no program can read.
+    for (int port : ports) sim.Port(port).SetStalled(true);
+    int sent = INT_MAX;
+    for (int port : ports) sent = std::min(sent, static_cast<int>(sim.Port(port).StreamedReadings().size()));
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= sent; }, kLongWaitMs));
+    sensorsim::CSimPort& lost = sim.Port(ports[static_cast<std::size_t>(loss.port)]);
+    if (loss.silent)
+        lost.Vanish();
+    else
+        lost.Unplug();
+    for (int port : ports) sim.Port(port).SetStalled(false);
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !dialogs.ShownBoxes().empty() &&
+                   !Run().Recorder().IsWritingValues();
+        },
+        kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
+    const int recorded = RecordedPoints();
+    {
+        SCOPED_TRACE("the run's own file");
+        std::vector<std::filesystem::path> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
+        ASSERT_EQ(written.size(), 1u);
+        ExpectTheRun(ReadFile(written.front()), sent, recorded);
+    }
+    {
+        SCOPED_TRACE("saved by hand as the run ended");
+        ExpectTheRun(SaveByHand("at the loss.csv"), sent, recorded);
+    }
+    // The program takes its ports anew: with the sensor plugged in again, or without the silent one.
+    if (!loss.silent) {
+        ASSERT_TRUE(lost.Replug());
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) &&
+                   (loss.silent || In(Frame()).m_nSensorsInUse >= 3);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    testsupport::PumpFor(3000);
+    {
+        SCOPED_TRACE("saved by hand once the ports were taken anew");
+        EXPECT_EQ(RecordedPoints(), recorded) << "the chart keeps the run";
+        ExpectTheRun(SaveByHand("later.csv"), sent, recorded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPort, InterfaceLossE2E,
+                         testing::Values(InterfaceLoss{0, false}, InterfaceLoss{1, false},
+                                         InterfaceLoss{2, false}, InterfaceLoss{3, false},
+                                         InterfaceLoss{0, true}, InterfaceLoss{1, true}),
+                         LossName);
 
 // Pulled out while no run is on: the same state without a message, and back when plugged in.
 TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
