@@ -26,6 +26,7 @@ constexpr int kTextProtocolError = 5267;
 constexpr int kTextTimeExpired = 5489;
 constexpr int kTextSameDiagramFile = 5427;
 constexpr int kTextNoValues = 5376;
+constexpr int kTextDisconnected = 5271;
 constexpr int kTextRs485Problem = 5377;
 constexpr int kTextStreamCorrupted = 5897;
 constexpr int kTextExportPending = 5910;
@@ -770,7 +771,7 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             m_progress.SetPos(0);
             break;
         case TIMER_SENSOR_REMOVED:
-            AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+            ShowSensorLostBox(kTextSensorGone);
             break;
         case TIMER_RUN_BROKE_OFF:
             ReportRunBrokeOff();
@@ -825,7 +826,7 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
     // sensors anew; the run ended because the connection is gone, whether the stream fell silent
     // first or not.
     if (run.bPortRemoved) {
-        AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+        ShowSensorLostBox(kTextSensorGone);
         return;
     }
     if (!m_bSensorConnected) return;
@@ -839,7 +840,16 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
     m_frame.BeginWaitCursorOnce();
     m_host.HandleSensorLost();
     m_frame.EndWaitCursorOnce();
-    AfxMessageBox(Text(kTextNoValues), MB_OK | MB_ICONEXCLAMATION);
+    ShowSensorLostBox(kTextNoValues);
+}
+
+// While the user reads that a sensor is lost, the status line says it is disconnected, whatever
+// the search finds meanwhile (the other sensors of an interface taken anew); what it found is
+// shown once the box is closed.
+void CDlgMeasureDiagram::ShowSensorLostBox(int germanId) {
+    m_frame.HoldStatusMessage(kTextDisconnected);
+    AfxMessageBox(Text(germanId), MB_OK | MB_ICONEXCLAMATION);
+    m_frame.ReleaseStatusMessage();
 }
 
 // Shown from a timer: the box must not hold up the run's end, whose outputs are still being

@@ -249,6 +249,8 @@ public:
     // The run ended because its sensor was pulled out: once the run's end is through, a message
     // says that the connection is gone.
     void ReportSensorRemoved();
+    // The box that says a sensor is lost, the status line saying so while it stands.
+    void ShowSensorLostBox(int germanId);
     void UpdateControlLed() override;
     void SetControlSignalState(bool on) override;
     void ToggleControlSignal(int mode) override;

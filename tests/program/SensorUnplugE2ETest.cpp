@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,35 @@ std::string LossName(const testing::TestParamInfo<InterfaceLoss>& info) {
 
 class InterfaceLossE2E : public SensorUnplugE2E, public testing::WithParamInterface<InterfaceLoss> {
 protected:
+    // Boxes a user reads before closing them: the window goes on meanwhile, and the status line is
+    // read as the box comes up and until it goes.
+    class ReadBoxes : public plat::CScriptedDialogs {
+    public:
+        explicit ReadBoxes(InterfaceLossE2E& test) : m_test(test) {}
+        int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+            Seen seen{text, {m_test.Frame().GetStatusText()}};
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadMs);
+            while (std::chrono::steady_clock::now() < until) {
+                testsupport::PumpFor(20);
+                if (m_test.Frame().GetStatusText() != seen.statuses.back())
+                    seen.statuses.push_back(m_test.Frame().GetStatusText());
+            }
+            m_seen.push_back(seen);
+            return plat::CScriptedDialogs::MessageBox(owner, text, caption, type);
+        }
+        struct Seen {
+            std::string text;
+            std::vector<std::string> statuses;  // as the box came, then each change while it stood
+        };
+        std::vector<Seen> m_seen;
+        static constexpr int kReadMs = 4000;
+
+    private:
+        InterfaceLossE2E& m_test;
+    };
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    ReadBoxes boxes{*this};
+
     // The value columns of a measured-values file: the headings after "#", and how many values each
     // row holds (rows end with the separator, after their number).
     struct ValueTable {
@@ -335,7 +365,7 @@ protected:
     // The file a save by hand writes now.
     std::string SaveByHand(const std::string& name) {
         const auto saved = testsupport::TestHome() / name;
-        dialogs.AnswerFiles({saved.string()});
+        boxes.AnswerFiles({saved.string()});
         Frame().OnFileSaveMeasuredValues();
         EXPECT_TRUE(Run().Outputs().IsManualExportPending());
         Run().AbortExportTicker();  // writes at once what the ticker's first count would write
@@ -387,12 +417,17 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
 
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !dialogs.ShownBoxes().empty() &&
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !boxes.ShownBoxes().empty() &&
                    !Run().Recorder().IsWritingValues();
         },
         kLongWaitMs))
         << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
     ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
+    // One box says why the run ended; while it stands, the status line says the same, whatever the
+    // program finds meanwhile.
+    ASSERT_EQ(boxes.m_seen.size(), 1u);
+    EXPECT_EQ(boxes.m_seen.front().text, Text(loss.silent ? 5376 : 5950));
+    EXPECT_EQ(boxes.m_seen.front().statuses, std::vector<std::string>{Text(5271)});
     const int recorded = RecordedPoints();
     {
         SCOPED_TRACE("the run's own file");
@@ -418,6 +453,8 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
         },
         kLongWaitMs))
         << program.Describe();
+    // What it found is shown once the box is closed.
+    EXPECT_EQ(Frame().GetStatusText(), Text(In(Frame()).m_nSensorsInUse > 0 ? 5270 : 5271));
     testsupport::PumpFor(3000);
     {
         SCOPED_TRACE("saved by hand once the ports were taken anew");
