@@ -441,6 +441,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_frame.Link().COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
     m_bRunEndPending = true;
+    m_bDisplaysEndOnRun = false;
     // The last run's record gives way to this one's.
     ReservePendingCurveStore();
     m_host.PrepareRun();
@@ -835,7 +836,9 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
         return;
     }
     // Let go at once: the search takes a moment to give up on the sensor, and meanwhile neither
-    // the status line nor the run buttons may offer it as connected.
+    // the status line nor the run buttons may offer it as connected. The displays end on the run's
+    // final values, as its chart and file do.
+    m_bDisplaysEndOnRun = true;
     DisconnectSensor();
     m_frame.BeginWaitCursorOnce();
     m_host.HandleSensorLost();
