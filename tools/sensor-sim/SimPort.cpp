@@ -824,18 +824,23 @@ void CSimPort::EmitNoiseLocked(std::int64_t now) {
 // Measuring stream
 
 void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int64_t t0) {
-    TraceLocked("stream on");
+    TraceLocked("stream on, a record every %.1f ms", rateCode * 0.2);
     m_stream.on = true;
     m_stream.channels = channels;
     m_stream.rateCode = rateCode;
     m_stream.periodNs = static_cast<std::int64_t>(rateCode) * 200'000;
     m_stream.t0 = t0;
     m_stream.generated = 0;
+    m_stream.streamedBefore = m_counters.streamedRecords;
     m_stream.stallStart = t0;  // a stalled sensor stays stalled across starts
 }
 
 void CSimPort::StopStreamLocked() {
-    if (m_stream.on) TraceLocked("stream off");
+    // How many records went to the line: a script that reads the program's files back counts the
+    // rows against them.
+    if (m_stream.on)
+        TraceLocked("stream off after %llu records",
+                    static_cast<unsigned long long>(m_counters.streamedRecords - m_stream.streamedBefore));
     m_stream.on = false;
 }
 

@@ -198,6 +198,7 @@ private:
         std::int64_t periodNs = 5'000'000;
         std::int64_t t0 = 0;
         std::uint64_t generated = 0;
+        std::uint64_t streamedBefore = 0;  // the port's records on the line before this stream
         bool stalled = false;
         std::int64_t stallStart = 0;
         bool armedAsSlave = false;
