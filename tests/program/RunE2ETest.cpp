@@ -313,8 +313,13 @@ TEST_F(RunE2E, ARunThatRunsOutOfMemoryStopsKeepsItsValuesAndSaysSo) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(Pane().Run().run.bRunning);
     ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning; }, kLongWaitMs));
-    ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    // The run's file is in place once its write is through.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy() &&
+                   !Run().Recorder().IsWritingValues();
+        },
+        kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{CAFormDiagram::kOutOfMemoryText});
     EXPECT_TRUE(Composition().Displays()->DiagramForm()->IsOutOfMemory());

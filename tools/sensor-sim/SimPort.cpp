@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -392,7 +393,7 @@ void CSimPort::Return() {
 void CSimPort::Unplug() {
     std::lock_guard lock(m_sim.m_mutex);
     TraceLocked("unplugged");
-    PowerOffLocked();
+    PowerOffLocked(true);
     m_powerChangeAt = -1;
     ClosePtyLocked();
     m_sim.Wake();
@@ -462,8 +463,13 @@ void CSimPort::TraceLocked(const char* format, ...) const {
 // ---------------------------------------------------------------------------------------------
 // Power
 
-void CSimPort::PowerOffLocked() {
+void CSimPort::PowerOffLocked(bool portCut) {
     if (m_power != Power::Off) TraceLocked("power off");
+    // A script that reads the program's files back counts the rows against the records that could
+    // reach the program.
+    if (m_stream.on && m_sim.m_trace)
+        TraceLocked("in flight: %llu records the program never gets",
+                    static_cast<unsigned long long>(RecordsInFlightLocked(portCut)));
     m_power = Power::Off;
     StopStreamLocked();
     m_stream.armedAsSlave = false;
@@ -471,6 +477,24 @@ void CSimPort::PowerOffLocked() {
     m_delayed.clear();
     m_line.clear();
     m_parser.Reset();
+}
+
+// Records still on the emulated line; with the port cut also those in the port's queue and those the
+// terminal holds that the program has not read (a partly read record is lost as well).
+std::uint64_t CSimPort::RecordsInFlightLocked(bool portCut) const {
+    std::size_t bytes = 0;
+    for (const auto& item : m_line) bytes += item.bytes.size();
+    if (portCut) {
+        bytes += m_hostQueue.size();
+        const int fd = m_slaveOpen ? ::open(m_slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK) : -1;
+        if (fd >= 0) {
+            int unread = 0;
+            if (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) bytes += static_cast<std::size_t>(unread);
+            ::close(fd);
+        }
+    }
+    const std::size_t record = m_stream.channels == 'C' ? 5 : 3;
+    return (bytes + record - 1) / record;
 }
 
 // Power comes back (after a restart, a return or a replug): the sensor starts from what it has

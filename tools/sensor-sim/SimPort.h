@@ -212,7 +212,11 @@ private:
     bool LineMatchesLocked() const;
     int SeenBaudLocked() const;
     void BootLocked(std::int64_t now);
-    void PowerOffLocked();
+    // portCut: the port goes with the power (unplugged), so what the program has not read yet is lost
+    // too.
+    void PowerOffLocked(bool portCut = false);
+    // The stream's records that will not reach the program when the power goes now.
+    std::uint64_t RecordsInFlightLocked(bool portCut) const;
 
     // The I/O thread's entry points.
     void ServiceLocked(std::int64_t now);
