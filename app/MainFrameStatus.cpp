@@ -11,9 +11,8 @@ void CMainFrame::SetStatusMessage(int number) {
     if (m_sTreeStates.checkState[menucmd::ITEM_STATUS] != 1) return;
     const statustext::StoreProgress progress{m_dStoreProgress, m_dStoreSpeed, m_bStopWatchRunning};
     if (number == 0) {
-        SetStatusText(m_nLastStatusId == 0
-                          ? std::string()
-                          : statustext::MessageText(m_nLastStatusId, m_nLanguageOffset, progress));
+        SetStatusText(m_nLastStatusId == 0 ? std::string()
+                                           : statustext::MessageText(m_nLastStatusId, m_nLanguageOffset, progress));
         return;
     }
     SetStatusText(statustext::MessageText(number, m_nLanguageOffset, progress));
