@@ -100,7 +100,7 @@ bool CSensorSim::Start(std::string* error) {
     std::lock_guard lock(m_mutex);
     m_startNs = NowNs();
     for (auto& port : m_ports) {
-        if (!port->OpenPtyLocked(error)) {
+        if (!port->OpenPtyLocked(error, false, port->m_options.comNumber)) {
             for (auto& p : m_ports) p->ClosePtyLocked();
             return false;
         }
