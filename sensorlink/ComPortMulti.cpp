@@ -244,6 +244,13 @@ void CComPort::COM_Set234ToSlave() {
         if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
         return;
     }
+    // A port of the interface has gone (its cable pulled): no set-up would be acknowledged, and the
+    // wait's end would tell of a loss already dealt with. The removal's search connects the
+    // interface anew, and the pane sets the slaves up once it is whole.
+    if (IsInterfacePortGone()) {
+        if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
+        return;
+    }
     const std::string frame = BuildSlaveSetupFrame(*this);
     SetLastCommand(CMD_STREAM);
     m_nSlaveAckCount = 0;

@@ -178,13 +178,14 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return InterfaceWhole(); }, kLongWaitMs)) << DescribeInterface();
     }
     void ShowMeasuringPaneReady() {
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                Frame().ShowPane(Pane::PANE_ID);
-                return Frame().GetCurrentPaneId() == Pane::PANE_ID &&
-                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceWhole();
-            },
-            kLongWaitMs))
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
+        // Shown, the pane sets the slaves up and offers Start once they have acknowledged.
+        ASSERT_TRUE(
+            PumpUntil([&] { return MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceWhole(); },
+                      kLongWaitMs))
             << DescribeInterface();
     }
     bool EveryCurveHas(int points) {
@@ -306,7 +307,7 @@ void PrintTo(const Pulled& p, std::ostream* out) {
 class InterfacePortReplug : public InterfacePortsE2E, public testing::WithParamInterface<Pulled> {};
 
 // A port of the interface (the master's among them) is pulled out, during a run or while none is on,
-// and plugged in again: the loss is said once, and the interface comes back whole, the port
+// and plugged in again: a run's loss is said once, and the interface comes back whole, the port
 // under a new name, which the names of the others no longer follow. So it stays after a new start.
 TEST_P(InterfacePortReplug, ThePortComesBackAndTheInterfaceIsMeasuredWhole) {
     const auto pulled = static_cast<std::size_t>(GetParam().port);
@@ -323,8 +324,10 @@ TEST_P(InterfacePortReplug, ThePortComesBackAndTheInterfaceIsMeasuredWhole) {
         PumpUntil([&] { return !InterfaceWhole() && !MeasuringPane().Run().run.bRunning; }, kLongWaitMs))
         << DescribeInterface();
     testsupport::PumpFor(3000);  // whatever else was to be said has had its time
-    // One message: the connection is gone.
-    const std::vector<std::string> said{Text(5950)};
+    // A run's loss is said once: the connection is gone. Without a run the status line says it, as
+    // for a sensor of its own.
+    const std::vector<std::string> said =
+        duringRun ? std::vector<std::string>{Text(5950)} : std::vector<std::string>{};
     EXPECT_EQ(dialogs.ShownTexts(), said);
 
     ASSERT_TRUE(sim.Port(ports[pulled]).Replug());
