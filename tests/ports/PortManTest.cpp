@@ -231,8 +231,7 @@ TEST(PortMan, BytesNotYetReadAreCounted) {
         ASSERT_TRUE(pty.Write(std::string("A")));
         ASSERT_TRUE(PumpUntil([&] { return calls == 1; }));
         ASSERT_TRUE(pty.Write(std::string("BCD")));
-        EXPECT_TRUE(PumpUntil([&] { return port.pm.GetInQueueCount() == 3; }))
-            << port.pm.GetInQueueCount();
+        EXPECT_TRUE(PumpUntil([&] { return port.pm.GetInQueueCount() == 3; })) << port.pm.GetInQueueCount();
     }
     EXPECT_TRUE(PumpUntil([&] { return port.pm.GetInQueueCount() == 0 && calls >= 2; }));
     port.pm.Close(false);

@@ -259,7 +259,8 @@ void CSimCommandLine::Configure(CSensorSim& sim) const {
             }
         }
         port.SetByteFaults(bytes);
-        if (static_cast<std::size_t>(i) < m_comNumbers.size()) port.SetComNumber(m_comNumbers[static_cast<std::size_t>(i)]);
+        if (static_cast<std::size_t>(i) < m_comNumbers.size())
+            port.SetComNumber(m_comNumbers[static_cast<std::size_t>(i)]);
         if (m_bench && port.Kind() == PortKind::Sensor) port.LoadToFullScale(false);
     }
 }
