@@ -111,7 +111,7 @@ CSimPort::~CSimPort() {
 // ---------------------------------------------------------------------------------------------
 // Pseudo-terminal
 
-bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath) {
+bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath, int comNumber) {
     char name[128] = {};
     int fd = OpenMaster(name, sizeof name);
     // A path one of the ports has had is held while another is taken, so that a device plugged in
@@ -139,7 +139,12 @@ bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath) {
         ClosePtyLocked();
         return false;
     }
-    m_comName = plat::ComNameFor(m_slavePath);
+    m_comName = comNumber > 0 ? plat::AssignComName(m_slavePath, comNumber) : plat::ComNameFor(m_slavePath);
+    if (m_comName.empty()) {
+        if (error) *error = "cannot name " + m_slavePath + " COM" + std::to_string(comNumber);
+        ClosePtyLocked();
+        return false;
+    }
     return true;
 }
 
@@ -399,16 +404,21 @@ void CSimPort::Unplug() {
     m_sim.Wake();
 }
 
-bool CSimPort::Replug() {
+bool CSimPort::Replug(int comNumber) {
     std::lock_guard lock(m_sim.m_mutex);
     if (m_master >= 0) return true;
     // Plugged in again, the device comes back under another name, as a USB serial device does
     // when its old name is still taken.
-    if (!OpenPtyLocked(nullptr, true)) return false;
+    if (!OpenPtyLocked(nullptr, true, comNumber)) return false;
     TraceLocked("plugged in");
     BootLocked(NowNs());
     m_sim.Wake();
     return true;
+}
+
+void CSimPort::SetComNumber(int number) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_options.comNumber = number;
 }
 
 void CSimPort::SetAnswerDelay(int ms) {
