@@ -498,6 +498,11 @@ std::uint64_t CSimPort::RecordsInFlightLocked(bool portCut) const {
         bytes += m_hostQueue.size();
         const int fd = m_slaveOpen ? ::open(m_slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK) : -1;
         if (fd >= 0) {
+            // Bytes written to the terminal reach its input only once the kernel has passed them
+            // on, which a busy computer puts off for tens of milliseconds; the hang-up drops them
+            // too. A look for input with none there yet waits until they are passed on.
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, 0);
             int unread = 0;
             if (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) bytes += static_cast<std::size_t>(unread);
             ::close(fd);
