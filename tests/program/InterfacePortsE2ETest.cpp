@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "chart/Chart.h"
+#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramRun.h"
@@ -259,6 +260,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StopRun());
         const std::string text = SaveRun(name);
         ASSERT_NO_FATAL_FAILURE(ExpectTheWholeInterfaceInTheFile(text));
+        // Every sensor's display shows a value within its range, with its unit: no raw converter count.
+        for (int channel = 0; channel < kSensors; ++channel) {
+            const CAFormChannelX* form = Displays().ChannelForm(channel);
+            ASSERT_NE(form, nullptr) << "channel " << channel;
+            const std::string shown = form->GetFieldText(CAFormChannelX::kValue);
+            std::string number = shown.substr(0, shown.find(' '));
+            std::replace(number.begin(), number.end(), ',', '.');
+            char* end = nullptr;
+            const double value = std::strtod(number.c_str(), &end);
+            EXPECT_TRUE(!number.empty() && *end == '\0' && std::abs(value) <= 50.0 * 1.2 &&
+                        shown.find(" N·m") != std::string::npos)
+                << "channel " << channel << " shows \"" << shown << "\"";
+        }
     }
 
     sensorsim::CSensorSim sim;
