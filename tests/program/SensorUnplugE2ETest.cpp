@@ -466,7 +466,8 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
 INSTANTIATE_TEST_SUITE_P(EachPort, InterfaceLossE2E,
                          testing::Values(InterfaceLoss{0, false}, InterfaceLoss{1, false},
                                          InterfaceLoss{2, false}, InterfaceLoss{3, false},
-                                         InterfaceLoss{0, true}, InterfaceLoss{1, true}),
+                                         InterfaceLoss{0, true}, InterfaceLoss{1, true},
+                                         InterfaceLoss{2, true}, InterfaceLoss{3, true}),
                          LossName);
 
 // Pulled out while no run is on: the same state without a message, and back when plugged in.
