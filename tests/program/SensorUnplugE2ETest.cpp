@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 
 #include "app/FrameIds.h"
 #include "chart/Chart.h"
+#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramDocumentationPane.h"
@@ -461,6 +464,44 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
         EXPECT_EQ(RecordedPoints(), recorded) << "the chart keeps the run";
         ExpectTheRun(SaveByHand("later.csv"), sent, recorded);
     }
+    if (!loss.silent || loss.port == 0) return;
+    // A slave fell silent: the three sensors left are measured as the interface, each on a display
+    // of its own with its range and unit, in the order of their positions on the interface.
+    SCOPED_TRACE("a run of the three sensors left");
+    boxes.Clear();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Pane().IsDlgItemEnabled(Pane::IDC_START) && !Frame().IsBusy();
+        },
+        kLongWaitMs))
+        << program.Describe();
+    EXPECT_NE(Pane().GetDlgItemText(Pane::IDC_RANGE).find("1) 50.0 N·m; 2) 50.0 N·m; 3) 50.0 N·m"),
+              std::string::npos)
+        << Pane().GetDlgItemText(Pane::IDC_RANGE);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs)) << program.Describe();
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
+                   Run().Recorder().m_bRecordAvailable && !Frame().IsBusy();
+        },
+        kLongWaitMs));
+    const ValueTable table = ReadValueTable(SaveByHand("three left.csv"));
+    EXPECT_FALSE(table.noValues);
+    EXPECT_EQ(table.headings, 3);
+    EXPECT_GE(static_cast<int>(table.rowValues.size()), 50);
+    EXPECT_EQ(std::count(table.rowValues.begin(), table.rowValues.end(), 3),
+              static_cast<std::ptrdiff_t>(table.rowValues.size()))
+        << "a value of each sensor in every row";
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::string shown = Displays().ChannelForm(channel)->GetFieldText(CAFormChannelX::kValue);
+        const double value = std::strtod(shown.c_str(), nullptr);
+        EXPECT_TRUE(std::abs(value) <= 60.0 && shown.find(" N·m") != std::string::npos)
+            << "display " << channel + 1 << " shows " << shown;
+    }
+    EXPECT_TRUE(boxes.ShownBoxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPort, InterfaceLossE2E,
