@@ -255,9 +255,12 @@ void CChannelDisplayRecords::FillChannelRecord(IDisplayFrame& frame, int sensor,
         r.bSignInverted = false;
     }
 
-    // The digital display of the position in the measurement settings and the view state.
-    const int position =
-        std::clamp(reactivating ? s.sStatorHeader.bySensorIndex - 1 : channel, 0, RECORDS - 1);
+    // The digital display of the position in the measurement settings and the view state: the
+    // record's own. A sensor of an interface takes the record of its slot, which is its place among
+    // the interface's sensors found (slots go in the order of the sensors' indexes); its index
+    // itself would leave a gap where a sensor of the interface is missing, and put the sensor on a
+    // display whose record and scaling are another slot's.
+    const int position = std::clamp(channel, 0, RECORDS - 1);
     std::array<std::uint8_t, 4> entry{};
     switch (r.byDisplaySwitch) {
         case 0:

@@ -77,7 +77,16 @@ public:
     void RedisplayChannel(int channel, int languageOffset);
     // The sensor has gone and its channel forms show "---": a redisplay keeps them so, until a
     // reading comes again.
-    void MarkNoReadings() { m_abNoReading.fill(true); }
+    void MarkNoReadings() {
+        m_abNoReading.fill(true);
+        m_bKeepShown = false;
+    }
+    // The sensor has gone and its channel forms end on the last run's final values: nothing but a
+    // new reading writes them.
+    void KeepShownWithoutReadings() {
+        m_abNoReading.fill(true);
+        m_bKeepShown = true;
+    }
     // The channel form's tare button, after the form has switched the channel's tare state.
     void ApplyTare(int channel);
     void ResetMinHold(int channel);
@@ -124,4 +133,5 @@ private:
     TriggerInputs m_sTrigger;
     std::uint64_t m_nSamples = 0;
     std::array<bool, CHANNELS> m_abNoReading{};
+    bool m_bKeepShown = false;
 };

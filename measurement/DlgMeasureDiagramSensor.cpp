@@ -225,6 +225,7 @@ void CDlgMeasureDiagram::OnSensorConnected(int code) {
 
 void CDlgMeasureDiagram::ShowConnectedSensor() {
     m_bSensorConnected = true;
+    m_bDisplaysEndOnRun = false;
     // The reading of the sensor's connection came before the displays counted it as theirs: they
     // get one of their own when they are first shown.
     m_bDisplaysAwaitReading = true;
@@ -280,7 +281,10 @@ void CDlgMeasureDiagram::OnSensorDetached() {
     // Without a sensor no run button may stay usable until the pane is next shown.
     ApplyButtonStates();
     m_host.EnableChannelFormButtons(false);
-    m_host.ClearChannelForms();
+    if (m_bDisplaysEndOnRun)
+        m_host.KeepChannelForms();
+    else
+        m_host.ClearChannelForms();
     SetStatus(kTextDisconnected);
     const CLinkServices& services = m_frame.Link().COM_GetServices();
     if (services.pCalibrationPane) services.pCalibrationPane->EnableButtons(false);

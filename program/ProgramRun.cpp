@@ -197,6 +197,9 @@ void CProgramRun::ClearChannelForms() {
         }
     m_displays.Distribution().MarkNoReadings();
 }
+void CProgramRun::KeepChannelForms() {
+    m_displays.Distribution().KeepShownWithoutReadings();
+}
 void CProgramRun::InitChartForMeasurement(bool clear) {
     m_displays.InitChartForMeasurement(clear);
 }

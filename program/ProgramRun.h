@@ -95,6 +95,7 @@ public:
     void SetLightState(int state) override;
     void EnableChannelFormButtons(bool enable) override;
     void ClearChannelForms() override;
+    void KeepChannelForms() override;
     void InitChartForMeasurement(bool clear) override;
     void SetPointLimit(bool on, int points) override;
     std::int64_t MaxCounterOfActiveSensors() const override;

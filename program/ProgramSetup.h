@@ -60,7 +60,7 @@ public:
     void BeginWaitCursorOnce() override;
     bool IsUsbOnly() const override;
     void SetUsbOnly(bool on) override;
-    std::vector<std::string> MultiportGroups() const override;
+    std::vector<std::vector<std::string>> MultiportGroups() const override;
     void RefreshSystemPortList() override;
     void StopMeasurement() override;
     bool IsIgnoringDeviceChange() const override;

@@ -2,7 +2,9 @@
 // connection pane's port list.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
@@ -382,15 +384,54 @@ constexpr const char* kOnlyOneSensorTextGerman =
 
 }  // namespace
 
+// The rows in the order their ports take the slots: an interface's ports in the order its sensors
+// report (their index on the interface), whatever the ports are called, so that its master, index 1,
+// takes slot 0, from which the link speaks to the interface, and each slave a slave's slot. The
+// rows of the interface chosen come first; other interfaces' rows, and sensors of no interface,
+// follow in the order their serial numbers first appear in the table.
+std::vector<int> CComPort::ReactivationOrder(int count) const {
+    struct Key {
+        int serialRank;
+        int index;
+        int row;
+    };
+    const bool chosen = m_nReselectEntry >= 0 && m_nReselectEntry < count;
+    const std::uint32_t chosenSerial =
+        chosen ? m_aPortEntry[m_nReselectEntry].sSensor.sStatorHeader.nSerialNumber : 0;
+    std::vector<std::uint32_t> serials;
+    std::vector<Key> keys;
+    for (int i = 0; i < count; ++i) {
+        const SENSORRECORD& sensor = m_aPortEntry[i].sSensor;
+        const std::uint32_t serial = sensor.sStatorHeader.nSerialNumber;
+        auto seen = std::find(serials.begin(), serials.end(), serial);
+        if (seen == serials.end()) seen = serials.insert(serials.end(), serial);
+        const int rank = chosen && serial == chosenSerial ? -1 : static_cast<int>(seen - serials.begin());
+        const int index = sensor.sStatorHeader.bySensorIndex;
+        keys.push_back({rank, index >= 1 && index <= SENSORS ? index : 255, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.serialRank != b.serialRank ? a.serialRank < b.serialRank : a.index < b.index;
+    });
+    std::vector<int> rows;
+    for (const Key& k : keys) rows.push_back(k.row);
+    return rows;
+}
+
 void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
     ILinkConnectionPane* pane = m_services.pConnectionPane;
     const int slot = m_nCountActivePorts;
+    if (m_nLastReactivatedEntry < 0) {
+        // A new opening of the interface's ports.
+        m_abReactivatedRow.fill(false);
+        m_anSlotEntry.fill(-1);
+    }
     if (pane && slot >= 0 && slot < SENSORS && nSensor >= 0 && nSensor < SENSORS) {
         const std::string active = LoadText(125);
         const std::string available = LoadText(126);
         ILinkDiagnosisPane* diagnosis = m_services.pDiagnosisPane;
         const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
-        for (int i = std::max(m_nLastReactivatedEntry + 1, 0); i < count; ++i) {
+        for (int i : ReactivationOrder(count)) {
+            if (m_abReactivatedRow[static_cast<std::size_t>(i)]) continue;
             PORTENTRY& entry = m_aPortEntry[i];
             const std::string state = pane->PortList().GetItemText(i, 6);
             const bool takeAvailable =
@@ -415,10 +456,13 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
                 pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
                                 entry.sSensor.sStatorHeader.nSerialNumber);
                 m_nLastReactivatedEntry = i;
+                m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
                 continue;
             }
             m_pPortOfSensor[slot] = port.get();
             m_apPortOfSensorOwned[static_cast<std::size_t>(slot)] = std::move(port);
+            m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
+            m_anSlotEntry[static_cast<std::size_t>(slot)] = i;
             entry.nState = PORT_STATE_ACTIVE;
             COM_CopySensorRecord(m_aSensor[nSensor], entry.sSensor);
             if (m_services.pDisplays)

@@ -302,6 +302,42 @@ TEST_F(ValueDistributionE2E, AClosedOutputOrAWaitingTriggerRecordsNothingAndAnEn
     EXPECT_EQ(run.triggerTests.size(), tested) << "a run that is ending takes no more samples";
 }
 
+// The sensor is gone: its fields say so, or keep the final values of the run it ended, in any
+// language and through a tare or a hold reset, until a reading comes again.
+TEST_F(ValueDistributionE2E, WithoutAReadingTheFieldsStayBlankOrKeepTheRunsFinalValues) {
+    SingleReading();
+    const std::size_t recorded = run.recorded.size();
+    auto writes = [&] {
+        std::size_t n = 0;
+        for (const CRecordingForm& form : forms) n += form.Writes();
+        return n;
+    };
+    auto noReadingEvents = [&] {
+        for (int event : {CValueDistribution::EVENT_REDISPLAY, CValueDistribution::EVENT_TARE,
+                          CValueDistribution::EVENT_HOLD_RESET})
+            distribution->UpdateDisplays(event);
+    };
+
+    distribution->MarkNoReadings();
+    std::size_t before = writes();
+    noReadingEvents();
+    EXPECT_EQ(writes(), before + 4 * 4)
+        << "the redisplay writes \"---\" into every field, nothing else writes";
+    for (const CRecordingForm& form : forms)
+        for (const auto* field : {&form.value, &form.tara, &form.min, &form.max})
+            EXPECT_EQ(field->back(), "---");
+
+    distribution->KeepShownWithoutReadings();
+    before = writes();
+    services.languageOffset = 0;
+    noReadingEvents();
+    EXPECT_EQ(writes(), before) << "the run's final values stay as they are";
+    EXPECT_EQ(run.recorded.size(), recorded) << "nor is anything recorded";
+
+    SingleReading();
+    EXPECT_EQ(forms[0].value.back(), Text(Readings().anRaw[0] * Factor(0), 0)) << "a reading is shown again";
+}
+
 TEST_F(ValueDistributionE2E, ALostSensorMarksItsRowAndStopsTheRun) {
     services.portList.SetItemText(0, 0, "COM99 Other");
     services.portList.SetItemText(1, 0, In(*host).m_strActivePort);
