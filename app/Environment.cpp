@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/SettingsNames.h"
@@ -141,7 +142,8 @@ void CEnvironment::GetUserName(std::string& name, bool keepLowerCase) const {
 
 void CEnvironment::GetTempFolder(std::string& folder, bool /*keepLowerCase*/) {
     // A path keeps its spelling: on this system the case of a folder name matters.
-    folder = Trim(plat::TempFolder().string());
+    const std::optional<std::string> value = plat::EnvironmentValue("TMPDIR");
+    folder = value ? Trim(*value) : std::string("USERNAME n.a.");
 }
 
 void CEnvironment::GetComputerName(std::string& name) const {

@@ -81,7 +81,10 @@ public:
     CRect GetWorkArea() const;
     // The login name, trimmed and in lower case, the first letter upper case unless keepLowerCase.
     void GetUserName(std::string& name, bool keepLowerCase) const;
-    // The temporary folder, trimmed; never a text that is not a folder.
+    // The temporary folder the environment names ($TMPDIR), trimmed; "USERNAME n.a." when it names
+    // none, as for the user name. The text keeps its case (a folder's name is case-sensitive here),
+    // whatever keepLowerCase says. It is a text, not a checked folder: a caller that puts files there
+    // takes anything but an absolute path of an existing folder as no folder.
     static void GetTempFolder(std::string& folder, bool keepLowerCase);
     void GetComputerName(std::string& name) const;
     void GetUserDomain(std::string& name) const;

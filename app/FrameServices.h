@@ -84,6 +84,8 @@ public:
     virtual void EnableListProgress(bool on) = 0;
     // Creates and shows the start-up search dialog (which starts the search once shown).
     virtual void ShowStartUpDialog() = 0;
+    // The connection pane lays out its port list for the view's client area.
+    virtual void RelayoutPortList() = 0;
 };
 
 // The navigation tree's status prompts.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "app/AppNames.h"
 #include "app/FrameClock.h"
@@ -30,6 +31,8 @@ constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kCalibRingSize = 300;
 constexpr int kStatusSensorDisconnected = 5271;
 constexpr int kDiagramStartHeight = 300;
+// What the digital-view lookup answers for an index that names no digital view.
+constexpr UINT kNoDigitalViewCommand = 123;
 
 // The bars in creation order: title string, id, and the registration of the form they host.
 struct BarLayout {
@@ -256,8 +259,11 @@ BOOL CMainFrame::ToggleViewOfBar(const CDockingBar* bar) {
 }
 
 UINT CMainFrame::DIGITALVIEWS_GetIDOfHeaderDisplay(int index) const {
-    // Any other index names no command: the view command then does nothing.
-    return menucmd::DigitalViewCommand(index).value_or(0);
+    if (const std::optional<UINT> command = menucmd::DigitalViewCommand(index)) return *command;
+    // Callers pass only 0 to 4; the answer to any other index names no view command, so the view
+    // command it is handed to does nothing.
+    AfxMessageBox("CMainFrame::DIGITALVIEWS_GetIDOfHeaderDisplay( int iHeader ): false ID", MB_OK);
+    return kNoDigitalViewCommand;
 }
 
 // --- Arranging the bars -------------------------------------------------------------------------
@@ -367,9 +373,13 @@ void CMainFrame::RunFinishingSetUp() {
         plat::AppProfile().DeleteValue(kBarStateKey, kBarStateValue);
     }
     LoadDeferredSettings();
+    if (m_pMenu) m_pMenu->SetMenuTexts(true);
     // The pane of the last session again, or the measuring mode when none is stored.
     ShowPane(0);
+    // The panes hold their stored records only once these have passed their check: their texts
+    // are read from those records, not from the defaults they start with.
     CheckPaneRecords();
+    RefreshPaneTexts();
     m_bSetUpPending = false;
     SetStatusText(kStatusSensorDisconnected);
     // The diagram bar takes the mouse on every system.

@@ -166,6 +166,10 @@ public:
     // A numbered state message (0: the last one again; 5291: the storage progress); shown only while
     // the status bar is switched on, but the number is kept in any case.
     void SetStatusMessage(int number);
+    // A box that reports a lost connection is being read: the line shows this message until the box
+    // is closed, and then the last numbered message set meanwhile (the state the program reached).
+    void HoldStatusMessage(int number);
+    void ReleaseStatusMessage();
     // Shows a text as it stands and keeps it as the text the idle status line returns to.
     void SetStatusText(const std::string& text);
     const std::string& GetStatusText() const { return m_strStatusText; }
@@ -253,6 +257,10 @@ public:
     void SetPaneLanguage(int pane, IPaneLanguage* language);
     bool IsPaneTextsPending(int pane) const;
     void ClearPaneTextsPending(int pane);
+    // The end of the start-up: the view lays its panes out for its client area, every mode pane (not
+    // the start page) reads its texts in the current language, and the connection pane lays out its
+    // port list. FALSE when one of them is not there to be asked.
+    BOOL RefreshPaneTexts();
 
     // --- Main menu and its commands (MainFrameCommands.cpp); the navigation tree and the shortcuts
     // run the same handlers.
@@ -426,6 +434,7 @@ private:
 
     std::string m_strStatusText;
     int m_nLastStatusId = 0;
+    int m_nStatusHolds = 0;
     double m_dStoreProgress = 100.0;
     double m_dStoreSpeed = 0.0;
     CStopWatch m_stopWatch;

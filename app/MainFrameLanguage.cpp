@@ -63,6 +63,32 @@ BOOL CMainFrame::MarkPanesLanguageDirty() {
     return TRUE;
 }
 
+BOOL CMainFrame::RefreshPaneTexts() {
+    if (m_wndView.IsCreated()) {
+        const CRect client = m_wndView.GetClientRect();
+        m_wndView.LayOut(client.Width(), client.Height());
+    }
+    bool result = m_wndView.IsCreated();
+    for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane) {
+        if (pane == kStartPage) continue;
+        if (IPaneLanguage* language = m_apPaneLanguage[static_cast<std::size_t>(pane)])
+            language->UpdateLanguage();
+        else
+            result = false;
+    }
+    if (m_pSetupPages)
+        m_pSetupPages->RelayoutPortList();
+    else
+        result = false;
+    // During the start-up the panes leave out what depends on the sensor, which is not connected
+    // yet (and so does a pane's refresh from its stored record): each reads its texts once more
+    // when it is first shown.
+    if (m_bSetUpPending)
+        for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane)
+            if (pane != kStartPage) m_abTextsPending[static_cast<std::size_t>(pane)] = true;
+    return result ? TRUE : FALSE;
+}
+
 void CMainFrame::SetPaneLanguage(int pane, IPaneLanguage* language) {
     if (IsPane(pane)) m_apPaneLanguage[static_cast<std::size_t>(pane)] = language;
 }

@@ -7,6 +7,7 @@
 
 void CMainFrame::SetStatusMessage(int number) {
     if (number != 0 && number != statustext::MSG_STORE_PROGRESS) m_nLastStatusId = number;
+    if (m_nStatusHolds > 0) return;
     if (m_sTreeStates.checkState[menucmd::ITEM_STATUS] != 1) return;
     const statustext::StoreProgress progress{m_dStoreProgress, m_dStoreSpeed, m_bStopWatchRunning};
     if (number == 0) {
@@ -15,6 +16,16 @@ void CMainFrame::SetStatusMessage(int number) {
         return;
     }
     SetStatusText(statustext::MessageText(number, m_nLanguageOffset, progress));
+}
+
+void CMainFrame::HoldStatusMessage(int number) {
+    if (m_nStatusHolds == 0) SetStatusMessage(number);
+    ++m_nStatusHolds;
+}
+
+void CMainFrame::ReleaseStatusMessage() {
+    if (m_nStatusHolds == 0) return;
+    if (--m_nStatusHolds == 0) SetStatusMessage(0);
 }
 
 void CMainFrame::SetStatusText(const std::string& text) {
@@ -38,7 +49,7 @@ LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
     } else if (id == kIdlePrompt) {
         m_wndStatusBar.SetPaneText(0, m_strStatusText);
     } else if (id != 0) {
-        m_wndStatusBar.SetPaneText(0, plat::LoadStringOrEmpty(GetMessageString(id)));
+        m_wndStatusBar.SetPaneText(0, statustext::PromptLine(plat::LoadStringOrEmpty(GetMessageString(id))));
     } else {
         m_wndStatusBar.SetPaneText(0, "");
     }

@@ -38,4 +38,8 @@ std::string MessageText(int number, int offset, const StoreProgress& progress) {
     return text + " %  " + Text(kSpeedLabel, offset) + ": " + speed + Text(kSecondsUnit, offset) + ")";
 }
 
+std::string PromptLine(const std::string& prompt) {
+    return prompt.substr(0, prompt.find('\n'));
+}
+
 }  // namespace statustext

@@ -25,4 +25,8 @@ struct StoreProgress {
 // shown as it stands (it is never used as a format).
 std::string MessageText(int number, int languageOffset, const StoreProgress& progress);
 
+// A command's prompt as the status line shows it: a prompt text is the line, a line feed, then the
+// short tip of a tool button; the status line takes the part before the line feed.
+std::string PromptLine(const std::string& prompt);
+
 }  // namespace statustext

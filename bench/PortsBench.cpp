@@ -1,8 +1,11 @@
 // Bytes per second from a pseudo-terminal to the notify window through the port manager (receive
 // thread, block reads of 256 bytes, a blocking send per block), against a bare read loop on the
 // same pseudo-terminal in the same run. Every byte is checked: "lost_bytes" and "wrong_bytes" must
-// stay 0. "x_230400_baud" is the manager's rate over the 23,040 bytes per second that 230400 baud
-// carries (8N1).
+// stay 0. "overflow_bytes" are those the port's receive queue had no room for and named in an
+// overflow event where they belonged: the pseudo-terminal delivers some six hundred times what a
+// port at 230400 baud carries, faster than the window takes them, so some are expected here (never
+// at a port's real rate). "x_230400_baud" is the manager's rate over the 23,040 bytes per second
+// that 230400 baud carries (8N1).
 //
 // BM_FailedOpen: a port whose device another program holds, opened again and again on the UI
 // thread while a writer on another thread takes the port lock again and again: the longest failed
@@ -39,20 +42,27 @@ std::vector<std::uint8_t> Pattern(std::size_t n) {
     return p;
 }
 
-// Counts and checks what arrives.
+// Counts and checks what arrives. Bytes that the port's receive queue had no room for are named
+// by an overflow event in their place: they are counted apart and the check goes on after them.
 class Sink : public CMsgWnd {
 public:
     explicit Sink(const std::vector<std::uint8_t>& expected) : m_expected(expected) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kPortEventMessage && (wParam & PMEV_RXOVERFLOW)) {
+            overflowed += static_cast<std::size_t>(lParam);
+            received += static_cast<std::size_t>(lParam);
+            return 0;
+        }
         if (message != kPortDataMessage) return 0;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
         for (WPARAM i = 0; i < wParam; ++i, ++received)
             if (received >= m_expected.size() || bytes[i] != m_expected[received]) ++wrong;
         return 0;
     }
-    void Reset() { received = wrong = 0; }
+    void Reset() { received = wrong = overflowed = 0; }
     std::size_t received = 0;
     std::size_t wrong = 0;
+    std::size_t overflowed = 0;
 
 private:
     const std::vector<std::uint8_t>& m_expected;
@@ -111,7 +121,7 @@ void BM_PtyToWindow(benchmark::State& state) {
     const std::string com = plat::ComNameFor(pty.SlavePath());
 
     double managerSeconds = 0, bareSeconds = 0;
-    std::size_t lost = 0, wrong = 0, bareLost = 0, bareWrong = 0;
+    std::size_t lost = 0, wrong = 0, overflowed = 0, bareLost = 0, bareWrong = 0;
     for (auto _ : state) {
         (void)_;
         std::size_t received = 0, mismatched = 0;
@@ -132,6 +142,7 @@ void BM_PtyToWindow(benchmark::State& state) {
         managerSeconds += ThroughPortManager(pty, sink, data);
         lost += data.size() - std::min(sink.received, data.size());
         wrong += sink.wrong;
+        overflowed += sink.overflowed;
         pm.Close(false);
     }
     const double n = static_cast<double>(state.iterations());
@@ -143,6 +154,7 @@ void BM_PtyToWindow(benchmark::State& state) {
     state.counters["x_230400_baud"] = managerRate / kBaud230400BytesPerSecond;
     state.counters["lost_bytes"] = static_cast<double>(lost);
     state.counters["wrong_bytes"] = static_cast<double>(wrong);
+    state.counters["overflow_bytes"] = static_cast<double>(overflowed);
     state.counters["bare_lost_bytes"] = static_cast<double>(bareLost);
     state.counters["bare_wrong_bytes"] = static_cast<double>(bareWrong);
     state.SetBytesProcessed(static_cast<std::int64_t>(kBytes) * state.iterations());

@@ -182,9 +182,15 @@ BOOL CAFormChannelX::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CWnd::OnCommand(wParam, lParam);
 }
 
+// The tare state belongs to the record the channel's values are computed with (on a multi-sensor
+// interface the sensor index map orders the sensors), the one the frame reads when it applies it.
+int CAFormChannelX::TareRecord() const {
+    return m_pFrame ? m_pFrame->GetSensorIndex(PhysVal_ID) : PhysVal_ID;
+}
+
 void CAFormChannelX::OnTara() {
     if (!m_pMainFrame || PhysVal_ID < 0 || PhysVal_ID > 3) return;
-    ChannelDisplayRecord& record = m_pMainFrame->ChannelDisplay(PhysVal_ID);
+    ChannelDisplayRecord& record = m_pMainFrame->ChannelDisplay(TareRecord());
     const int offset = m_pMainFrame->GetLanguageOffset();
     if (record.byTareState == 0) {
         record.byTareState = 1;
@@ -199,7 +205,7 @@ void CAFormChannelX::OnTara() {
 bool CAFormChannelX::SetButtonTexts() {
     if (!m_pMainFrame || PhysVal_ID < 0 || PhysVal_ID > 3) return false;
     const int offset = m_pMainFrame->GetLanguageOffset();
-    const int tara = m_pMainFrame->ChannelDisplay(PhysVal_ID).byTareState == 0 ? kStrTaraZero : kStrTara;
+    const int tara = m_pMainFrame->ChannelDisplay(TareRecord()).byTareState == 0 ? kStrTaraZero : kStrTara;
     bool all = true;
     const std::pair<CButton*, int> captions[] = {
         {&m_btnTara, tara}, {&m_btnMinReset, kStrMinReset}, {&m_btnMaxReset, kStrMaxReset}};
@@ -216,7 +222,7 @@ bool CAFormChannelX::SetButtonTexts() {
 
 void CAFormChannelX::ResetTara() {
     if (!m_pMainFrame || PhysVal_ID < 0 || PhysVal_ID > 3) return;
-    if (m_pMainFrame->ChannelDisplay(PhysVal_ID).byTareState == 0) OnTara();
+    if (m_pMainFrame->ChannelDisplay(TareRecord()).byTareState == 0) OnTara();
 }
 
 void CAFormChannelX::OnMinReset() {

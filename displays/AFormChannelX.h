@@ -94,6 +94,8 @@ private:
     void SetFieldText(Field field, std::string text);
     void WriteField(Field field, const std::string& text);
     void OneTimeInit();
+    // The display record whose tare state the Tara button switches.
+    int TareRecord() const;
 
     std::array<CEdit, 4> m_edit;
     CButton m_btnTara;

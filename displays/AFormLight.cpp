@@ -39,6 +39,11 @@ BOOL CAFormLight::CreateInWidget(QWidget* host, const CRect& rect) {
 // The picture starts hidden with the grey light.
 BOOL CAFormLight::CreatePicture() {
     if (!m_picture.Create(this, CRect(0, 0, 1, 1), WS_CHILD, IDC_PICTURE)) return FALSE;
+    if (!m_btnNextLight.Create("Test: nächster Licht", WS_CHILD | WS_DISABLED | BS_PUSHBUTTON,
+                               CRect(0, 0, 10, 10), this, IDC_BTN_NEXT_LIGHT))
+        return FALSE;
+    // Hidden for good, also when the form itself is shown only later.
+    m_btnNextLight.ShowWindow(SW_HIDE);
     CBitmap bitmap;
     if (plat::LoadResourceBitmap(kBitmapNone, GetSysColor(COLOR_3DFACE), bitmap)) m_picture.SetBitmap(bitmap);
     return TRUE;

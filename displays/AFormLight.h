@@ -3,6 +3,7 @@
 // yellow as a fourth state. The picture always fills the largest centred square of the form.
 
 #include "platform/gdi/Bitmap.h"
+#include "platform/ui/Button.h"
 #include "platform/wnd/Wnd.h"
 
 class IDisplayFormFrame;
@@ -24,6 +25,8 @@ class CAFormLight : public CWnd {
 public:
     enum LightState { kNone = -1, kPass = 0, kWarning = 1, kFail = 2 };
     static constexpr UINT IDC_PICTURE = 1482;
+    // A button for stepping through the lights by hand; the form keeps it hidden and disabled.
+    static constexpr UINT IDC_BTN_NEXT_LIGHT = 1481;
     static constexpr UINT kBitmapNone = 212;
     static constexpr UINT kBitmapPass = 213;
     static constexpr UINT kBitmapFail = 214;
@@ -43,6 +46,7 @@ public:
 
     bool IsRegistered() const { return m_nOneTime == 0; }
     CLightPicture& Picture() { return m_picture; }
+    CButton& NextLightButton() { return m_btnNextLight; }
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
@@ -55,5 +59,6 @@ private:
     int m_nOneTime = 1;
     IDisplayFormFrame* m_pFrame = nullptr;
     CLightPicture m_picture;
+    CButton m_btnNextLight;
     int m_nLightState = -1;
 };

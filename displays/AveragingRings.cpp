@@ -3,7 +3,7 @@
 #include <algorithm>
 
 CAveragingRings::CAveragingRings() {
-    for (CMovingAverage& ring : m_aCalibration) ring.SetSize(CALIBRATION_SIZE);
+    for (CMovingAverage& ring : m_aCalibrationRing) ring.SetSize(CALIBRATION_SIZE);
 }
 
 int CAveragingRings::AveragingSize(int averagingIndex) {
@@ -20,13 +20,13 @@ void CAveragingRings::InitAveraging(int mode, int activePorts,
     if (mode < 0 || mode > 2) return;
     const int n = std::clamp(activePorts, 2, CHANNELS);
     for (int c = 0; c < n; ++c)
-        ResetAndResizeRing(DisplayRing(c),
+        ResetAndResizeRing(DisplayAverageRing(c),
                            mode == 1 ? 1 : AveragingSize(averagingIndex[static_cast<std::size_t>(c)]));
     if (mode != 0) return;
     // A factor below 1 would never yield a point: one value per point is the least.
     const int size = std::max(reductionFactor, 1);
     for (int i = 0; i <= n; ++i) {
-        Reduction& r = m_aReduction[static_cast<std::size_t>(i)];
+        Reduction& r = m_aRateReductionRing[static_cast<std::size_t>(i)];
         r.nCounter = 1;
         r.nSize = size;
         ResetAndResizeRing(r.ring, size);
@@ -35,7 +35,7 @@ void CAveragingRings::InitAveraging(int mode, int activePorts,
 
 bool CAveragingRings::ReduceByAveraging(int index, double value, bool recordStarted, double* result) {
     if (index < 0 || index >= REDUCTIONS) return false;
-    Reduction& r = m_aReduction[static_cast<std::size_t>(index)];
+    Reduction& r = m_aRateReductionRing[static_cast<std::size_t>(index)];
     if (r.nSize == 1) {
         if (result) *result = value;
         return true;
@@ -51,5 +51,5 @@ bool CAveragingRings::ReduceByAveraging(int index, double value, bool recordStar
 }
 
 void CAveragingRings::ResetCalibrationFifos() {
-    for (CMovingAverage& ring : m_aCalibration) ResetAndResizeRing(ring, CALIBRATION_SIZE);
+    for (CMovingAverage& ring : m_aCalibrationRing) ResetAndResizeRing(ring, CALIBRATION_SIZE);
 }

@@ -33,8 +33,10 @@ public:
     void ResetCalibrationFifos();
     static void ResetAndResizeRing(CMovingAverage& ring, int size);
 
-    CMovingAverage& DisplayRing(int channel) { return m_aDisplay[static_cast<std::size_t>(channel)]; }
-    CMovingAverage& CalibrationRing(int ring) { return m_aCalibration[static_cast<std::size_t>(ring)]; }
+    CMovingAverage& DisplayAverageRing(int channel) {
+        return m_aDisplayAverageRing[static_cast<std::size_t>(channel)];
+    }
+    CMovingAverage& CalibrationRing(int ring) { return m_aCalibrationRing[static_cast<std::size_t>(ring)]; }
 
 private:
     struct Reduction {
@@ -42,7 +44,7 @@ private:
         int nCounter = 1;
         int nSize = 1;
     };
-    std::array<CMovingAverage, CHANNELS> m_aDisplay;
-    std::array<Reduction, REDUCTIONS> m_aReduction;
-    std::array<CMovingAverage, CALIBRATION_RINGS> m_aCalibration;
+    std::array<CMovingAverage, CHANNELS> m_aDisplayAverageRing;
+    std::array<Reduction, REDUCTIONS> m_aRateReductionRing;
+    std::array<CMovingAverage, CALIBRATION_RINGS> m_aCalibrationRing;
 };

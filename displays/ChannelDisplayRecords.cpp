@@ -25,7 +25,7 @@ bool IsSingleChannelAmplifier(const SENSORRECORD& s) {
     return s.bAmxUsb && s.bNoDigitalInput && s.byStatorId == kStatorInterface;
 }
 
-SENSORRECORD WithoutUnreadSettings(SENSORRECORD s) {
+SENSORRECORD ClearInvalidSoftwareConfig(SENSORRECORD s) {
     // Settings of a block that was never read mean nothing; the reduction factor stays.
     StatorSoftwareConfigContent& c = s.sStatorSoftwareConfig;
     if (c.bBlockRead) return s;
@@ -77,6 +77,7 @@ void CChannelDisplayRecords::ResetChannelDisplayRecord(int record) {
     r.nStandardUnitCount = 0;
     r.byQuantity = 0;
     r.nSelectedUnit = 0;
+    r.dStandardUnitFactor = 1.0;
     r.nDecimals = 0;
     r.nAveragingIndex = 0;
     r.bSignInverted = false;
@@ -133,7 +134,7 @@ void CChannelDisplayRecords::SetCalibrationDivisor(IDisplayFrame& frame, int sen
 
 void CChannelDisplayRecords::FillChannelRecordsFromSensor(IDisplayFrame& frame, int sensor,
                                                           const SENSORRECORD& source) {
-    const SENSORRECORD s = WithoutUnreadSettings(source);
+    const SENSORRECORD s = ClearInvalidSoftwareConfig(source);
     const StatorSoftwareConfigContent& c = s.sStatorSoftwareConfig;
     const RotorHeaderContent& h = s.sRotorHeader;
     const ChannelFields a = {static_cast<char>(h.byQuantityA),
@@ -254,9 +255,12 @@ void CChannelDisplayRecords::FillChannelRecord(IDisplayFrame& frame, int sensor,
         r.bSignInverted = false;
     }
 
-    // The digital display of the position in the measurement settings and the view state.
-    const int position =
-        std::clamp(reactivating ? s.sStatorHeader.bySensorIndex - 1 : channel, 0, RECORDS - 1);
+    // The digital display of the position in the measurement settings and the view state: the
+    // record's own. A sensor of an interface takes the record of its slot, which is its place among
+    // the interface's sensors found (slots go in the order of the sensors' indexes); its index
+    // itself would leave a gap where a sensor of the interface is missing, and put the sensor on a
+    // display whose record and scaling are another slot's.
+    const int position = std::clamp(channel, 0, RECORDS - 1);
     std::array<std::uint8_t, 4> entry{};
     switch (r.byDisplaySwitch) {
         case 0:

@@ -191,18 +191,12 @@ std::string CDisplayHelper::FormatTemperature(const std::string& strValue, std::
                   Fixed<5539, 2>);
 }
 
-std::string CDisplayHelper::FormatDigits(const std::string& strValue, std::string* pNumberText,
-                                         std::string* pUnitText, int* pUnitStringId, int* pUnitIndex,
-                                         int* pDecimals, double* pUnitFactor) {
-    return Finish('X', strValue, {pNumberText, pUnitText, pUnitStringId, pUnitIndex, pDecimals, pUnitFactor},
-                  Fixed<UnitTable::TEXT_RAW_COUNT, 0>);
-}
-
-// A quantity letter no sensor defines: the number without a unit anyone knows.
+// 'X' and every letter the unit tables do not know: the number in the "unknown" unit, entry 0 of
+// their table (their raw counts, "ADU", are entry 1, a unit the user may choose).
 std::string CDisplayHelper::FormatOther(const std::string& strValue, std::string* pNumberText,
                                         std::string* pUnitText, int* pUnitStringId, int* pUnitIndex,
                                         int* pDecimals, double* pUnitFactor) {
-    return Finish('?', strValue, {pNumberText, pUnitText, pUnitStringId, pUnitIndex, pDecimals, pUnitFactor},
+    return Finish('X', strValue, {pNumberText, pUnitText, pUnitStringId, pUnitIndex, pDecimals, pUnitFactor},
                   Fixed<5361, 0>);
 }
 
@@ -255,9 +249,6 @@ std::string CDisplayHelper::FormatValue(int nChannel, std::string strValue, cons
                 break;
             case 'T':
                 format = &CDisplayHelper::FormatTemperature;
-                break;
-            case 'X':
-                format = &CDisplayHelper::FormatDigits;
                 break;
             default:
                 break;

@@ -42,9 +42,6 @@ public:
     std::string FormatTemperature(const std::string& strValue, std::string* pNumberText,
                                   std::string* pUnitText, int* pUnitStringId, int* pUnitIndex, int* pDecimals,
                                   double* pUnitFactor);
-    // A channel that reports raw converter counts ('X'): its values are counts, in "ADU".
-    std::string FormatDigits(const std::string& strValue, std::string* pNumberText, std::string* pUnitText,
-                             int* pUnitStringId, int* pUnitIndex, int* pDecimals, double* pUnitFactor);
     std::string FormatOther(const std::string& strValue, std::string* pNumberText, std::string* pUnitText,
                             int* pUnitStringId, int* pUnitIndex, int* pDecimals, double* pUnitFactor);
 

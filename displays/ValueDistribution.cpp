@@ -116,9 +116,12 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
     const int r = m_link.COM_GetSensorIndex(channel);
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
-    CMovingAverage& ring = m_rings.DisplayRing(channel);
+    CMovingAverage& ring = m_rings.DisplayAverageRing(channel);
 
     if (event == EVENT_STREAM || event == EVENT_SINGLE) m_abNoReading[c] = false;
+    // A hold reset or a tare without a reading since the sensor went has nothing to show: the
+    // readings it would start from are reset.
+    if (m_abNoReading[c]) return;
     if (event != EVENT_HOLD_RESET) {
         const double reading = static_cast<double>(raw) * m_link.ScaleFactors()[c];
         double value = reading;
@@ -142,7 +145,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
 
     if (v.adMax[c] < v.adValue[c]) {
         v.adMax[c] = v.adValue[c];
-        m_bMaxHoldValid = true;
+        m_bMaxHoldValidFlag = true;
     }
     if (v.adMax[c] != v.adMaxShown[c] && MayWrite(form, IChannelValueForm::FIELD_MAX)) {
         v.adMaxShown[c] = v.adMax[c];
@@ -164,8 +167,8 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
 // The channel in a new language or after new settings, from its last reading without smoothing.
 // The holds keep what they have seen (a language switch during a run must not lose them); they only
 // take in the current value, so that a hold never shows its reset mark.
-// Without a reading since the sensor went, the fields say so in any language; the reset readings
-// would show as a zero in no unit.
+// Without a reading since the sensor went, the fields say so in any language, or keep the final
+// values of the run it ended; the reset readings would show as a zero in no unit.
 void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     if (!IsChannel(channel)) return;
     const std::size_t c = At(channel);
@@ -174,7 +177,7 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     const ChannelDisplayRecord& rec = m_records.Record(r);
     IChannelValueForm* form = m_apForm[c];
     if (m_abNoReading[c]) {
-        if (!form) return;
+        if (!form || m_bKeepShown) return;
         for (auto set : {&IChannelValueForm::SetValueText, &IChannelValueForm::SetMaxText,
                          &IChannelValueForm::SetMinText, &IChannelValueForm::SetTaraText})
             (form->*set)(kNoReading);
@@ -187,7 +190,7 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
     v.adValue[c] = v.adValueShown[c] = value;
     if (v.adMax[c] < value) {
         v.adMax[c] = value;
-        m_bMaxHoldValid = true;
+        m_bMaxHoldValidFlag = true;
     }
     if (v.adMin[c] > value) v.adMin[c] = value;
     v.adTaraShown[c] = v.adTara[c];
@@ -220,7 +223,7 @@ void CValueDistribution::ResetMinHold(int channel) {
 
 void CValueDistribution::ResetMaxHold(int channel) {
     if (!IsChannel(channel)) return;
-    m_bMaxHoldValid = false;
+    m_bMaxHoldValidFlag = false;
     m_values.adMax[At(channel)] = HOLD_MAX_RESET;
     UpdateDisplays(EVENT_HOLD_RESET);
 }
@@ -255,8 +258,8 @@ void CValueDistribution::FetchTriggerSources(int startSource, int stopSource) {
 
 void CValueDistribution::DeriveTriggerFlags() {
     auto isChannel = [](int source) { return source >= 1 && source <= CHANNELS; };
-    m_sTrigger.bStartArmed = !isChannel(m_sTrigger.nStartSource);
-    m_sTrigger.bStopArmed = !isChannel(m_sTrigger.nStopSource);
+    m_sTrigger.bTriggerStartArmed = !isChannel(m_sTrigger.nStartSource);
+    m_sTrigger.bTriggerStopArmed = !isChannel(m_sTrigger.nStopSource);
 }
 
 // --- Lost sensor --------------------------------------------------------------------------------

@@ -44,8 +44,8 @@ public:
     struct TriggerInputs {
         int nStartSource = 0;
         int nStopSource = 0;
-        bool bStartArmed = false;
-        bool bStopArmed = false;
+        bool bTriggerStartArmed = false;
+        bool bTriggerStopArmed = false;
     };
 
     CValueDistribution(ISensorLink& link, CChannelDisplayRecords& records, ChannelValueArrays& values);
@@ -77,14 +77,23 @@ public:
     void RedisplayChannel(int channel, int languageOffset);
     // The sensor has gone and its channel forms show "---": a redisplay keeps them so, until a
     // reading comes again.
-    void MarkNoReadings() { m_abNoReading.fill(true); }
+    void MarkNoReadings() {
+        m_abNoReading.fill(true);
+        m_bKeepShown = false;
+    }
+    // The sensor has gone and its channel forms end on the last run's final values: nothing but a
+    // new reading writes them.
+    void KeepShownWithoutReadings() {
+        m_abNoReading.fill(true);
+        m_bKeepShown = true;
+    }
     // The channel form's tare button, after the form has switched the channel's tare state.
     void ApplyTare(int channel);
     void ResetMinHold(int channel);
     void ResetMaxHold(int channel);
     // Set whenever the maximum hold takes a new value; cleared by its reset and at a run's start.
-    bool IsMaxHoldValid() const { return m_bMaxHoldValid; }
-    void ClearMaxHoldValid() { m_bMaxHoldValid = false; }
+    bool IsMaxHoldValid() const { return m_bMaxHoldValidFlag; }
+    void ClearMaxHoldValid() { m_bMaxHoldValidFlag = false; }
 
     // --- Averaging
     void InitAveraging(int mode) override;
@@ -120,8 +129,9 @@ private:
     IFrameSetupPages* m_pSetupPages = nullptr;
     int m_nChannelSelection = 0;
     std::array<bool, CHANNELS> m_abChannelActive{true, true, true, true};
-    bool m_bMaxHoldValid = false;
+    bool m_bMaxHoldValidFlag = false;
     TriggerInputs m_sTrigger;
     std::uint64_t m_nSamples = 0;
     std::array<bool, CHANNELS> m_abNoReading{};
+    bool m_bKeepShown = false;
 };

@@ -36,14 +36,23 @@ std::string CAutoFileNames::Stamp(std::int64_t time, int index) {
 void CAutoFileNames::MakeAutoSaveFileNames(int mode, const CDocumentationRecord& record, std::int64_t now) {
     if (mode == 0) {
         m_tAutoSaveTime = now;
-        MakeName(record.m_strMWTargetDirectory, record.m_strMWPrefix, ".csv", m_strFixedNameMW,
-                 m_strAutoNameMW);
-        MakeName(record.m_strIONIOTargetDirectory, record.m_strIONIOPrefix, ".csv", m_strFixedNameIONIO,
-                 m_strAutoNameIONIO);
+        MakeValuesFileName(record);
+        MakeIoNioFileName(record);
     }
-    if (mode == 0 || mode == 1)
-        MakeName(record.m_strDMTargetDirectory, record.m_strDMPrefix, ".bmp", m_strFixedNameDM,
-                 m_strAutoNameDM);
+    if (mode == 0 || mode == 1) MakeDiagramFileName(record);
+}
+
+void CAutoFileNames::MakeValuesFileName(const CDocumentationRecord& record) {
+    MakeName(record.m_strMWTargetDirectory, record.m_strMWPrefix, ".csv", m_strFixedNameMW, m_strAutoNameMW);
+}
+
+void CAutoFileNames::MakeIoNioFileName(const CDocumentationRecord& record) {
+    MakeName(record.m_strIONIOTargetDirectory, record.m_strIONIOPrefix, ".csv", m_strFixedNameIONIO,
+             m_strAutoNameIONIO);
+}
+
+void CAutoFileNames::MakeDiagramFileName(const CDocumentationRecord& record) {
+    MakeName(record.m_strDMTargetDirectory, record.m_strDMPrefix, ".bmp", m_strFixedNameDM, m_strAutoNameDM);
 }
 
 void CAutoFileNames::MakeName(std::string_view folder, std::string_view prefix, std::string_view extension,

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "measurement/DocumentationStruct.h"
+
 class CDocumentationRecord;
 
 class CAutoFileNames {
@@ -21,6 +23,11 @@ public:
     // Mode 0 takes `now` as the names' time and builds all three names; mode 1 builds only the
     // diagram name with the time already held; other modes do nothing.
     void MakeAutoSaveFileNames(int mode, const CDocumentationRecord& record, std::int64_t now);
+    // The names of one output with the time held: each tests only its own folder, prefix and
+    // extension for names already taken.
+    void MakeValuesFileName(const CDocumentationRecord& record);
+    void MakeIoNioFileName(const CDocumentationRecord& record);
+    void MakeDiagramFileName(const CDocumentationRecord& record);
 
     std::int64_t m_tAutoSaveTime = 0;
     // Empty when the output's folder or prefix is not usable.
@@ -34,7 +41,9 @@ public:
     const std::string& IoNioName(int mode) const {
         return mode == 1 ? m_strFixedNameIONIO : m_strAutoNameIONIO;
     }
-    const std::string& DiagramName(int mode) const { return mode == 2 ? m_strFixedNameDM : m_strAutoNameDM; }
+    const std::string& DiagramName(int mode) const {
+        return mode == DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME ? m_strFixedNameDM : m_strAutoNameDM;
+    }
 
 private:
     void MakeName(std::string_view folder, std::string_view prefix, std::string_view extension,

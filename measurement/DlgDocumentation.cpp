@@ -255,7 +255,7 @@ void CDlgDocumentation::FillLists() {
     const std::vector<ListItem> modes{{0, 5227}, {1, 5230}, {2, 5228}};
     FillList(IDC_VALUES_MODE, modes, -1, s.sAutoStorageMW.iSelected);
     FillList(IDC_IONIO_MODE, modes, -1, s.sAutoStorageIONIO.iSelected);
-    FillList(IDC_DIAGRAM_MODE, {{0, 5227}, {1, 5231}, {2, 5232}}, -1, s.sAutoStorageDMiSelected);
+    FillList(IDC_DIAGRAM_MODE, {{0, 5227}, {1, 5231}, {2, 5232}}, -1, s.sAutoStorageDM.iSelected);
     // "max" captures across every monitor: with one monitor it is the same as "normal".
     std::vector<ListItem> sizes{{1, 5282}, {2, 5283}, {3, 5285}};
     if (plat::Monitors().size() > 1)
@@ -352,9 +352,9 @@ void CDlgDocumentation::OnListChanged(UINT id) {
             return;
         }
         case IDC_DIAGRAM_MODE:
-            if (code == s.sAutoStorageDMiSelected) return;
+            if (code == s.sAutoStorageDM.iSelected) return;
             m_host.MarkMeasuringPaneTexts();
-            field = &s.sAutoStorageDMiSelected;
+            field = &s.sAutoStorageDM.iSelected;
             break;
         default:
             return;
@@ -370,9 +370,18 @@ void CDlgDocumentation::SetStorageMode(CDocumentationRecord& record, bool values
     storage.iSelected = code;
     m_host.MarkMeasuringPaneTexts();
     if (code == 0 || storage.bShowNotice != 1) return;
-    CDlgSaveMwMessage notice(m_host.GetLanguageOffset(), storage.bShowNotice,
-                             [this](const CRect& place) { m_host.KeepStepDialogPlace(place); });
+    CDlgSaveMwMessage notice(
+        m_host.GetLanguageOffset(), [this](std::uint8_t value) { return SetValuesNoticeFlag(value); },
+        m_host.MainFrameWindow(), [this](const CRect& place) { m_host.KeepStepDialogPlace(place); });
     notice.DoModal();
+}
+
+bool CDlgDocumentation::SetValuesNoticeFlag(std::uint8_t value) {
+    std::uint8_t& flag = Record().m_s.sAutoStorageMW.bShowNotice;
+    if (flag == value) return false;
+    flag = value;
+    Changed();
+    return true;
 }
 
 void CDlgDocumentation::OnSwitchClicked(UINT id) {
@@ -497,7 +506,7 @@ UINT CDlgDocumentation::TargetSettingsFault(std::string* subject) const {
     const Output outputs[] = {
         {r.m_s.sAutoStorageMW.iSelected, r.m_strMWTargetDirectory, r.m_strMWPrefix},
         {r.m_s.sAutoStorageIONIO.iSelected, r.m_strIONIOTargetDirectory, r.m_strIONIOPrefix},
-        {r.m_s.sAutoStorageDMiSelected, r.m_strDMTargetDirectory, r.m_strDMPrefix}};
+        {r.m_s.sAutoStorageDM.iSelected, r.m_strDMTargetDirectory, r.m_strDMPrefix}};
     using Fault = CDocumentationTargets::Fault;
     for (const Output& o : outputs)
         if (o.mode != 0 && (CDocumentationTargets::CheckFolder(o.folder) == Fault::Empty ||

@@ -41,6 +41,8 @@ public:
     // Where the automatic-storage notice was when the user went on: the adjustment's next step
     // dialog opens there.
     virtual void KeepStepDialogPlace(const CRect& /*place*/) {}
+    // The main frame, which the automatic-storage notice tells of itself (none without a frame).
+    virtual CMsgWnd* MainFrameWindow() { return nullptr; }
     // The least size of the view the pane shows whole in (nothing while it is hidden): a smaller
     // view scrolls.
     virtual void SetViewNeed(CSize /*need*/) {}
@@ -127,6 +129,9 @@ public:
     // share, that the pane refuses; 0 when all is well. The message names it.
     UINT TargetSettingsFault(std::string* subject = nullptr) const;
     CBrowseCtrl& FolderField(UINT id);
+    // The measured-values automatic-storage notice flag (0 or 1), as the notice sets it; true when
+    // it changed.
+    bool SetValuesNoticeFlag(std::uint8_t value);
 
     // IFrameDocumentationPane
     bool CheckTargetSettings() override;

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int kPaneWidthDlu = 470;
-constexpr int kPaneHeightDlu = 312;
+constexpr int kPaneHeightDlu = 328;
+constexpr int kFrameHeightDlu = 322;
 constexpr UINT_PTR kTimerUnused = 2;
 constexpr UINT_PTR kTimerSensorChange = linktimer::SETTINGS_REFRESH;
 constexpr UINT_PTR kTimerNextWrite = 61;
@@ -26,6 +27,22 @@ constexpr UINT kNextWriteCheckMs = 20;
 
 constexpr int kMinFrameWidth = 530;
 constexpr int kMinFrameHeight = 340;
+
+// The places of the axis lists and of the reduction label are kept in pixels of the font the pane
+// was first drawn in, 6 by 13 pixels for 4 by 8 dialog units; the layout takes them in dialog units,
+// in which they grow with the font and the texts.
+constexpr int DluX(int pixels) {
+    return (pixels * 4 + 3) / 6;
+}
+constexpr int DluY(int pixels) {
+    return (pixels * 8 + 6) / 13;
+}
+constexpr int kAxisListLeft[5] = {81, 81, 204, 327, 450};
+constexpr int kXAxisListTop = 247;
+constexpr int kYAxisListTop = 272;
+constexpr int kAxisListWidth = 72;
+constexpr int kAxisListWidthNarrow = 68;  // several sensors, German texts
+constexpr int kAxisListHeightDlu = 12;
 
 constexpr const char* kRateTableBroken =
     "Error: the array of measure rates is inconsistance.\nThe application can't be used.";
@@ -47,75 +64,117 @@ BOOL CDlgMeasureAdjust::CreatePane(CWnd* view) {
     return CreateDlg(view, true, true);
 }
 
+CRect CDlgMeasureAdjust::AxisListPlace(int axis, bool narrow, int height) {
+    const int k = std::clamp(axis, 0, 4);
+    const int left = DluX(kAxisListLeft[k]);
+    const int top = DluY(k == 0 ? kXAxisListTop : kYAxisListTop);
+    const int width = DluX(narrow ? kAxisListWidthNarrow : kAxisListWidth);
+    return CRect(left, top, left + width, top + (height > 0 ? height : kAxisListHeightDlu));
+}
+
+CRect CDlgMeasureAdjust::ReductionLabelPlace(bool french) {
+    // The French text takes two lines in a narrower place; both end where the reduction field
+    // begins.
+    if (french) return CRect(DluX(266), DluY(239), DluX(266) + DluX(160), DluY(239) + DluY(24));
+    return CRect(DluX(186), DluY(247), DluX(186) + DluX(240), DluY(247) + DluY(13));
+}
+
+void CDlgMeasureAdjust::StoreAxisListRects() {
+    for (std::size_t k = 0; k < 4; ++k) m_rcAxisList[k] = AxisListPlace(static_cast<int>(k) + 1, false, 0);
+}
+
+void CDlgMeasureAdjust::LayoutChannelColumns() {
+    const bool narrow = SeveralSensors() && m_iLanguageOffset == 0;
+    const int height = m_rcAxisList[0].Height();
+    for (std::size_t k = 0; k < 5; ++k) {
+        const CRect r = AxisListPlace(static_cast<int>(k), narrow, height);
+        PlaceDlgItem(IDC_AXIS[k], r.left, r.top, r.Width(), r.Height());
+    }
+    const CRect label = ReductionLabelPlace(m_iLanguageOffset == 2000);
+    PlaceDlgItem(IDC_REDUCTION_LABEL, label.left, label.top, label.Width(), label.Height());
+}
+
 std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
     using C = DlgControl;
+    // Three bands: the channels with their display settings beside the low-pass filters and the
+    // measuring rate; the diagram with its axes and the reduction; the trigger beside the IO/NIO
+    // conditions, and below them the add-on programs. The axis lists and the reduction label take
+    // the places LayoutChannelColumns gives them; these are the same.
+    const CRect x = AxisListPlace(0, false, 0);
+    const CRect label = ReductionLabelPlace(false);
     std::vector<DlgControl> c{
-        {C::GroupBox, IDC_FRAME, "", 3, 2, 464, 306},
-        {C::GroupBox, IDC_GROUP_VARIABLE, "", 8, 11, 300, 96},
-        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 70, 84},
-        {C::Static, IDC_DIGITAL_INPUT, "", 16, 90, 64, 9},
-        {C::Static, IDC_HEADER[0], "", 86, 22, 56, 9},
-        {C::Static, IDC_HEADER[1], "", 144, 22, 48, 9},
-        {C::Static, IDC_HEADER[2], "", 194, 22, 40, 9},
-        {C::Static, IDC_HEADER[3], "", 236, 22, 28, 9},
-        {C::Static, IDC_HEADER[4], "", 266, 22, 40, 9},
-        {C::GroupBox, IDC_GROUP_FILTER, "", 312, 11, 150, 96},
-        {C::Static, IDC_FILTER_LABEL, "", 318, 22, 138, 9},
-        {C::GroupBox, IDC_GROUP_RATE, "", 8, 109, 110, 30},
-        {C::DropList, IDC_RATE, "", 14, 120, 98, 12},
-        {C::GroupBox, IDC_GROUP_DISPLAY, "", 122, 109, 340, 30},
-        {C::Static, IDC_REDUCTION_LABEL, "", 128, 122, 200, 9},
-        {C::Custom, IDC_REDUCTION, "", 330, 120, 30, 12},
-        {C::Static, IDC_REDUCTION_UNIT, "", 364, 122, 60, 9},
-        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 8, 141, 454, 30},
-        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 173, 282, 104},
-        {C::GroupBox, IDC_GROUP_START, "", 12, 182, 136, 90},
-        {C::Static, IDC_START_SOURCE_LABEL, "", 16, 194, 32, 9},
-        {C::DropList, IDC_START_SOURCE, "", 50, 192, 94, 12},
-        {C::Static, IDC_START_DIRECTION_LABEL, "", 16, 209, 32, 9},
-        {C::DropList, IDC_START_DIRECTION, "", 50, 207, 70, 12},
-        {C::Static, IDC_START_VALUE_LABEL, "", 16, 224, 32, 9},
-        {C::Custom, IDC_START_VALUE, "", 50, 222, 60, 12},
-        {C::Static, IDC_START_UNIT, "", 112, 224, 34, 9},
-        {C::Date, IDC_START_TIME, "", 16, 208, 128, 12},
-        {C::Static, IDC_START_TIME_HINT, "", 16, 223, 128, 9},
-        {C::GroupBox, IDC_GROUP_STOP, "", 152, 182, 134, 90},
-        {C::Static, IDC_STOP_SOURCE_LABEL, "", 156, 194, 32, 9},
-        {C::DropList, IDC_STOP_SOURCE, "", 190, 192, 92, 12},
-        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 156, 209, 32, 9},
-        {C::DropList, IDC_STOP_DIRECTION, "", 190, 207, 70, 12},
-        {C::Static, IDC_STOP_VALUE_LABEL, "", 156, 224, 32, 9},
-        {C::Custom, IDC_STOP_VALUE, "", 190, 222, 60, 12},
-        {C::Static, IDC_STOP_UNIT, "", 252, 224, 32, 9},
-        {C::Custom, IDC_DURATION, "", 156, 208, 40, 12},
-        {C::Static, IDC_DURATION_LABEL, "", 198, 209, 86, 20},
-        {C::Custom, IDC_COUNT, "", 156, 208, 40, 12},
-        {C::Static, IDC_COUNT_LABEL, "", 198, 209, 86, 20},
-        {C::PushButton, IDC_TEST, "Test 0", 16, 252, 40, 12},
-        {C::GroupBox, IDC_GROUP_IONIO, "", 294, 173, 168, 104},
-        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 282, 74, 9},
-        {C::Custom, IDC_ADDPROG[0], "", 88, 280, 374, 12},
-        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 296, 74, 9},
-        {C::Custom, IDC_ADDPROG[1], "", 88, 294, 374, 12},
+        {C::GroupBox, IDC_FRAME, "", 3, 2, 464, kFrameHeightDlu},
+        {C::GroupBox, IDC_GROUP_VARIABLE, "", 8, 11, 306, 128},
+        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 70, 116},
+        {C::Static, IDC_DIGITAL_INPUT, "", 16, 112, 64, 9},
+        {C::GroupBox, IDC_GROUP_DISPLAY, "", 86, 20, 224, 116},
+        {C::Static, IDC_HEADER[0], "", 90, 29, 56, 9},
+        {C::Static, IDC_HEADER[1], "", 148, 29, 48, 9},
+        {C::Static, IDC_HEADER[2], "", 198, 29, 40, 9},
+        {C::Static, IDC_HEADER[3], "", 240, 29, 28, 9},
+        {C::Static, IDC_HEADER[4], "", 270, 29, 36, 9},
+        {C::GroupBox, IDC_GROUP_FILTER, "", 318, 11, 144, 100},
+        {C::Static, IDC_FILTER_LABEL, "", 324, 29, 132, 9},
+        {C::GroupBox, IDC_GROUP_RATE, "", 318, 113, 144, 26},
+        {C::DropList, IDC_RATE, "", 324, 123, 98, 12},
+        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 8, 141, 454, 44},
+        {C::StaticMultiLine, IDC_REDUCTION_LABEL, "", label.left, label.top, label.Width(), label.Height()},
+        {C::Custom, IDC_REDUCTION, "", label.right + 2, x.top, 24, 12},
+        {C::Static, IDC_REDUCTION_UNIT, "", label.right + 28, x.top + 2, 36, 9},
+        {C::PushButton, IDC_TEST, "Test 0", 16, 266, 40, 12},
+        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 296, 74, 9},
+        {C::Custom, IDC_ADDPROG[0], "", 88, 294, 374, 12},
+        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 310, 74, 9},
+        {C::Custom, IDC_ADDPROG[1], "", 88, 308, 374, 12},
     };
     for (std::size_t r = 0; r < 4; ++r) {
-        const int y = 31 + 14 * static_cast<int>(r);
+        const int y = 40 + 18 * static_cast<int>(r);
         c.push_back({C::CheckBox, IDC_CHECK[r], "", 16, y + 1, 64, 10});
-        c.push_back({C::DropList, IDC_DECIMALS[r], "", 86, y, 40, 12});
-        c.push_back({C::DropList, IDC_UNIT[r], "", 144, y, 46, 12});
-        c.push_back({C::DropList, IDC_AVERAGING[r], "", 194, y, 38, 12});
-        c.push_back({C::DropList, IDC_SIGN[r], "", 236, y, 26, 12});
-        c.push_back({C::PushButton, IDC_SCALING[r], "", 266, y, 38, 12});
-        c.push_back({C::Static, IDC_ROW_LABEL[r], "", 318, y + 2, 60, 9});
+        c.push_back({C::DropList, IDC_DECIMALS[r], "", 90, y, 40, 12});
+        c.push_back({C::DropList, IDC_UNIT[r], "", 148, y, 46, 12});
+        c.push_back({C::DropList, IDC_AVERAGING[r], "", 198, y, 38, 12});
+        c.push_back({C::DropList, IDC_SIGN[r], "", 240, y, 26, 12});
+        c.push_back({C::PushButton, IDC_SCALING[r], "", 270, y, 36, 12});
+        c.push_back({C::Static, IDC_ROW_LABEL[r], "", 324, y + 2, 54, 9});
         c.push_back({C::DropList, IDC_LOWPASS[r], "", 380, y, 76, 12});
     }
+    // Each axis list with its label before it: the X axis in the first row of the diagram, the Y
+    // axes side by side in the second.
     for (std::size_t k = 0; k < 5; ++k) {
-        const int x = 14 + 86 * static_cast<int>(k);
-        c.push_back({C::Static, IDC_AXIS_LABEL[k], "", x, 154, 30, 9});
-        c.push_back({C::DropList, IDC_AXIS[k], "", x + 30, 152, 52, 12});
+        const CRect list = AxisListPlace(static_cast<int>(k), false, 0);
+        c.push_back({C::Static, IDC_AXIS_LABEL[k], "", list.left - 32, list.top + 2, 30, 9});
+        c.push_back({C::DropList, IDC_AXIS[k], "", list.left, list.top, list.Width(), list.Height()});
     }
+    // The trigger and the IO/NIO conditions.
+    const std::vector<DlgControl> lower{
+        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 187, 282, 104},
+        {C::GroupBox, IDC_GROUP_START, "", 12, 196, 136, 90},
+        {C::Static, IDC_START_SOURCE_LABEL, "", 16, 208, 32, 9},
+        {C::DropList, IDC_START_SOURCE, "", 50, 206, 94, 12},
+        {C::Static, IDC_START_DIRECTION_LABEL, "", 16, 223, 32, 9},
+        {C::DropList, IDC_START_DIRECTION, "", 50, 221, 70, 12},
+        {C::Static, IDC_START_VALUE_LABEL, "", 16, 238, 32, 9},
+        {C::Custom, IDC_START_VALUE, "", 50, 236, 60, 12},
+        {C::Static, IDC_START_UNIT, "", 112, 238, 34, 9},
+        {C::Date, IDC_START_TIME, "", 16, 222, 128, 12},
+        {C::Static, IDC_START_TIME_HINT, "", 16, 237, 128, 9},
+        {C::GroupBox, IDC_GROUP_STOP, "", 152, 196, 134, 90},
+        {C::Static, IDC_STOP_SOURCE_LABEL, "", 156, 208, 32, 9},
+        {C::DropList, IDC_STOP_SOURCE, "", 190, 206, 92, 12},
+        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 156, 223, 32, 9},
+        {C::DropList, IDC_STOP_DIRECTION, "", 190, 221, 70, 12},
+        {C::Static, IDC_STOP_VALUE_LABEL, "", 156, 238, 32, 9},
+        {C::Custom, IDC_STOP_VALUE, "", 190, 236, 60, 12},
+        {C::Static, IDC_STOP_UNIT, "", 252, 238, 32, 9},
+        {C::Custom, IDC_DURATION, "", 156, 222, 40, 12},
+        {C::Static, IDC_DURATION_LABEL, "", 198, 223, 86, 20},
+        {C::Custom, IDC_COUNT, "", 156, 222, 40, 12},
+        {C::Static, IDC_COUNT_LABEL, "", 198, 223, 86, 20},
+        {C::GroupBox, IDC_GROUP_IONIO, "", 294, 187, 168, 104},
+    };
+    c.insert(c.end(), lower.begin(), lower.end());
     for (std::size_t k = 0; k < 2; ++k) {
-        const int y = 182 + 47 * static_cast<int>(k);
+        const int y = 196 + 47 * static_cast<int>(k);
         c.push_back({C::GroupBox, IDC_GROUP_CONDITION[k], "", 298, y, 160, 46});
         c.push_back({C::Static, IDC_MEASURAND_LABEL[k], "", 302, y + 9, 66, 9});
         c.push_back({C::DropList, IDC_MEASURAND[k], "", 370, y + 7, 66, 12});
@@ -155,6 +214,7 @@ BOOL CDlgMeasureAdjust::OnInitDialog() {
         if (rates[static_cast<std::size_t>(i)].index != i) AfxMessageBox(kRateTableBroken, MB_ICONERROR);
     SetDlgItemText(IDC_SCALING[0], "");
     ShowItem(IDC_TEST, false);
+    StoreAxisListRects();
 
     // Loading the settings.
     m_iLanguageOffset = m_frame.GetLanguageOffset();
@@ -223,30 +283,26 @@ BOOL CDlgMeasureAdjust::HandleCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (code == CBN_SELCHANGE) {
-        if (const int r = indexIn(IDC_DECIMALS); r >= 0) ApplyChannelSetting(0, r, SelectedData(id));
-        if (const int r = indexIn(IDC_UNIT); r >= 0) ApplyChannelSetting(1, r, SelectedData(id));
-        if (const int r = indexIn(IDC_AVERAGING); r >= 0) ApplyChannelSetting(2, r, SelectedData(id));
-        if (const int r = indexIn(IDC_SIGN); r >= 0) ApplyChannelSetting(3, r, SelectedData(id));
-        if (const int c = indexIn(IDC_LOWPASS); c >= 0) ApplyLowPass(c);
+        if (const int r = indexIn(IDC_DECIMALS); r >= 0) OnSelDecimals(r);
+        if (const int r = indexIn(IDC_UNIT); r >= 0) OnSelUnit(r);
+        if (const int r = indexIn(IDC_AVERAGING); r >= 0) OnSelAveraging(r);
+        if (const int r = indexIn(IDC_SIGN); r >= 0) OnSelSign(r);
+        if (const int c = indexIn(IDC_LOWPASS); c >= 0) OnSelLowPass(c);
         if (const int k = indexIn(IDC_AXIS); k >= 0) OnSelAxis(k);
-        if (const int k = indexIn(IDC_MEASURAND); k >= 0) OnSelLimitedMeasurand(k);
+        if (id == IDC_MEASURAND[0]) OnSelLimitedMeasurand1();
+        if (id == IDC_MEASURAND[1]) OnSelLimitedMeasurand2();
         if (id == IDC_RATE) OnSelRate();
         if (id == IDC_START_SOURCE) OnSelStartSource();
         if (id == IDC_STOP_SOURCE) OnSelStopSource();
-        if (id == IDC_START_DIRECTION || id == IDC_STOP_DIRECTION) {
-            const bool start = id == IDC_START_DIRECTION;
-            const int value = SelectedData(id);
-            if (value != (start ? m_record.m_s.iTrggrStartDirection : m_record.m_s.iTrggrStopDirection))
-                ApplyTriggerSetting(start ? 2 : 3, value);
-            FocusTriggerField(start);
-        }
+        if (id == IDC_START_DIRECTION) OnSelStartDirection();
+        if (id == IDC_STOP_DIRECTION) OnSelStopDirection();
         return TRUE;
     }
     if (code == BN_CLICKED) {
         if (const int n = indexIn(IDC_CHECK); n >= 0) OnChannelCheck(n);
-        if (const int k = indexIn(IDC_CONDITION_ON); k >= 0) OnCheckCondition(k);
-        if (const int r = indexIn(IDC_SCALING); r >= 0)
-            EditSoftwareScaling(SeveralSensors() ? SensorOfRow(r) : r);
+        if (id == IDC_CONDITION_ON[0]) OnCheckCondition1();
+        if (id == IDC_CONDITION_ON[1]) OnCheckCondition2();
+        if (const int r = indexIn(IDC_SCALING); r >= 0) OnBtnScaling(r);
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
@@ -274,7 +330,7 @@ void CDlgMeasureAdjust::FitToView() {
     const CRect current = GetClientRect();
     if (current.Width() != width || current.Height() != height) MoveWindow(0, 0, width, height, TRUE);
     CRect group = FrameGroupRect(width, height);
-    const CRect own = DluToPixels(3, 2, 464, 306);
+    const CRect own = DluToPixels(3, 2, 464, kFrameHeightDlu);
     group.right = std::max(group.right, own.right);
     group.bottom = std::max(group.bottom, own.bottom);
     group.left = std::min(group.left, own.left);
@@ -318,6 +374,7 @@ void CDlgMeasureAdjust::OnTimer(UINT_PTR id) {
     LayoutForSensorCount();
     if (m_frame.ConnectedSensorCount() < 2 && m_frame.IsMeasuringPaneCurrent())
         if (IMeasureAdjustRun* run = Run()) run->FillDurationOptions();
+    LayoutChannelColumns();
     CountActiveChannels();
     Invalidate();
     m_frame.EndWaitCursorOnce();
@@ -343,6 +400,7 @@ void CDlgMeasureAdjust::UpdateLanguage() {
 
 bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
     m_iLanguageOffset = languageOffset;
+    LayoutChannelColumns();
     bool ok = true;
     const std::pair<UINT, int> texts[] = {
         {IDC_FRAME, 5023},
@@ -382,6 +440,7 @@ bool CDlgMeasureAdjust::UpdateLanguageTexts(int languageOffset) {
     }
     ShowLimitsInLanguage();
     ShowAddProgPaths();
+    LayoutChannelColumns();
     return ok;
 }
 

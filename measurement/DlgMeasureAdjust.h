@@ -28,6 +28,7 @@
 #include "sensorlink/LinkServices.h"
 
 class ISoftwareScalingDialog;
+struct ChannelDisplayRecord;
 
 class CDlgMeasureAdjust : public CDialog,
                           public ILinkMeasureSettings,
@@ -116,6 +117,13 @@ public:
     // Fits the pane to the view: the frame group takes the view less its margins, at least 530 x 340.
     static CRect FrameGroupRect(int viewWidth, int viewHeight);
     void FitToView();
+    // The places of the diagram's axis lists (0 X, 1 to 4 Y1 to Y4) and of the reduction label, in
+    // dialog units: narrow lists for several sensors with German texts, the label on two lines with
+    // French texts; height 0 takes the lists' own height.
+    static CRect AxisListPlace(int axis, bool narrow, int height);
+    static CRect ReductionLabelPlace(bool french);
+    // The lists and the label at their places for the sensor count and the language.
+    void LayoutChannelColumns();
     void OnShowPane(bool shown);
     void OnTimer(UINT_PTR id) override;
     void MarkTextsDirty() { m_bTextsDirty = true; }
@@ -128,6 +136,16 @@ public:
     void OnChannelCheck(int channel);
     void ApplyChannelActive(int channel, bool write);
     void FillChannelRow(int row);
+    // The four lists of a row, filled from its channel's display record.
+    void FillDecimalsList(int row);
+    void FillUnitList(int row);
+    void FillAveragingList(int row);
+    void FillSignList(int row);
+    // A choice in one of them: kind 0 decimals, 1 unit, 2 averaging, 3 sign.
+    void OnSelDecimals(int row);
+    void OnSelUnit(int row);
+    void OnSelAveraging(int row);
+    void OnSelSign(int row);
     void ApplyChannelSetting(int kind, int row, int newValue);
     void RefreshChannelTexts(int channel) override;
     int CountActiveChannels();
@@ -143,15 +161,24 @@ public:
     void OnChangeReduction();
     bool FillLowPassList(int channel);
     void FillLowPassLists();
+    void OnSelLowPass(int channel);
     void ApplyLowPass(int channel);
     void RefreshScalingButton(int channel);
+    void OnBtnScaling(int row);
     void EditSoftwareScaling(int index);
 
     // --- Trigger, start time, duration and count
     bool RefreshTrigger();
     void OnSelStartSource();
     void OnSelStopSource();
+    void OnSelStartDirection();
+    void OnSelStopDirection();
+    // kind 0 start source, 1 stop source, 2 start direction, 3 stop direction; the section shows it.
     void ApplyTriggerSetting(int kind, int value);
+    void ApplyStartSource(int source);
+    void ApplyStopSource(int source);
+    void ApplyStartDirection(int direction);
+    void ApplyStopDirection(int direction);
     void OnChangeStartValue();
     void OnChangeStopValue();
     void OnStartTimeChange();
@@ -170,14 +197,23 @@ public:
     void FillLimitedMeasurandLists();
     void RefreshConditions(int mode);
     void ClearCondition(int condition, bool hideAll);
+    void ClearCondition1(bool hideAll);
+    void ClearCondition2(bool hideAll);
     // Without a sensor no measurand can be chosen: the lists are emptied and the fields disabled, but
     // the record keeps both conditions with their limits, which come back with the sensor.
     void HideConditionsWithoutSensor();
     void ShowSecondCondition();
+    void OnSelLimitedMeasurand1();
+    void OnSelLimitedMeasurand2();
     void OnSelLimitedMeasurand(int condition);
     bool CheckLimitedMeasurandActive(int condition, bool showMessage);
-    void OnCheckCondition(int condition);
+    // A condition's check box only switches the condition off.
+    void OnCheckCondition1();
+    void OnCheckCondition2();
+    void ApplyConditionCheck(int condition);
     void OnChangeLimit(int field);
+    // Which conditions have a limit text: 0 none, 1 the first only, 2 the second only, 3 both.
+    void UpdateLimitsFilled();
     // The limit fields in the language's notation ("-5.5" in English, "-5,5" in German and French).
     void ShowLimitsInLanguage();
     bool IsConditionWithoutLimits(int k) const;
@@ -196,6 +232,7 @@ public:
     void ApplyXAxisSource(int mode);
     bool RefreshAxes(int languageOffset);
     void OnSelAxis(int axis);
+    void OnSelAxisCommon(int axis);
 
     // --- ILinkMeasureSettings
     CMsgWnd& Window() override { return *this; }
@@ -249,6 +286,8 @@ private:
 
     bool SeveralSensors() const;
     int SensorOfRow(int row) const;
+    // The channel display record of a row: the row's own with one sensor, its sensor's with several.
+    ChannelDisplayRecord& RowDisplay(int row);
     bool IsRowConnected(int row) const;
     void ShowChannelControl(UINT id, int row);
     // What the sensor holds now, to show again should it refuse the write that follows.
@@ -262,11 +301,16 @@ private:
 
     // Trigger helpers.
     void FillSourceList(UINT id, int kind);
+    void FillStartSourceList();
+    void FillStopSourceList();
     void FillDirectionList(UINT id, bool shown, const std::array<std::uint8_t, 2>& offered, int selected);
+    void FillStartDirectionList();
+    void FillStopDirectionList();
     void ShowStartValue();
     void ShowStopValue();
     void ShowCount();
     std::string UnitTextOfChannel(int channel) const;
+    void SetTriggerUnitLabel(UINT id, int source, bool valueShown);
     void SetTriggerUnitLabels();
     void FocusTriggerField(bool start);
     void ShowStartTime(std::int64_t seconds);
@@ -279,6 +323,7 @@ private:
     void ApplyAxisSourceSeveralSensors(int axis, int source);
     void WithdrawAxisSource(int axis, int source);
     void EnsureY1Axis();
+    bool SetAxisLabel(int axis);
     void FillAxisList(int axis);
     std::string AxisSourceText(int source) const;
 
@@ -308,4 +353,7 @@ private:
     };
     std::optional<HeldSettings> m_held;
     std::vector<int> m_queuedWrites;
+    // The places of the four Y-axis lists as the pane was built, in dialog units.
+    std::array<CRect, 4> m_rcAxisList{};
+    void StoreAxisListRects();
 };

@@ -112,6 +112,10 @@ void CDlgMeasureAdjust::ApplyAxisSourceSeveralSensors(int axis, int source) {
 }
 
 void CDlgMeasureAdjust::OnSelAxis(int axis) {
+    OnSelAxisCommon(axis);
+}
+
+void CDlgMeasureAdjust::OnSelAxisCommon(int axis) {
     const int source = SelectedData(IDC_AXIS[static_cast<std::size_t>(axis)]);
     if (source < 0 || source == m_record.m_s.sAxis[static_cast<std::size_t>(axis)].iSource) return;
     if (SeveralSensors())
@@ -125,15 +129,22 @@ std::string CDlgMeasureAdjust::AxisSourceText(int source) const {
     return Text(CDlgMeasureAdjustRules::AxisSourceStringId(source));
 }
 
+// The axis's name and a ":" while the axis is on; hidden while it is off.
+bool CDlgMeasureAdjust::SetAxisLabel(int axis) {
+    const auto k = static_cast<std::size_t>(axis);
+    const std::string label = Text(5550 + axis);
+    SetDlgItemText(IDC_AXIS_LABEL[k], label + ":");
+    ShowItem(IDC_AXIS_LABEL[k], m_record.m_s.sAxis[k].bOn);
+    return !label.empty();
+}
+
 void CDlgMeasureAdjust::FillAxisList(int axis) {
     const auto k = static_cast<std::size_t>(axis);
     const auto& a = m_record.m_s.sAxis[k];
     const UINT id = IDC_AXIS[k];
     ResetList(id);
     ShowItem(id, a.bOn);
-    const std::string label = Text(5550 + axis);
-    SetDlgItemText(IDC_AXIS_LABEL[k], label + ":");
-    ShowItem(IDC_AXIS_LABEL[k], a.bOn);
+    SetAxisLabel(axis);
     if (!a.bOn) return;
     const int sources = SeveralSensors() ? 6 : 4;
     for (int j = 0; j < sources; ++j)
@@ -154,7 +165,7 @@ bool CDlgMeasureAdjust::RefreshAxes(int languageOffset) {
             continue;
         }
         FillAxisList(k);
-        ok = !Text(5550 + k).empty() && ok;
+        ok = SetAxisLabel(k) && ok;
     }
     return ok;
 }

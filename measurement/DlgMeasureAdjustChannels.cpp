@@ -165,33 +165,53 @@ void CDlgMeasureAdjust::ApplyChannelActive(int channel, bool write) {
     ClearMultiSensorReady();
 }
 
+ChannelDisplayRecord& CDlgMeasureAdjust::RowDisplay(int row) {
+    const int recordIndex = SeveralSensors() ? m_frame.RecordOfRow(row) : row;
+    return m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));
+}
+
 void CDlgMeasureAdjust::FillChannelRow(int row) {
     const auto r = static_cast<std::size_t>(row);
     const std::array<UINT, 4> lists{IDC_DECIMALS[r], IDC_UNIT[r], IDC_AVERAGING[r], IDC_SIGN[r]};
     for (UINT id : lists) ResetList(id);
-    const bool several = SeveralSensors();
-    const bool rowBeyond = several && row >= m_frame.ConnectedSensorCount();
-    const int recordIndex = several ? m_frame.RecordOfRow(row) : row;
-    ChannelDisplayRecord& d = m_frame.ChannelDisplay(std::clamp(recordIndex, 0, 3));
-    const bool available = !rowBeyond && d.bSettingsEditable && m_frame.IsSensorConnected();
+    const bool rowBeyond = SeveralSensors() && row >= m_frame.ConnectedSensorCount();
+    const bool available = !rowBeyond && RowDisplay(row).bSettingsEditable && m_frame.IsSensorConnected();
     if (!available) {
         for (UINT id : lists) ShowEnable(id, !m_bHideUnavailable, false);
         RefreshScalingButton(row);
         return;
     }
     for (UINT id : lists) ShowChannelControl(id, row);
-    for (int k = 0; k <= 4; ++k) AddItem(IDC_DECIMALS[r], std::to_string(k), k);
-    SelectData(IDC_DECIMALS[r], d.nDecimals);
+    FillDecimalsList(row);
+    FillUnitList(row);
+    FillAveragingList(row);
+    FillSignList(row);
+    RefreshScalingButton(row);
+}
 
+void CDlgMeasureAdjust::FillDecimalsList(int row) {
+    const UINT id = IDC_DECIMALS[static_cast<std::size_t>(row)];
+    ResetList(id);
+    for (int k = 0; k <= 4; ++k) AddItem(id, std::to_string(k), k);
+    SelectData(id, RowDisplay(row).nDecimals);
+}
+
+// The units of the channel's table; the software scaling's unit in brackets, and only when the
+// channel has a scaling.
+void CDlgMeasureAdjust::FillUnitList(int row) {
+    const auto r = static_cast<std::size_t>(row);
+    const UINT id = IDC_UNIT[r];
+    ResetList(id);
+    ChannelDisplayRecord& d = RowDisplay(row);
     int listed = 0;
     for (int k = 0; k < ChannelDisplayRecord::UNITS && d.anUnitStringId[static_cast<std::size_t>(k)] >= 0;
          ++k) {
         const auto kk = static_cast<std::size_t>(k);
         if (k == d.nStandardUnitCount) {
             if (d.adUnitFactor[kk] == 0.0) continue;
-            AddItem(IDC_UNIT[r], "[" + d.astrUnitText[kk] + "]", k);
+            AddItem(id, "[" + d.astrUnitText[kk] + "]", k);
         } else {
-            AddItem(IDC_UNIT[r], d.astrUnitText[kk], k);
+            AddItem(id, d.astrUnitText[kk], k);
         }
         listed = k;
     }
@@ -200,14 +220,38 @@ void CDlgMeasureAdjust::FillChannelRow(int row) {
         m_bUnitFromScaling[r] = false;
     }
     if (d.nSelectedUnit < 0 || d.nSelectedUnit > listed) d.nSelectedUnit = 0;
-    SelectData(IDC_UNIT[r], d.nSelectedUnit);
+    SelectData(id, d.nSelectedUnit);
+}
 
-    for (int k = 0; k <= 9; ++k) AddItem(IDC_AVERAGING[r], std::to_string(CNumberText::IndexToBitMask(k)), k);
-    SelectData(IDC_AVERAGING[r], d.nAveragingIndex);
-    AddItem(IDC_SIGN[r], Text(CDlgMeasureAdjustRules::SignStringId(0)), 0);
-    AddItem(IDC_SIGN[r], Text(CDlgMeasureAdjustRules::SignStringId(1)), 1);
-    SelectData(IDC_SIGN[r], d.bSignInverted ? 1 : 0);
-    RefreshScalingButton(row);
+void CDlgMeasureAdjust::FillAveragingList(int row) {
+    const UINT id = IDC_AVERAGING[static_cast<std::size_t>(row)];
+    ResetList(id);
+    for (int k = 0; k <= 9; ++k) AddItem(id, std::to_string(CNumberText::IndexToBitMask(k)), k);
+    SelectData(id, RowDisplay(row).nAveragingIndex);
+}
+
+void CDlgMeasureAdjust::FillSignList(int row) {
+    const UINT id = IDC_SIGN[static_cast<std::size_t>(row)];
+    ResetList(id);
+    AddItem(id, Text(CDlgMeasureAdjustRules::SignStringId(0)), 0);
+    AddItem(id, Text(CDlgMeasureAdjustRules::SignStringId(1)), 1);
+    SelectData(id, RowDisplay(row).bSignInverted ? 1 : 0);
+}
+
+void CDlgMeasureAdjust::OnSelDecimals(int row) {
+    ApplyChannelSetting(0, row, SelectedData(IDC_DECIMALS[static_cast<std::size_t>(row)]));
+}
+
+void CDlgMeasureAdjust::OnSelUnit(int row) {
+    ApplyChannelSetting(1, row, SelectedData(IDC_UNIT[static_cast<std::size_t>(row)]));
+}
+
+void CDlgMeasureAdjust::OnSelAveraging(int row) {
+    ApplyChannelSetting(2, row, SelectedData(IDC_AVERAGING[static_cast<std::size_t>(row)]));
+}
+
+void CDlgMeasureAdjust::OnSelSign(int row) {
+    ApplyChannelSetting(3, row, SelectedData(IDC_SIGN[static_cast<std::size_t>(row)]));
 }
 
 void CDlgMeasureAdjust::ApplyChannelSetting(int kind, int row, int newValue) {

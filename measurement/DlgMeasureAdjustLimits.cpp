@@ -75,6 +75,14 @@ void CDlgMeasureAdjust::ClearCondition(int condition, bool hideAll) {
     OnChangeLimit(static_cast<int>(2 * k));
 }
 
+void CDlgMeasureAdjust::ClearCondition1(bool hideAll) {
+    ClearCondition(0, hideAll);
+}
+
+void CDlgMeasureAdjust::ClearCondition2(bool hideAll) {
+    ClearCondition(1, hideAll);
+}
+
 void CDlgMeasureAdjust::HideConditionsWithoutSensor() {
     for (std::size_t k = 0; k < 2; ++k) {
         ResetList(IDC_MEASURAND[k]);
@@ -102,13 +110,21 @@ void CDlgMeasureAdjust::ShowSecondCondition() {
     ShowItem(IDC_LIMIT_UNIT[3], false);
     ShowItem(IDC_CONDITION_ON[1], false);
     SetCurSel(IDC_MEASURAND[1], -1);
-    ClearCondition(1, true);
+    ClearCondition2(true);
     const int first = SelectedData(IDC_MEASURAND[0]);
     if ((IsDlgButtonChecked(IDC_CHECK[1]) != BST_CHECKED && first == 1) ||
         (IsDlgButtonChecked(IDC_CHECK[0]) != BST_CHECKED && first == 0)) {
         SetCurSel(IDC_MEASURAND[0], -1);
-        ClearCondition(0, true);
+        ClearCondition1(true);
     }
+}
+
+void CDlgMeasureAdjust::OnSelLimitedMeasurand1() {
+    OnSelLimitedMeasurand(0);
+}
+
+void CDlgMeasureAdjust::OnSelLimitedMeasurand2() {
+    OnSelLimitedMeasurand(1);
 }
 
 void CDlgMeasureAdjust::OnSelLimitedMeasurand(int condition) {
@@ -134,13 +150,21 @@ bool CDlgMeasureAdjust::CheckLimitedMeasurandActive(int condition, bool showMess
     const auto k = static_cast<std::size_t>(condition);
     const int measurand = SelectedData(IDC_MEASURAND[k]);
     if (measurand < 0 || IsChannelActive(measurand)) return false;
-    OnCheckCondition(condition);
+    ApplyConditionCheck(condition);
     if (showMessage)
         AfxMessageBox(ChannelNotActiveMessage(measurand + 1, m_iLanguageOffset, SeveralSensors()), MB_OK);
     return true;
 }
 
-void CDlgMeasureAdjust::OnCheckCondition(int condition) {
+void CDlgMeasureAdjust::OnCheckCondition1() {
+    ApplyConditionCheck(0);
+}
+
+void CDlgMeasureAdjust::OnCheckCondition2() {
+    ApplyConditionCheck(1);
+}
+
+void CDlgMeasureAdjust::ApplyConditionCheck(int condition) {
     const auto k = static_cast<std::size_t>(condition);
     // A condition is switched on by choosing its measurand; its box only switches it off.
     if (GetCurSel(IDC_MEASURAND[k]) < 0) {
@@ -162,6 +186,10 @@ void CDlgMeasureAdjust::OnChangeLimit(int field) {
     const double value = CNumberText::ReadWholeNumber(text).value_or(0.0);
     auto& limit = m_record.m_s.sIOLimit[f / 2];
     (f % 2 == 0 ? limit.dLower : limit.dUpper) = value;
+    UpdateLimitsFilled();
+}
+
+void CDlgMeasureAdjust::UpdateLimitsFilled() {
     const bool first = !m_record.m_strLimitText[0].empty() || !m_record.m_strLimitText[1].empty();
     const bool second = !m_record.m_strLimitText[2].empty() || !m_record.m_strLimitText[3].empty();
     m_iLimitsFilled = (first ? 1 : 0) + (second ? 2 : 0);

@@ -159,6 +159,10 @@ void CDlgMeasureAdjust::FillLowPassLists() {
     for (int c = 0; c < 4; ++c) FillLowPassList(c);
 }
 
+void CDlgMeasureAdjust::OnSelLowPass(int channel) {
+    ApplyLowPass(channel);
+}
+
 void CDlgMeasureAdjust::ApplyLowPass(int channel) {
     const int index = SelectedData(IDC_LOWPASS[static_cast<std::size_t>(channel)]);
     if (index < 0) return;
@@ -204,6 +208,11 @@ void CDlgMeasureAdjust::RefreshScalingButton(int channel) {
     const auto entry =
         static_cast<std::size_t>(std::clamp(d.nStandardUnitCount, 0, ChannelDisplayRecord::UNITS - 1));
     SetTextFromTable(id, d.adUnitFactor[entry] != 0.0 ? kTextChange : kTextCreate);
+}
+
+// The scaling button of a row: the channel of one sensor, or the sensor of the row.
+void CDlgMeasureAdjust::OnBtnScaling(int row) {
+    EditSoftwareScaling(SeveralSensors() ? SensorOfRow(row) : row);
 }
 
 void CDlgMeasureAdjust::EditSoftwareScaling(int index) {

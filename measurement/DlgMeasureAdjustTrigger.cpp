@@ -80,18 +80,38 @@ std::string CDlgMeasureAdjust::UnitTextOfChannel(int channel) const {
     return d.astrUnitText[unit];
 }
 
+// A trigger's unit label: the unit shown for its channel, nothing (and hidden) for any other
+// source or while its value is not shown.
+void CDlgMeasureAdjust::SetTriggerUnitLabel(UINT id, int source, bool valueShown) {
+    const std::string unit = valueShown && source >= 1 && source <= 4 ? UnitTextOfChannel(source - 1) : "";
+    SetDlgItemText(id, unit);
+    ShowItem(id, !unit.empty());
+}
+
 void CDlgMeasureAdjust::SetTriggerUnitLabels() {
     const auto& s = m_record.m_s;
-    const bool startChannel = s.iTrggrStartSource >= 1 && s.iTrggrStartSource <= 4;
-    const bool stopChannel = s.iTrggrStopSource >= 1 && s.iTrggrStopSource <= 4;
-    const std::string start =
-        s.bTrggrStartValueShown && startChannel ? UnitTextOfChannel(s.iTrggrStartSource - 1) : "";
-    const std::string stop =
-        s.bTrggrStopValueShown && stopChannel ? UnitTextOfChannel(s.iTrggrStopSource - 1) : "";
-    SetDlgItemText(IDC_START_UNIT, start);
-    SetDlgItemText(IDC_STOP_UNIT, stop);
-    ShowItem(IDC_START_UNIT, !start.empty());
-    ShowItem(IDC_STOP_UNIT, !stop.empty());
+    SetTriggerUnitLabel(IDC_START_UNIT, s.iTrggrStartSource, s.bTrggrStartValueShown);
+    SetTriggerUnitLabel(IDC_STOP_UNIT, s.iTrggrStopSource, s.bTrggrStopValueShown);
+}
+
+void CDlgMeasureAdjust::FillStartSourceList() {
+    FillSourceList(IDC_START_SOURCE, 0);
+}
+
+void CDlgMeasureAdjust::FillStopSourceList() {
+    FillSourceList(IDC_STOP_SOURCE, 1);
+}
+
+void CDlgMeasureAdjust::FillStartDirectionList() {
+    const auto& s = m_record.m_s;
+    FillDirectionList(IDC_START_DIRECTION, s.bTrggrStartValueShown, s.bTrggrStartDirOffered,
+                      s.iTrggrStartDirection);
+}
+
+void CDlgMeasureAdjust::FillStopDirectionList() {
+    const auto& s = m_record.m_s;
+    FillDirectionList(IDC_STOP_DIRECTION, s.bTrggrStopValueShown, s.bTrggrStopDirOffered,
+                      s.iTrggrStopDirection);
 }
 
 void CDlgMeasureAdjust::FillSourceList(UINT id, int kind) {
@@ -136,7 +156,7 @@ bool CDlgMeasureAdjust::RefreshTrigger() {
         const bool english = m_iLanguageOffset == 1000;
         plat::SetDateTimeFormat(
             *this, IDC_START_TIME,
-            english ? "MM'/'dd'/'yyyy'     'HH':'mm':'ss" : "dd'.'MM'.'yyyy'     'HH':'mm':'ss");
+            english ? "MM'/'dd'/'yyyy' '     HH':'mm':'ss" : "dd'.'MM'.'yyyy' '     HH':'mm':'ss");
         SetDlgItemText(IDC_START_TIME_HINT, english ? "(MM/dd/yyyy   HH:mm:ss)" : "(TT.MM.JJJJ   HH:mm:ss)");
         const std::int64_t soon = Now() + kStartTimeLead;
         ShowStartTime(s.tStartTime > soon ? s.tStartTime : soon);
@@ -165,12 +185,10 @@ bool CDlgMeasureAdjust::RefreshTrigger() {
     label(IDC_START_VALUE_LABEL, s.bTrggrStartValueShown, 5157);
     label(IDC_STOP_VALUE_LABEL, s.bTrggrStopValueShown, 5157);
     SetTriggerUnitLabels();
-    FillSourceList(IDC_START_SOURCE, 0);
-    FillDirectionList(IDC_START_DIRECTION, s.bTrggrStartValueShown, s.bTrggrStartDirOffered,
-                      s.iTrggrStartDirection);
-    FillSourceList(IDC_STOP_SOURCE, 1);
-    FillDirectionList(IDC_STOP_DIRECTION, s.bTrggrStopValueShown, s.bTrggrStopDirOffered,
-                      s.iTrggrStopDirection);
+    FillStartSourceList();
+    FillStartDirectionList();
+    FillStopSourceList();
+    FillStopDirectionList();
     return ok;
 }
 
@@ -239,35 +257,66 @@ void CDlgMeasureAdjust::LimitDuration() {
 }
 
 void CDlgMeasureAdjust::ApplyTriggerSetting(int kind, int value) {
-    auto& s = m_record.m_s;
     switch (kind) {
         case 0:
-            s.iTrggrStartSource = value;
-            s.bTrggrStartValueShown = value >= 1 && value <= 4;
-            s.bStartTimeShown = value == 5;
-            if (s.bTrggrStartValueShown) s.dTrggrStartValue = 0.0;
-            if (value == 5) s.tStartTime = Now() + kStartTimeLead;
+            ApplyStartSource(value);
             break;
         case 1:
-            s.iTrggrStopSource = value;
-            s.bTrggrStopValueShown = value >= 1 && value <= 4;
-            s.bDurationShown = value == 5;
-            s.bCountShown = value == 6;
-            if (s.bTrggrStopValueShown) s.dTrggrStopValue = 0.0;
-            if (value == 5) {
-                s.dMeasureDuration = Rules::TimeUnitSeconds(s.iTimeUnit);
-                s.dMeasureCount = s.dMeasurePeriod > 1e-6 ? s.dMeasureDuration / s.dMeasurePeriod : 1.0;
-            }
-            if (value == 6) s.dMeasureCount = 1.0;
+            ApplyStopSource(value);
             break;
         case 2:
-            s.iTrggrStartDirection = value;
+            ApplyStartDirection(value);
             break;
         default:
-            s.iTrggrStopDirection = value;
+            ApplyStopDirection(value);
             break;
     }
     RefreshTrigger();
+}
+
+// Off: no threshold and no time; a channel: its threshold from 0; the system time: a moment ahead.
+void CDlgMeasureAdjust::ApplyStartSource(int source) {
+    auto& s = m_record.m_s;
+    s.iTrggrStartSource = source;
+    s.bTrggrStartValueShown = source >= 1 && source <= 4;
+    s.bStartTimeShown = source == 5;
+    if (s.bTrggrStartValueShown) s.dTrggrStartValue = 0.0;
+    if (source == 5) s.tStartTime = Now() + kStartTimeLead;
+}
+
+// Off: nothing to set; a channel: its threshold from 0; the duration: one time unit; the count: 1.
+void CDlgMeasureAdjust::ApplyStopSource(int source) {
+    auto& s = m_record.m_s;
+    s.iTrggrStopSource = source;
+    s.bTrggrStopValueShown = source >= 1 && source <= 4;
+    s.bDurationShown = source == 5;
+    s.bCountShown = source == 6;
+    if (s.bTrggrStopValueShown) s.dTrggrStopValue = 0.0;
+    if (source == 5) {
+        s.dMeasureDuration = Rules::TimeUnitSeconds(s.iTimeUnit);
+        s.dMeasureCount = s.dMeasurePeriod > 1e-6 ? s.dMeasureDuration / s.dMeasurePeriod : 1.0;
+    }
+    if (source == 6) s.dMeasureCount = 1.0;
+}
+
+void CDlgMeasureAdjust::ApplyStartDirection(int direction) {
+    m_record.m_s.iTrggrStartDirection = direction;
+}
+
+void CDlgMeasureAdjust::ApplyStopDirection(int direction) {
+    m_record.m_s.iTrggrStopDirection = direction;
+}
+
+void CDlgMeasureAdjust::OnSelStartDirection() {
+    const int value = SelectedData(IDC_START_DIRECTION);
+    if (value != m_record.m_s.iTrggrStartDirection) ApplyTriggerSetting(2, value);
+    FocusTriggerField(true);
+}
+
+void CDlgMeasureAdjust::OnSelStopDirection() {
+    const int value = SelectedData(IDC_STOP_DIRECTION);
+    if (value != m_record.m_s.iTrggrStopDirection) ApplyTriggerSetting(3, value);
+    FocusTriggerField(false);
 }
 
 void CDlgMeasureAdjust::OnSelStartSource() {

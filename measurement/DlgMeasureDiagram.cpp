@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/MainFrame.h"
+#include "measurement/DocumentationStruct.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
@@ -26,6 +27,7 @@ constexpr int kTextProtocolError = 5267;
 constexpr int kTextTimeExpired = 5489;
 constexpr int kTextSameDiagramFile = 5427;
 constexpr int kTextNoValues = 5376;
+constexpr int kTextDisconnected = 5271;
 constexpr int kTextRs485Problem = 5377;
 constexpr int kTextStreamCorrupted = 5897;
 constexpr int kTextExportPending = 5910;
@@ -440,6 +442,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     m_frame.Link().COM_ResetMeasureValues();
     r.bTriggerCancelled = false;
     m_bRunEndPending = true;
+    m_bDisplaysEndOnRun = false;
     m_host.PrepareRun();
     if (trigger) {
         m_bClearChart = true;
@@ -624,7 +627,8 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
 void CDlgMeasureDiagram::OnChkTriggerAutoRepeat() {
     m_psMeasureDgrm->bTriggerAutoRepeat = IsDlgButtonChecked(IDC_AUTO_REPEAT) ? 1 : 0;
     m_recordBytes = m_psMeasureDgrm->ToBytes();
-    if (m_psMeasureDgrm->bTriggerAutoRepeat && m_host.DiagramAutoStorageMode() == 2)
+    if (m_psMeasureDgrm->bTriggerAutoRepeat &&
+        m_host.DiagramAutoStorageMode() == DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME)
         AfxMessageBox(Text(kTextSameDiagramFile), MB_OK);
 }
 
@@ -670,7 +674,7 @@ void CDlgMeasureDiagram::CloseHandshake() {
     const bool requested = close.duringStreamedRun || close.duringPolledRun;
     if (!requested && !close.whileTriggerWaits) return;
     const int diagram = m_host.DiagramAutoStorageMode();
-    if (close.whileTriggerWaits || (diagram != 1 && diagram != 2)) m_frame.PostMessage(WM_CLOSE);
+    if (close.whileTriggerWaits || !IsDiagramAutoStored(diagram)) m_frame.PostMessage(WM_CLOSE);
 }
 
 void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
@@ -692,7 +696,7 @@ void CDlgMeasureDiagram::OnAutoStorageDone(int firstCall) {
     SetDlgItemText(IDC_CYCLES, std::to_string(m_iAutoStorageCycles));
     const int diagram = m_host.DiagramAutoStorageMode();
     const CMainFrame::CloseRequests& close = m_frame.GetCloseRequests();
-    if ((diagram == 1 || diagram == 2) && (close.duringStreamedRun || close.duringPolledRun) &&
+    if (IsDiagramAutoStored(diagram) && (close.duringStreamedRun || close.duringPolledRun) &&
         !close.whileTriggerWaits) {
         m_frame.PostMessage(WM_CLOSE);
         return;
@@ -771,7 +775,7 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             m_progress.SetPos(0);
             break;
         case TIMER_SENSOR_REMOVED:
-            AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+            ShowSensorLostBox(kTextSensorGone);
             break;
         case TIMER_RUN_BROKE_OFF:
             ReportRunBrokeOff();
@@ -827,7 +831,7 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
     // sensors anew; the run ended because the connection is gone, whether the stream fell silent
     // first or not.
     if (run.bPortRemoved) {
-        AfxMessageBox(Text(kTextSensorGone), MB_OK | MB_ICONEXCLAMATION);
+        ShowSensorLostBox(kTextSensorGone);
         return;
     }
     if (run.bStreamBroken) {
@@ -836,12 +840,23 @@ void CDlgMeasureDiagram::ReportRunBrokeOff() {
     }
     if (!m_bSensorConnected) return;
     // Let go at once: the search takes a moment to give up on the sensor, and meanwhile neither
-    // the status line nor the run buttons may offer it as connected.
+    // the status line nor the run buttons may offer it as connected. The displays end on the run's
+    // final values, as its chart and file do.
+    m_bDisplaysEndOnRun = true;
     DisconnectSensor();
     m_frame.BeginWaitCursorOnce();
     m_host.HandleSensorLost();
     m_frame.EndWaitCursorOnce();
-    AfxMessageBox(Text(kTextNoValues), MB_OK | MB_ICONEXCLAMATION);
+    ShowSensorLostBox(kTextNoValues);
+}
+
+// While the user reads that a sensor is lost, the status line says it is disconnected, whatever
+// the search finds meanwhile (the other sensors of an interface taken anew); what it found is
+// shown once the box is closed.
+void CDlgMeasureDiagram::ShowSensorLostBox(int germanId) {
+    m_frame.HoldStatusMessage(kTextDisconnected);
+    AfxMessageBox(Text(germanId), MB_OK | MB_ICONEXCLAMATION);
+    m_frame.ReleaseStatusMessage();
 }
 
 // Shown from a timer: the box must not hold up the run's end, whose outputs are still being

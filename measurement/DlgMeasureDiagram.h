@@ -72,6 +72,8 @@ public:
     virtual void SetLightState(int state) = 0;
     virtual void EnableChannelFormButtons(bool enable) = 0;
     virtual void ClearChannelForms() = 0;
+    // No sensor to read, and the channel forms keep what they show (a run's final values).
+    virtual void KeepChannelForms() = 0;
     virtual void InitChartForMeasurement(bool clear) = 0;
     virtual void SetPointLimit(bool on, int points) = 0;
     virtual std::int64_t MaxCounterOfActiveSensors() const = 0;
@@ -250,6 +252,8 @@ public:
     // The run ended because its sensor was pulled out: once the run's end is through, a message
     // says that the connection is gone.
     void ReportSensorRemoved();
+    // The box that says a sensor is lost, the status line saying so while it stands.
+    void ShowSensorLostBox(int germanId);
     void UpdateControlLed() override;
     void SetControlSignalState(bool on) override;
     void ToggleControlSignal(int mode) override;
@@ -306,6 +310,9 @@ public:
     bool m_bClearChart = true;
     // A sensor was shown and the displays have not asked it for a reading since.
     bool m_bDisplaysAwaitReading = false;
+    // The run ended as its sensor fell silent: the displays end on the run's final values, as its
+    // chart and file do, until a sensor is shown or a run starts.
+    bool m_bDisplaysEndOnRun = false;
     int m_iLanguagePending = 0;
     int m_iAutoStorageCycles = 0;
     // The diagram was saved while the run's values were still being written: the cycle goes on

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/MainFrame.h"
+#include "app/MenuCommands.h"
 #include "app/TrqView.h"
 #include "common/NumberText.h"
 #include "common/TextHelpers.h"
@@ -224,6 +225,7 @@ void CDlgMeasureDiagram::OnSensorConnected(int code) {
 
 void CDlgMeasureDiagram::ShowConnectedSensor() {
     m_bSensorConnected = true;
+    m_bDisplaysEndOnRun = false;
     // The reading of the sensor's connection came before the displays counted it as theirs: they
     // get one of their own when they are first shown.
     m_bDisplaysAwaitReading = true;
@@ -279,7 +281,10 @@ void CDlgMeasureDiagram::OnSensorDetached() {
     // Without a sensor no run button may stay usable until the pane is next shown.
     ApplyButtonStates();
     m_host.EnableChannelFormButtons(false);
-    m_host.ClearChannelForms();
+    if (m_bDisplaysEndOnRun)
+        m_host.KeepChannelForms();
+    else
+        m_host.ClearChannelForms();
     SetStatus(kTextDisconnected);
     const CLinkServices& services = m_frame.Link().COM_GetServices();
     if (services.pCalibrationPane) services.pCalibrationPane->EnableButtons(false);
@@ -333,10 +338,14 @@ void CDlgMeasureDiagram::OnShowPane(int status) {
         if (SeveralSensors() && !m_psMsureDgrm->run.bRunning &&
             m_frame.Link().SlaveAckCount() < m_frame.Link().CountActivePorts() - 1)
             WaitForSlaveSetUp();
-    } else {
+    } else if (!m_frame.IsSetUpPending()) {
+        // The refresh after a connection, once the frame is set up.
         if (m_iLanguagePending == 1) {
             UpdateLanguage();
             m_iLanguagePending = 0;
+            // With IO/NIO limits set the pass/fail light's bar is switched over, as its view command
+            // does.
+            if (m_host.HasIoNioLimits()) m_frame.OnViewDigitalDisplay(menucmd::ID_VIEW_DIGITAL_LIGHT);
         }
         UpdateSensorChecks();
         if (m_frame.Link().CountActivePorts() >= 1) SetTimer(TIMER_SINGLE_SHOT, kShowSingleShotMs);

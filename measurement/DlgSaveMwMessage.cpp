@@ -12,10 +12,12 @@ constexpr int kTextContinue = 5238;
 
 }  // namespace
 
-CDlgSaveMwMessage::CDlgSaveMwMessage(int languageOffset, std::uint8_t& showNotice, PlaceKeeper keepPlace)
+CDlgSaveMwMessage::CDlgSaveMwMessage(int languageOffset, NoticeFlagSetter setValuesNoticeFlag, CMsgWnd* frame,
+                                     PlaceKeeper keepPlace)
     : CDialog("", 300, 145),
       m_iLanguageOffset(languageOffset),
-      m_bShowNotice(showNotice),
+      m_fnSetValuesNoticeFlag(std::move(setValuesNoticeFlag)),
+      m_pFrameToTell(frame),
       m_fnKeepPlace(std::move(keepPlace)) {}
 
 std::vector<DlgControl> CDlgSaveMwMessage::Layout() const {
@@ -26,11 +28,20 @@ std::vector<DlgControl> CDlgSaveMwMessage::Layout() const {
         {C::StaticMultiLine, IDC_PROTOCOL_ERROR, "", 7, 63, 286, 33},
         {C::CheckBox, IDC_DO_NOT_SHOW, "", 25, 106, 251, 10},
         {C::DefPushButton, IDOK, "", 7, 124, 286, 14},
+        {C::PushButton, IDCANCEL, "", 153, 124, 140, 14},
     };
 }
 
 BOOL CDlgSaveMwMessage::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (m_bFirstInit) {
+        m_pMainFrame = m_pFrameToTell;
+        if (m_pMainFrame)
+            m_pMainFrame->PostMessage(WM_AUTOSTORE_NOTICE,
+                                      reinterpret_cast<WPARAM>(static_cast<CMsgWnd*>(this)), NOTICE_TAG);
+        ShowDlgItem(IDCANCEL, false);
+        m_bFirstInit = false;
+    }
     UpdateLanguage();
     return TRUE;
 }
@@ -51,14 +62,15 @@ bool CDlgSaveMwMessage::UpdateLanguage() {
     return found;
 }
 
-// Only the output that raised the notice is concerned, and only a tick changes it: "Continue"
-// alone leaves the flag as it was. Cancel, Escape and the close box keep the place as well.
+// "Continue" decides the measured-values notice whichever output raised the notice: ticked it is
+// turned off, not ticked on. Cancel, Escape and the close box change no flag and keep no place.
 void CDlgSaveMwMessage::OnOK() {
     if (m_fnKeepPlace) {
         CRect place;
         GetWindowRect(&place);
         m_fnKeepPlace(place);
     }
-    if (IsDlgButtonChecked(IDC_DO_NOT_SHOW) == BST_CHECKED) m_bShowNotice = 0;
+    const bool ticked = IsDlgButtonChecked(IDC_DO_NOT_SHOW) == BST_CHECKED;
+    if (m_fnSetValuesNoticeFlag) m_fnSetValuesNoticeFlag(ticked ? 0 : 1);
     CDialog::OnOK();
 }

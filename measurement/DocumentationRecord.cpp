@@ -76,7 +76,7 @@ int CDocumentationRecord::SetDefaults(int languageOffset, int localeDecimalIndex
     if (localeColumnIndex >= 0) m_s.iColumnSeparator = localeColumnIndex;
     m_s.sAutoStorageMW = {0, 1};
     m_s.sAutoStorageIONIO = {0, 1};
-    m_s.sAutoStorageDMiSelected = 0;
+    m_s.sAutoStorageDM.iSelected = 0;
     m_s.iDiagramSize = 1;
     m_s.bHeadline = m_s.bAddress = m_s.bUncertainty = m_s.bUncertaintySaved = m_s.bComment = 0;
     m_s.bDateTime = 1;

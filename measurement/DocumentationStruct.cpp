@@ -15,7 +15,7 @@ std::array<std::uint8_t, DocumentationStruct::SIZE> DocumentationStruct::ToBytes
     b[16] = sAutoStorageMW.bShowNotice;
     PutI32(b, 20, sAutoStorageIONIO.iSelected);
     b[24] = sAutoStorageIONIO.bShowNotice;
-    PutI32(b, 28, sAutoStorageDMiSelected);
+    PutI32(b, 28, sAutoStorageDM.iSelected);
     PutI32(b, 32, iDiagramSize);
     b[36] = bHeadline;
     b[37] = bAddress;
@@ -58,7 +58,7 @@ std::optional<DocumentationStruct> DocumentationStruct::FromBytes(std::span<cons
     s.sAutoStorageMW.bShowNotice = b[16];
     s.sAutoStorageIONIO.iSelected = GetI32(b, 20);
     s.sAutoStorageIONIO.bShowNotice = b[24];
-    s.sAutoStorageDMiSelected = GetI32(b, 28);
+    s.sAutoStorageDM.iSelected = GetI32(b, 28);
     s.iDiagramSize = GetI32(b, 32);
     s.bHeadline = b[36];
     s.bAddress = b[37];

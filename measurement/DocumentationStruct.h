@@ -10,6 +10,15 @@
 #include <optional>
 #include <span>
 
+// The diagram's automatic storage: each diagram under a name of its own, or every diagram under
+// the same name.
+constexpr int DOCU_AUTO_STORAGE_DM_AUTO_INDEXED = 1;
+constexpr int DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME = 2;
+// Whether a diagram storage mode stores the diagram at all.
+constexpr bool IsDiagramAutoStored(int mode) {
+    return mode == DOCU_AUTO_STORAGE_DM_AUTO_INDEXED || mode == DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME;
+}
+
 struct DocumentationStruct {
     static constexpr std::size_t SIZE = 60;
     static constexpr std::size_t CHECK_OFFSET = 48;
@@ -19,13 +28,18 @@ struct DocumentationStruct {
         std::uint8_t bShowNotice = 0;
     };
 
+    struct AutoStorageDM {
+        // 0 none, DOCU_AUTO_STORAGE_DM_AUTO_INDEXED or DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME
+        std::int32_t iSelected = 0;
+    };
+
     std::int32_t iLineEnd = 0;           // 0 CR LF, 1 LF CR, 2 CR, 3 LF
     std::int32_t iColumnSeparator = 0;   // 0 TAB, 1 ";", 2 ",", 3 ".", 4 blank
     std::int32_t iDecimalSeparator = 0;  // 0 ",", 1 "."
     AutoStorage sAutoStorageMW;
     AutoStorage sAutoStorageIONIO;
-    std::int32_t sAutoStorageDMiSelected = 0;  // 0 none, 1 indexed names, 2 one constant name
-    std::int32_t iDiagramSize = 0;             // 0 max, 1 normal, 2 min, 3 window
+    AutoStorageDM sAutoStorageDM;
+    std::int32_t iDiagramSize = 0;  // 0 max, 1 normal, 2 min, 3 window
     std::uint8_t bHeadline = 0;
     std::uint8_t bAddress = 0;
     std::uint8_t bUncertainty = 0;

@@ -1,7 +1,9 @@
 #include "measurement/ThreadedConvertFile.h"
 
+#include <chrono>
 #include <exception>
 #include <system_error>
+#include <thread>
 
 #include "platform/MsgWnd.h"
 
@@ -49,6 +51,8 @@ bool CThreadedConvertFile::Stop() {
     // The thread only posts and never waits for the UI thread, and its done event is set however
     // it ends, so this join cannot hang.
     if (m_thread.joinable()) m_thread.join();
+    // Every stop ends with the same short pause, whether a thread ran or not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(STOP_PAUSE_MS));
     return true;
 }
 

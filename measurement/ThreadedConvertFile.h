@@ -39,6 +39,7 @@ public:
     static constexpr int START_FAILED = 123122;
     static constexpr DWORD FIRST_PERIOD_MS = 3000;
     static constexpr DWORD LATER_PERIOD_MS = 1000;
+    static constexpr int STOP_PAUSE_MS = 10;
 
     CThreadedConvertFile(HWND notifyWnd, UINT notifyMsg, IConvertTickerWait* wait = nullptr);
     // Stops a running thread first: the thread must never outlive the object it reads.

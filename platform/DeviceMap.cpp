@@ -220,4 +220,15 @@ std::string ComNameFor(const std::string& key) {
     return "COM" + std::to_string(number);
 }
 
+std::string AssignComName(const std::string& key, int number) {
+    if (key.empty() || !Clean(key) || number < 1 || number > 9999) return {};
+    FileLock lock(ComNamesFile());
+    auto pairs = ReadPairs(ComNamesFile());
+    const std::string text = std::to_string(number);
+    std::erase_if(pairs, [&](const Pair& p) { return p.first == key || p.second == text; });
+    pairs.push_back({key, text});
+    if (!WritePairs(ComNamesFile(), pairs, kComNamesHeader)) return {};
+    return "COM" + text;
+}
+
 }  // namespace plat

@@ -45,5 +45,9 @@ bool RemoveMappedDevice(const std::string& path);
 // number no other device holds. key identifies the device across runs (a by-id path, a serial
 // number, or the map file path).
 std::string ComNameFor(const std::string& key);
+// Gives the device of key the name "COM<number>" (1 to 9999) from now on, whichever device held that
+// number before (that one gets a number of its own when it is next named). For test equipment that
+// must appear under a given name; "" when key or number cannot be taken.
+std::string AssignComName(const std::string& key, int number);
 
 }  // namespace plat

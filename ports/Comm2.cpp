@@ -160,6 +160,10 @@ bool CComm2::WriteAsync(const BYTE* buffer, DWORD count) {
     return Write(buffer, count);
 }
 
+DWORD CComm2::GetInQueueCount() {
+    return m_pDevice ? m_pDevice->InQueue().value_or(0) : 0;
+}
+
 DWORD CComm2::GetOutQueueCount() {
     if (!m_pDevice) return 0;
     DWORD flags = 0;

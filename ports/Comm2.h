@@ -38,6 +38,7 @@ public:
     bool Write(const BYTE* buffer, DWORD count) override;
     bool WriteAsync(const BYTE* buffer, DWORD count) override;
     DWORD GetOutQueueCount() override;
+    DWORD GetInQueueCount() override;
     void WaitTxEmpty() override;
     bool PurgeRx() override;
     bool SetTimeouts(const COMMTIMEOUTS* timeouts) override;

@@ -58,6 +58,9 @@ bool CPort::WriteAsync(const BYTE*, DWORD) {
 DWORD CPort::GetOutQueueCount() {
     return 0;
 }
+DWORD CPort::GetInQueueCount() {
+    return 0;
+}
 void CPort::WaitTxEmpty() {}
 bool CPort::PurgeRx() {
     return true;

@@ -47,6 +47,8 @@ public:
     virtual bool Write(const BYTE* buffer, DWORD count);
     virtual bool WriteAsync(const BYTE* buffer, DWORD count);
     virtual DWORD GetOutQueueCount();
+    // Bytes the device has received that nobody has read yet.
+    virtual DWORD GetInQueueCount();
     virtual void WaitTxEmpty();
     virtual bool PurgeRx();
     virtual bool SetTimeouts(const COMMTIMEOUTS* timeouts);

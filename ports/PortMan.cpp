@@ -212,6 +212,11 @@ bool CPortMan::WriteString(std::string_view text) {
     return Write(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
 }
 
+DWORD CPortMan::GetInQueueCount() {
+    std::lock_guard lock(m_portLock);
+    return m_nPortState == PMS_OPEN ? m_pPort->GetInQueueCount() : 0;
+}
+
 bool CPortMan::WriteByte(BYTE byte) {
     std::lock_guard lock(m_portLock);
     return m_pPort->WriteByte(byte);

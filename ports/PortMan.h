@@ -98,6 +98,9 @@ public:
     bool WriteByte(BYTE byte);
     bool SetEventNotification(CPortEventFunctor* eventCallback, DWORD eventMask);
     std::string GetStatusText() const;
+    // Bytes the port has received that its receive thread has not read yet (a busy computer may
+    // not have run it since they came).
+    DWORD GetInQueueCount();
     int GetPortState() const { return m_nPortState; }
     // A device change (WM_DEVICECHANGE's event and record): 1 for an arrival of this port that
     // was taken up, -1 for a removal of it, 0 for everything else.

@@ -55,6 +55,9 @@ void CProgramDocumentationPane::KeepStepDialogPlace(const CRect& place) {
     if (CDlgSensorCalibration* pane = m_pCalibration ? m_pCalibration->Pane() : nullptr)
         pane->m_rcStepDialog = place;
 }
+CMsgWnd* CProgramDocumentationPane::MainFrameWindow() {
+    return &m_frame;
+}
 void CProgramDocumentationPane::SetViewNeed(CSize need) {
     m_frame.SetClientMinimumSize(need);
 }

@@ -42,6 +42,7 @@ public:
     void MarkMeasuringPaneTexts() override;
     void StopMeasure() override;
     void KeepStepDialogPlace(const CRect& place) override;
+    CMsgWnd* MainFrameWindow() override;
     void SetViewNeed(CSize need) override;
 
 private:

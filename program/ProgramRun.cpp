@@ -129,10 +129,17 @@ std::string CProgramRun::StopAddOnProgram() const {
 bool CProgramRun::HasIoNioLimits() const {
     return CValidation_IO_NIO::HasAnyLimit(CurrentIoNioInputs().limits);
 }
+// The rate the first sensor keeps in its software configuration, by the rate list's text; the
+// frame's rate until the sensor's configuration has been read.
 std::string CProgramRun::SamplingRateText() const {
-    const double period = MeasurePeriod();
-    if (period <= 0.0 || m_frame.Link().CountActivePorts() < 1) return "n.a.";
-    return CNumberText().FormatDecimals(1.0 / period, -1, LanguageOffset(), 0) + " 1/s";
+    if (m_frame.Link().CountActivePorts() < 1) return "n.a.";
+    const std::uint32_t kept = m_frame.Link().Sensor(0).sStatorSoftwareConfig.nRateIndex;
+    const int index = kept < static_cast<std::uint32_t>(CDlgMeasureAdjustRules::RATES)
+                          ? static_cast<int>(kept)
+                          : m_frame.GetMeasureRateIndex();
+    const std::string text = plat::LoadStringOrEmpty(
+        static_cast<UINT>(CDlgMeasureAdjustRules::RateIndexToStringId(index) + LanguageOffset()));
+    return text.empty() ? "n.a." : text;
 }
 // A channel's upper range value in the display format of its channel form, with its unit.
 std::string CProgramRun::RangeText(int form, unsigned code, std::uint8_t quantity) const {
@@ -189,6 +196,9 @@ void CProgramRun::ClearChannelForms() {
             form->SetMaxText("---");
         }
     m_displays.Distribution().MarkNoReadings();
+}
+void CProgramRun::KeepChannelForms() {
+    m_displays.Distribution().KeepShownWithoutReadings();
 }
 void CProgramRun::InitChartForMeasurement(bool clear) {
     m_displays.InitChartForMeasurement(clear);

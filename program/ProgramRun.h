@@ -89,12 +89,13 @@ public:
     std::string PlannedTimeLabel() const override;
     int ValuesStorageMode() const override { return m_documentation.m_s.sAutoStorageMW.iSelected; }
     int IoNioStorageMode() const override { return m_documentation.m_s.sAutoStorageIONIO.iSelected; }
-    int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDMiSelected; }
+    int DiagramAutoStorageMode() const override { return m_documentation.m_s.sAutoStorageDM.iSelected; }
     void SetRunStopTime(std::int64_t seconds) override { m_texts.m_tStopTime = seconds; }
     void SetUncertaintyAvailable(bool attached, bool known) override;
     void SetLightState(int state) override;
     void EnableChannelFormButtons(bool enable) override;
     void ClearChannelForms() override;
+    void KeepChannelForms() override;
     void InitChartForMeasurement(bool clear) override;
     void SetPointLimit(bool on, int points) override;
     std::int64_t MaxCounterOfActiveSensors() const override;

@@ -113,9 +113,9 @@ void CProgramSetup::SetUsbOnly(bool on) {
     else
         plat::AppProfile().WriteInt("Settings", "SearchForOnlyUSBPorts", on ? 1 : 0);
 }
-std::vector<std::string> CProgramSetup::MultiportGroups() const {
-    std::vector<std::string> groups;
-    if (m_pDiagnosis) m_pDiagnosis->GetMultiportGroups(groups);
+std::vector<std::vector<std::string>> CProgramSetup::MultiportGroups() const {
+    std::vector<std::vector<std::string>> groups;
+    if (m_pDiagnosis) m_pDiagnosis->GetMultiportGroupPortNames(groups);
     return groups;
 }
 void CProgramSetup::RefreshSystemPortList() {
@@ -134,6 +134,10 @@ bool CProgramSetup::TakePaneTextsPending() {
 
 void CProgramSetup::UpdateLanguage() {
     if (m_pPage) m_pPage->OnLanguageChanged();
+}
+
+void CProgramSetup::RelayoutPortList() {
+    if (m_pPage) m_pPage->RelayoutList();
 }
 
 void CProgramSetup::SetOnlyPreviousPortsState(int state) {

@@ -60,7 +60,7 @@ public:
     void BeginWaitCursorOnce() override;
     bool IsUsbOnly() const override;
     void SetUsbOnly(bool on) override;
-    std::vector<std::string> MultiportGroups() const override;
+    std::vector<std::vector<std::string>> MultiportGroups() const override;
     void RefreshSystemPortList() override;
     void StopMeasurement() override;
     bool IsIgnoringDeviceChange() const override;
@@ -71,6 +71,7 @@ public:
     void UpdatePorts() override;
     void EnableListProgress(bool on) override;
     void ShowStartUpDialog() override;
+    void RelayoutPortList() override;
 
     // --- IPaneLanguage: a language switch while the connection page is shown.
     void UpdateLanguage() override;

@@ -513,6 +513,11 @@ private:
     int m_nReselectEntry = -1;
     int m_nLastFoundEntry = -1;
     int m_nLastReactivatedEntry = -1;
+    // The rows the opening of an interface's ports has dealt with (opened, or failed to open), and
+    // the row whose port each slot holds (-1 none): the slots follow the interface's own order,
+    // not the rows'.
+    std::array<bool, PORT_ENTRIES> m_abReactivatedRow{};
+    std::array<int, SENSORS> m_anSlotEntry{-1, -1, -1, -1};
     // The port chosen after a search belongs to a multi-sensor interface: the interface's other
     // ports, listed as available, are opened with it.
     bool m_bOpenGroupedRows = false;
@@ -662,6 +667,11 @@ private:
     bool IsActivatingInterface() const;
     // A step that ends the connection after its read is still to come.
     bool IsConnectionEndPending() const;
+    // A new read of the connected port's sensor begins: the end of the last connection, still
+    // pending, would break into it (its port closed for the grouping, opened again on a port manager
+    // of its own, the link set at rest in the middle of the read). The new read ends the same way
+    // once it is whole.
+    void DropPendingConnectionEnd();
     // The interface whose slaves were being set up is let go: the set-up's wait ends with it.
     void DropSlaveSetUp();
     // A port of the connected interface is no longer open (its cable pulled).
@@ -725,6 +735,7 @@ private:
     void StoreRunStopTime();
     void CountAnswerOfSlot(int n);
     void FinishReactivation();
+    std::vector<int> ReactivationOrder(int count) const;
     bool ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis);
     int CountFoundSensors() const;
     void EndMultiStream(MultiStreamEvent event);
@@ -744,6 +755,8 @@ private:
     bool m_bProbeFloods = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
+    // The probe's time ran out once with bytes come but not yet read: it is waited for once more.
+    bool m_bProbeAnswerAwaited = false;
     // The exact description of each maker's USB interface shown as "Marvex USB", by port.
     std::map<std::string, std::string> m_mapMakerUsbPort;
     // The sensor record the next activation fills.

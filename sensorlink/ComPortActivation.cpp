@@ -2,7 +2,9 @@
 // connection pane's port list.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
@@ -41,10 +43,7 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     m_pPort->m_dcb.Parity = NOPARITY;
     m_pPort->m_dcb.StopBits = ONESTOPBIT;
     if (!m_pPort->Open(name, nullptr, 256)) return PORT_STATE_NO_ANSWER;
-    // A new connection: the end of the last one, still pending, would break into this one's read
-    // (its port closed for the grouping, opened again on a port manager of its own, the link set
-    // at rest in the middle of the read). This read ends the same way once it is whole.
-    for (UINT_PTR step : linktimer::CONNECTION_END_STEPS) KillFrameTimer(step);
+    DropPendingConnectionEnd();  // a new connection, read whole
     m_strActivePort = name;
     const int slot = std::clamp(sensor, 0, SENSORS - 1);
     if (m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 &&
@@ -378,22 +377,61 @@ constexpr const char* kOnlyOneSensorText =
     "connection\n  - the restarting the application\n  - unplugging and reinserting the USB cable\n  - "
     "switching the device off and on again.";
 constexpr const char* kOnlyOneSensorTextGerman =
-    "TRQ hat ein Gerät IF-USB3 erkannt. Die Aktivierung war nur mit einem Sensor erfolgreich. Versuchen Sie, "
-    "diesen Fehlerzustand zu beheben. Dazu gibt es einige Möglichkeiten:\n\n  - die 'Aktualisierung' im "
-    "Dialog Sensorverbindung\n  - der Neustart der Anwendung\n  - das Abziehen und erneute Einstecken des "
-    "USB-Kabels\n  - das Aus- und Wiedereinschalten des Geräts.";
+    "TRQ hat ein IF-USB3 erkannt. Die Aktivierung war aber dabei nur mit einem Sensor erfolgreich. Versuchen "
+    "Sie diesen Fehlerzustand zu beheben. Die vorhandenen Möglichkeiten dafür sind:\n\n  - die "
+    "'Aktualisierung' im Dialog Sensor Verbindung\n  - der neue Start der Anwendung\n  - das Aus- und wieder "
+    "Einstecken des Steckers des Gerätes\n  - das Aus- und wieder Einschalten des Gerätes.";
 
 }  // namespace
+
+// The rows in the order their ports take the slots: an interface's ports in the order its sensors
+// report (their index on the interface), whatever the ports are called, so that its master, index 1,
+// takes slot 0, from which the link speaks to the interface, and each slave a slave's slot. The
+// rows of the interface chosen come first; other interfaces' rows, and sensors of no interface,
+// follow in the order their serial numbers first appear in the table.
+std::vector<int> CComPort::ReactivationOrder(int count) const {
+    struct Key {
+        int serialRank;
+        int index;
+        int row;
+    };
+    const bool chosen = m_nReselectEntry >= 0 && m_nReselectEntry < count;
+    const std::uint32_t chosenSerial =
+        chosen ? m_aPortEntry[m_nReselectEntry].sSensor.sStatorHeader.nSerialNumber : 0;
+    std::vector<std::uint32_t> serials;
+    std::vector<Key> keys;
+    for (int i = 0; i < count; ++i) {
+        const SENSORRECORD& sensor = m_aPortEntry[i].sSensor;
+        const std::uint32_t serial = sensor.sStatorHeader.nSerialNumber;
+        auto seen = std::find(serials.begin(), serials.end(), serial);
+        if (seen == serials.end()) seen = serials.insert(serials.end(), serial);
+        const int rank = chosen && serial == chosenSerial ? -1 : static_cast<int>(seen - serials.begin());
+        const int index = sensor.sStatorHeader.bySensorIndex;
+        keys.push_back({rank, index >= 1 && index <= SENSORS ? index : 255, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.serialRank != b.serialRank ? a.serialRank < b.serialRank : a.index < b.index;
+    });
+    std::vector<int> rows;
+    for (const Key& k : keys) rows.push_back(k.row);
+    return rows;
+}
 
 void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
     ILinkConnectionPane* pane = m_services.pConnectionPane;
     const int slot = m_nCountActivePorts;
+    if (m_nLastReactivatedEntry < 0) {
+        // A new opening of the interface's ports.
+        m_abReactivatedRow.fill(false);
+        m_anSlotEntry.fill(-1);
+    }
     if (pane && slot >= 0 && slot < SENSORS && nSensor >= 0 && nSensor < SENSORS) {
         const std::string active = LoadText(125);
         const std::string available = LoadText(126);
         ILinkDiagnosisPane* diagnosis = m_services.pDiagnosisPane;
         const int count = std::clamp(m_nPortCount, 0, PORT_ENTRIES);
-        for (int i = std::max(m_nLastReactivatedEntry + 1, 0); i < count; ++i) {
+        for (int i : ReactivationOrder(count)) {
+            if (m_abReactivatedRow[static_cast<std::size_t>(i)]) continue;
             PORTENTRY& entry = m_aPortEntry[i];
             const std::string state = pane->PortList().GetItemText(i, 6);
             const bool takeAvailable =
@@ -418,10 +456,13 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
                 pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
                                 entry.sSensor.sStatorHeader.nSerialNumber);
                 m_nLastReactivatedEntry = i;
+                m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
                 continue;
             }
             m_pPortOfSensor[slot] = port.get();
             m_apPortOfSensorOwned[static_cast<std::size_t>(slot)] = std::move(port);
+            m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
+            m_anSlotEntry[static_cast<std::size_t>(slot)] = i;
             entry.nState = PORT_STATE_ACTIVE;
             COM_CopySensorRecord(m_aSensor[nSensor], entry.sSensor);
             if (m_services.pDisplays)

@@ -41,6 +41,10 @@ bool CComPort::IsConnectionEndPending() const {
     return false;
 }
 
+void CComPort::DropPendingConnectionEnd() {
+    for (UINT_PTR step : linktimer::CONNECTION_END_STEPS) KillFrameTimer(step);
+}
+
 // A new baud rate chosen on the connection pane goes to the sensor of the row chosen, once that
 // sensor's connection has been made. A row that was activated for the change is still being read
 // when the request comes, or the steps that end its connection are still to come: the request waits

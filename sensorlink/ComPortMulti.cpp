@@ -244,6 +244,13 @@ void CComPort::COM_Set234ToSlave() {
         if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
         return;
     }
+    // A port of the interface has gone (its cable pulled): no set-up would be acknowledged, and the
+    // wait's end would tell of a loss already dealt with. The removal's search connects the
+    // interface anew, and the pane sets the slaves up once it is whole.
+    if (IsInterfacePortGone()) {
+        if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
+        return;
+    }
     const std::string frame = BuildSlaveSetupFrame(*this);
     SetLastCommand(CMD_STREAM);
     m_nSlaveAckCount = 0;
@@ -364,13 +371,21 @@ bool CComPort::COM_AllAvailablePortsShareSerial() const {
 void CComPort::COM_BuildSensorIndexMap() {
     ILinkPortList* list = m_services.pConnectionPane ? &m_services.pConnectionPane->PortList() : nullptr;
     std::array<SensorIndexCandidate, PORT_ENTRIES> candidates{};
+    // The slots the opening of the interface's ports gave the rows; an active row that no slot holds
+    // then has no sensor on the interface.
+    const int slots = std::clamp(m_nCountActivePorts, 0, SENSORS);
+    const bool slotsKnown = std::any_of(m_anSlotEntry.begin(), m_anSlotEntry.begin() + slots,
+                                        [](int entry) { return entry >= 0; });
     for (std::size_t i = 0; i < m_aPortEntry.size(); ++i) {
         LinkRgb text;
         LinkRgb background;
         const bool coloured =
             list && list->GetItemColors(static_cast<int>(i), 0, text, background) && !background.IsWhite();
-        candidates[i] = {m_aPortEntry[i].nState == PORT_STATE_ACTIVE, coloured,
-                         m_aPortEntry[i].sSensor.sStatorHeader.bySensorIndex};
+        int slot = -1;
+        for (int s = 0; s < slots; ++s)
+            if (m_anSlotEntry[static_cast<std::size_t>(s)] == static_cast<int>(i)) slot = s;
+        const bool active = m_aPortEntry[i].nState == PORT_STATE_ACTIVE && (!slotsKnown || slot >= 0);
+        candidates[i] = {active, coloured, m_aPortEntry[i].sSensor.sStatorHeader.bySensorIndex, slot};
     }
     SensorChannelMap map;
     const SensorIndexMapResult result = BuildSensorIndexMap(candidates, m_nCountActivePorts, map);

@@ -124,8 +124,8 @@ const std::string& CComPort::BlockAnswer(int entry) const {
 }
 
 // Decodes a block frame into the record's part; the decoder's result (0, the validation bits, or
-// "not this block") becomes the part's read-result word. A failing block leaves the part's contents
-// as they were.
+// "not this block") becomes the part's read-result word. A failing block is decoded all the same:
+// its read-result word tells the users.
 int CComPort::DecodeBlockInto(int entry, std::string_view frame, SENSORRECORD& record) {
     int result = 0;
     switch (entry) {
@@ -308,7 +308,9 @@ void CComPort::ZMCOMConfg_InitializeSensorConfigurationDone() {
         if (m_services.pConnectionPane) m_services.pConnectionPane->EndSearchProgress();
         if (m_services.pInfoPane) m_services.pInfoPane->Window().SetTimer(linktimer::INFO_UPDATE_ALL, 10);
         if (COM_HasBothStatusAnswers(m_nActiveEntry)) {
-            const std::string& name = m_aPortEntry[static_cast<std::size_t>(m_nActiveEntry)].strName;
+            // The port as the connection page lists it.
+            const std::string name =
+                COM_MakePortDisplayName(m_aPortEntry[static_cast<std::size_t>(m_nActiveEntry)].strName);
             AfxMessageBox(LoadText(TEXT_ONE_SENSOR_PER_BUS) + " \"" + name + "\" " +
                               LoadText(TEXT_DISCONNECT_ODD_SENSORS),
                           MB_OK);

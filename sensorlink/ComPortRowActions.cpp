@@ -145,6 +145,8 @@ bool CComPort::COM_SelectBusAddress(int row, std::uint8_t address) {
     PORTENTRY& entry = m_aPortEntry[static_cast<std::size_t>(row)];
     if (entry.abyAnswerValid[address] == 0) return false;
     entry.byAddress = address;
+    // The other sensor is read as a new connection is: whole, before the last one's end.
+    DropPendingConnectionEnd();
     m_strReceiveCOM = entry.aszStatusAnswer[address];
     SetAddress(address, 0xFF);
     m_iZMCOMConfgFlow = ZM_START_INIT;

@@ -277,6 +277,7 @@ bool CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool qui
     m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
     m_strReceiveCOM.clear();
     m_nProbeAnswerBytes = 0;
+    m_bProbeAnswerAwaited = false;
     SetAddress(1, 0xFF);
     std::string request;
     ReadStatusLong(&request);
@@ -438,6 +439,18 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
             COM_SearchProbePort(2);
             return true;
         case linktimer::FRAME_SEARCH_NO_ANSWER:
+            // The answer has come but is not read yet: a busy computer has not run the port's
+            // receive thread since. Taken for silence, it would pass the sensor over (and its
+            // answer, read later, belong to no probe); it is waited for once more.
+            if (!m_bProbeAnswerAwaited && m_pPort &&
+                m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
+                m_pPort->GetInQueueCount() > 0) {
+                m_bProbeAnswerAwaited = true;
+                const bool cpr = m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES &&
+                                 IsCprPort(m_aPortEntry[m_nSearchIndex].strName);
+                ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, cpr ? 500 : 200);
+                return true;
+            }
             if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES)
                 m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;
             // The probe is over: an answer that comes after all belongs to no probe. Taken for the

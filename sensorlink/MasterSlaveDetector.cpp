@@ -42,6 +42,7 @@ void CMasterSlaveDetector::Reset() {
 
 void CMasterSlaveDetector::ClearGroups() {
     m_astrGroups.clear();
+    m_aGroupPortNames.clear();
 }
 
 bool CMasterSlaveDetector::SetPort(int index, std::uint8_t portNumber, std::string_view portName,
@@ -94,7 +95,9 @@ void CMasterSlaveDetector::AssignMembers(int leader) {
     const PortEntry& l = m_aPorts[static_cast<std::size_t>(leader)];
     for (int j = 0; j < m_nPortCount; ++j) {
         PortEntry& e = m_aPorts[static_cast<std::size_t>(j)];
-        if (e.nSerialNumber != l.nSerialNumber || e.byPortNumber == l.byPortNumber) continue;
+        // The leader is passed by its place in the table: its port number may be shared by others
+        // (names whose numbers do not fit the byte).
+        if (e.nSerialNumber != l.nSerialNumber || j == leader) continue;
         // The members found so far stay; the group is recorded with them.
         if (e.bySensorCount != l.bySensorCount) {
             AfxMessageBox(FormatCountMismatch(l.strPortName, e.strPortName), MB_ICONERROR);
@@ -106,13 +109,18 @@ void CMasterSlaveDetector::AssignMembers(int leader) {
 }
 
 void CMasterSlaveDetector::RecordGroup() {
-    std::string group(1, static_cast<char>(m_aPorts[static_cast<std::size_t>(m_nLeaderCursor)].byPortNumber));
+    const PortEntry& leader = m_aPorts[static_cast<std::size_t>(m_nLeaderCursor)];
+    std::string group(1, static_cast<char>(leader.byPortNumber));
+    std::vector<std::string> names{leader.strPortName};
     for (int j = 0; j < m_nPortCount; ++j) {
         const PortEntry& e = m_aPorts[static_cast<std::size_t>(j)];
-        if (e.byGroup == m_byGroupCounter && e.nAssignment == ASSIGN_MEMBER)
+        if (e.byGroup == m_byGroupCounter && e.nAssignment == ASSIGN_MEMBER) {
             group += static_cast<char>(e.byPortNumber);
+            names.push_back(e.strPortName);
+        }
     }
     m_astrGroups.push_back(std::move(group));
+    m_aGroupPortNames.push_back(std::move(names));
 }
 
 bool CMasterSlaveDetector::IsGrouped(std::uint8_t portNumber) const {
@@ -127,4 +135,27 @@ bool CMasterSlaveDetector::IsGrouped(std::uint8_t portNumber) const {
 
 void CMasterSlaveDetector::GetGroups(std::vector<std::string>& groups) const {
     groups = m_astrGroups;
+}
+
+bool CMasterSlaveDetector::IsSamePort(std::string_view a, std::string_view b) {
+    const auto word = [](std::string_view text) {
+        const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
+        text.remove_prefix(first);
+        return text.substr(0, text.find(' '));
+    };
+    return !word(a).empty() && word(a) == word(b);
+}
+
+bool CMasterSlaveDetector::IsGrouped(std::string_view portName) const {
+    for (int i = 0; i < m_nPortCount; ++i) {
+        const PortEntry& e = m_aPorts[static_cast<std::size_t>(i)];
+        if (IsSamePort(e.strPortName, portName) &&
+            (e.nAssignment == ASSIGN_LEADER || e.nAssignment == ASSIGN_MEMBER))
+            return true;
+    }
+    return false;
+}
+
+void CMasterSlaveDetector::GetGroupPortNames(std::vector<std::vector<std::string>>& groups) const {
+    groups = m_aGroupPortNames;
 }

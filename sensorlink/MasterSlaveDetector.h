@@ -50,8 +50,15 @@ public:
 
     bool HasGroups() const { return !m_astrGroups.empty(); }
     bool IsGrouped(std::uint8_t portNumber) const;
+    // The same by the port's name (its first word, as "COM599" of "COM599   Description"): a COM
+    // number need not fit the port number's byte, and two such numbers may share one.
+    bool IsGrouped(std::string_view portName) const;
+    // Whether two port texts name the same port: their first words are equal.
+    static bool IsSamePort(std::string_view a, std::string_view b);
     // Each group as one character per port whose code is the port number, the leader first.
     void GetGroups(std::vector<std::string>& groups) const;
+    // Each group as the names of its ports, the leader first and the members in table order.
+    void GetGroupPortNames(std::vector<std::vector<std::string>>& groups) const;
 
     int GetOwner() const { return m_nOwner; }
     int GetPortCount() const { return m_nPortCount; }
@@ -68,4 +75,5 @@ private:
     int m_nPortCount = 0;
     std::vector<PortEntry> m_aPorts;
     std::vector<std::string> m_astrGroups;
+    std::vector<std::vector<std::string>> m_aGroupPortNames;  // the same groups by port name
 };

@@ -50,7 +50,7 @@ SensorIndexMapResult BuildSensorIndexMap(std::span<const SensorIndexCandidate> e
                 return SensorIndexMapResult::BAD_INDEX;
             if (best < 0 || e.bySensorIndex < entries[static_cast<std::size_t>(best)].bySensorIndex) {
                 best = static_cast<int>(i);
-                bestSlot = slot;
+                bestSlot = e.nSlot >= 0 ? e.nSlot : slot;
             }
         }
         // A slot beyond the interface's ports, or nobody left to place: the order cannot be trusted.

@@ -25,6 +25,8 @@ struct SensorIndexCandidate {
     bool bActive = false;    // entry state 8
     bool bColoured = false;  // its row in the port list is not white
     std::uint8_t bySensorIndex = 0;
+    // The port slot that holds the entry's port; -1: its position among the active entries.
+    int nSlot = -1;
 };
 
 // Display channel of each port slot and its inverse.
@@ -40,7 +42,8 @@ enum class SensorIndexMapResult {
 };
 
 // Orders the active ports' sensors by the index each reports: the smallest goes to channel 0. A port
-// slot is an entry's position among the active entries. Unless the result is OK, map is the identity.
+// slot is the entry's own, or else its position among the active entries. Unless the result is OK,
+// map is the identity.
 SensorIndexMapResult BuildSensorIndexMap(std::span<const SensorIndexCandidate> entries, int activePorts,
                                          SensorChannelMap& map);
 

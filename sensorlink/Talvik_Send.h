@@ -201,17 +201,21 @@ public:
     static std::string BuildWriteFrame(std::string_view frame, bool spoil);
 
     // --- Long-status answer ------------------------------------------------------------------
-    // Decodes a 21-byte unstuffed answer into the status fields of record. A frame of another
-    // length, with wrong check bytes or not a long-status answer leaves record as it was and
-    // returns false; *result (when given) receives 0 or the reason (CheckAnswer's codes,
-    // ANSWER_NOT_EXPECTED).
+    // Decodes an unstuffed answer into the status fields of record. An answer that ends before
+    // byte 18 (the watchdog time) still decodes, with watchdog time 0; its frame check is judged
+    // once it holds its 21 bytes (a longer text: its first 21). A text under 18 bytes, one with
+    // wrong check bytes or not a long-status answer leaves record as it was and returns false;
+    // *result (when given) receives 0 or the reason (CheckAnswer's codes, ANSWER_NOT_EXPECTED).
     bool DecodeStatusLong(std::string_view answer, SENSORRECORD& record, int* result = nullptr) const;
 
     // --- Block decoders ----------------------------------------------------------------------
     // Each records the answer and its result in the block's entry and returns the result: 0 when
-    // the answer is a valid 40-byte frame of that block, which is then decoded into out. Any other
-    // result (the validation bits, BLOCK_NOT_THIS_BLOCK, BLOCK_EMPTY) leaves out as it was. Fields
-    // that the read chain derives (and every nReadResult) are not touched.
+    // the answer is a valid 40-byte frame of that block, else the validation bits (with
+    // BLOCK_NOT_THIS_BLOCK for a frame of another length or block) or BLOCK_EMPTY. The answer is
+    // decoded into out whatever the result, a short one padded with blanks: the caller's read-result
+    // word tells whether the values can be relied on (a user calibration switched off is a block
+    // with spoiled sums whose values are still shown). Only a channel's software-scaling flag needs
+    // a valid block. Fields that the read chain derives (and every nReadResult) are not touched.
     int TalSend_ReadBlockGetContentStatorHeader(std::string_view answer, StatorHeaderContent& out,
                                                 std::string* message = nullptr);
     int TalSend_ReadBlockGetContentStatorHardware(std::string_view answer, StatorHardwareContent& out,

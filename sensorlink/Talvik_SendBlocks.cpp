@@ -151,14 +151,18 @@ std::string CTalvik_Send::BuildWriteFrame(std::string_view frame, bool spoil) {
 }
 
 bool CTalvik_Send::DecodeStatusLong(std::string_view answer, SENSORRECORD& record, int* result) const {
+    // The fields end at byte 17; the watchdog byte and the check bytes follow. A shorter text cannot
+    // be decoded. One that holds the fields but stops before its watchdog byte reads that time as 0,
+    // and its frame check, which it does not hold, is not judged; a whole answer must pass the check.
+    constexpr std::size_t kFieldsEnd = kStatusWatchdog;
     int r = 0;
-    if (answer.size() != static_cast<std::size_t>(LEN_STATUS_LONG)) {
+    if (answer.size() < kFieldsEnd) {
         r = ANSWER_LENGTH_WRONG;
     } else if (wire::At(answer, 0) != STX || wire::At(answer, 1) != CMD_STATUS_LONG ||
                wire::At(answer, kStatusDataLength) != LEN_STATUS_LONG - 7) {
         r = ANSWER_NOT_EXPECTED;
-    } else {
-        r = CheckAnswer(answer);
+    } else if (answer.size() >= static_cast<std::size_t>(LEN_STATUS_LONG)) {
+        r = CheckAnswer(answer.substr(0, LEN_STATUS_LONG));
     }
     if (result) *result = r;
     if (r != 0) return false;
@@ -175,7 +179,7 @@ bool CTalvik_Send::DecodeStatusLong(std::string_view answer, SENSORRECORD& recor
     record.byStatorRev = wire::At(answer, kStatusStatorRev);
     record.byRotorId = wire::At(answer, kStatusRotorId) & 0x7F;
     record.byRotorRev = wire::At(answer, kStatusRotorRev) & 0x7F;
-    record.byWatchdogT = wire::At(answer, kStatusWatchdog);
+    record.byWatchdogT = answer.size() > kStatusWatchdog ? wire::At(answer, kStatusWatchdog) : 0;
     return true;
 }
 

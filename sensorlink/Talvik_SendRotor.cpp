@@ -102,42 +102,42 @@ void WriteOffset(std::string& frame, int offset, const std::optional<std::int32_
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorHeader(std::string_view answer, RotorHeaderContent& out,
                                                          std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_RT_HEADER, message);
-    if (result != 0) return result;
-    out.nHeaderNumber = U24(answer, 1);
-    out.nHeaderWord = U32(answer, 4);
-    out.byHeaderByte8 = Byte(answer, 8);
-    out.byQuantityA = Byte(answer, 9);
-    out.nRangeCodeA = U16(answer, 10);
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
+    out.nHeaderNumber = U24(padded, 1);
+    out.nHeaderWord = U32(padded, 4);
+    out.byHeaderByte8 = Byte(padded, 8);
+    out.byQuantityA = Byte(padded, 9);
+    out.nRangeCodeA = U16(padded, 10);
     out.dUpperRangeA = UpperRangeValue(out.nRangeCodeA);
-    out.byAccuracyCodeA = Byte(answer, 12);
-    out.byQuantityB = Byte(answer, 13);
-    out.nRangeCodeB = U16(answer, 14);
+    out.byAccuracyCodeA = Byte(padded, 12);
+    out.byQuantityB = Byte(padded, 13);
+    out.nRangeCodeB = U16(padded, 14);
     out.dUpperRangeB = UpperRangeValue(out.nRangeCodeB);
-    out.byAccuracyCodeB = Byte(answer, 16);
-    return 0;
+    out.byAccuracyCodeB = Byte(padded, 16);
+    return result;
 }
 
 int CTalvik_Send::DecodeRotorCalib(std::string_view answer, int entry, RotorCalibContent& out,
                                    std::string* dateText, std::string* message, unsigned* dateSeconds) {
     const int result = CheckBlockAnswer(answer, entry, message);
-    if (result != 0) return result;
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
     out.tmDate = {};
-    BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, dateSeconds);
-    out.nGainA = U16(answer, 5);
+    BlockDateToText(padded, &out.tDate, &out.tmDate, dateText, dateSeconds);
+    out.nGainA = U16(padded, 5);
     out.dGainA = out.nGainA / kUnitGain;
-    out.nOffsetA = BytesToInt16(Byte(answer, 7), Byte(answer, 8));
-    out.nGainB = U16(answer, 9);
+    out.nOffsetA = BytesToInt16(Byte(padded, 7), Byte(padded, 8));
+    out.nGainB = U16(padded, 9);
     out.dGainB = out.nGainB / kUnitGain;
-    out.nOffsetB = BytesToInt16(Byte(answer, 11), Byte(answer, 12));
-    out.nControlA = U16(answer, 13);
+    out.nOffsetB = BytesToInt16(Byte(padded, 11), Byte(padded, 12));
+    out.nControlA = U16(padded, 13);
     out.dControlA = out.nControlA / kUnitGain;
-    out.nControlB = U16(answer, 15);
+    out.nControlB = U16(padded, 15);
     out.dControlB = out.nControlB / kUnitGain;
-    out.nNominalCountA = U16(answer, 17);
-    out.nNominalCountB = U16(answer, 19);
-    ReadUncertainty(answer, 21, out.nUncertaintyA, out.dUncertaintyA);
-    ReadUncertainty(answer, 23, out.nUncertaintyB, out.dUncertaintyB);
-    return 0;
+    out.nNominalCountA = U16(padded, 17);
+    out.nNominalCountB = U16(padded, 19);
+    ReadUncertainty(padded, 21, out.nUncertaintyA, out.dUncertaintyA);
+    ReadUncertainty(padded, 23, out.nUncertaintyB, out.dUncertaintyB);
+    return result;
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentRotorCalibFactory(std::string_view answer,
@@ -156,18 +156,18 @@ int CTalvik_Send::TalSend_ReadBlockGetContentRotorOperation(std::string_view ans
                                                             RotorOperationContent& out, std::string* dateText,
                                                             std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_RT_OPERATION, message);
-    if (result != 0) return result;
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
     out.tmDate = {};
-    BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, nullptr);
-    const std::string_view serialBytes = answer.substr(kBlockStart + kSerialStart, kSerialBytes);
+    BlockDateToText(padded, &out.tDate, &out.tmDate, dateText, nullptr);
+    const std::string_view serialBytes = padded.substr(kBlockStart + kSerialStart, kSerialBytes);
     if (serialBytes.find_first_not_of('\xFF') == std::string_view::npos) {
         out.strSerialA = kSerialUnset;
         out.strSerialB = kSerialUnset;
     } else {
-        out.strSerialA = SerialText(SerialCodesA(answer));
-        out.strSerialB = SerialText(SerialCodesB(answer));
+        out.strSerialA = SerialText(SerialCodesA(padded));
+        out.strSerialB = SerialText(SerialCodesB(padded));
     }
-    return 0;
+    return result;
 }
 
 bool CTalvik_Send::TalSend_WriteBlockSetContentRotorCalibFactory(std::string& frame,

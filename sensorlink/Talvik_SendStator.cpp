@@ -41,73 +41,74 @@ void WriteByte(std::string& frame, int offset, const std::optional<std::uint8_t>
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorHeader(std::string_view answer, StatorHeaderContent& out,
                                                           std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_ST_HEADER, message);
-    if (result != 0) return result;
-    out.nTypeNumber = U24(answer, 1);
-    out.nSerialNumber = U32(answer, 4);
-    out.bySensorIndex = Byte(answer, 8);
-    out.bySensorCount = Byte(answer, 9);
-    return 0;
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
+    out.nTypeNumber = U24(padded, 1);
+    out.nSerialNumber = U32(padded, 4);
+    out.bySensorIndex = Byte(padded, 8);
+    out.bySensorCount = Byte(padded, 9);
+    return result;
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorHardware(std::string_view answer,
                                                             StatorHardwareContent& out, std::string* dateText,
                                                             std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_ST_HARDWARE, message);
-    if (result != 0) return result;
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
     out.tmDate = {};
-    BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, nullptr);
-    out.byHardwareOption = Byte(answer, 10);
-    out.byPulseCode = Byte(answer, 11);
-    return 0;
+    BlockDateToText(padded, &out.tDate, &out.tmDate, dateText, nullptr);
+    out.byHardwareOption = Byte(padded, 10);
+    out.byPulseCode = Byte(padded, 11);
+    return result;
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorOperation(std::string_view answer,
                                                              StatorOperationContent& out,
                                                              std::string* dateText, std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_ST_OPERATION, message);
-    if (result != 0) return result;
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
     out.tmDate = {};
-    BlockDateToText(answer, &out.tDate, &out.tmDate, dateText, nullptr);
-    out.byOperation6 = Byte(answer, 6);
-    out.bOperation6Bit0 = (Byte(answer, 6) & 0x01) != 0;
-    out.byAddress = Byte(answer, 7);
-    out.bOperation9Bit0 = (Byte(answer, 9) & 0x01) != 0;
-    out.byBaudCode = Byte(answer, 10);
-    out.byOperation11 = Byte(answer, 11);
-    out.byOperation12 = Byte(answer, 12);
-    out.nLowPassA = U16(answer, 13);
-    out.nLowPassB = U16(answer, 15);
-    return 0;
+    BlockDateToText(padded, &out.tDate, &out.tmDate, dateText, nullptr);
+    out.byOperation6 = Byte(padded, 6);
+    out.bOperation6Bit0 = (Byte(padded, 6) & 0x01) != 0;
+    out.byAddress = Byte(padded, 7);
+    out.bOperation9Bit0 = (Byte(padded, 9) & 0x01) != 0;
+    out.byBaudCode = Byte(padded, 10);
+    out.byOperation11 = Byte(padded, 11);
+    out.byOperation12 = Byte(padded, 12);
+    out.nLowPassA = U16(padded, 13);
+    out.nLowPassB = U16(padded, 15);
+    return result;
 }
 
 int CTalvik_Send::TalSend_ReadBlockGetContentStatorSoftwareConfiguration(std::string_view answer,
                                                                          StatorSoftwareConfigContent& out,
                                                                          std::string* message) {
     const int result = CheckBlockAnswer(answer, BLOCK_ST_SOFTWARECONFIG, message);
-    if (result != 0) return result;
-    out.byConfigMarker = Byte(answer, 1);
-    out.dScaleFactorA = m_Float32.Decode(Byte(answer, 2), Byte(answer, 3), Byte(answer, 4), Byte(answer, 5));
-    out.dScaleFactorB = m_Float32.Decode(Byte(answer, 6), Byte(answer, 7), Byte(answer, 8), Byte(answer, 9));
-    out.strUnitA = ReadUnitText(answer, 10);
-    out.strUnitB = ReadUnitText(answer, 15);
-    out.byUnitIndexA = Byte(answer, 20) & 0x1F;
-    out.byDecimalsA = Byte(answer, 20) >> 5;
-    out.byUnitIndexB = Byte(answer, 21) & 0x1F;
-    out.byDecimalsB = Byte(answer, 21) >> 5;
-    const std::uint8_t a = Byte(answer, 22);
-    const std::uint8_t b = Byte(answer, 23);
+    const std::string padded = PadAnswer(answer);  // a short answer reads blanks
+    out.byConfigMarker = Byte(padded, 1);
+    out.dScaleFactorA = m_Float32.Decode(Byte(padded, 2), Byte(padded, 3), Byte(padded, 4), Byte(padded, 5));
+    out.dScaleFactorB = m_Float32.Decode(Byte(padded, 6), Byte(padded, 7), Byte(padded, 8), Byte(padded, 9));
+    out.strUnitA = ReadUnitText(padded, 10);
+    out.strUnitB = ReadUnitText(padded, 15);
+    out.byUnitIndexA = Byte(padded, 20) & 0x1F;
+    out.byDecimalsA = Byte(padded, 20) >> 5;
+    out.byUnitIndexB = Byte(padded, 21) & 0x1F;
+    out.byDecimalsB = Byte(padded, 21) >> 5;
+    const std::uint8_t a = Byte(padded, 22);
+    const std::uint8_t b = Byte(padded, 23);
     out.byAveragingA = a & 0x0F;
     out.byAveragingB = b & 0x0F;
     out.byDisplaySwitchA = (a >> 4) & 0x03;
     out.byDisplaySwitchB = (b >> 4) & 0x03;
-    out.bScalingOnA = (a & 0x40) != 0;
-    out.bScalingOnB = (b & 0x40) != 0;
+    // A channel's software scaling counts only in a block that validates.
+    out.bScalingOnA = (a & 0x40) != 0 && result == 0;
+    out.bScalingOnB = (b & 0x40) != 0 && result == 0;
     out.bSignA = (a & 0x80) != 0;
     out.bSignB = (b & 0x80) != 0;
-    const unsigned reduce = U16(answer, 24);
+    const unsigned reduce = U16(padded, 24);
     out.nReduceCount = reduce == 0 || reduce > kMaxReduceCount ? 1 : reduce;
-    out.nRateIndex = Byte(answer, 26);
-    return 0;
+    out.nRateIndex = Byte(padded, 26);
+    return result;
 }
 
 bool CTalvik_Send::TalSend_WriteBlockSetContentStatorOperation(std::string& frame,

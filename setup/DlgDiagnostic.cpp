@@ -189,6 +189,5 @@ bool CDlgDiagnostic::IsPortGrouped(int entry) const {
 }
 
 bool CDlgDiagnostic::IsPortGrouped(std::string_view portName) const {
-    const int number = PortNumber(portName);
-    return number >= 0 && m_detector.IsGrouped(static_cast<std::uint8_t>(number));
+    return m_detector.IsGrouped(portName);
 }

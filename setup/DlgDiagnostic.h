@@ -56,6 +56,9 @@ public:
     bool IsPortGrouped(int entry) const override;
     bool IsPortGrouped(std::string_view portName) const;
     void GetMultiportGroups(std::vector<std::string>& groups) const { m_detector.GetGroups(groups); }
+    void GetMultiportGroupPortNames(std::vector<std::vector<std::string>>& groups) const {
+        m_detector.GetGroupPortNames(groups);
+    }
     const CMasterSlaveDetector& Detector() const { return m_detector; }
 
 protected:

@@ -11,6 +11,7 @@
 #include "platform/StringTable.h"
 #include "platform/wnd/Notify.h"
 #include "sensorlink/LinkTimers.h"
+#include "sensorlink/MasterSlaveDetector.h"
 #include "sensorlink/PortNames.h"
 #include "sensorlink/SensorLink.h"
 #include "setup/DlgSensorConnection.h"
@@ -312,11 +313,10 @@ void CDlgSensorConnection::OnCheckNoMultiport() {
 // --- Groups of multi-sensor interfaces -----------------------------------------------------------
 
 void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
-    const std::vector<std::string> groups = m_frame.MultiportGroups();
+    const std::vector<std::vector<std::string>> groups = m_frame.MultiportGroups();
     ISensorLink& link = m_frame.Link();
     const std::string active = Text(kTextActive);
     const std::string available = Text(kTextAvailable);
-    auto comNumber = [&](int r) { return ToNumber(ComNumberFromName(link.PortEntry(r).strName)); };
     int found = 0;
     for (int i = 0; i < link.PortCount() && i < kRows; ++i) {
         const int state = link.PortEntry(i).nState;
@@ -324,20 +324,22 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
     }
     const int rows = m_list.GetItemCount();
     for (std::size_t g = 0; g < groups.size() && g < kGroupColours.size(); ++g) {
-        const std::string& members = groups[g];
+        // The ports by their names: their COM numbers need not follow the interface's order, nor
+        // be small enough to stand for them.
+        const std::vector<std::string>& members = groups[g];
         auto inGroup = [&](int r) {
-            const int number = r >= 0 && r < rows ? comNumber(r) : -1;
-            return number > 0 && members.find(static_cast<char>(number)) != std::string::npos;
+            return r >= 0 && r < rows &&
+                   std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+                       return CMasterSlaveDetector::IsSamePort(m, link.PortEntry(r).strName);
+                   });
         };
         std::string groupState;
         bool first = true;
-        int leader = -1;
         for (int r = 0; r < rows; ++r) {
             if (!inGroup(r)) continue;
             for (int c = 0; c < COLUMN_COUNT; ++c) m_list.SetItemColors(r, c, kBlack, kGroupColours[g]);
             if (first) {
                 first = false;
-                leader = r;
                 const bool lastMissing = link.COM_IsLastUsedPortMissing();
                 if ((fromUser && inGroup(row)) || (found == static_cast<int>(members.size()) && !lastMissing))
                     groupState = active;
@@ -346,7 +348,10 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
                 else
                     groupState = m_list.GetItemText(r, COL_STATE);
             }
-            if (r == leader && groupState == active) link.COM_SetLeaderRow(r);
+            // The group's leader is its master, wherever its row stands.
+            if (CMasterSlaveDetector::IsSamePort(link.PortEntry(r).strName, members.front()) &&
+                groupState == active)
+                link.COM_SetLeaderRow(r);
             m_list.SetItemText(r, COL_STATE,
                                link.IsGroupActive(static_cast<int>(g)) ? groupState : available);
             m_list.SetItemText(r, COL_SERIAL, PortEntrySerialText(link.PortEntry(r)));

@@ -54,9 +54,9 @@ public:
     // the frame keeps in the settings).
     virtual bool IsUsbOnly() const = 0;
     virtual void SetUsbOnly(bool on) = 0;
-    // The groups of multi-sensor interfaces the last detection found: each a text whose characters
-    // are the COM numbers of the group's ports.
-    virtual std::vector<std::string> MultiportGroups() const = 0;
+    // The groups of multi-sensor interfaces the last detection found: each the names of the group's
+    // ports, its leader's first.
+    virtual std::vector<std::vector<std::string>> MultiportGroups() const = 0;
     // The diagnosis pane's list of the system's ports is read anew (before a search).
     virtual void RefreshSystemPortList() = 0;
     // A running measurement is stopped, as the measuring pane's Stop button does.

@@ -481,6 +481,17 @@ void CDialog::MoveDlgItem(UINT id, int x, int y, int cx, int cy) {
     }
 }
 
+void CDialog::PlaceDlgItem(UINT id, int x, int y, int cx, int cy) {
+    QWidget* w = GetDlgItem(id);
+    if (!w) return;
+    if (m_layout && m_layout->SetDluRect(w, QRect(x, y, cx, cy))) {
+        // Placed at once, so that the dialog's code reads the new place.
+        m_layout->setGeometry(m_layout->geometry());
+        return;
+    }
+    MoveDlgItem(id, x, y, cx, cy);
+}
+
 void CDialog::ResizeDialog(int cxDlu, int cyDlu) {
     m_cxDlu = cxDlu;
     m_cyDlu = cyDlu;

@@ -104,6 +104,9 @@ public:
     // Moves a control (dialog units) and sizes the dialog anew (dialog units), for a layout that
     // grows when it shows more.
     void MoveDlgItem(UINT id, int x, int y, int cx, int cy);
+    // Gives a control another place in dialog units that the layout keeps arranging as it does the
+    // places of the dialog's template: it grows with its text and moves what stands after it.
+    void PlaceDlgItem(UINT id, int x, int y, int cx, int cy);
     void ResizeDialog(int cxDlu, int cyDlu);
     // An edit field's selection (characters; start == end is the caret).
     void GetEditSel(UINT id, int* start, int* end) const;

@@ -193,6 +193,19 @@ void CDluLayout::AddControl(QWidget* control, const QRect& dluRect) {
     invalidate();
 }
 
+bool CDluLayout::SetDluRect(QWidget* control, const QRect& dluRect) {
+    for (Placed& p : m_items) {
+        if (p.item->widget() != control) continue;
+        if (p.dlu == dluRect && !p.ownPlace) return true;
+        p.dlu = dluRect;
+        p.ownPlace = false;
+        p.placed = QRect();
+        invalidate();
+        return true;
+    }
+    return false;
+}
+
 void CDluLayout::addItem(QLayoutItem* item) {
     m_items.push_back({item, {}, {}, true});
     invalidate();

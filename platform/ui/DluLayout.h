@@ -29,6 +29,9 @@ public:
 
     // A control at rect (dialog units).
     void AddControl(QWidget* control, const QRect& dluRect);
+    // Gives a control of the layout another place in dialog units; the layout goes on arranging
+    // it from there, also where the dialog had moved it itself. False for a control not in it.
+    bool SetDluRect(QWidget* control, const QRect& dluRect);
     // The pixels of a rectangle in dialog units, for the controls as they read now.
     QRect ToPixels(const QRect& dluRect) const;
     // The dialog's size in pixels.

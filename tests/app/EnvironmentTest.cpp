@@ -51,23 +51,28 @@ TEST(Environment, UserNameIsTrimmedAndLowerCased) {
     EXPECT_EQ(name, "LOGONSERVER n.a.");
 }
 
-TEST(Environment, TempFolderIsAlwaysAFolder) {
-    std::string folder;
-    {
-        EnvironmentVariable tmp("TMPDIR", nullptr);
-        CEnvironment::GetTempFolder(folder, true);
-        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+// The temporary folder as the environment names it, trimmed and with its spelling kept (folder
+// names are case-sensitive here); with none named, the user-name query's "n.a." text.
+TEST(Environment, TempFolderAsTheEnvironmentNamesIt) {
+    const std::string own = (testsupport::TestHome() / "My Tmp").string();
+    const struct {
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {nullptr, "USERNAME n.a."},
+        {"relative/Tmp", "relative/Tmp"},
+        {"  /var/Tmp \t", "/var/Tmp"},
+        {own.c_str(), own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        EnvironmentVariable tmp("TMPDIR", c.value);
+        for (bool keepLowerCase : {true, false}) {
+            std::string folder;
+            CEnvironment::GetTempFolder(folder, keepLowerCase);
+            EXPECT_EQ(folder, c.expected);
+        }
     }
-    {
-        EnvironmentVariable tmp("TMPDIR", "relative/Tmp");
-        CEnvironment::GetTempFolder(folder, true);
-        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    }
-    const std::filesystem::path own = testsupport::TestHome() / "My Tmp";
-    std::filesystem::create_directories(own);
-    EnvironmentVariable tmp("TMPDIR", own.c_str());
-    CEnvironment::GetTempFolder(folder, true);
-    EXPECT_EQ(folder, own.string());  // spelling kept: folder names are case-sensitive here
 }
 
 TEST(Environment, LanguageTableAndLocaleMapping) {

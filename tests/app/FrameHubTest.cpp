@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "app/FrameIds.h"
@@ -126,6 +127,46 @@ TEST_F(FrameHub, WithoutAllFormsTheSetUpWaits) {
     EXPECT_EQ(f.frame->Pointers().pDlgStartUp, &forms[4]);
     EXPECT_TRUE(f.frame->IsSetUpPending());
     EXPECT_EQ(f.pages.CountOf("ShowStartUpDialog"), 0);
+}
+
+// A mode pane's texts, counted.
+class CCountingPaneLanguage : public IPaneLanguage {
+public:
+    void UpdateLanguage() override { ++updates; }
+    int updates = 0;
+};
+
+// The end of the start-up has every mode pane read its texts once (the start page keeps its own) and
+// the connection pane lay out its port list, once the stored pane is on show again; the panes read
+// them once more when first shown, with the sensor known. Later calls leave that alone.
+TEST_F(FrameHub, TheSetUpHasEveryModePaneReadItsTexts) {
+    std::array<CCountingPaneLanguage, CTrqView::PANE_COUNT> panes;
+    for (int i = 0; i < CTrqView::PANE_COUNT; ++i)
+        f.frame->SetPaneLanguage(i, &panes[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    EXPECT_EQ(panes[0].updates, 0) << "the start page";
+    for (int i = 1; i < CTrqView::PANE_COUNT; ++i)
+        EXPECT_EQ(panes[static_cast<std::size_t>(i)].updates, 1) << i;
+    EXPECT_EQ(f.pages.CountOf("RelayoutPortList"), 1);
+    EXPECT_EQ(f.frame->FinishingSetUpRuns(), 1);
+    // Read before a sensor is known, the texts are read once more when a pane is first shown.
+    EXPECT_FALSE(f.frame->IsPaneTextsPending(0));
+    for (int i = 1; i < CTrqView::PANE_COUNT; ++i) {
+        EXPECT_TRUE(f.frame->IsPaneTextsPending(i)) << i;
+        f.frame->ClearPaneTextsPending(i);
+    }
+
+    // Asked again, the same; a mode pane that is not there makes the answer FALSE, the others are
+    // still asked.
+    EXPECT_EQ(f.frame->RefreshPaneTexts(), TRUE);
+    f.frame->SetPaneLanguage(3, nullptr);
+    EXPECT_EQ(f.frame->RefreshPaneTexts(), FALSE);
+    EXPECT_EQ(panes[2].updates, 3);
+    EXPECT_EQ(panes[3].updates, 2);
+    EXPECT_EQ(panes[7].updates, 3);
+    EXPECT_EQ(f.pages.CountOf("RelayoutPortList"), 3);
+    for (int i = 0; i < CTrqView::PANE_COUNT; ++i) EXPECT_FALSE(f.frame->IsPaneTextsPending(i)) << i;
 }
 
 // The slot of a step dialog follows the dialog registered last and is empty once that dialog is

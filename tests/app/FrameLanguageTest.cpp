@@ -73,6 +73,9 @@ protected:
         for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane)
             Frame().View().GetPane(pane)->ShowWindow(pane == kVisible ? SW_SHOW : SW_HIDE);
         Frame().SetLanguage(1000);
+        // The start-up leaves every mode pane marked to read its texts when first shown; the
+        // cases here look at the marks of a switch alone.
+        for (int pane = 0; pane < CTrqView::PANE_COUNT; ++pane) Frame().ClearPaneTextsPending(pane);
     }
     void TearDown() override { Frame().SetValueDistribution(nullptr); }
     CMainFrame& Frame() { return *f.frame; }

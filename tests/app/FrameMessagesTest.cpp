@@ -2,6 +2,7 @@
 // the close, driven by messages and timers in virtual time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -240,6 +241,23 @@ TEST_F(FrameMessages, PromptsFollowTheLanguage) {
     EXPECT_EQ(Frame().GetMessageString(10000), 11014u);
     EXPECT_EQ(Frame().MenuSelectPromptId(5323), 6323u);
     EXPECT_EQ(Frame().MenuSelectPromptId(5324), 5324u);
+}
+
+// The five digital views by index; any other index is a caller's fault, said in a box, and its
+// answer runs no view command.
+TEST_F(FrameMessages, DigitalViewCommandsByIndex) {
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(Frame().DIGITALVIEWS_GetIDOfHeaderDisplay(index), 10026u + static_cast<UINT>(index));
+    EXPECT_TRUE(Boxes().empty());
+    const std::array<std::int32_t, 8> checkStates = Frame().GetTreeStates().checkState;
+    for (int index : {-1, 5}) {
+        const UINT command = Frame().DIGITALVIEWS_GetIDOfHeaderDisplay(index);
+        EXPECT_EQ(command, 123u) << index;
+        Frame().OnViewDigitalDisplay(command);
+    }
+    EXPECT_EQ(Boxes(), (std::vector<std::string>(
+                           2, "CMainFrame::DIGITALVIEWS_GetIDOfHeaderDisplay( int iHeader ): false ID")));
+    EXPECT_EQ(Frame().GetTreeStates().checkState, checkStates);
 }
 
 TEST_F(FrameMessages, TheLogSwitchTogglesAndTheCloseWritesEachSensorsEntry) {

@@ -15,6 +15,7 @@
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/ui/FrameGeometry.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/wnd/Menu.h"
 #include "sensorlink/ZMStates.h"
 #include "tests/app/FrameTestSupport.h"
@@ -334,17 +335,53 @@ TEST_F(FramePanes, TheMenuItemUnderThePointerShowsItsPromptUntilTheMenuCloses) {
     Frame().SetStatusText(std::string("Sensor bereit"));
     Send(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(ID_VIEW_NAVIGATION_BAR), 0),
          reinterpret_cast<LPARAM>(Frame().MainMenu()->Menu().GetSafeHmenu()));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Blendet die Navigierleiste ein oder aus");
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Navigierleiste ein-/ausblenden.");
     Send(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Sensor bereit");
 
     // The menu itself reports the item under the pointer.
     CMenu* file = Frame().MainMenu()->Menu().GetSubMenu(0);
     ASSERT_TRUE(plat::HiliteMenuPopupItem(file->GetSafeHmenu(), 2));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Druckt das Diagramm");
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Ausdruck des Diagramms der letzten Messung.");
     Frame().ChangeLanguage(2000);
     ASSERT_TRUE(plat::HiliteMenuPopupItem(file->GetSafeHmenu(), 4));
-    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Quitte le programme");
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "Quitte l'application.");
+}
+
+// A prompt holds the status line's text and, after a line feed, the short tip of a tool button: the
+// status line shows only its first part. The IO/NIO view has no prompt at all.
+TEST_F(FramePanes, TheStatusLineShowsAPromptWithoutItsTip) {
+    ASSERT_TRUE(Frame().InstallMenu());
+    const struct {
+        int language;
+        UINT command;
+        const char* line;
+    } cases[] = {
+        {1000, ID_FILE_SAVE_VALUES, "Stores the measurement in a .csv file."},
+        {1000, ID_MODE_MEASURE_DIAGRAM,
+         "Measureing mode: represents the measurement diagram and the keys (Start, Stop, activate "
+         "Trigger) as well as the status display."},
+        {1000, ID_VIEW_DIGITAL_FIRST + 1, "Show/Hide channel B display."},
+        {0, ID_VIEW_STATUS_BAR, "Statusleiste ein-/ausblenden."},
+        {2000, ID_VIEW_DIAGRAM, "Afficher/masquer l'affichage du diagramme."},
+        {1000, ID_VIEW_DIGITAL_LIGHT, ""},
+        {0, ID_VIEW_DIGITAL_LIGHT, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.command);
+        Frame().ChangeLanguage(c.language);
+        Frame().SetStatusText(std::string("idle"));
+        Send(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(c.command), 0),
+             reinterpret_cast<LPARAM>(Frame().MainMenu()->Menu().GetSafeHmenu()));
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(0), c.line);
+        Send(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(0), "idle");
+    }
+    // The tree's own prompt, with nothing under the pointer.
+    Frame().ChangeLanguage(1000);
+    Send(WM_SETMESSAGESTRING, frameid::PROMPT_TREE, 0);
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0),
+              "The navigation bar provides the same functions as the menu bar.");
 }
 
 TEST_F(FramePanes, TheCloseWaitsForTheEndOfARun) {

@@ -35,6 +35,7 @@ public:
     void UpdatePorts() override { calls.push_back("UpdatePorts"); }
     void EnableListProgress(bool on) override { calls.push_back(on ? "ListProgress(1)" : "ListProgress(0)"); }
     void ShowStartUpDialog() override { calls.push_back("ShowStartUpDialog"); }
+    void RelayoutPortList() override { calls.push_back("RelayoutPortList"); }
     int CountOf(const std::string& call) const {
         int n = 0;
         for (const auto& c : calls) n += c == call;

@@ -139,8 +139,7 @@ TEST(FrameWindow, AnOpenMenuPromptsForTheItemUnderThePointer) {
         int language;
         const char* prompt;
         const char* name;
-    } cases[] = {{0, "Blendet die Statusleiste ein oder aus", "de"},
-                 {1000, "Shows or hides the status bar", "en"}};
+    } cases[] = {{0, "Statusleiste ein-/ausblenden.", "de"}, {1000, "Show/Hide status bar.", "en"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frame.ChangeLanguage(c.language);

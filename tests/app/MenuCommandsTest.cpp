@@ -217,8 +217,20 @@ TEST(StatusTexts, MessagesAndStorageProgressInThreeLanguages) {
         const char* expected;
     };
     const Case cases[] = {
+        {5270, 0, {}, "Betriebsbereit. Sensor aktiviert"},
         {5270, 1000, {}, "Ready for use. Sensor connected"},
+        {5270, 2000, {}, "Prêt. Capteur activé"},
+        {5271, 0, {}, "Sensor getrennt"},
+        {5271, 1000, {}, "Sensor disconnected"},
+        {5271, 2000, {}, "Capteur séparé "},
         {5272, 0, {}, "Messen..."},
+        {5272, 1000, {}, "Measure..."},
+        {5272, 2000, {}, "Mesurer..."},
+        {5273, 0, {}, "warten auf Triggerstart-Ereignis"},
+        {5273, 1000, {}, "wait for trigger start event"},
+        {5273, 2000, {}, "Attendant le départ de Trigger événement"},
+        {5274, 0, {}, "Messen! Warten auf Triggerstopp-Ereignis"},
+        {5274, 1000, {}, "Measure! Wait for trigger stop event"},
         {5274, 2000, {}, "Mesurer !attendant le Trigger-Stop événement"},
         {5291, 1000, {45, 120, true}, "Please wait... (storage progress: 45 %  memory speed: 120 KB/sec)"},
         {5291, 1000, {5, 0, false}, "Please wait... (storage progress:  5 %)"},

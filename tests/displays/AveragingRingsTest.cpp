@@ -22,22 +22,22 @@ TEST(AveragingRings, SizesFromTheAveragingIndex) {
     for (const auto& [index, size] : cases) EXPECT_EQ(CAveragingRings::AveragingSize(index), size) << index;
 
     CAveragingRings rings;
-    EXPECT_EQ(rings.DisplayRing(0).GetSize(), 1u);
+    EXPECT_EQ(rings.DisplayAverageRing(0).GetSize(), 1u);
     EXPECT_EQ(rings.CalibrationRing(7).GetSize(), 300u);
 
     rings.InitAveraging(0, 1, {2, 3, 4, 5}, 1);  // one port: channels A and B
-    EXPECT_EQ(rings.DisplayRing(0).GetSize(), 4u);
-    EXPECT_EQ(rings.DisplayRing(1).GetSize(), 8u);
-    EXPECT_EQ(rings.DisplayRing(2).GetSize(), 1u);
+    EXPECT_EQ(rings.DisplayAverageRing(0).GetSize(), 4u);
+    EXPECT_EQ(rings.DisplayAverageRing(1).GetSize(), 8u);
+    EXPECT_EQ(rings.DisplayAverageRing(2).GetSize(), 1u);
 
-    rings.DisplayRing(0).AddValue(5);
+    rings.DisplayAverageRing(0).AddValue(5);
     rings.InitAveraging(1, 1, {2, 3, 4, 5}, 1);  // no smoothing until the next start
-    EXPECT_EQ(rings.DisplayRing(0).GetSize(), 1u);
-    EXPECT_EQ(rings.DisplayRing(0).GetCount(), 0u);
+    EXPECT_EQ(rings.DisplayAverageRing(0).GetSize(), 1u);
+    EXPECT_EQ(rings.DisplayAverageRing(0).GetCount(), 0u);
 
     rings.InitAveraging(2, 3, {2, 3, 4, 5}, 1);
-    EXPECT_EQ(rings.DisplayRing(2).GetSize(), 16u);
-    EXPECT_EQ(rings.DisplayRing(3).GetSize(), 1u);
+    EXPECT_EQ(rings.DisplayAverageRing(2).GetSize(), 16u);
+    EXPECT_EQ(rings.DisplayAverageRing(3).GetSize(), 1u);
 }
 
 TEST(AveragingRings, RateReduction) {

@@ -85,15 +85,16 @@ TEST_F(ChannelRecords, WithoutSoftwareConfigurationTheUpperRangeDecides) {
     EXPECT_EQ(frame.digitalViews[1], 1);
 }
 
-// A channel of raw converter counts ('X', a speed as counts) without settings of its own shows them
-// in their unit, not in the "unknown" entry its table begins with.
-TEST_F(ChannelRecords, WithoutSoftwareConfigurationRawCountsShowAsCounts) {
+// A channel of the "other" quantity ('X', a speed as counts) without settings of its own shows the
+// unit its upper range value is formatted in: the unknown unit, entry 0 of its table.
+TEST_F(ChannelRecords, WithoutSoftwareConfigurationOtherQuantityShowsTheUnknownUnit) {
     frame.sensors[0].sRotorHeader.byQuantityB = 'X';
     frame.sensors[0].sRotorHeader.nRangeCodeB = 0x4100;  // 10000 counts
     config().byDecimalsA = 0xFF;
     Fill();
     const ChannelDisplayRecord& b = record(1);
-    EXPECT_EQ(b.astrUnitText[static_cast<std::size_t>(b.nSelectedUnit)], "ADU");
+    EXPECT_EQ(b.nSelectedUnit, 0);
+    EXPECT_EQ(b.astrUnitText[static_cast<std::size_t>(b.nSelectedUnit)], "UKN");
     EXPECT_EQ(b.nDecimals, 0);
 }
 
@@ -195,7 +196,9 @@ TEST_F(ChannelRecords, ResettingOneRecordLeavesTheOthers) {
     records().m_nReductionFactor = 8;
     record(0).byTareState = 0;
     record(0).nNominalCount = 20000;
+    record(0).dStandardUnitFactor = 0.25;
     records().ResetChannelDisplayRecord(0);
+    EXPECT_EQ(record(0).dStandardUnitFactor, 1.0) << "the scale in the chosen unit starts anew";
     EXPECT_EQ(record(0).nStandardUnitCount, 0);
     EXPECT_EQ(record(0).astrUnitText[0], "n.a.");
     EXPECT_EQ(record(0).anUnitStringId[0], 0);

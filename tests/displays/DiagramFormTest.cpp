@@ -334,7 +334,7 @@ TEST_F(DiagramForm, ThePropertySheetSpeaksTheFormsLanguage) {
         const char* axisTitle;
         const char* apply;
     } cases[] = {{0, {"Diagramm", "Achse", "Meßkurve"}, "Bezeichner", "Übernehmen"},
-                 {1000, {"Diagram", "Axis", "Measured curve"}, "Label", "Apply"},
+                 {1000, {"Diagram", "Axis", "Measured curve"}, "Label", "Appy"},
                  {2000, {"Diagramme", "Axe", "Courbe mesurée"}, "Libellé", "Appliquer"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

@@ -146,6 +146,26 @@ TEST_F(ChannelForm, TaraTogglesTheTareStateAndCaptionAndTheHoldsReset) {
               (std::vector<std::string>{"tare 1", "tare 1", "tare 1", "tare 1", "min 1", "max 1"}));
 }
 
+// On a multi-sensor interface the channel's values come from the record the sensor index map gives:
+// the button switches that record's tare state, the one the frame applies, and its caption follows it.
+TEST_F(ChannelForm, TaraSwitchesTheRecordOfTheSensorIndexMap) {
+    frame.displays.nLanguage = 1000;
+    frame.sensorIndex = {0, 3, 2, 1};
+    ChannelDisplayRecord& mapped = frame.displays.records.Record(3);
+    ChannelDisplayRecord& position = frame.displays.records.Record(1);
+    form.OnTara();
+    EXPECT_EQ(mapped.byTareState, 0);
+    EXPECT_EQ(position.byTareState, 1);
+    EXPECT_EQ(form.TaraButton().GetWindowText(), "TARE=0");
+    ASSERT_TRUE(form.SetButtonTexts());
+    EXPECT_EQ(form.TaraButton().GetWindowText(), "TARE=0") << "the caption after a language change";
+    form.ResetTara();
+    EXPECT_EQ(mapped.byTareState, 1);
+    EXPECT_EQ(form.TaraButton().GetWindowText(), "TARE");
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"tare 1", "tare 1"}))
+        << "the frame maps the channel itself";
+}
+
 // --- the pass/fail light ---------------------------------------------------------------------------
 
 class LightForm : public testing::Test {
@@ -204,6 +224,20 @@ TEST_F(LightForm, EachStateShowsItsColourAndOtherStatesChangeNothing) {
     light.SetLightState(-2);
     EXPECT_EQ(light.GetLightState(), 2);
     EXPECT_STREQ(dominant(Centre()), "red");
+}
+
+// The hand-stepping button stays out of sight, also in a form that is shown after it was made.
+TEST(LightFormButton, TheTestButtonIsHiddenAndDisabled) {
+    CFakeFormFrame frame;
+    CWnd parent;
+    parent.Create(nullptr, CRect(0, 0, 200, 200), 0);
+    CAFormLight light;
+    ASSERT_TRUE(light.Create(&parent, CRect(0, 0, 200, 200)));
+    parent.ShowWindow(SW_SHOW);
+    light.OnInitialUpdate();
+    EXPECT_TRUE(light.IsWindowVisible());
+    EXPECT_FALSE(light.NextLightButton().IsWindowVisible());
+    EXPECT_FALSE(light.NextLightButton().IsWindowEnabled());
 }
 
 TEST_F(LightForm, ThePictureFillsTheLargestCentredSquare) {

@@ -45,11 +45,28 @@ TEST_F(DisplayHelper, UpperRangeValuesByMagnitude) {
                                                                 {'A', "10", "10,00 V"},
                                                                 {'S', "20", "20,00 mA"},
                                                                 {'T', "860", "860,00 °C"},
-                                                                {'X', "12345", "12345 ADU"},
+                                                                {'X', "12345", "12345 UKN"},
                                                                 {'?', "12345", "12345 UKN"},
                                                                 {'D', "12.5abc", "12,5 cN·m"}};
     for (const auto& [letter, value, text] : cases)
         EXPECT_EQ(Format(letter, value), text) << letter << " " << value;
+}
+
+// 'X' and the letters no table knows share the "other" table: the unknown unit, its entry 0.
+TEST_F(DisplayHelper, OtherQuantitiesShowTheUnknownUnit) {
+    for (const char* letter : {"X", "?"}) {
+        std::string number, unit;
+        int id = 0, index = 7, decimals = 7;
+        double factor = 0.0;
+        EXPECT_EQ(helper.FormatValue(0, "12345", letter, 1, &number, &unit, &id, &index, &decimals, &factor),
+                  "12345 UKN")
+            << letter;
+        EXPECT_EQ(number + "|" + unit, "12345|UKN") << letter;
+        EXPECT_EQ(id, 5361) << letter;
+        EXPECT_EQ(index, 0) << letter;
+        EXPECT_EQ(decimals, 0) << letter;
+        EXPECT_EQ(factor, 1.0) << letter;
+    }
 }
 
 TEST_F(DisplayHelper, OutsideTheRangeIsNotAvailableAndWritesNothing) {

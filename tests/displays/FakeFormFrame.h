@@ -2,6 +2,7 @@
 // A main frame for the display forms' tests: a message window that keeps the registrations it
 // receives, the records of a fake display frame, the calls the forms make, and settable answers.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ public:
 
     HWND GetMainWindow() const override { return window.GetSafeHwnd(); }
     IDisplayFrame& Displays() override { return displays; }
-    int GetSensorIndex(int channel) const override { return channel; }
+    int GetSensorIndex(int channel) const override {
+        return channel >= 0 && channel < 4 ? sensorIndex[static_cast<std::size_t>(channel)] : channel;
+    }
     void ApplyTare(int channel) override { calls.push_back("tare " + std::to_string(channel)); }
     void ResetMinHold(int channel) override { calls.push_back("min " + std::to_string(channel)); }
     void ResetMaxHold(int channel) override { calls.push_back("max " + std::to_string(channel)); }
@@ -70,6 +73,8 @@ public:
     }
 
     CRegistrationWindow window;
+    // The sensor index map: channel position to display record.
+    std::array<int, 4> sensorIndex = {0, 1, 2, 3};
     CFakeDisplayFrame displays;
     CAveragingRings rings;
     DiagramRunSettings settings;

@@ -164,7 +164,7 @@ TEST_F(ValueDistributionE2E, EverySampleIsScaledSmoothedSignedHeldAndRecordedOnc
     records.m_aRecord[0].nAveragingIndex = 2;  // channel A averages 4 readings
     records.m_aRecord[1].bSignInverted = true;
     StartRun(6);  // 200 records a second, both channels
-    EXPECT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 4u);
+    EXPECT_EQ(distribution->Rings().DisplayAverageRing(0).GetSize(), 4u);
     // During the run the fields follow every n-th sample only (n the display divider).
     const std::size_t writes0 = forms[0].value.size();
     const std::size_t samples0 = run.recorded.size();
@@ -241,7 +241,7 @@ TEST_F(ValueDistributionE2E, HoldResetAndTareDuringARunAddNothingToTheRecord) {
 TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     records.m_aRecord[0].nAveragingIndex = 3;
     distribution->InitAveraging(2);
-    ASSERT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 8u);
+    ASSERT_EQ(distribution->Rings().DisplayAverageRing(0).GetSize(), 8u);
     SingleReading();
     const double first = Readings().anRaw[0] * Factor(0);
     EXPECT_EQ(Values().adValue[0], first);
@@ -258,7 +258,7 @@ TEST_F(ValueDistributionE2E, IdleReadingsTareRedisplayAndChannelChoice) {
     // An idle tare: the shown value becomes 0 and smoothing is off until the next measuring start.
     records.m_aRecord[0].byTareState = 0;
     distribution->ApplyTare(0);
-    EXPECT_EQ(distribution->Rings().DisplayRing(0).GetSize(), 1u);
+    EXPECT_EQ(distribution->Rings().DisplayAverageRing(0).GetSize(), 1u);
     EXPECT_EQ(Values().adValue[0], 0.0);
     EXPECT_EQ(forms[0].value.back(), Text(0.0));
     EXPECT_EQ(forms[0].tara.back(), Text(first));
@@ -300,6 +300,42 @@ TEST_F(ValueDistributionE2E, AClosedOutputOrAWaitingTriggerRecordsNothingAndAnEn
     const std::size_t tested = run.triggerTests.size();
     distribution->UpdateDisplays(CValueDistribution::EVENT_STREAM);
     EXPECT_EQ(run.triggerTests.size(), tested) << "a run that is ending takes no more samples";
+}
+
+// The sensor is gone: its fields say so, or keep the final values of the run it ended, in any
+// language and through a tare or a hold reset, until a reading comes again.
+TEST_F(ValueDistributionE2E, WithoutAReadingTheFieldsStayBlankOrKeepTheRunsFinalValues) {
+    SingleReading();
+    const std::size_t recorded = run.recorded.size();
+    auto writes = [&] {
+        std::size_t n = 0;
+        for (const CRecordingForm& form : forms) n += form.Writes();
+        return n;
+    };
+    auto noReadingEvents = [&] {
+        for (int event : {CValueDistribution::EVENT_REDISPLAY, CValueDistribution::EVENT_TARE,
+                          CValueDistribution::EVENT_HOLD_RESET})
+            distribution->UpdateDisplays(event);
+    };
+
+    distribution->MarkNoReadings();
+    std::size_t before = writes();
+    noReadingEvents();
+    EXPECT_EQ(writes(), before + 4 * 4)
+        << "the redisplay writes \"---\" into every field, nothing else writes";
+    for (const CRecordingForm& form : forms)
+        for (const auto* field : {&form.value, &form.tara, &form.min, &form.max})
+            EXPECT_EQ(field->back(), "---");
+
+    distribution->KeepShownWithoutReadings();
+    before = writes();
+    services.languageOffset = 0;
+    noReadingEvents();
+    EXPECT_EQ(writes(), before) << "the run's final values stay as they are";
+    EXPECT_EQ(run.recorded.size(), recorded) << "nor is anything recorded";
+
+    SingleReading();
+    EXPECT_EQ(forms[0].value.back(), Text(Readings().anRaw[0] * Factor(0), 0)) << "a reading is shown again";
 }
 
 TEST_F(ValueDistributionE2E, ALostSensorMarksItsRowAndStopsTheRun) {

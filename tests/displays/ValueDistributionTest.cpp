@@ -49,9 +49,10 @@ TEST_F(ValueDistributionMulti, ActivePositionsAreComputedWithTheirSensorsRecords
     records.m_aRecord[3].nAveragingIndex = 2;
     distribution.SetChannelActive(3, false);
     distribution.InitAveraging(0);
-    EXPECT_EQ(distribution.Rings().DisplayRing(0).GetSize(), 2u) << "from the mapped record";
-    EXPECT_EQ(distribution.Rings().DisplayRing(2).GetSize(), 1u);
-    EXPECT_EQ(distribution.Rings().DisplayRing(3).GetSize(), 1u) << "three sensors: positions 0 to 2 only";
+    EXPECT_EQ(distribution.Rings().DisplayAverageRing(0).GetSize(), 2u) << "from the mapped record";
+    EXPECT_EQ(distribution.Rings().DisplayAverageRing(2).GetSize(), 1u);
+    EXPECT_EQ(distribution.Rings().DisplayAverageRing(3).GetSize(), 1u)
+        << "three sensors: positions 0 to 2 only";
 
     distribution.UpdateDisplays(CValueDistribution::EVENT_STREAM);
     EXPECT_EQ(values.adValue, (std::array<double, 4>{-100.0, 200.0, 300.0, 0.0}));
@@ -92,8 +93,8 @@ TEST_F(ValueDistributionMulti, TriggerFlagsWaitOnlyForChannelSources) {
          {std::tuple{1, 4, false, false}, {0, 5, true, true}, {4, 0, false, true}, {-1, 2, true, false}}) {
         distribution.FetchTriggerSources(start, stop);
         distribution.DeriveTriggerFlags();
-        EXPECT_EQ(distribution.Trigger().bStartArmed, startArmed) << start;
-        EXPECT_EQ(distribution.Trigger().bStopArmed, stopArmed) << stop;
+        EXPECT_EQ(distribution.Trigger().bTriggerStartArmed, startArmed) << start;
+        EXPECT_EQ(distribution.Trigger().bTriggerStopArmed, stopArmed) << stop;
     }
 }
 

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "measurement/DlgDocumentation.h"
 #include "measurement/DlgSaveMwMessage.h"
 #include "measurement/DocumentationRecord.h"
 #include "platform/DialogService.h"
+#include "platform/MsgWnd.h"
 #include "platform/SystemQueries.h"
+#include "platform/ui/DialogItemState.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,6 +24,21 @@ namespace {
 namespace fs = std::filesystem;
 using D = CDlgDocumentation;
 using Fault = CDocumentationTargets::Fault;
+
+// The main frame as far as the notice goes: it keeps what is posted to it.
+class FrameInbox : public CMsgWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        posted.push_back({message, wParam, lParam});
+        return 0;
+    }
+    struct Posted {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Posted> posted;
+};
 
 class TestHost : public IDocumentationPaneHost {
 public:
@@ -31,7 +49,9 @@ public:
     void OnDocumentationChanged() override { ++changes; }
     void MarkMeasuringPaneTexts() override { ++measuringTexts; }
     void StopMeasure() override {}
+    CMsgWnd* MainFrameWindow() override { return &frame; }
 
+    FrameInbox frame;
     int language = 1000;
     CDocumentationRecord record;
     int changes = 0;
@@ -129,9 +149,10 @@ TEST_F(DocumentationPane, ControlsChangeTheirRecordFields) {
     EXPECT_EQ(host.record.m_strComment, std::string(200, 'c'));
 }
 
-// Which notice flag each answer leaves: only the output that raised the notice is concerned, and
-// only a tick turns its notice off.
-TEST_F(DocumentationPane, TheNoticeChangesOnlyTheFlagOfItsOutput) {
+// Which notice flags each answer leaves: "Continue" decides the measured-values notice whichever
+// output raised the notice, ticked off and not ticked on; the IO/NIO notice is never turned off, and
+// Escape changes nothing. Each notice tells the frame of itself once.
+TEST_F(DocumentationPane, TheNoticeDecidesTheMeasuredValuesFlag) {
     enum Answer { TICK_CONTINUE, CONTINUE, ESCAPE };
     struct Case {
         UINT list;
@@ -145,14 +166,15 @@ TEST_F(DocumentationPane, TheNoticeChangesOnlyTheFlagOfItsOutput) {
         {D::IDC_VALUES_MODE, CONTINUE, 1, 1, 1, 1},
         {D::IDC_VALUES_MODE, ESCAPE, 1, 1, 1, 1},
         {D::IDC_VALUES_MODE, CONTINUE, 0, 0, 1, 0},  // turned off: no notice
-        {D::IDC_IONIO_MODE, TICK_CONTINUE, 1, 1, 0, 1},
-        {D::IDC_IONIO_MODE, CONTINUE, 0, 0, 1, 1},  // a values notice turned off stays off
-        {D::IDC_IONIO_MODE, ESCAPE, 1, 1, 1, 1},
+        {D::IDC_IONIO_MODE, TICK_CONTINUE, 1, 0, 1, 1},
+        {D::IDC_IONIO_MODE, CONTINUE, 0, 1, 1, 1},  // a values notice turned off comes back on
+        {D::IDC_IONIO_MODE, ESCAPE, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {
         S().sAutoStorageMW = {0, c.valuesFlagBefore};
         S().sAutoStorageIONIO = {0, 1};
         Open();
+        host.frame.posted.clear();
         int shown = 0;
         plat::SetModalDialogHook([&](CDialog& dialog) {
             ++shown;
@@ -160,18 +182,26 @@ TEST_F(DocumentationPane, TheNoticeChangesOnlyTheFlagOfItsOutput) {
             EXPECT_EQ(notice.GetDlgItemText(CDlgSaveMwMessage::IDC_DO_NOT_SHOW),
                       "Do not show this message again");
             EXPECT_EQ(notice.IsDlgButtonChecked(CDlgSaveMwMessage::IDC_DO_NOT_SHOW), 0u);
+            EXPECT_FALSE(plat::IsDlgItemShown(notice, IDCANCEL));
             if (c.answer == TICK_CONTINUE)
                 notice.CheckDlgButton(CDlgSaveMwMessage::IDC_DO_NOT_SHOW, BST_CHECKED);
             if (c.answer != ESCAPE) notice.ClickDlgItem(IDOK);
         });
         pane->ChooseItem(c.list, 2);
         plat::SetModalDialogHook({});
+        testsupport::PumpFor(0);
         const std::string at = "list " + std::to_string(c.list) + " answer " + std::to_string(c.answer);
         EXPECT_EQ(shown, c.shown) << at;
         EXPECT_EQ(S().sAutoStorageMW.bShowNotice, c.valuesFlag) << at;
         EXPECT_EQ(S().sAutoStorageIONIO.bShowNotice, c.ioNioFlag) << at;
         EXPECT_EQ((c.list == D::IDC_VALUES_MODE ? S().sAutoStorageMW : S().sAutoStorageIONIO).iSelected, 2)
             << at;
+        ASSERT_EQ(host.frame.posted.size(), static_cast<std::size_t>(c.shown)) << at;
+        if (c.shown == 1) {
+            EXPECT_EQ(host.frame.posted[0].message, WM_USER + 205u) << at;
+            EXPECT_NE(host.frame.posted[0].wParam, 0u) << at;
+            EXPECT_EQ(host.frame.posted[0].lParam, 999) << at;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the channel check boxes and the diagram axes.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -374,6 +375,49 @@ TEST(MeasureAdjustPaneLayout, FrameGroupFillsTheView) {
     EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(548, 354), CRect(10, 5, 540, 345));
     EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(549, 355), CRect(10, 5, 540, 345));
     EXPECT_EQ(CDlgMeasureAdjust::FrameGroupRect(800, 600), CRect(10, 5, 791, 590));
+}
+
+// The places of the diagram's axis lists and of the reduction label, in dialog units: the X list in
+// the first row above the first of the four Y lists, 48 wide (45 for several sensors in German), as
+// high as the lists were built; the reduction label in one line before its field, in French in two
+// lines in a narrower place that ends at the same point.
+TEST(MeasureAdjustPaneLayout, AxisListsAndReductionLabelPlaces) {
+    using P = CDlgMeasureAdjust;
+    EXPECT_EQ(P::AxisListPlace(0, false, 0), CRect(54, 152, 102, 164));
+    const int left[] = {54, 136, 218, 300};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(P::AxisListPlace(k, false, 0), CRect(left[k - 1], 167, left[k - 1] + 48, 179)) << k;
+        EXPECT_EQ(P::AxisListPlace(k, true, 14), CRect(left[k - 1], 167, left[k - 1] + 45, 181)) << k;
+    }
+    EXPECT_EQ(P::ReductionLabelPlace(false), CRect(124, 152, 284, 160));
+    EXPECT_EQ(P::ReductionLabelPlace(true), CRect(177, 147, 284, 162));
+}
+
+// Laid out for the sensor count and the language: narrow axis lists only for several sensors with
+// German texts, the French reduction label in its own place; the lists keep their height.
+TEST_F(MeasureAdjustPane, AxisListsFollowSensorCountAndLanguage) {
+    using P = CDlgMeasureAdjust;
+    struct Case {
+        int sensors;
+        int language;
+    };
+    for (const Case c : {Case{1, 0}, Case{4, 0}, Case{4, 1000}, Case{1, 2000}, Case{4, 2000}}) {
+        Open(c.sensors);
+        pane->UpdateLanguageTexts(c.language);
+        testsupport::PumpFor(0);
+        const std::string at = std::to_string(c.sensors) + " sensors, language " + std::to_string(c.language);
+        const auto rect = [&](UINT id) { return plat::GetDlgItemRect(*pane, id); };
+        const bool narrow = c.sensors > 1 && c.language == 0;
+        const CRect y1 = P::AxisListPlace(1, narrow, 0);
+        EXPECT_EQ(rect(P::IDC_AXIS[1]), pane->DluToPixels(y1.left, y1.top, y1.Width(), y1.Height())) << at;
+        const CRect label = P::ReductionLabelPlace(c.language == 2000);
+        EXPECT_EQ(rect(P::IDC_REDUCTION_LABEL).left, pane->DluToPixels(label.left, label.top, 1, 1).left)
+            << at;
+        EXPECT_EQ(rect(P::IDC_AXIS[0]).left, rect(P::IDC_AXIS[1]).left) << at;
+        EXPECT_LE(rect(P::IDC_REDUCTION_LABEL).right,
+                  pane->Field(P::IDC_REDUCTION).GetWidget()->geometry().left())
+            << at;
+    }
 }
 
 // Shown, the pane stops a running measurement; a reduction outside 1 to 9999 found when it hides

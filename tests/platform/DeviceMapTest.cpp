@@ -44,6 +44,21 @@ TEST(DeviceMap, ComNamesAreStableAndUniqueEvenUnderConcurrentCallers) {
     EXPECT_EQ(plat::ComNameFor("dev3"), names[3]);
 }
 
+// Test equipment may stand under a name of its choice: the device that held the name is named anew.
+TEST(DeviceMap, AnAssignedNameIsTakenFromTheDeviceThatHeldIt) {
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/4"), "COM2");
+    EXPECT_EQ(plat::AssignComName("/dev/pts/5", 599), "COM599");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/5"), "COM599");
+    EXPECT_EQ(plat::AssignComName("/dev/pts/5", 1), "COM1");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/5"), "COM1");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM3") << "the lowest number free";
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/4"), "COM2");
+    for (int bad : {0, -1, 10000}) EXPECT_EQ(plat::AssignComName("/dev/pts/6", bad), "") << bad;
+    EXPECT_EQ(plat::AssignComName("", 7), "");
+    EXPECT_EQ(plat::AssignComName("tab\tin key", 7), "");
+}
+
 // A port is a terminal device or a declared TCP target: anything else the map names is skipped and
 // said, and never gets a COM number.
 TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {

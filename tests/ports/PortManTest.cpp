@@ -238,6 +238,38 @@ TEST(PortMan, CallersCallbacksAndANewEventMaskReachARunningLoop) {
     EXPECT_TRUE(window.events.empty());
 }
 
+// Bytes the device has received but the receive thread has not read yet (here it waits in the
+// caller's callback with the first byte) are counted; read, they are not.
+TEST(PortMan, BytesNotYetReadAreCounted) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    std::mutex gate;
+    std::atomic<int> calls{0};
+    struct Held {
+        std::mutex* gate;
+        std::atomic<int>* calls;
+        bool OnData(const BYTE*, unsigned int) {
+            ++*calls;
+            std::lock_guard wait(*gate);
+            return true;
+        }
+    } held{&gate, &calls};
+    TSpecificPortFunctor2<Held, bool, const BYTE*, unsigned int> data{&held, &Held::OnData};
+    EXPECT_EQ(port.pm.GetInQueueCount(), 0u) << "closed";
+    ASSERT_TRUE(port.pm.Open(pty.ComName(), &data, 16));
+    {
+        std::unique_lock hold(gate);
+        ASSERT_TRUE(pty.Write(std::string("A")));
+        ASSERT_TRUE(PumpUntil([&] { return calls == 1; }));
+        ASSERT_TRUE(pty.Write(std::string("BCD")));
+        EXPECT_TRUE(PumpUntil([&] { return port.pm.GetInQueueCount() == 3; })) << port.pm.GetInQueueCount();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return port.pm.GetInQueueCount() == 0 && calls >= 2; }));
+    port.pm.Close(false);
+}
+
 TEST(PortMan, ASecondOpenerIsRefusedWithThePortInUseText) {
     MappedPty pty;
     ASSERT_TRUE(pty.Ok());

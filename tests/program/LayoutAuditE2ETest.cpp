@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QWidget>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -22,6 +23,7 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
+#include "platform/ui/DialogItemState.h"
 #include "platform/ui/DialogWnd.h"
 #include "program/ProgramCalibration.h"
 #include "program/ProgramDocumentationPane.h"
@@ -346,7 +348,10 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 
 // The sensor information page with the four sensors of a multi-sensor interface: its lists and
 // serial-number fields in each language, beside the first sensor's channel B.
-TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
+// The information page and the measurement settings of four sensors: on the settings pane the
+// diagram's X-axis list stands above the first of the four Y-axis lists, which stand side by side,
+// and the reduction label ends before its field, in two lines in French.
+TEST_F(LayoutAuditE2E, TheInformationAndSettingsOfFourSensorsFitInEveryLanguage) {
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
     for (const int language : kLanguages) {
@@ -367,6 +372,27 @@ TEST_F(LayoutAuditE2E, TheInformationOfFourSensorsFitsInEveryLanguage) {
                 EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible())
                     << LanguageName(language) << ", list " << id << " scrolls sideways";
         AuditAll("pane 202 with four sensors");
+
+        using S = CDlgMeasureAdjust;
+        ShowPane(CProgramSettingsPane::kPaneId);
+        CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(PumpUntil([&] { return settings.GetCount(S::IDC_AXIS[4]) > 0; }, kLongWaitMs));
+        PumpFor(0);
+        const auto rect = [&](UINT id) { return plat::GetDlgItemRect(settings, id); };
+        const CRect x = rect(S::IDC_AXIS[0]);
+        EXPECT_EQ(x.left, rect(S::IDC_AXIS[1]).left) << LanguageName(language);
+        EXPECT_LE(x.bottom, rect(S::IDC_AXIS[1]).top) << LanguageName(language);
+        for (std::size_t k = 1; k < 4; ++k) {
+            EXPECT_TRUE(settings.IsItemShown(S::IDC_AXIS[k + 1])) << LanguageName(language) << k;
+            EXPECT_EQ(rect(S::IDC_AXIS[k]).top, rect(S::IDC_AXIS[k + 1]).top) << LanguageName(language) << k;
+            EXPECT_LT(rect(S::IDC_AXIS[k]).right, rect(S::IDC_AXIS[k + 1]).left)
+                << LanguageName(language) << k;
+        }
+        const CRect label = rect(S::IDC_REDUCTION_LABEL);
+        EXPECT_LT(x.right, label.left) << LanguageName(language);
+        EXPECT_LE(label.right, settings.Field(S::IDC_REDUCTION).GetWidget()->geometry().left())
+            << LanguageName(language);
+        AuditAll("pane 135 with four sensors");
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();

@@ -527,7 +527,7 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     CDocumentationRecord& doc = Run().Documentation();
     doc.m_strDMTargetDirectory = Folder().string();
     doc.m_strDMPrefix = "DGM";
-    doc.m_s.sAutoStorageDMiSelected = 2;
+    doc.m_s.sAutoStorageDM.iSelected = 2;
     ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     // Slices of 20 rows: a run of 150 values is written in eight of them, as a 10-second run at
     // 5000 values a second is written in two.
@@ -1024,7 +1024,7 @@ TEST_F(OutputFilesE2E, TheDefaultFolderIsMadeWholeAndADiagramWithoutANameIsRepor
     CDocumentationRecord& doc = Run().Documentation();
     ASSERT_EQ(doc.m_strMWTargetDirectory, (documents / "TRQ-K").string());
     doc.m_s.sAutoStorageMW.iSelected = 2;
-    doc.m_s.sAutoStorageDMiSelected = 1;
+    doc.m_s.sAutoStorageDM.iSelected = 1;
     doc.m_strDMPrefix = "../DGM";
     ASSERT_TRUE(program.composition.DocumentationPane()->Store());
     testsupport::ScriptedDialogs().Clear();

@@ -80,8 +80,9 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
         const std::string text = Field(c, CAFormChannelX::kValue);
         EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << c << ": " << text;
     }
-    // Channel B reports the speed as raw converter counts: shown in their unit, in the display, in
-    // the unit the settings offer as chosen, and in the measuring pane's upper range values.
+    // Channel B reports the speed as raw converter counts: shown in their unit, in the display and in
+    // the unit the settings offer as chosen; its quantity is "other", so the measuring pane's upper
+    // range value names the unknown unit.
     const std::string b = Field(1, CAFormChannelX::kValue);
     EXPECT_EQ(b.substr(b.rfind(' ') + 1), "ADU") << b;
     const ChannelDisplayRecord& record = Displays().ChannelDisplay(1);
@@ -90,7 +91,7 @@ TEST_F(ProgramE2E, TheSearchFindsTheSensorAndItsReadingsReachTheDisplays) {
     EXPECT_TRUE(PumpUntil([&] { return !measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).empty(); },
                           kLongWaitMs))
         << "the sensor lines are written";
-    EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 ADU"),
+    EXPECT_NE(measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE).find("50.0 N·m / 10000 UKN"),
               std::string::npos)
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RANGE);
     // The measuring pane names the sensor by its rotor's serial number (channel A); the connection
@@ -350,7 +351,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     EXPECT_EQ(page.List().GetScrollX(), 0) << "a list wide enough shows its first column";
 
     // The connected sensor's row: its upper range values with their units.
-    EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 ADU");
+    EXPECT_EQ(page.List().GetItemText(0, 5), "50.0 N·m/10000 UKN");
 
     // Shown: the switch re-texts the page and its rows at once.
     const auto activeRows = [&](const char* active) {
@@ -380,7 +381,7 @@ TEST_F(ProgramE2E, TheConnectionPageFillsTheViewAndFollowsTheLanguage) {
     ASSERT_TRUE(show(menucmd::ID_MODE_SENSOR_CONNECTION, true));
     EXPECT_EQ(page.UpdateButton().GetWindowText(), "Actualiser");
     EXPECT_EQ(page.UsbOnlyBox().GetWindowText(), "USB uniquement");
-    EXPECT_EQ(activeRows("actif"), 1);
+    EXPECT_EQ(activeRows("Actif"), 1);
     checkColumns("French");
     program.Exit();
 }

@@ -13,6 +13,7 @@
 #include "platform/SystemQueries.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
+#include "sensorlink/LinkTimers.h"
 #include "setup/DlgStartUp.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/sensorlink/ComPortProbe.h"
@@ -106,11 +107,17 @@ bool ShowPane(CMainFrame& frame, UINT command, CWnd& pane) {
 // to none when it starts on another one.
 TEST_F(ProgramRestartE2E, TriggerSourcesAreKeptForTheSameSensorAndResetForAnother) {
     constexpr int kChannelA = 1, kChannelB = 2;
-    // The sources once the settings have followed the connected sensor: its channels are offered.
+    // The sources once the settings have followed the connected sensor (the pane's refresh after the
+    // connection has run; the lists it shows from the start are those of the stored settings): its
+    // channels are offered.
     const auto sources = [](programtest::ProgramRun& program) {
         CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
-        EXPECT_TRUE(
-            PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_START_SOURCE) >= 4; }, kLongWaitMs));
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return !pane.IsTimerArmed(linktimer::SETTINGS_REFRESH) &&
+                       pane.GetCount(CDlgMeasureAdjust::IDC_START_SOURCE) >= 4;
+            },
+            kLongWaitMs));
         const MeasureAdjustStruct& s = pane.Settings();
         return std::pair{s.iTrggrStartSource, s.iTrggrStopSource};
     };
@@ -195,7 +202,7 @@ TEST_F(ProgramRestartE2E, TheRateChosenBeforeARestartIsShownAndMeasuredWithAfter
     auto& measuring = dynamic_cast<CDlgMeasureDiagram&>(*frame.View().GetPane(CTrqView::IndexOfPane(138)));
     ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuring));
     EXPECT_TRUE(PumpUntil(
-        [&] { return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE) == "Sampling rate: 100 1/s"; },
+        [&] { return measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE) == "Sampling rate: 100/sec"; },
         kLongWaitMs))
         << measuring.GetDlgItemText(CDlgMeasureDiagram::IDC_RATE);
 }

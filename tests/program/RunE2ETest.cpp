@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "measurement/DlgMeasureAdjust.h"
+#include "measurement/DlgMeasureAdjustRules.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
@@ -312,8 +314,13 @@ TEST_F(RunE2E, ARunThatRunsOutOfMemoryStopsKeepsItsValuesAndSaysSo) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(Pane().Run().run.bRunning);
     ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning; }, kLongWaitMs));
-    ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+    // The run's file is in place once its write is through.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy() &&
+                   !Run().Recorder().IsWritingValues();
+        },
+        kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{CAFormDiagram::kOutOfMemoryText});
     EXPECT_TRUE(Composition().Displays()->DiagramForm()->IsOutOfMemory());
@@ -400,6 +407,10 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
         dialogs.Clear();
         Pane().ClickDlgItem(Pane::IDC_START);
         ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+        std::array<double, 2> units{};
+        for (int channel : {0, 1})
+            units[static_cast<std::size_t>(channel)] =
+                std::pow(10.0, -Composition().Displays()->ChannelDisplay(channel).nDecimals);
         c.fault();
         ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
         testsupport::PumpFor(300);
@@ -417,18 +428,35 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
         const TDataPoint* points = Composition().Displays()->DiagramForm()->Chart().Store().Data(0);
         const double unit = std::pow(10.0, -Composition().Displays()->ChannelDisplay(0).nDecimals);
         EXPECT_NEAR(points[rows.size() - 1].y, rows.back()[0], 0.51 * unit);
-        // The final values are the record's; a sensor let go shows none.
-        const std::string shown =
-            Composition().Displays()->ChannelForm(0)->GetFieldText(CAFormChannelX::kValue);
-        if (c.connected)
-            EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), rows.back()[0], 0.51 * unit)
-                << "channel A shows " << shown;
-        else
-            EXPECT_EQ(shown, "---");
+        // The displays end on the record's final values, a sensor let go as well.
+        const auto endOnTheFile = [&] {
+            for (int channel : {0, 1}) {
+                const std::string shown =
+                    Composition().Displays()->ChannelForm(channel)->GetFieldText(CAFormChannelX::kValue);
+                std::string number = shown.substr(0, shown.find(' '));
+                std::replace(number.begin(), number.end(), ',', '.');
+                EXPECT_NEAR(std::strtod(number.c_str(), nullptr),
+                            rows.back()[static_cast<std::size_t>(channel)],
+                            0.51 * units[static_cast<std::size_t>(channel)])
+                    << "channel " << channel << " shows " << shown;
+                EXPECT_NE(shown.find(' '), std::string::npos) << shown << ": with its unit";
+            }
+        };
+        endOnTheFile();
         // A mouse move brings back the last numbered status message.
         Frame().SetStatusMessage(0);
         EXPECT_EQ(Frame().GetStatusText(), c.status);
         EXPECT_EQ(Pane().IsDlgItemEnabled(Pane::IDC_START), c.connected);
+        if (!c.connected) {
+            // Once the search has given the sensor up, and in another language too.
+            ASSERT_TRUE(
+                PumpUntil([&] { return !Frame().IsBusy() && Frame().Link().IsStopped(); }, kLongWaitMs));
+            endOnTheFile();
+            const int language = Frame().GetLanguageOffset();
+            Frame().ChangeLanguage(language == 0 ? 1000 : 0);
+            endOnTheFile();
+            Frame().ChangeLanguage(language);
+        }
     }
 }
 
@@ -990,7 +1018,7 @@ TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
 TEST_F(RunE2E, ACloseWhileTheTriggerWaitsClosesAtOnceWhateverIsStored) {
     StartConnected();
     StoreValuesAutomatically();
-    Run().Documentation().m_s.sAutoStorageDMiSelected = 1;
+    Run().Documentation().m_s.sAutoStorageDM.iSelected = 1;
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(Run().IsTriggerArmedWaiting());
     ASSERT_TRUE(PumpUntil([&] { return sim.Port(0).Stream().on; }, kLongWaitMs));
@@ -1016,6 +1044,31 @@ TEST_F(RunE2E, ThePaneTakesTheLanguageShownOrHidden) {
     ASSERT_TRUE(PumpUntil([&] { return Pane().GetDlgItemText(Pane::IDC_START) == "Démarrer la mesure"; },
                           kLongWaitMs));
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_SERIAL).rfind("Serial", 0), std::string::npos);
+}
+
+// The refresh after a connection, with texts to set while IO/NIO limits are set, switches the
+// pass/fail light's bar over as its view command does; without limits it leaves the bar alone. The
+// rate line names the rate as the settings' list does.
+TEST_F(RunE2E, TheRefreshAfterAConnectionSwitchesTheLightBarOverWhenLimitsAreSet) {
+    StartConnected();
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_RATE),
+              "Sampling rate: " +
+                  plat::LoadStringOrEmpty(static_cast<UINT>(
+                      CDlgMeasureAdjustRules::RateIndexToStringId(Frame().GetMeasureRateIndex()) + 1000)));
+    CDockingBar& bar = Frame().Bar(4);
+    const auto refresh = [&] {
+        Pane().SetRefreshOnShow();
+        Pane().OnTimer(Pane::TIMER_REFRESH);
+        testsupport::PumpFor(50);
+        return bar.IsWindowVisible() != FALSE;
+    };
+    const bool before = bar.IsWindowVisible() != FALSE;
+    EXPECT_EQ(refresh(), before) << "no limits: the bar stays";
+    SetLimitsOfChannelB("-1000000", "1000000");
+    const bool withLimits = bar.IsWindowVisible() != FALSE;
+    EXPECT_EQ(refresh(), !withLimits) << "switched over";
+    EXPECT_EQ(refresh(), withLimits) << "and back";
+    EXPECT_EQ(Pane().m_iLanguagePending, 0);
 }
 
 TEST_F(RunE2E, AnUnsupportedSensorIsLetGoWithItsTypeInTheMessage) {

@@ -109,7 +109,7 @@ TEST_F(SensorInformationE2E, OneSensorFillsEveryFieldFromItsBlocks) {
         {P::IDC_ID, "5"},
         {P::IDC_REVISION, "7"},
         {P::IDC_RANGE_A, "50.0 N·m"},
-        {P::IDC_RANGE_B, "10000 ADU"},
+        {P::IDC_RANGE_B, "10000 UKN"},
         {P::IDC_ACCURACY_A, "0.5 %"},
         {P::IDC_ACCURACY_B, "0.5 %"},
         {P::IDC_UNCERTAINTY_A, " 0.04 %"},
@@ -236,7 +236,7 @@ TEST_F(SensorInformationE2E, FourSensorsFillTheListsRowByRow) {
     EXPECT_TRUE(serialB.IsWindowVisible());
     EXPECT_EQ(serialB.GetWindowText(), "B1");
     EXPECT_FALSE(serialB.IsWindowEnabled());
-    EXPECT_EQ(Text(P::IDC_RANGE_B), "10000 ADU");
+    EXPECT_EQ(Text(P::IDC_RANGE_B), "10000 UKN");
     EXPECT_EQ(Text(P::IDC_ACCURACY_B), "0.5 %");
     EXPECT_EQ(Text(P::IDC_UNCERTAINTY_B), "n.a.");
 }

@@ -3,6 +3,11 @@
 // recorded stays on the chart and can be saved, and the sensor plugged in again runs once more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +17,7 @@
 
 #include "app/FrameIds.h"
 #include "chart/Chart.h"
+#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "program/ProgramDocumentationPane.h"
@@ -181,10 +187,10 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     ASSERT_EQ(written.size(), 1u);
     const std::string own = ReadFile(written.front());
     EXPECT_EQ(HeaderLine(own, "Upper range value:"),
-              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 ADU");
+              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 UKN");
     EXPECT_EQ(HeaderLine(own, "Sensortype:"), "Sensortype:" + separator + "3000");
     EXPECT_EQ(HeaderLine(file, "Upper range value:"),
-              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 ADU");
+              "Upper range value:" + separator + "50.0 N·m" + separator + "10000 UKN");
     EXPECT_EQ(HeaderLine(file, "Accuracy class:"),
               "Accuracy class:" + separator + "0.5 %" + separator + "0.5 %");
     EXPECT_EQ(HeaderLine(file, "Sensortype:"), "Sensortype:" + separator + "3000");
@@ -280,6 +286,230 @@ TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAnd
         << " (before the run " << before << ")";
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
 }
+
+// A sensor of a four-sensor interface is lost during a run, one port after the other: its port pulled
+// out, or the sensor fallen silent with its port still open. The run ends with what every sensor sent
+// before, and each file of the run holds those values, a column for each sensor: the run's own file,
+// and a save by hand before and after the program has taken its ports anew.
+struct InterfaceLoss {
+    int port;  // slot in the interface's order: 0 the master
+    bool silent;
+};
+
+std::string LossName(const testing::TestParamInfo<InterfaceLoss>& info) {
+    return std::string(info.param.silent ? "Silent" : "Unplugged") + "Port" +
+           std::to_string(info.param.port + 1);
+}
+
+class InterfaceLossE2E : public SensorUnplugE2E, public testing::WithParamInterface<InterfaceLoss> {
+protected:
+    // Boxes a user reads before closing them: the window goes on meanwhile, and the status line is
+    // read as the box comes up and until it goes.
+    class ReadBoxes : public plat::CScriptedDialogs {
+    public:
+        explicit ReadBoxes(InterfaceLossE2E& test) : m_test(test) {}
+        int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+            Seen seen{text, {m_test.Frame().GetStatusText()}};
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadMs);
+            while (std::chrono::steady_clock::now() < until) {
+                testsupport::PumpFor(20);
+                if (m_test.Frame().GetStatusText() != seen.statuses.back())
+                    seen.statuses.push_back(m_test.Frame().GetStatusText());
+            }
+            m_seen.push_back(seen);
+            return plat::CScriptedDialogs::MessageBox(owner, text, caption, type);
+        }
+        struct Seen {
+            std::string text;
+            std::vector<std::string> statuses;  // as the box came, then each change while it stood
+        };
+        std::vector<Seen> m_seen;
+        static constexpr int kReadMs = 4000;
+
+    private:
+        InterfaceLossE2E& m_test;
+    };
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    ReadBoxes boxes{*this};
+
+    // The value columns of a measured-values file: the headings after "#", and how many values each
+    // row holds (rows end with the separator, after their number).
+    struct ValueTable {
+        int headings = -1;
+        std::vector<int> rowValues;
+        bool noValues = false;
+    };
+    ValueTable ReadValueTable(const std::string& file) {
+        const std::string separator = Run().Recorder().Snapshot().columnSeparator;
+        auto fields = [&](const std::string& line) {
+            int n = 0;
+            for (std::size_t at = line.find(separator); at != std::string::npos;
+                 at = line.find(separator, at + separator.size()))
+                ++n;
+            return n;
+        };
+        ValueTable table;
+        table.noValues = file.find("No values registered") != std::string::npos;
+        std::istringstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (table.headings < 0) {
+                if (line.rfind("#" + separator, 0) == 0) table.headings = fields(line) - 1;
+                continue;
+            }
+            if (line.empty()) {
+                if (!table.rowValues.empty()) break;
+                continue;
+            }
+            table.rowValues.push_back(fields(line) - 1);
+        }
+        return table;
+    }
+    // The file a save by hand writes now.
+    std::string SaveByHand(const std::string& name) {
+        const auto saved = testsupport::TestHome() / name;
+        boxes.AnswerFiles({saved.string()});
+        Frame().OnFileSaveMeasuredValues();
+        EXPECT_TRUE(Run().Outputs().IsManualExportPending());
+        Run().AbortExportTicker();  // writes at once what the ticker's first count would write
+        return ReadFile(saved);
+    }
+    // Rows against the values every sensor sent before the loss, a column for each sensor.
+    void ExpectTheRun(const std::string& file, int sentBefore, int recorded) {
+        const ValueTable table = ReadValueTable(file);
+        EXPECT_FALSE(table.noValues);
+        EXPECT_EQ(table.headings, 4);
+        // A broken stream's last vector is not trusted: all but it.
+        EXPECT_GE(static_cast<int>(table.rowValues.size()), sentBefore - 1);
+        EXPECT_EQ(static_cast<int>(table.rowValues.size()), recorded);
+        for (std::size_t r = 0; r < table.rowValues.size(); ++r)
+            if (table.rowValues[r] != 4) {
+                ADD_FAILURE() << "row " << r + 1 << " holds " << table.rowValues[r] << " values";
+                break;
+            }
+    }
+};
+
+TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
+    const InterfaceLoss loss = GetParam();
+    std::vector<int> ports;
+    ASSERT_NO_FATAL_FAILURE(StartInterfaceOnTheMeasuringPane(4, ports));
+    const auto folder = testsupport::TestHome() / "runs";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    CDocumentationRecord& documentation = Run().Documentation();
+    documentation.m_strMWTargetDirectory = folder.string();
+    documentation.m_strMWPrefix = "TAB";
+    documentation.m_s.sAutoStorageMW.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    // The streams pause, and the program reads all they sent, before the sensor is lost: what a
+    // pulled cable cuts off in flight no program can read.
+    for (int port : ports) sim.Port(port).SetStalled(true);
+    int sent = INT_MAX;
+    for (int port : ports) sent = std::min(sent, static_cast<int>(sim.Port(port).StreamedReadings().size()));
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= sent; }, kLongWaitMs));
+    sensorsim::CSimPort& lost = sim.Port(ports[static_cast<std::size_t>(loss.port)]);
+    if (loss.silent)
+        lost.Vanish();
+    else
+        lost.Unplug();
+    for (int port : ports) sim.Port(port).SetStalled(false);
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !boxes.ShownBoxes().empty() &&
+                   !Run().Recorder().IsWritingValues();
+        },
+        kLongWaitMs))
+        << "status '" << Frame().GetStatusText() << "', buttons " << Buttons();
+    ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
+    // One box says why the run ended; while it stands, the status line says the same, whatever the
+    // program finds meanwhile.
+    ASSERT_EQ(boxes.m_seen.size(), 1u);
+    EXPECT_EQ(boxes.m_seen.front().text, Text(loss.silent ? 5376 : 5950));
+    EXPECT_EQ(boxes.m_seen.front().statuses, std::vector<std::string>{Text(5271)});
+    const int recorded = RecordedPoints();
+    {
+        SCOPED_TRACE("the run's own file");
+        std::vector<std::filesystem::path> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
+        ASSERT_EQ(written.size(), 1u);
+        ExpectTheRun(ReadFile(written.front()), sent, recorded);
+    }
+    {
+        SCOPED_TRACE("saved by hand as the run ended");
+        ExpectTheRun(SaveByHand("at the loss.csv"), sent, recorded);
+    }
+    // The program takes its ports anew: with the sensor plugged in again, or without the silent one.
+    if (!loss.silent) {
+        ASSERT_TRUE(lost.Replug());
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS) &&
+                   (loss.silent || In(Frame()).m_nSensorsInUse >= 3);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    // What it found is shown once the box is closed.
+    EXPECT_EQ(Frame().GetStatusText(), Text(In(Frame()).m_nSensorsInUse > 0 ? 5270 : 5271));
+    testsupport::PumpFor(3000);
+    {
+        SCOPED_TRACE("saved by hand once the ports were taken anew");
+        EXPECT_EQ(RecordedPoints(), recorded) << "the chart keeps the run";
+        ExpectTheRun(SaveByHand("later.csv"), sent, recorded);
+    }
+    if (!loss.silent || loss.port == 0) return;
+    // A slave fell silent: the three sensors left are measured as the interface, each on a display
+    // of its own with its range and unit, in the order of their positions on the interface.
+    SCOPED_TRACE("a run of the three sensors left");
+    boxes.Clear();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Pane().IsDlgItemEnabled(Pane::IDC_START) && !Frame().IsBusy();
+        },
+        kLongWaitMs))
+        << program.Describe();
+    EXPECT_NE(Pane().GetDlgItemText(Pane::IDC_RANGE).find("1) 50.0 N·m; 2) 50.0 N·m; 3) 50.0 N·m"),
+              std::string::npos)
+        << Pane().GetDlgItemText(Pane::IDC_RANGE);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs)) << program.Describe();
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
+                   Run().Recorder().m_bRecordAvailable && !Frame().IsBusy();
+        },
+        kLongWaitMs));
+    const ValueTable table = ReadValueTable(SaveByHand("three left.csv"));
+    EXPECT_FALSE(table.noValues);
+    EXPECT_EQ(table.headings, 3);
+    EXPECT_GE(static_cast<int>(table.rowValues.size()), 50);
+    EXPECT_EQ(std::count(table.rowValues.begin(), table.rowValues.end(), 3),
+              static_cast<std::ptrdiff_t>(table.rowValues.size()))
+        << "a value of each sensor in every row";
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::string shown = Displays().ChannelForm(channel)->GetFieldText(CAFormChannelX::kValue);
+        const double value = std::strtod(shown.c_str(), nullptr);
+        EXPECT_TRUE(std::abs(value) <= 60.0 && shown.find(" N·m") != std::string::npos)
+            << "display " << channel + 1 << " shows " << shown;
+    }
+    EXPECT_TRUE(boxes.ShownBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPort, InterfaceLossE2E,
+                         testing::Values(InterfaceLoss{0, false}, InterfaceLoss{1, false},
+                                         InterfaceLoss{2, false}, InterfaceLoss{3, false},
+                                         InterfaceLoss{0, true}, InterfaceLoss{1, true},
+                                         InterfaceLoss{2, true}, InterfaceLoss{3, true}),
+                         LossName);
 
 // Pulled out while no run is on: the same state without a message, and back when plugged in.
 TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {

@@ -30,6 +30,8 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
          "unplug=0"},
         {"--fault", "nak-write=3", "--fault", "stall", "--fault", "streaming", "--seed", "9"},
         {"--profile", "multi", "--ports", "4", "--signal-port", "3", "--trace"},
+        {"--profile", "multi", "--ports", "4", "--com-names", "14,15,16,12"},
+        {"--scenario", "search", "--com-names", "9999,1"},
     };
     for (const auto& args : good) {
         CSimCommandLine cl;
@@ -49,6 +51,13 @@ TEST(SimCommandLine, AcceptsTheDocumentedOptionsAndRefusesTheRest) {
         {"--frobnicate"},
         {"--signal-port", "16"},
         {"--signal-port"},
+        {"--com-names", "3,x"},
+        {"--com-names", "0"},
+        {"--com-names", "10000"},
+        {"--ports", "2", "--com-names", "5,5"},
+        {"--ports", "2", "--com-names", "5,6,7"},
+        {"--com-names", ""},
+        {"--com-names", "4,"},
     };
     for (const auto& args : bad) {
         CSimCommandLine cl;
@@ -159,6 +168,30 @@ TEST(SimProgram, PrintsItsPortsServesThemAndCleansUpOnSigterm) {
     }
     EXPECT_EQ(sim.Terminate(SIGTERM), 0);
     EXPECT_TRUE(plat::ReadMappedDevices().empty());
+}
+
+// Ports named out of their interface's order, as they come to be once devices were plugged in
+// another order: each comes up under the name given, and one plugged in again under a new one.
+TEST(SimProgram, TheInterfacesPortsComeUpUnderTheNamesGiven) {
+    ASSERT_EQ(plat::ComNameFor("/dev/pts/elsewhere"), "COM1");
+    CSimProcess sim({"--profile", "multi", "--ports", "4", "--com-names", "14,15,1,599", "--signal-port", "3",
+                     "--baud", "115200"});
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        const std::string line = sim.ReadLine();
+        names.push_back(line.substr(0, line.find('\t')));
+        EXPECT_EQ(plat::ComNameFor(line.substr(line.find('\t') + 1, line.rfind('\t') - line.find('\t') - 1)),
+                  names.back());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"COM14", "COM15", "COM1", "COM599"}));
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/elsewhere"), "COM2") << "the name given away is replaced";
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return plat::ReadMappedDevices().size() == 3u; }));
+    sim.Signal(SIGUSR2);
+    std::vector<std::string> again;
+    for (int i = 0; i < 4; ++i) again.push_back(sim.ReadLine());
+    EXPECT_EQ(again[3].rfind("COM3\t", 0), 0u) << again[3];
+    EXPECT_EQ(sim.Terminate(SIGTERM), 0);
 }
 
 // The cable pulled and plugged in again at a moment of the user's choosing: the port leaves the

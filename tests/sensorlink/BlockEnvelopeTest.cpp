@@ -210,6 +210,39 @@ TEST(StatusLong, FlagBitsEachLandInTheirField) {
     EXPECT_EQ(r.byWatchdogT, 0);
 }
 
+TEST(StatusLong, AnAnswerThatEndsBeforeItsWatchdogByteStillDecodes) {
+    // From byte 18 on a text of at least 18 bytes decodes every field; what it does not hold of the
+    // watchdog byte reads as 0, and a longer text is judged by its first 21 bytes.
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::uint8_t watchdog;
+    };
+    const std::string good = StatusAnswer();
+    const Case cases[] = {{"18 bytes", good.substr(0, 18), 0},
+                          {"20 bytes", good.substr(0, 20), 10},
+                          {"22 bytes", good + std::string(1, '\0'), 10}};
+    CTalvik_Send proto;
+    for (const auto& c : cases) {
+        SENSORRECORD r;
+        r.byWatchdogT = 0x77;
+        int result = -1;
+        ASSERT_TRUE(proto.DecodeStatusLong(c.answer, r, &result)) << c.name;
+        EXPECT_EQ(result, 0) << c.name;
+        EXPECT_EQ(r.byAddress, 1) << c.name;
+        EXPECT_EQ(r.byCalibState, 3) << c.name;  // status byte 0x23: user calibration
+        EXPECT_EQ(r.bySupportInfo, 0) << c.name;
+        EXPECT_TRUE(r.bNoDigitalInput) << c.name;
+        EXPECT_FALSE(r.bAmxUsb) << c.name;
+        EXPECT_FALSE(r.bOem) << c.name;
+        EXPECT_EQ(r.byStatorId, 5) << c.name;
+        EXPECT_EQ(r.byStatorRev, 7) << c.name;
+        EXPECT_EQ(r.byRotorId, 5) << c.name;
+        EXPECT_EQ(r.byRotorRev, 1) << c.name;
+        EXPECT_EQ(r.byWatchdogT, c.watchdog) << c.name;
+    }
+}
+
 TEST(StatusLong, RejectsBrokenAnswersAndKeepsTheRecord) {
     struct Case {
         const char* name;
@@ -227,11 +260,11 @@ TEST(StatusLong, RejectsBrokenAnswersAndKeepsTheRecord) {
     wrongLength[4] = 0x0D;
     std::string noStart = good;
     noStart[0] = 0x00;
+    std::string shortWrongCommand = good.substr(0, 18);
+    shortWrongCommand[1] = 'A';
     const Case cases[] = {{"17 bytes", good.substr(0, 17), 16},
-                          {"18 bytes", good.substr(0, 18), 16},
-                          {"20 bytes", good.substr(0, 20), 16},
-                          {"22 bytes", good + std::string(1, '\0'), 16},
                           {"empty", "", 16},
+                          {"18 bytes, not a long status", shortWrongCommand, 32},
                           {"check byte 2", badCheck, 8},
                           {"payload", payloadFlip, 12},
                           {"command", notStatus, 32},

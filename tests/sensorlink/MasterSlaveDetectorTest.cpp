@@ -175,4 +175,32 @@ TEST(MasterSlaveDetector, SixteenPortsGiveFourGroupsOfFour) {
     EXPECT_FALSE(d.IsGrouped(7));
 }
 
+// Ports named beyond what the port number's byte holds (COM599 ...), all given the number 255 by
+// the filler: the device is found whole by its serial number, its master (index 1) leads, and the
+// ports are told apart by their names.
+TEST(MasterSlaveDetector, PortsWhoseNumbersDoNotFitAByteAreGroupedByName) {
+    CMasterSlaveDetector d(0);
+    const std::vector<std::pair<std::string, int>> ports{
+        {"COM596   Port", 4}, {"COM597   Port", 3}, {"COM598   Port", 2}, {"COM599   Port", 1}};
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        ASSERT_TRUE(d.SetPort(static_cast<int>(i), 255, ports[i].first, 777001,
+                              static_cast<std::uint8_t>(ports[i].second), 4));
+    // and a sensor alone on its device
+    ASSERT_TRUE(d.SetPort(4, 255, "COM600   Port", 5, 1, 1));
+    d.SetPortCount(5);
+    d.Detect();
+    std::vector<std::vector<std::string>> names;
+    d.GetGroupPortNames(names);
+    EXPECT_EQ(names,
+              (std::vector<std::vector<std::string>>{
+                  {"COM599   Port", "COM596   Port", "COM597   Port", "COM598   Port"}, {"COM600   Port"}}));
+    for (const auto& [name, index] : ports) {
+        EXPECT_TRUE(d.IsGrouped(name)) << name;
+        EXPECT_TRUE(d.IsGrouped(name.substr(0, name.find(' ')))) << "by its port name alone";
+    }
+    EXPECT_FALSE(d.IsGrouped("COM59   Port"));
+    EXPECT_FALSE(d.IsGrouped(""));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
 }  // namespace

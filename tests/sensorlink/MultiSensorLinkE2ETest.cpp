@@ -298,8 +298,9 @@ TEST_F(MultiSensorLink, UnknownBaudCodeIsRefused) {
 }
 
 // The ports of a multi-sensor interface are opened one a second after the search, each for the next
-// sensor slot; the sensors then go on the display channels by the index each reports, and the
-// interface streams in step.
+// sensor slot in the interface's own order, which its sensors report (their index on it), whatever
+// order the port list has them in: the master leads from slot 0. The sensors go on the display
+// channels by the same index, and the interface streams in step.
 class MultiSensorReactivation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -311,15 +312,17 @@ protected:
         host->SetAddress(0x01, 0xFF);
         host->COM_EnableSequenceRecovery(true);
         In(*host).m_nWatchdogMs = 800;
-        // The search found the interface's four ports, the grouping coloured their rows.
+        // The search found the interface's four ports, the grouping coloured their rows. Their names
+        // list them out of the interface's order: row n holds the port of the sensor of index
+        // index[n] (the master's on row 1).
         In(*host).m_nPortCount = kSensors + 1;
         services.portList.rows.resize(kSensors + 1);
         services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
-        const std::array<int, kSensors> index{2, 1, 4, 3};
         for (int n = 0; n < kSensors; ++n) {
             PORTENTRY& entry = In(*host).m_aPortEntry[static_cast<std::size_t>(n)];
-            entry.strName = sim.Port(ports[n]).ComName();
+            entry.strName = sim.Port(ports[static_cast<std::size_t>(index[n] - 1)]).ComName();
             entry.nBaudrate = 230400;
+            entry.sSensor.sStatorHeader.nSerialNumber = 777001;
             entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(index[n]);
         }
         services.portList.rows[kSensors][6] = "-";
@@ -339,6 +342,7 @@ protected:
         EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
     }
 
+    static constexpr std::array<int, kSensors> index{2, 1, 4, 3};
     sensorsim::CSensorSim sim;
     std::vector<int> ports;
     CRecordingServices services;
@@ -355,9 +359,16 @@ TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
     for (int n = 0; n < kSensors; ++n) {
         ASSERT_NE(In(*host).m_pPortOfSensor[n], nullptr) << n;
         EXPECT_EQ(In(*host).m_aPortEntry[static_cast<std::size_t>(n)].nState, PORT_STATE_ACTIVE);
+        // Slot n holds the port of the sensor of index n + 1.
+        EXPECT_EQ(In(*host).m_pPortOfSensor[n]->GetStatusText().rfind(sim.Port(ports[n]).ComName() + " ", 0),
+                  0u)
+            << n;
+        EXPECT_EQ(In(*host).m_aSensor[static_cast<std::size_t>(n)].sStatorHeader.bySensorIndex, n + 1);
     }
     EXPECT_EQ(In(*host).m_strActivePort, sim.Port(ports[0]).ComName());
-    EXPECT_EQ(In(*host).m_anSensorChannel, (std::array<int, 4>{1, 0, 3, 2}));
+    EXPECT_EQ(In(*host).m_nActiveEntry, 1) << "the master's row";
+    EXPECT_EQ(In(*host).m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(In(*host).m_anChannelSensor, (std::array<int, 4>{0, 1, 2, 3}));
     EXPECT_TRUE(PumpUntil(
         [&] {
             const auto& f = services.paneWindow.fired;
@@ -383,17 +394,17 @@ TEST_F(MultiSensorReactivation, FourPortsOpenedInTurnThenAStreamInStep) {
 }
 
 // A port of the interface that does not open (here: another opener holds it) is shown as not
-// available, and the next row takes its slot.
+// available, and the next sensor's port takes its slot.
 TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
     for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
     CPortManGui holder(host->GetSafeHwnd(), MultiPortEventMessage(3), MultiPortDataMessage(3), true, false);
-    ASSERT_TRUE(holder.Open(sim.Port(ports[2]).ComName()));
+    ASSERT_TRUE(holder.Open(In(*host).m_aPortEntry[2].strName));  // index 4's
     Reactivate();
     EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors - 1);
     EXPECT_EQ(In(*host).m_aPortEntry[2].nState, PORT_STATE_NO_ANSWER);
     EXPECT_NE(services.portList.GetItemText(2, 6),
               plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset)));
-    const std::array<int, 3> opened{0, 1, 3};
+    const std::array<int, 3> opened{1, 0, 3};  // the rows of indexes 1, 2 and 3
     for (int slot = 0; slot < kSensors - 1; ++slot) {
         SCOPED_TRACE(slot);
         const auto entry = static_cast<std::size_t>(opened[static_cast<std::size_t>(slot)]);

@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    SensorIndexMapResult::BAD_INDEX,
                                    {0, 1, 2, 3},
                                    {0, 1, 2, 3}},
+                      // The slots the ports were opened in, not the rows' order: rows of indexes
+                      // 4, 1, 2, 3 whose ports slots 3, 0, 1, 2 hold.
+                      IndexMapCase{
+                          "SlotsOfTheirOwn",
+                          {{true, true, 4, 3}, {true, true, 1, 0}, {true, true, 2, 1}, {true, true, 3, 2}},
+                          4,
+                          SensorIndexMapResult::OK,
+                          {0, 1, 2, 3},
+                          {0, 1, 2, 3}},
+                      IndexMapCase{"SlotsOfTheirOwnOutOfOrder",
+                                   {{true, true, 2, 0}, {true, true, 1, 2}, {true, true, 3, 1}},
+                                   3,
+                                   SensorIndexMapResult::OK,
+                                   {1, 2, 0, 3},
+                                   {2, 0, 1, 3}},
                       // Fewer coloured rows than active ports: no half-built order.
                       IndexMapCase{"TooFewCandidates",
                                    {Active(2), {true, false, 1}},

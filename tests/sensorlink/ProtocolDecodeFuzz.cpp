@@ -29,10 +29,9 @@ std::string Unstuff(std::string_view wire) {
 // Runs a decoder on a record part filled with marks and checks the contract of its result.
 template <typename Part, typename Decode>
 void DecodeBlock(std::string_view answer, Part marked, Decode decode) {
-    const Part before = marked;
+    // A block that fails validation is decoded all the same: its result says so.
     const int result = decode(answer, marked);
     if (result != 0) {
-        Require(marked == before);
         Require(result == CTalvik_Send::BLOCK_EMPTY || (result > 0 && result < 32));
         return;
     }
@@ -95,7 +94,9 @@ void FuzzStatus(std::string_view answer) {
     const SENSORRECORD before = r;
     int result = -1;
     if (p.DecodeStatusLong(answer, r, &result)) {
-        Require(result == 0 && answer.size() == 21 && CTalvik_Send::CheckAnswer(answer) == 0);
+        // The fields end at byte 18; a text that holds the watchdog byte as well is judged whole.
+        Require(result == 0 && answer.size() >= 18);
+        Require(answer.size() < 21 || CTalvik_Send::CheckAnswer(answer.substr(0, 21)) == 0);
         Require(r.byRotorId < 0x80 && r.byRotorRev < 0x80 && r.byCalibState < 4 && r.bySupportInfo < 4);
     } else {
         Require(result != 0 && r == before);

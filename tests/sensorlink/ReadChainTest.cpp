@@ -171,6 +171,22 @@ TEST_F(ReadChainTest, SoftwareConfigurationFlags) {
     EXPECT_FALSE(config.bScalingOn);
 }
 
+// A user calibration switched off is a block whose sums were spoiled on purpose: the read stores
+// its values all the same, and its read-result word says that it does not validate.
+TEST_F(ReadChainTest, ASpoiledUserCalibrationIsStoredWithItsResult) {
+    auto& user = profile.blocks[6];  // block 0x82
+    ASSERT_EQ(user[0], 0x42);
+    for (std::size_t i = 28; i < 32; ++i) user[i] = static_cast<std::uint8_t>(user[i] + 205);
+    In(host).m_iZMCOMConfgFlow = ZM_START_INIT;
+    host.ReadConfig(nullptr, 0x82);
+    Feed(Block(0x82));
+    const RotorCalibContent& stored = In(host).m_aSensor[0].sRotorUserCalib;
+    EXPECT_EQ(stored.nReadResult, 12);
+    EXPECT_EQ(stored.nOffsetA, -12) << "the values are the block's";
+    EXPECT_EQ(host.GetLastCommand(), 'D');
+    EXPECT_EQ(host.GetBlockNumber(), 0x83) << "the chain goes on";
+}
+
 TEST_F(ReadChainTest, StatusAnswerOutsideTheChain) {
     // Twenty bytes change nothing; the twenty-first completes it.
     host.COM_StartInit();
@@ -284,7 +300,9 @@ TEST_F(ReadChainTest, MoreThanOneSensorOnTheBusIsReportedAtTheEnd) {
     AnswerChain();
     Feed(Reading(0, 0, 0, 0, 0));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], plat::LoadStringOrEmpty(6359) + " \"COM7   Bus\" " + plat::LoadStringOrEmpty(6360));
+    // The port named as the connection page lists it.
+    EXPECT_EQ(Boxes()[0],
+              plat::LoadStringOrEmpty(6359) + " \"COM7   [Bus]\" " + plat::LoadStringOrEmpty(6360));
     EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE) << "the initialisation completes all the same";
 }
 

@@ -112,27 +112,66 @@ TEST_F(RotorBlocks, UserDecoderKeepsToItsOwnEntry) {
     EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_RT_USERCALIB).nReadResult, 0);
     EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_RT_FACTORYCALIB).nReadResult, -2);
     EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_RT_FACTORYCALIB).strReadTrace, "leer READ");
-    // A factory block is not a user block, and the other way round.
+    // A factory block is not a user block, and the other way round: the result says so, and what
+    // the frame holds is decoded all the same.
     RotorCalibContent other;
     EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibUser(MakeBlockFrame(0x81, {{5, 0x80}}), other), 16);
-    EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibFactory(MakeBlockFrame(0x82, {{5, 0x80}}), other),
+    EXPECT_EQ(other.nGainA, 0x8000u);
+    EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibFactory(MakeBlockFrame(0x82, {{5, 0x40}}), other),
               16);
-    EXPECT_EQ(other, RotorCalibContent{});
+    EXPECT_EQ(other.nGainA, 0x4000u);
 }
 
-// Switching the user calibration off writes the block back with spoiled sums; read again it is
-// refused and the record keeps what it had.
-TEST_F(RotorBlocks, DeactivatedUserCalibrationIsNotTakenIn) {
-    const auto answer = MakeBlockFrame(0x82, {{5, 0x80}, {17, 0x27}, {18, 0x10}});
-    RotorCalibContent cal;
-    ASSERT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibUser(answer, cal), 0);
-    const RotorCalibContent before = cal;
+// Switching the user calibration off writes the block back with spoiled sums; read again it
+// validates as 12 and still shows its values, for the read-result word to tell.
+TEST_F(RotorBlocks, DeactivatedUserCalibrationStillShowsItsValues) {
+    const auto answer = MakeBlockFrame(
+        0x82, {{1, 0x55}, {5, 0x80}, {7, 0xFF}, {8, 0x38}, {17, 0x27}, {18, 0x10}, {21, 0x01}, {22, 0xF4}});
     std::string frame = WriteBase(answer, 0x82);
     const std::string readBack = Sent(frame, true);
+    RotorCalibContent cal;
     std::string message;
     EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibUser(readBack, cal, nullptr, &message), 12);
-    EXPECT_EQ(cal, before);
+    EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_RT_USERCALIB).nReadResult, 12);
     EXPECT_NE(message.find("CheckSumme stimmt nicht!"), std::string::npos);
+    EXPECT_EQ(cal.tDate, 0x55000000);
+    EXPECT_EQ(cal.nGainA, 32768u);
+    EXPECT_EQ(cal.dGainA, 1.0);
+    EXPECT_EQ(cal.nOffsetA, -200);
+    EXPECT_EQ(cal.nNominalCountA, 10000u);
+    EXPECT_EQ(cal.nUncertaintyA, 500u);
+    EXPECT_DOUBLE_EQ(cal.dUncertaintyA, 0.05);
+}
+
+// Every rotor decoder decodes a block that fails validation, and a short answer reads blanks.
+TEST_F(RotorBlocks, BlocksThatFailValidationAreDecodedAllTheSame) {
+    std::string header = MakeBlockFrame(0x80, {{9, 'D'}, {10, 0x21}, {11, 0x00}, {12, 100}});
+    header[35] ^= 1;
+    RotorHeaderContent h;
+    EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorHeader(header, h), 4);
+    EXPECT_EQ(h.byQuantityA, 'D');
+    EXPECT_EQ(h.dUpperRangeA, 100.0);
+    EXPECT_EQ(h.byAccuracyCodeA, 100);
+
+    std::string factory = MakeBlockFrame(0x81, {{17, 0x27}, {18, 0x10}});
+    factory[36] ^= 1;
+    RotorCalibContent f;
+    EXPECT_EQ(proto.TalSend_ReadBlockGetContentRotorCalibFactory(factory, f), 8);
+    EXPECT_EQ(f.nNominalCountA, 10000u);
+
+    const std::string serials = "\x1A\xDB\xF5\xF6\xB7\xF8\xB1\xB2\xFD";
+    std::string operation = WithSerialBytes(MakeBlockFrame(0x83, {}), serials);  // sums left as they were
+    RotorOperationContent op;
+    EXPECT_NE(proto.TalSend_ReadBlockGetContentRotorOperation(operation, op), 0);
+    EXPECT_EQ(op.strSerialA, "AB1234");
+    EXPECT_EQ(op.strSerialB, "XY9876");
+
+    // Cut after offset 4: the gains read blanks (0x2020), the date is whole.
+    const std::string cut = MakeBlockFrame(0x82, {{1, 0x55}}).substr(0, 6 + 5);
+    RotorCalibContent c;
+    EXPECT_NE(proto.TalSend_ReadBlockGetContentRotorCalibUser(cut, c) & 16, 0);
+    EXPECT_EQ(c.tDate, 0x55000000);
+    EXPECT_EQ(c.nGainA, 0x2020u);
 }
 
 TEST_F(RotorBlocks, CalibrationRoundTrip) {

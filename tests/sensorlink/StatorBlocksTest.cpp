@@ -168,9 +168,10 @@ TEST_F(StatorBlocks, UnitTextsAreLatin1OnTheWire) {
     EXPECT_EQ(Hex(frame.substr(16, 5)), "B0 43 20 20 20");
 }
 
-// A broken block leaves the record as it was: nothing of it is taken for the sensor's settings.
-TEST_F(StatorBlocks, InvalidBlocksAreRejectedAndKeepTheRecord) {
-    const auto good = MakeBlockFrame(0x03, {{1, 1}, {22, 0xC5}});
+// A block that does not validate is decoded all the same; its result tells the caller, and only the
+// channels' software-scaling flags need a valid block. A short answer reads blanks where it ends.
+TEST_F(StatorBlocks, InvalidBlocksAreDecodedAndTellTheirResult) {
+    const auto good = MakeBlockFrame(0x03, {{1, 1}, {10, 'N'}, {11, 'm'}, {22, 0xC5}, {23, 0x42}});
     std::string badSum = good;
     badSum[35] ^= 1;
     std::string spoiled = prototest::Unstuff(proto.BuildWriteFrame(good, true));
@@ -179,30 +180,41 @@ TEST_F(StatorBlocks, InvalidBlocksAreRejectedAndKeepTheRecord) {
         const char* name;
         std::string answer;
         int result;
+        std::uint8_t marker;
+        std::string unitA;
+        std::uint8_t averagingA;
     };
-    const Case cases[] = {{"bad sum", badSum, 4},
-                          {"spoiled", spoiled, 12},
-                          {"empty", std::string(6, '\x02') + std::string(34, '\0'), 0xFF},
-                          {"other block", otherBlock, 16},
-                          {"39 bytes", good.substr(0, 39), 16},
-                          {"41 bytes", good + "x", 16},
-                          {"38 bytes", good.substr(0, 38), 16},
-                          {"empty text", "", 2 + 4 + 8 + 16},
-                          {"head only", good.substr(0, 7), 4 + 8 + 16}};
+    const Case cases[] = {{"bad sum", badSum, 4, 1, "Nm", 5},
+                          {"spoiled", spoiled, 12, 1, "Nm", 5},
+                          {"empty", std::string(6, '\x02') + std::string(34, '\0'), 0xFF, 0, "", 0},
+                          {"other block", otherBlock, 16, 0, "", 0},
+                          {"39 bytes", good.substr(0, 39), 16, 1, "Nm", 5},
+                          {"41 bytes", good + "x", 16, 1, "Nm", 5},
+                          {"38 bytes", good.substr(0, 38), 16, 1, "Nm", 5},
+                          {"empty text", "", 2 + 4 + 8 + 16, ' ', "", 0},
+                          {"head only", good.substr(0, 7), 4 + 8 + 16, ' ', "", 0}};
     for (const auto& c : cases) {
         StatorSoftwareConfigContent sw;
         sw.strUnitA = "keep";
-        const StatorSoftwareConfigContent before = sw;
         std::string message;
         EXPECT_EQ(proto.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(c.answer, sw, &message),
                   c.result)
             << c.name;
-        EXPECT_EQ(sw, before) << c.name;
+        EXPECT_EQ(sw.byConfigMarker, c.marker) << c.name;
+        EXPECT_EQ(sw.strUnitA, c.unitA) << c.name;
+        EXPECT_EQ(sw.byAveragingA, c.averagingA) << c.name;
+        EXPECT_FALSE(sw.bScalingOnA) << c.name;
+        EXPECT_FALSE(sw.bScalingOnB) << c.name;
         EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG).nReadResult, c.result) << c.name;
         EXPECT_EQ(proto.GetBlockEntry(CTalvik_Send::BLOCK_ST_SOFTWARECONFIG).strReadTrace, c.answer)
             << c.name;
         EXPECT_FALSE(message.empty()) << c.name;
     }
+    // The same block, valid: both channels' scaling bits count.
+    StatorSoftwareConfigContent sw;
+    ASSERT_EQ(proto.TalSend_ReadBlockGetContentStatorSoftwareConfiguration(good, sw), 0);
+    EXPECT_TRUE(sw.bScalingOnA);
+    EXPECT_TRUE(sw.bScalingOnB);
 }
 
 TEST_F(StatorBlocks, EncoderWithNoInputsOnlyPadsAndTraces) {

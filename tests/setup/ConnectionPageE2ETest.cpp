@@ -199,6 +199,16 @@ TEST_F(ConnectionPageE2E, ABaudRateTheSensorRefusesLeavesTheRowAndTheLinkAtTheOl
     EXPECT_EQ(State(row), "available");
 }
 
+// The long-status answer the search kept for address 1 of a row's bus: the simulated sensor at bus
+// address 7 answers at address 1 too, as a second sensor on the bus would.
+void KeepAnswerAtAddressOne(CLinkHost& host, int row) {
+    CComPortProbe in(host);
+    PORTENTRY& entry = in.m_aPortEntry[static_cast<std::size_t>(row)];
+    const sensorsim::Bytes answer = sensorsim::StatusAnswerFrame(*sensorsim::MakeProfile("rs485"));
+    entry.aszStatusAnswer[1].assign(answer.begin(), answer.end());
+    entry.abyAnswerValid[1] = 1;
+}
+
 TEST_F(ConnectionPageE2E, AnAddressWhoseAnswerTheSearchKeptTakesThatSensorOnAnRs485Bus) {
     const int port = sim.AddSensor(*sensorsim::MakeProfile("rs485"), {.baud = 115200});
     Start();
@@ -206,24 +216,60 @@ TEST_F(ConnectionPageE2E, AnAddressWhoseAnswerTheSearchKeptTakesThatSensorOnAnRs
     ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
     EXPECT_EQ(List().GetItemText(row, CDlgSensorConnection::COL_ADDRESS), "7");
     EXPECT_EQ(Link().PortEntry(row).byAddress, 7);
-    // A second sensor at address 0 answered the search on the same bus.
-    {
-        CComPortProbe in(*host);
-        in.m_aPortEntry[static_cast<std::size_t>(row)].abyAnswerValid[0] = 1;
-        in.m_aPortEntry[static_cast<std::size_t>(row)].aszStatusAnswer[0] =
-            in.m_aPortEntry[static_cast<std::size_t>(row)].aszStatusAnswer[1];
-    }
+    KeepAnswerAtAddressOne(*host, row);
     sim.Port(port).ClearLogs();
-    Choose(row, CDlgSensorConnection::COL_ADDRESS, "0");
-    EXPECT_EQ(Link().PortEntry(row).byAddress, 0);
+    Choose(row, CDlgSensorConnection::COL_ADDRESS, "1");
+    EXPECT_EQ(Link().PortEntry(row).byAddress, 1);
     EXPECT_EQ(State(row), "active") << "the row stays connected";
     EXPECT_EQ(Link().COM_GetZMCOMConfgFlow(), ZM_START_INIT) << "the sensor at the address is read";
-    ASSERT_TRUE(PumpUntil([&] { return Connected(row); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row) && ConnectionEndOver(); }, kWaitMs));
+    EXPECT_EQ(Link().Sensor(0).sRotorOperation.nReadResult, 0) << "read to its last block";
     EXPECT_TRUE(Boxes().empty());
     // An address without a kept answer lets the row go, as a double click does.
-    Choose(row, CDlgSensorConnection::COL_ADDRESS, "1");
+    Choose(row, CDlgSensorConnection::COL_ADDRESS, "0");
     EXPECT_EQ(State(row), "available");
     EXPECT_FALSE(Link().IsPortOpen());
+}
+
+// The other address of an RS485 bus chosen while the end of the connection just read is still to
+// come (the link set at rest 20 ms after the read): the other sensor's read is a new connection's,
+// and that end must not break into it.
+TEST_F(ConnectionPageE2E, AnAddressChosenWhileTheConnectionsEndIsPendingIsReadWhole) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("rs485"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row) && ConnectionEndOver(); }, kWaitMs));
+    KeepAnswerAtAddressOne(*host, row);
+    ASSERT_EQ(Link().PortEntry(row).byAddress, 7);
+
+    plat::CManualClockScope clock;
+    sensorsim::CSimPort& sensor = sim.Port(port);
+    testsupport::ScriptedDialogs().Clear();
+    // The row connected anew and read whole; its end is to come.
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "available");
+    sensor.ClearLogs();
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "active");
+    ASSERT_TRUE(PumpUntil([&] { return ReadOver(); }, kWaitMs));
+    ASSERT_TRUE(Connected(row));
+    // The read without its long-status request, which the address's kept answer stands for.
+    const std::size_t wholeRead = sensor.ReceivedFrames().size() - 1;
+    ASSERT_GT(wholeRead, 0u);
+    ASSERT_TRUE(StepUntil(clock, [&] { return host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }));
+    clock.Advance(19);  // the link is set at rest a millisecond after the address is chosen
+    ASSERT_TRUE(host->IsTimerArmed(linktimer::FRAME_CONNECTION_END));
+    sensor.ClearLogs();
+    Choose(row, CDlgSensorConnection::COL_ADDRESS, "1");
+    ASSERT_EQ(Link().PortEntry(row).byAddress, 1);
+    ASSERT_FALSE(ReadOver()) << "the sensor at the address is being read";
+    clock.Advance(1);
+    ASSERT_TRUE(PumpUntil([&] { return ReadOver() || !Boxes().empty(); }, kWaitMs));
+    EXPECT_TRUE(StepUntil(clock, [&] { return ConnectionEndOver(); }));
+    EXPECT_TRUE(Connected(row)) << State(row);
+    EXPECT_GE(sensor.ReceivedFrames().size(), wholeRead) << "the read at the address was cut short";
+    EXPECT_EQ(Link().Sensor(0).sRotorOperation.nReadResult, 0) << "read to its last block";
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(ConnectionPageE2E, UpdateSearchesAgainWithTheButtonsWaitingMeanwhile) {

@@ -49,9 +49,9 @@ public:
     void EnableListProgress(bool on) override { listProgress = on; }
     bool IsUsbOnly() const override { return usbOnly; }
     void SetUsbOnly(bool on) override { usbOnly = on; }
-    std::vector<std::string> MultiportGroups() const override {
-        std::vector<std::string> groups;
-        if (diagnosis) diagnosis->GetMultiportGroups(groups);
+    std::vector<std::vector<std::string>> MultiportGroups() const override {
+        std::vector<std::vector<std::string>> groups;
+        if (diagnosis) diagnosis->GetMultiportGroupPortNames(groups);
         return groups;
     }
     void RefreshSystemPortList() override {

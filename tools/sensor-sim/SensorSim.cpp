@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -100,7 +101,7 @@ bool CSensorSim::Start(std::string* error) {
     std::lock_guard lock(m_mutex);
     m_startNs = NowNs();
     for (auto& port : m_ports) {
-        if (!port->OpenPtyLocked(error)) {
+        if (!port->OpenPtyLocked(error, false, port->m_options.comNumber)) {
             for (auto& p : m_ports) p->ClosePtyLocked();
             return false;
         }
@@ -135,6 +136,10 @@ void CSensorSim::Wake() {
 void CSensorSim::Run() {
     // Named so that a measurement of the program can leave the simulated sensors out.
     pthread_setname_np(pthread_self(), "sensor-sim");
+    // The sensors are devices of their own, which a busy computer does not slow down: the thread
+    // that plays them takes precedence over the computer's other work where the process may ask
+    // for it (it mostly waits, and needs little). Without that right it runs as it is.
+    [[maybe_unused]] const int niced = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -20);
     std::vector<pollfd> fds;
     std::vector<CSimPort*> polled;
     std::array<std::uint8_t, 4096> buffer{};

@@ -1,5 +1,6 @@
 #include "tools/sensor-sim/SimCommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -59,6 +60,10 @@ std::string CSimCommandLine::Usage() {
            "      unplug=AFTER      AFTER ms after the start the port is unplugged\n"
            "      slow=MS           every answer leaves MS ms late\n"
            "      nak-write[=N]     the next N block writes (default 1) are refused\n"
+           "  --com-names N,N,... the ports come up as COMN, in port order (for an interface\n"
+           "                      master first; each 1 to 9999), whichever device held the\n"
+           "                      name before: as ports are named once they were plugged in\n"
+           "                      another order. Ports plugged in again get new names\n"
            "  --signal-port P     SIGUSR1 and SIGUSR2 unplug and plug in port index P only\n"
            "  --trace             a line per event on every port to the standard error: opened\n"
            "                      and closed by the program, requests, answers, streams, power\n"
@@ -134,6 +139,8 @@ bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* e
                 *error = "--signal-port takes a port index from 0 to 15";
                 return false;
             }
+        } else if (arg == "--com-names") {
+            if (!value(v) || !ParseComNumbers(v, error)) return false;
         } else if (arg == "--trace") {
             m_trace = true;
         } else if (arg == "--fault") {
@@ -147,7 +154,29 @@ bool CSimCommandLine::Parse(const std::vector<std::string>& args, std::string* e
         *error = "a multi-sensor interface has at most 4 ports";
         return false;
     }
+    if (m_comNumbers.size() > static_cast<std::size_t>(m_searchScenario ? 5 : m_ports)) {
+        *error = "--com-names names more ports than there are";
+        return false;
+    }
     return true;
+}
+
+bool CSimCommandLine::ParseComNumbers(const std::string& list, std::string* error) {
+    m_comNumbers.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
+        int number = 0;
+        if (!ToInt(item, number, 1, 9999) ||
+            std::find(m_comNumbers.begin(), m_comNumbers.end(), number) != m_comNumbers.end()) {
+            *error = "--com-names takes different numbers from 1 to 9999, separated by commas";
+            return false;
+        }
+        m_comNumbers.push_back(number);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
 }
 
 bool CSimCommandLine::ParseFault(const std::string& spec, std::string* error) {
@@ -230,6 +259,8 @@ void CSimCommandLine::Configure(CSensorSim& sim) const {
             }
         }
         port.SetByteFaults(bytes);
+        if (static_cast<std::size_t>(i) < m_comNumbers.size())
+            port.SetComNumber(m_comNumbers[static_cast<std::size_t>(i)]);
         if (m_bench && port.Kind() == PortKind::Sensor) port.LoadToFullScale(false);
     }
 }

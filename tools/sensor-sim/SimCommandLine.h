@@ -44,6 +44,7 @@ private:
         std::string value;
     };
     bool ParseFault(const std::string& spec, std::string* error);
+    bool ParseComNumbers(const std::string& list, std::string* error);
 
     bool m_help = false;
     std::string m_profile = "pair";
@@ -57,6 +58,7 @@ private:
     std::uint32_t m_seed = 1;
     std::vector<PortFault> m_faults;
     std::vector<TimedFault> m_timed;
+    std::vector<int> m_comNumbers;  // port index i comes up as COM<m_comNumbers[i]>
 };
 
 }  // namespace sensorsim

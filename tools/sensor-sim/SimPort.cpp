@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,7 +114,7 @@ CSimPort::~CSimPort() {
 // ---------------------------------------------------------------------------------------------
 // Pseudo-terminal
 
-bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath) {
+bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath, int comNumber) {
     char name[128] = {};
     int fd = OpenMaster(name, sizeof name);
     // A path one of the ports has had is held while another is taken, so that a device plugged in
@@ -141,7 +142,12 @@ bool CSimPort::OpenPtyLocked(std::string* error, bool freshPath) {
         ClosePtyLocked();
         return false;
     }
-    m_comName = plat::ComNameFor(m_slavePath);
+    m_comName = comNumber > 0 ? plat::AssignComName(m_slavePath, comNumber) : plat::ComNameFor(m_slavePath);
+    if (m_comName.empty()) {
+        if (error) *error = "cannot name " + m_slavePath + " COM" + std::to_string(comNumber);
+        ClosePtyLocked();
+        return false;
+    }
     return true;
 }
 
@@ -395,22 +401,27 @@ void CSimPort::Return() {
 void CSimPort::Unplug() {
     std::lock_guard lock(m_sim.m_mutex);
     TraceLocked("unplugged");
-    PowerOffLocked();
+    PowerOffLocked(true);
     m_powerChangeAt = -1;
     ClosePtyLocked();
     m_sim.Wake();
 }
 
-bool CSimPort::Replug() {
+bool CSimPort::Replug(int comNumber) {
     std::lock_guard lock(m_sim.m_mutex);
     if (m_master >= 0) return true;
     // Plugged in again, the device comes back under another name, as a USB serial device does
     // when its old name is still taken.
-    if (!OpenPtyLocked(nullptr, true)) return false;
+    if (!OpenPtyLocked(nullptr, true, comNumber)) return false;
     TraceLocked("plugged in");
     BootLocked(NowNs());
     m_sim.Wake();
     return true;
+}
+
+void CSimPort::SetComNumber(int number) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_options.comNumber = number;
 }
 
 void CSimPort::SetAnswerDelay(int ms) {
@@ -465,8 +476,13 @@ void CSimPort::TraceLocked(const char* format, ...) const {
 // ---------------------------------------------------------------------------------------------
 // Power
 
-void CSimPort::PowerOffLocked() {
+void CSimPort::PowerOffLocked(bool portCut) {
     if (m_power != Power::Off) TraceLocked("power off");
+    // A script that reads the program's files back counts the rows against the records that could
+    // reach the program.
+    if (m_stream.on && m_sim.m_trace)
+        TraceLocked("in flight: %llu records the program never gets",
+                    static_cast<unsigned long long>(RecordsInFlightLocked(portCut)));
     m_power = Power::Off;
     StopStreamLocked();
     m_stream.armedAsSlave = false;
@@ -474,6 +490,29 @@ void CSimPort::PowerOffLocked() {
     m_delayed.clear();
     m_line.clear();
     m_parser.Reset();
+}
+
+// Records still on the emulated line; with the port cut also those in the port's queue and those the
+// terminal holds that the program has not read (a partly read record is lost as well).
+std::uint64_t CSimPort::RecordsInFlightLocked(bool portCut) const {
+    std::size_t bytes = 0;
+    for (const auto& item : m_line) bytes += item.bytes.size();
+    if (portCut) {
+        bytes += m_hostQueue.size();
+        const int fd = m_slaveOpen ? ::open(m_slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK) : -1;
+        if (fd >= 0) {
+            // Bytes written to the terminal reach its input only once the kernel has passed them
+            // on, which a busy computer puts off for tens of milliseconds; the hang-up drops them
+            // too. A look for input with none there yet waits until they are passed on.
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, 0);
+            int unread = 0;
+            if (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) bytes += static_cast<std::size_t>(unread);
+            ::close(fd);
+        }
+    }
+    const std::size_t record = m_stream.channels == 'C' ? 5 : 3;
+    return (bytes + record - 1) / record;
 }
 
 // Power comes back (after a restart, a return or a replug): the sensor starts from what it has
@@ -835,18 +874,23 @@ void CSimPort::EmitNoiseLocked(std::int64_t now) {
 // Measuring stream
 
 void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int64_t t0) {
-    TraceLocked("stream on");
+    TraceLocked("stream on, a record every %.1f ms", rateCode * 0.2);
     m_stream.on = true;
     m_stream.channels = channels;
     m_stream.rateCode = rateCode;
     m_stream.periodNs = static_cast<std::int64_t>(rateCode) * 200'000;
     m_stream.t0 = t0;
     m_stream.generated = 0;
+    m_stream.streamedBefore = m_counters.streamedRecords;
     m_stream.stallStart = t0;  // a stalled sensor stays stalled across starts
 }
 
 void CSimPort::StopStreamLocked() {
-    if (m_stream.on) TraceLocked("stream off");
+    // How many records went to the line: a script that reads the program's files back counts the
+    // rows against them.
+    if (m_stream.on)
+        TraceLocked("stream off after %llu records",
+                    static_cast<unsigned long long>(m_counters.streamedRecords - m_stream.streamedBefore));
     m_stream.on = false;
 }
 

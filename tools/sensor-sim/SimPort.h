@@ -58,6 +58,10 @@ struct PortOptions {
     // Off for a sensor that sits behind other test equipment (an Ethernet interface module): the
     // program reaches it through that, not as a port of its own.
     bool listInDeviceMap = true;
+    // The port's stable name is COM<comNumber> (1 to 9999), taken from whichever device held it, as
+    // ports come to be named once devices were plugged in another order or elsewhere. 0: the lowest
+    // number free.
+    int comNumber = 0;
 };
 
 struct ReceivedFrame {
@@ -152,8 +156,12 @@ public:
     void VanishFor(int ms);  // ... and back after ms
     void Return();           // power back: hello after the restart silence
     void Unplug();           // the master closes: the program sees a hang-up
-    bool Replug();           // a fresh pseudo-terminal (a path and COM name no port has had)
+    // A fresh pseudo-terminal (a path no port has had), named COM<comNumber> when that is given (1 to
+    // 9999), otherwise with the lowest number free.
+    bool Replug(int comNumber = 0);
     void SetAnswerDelay(int ms);
+    // Before CSensorSim::Start(): the port comes up as COM<number> (PortOptions::comNumber).
+    void SetComNumber(int number);
     void NakNextWrites(int count = 1, std::uint8_t code = '?');
     // The next count block writes arrive but are neither stored nor answered (a write lost on its
     // way, or a sensor that hangs meanwhile).
@@ -198,6 +206,7 @@ private:
         std::int64_t periodNs = 5'000'000;
         std::int64_t t0 = 0;
         std::uint64_t generated = 0;
+        std::uint64_t streamedBefore = 0;  // the port's records on the line before this stream
         bool stalled = false;
         std::int64_t stallStart = 0;
         bool armedAsSlave = false;
@@ -206,12 +215,16 @@ private:
 
     // All below run with the simulator's lock held.
     // freshPath: the new pseudo-terminal's path is none that a port of this simulator has had.
-    bool OpenPtyLocked(std::string* error, bool freshPath = false);
+    bool OpenPtyLocked(std::string* error, bool freshPath = false, int comNumber = 0);
     void ClosePtyLocked();
     bool LineMatchesLocked() const;
     int SeenBaudLocked() const;
     void BootLocked(std::int64_t now);
-    void PowerOffLocked();
+    // portCut: the port goes with the power (unplugged), so what the program has not read yet is lost
+    // too.
+    void PowerOffLocked(bool portCut = false);
+    // The stream's records that will not reach the program when the power goes now.
+    std::uint64_t RecordsInFlightLocked(bool portCut) const;
 
     // The I/O thread's entry points.
     void ServiceLocked(std::int64_t now);

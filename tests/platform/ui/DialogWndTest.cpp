@@ -172,6 +172,23 @@ TEST(DialogWnd, AControlPlacedByTheDialogStaysThere) {
     EXPECT_EQ(plat::GetDlgItemNeed(d, 100).cx, static_cast<QLabel*>(d.GetDlgItem(100))->sizeHint().width());
 }
 
+// A control given another place in dialog units is arranged by the layout from there: it stands
+// where those units are, and a longer text before it moves it on as it does the template's places,
+// also after the dialog's code had moved it itself.
+TEST(DialogWnd, AControlPlacedInDialogUnitsIsArrangedFromThere) {
+    RowDialog d;
+    ASSERT_TRUE(d.CreateDlg(nullptr, false));
+    testsupport::PumpFor(0);
+    plat::MoveDlgItem(d, 104, CRect(1, 1, 20, 20));
+    d.PlaceDlgItem(104, 112, 26, 30, 14);
+    EXPECT_EQ(plat::GetDlgItemRect(d, 104), d.DluToPixels(112, 26, 30, 14)) << "placed at once";
+    EXPECT_EQ(Place(d, 104).left(), Place(d, 102).left()) << "aligned with the button above";
+    d.SetDlgItemText(100, "A label whose text is much longer than its place");
+    testsupport::PumpFor(0);
+    EXPECT_GE(Place(d, 101).left(), Place(d, 100).right());
+    EXPECT_EQ(Place(d, 104).left(), Place(d, 102).left()) << "moved on with the row above";
+}
+
 // With a modal hook set, the hook meets the dialog shown in place of the modal loop; a click of
 // the hook ends it with that button, and a dialog the hook leaves open is cancelled.
 TEST(DialogWnd, AModalHookAnswersInPlaceOfTheUser) {
