@@ -35,7 +35,7 @@ using testsupport::PumpUntil;
 constexpr int kSensors = 4;
 constexpr int kPointsPerRun = 100;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadSavedFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -218,7 +218,7 @@ protected:
         Frame().OnFileSaveMeasuredValues();
         EXPECT_TRUE(Run().Outputs().IsManualExportPending());
         Run().AbortExportTicker();  // writes at once what the ticker's first count would write
-        return ReadFile(saved);
+        return ReadSavedFile(saved);
     }
     // A file of the whole interface: its header names the range of each of the four sensors, one
     // value column each, every row with a value of every sensor within the sensor's range (no raw
