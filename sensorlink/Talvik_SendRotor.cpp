@@ -159,7 +159,7 @@ int CTalvik_Send::TalSend_ReadBlockGetContentRotorOperation(std::string_view ans
     const std::string padded = PadAnswer(answer);  // a short answer reads blanks
     out.tmDate = {};
     BlockDateToText(padded, &out.tDate, &out.tmDate, dateText, nullptr);
-    const std::string_view serialBytes = padded.substr(kBlockStart + kSerialStart, kSerialBytes);
+    const std::string_view serialBytes = std::string_view(padded).substr(kBlockStart + kSerialStart, kSerialBytes);
     if (serialBytes.find_first_not_of('\xFF') == std::string_view::npos) {
         out.strSerialA = kSerialUnset;
         out.strSerialB = kSerialUnset;
