@@ -100,6 +100,10 @@ CRect CDialog::DluToPixels(int x, int y, int cx, int cy) const {
         const QRect r = m_layout->ToPixels(QRect(x, y, cx, cy));
         return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
     }
+    return UnitsToPixels(x, y, cx, cy);
+}
+
+CRect CDialog::UnitsToPixels(int x, int y, int cx, int cy) const {
     const int l = x * m_baseX / 4;
     const int t = y * m_baseY / 8;
     return CRect(l, t, (x + cx) * m_baseX / 4, (y + cy) * m_baseY / 8);
@@ -129,11 +133,19 @@ void CDialog::Build(CWnd* parent, bool child) {
     m_layout = new CDluLayout(GetWidget(), QSize(m_baseX, m_baseY), QSize(m_cxDlu, m_cyDlu));
     m_layout->setSizeConstraint(child ? QLayout::SetNoConstraint : QLayout::SetFixedSize);
     for (const DlgControl& c : Layout()) AddControl(c);
+    // Every control at its place in the whole arrangement, so that the dialog's own code reads
+    // the places they are shown at.
+    m_layout->setGeometry(m_layout->geometry());
 }
 
 void CDialog::AddControl(const DlgControl& c) {
     QWidget* host = GetWidget();
-    const CRect r = DluToPixels(c.x, c.y, c.cx, c.cy);
+    // A control stands at the plain pixels of its dialog units until the layout places them all
+    // (at the end of Build): solving the arrangement again for each control added would cost the
+    // cube of their number. A custom control is made at its place in the arrangement so far, which
+    // the windows it makes may keep.
+    const CRect r = c.kind == DlgControl::Custom ? DluToPixels(c.x, c.y, c.cx, c.cy)
+                                                 : UnitsToPixels(c.x, c.y, c.cx, c.cy);
     QWidget* w = nullptr;
     const UINT id = c.id;
     switch (c.kind) {

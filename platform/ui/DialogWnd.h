@@ -168,6 +168,8 @@ private:
     void Build(CWnd* parent, bool child);
     void Notify(UINT id, WORD code);
     void AddControl(const DlgControl& c);
+    // Dialog units in pixels of the dialog's font, without the layout's widening for texts.
+    CRect UnitsToPixels(int x, int y, int cx, int cy) const;
     std::vector<std::pair<UINT, QWidget*>> RadioRun(UINT first, UINT last) const;
 
     std::string m_title;

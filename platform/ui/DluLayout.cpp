@@ -273,9 +273,16 @@ void CDluLayout::SolveAxis(Axis& axis, const std::vector<Span>& spans, int exten
     const auto hold = [&](std::size_t from, std::size_t to, int pixels) {
         if (to > from) links[from].push_back({to, pixels});
     };
+    // Each span's two nodes, looked up once: the pairs below are the square of the spans.
+    std::vector<std::size_t> loNode(spans.size());
+    std::vector<std::size_t> hiNode(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        loNode[i] = index(spans[i].lo, false);
+        hiNode[i] = index(spans[i].hi, true);
+    }
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const Span& a = spans[i];
-        hold(index(a.lo, false), index(a.hi, true), std::max(a.need, axis.Base(a.hi - a.lo)));
+        hold(loNode[i], hiNode[i], std::max(a.need, axis.Base(a.hi - a.lo)));
         for (std::size_t j = 0; j < spans.size(); ++j) {
             const Span& b = spans[j];
             if (i == j) continue;
@@ -284,10 +291,10 @@ void CDluLayout::SolveAxis(Axis& axis, const std::vector<Span>& spans, int exten
             const bool encloses =
                 a.lo <= b.lo && b.hi <= a.hi && a.acrossLo <= b.acrossLo && b.acrossHi <= a.acrossHi;
             if (encloses && !same) {
-                hold(index(a.lo, false), index(b.lo, false), axis.Base(b.lo - a.lo));
-                hold(index(b.hi, true), index(a.hi, true), axis.Base(a.hi - b.hi));
+                hold(loNode[i], loNode[j], axis.Base(b.lo - a.lo));
+                hold(hiNode[j], hiNode[i], axis.Base(a.hi - b.hi));
             } else if (a.hi <= b.lo && a.acrossLo < b.acrossHi && b.acrossLo < a.acrossHi) {
-                hold(index(a.hi, true), index(b.lo, false), axis.Base(b.lo - a.hi));
+                hold(hiNode[i], loNode[j], axis.Base(b.lo - a.hi));
             }
         }
     }

@@ -189,6 +189,40 @@ TEST(DialogWnd, AControlPlacedInDialogUnitsIsArrangedFromThere) {
     EXPECT_EQ(Place(d, 104).left(), Place(d, 102).left()) << "moved on with the row above";
 }
 
+namespace {
+
+// A field listed before the label to its left, whose text needs more room than its place.
+class LateLabelDialog : public CDialog {
+public:
+    LateLabelDialog() : CDialog("Late label", 200, 40) {}
+    std::vector<DlgControl> Layout() const override {
+        using C = DlgControl;
+        return {
+            {C::Edit, 101, "", 50, 5, 60, 14},
+            {C::Static, 100, "A label whose text is much longer than its place", 5, 7, 40, 10},
+            {C::PushButton, IDCANCEL, "Cancel", 150, 22, 40, 14},
+        };
+    }
+};
+
+}  // namespace
+
+// The dialog's code reads its controls' places as soon as it is built, before any event has run:
+// each control stands where the whole arrangement puts it, also one listed before the text that
+// moves it on.
+TEST(DialogWnd, ControlsStandInTheWholeArrangementOnceBuilt) {
+    LateLabelDialog d;
+    ASSERT_TRUE(d.CreateDlg(nullptr, false, true));
+    EXPECT_GE(Place(d, 101).left(), Place(d, 100).right());
+    const auto units = [&](int x, int y, int cx, int cy) {
+        const CRect r = d.DluToPixels(x, y, cx, cy);
+        return QRect(r.left, r.top, r.Width(), r.Height());
+    };
+    EXPECT_EQ(Place(d, 101), units(50, 5, 60, 14));
+    EXPECT_EQ(Place(d, 100), units(5, 7, 40, 10));
+    EXPECT_EQ(Place(d, IDCANCEL), units(150, 22, 40, 14));
+}
+
 // With a modal hook set, the hook meets the dialog shown in place of the modal loop; a click of
 // the hook ends it with that button, and a dialog the hook leaves open is cancelled.
 TEST(DialogWnd, AModalHookAnswersInPlaceOfTheUser) {
