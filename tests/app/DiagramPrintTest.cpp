@@ -145,13 +145,14 @@ std::string Slurp(const std::filesystem::path& path) {
 // The bounding box of the pixels of one colour (within a tolerance) in the image.
 CRect BoxOf(const QImage& image, QColor colour, int tolerance = 40) {
     CRect box(image.width(), image.height(), -1, -1);
-    for (int y = 0; y < image.height(); ++y) {
+    // A page holds millions of pixels: the colour's parts are read once, not for each of them.
+    const int red = colour.red(), green = colour.green(), blue = colour.blue();
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb p = line[x];
-            if (std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                    std::abs(qBlue(p) - colour.blue()) >
-                tolerance)
+            if (std::abs(qRed(p) - red) + std::abs(qGreen(p) - green) + std::abs(qBlue(p) - blue) > tolerance)
                 continue;
             box.left = std::min(box.left, x);
             box.top = std::min(box.top, y);
