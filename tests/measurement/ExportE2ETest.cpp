@@ -18,6 +18,7 @@
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -26,12 +27,7 @@ namespace {
 using testsupport::PumpUntil;
 constexpr int kLongWaitMs = 15000;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 // The value rows of a file: the lines after the column headings that start with a running number.
 std::vector<std::array<int, 2>> ReadRows(const std::string& file, int& firstNumber) {

@@ -16,6 +16,7 @@
 #include "measurement/DocumentationRecord.h"
 #include "measurement/DocumentationTexts.h"
 #include "measurement/MeasuredValuesCsv.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -23,12 +24,7 @@ namespace {
 constexpr std::int64_t kStart = 1709647629;  // 2024-03-05 14:07:09 UTC
 const std::string kDashes(55, '-');
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 HeaderInputs OneSensor(int language) {
     HeaderInputs in;

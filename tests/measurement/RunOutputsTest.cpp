@@ -14,18 +14,14 @@
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
 #include "measurement/RunOutputs.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 constexpr std::int64_t kStart = 1709647629;  // 2024-03-05 14:07:09 UTC
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 struct FakeHost : IRunOutputsHost {
     int LanguageOffset() const override { return language; }

@@ -21,6 +21,7 @@
 #include "program/ProgramRun.h"
 #include "setup/DlgSensorCalibration.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ using testsupport::PumpUntil;
 using D = CDlgDocumentation;
 using Pane = CDlgMeasureDiagram;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 class DocumentationE2E : public programtest::ProgramE2E {
 protected:

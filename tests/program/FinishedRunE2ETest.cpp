@@ -30,6 +30,7 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ constexpr UINT kPaneSensorConnection = 133;
 constexpr int kSlotSaveValues = 1;
 constexpr int kSlotPrint = 3;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -24,6 +24,7 @@
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -35,22 +36,8 @@ using testsupport::PumpUntil;
 constexpr int kSensors = 4;
 constexpr int kPointsPerRun = 100;
 
-std::string ReadSavedFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Split(const std::string& line, const std::string& separator) {
-    std::vector<std::string> fields;
-    for (std::size_t at = 0;;) {
-        const std::size_t next = line.find(separator, at);
-        fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos) return fields;
-        at = next + separator.size();
-    }
-}
+using testsupport::ReadFile;
+using testsupport::SplitFields;
 
 // A measured-values file as a spreadsheet program reads it.
 struct MeasuredFile {
@@ -67,9 +54,9 @@ MeasuredFile ReadMeasuredFile(const std::string& text, const std::string& separa
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!inRows) {
-            if (line.rfind("Upper range value:", 0) == 0) file.rangeLine = Split(line, separator);
+            if (line.rfind("Upper range value:", 0) == 0) file.rangeLine = SplitFields(line, separator);
             if (line.rfind("#" + separator, 0) != 0) continue;
-            const std::vector<std::string> fields = Split(line, separator);
+            const std::vector<std::string> fields = SplitFields(line, separator);
             file.headings.assign(fields.begin() + 1, fields.end() - 1);  // every line ends with SEP
             inRows = true;
             continue;
@@ -78,7 +65,7 @@ MeasuredFile ReadMeasuredFile(const std::string& text, const std::string& separa
             if (!file.rows.empty()) break;
             continue;
         }
-        const std::vector<std::string> fields = Split(line, separator);
+        const std::vector<std::string> fields = SplitFields(line, separator);
         const std::string number =
             fields.front().substr(std::min(fields.front().find_first_not_of(' '), fields.front().size()));
         if (fields.size() < 2 || number.empty() ||
@@ -218,7 +205,7 @@ protected:
         Frame().OnFileSaveMeasuredValues();
         EXPECT_TRUE(Run().Outputs().IsManualExportPending());
         Run().AbortExportTicker();  // writes at once what the ticker's first count would write
-        return ReadSavedFile(saved);
+        return ReadFile(saved);
     }
     // A file of the whole interface: its header names the range of each of the four sensors, one
     // value column each, every row with a value of every sensor within the sensor's range (no raw

@@ -44,6 +44,7 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
 #include "tools/sensor-sim/SimWire.h"
 
 namespace {
@@ -54,22 +55,8 @@ using testsupport::PumpUntil;
 using Pane = CDlgMeasureDiagram;
 using Settings = CDlgMeasureAdjust;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Split(const std::string& line, const std::string& separator) {
-    std::vector<std::string> fields;
-    for (std::size_t at = 0;;) {
-        const std::size_t next = line.find(separator, at);
-        fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos) return fields;
-        at = next + separator.size();
-    }
-}
+using testsupport::ReadFile;
+using testsupport::SplitFields;
 
 std::string Replaced(const std::string& text, const std::string& what, const std::string& by) {
     std::string out;
@@ -106,7 +93,7 @@ Table ReadTable(const std::string& file, const std::string& separator, char deci
     for (const std::string& line : Lines(file)) {
         if (!inRows) {
             if (line.rfind("#" + separator, 0) != 0) continue;
-            std::vector<std::string> fields = Split(line, separator);
+            std::vector<std::string> fields = SplitFields(line, separator);
             table.headings.assign(fields.begin() + 1, fields.end() - 1);  // every line ends with SEP
             table.columns.resize(table.headings.size());
             table.decimals.assign(table.headings.size(), 0);
@@ -117,7 +104,7 @@ Table ReadTable(const std::string& file, const std::string& separator, char deci
             if (!table.columns.empty() && !table.columns[0].empty()) break;
             continue;
         }
-        const std::vector<std::string> fields = Split(line, separator);
+        const std::vector<std::string> fields = SplitFields(line, separator);
         if (fields.size() != table.headings.size() + 2) break;
         for (std::size_t c = 0; c < table.headings.size(); ++c) {
             std::string number = fields[c + 1].substr(0, fields[c + 1].find(' '));
@@ -479,7 +466,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     expect("Sensor:IF-USB;Torque;Miscellaneous;");
     expect("Sensortype:;4711");
     expect("Serial number (Channel):;RA0042;RB0043");
-    const std::vector<std::string> range = Split(lines.at(i++), ";");
+    const std::vector<std::string> range = SplitFields(lines.at(i++), ";");
     ASSERT_EQ(range.size(), 3u);
     EXPECT_EQ(range[0], "Upper range value:");
     EXPECT_EQ(range[1], "50,0 N·m") << "50 N·m, in the decimal sign of the documentation";
@@ -497,7 +484,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     expect("Trigger - Start - Source:;" + startSource);
     expect("Trigger - Stop - Source:;" + stopSource);
     expect("");
-    const std::vector<std::string> start = Split(lines.at(i++), ";");
+    const std::vector<std::string> start = SplitFields(lines.at(i++), ";");
     ASSERT_EQ(start.size(), 3u);
     EXPECT_EQ(start[0], "Start (Date Time):");
     EXPECT_EQ(start[1], today);
@@ -512,7 +499,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     // documentation's decimal sign.
     for (const auto& [offset, number] : {std::pair{0, "  0;"}, {9, "  9;"}, {10, " 10;"}, {99, " 99;"}})
         EXPECT_EQ(lines.at(i + offset).substr(0, 4), number) << lines.at(i + offset);
-    const std::vector<std::string> first = Split(lines.at(i), ";");
+    const std::vector<std::string> first = SplitFields(lines.at(i), ";");
     ASSERT_GE(first.size(), 3u) << lines.at(i);
     EXPECT_NE(first[1].find(','), std::string::npos) << first[1];
     EXPECT_EQ(first[1].find('.'), std::string::npos) << first[1];

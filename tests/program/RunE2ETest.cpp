@@ -43,6 +43,7 @@
 #include "setup/DlgDiagnostic.h"
 #include "setup/DlgSensorConnection.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -58,12 +59,7 @@ struct CommandLine {
     std::vector<char*> argv{name.data(), nullptr};
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 // The value rows of a measured-values file: the number and the two values (their units cut off)
 // after the headings line, the columns split at the separator.

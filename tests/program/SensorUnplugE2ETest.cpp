@@ -25,12 +25,14 @@
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/SensorLog.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
 using Pane = CDlgMeasureDiagram;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
+using testsupport::ReadFile;
 
 class SensorUnplugE2E : public programtest::ProgramE2E {
 protected:
@@ -81,12 +83,6 @@ protected:
     }
     std::string Text(int germanId) {
         return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
-    }
-    static std::string ReadFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // The value rows of a measured-values file: the lines between the headings line and the first
     // empty line after it.

@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "sensorlink/SensorLog.h"
 #include "sensorlink/Talvik_Send.h"
+#include "tests/support/FileText.h"
 
 namespace fs = std::filesystem;
 using prototest::Bytes;
@@ -34,10 +35,7 @@ constexpr const char* kEndBanner =
 constexpr const char* kSystemInfo =
     "------------------------\n\t\tSystem Informationen\n\tLinux test machine\n";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 SENSORRECORD Sensor(std::uint32_t serial) {
     SENSORRECORD s;

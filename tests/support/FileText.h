@@ -1,0 +1,29 @@
+// Reading back what a test's program wrote: a whole file as bytes, a line split into its fields.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The file's bytes as they stand on disk (empty when it cannot be opened).
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The fields of a line between each separator; an empty line is one empty field.
+inline std::vector<std::string> SplitFields(const std::string& line, const std::string& separator) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = line.find(separator, at);
+        fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return fields;
+        at = next + separator.size();
+    }
+}
+
+}  // namespace testsupport
