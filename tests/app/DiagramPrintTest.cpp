@@ -27,6 +27,7 @@
 #include "platform/gdi/PrintDC.h"
 #include "platform/ui/PrintDialog.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -135,13 +136,6 @@ bool RunTool(const std::string& command) {
     return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The bounding box of the pixels of one colour (within a tolerance) in the image.
 CRect BoxOf(const QImage& image, QColor colour, int tolerance = 40) {
     CRect box(image.width(), image.height(), -1, -1);
@@ -207,7 +201,7 @@ TEST_F(PrintedPage, TheFramedPageReadBackFromItsPdf) {
 
     const auto text = testsupport::TestHome() / "page.txt";
     ASSERT_TRUE(RunTool("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'"));
-    const std::string words = Slurp(text);
+    const std::string words = testsupport::ReadFile(text);
     EXPECT_NE(words.find("PrüfstandLinks 01234"), std::string::npos) << words;
     EXPECT_EQ(words.find("PrüfstandLinks 012345"), std::string::npos) << "cut at 20 characters";
     EXPECT_NE(words.find("Serie 4 Los 17"), std::string::npos) << words;

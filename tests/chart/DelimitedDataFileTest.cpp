@@ -11,17 +11,13 @@
 #include <stdexcept>
 
 #include "chart/datafile/DelimitedDataFile.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 std::string PathIn(const char* name) {
     return (testsupport::TestHome() / name).string();
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void Spit(const std::string& path, const std::string& bytes) {
@@ -41,7 +37,7 @@ TEST(DelimitedDataFile, WritesHeaderAndRowsWithCrLfAndReadsThemBack) {
     CDelimitedDataFile t = TwoByTwo();
     const std::string path = PathIn("t.csv");
     ASSERT_TRUE(t.WriteFile(path.c_str(), ","));
-    EXPECT_EQ(Slurp(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n");
 
     CDelimitedDataFile back;
     ASSERT_TRUE(back.ReadFile(path.c_str()));
@@ -111,7 +107,7 @@ TEST(DelimitedDataFile, WriterUsesTheWholeDelimiterAndReaderItsFirstCharacter) {
     CDelimitedDataFile t = TwoByTwo();
     const std::string path = PathIn("semi.csv");
     ASSERT_TRUE(t.WriteFile(path.c_str(), ";;"));
-    EXPECT_EQ(Slurp(path), "X1;;Y1\r\n1;;-3\r\n2.5;;1e-07\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "X1;;Y1\r\n1;;-3\r\n2.5;;1e-07\r\n");
 
     CDelimitedDataFile comma;
     ASSERT_TRUE(comma.ReadFile(path.c_str()));
@@ -247,7 +243,7 @@ TEST(DelimitedDataFile, ShortColumnsStayShortOnARoundTrip) {
     ASSERT_TRUE(t.AddData(1, 8.0));
     const std::string path = PathIn("short.csv");
     ASSERT_TRUE(t.WriteFile(path.c_str(), ","));
-    EXPECT_EQ(Slurp(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n,8\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n,8\r\n");
     CDelimitedDataFile back(path.c_str(), RF_READ_AS_DOUBLE);
     EXPECT_EQ(back.GetNumberOfSamples(0), 2) << "no 0.0 grows at the end of the first column";
     EXPECT_EQ(back.GetNumberOfSamples(1), 3);
@@ -307,7 +303,7 @@ TEST(DelimitedDataFile, ColumnsOfTheOtherKindAreRefused) {
     EXPECT_EQ(numbers.GetNumberOfVariables(), 2);
     const std::string path = PathIn("mixed.csv");
     ASSERT_TRUE(numbers.WriteFile(path.c_str(), ","));
-    EXPECT_EQ(Slurp(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "X1,Y1\r\n1,-3\r\n2.5,1e-07\r\n");
 
     CDelimitedDataFile texts = MakeSingleColumnFile("T", std::vector<std::string>{"a"});
     EXPECT_FALSE(texts.AddVariable("N", std::vector<double>{1.0}));
@@ -329,7 +325,7 @@ TEST(DelimitedDataFile, ColumnsOfTheOtherKindAreRefused) {
     EXPECT_FALSE(switched.RemoveVariable(0));
     // Written as it now reads (texts), the names stand over empty fields.
     ASSERT_TRUE(switched.WriteFile(path.c_str(), ","));
-    EXPECT_EQ(Slurp(path), "X1,Y1\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "X1,Y1\r\n");
     std::string s;
     EXPECT_EQ(switched.GetString(1, 0, s), -1);
 }

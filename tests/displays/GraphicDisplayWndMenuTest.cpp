@@ -22,6 +22,7 @@
 #include "platform/DialogService.h"
 #include "platform/MsgWnd.h"
 #include "platform/wnd/PopupMenu.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -382,11 +383,6 @@ TEST_F(ChartMenu, XDecimalsFollowTheSpan) {
         EXPECT_EQ(CGraphicDisplayWnd::XAxisDecimalsForSpan(s.span), s.decimals) << s.span;
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Two curves of 3 and 5 points go out as five rows under X1, Y1, X2, Y2 (and the empty columns of
 // the other curves), and come back as the same two curves.
 TEST_F(ChartMenu, CurvesGoOutToADelimitedFileAndComeBack) {
@@ -395,7 +391,7 @@ TEST_F(ChartMenu, CurvesGoOutToADelimitedFileAndComeBack) {
     for (int i = 0; i < 5; ++i) wnd.AddPoint(1, 0.5 * i, static_cast<double>(-i));
     const std::string path = (testsupport::TestHome() / "curves.csv").string();
     ASSERT_TRUE(wnd.ExportDataFile(path, ";"));
-    const std::string file = Slurp(path);
+    const std::string file = testsupport::ReadFile(path);
     std::string header = "X1;Y1;X2;Y2";
     for (int c = 3; c <= 10; ++c) header += ";X" + std::to_string(c) + ";Y" + std::to_string(c);
     const std::string empties(16, ';');

@@ -14,6 +14,7 @@
 
 #include "platform/Folders.h"
 #include "platform/UniqueFd.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -30,11 +31,6 @@ bool IsOpen(int fd) {
 
 int OpenNull() {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -98,10 +94,10 @@ TEST(Folders, AFailedFlushLeavesTheOldFileAndNoDescriptorOrTemporaryBehind) {
     EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
     ASSERT_GE(g_lastFsyncFd, 0);
     EXPECT_FALSE(IsOpen(g_lastFsyncFd)) << "the temporary's descriptor is closed";
-    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(testsupport::ReadFile(file), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
         << "the temporary is gone";
 
     EXPECT_TRUE(plat::WriteFileAtomic(file, std::string_view("new")));
-    EXPECT_EQ(ReadAll(file), "new");
+    EXPECT_EQ(testsupport::ReadFile(file), "new");
 }

@@ -214,13 +214,9 @@ TEST(DialogWnd, ControlsStandInTheWholeArrangementOnceBuilt) {
     LateLabelDialog d;
     ASSERT_TRUE(d.CreateDlg(nullptr, false, true));
     EXPECT_GE(Place(d, 101).left(), Place(d, 100).right());
-    const auto units = [&](int x, int y, int cx, int cy) {
-        const CRect r = d.DluToPixels(x, y, cx, cy);
-        return QRect(r.left, r.top, r.Width(), r.Height());
-    };
-    EXPECT_EQ(Place(d, 101), units(50, 5, 60, 14));
-    EXPECT_EQ(Place(d, 100), units(5, 7, 40, 10));
-    EXPECT_EQ(Place(d, IDCANCEL), units(150, 22, 40, 14));
+    EXPECT_EQ(plat::GetDlgItemRect(d, 101), d.DluToPixels(50, 5, 60, 14));
+    EXPECT_EQ(plat::GetDlgItemRect(d, 100), d.DluToPixels(5, 7, 40, 10));
+    EXPECT_EQ(plat::GetDlgItemRect(d, IDCANCEL), d.DluToPixels(150, 22, 40, 14));
 }
 
 // With a modal hook set, the hook meets the dialog shown in place of the modal loop; a click of
