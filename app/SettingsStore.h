@@ -59,8 +59,16 @@ enum class RecordLoad {
     Missing,          // nothing stored: the defaults apply
     VersionMismatch,  // stored by another program version: the defaults apply
     WrongSize,        // the defaults apply, with a warning
+    WrongType,        // stored as a number or a text: the defaults apply, with a warning
     Damaged,          // check fields do not match: the defaults apply, with a warning
 };
+
+// A record of this program's version that could not be taken. Only the record starts from its
+// defaults: the values stored beside it are kept.
+inline bool IsDamagedRecord(RecordLoad result) {
+    return result == RecordLoad::WrongSize || result == RecordLoad::WrongType ||
+           result == RecordLoad::Damaged;
+}
 
 // Everything the shut-down save writes that the frame and its panes hold.
 struct SettingsSnapshot {

@@ -30,7 +30,7 @@ public:
     }
     const CheckedRecordLayout& RecordLayout() const override { return kMeasureDgrmLayout; }
     std::vector<std::uint8_t>& Record() override { return record; }
-    void OnRecordChecked(bool stored) override { checks.push_back(stored); }
+    void OnRecordChecked(RecordLoad result) override { checks.push_back(result == RecordLoad::Loaded); }
     void AddToSnapshot(SettingsSnapshot& snapshot) override {
         snapshot.measureDgrm = record;
         snapshot.paneTexts.emplace_back("Headline", headline);
