@@ -9,7 +9,7 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 5000;
 // A loop that takes over new settings drains its input first, which may wait for the UI thread.
 constexpr DWORD kRefreshTimeoutMs = 30000;
-// A stop without pumping, or off the UI thread, gives up after this long.
+// A stop off the UI thread gives up after this long.
 constexpr DWORD kStopTimeoutMs = 1000;
 
 }  // namespace
