@@ -127,8 +127,8 @@ bool CSettingsStore::StoredMaximized() const {
 RecordLoad CSettingsStore::LoadRecord(const CheckedRecordLayout& layout, std::vector<std::uint8_t>& record,
                                       bool versionMatches) const {
     const std::string name(layout.name);
-    if (!m_profile.HasValue(kDespiteResetKey, name)) return RecordLoad::Missing;
     if (!versionMatches) return RecordLoad::VersionMismatch;
+    if (!m_profile.HasValue(kDespiteResetKey, name)) return RecordLoad::Missing;
     const std::optional<std::vector<std::uint8_t>> stored = m_profile.GetBinary(kDespiteResetKey, name);
     if (!stored) {
         plat::Warn("the stored " + name + " is no byte block; its defaults are used");

@@ -268,7 +268,7 @@ std::string CProgramSettingsPane::State() const {
 void CProgramSettingsPane::OnSettingsRecordTouched() {
     m_kept.Keep(State(), [this](CProfile& profile) { m_record.SaveSettings(profile); });
 }
-// A damaged record takes only itself: the values stored beside it stay.
+// A damaged or missing record takes only itself: the values stored beside it stay.
 void CProgramSettingsPane::OnRecordChecked(RecordLoad result) {
     const bool stored = result == RecordLoad::Loaded;
     if (stored)
@@ -277,10 +277,10 @@ void CProgramSettingsPane::OnRecordChecked(RecordLoad result) {
         m_pPane->SetDefaults();
     else
         m_record.SetDefaults(*this);
-    if (IsDamagedRecord(result)) m_record.LoadStoredSeparateValues(plat::AppProfile());
+    if (KeepsValuesBesideRecord(result)) m_record.LoadStoredSeparateValues(plat::AppProfile());
     m_kept.Stored(stored ? State() : std::string());
     if (!m_pPane) return;
-    if (stored || IsDamagedRecord(result)) m_pPane->ShowStoredTexts();
+    if (stored || KeepsValuesBesideRecord(result)) m_pPane->ShowStoredTexts();
     m_pPane->MarkTextsDirty();
 }
 void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {

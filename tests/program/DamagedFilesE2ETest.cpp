@@ -109,8 +109,12 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheS
         } else {
             EXPECT_EQ(said.size(), c.named ? 1u : 0u) << (said.empty() ? "" : said.back());
         }
-        if (watchdog) EXPECT_FALSE(watchdog->Disarm()) << "the program waited on the FIFO";
-        if (c.kind == Kind::Fifo && !c.named) EXPECT_TRUE(fs::is_fifo(c.path)) << "the map is only read";
+        if (watchdog) {
+            EXPECT_FALSE(watchdog->Disarm()) << "the program waited on the FIFO";
+        }
+        if (c.kind == Kind::Fifo && !c.named) {
+            EXPECT_TRUE(fs::is_fifo(c.path)) << "the map is only read";
+        }
     }
 }
 
@@ -152,8 +156,8 @@ TEST(DamagedFilesE2E, ADamagedRecordKeepsTheValuesStoredBesideIt) {
     const fs::path runs = testsupport::TestHome() / "Prüfstand runs";
     const std::string beside =
         "Headline=sz:Gearbox 7, end of line\nMWPrefix=sz:GB7_\nMWTargetDirectory=sz:" + runs.string() +
-        "\nPartOfMeasureStartAddProg=sz:/usr/local/bin/bench-start\n"
-        "IOLowerLimitOfMeasurand_1=sz:12.5\n";
+        "\nPartOfMeasureStartAddProg=sz:/usr/bin/true\n"
+        "IndexOfLimitedMeasurand_1=sz:0\nIOLowerLimitOfMeasurand_1=sz:12.5\n";
     struct Case {
         const char* what;
         std::string record;
@@ -202,7 +206,8 @@ TEST(DamagedFilesE2E, ADamagedRecordKeepsTheValuesStoredBesideIt) {
             EXPECT_EQ(pane.GetDlgItemText(CDlgDocumentation::IDC_HEADLINE), "Gearbox 7, end of line");
             EXPECT_EQ(pane.GetDlgItemText(CDlgDocumentation::IDC_VALUES_PREFIX), "GB7_");
         } else {
-            EXPECT_EQ(adjust.m_strStartAddProg, "/usr/local/bin/bench-start");
+            EXPECT_EQ(adjust.m_strStartAddProg, "/usr/bin/true");
+            EXPECT_EQ(adjust.m_iIndexOfLimitedMeasurand[0], 0);
             EXPECT_EQ(adjust.m_strLimitText[0], "12.5");
         }
         ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
@@ -212,8 +217,9 @@ TEST(DamagedFilesE2E, ADamagedRecordKeepsTheValuesStoredBesideIt) {
         CProfile& stored = plat::AppProfile();
         EXPECT_TRUE(stored.GetBinary("DespiteReset", c.named).has_value());
         EXPECT_EQ(stored.GetString("DespiteReset", "Headline"), "Gearbox 7, end of line");
-        EXPECT_EQ(stored.GetString("DespiteReset", "PartOfMeasureStartAddProg"),
-                  "/usr/local/bin/bench-start");
+        EXPECT_EQ(stored.GetString("DespiteReset", "MWPrefix"), "GB7_");
+        EXPECT_EQ(stored.GetString("DespiteReset", "PartOfMeasureStartAddProg"), "/usr/bin/true");
+        EXPECT_EQ(stored.GetString("DespiteReset", "IOLowerLimitOfMeasurand_1"), "12.5");
     }
 }
 
@@ -248,16 +254,18 @@ TEST(DamagedFilesE2E, TwoPortsUnderOneNumberAreBothListed) {
         return program.ConnectionPage().IsWindowVisible() != FALSE;
     }));
     CPortListCtrl& list = program.ConnectionPage().List();
+    // The machine's own serial ports may be listed beside them.
     std::set<std::string> names;
     std::set<std::string> serials;
     for (int r = 0; r < list.GetItemCount(); ++r) {
+        const std::string serial = list.GetItemText(r, CDlgSensorConnection::COL_SERIAL);
+        if (serial != "424201" && serial != "424202") continue;
         const std::string port = list.GetItemText(r, CDlgSensorConnection::COL_INTERFACE);
         names.insert(port.substr(0, port.find(' ')));
-        serials.insert(list.GetItemText(r, CDlgSensorConnection::COL_SERIAL));
+        serials.insert(serial);
     }
-    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(serials, (std::set<std::string>{"424201", "424202"})) << "a row vanished";
     EXPECT_EQ(names.size(), 2u) << "each port under a name of its own";
-    EXPECT_EQ(serials, (std::set<std::string>{"424201", "424202"}));
     EXPECT_EQ(program.ActiveRows(), 1);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
     program.Exit();
