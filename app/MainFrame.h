@@ -424,6 +424,7 @@ private:
     DeferredSettings m_sDeferred;
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
+    std::vector<std::string> m_asDamagedRecords;  // the stored records that could not be taken
     bool m_bSettingsMessageShown = false;
     // The window and its bars were shown as stored; until then the shut-down keeps what is stored.
     bool m_bWindowStateRestored = false;

@@ -255,8 +255,8 @@ const CheckedRecordLayout& CDlgMeasureDiagram::RecordLayout() const {
     return kMeasureDgrmLayout;
 }
 
-void CDlgMeasureDiagram::OnRecordChecked(bool stored) {
-    if (stored && m_psMeasureDgrm->FromBytes(m_recordBytes)) {
+void CDlgMeasureDiagram::OnRecordChecked(RecordLoad result) {
+    if (result == RecordLoad::Loaded && m_psMeasureDgrm->FromBytes(m_recordBytes)) {
         CheckDlgButton(IDC_AUTO_REPEAT, m_psMeasureDgrm->bTriggerAutoRepeat == 1 ? 1 : 0);
         ApplyButtonStates();
     } else {

@@ -287,7 +287,7 @@ public:
     // IFramePaneSettings: the stored trigger auto-repeat.
     const CheckedRecordLayout& RecordLayout() const override;
     std::vector<std::uint8_t>& Record() override { return m_recordBytes; }
-    void OnRecordChecked(bool stored) override;
+    void OnRecordChecked(RecordLoad result) override;
     void AddToSnapshot(SettingsSnapshot& snapshot) override;
 
     // --- State read by the program and the tests

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <limits>
 #include <memory>
-#include <sstream>
 
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -102,24 +102,27 @@ CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
     Load();
 }
 
-CProfile::CProfile(fs::path file, std::string_view text) : m_file(std::move(file)) {
+CProfile::CProfile(fs::path file, std::string_view text)
+    : m_file(std::move(file)), m_read(plat::FileRead::Read) {
     m_skippedLines = Parse(text);
     m_damaged = !m_skippedLines.empty();
 }
 
 void CProfile::Load() {
-    std::error_code ec;
-    if (!fs::exists(m_file, ec)) return;
-    std::ifstream in(m_file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        plat::Warn("the settings file " + m_file.string() +
-                   " could not be read; the program starts with default settings");
+    std::string text;
+    std::string reason;
+    m_read = plat::ReadRegularFile(m_file, text, std::numeric_limits<std::size_t>::max(), &reason);
+    if (m_read == plat::FileRead::Missing) return;
+    if (m_read != plat::FileRead::Read) {
+        // A folder, a FIFO or a device in the file's place is not read: a FIFO would hold the
+        // start until some other program wrote to it.
+        if (m_read == plat::FileRead::NotRegular) reason = "not a regular file";
+        plat::Warn("the settings file " + m_file.string() + " could not be read (" + reason +
+                   "); the program starts with default settings");
         m_damaged = true;
         return;
     }
-    m_skippedLines = Parse(text.str());
+    m_skippedLines = Parse(text);
     if (m_skippedLines.empty()) return;
     m_damaged = true;
     // The file as it was stays beside it: the next save writes only what was read.
@@ -130,6 +133,7 @@ void CProfile::Load() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     fs::path aside = m_file;
     aside += std::string(".damaged-") + stamp;
+    std::error_code ec;
     if (fs::copy_file(m_file, aside, fs::copy_options::overwrite_existing, ec)) m_damagedCopy = aside;
     std::string lines;
     for (int line : m_skippedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
@@ -147,16 +151,11 @@ std::vector<int> CProfile::Parse(std::string_view text) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         ++number;
         std::string_view line = text.substr(start, end - start);
-        // Every line the store writes ends with its line end: a last line without one was cut
-        // short (a number may have lost digits, a text its end), so it does not read.
-        const bool cutShort = end == text.size();
+        // A last line without its line end was added by hand (the store writes the file whole and
+        // atomically): it is taken like any other when it reads.
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
-        if (cutShort) {
-            skipped.push_back(number);
-            continue;
-        }
         if (line[0] == '[') {
             sectionLost = line.back() != ']';
             if (sectionLost) {

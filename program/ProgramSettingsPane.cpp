@@ -268,17 +268,19 @@ std::string CProgramSettingsPane::State() const {
 void CProgramSettingsPane::OnSettingsRecordTouched() {
     m_kept.Keep(State(), [this](CProfile& profile) { m_record.SaveSettings(profile); });
 }
-void CProgramSettingsPane::OnRecordChecked(bool stored) {
+// A damaged or missing record takes only itself: the values stored beside it stay.
+void CProgramSettingsPane::OnRecordChecked(RecordLoad result) {
+    const bool stored = result == RecordLoad::Loaded;
     if (stored)
         m_record.LoadSettings(plat::AppProfile(), true, *this);
-    else if (!m_pPane)
+    else if (m_pPane)
+        m_pPane->SetDefaults();
+    else
         m_record.SetDefaults(*this);
+    if (KeepsValuesBesideRecord(result)) m_record.LoadStoredSeparateValues(plat::AppProfile());
     m_kept.Stored(stored ? State() : std::string());
     if (!m_pPane) return;
-    if (stored)
-        m_pPane->ShowStoredTexts();
-    else
-        m_pPane->SetDefaults();
+    if (stored || KeepsValuesBesideRecord(result)) m_pPane->ShowStoredTexts();
     m_pPane->MarkTextsDirty();
 }
 void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {

@@ -5,6 +5,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Profile.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -77,14 +78,7 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
          {4},
          "1000"},
         {"a file cut in a line", "[Language]\nLanguage=dword:1000\n[Other]\nValue=dwo", {4}, "1000"},
-        // A number cut short still reads as a number, and a text as a text: the missing line end
-        // is what tells the line was cut.
-        {"a file cut in a number", "[Language]\nLanguage=dword:1000\n[Other]\nB=dword:12", {4}, "1000"},
-        {"a file cut in a text", "[Other]\nB=dword:1\n[Language]\nLanguage=sz:20", {4}, ""},
-        {"a file cut after its line feed's carriage return",
-         "[Language]\nLanguage=dword:1000\nB=dword:12\r",
-         {3},
-         "1000"},
+        {"a file cut in its last section header", "[Language]\nLanguage=dword:1000\n[Oth", {3}, "1000"},
         {"a section header cut",
          "[Lang\nLanguage=dword:7\n[Language]\nLanguage=dword:2000\n",
          {1, 2},
@@ -117,21 +111,76 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
     EXPECT_FALSE(CProfile(file).WasDamaged());
 }
 
-// A file cut short in its last line: "B=dword:12345" cut to "B=dword:12" is not taken as 12.
-TEST(Profile, ALastLineCutShortIsLeftOutNotReadAsAnotherValue) {
-    const fs::path file = testsupport::TestHome() / "cut.ini";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[A]\nC=dword:7\nB=dword:12";
-    CProfile p(file);
-    EXPECT_TRUE(p.WasDamaged());
-    EXPECT_EQ(p.SkippedLines(), std::vector<int>{3});
-    EXPECT_FALSE(p.HasValue("A", "B"));
-    EXPECT_EQ(p.GetInt("A", "B", -1), -1);
-    EXPECT_EQ(p.GetInt("A", "C", -1), 7);
-    // The whole line with its end reads, and so does a file whose last line is a comment.
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[A]\nB=dword:12345\n; end";
-    CProfile whole(file);
-    EXPECT_FALSE(whole.WasDamaged());
-    EXPECT_EQ(whole.GetInt("A", "B", -1), 12345);
+// The store writes the file whole and atomically, so a last line without its line end was added by
+// hand (printf, or an editor that adds none): it is taken when it reads, and the next save keeps it.
+// One that does not read is left out like any other.
+TEST(Profile, ALastLineWithoutItsLineEndIsTakenWhenItReads) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* key;
+        const char* value;
+        std::string expected;  // "" when it is left out
+    };
+    const Case cases[] = {
+        {"a number", "[A]\nC=dword:7\nB=dword:12345", "A", "B", "12345"},
+        {"the README's command", "[EthernetModules]\nAddressCommand=sz:/path/to/tool args", "EthernetModules",
+         "AddressCommand", "/path/to/tool args"},
+        {"a line ending in a carriage return", "[A]\nB=dword:12\r", "A", "B", "12"},
+        {"bytes", "[A]\nB=hex:0a0b", "A", "B", "\x0a\x0b"},
+        {"a value without its type", "[A]\nC=dword:7\nB=12", "A", "B", ""},
+        {"a byte cut in two", "[A]\nC=dword:7\nB=hex:0a0", "A", "B", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = testsupport::TestHome() / "hand.ini";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        CProfile p(file);
+        const auto read = [&](const CProfile& profile) {
+            if (const auto bytes = profile.GetBinary(c.key, c.value))
+                return std::string(bytes->begin(), bytes->end());
+            return profile.GetString(c.key, c.value, "");
+        };
+        EXPECT_EQ(read(p), c.expected);
+        EXPECT_EQ(p.WasDamaged(), c.expected.empty());
+        EXPECT_EQ(p.SkippedLines().empty(), !c.expected.empty());
+        // The next save keeps what was read.
+        EXPECT_TRUE(p.WriteInt("Other", "Saved", 1));
+        CProfile reread(file);
+        EXPECT_FALSE(reread.WasDamaged());
+        EXPECT_EQ(read(reread), c.expected);
+        EXPECT_EQ(reread.GetInt("Other", "Saved", 0), 1);
+    }
+}
+
+// A folder, a FIFO or a device in the settings file's place is not read, nor waited for: the store
+// starts empty and says why. A link to a settings file elsewhere is read.
+TEST(Profile, ASettingsFileThatIsNoRegularFileIsNotReadNorWaitedFor) {
+    const fs::path folder = testsupport::TestHome() / "config";
+    fs::create_directories(folder / "folder.ini");
+    const fs::path fifo = folder / "fifo.ini";
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(fifo));
+    testsupport::CFifoWatchdog watchdog(fifo);
+    std::ofstream(folder / "elsewhere.ini") << "[A]\nB=dword:5\n";
+    fs::create_symlink(folder / "elsewhere.ini", folder / "link.ini");
+    for (const fs::path& file : {folder / "folder.ini", fifo, fs::path("/dev/null")}) {
+        SCOPED_TRACE(file.string());
+        CProfile p(file);
+        EXPECT_TRUE(p.WasDamaged());
+        EXPECT_EQ(p.FileReadResult(), plat::FileRead::NotRegular);
+        EXPECT_TRUE(p.SkippedLines().empty());
+        EXPECT_TRUE(p.DamagedCopy().empty());
+        EXPECT_TRUE(p.EnumKeys("").empty());
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(watchdog.Disarm()) << "the settings file's FIFO was waited on";
+    const CProfile linked(folder / "link.ini");
+    EXPECT_FALSE(linked.WasDamaged());
+    EXPECT_EQ(linked.FileReadResult(), plat::FileRead::Read);
+    EXPECT_EQ(linked.GetInt("A", "B", 0), 5);
+    const CProfile none(folder / "none.ini");
+    EXPECT_FALSE(none.WasDamaged());
+    EXPECT_EQ(none.FileReadResult(), plat::FileRead::Missing);
 }
 
 TEST(Profile, TextsWithEveryByteSurviveAReopen) {
