@@ -425,7 +425,7 @@ void CModuleSim::HandleSetupInputLocked(const std::string& bytes, long long now)
     m_transcripts[s.transcript] += bytes;
     s.lastInputMs = now;
     if (s.silent) return;
-    if (HandleFaultInputLocked(bytes, now)) return;
+    if (HandleFaultInputLocked()) return;
     s.input += bytes;
     for (;;) {
         if (!m_session) return;
@@ -526,7 +526,7 @@ void CModuleSim::SendMenuLocked() {
     if (m_options.fault == Fault::UnaskedStore) SendLaterLocked(kStoredText, m_options.unaskedMs);
 }
 
-bool CModuleSim::HandleFaultInputLocked(const std::string&, long long) {
+bool CModuleSim::HandleFaultInputLocked() {
     if (m_options.fault == Fault::StoredToEverything) {
         SendToSetupLocked("Parameters stored ? ");
         return true;

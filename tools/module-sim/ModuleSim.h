@@ -121,7 +121,7 @@ private:
     // The delayed texts that are due; the time until the next one (or fallback).
     int SendDueLocked(long long now, int fallback);
     // Answers input the way a module that does not follow its menu does; true when it did.
-    bool HandleFaultInputLocked(const std::string& line, long long now);
+    bool HandleFaultInputLocked();
     void EndSessionLocked();
     void BeginRebootLocked(long long now);
     // Stores the session's settings, confirms it and restarts (or, never restarting, stays).
