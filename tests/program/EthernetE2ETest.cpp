@@ -292,6 +292,26 @@ protected:
         declaration = "tcp:127.66.0.1:" + std::to_string(dataPeer->Port());
         ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
     }
+    // A module without a sensor on address, its set-up port setupPort (0: a free one).
+    static modulesim::ModuleOptions ModuleOn(const char* address, int setupPort, modulesim::Fault fault) {
+        modulesim::ModuleOptions options;
+        options.address = address;
+        options.setupPort = setupPort;
+        options.dataPort = 0;
+        options.sensor = false;
+        options.rebootMs = 300;
+        options.fault = fault;
+        return options;
+    }
+    // The program started and connected, on the connection page once its search has ended; no box
+    // shown so far counts.
+    void StartOnPage() {
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_NO_FATAL_FAILURE(ShowPage());
+        ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
+        boxes.Clear();
+    }
     CMainFrame& Frame() { return program.Frame(); }
     CDlgSensorConnection& Page() { return program.ConnectionPage(); }
     CPortListCtrl& List() { return Page().List(); }
@@ -414,13 +434,7 @@ TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBe
     HostilePeer closing("127.66.0.3", menu.Port(), {}, HostilePeer::Ending::Close);
     std::vector<std::unique_ptr<modulesim::CModuleSim>> modules;
     const auto startModule = [&](const char* address, modulesim::Fault fault) {
-        modulesim::ModuleOptions options;
-        options.address = address;
-        options.setupPort = menu.Port();
-        options.dataPort = 0;
-        options.sensor = false;
-        options.rebootMs = 300;
-        options.fault = fault;
+        modulesim::ModuleOptions options = ModuleOn(address, menu.Port(), fault);
         // Longer than a receive waits, shorter than two.
         options.stallMs = EthernetModuleTimings().receiveMs * 3 / 2;
         modules.push_back(std::make_unique<modulesim::CModuleSim>(options));
@@ -432,12 +446,7 @@ TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBe
     ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.6", modulesim::Fault::StoredToEverything));
     ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.7", modulesim::Fault::NeverRestarts));
     ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.8", modulesim::Fault::NewFirmware));
-
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_NO_FATAL_FAILURE(ShowPage());
-    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
-    boxes.Clear();
+    ASSERT_NO_FATAL_FAILURE(StartOnPage());
     const int searches = dataPeer->Connections();
 
     struct Step {
@@ -502,21 +511,11 @@ TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBe
 // the module may have taken part of the set-up.
 TEST_F(EthernetPeerE2E, AFailedSetUpIsFollowedByAnUpdateOnceTheDialogCloses) {
     ASSERT_NO_FATAL_FAILURE(DeclareDataPort({}, HostilePeer::Ending::Hold));
-    modulesim::ModuleOptions options;
-    options.address = "127.66.0.1";
-    options.setupPort = 0;
-    options.dataPort = 0;
-    options.sensor = false;
-    options.fault = modulesim::Fault::DropInSection;
-    modulesim::CModuleSim module(options);
+    modulesim::CModuleSim module(ModuleOn("127.66.0.1", 0, modulesim::Fault::DropInSection));
     std::string error;
     ASSERT_TRUE(module.Start(&error)) << error;
     EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module.SetupPort()));
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_NO_FATAL_FAILURE(ShowPage());
-    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
-    boxes.Clear();
+    ASSERT_NO_FATAL_FAILURE(StartOnPage());
     const int searches = dataPeer->Connections();
     const int result = RunConfigDialog([&](Dlg& dialog) {
         dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
@@ -537,25 +536,15 @@ TEST_F(EthernetPeerE2E, AFailedSetUpIsFollowedByAnUpdateOnceTheDialogCloses) {
 // keeps its name all the while (the rows are the ports' own, each under the name the port has for
 // good), and the Ethernet interface port's row stays listed.
 TEST_F(EthernetPeerE2E, AfterASetUpEveryPortKeepsItsNameAndItsRow) {
-    modulesim::ModuleOptions options;
-    options.address = "127.66.0.1";
-    options.setupPort = 0;
-    options.dataPort = 0;
-    options.sensor = false;
-    options.rebootMs = 300;
-    modulesim::CModuleSim module(options);
+    modulesim::CModuleSim module(ModuleOn("127.66.0.1", 0, modulesim::Fault::None));
     std::string error;
     ASSERT_TRUE(module.Start(&error)) << error;
     EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module.SetupPort()));
     declaration = "tcp:" + module.DataTarget();
     ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_NO_FATAL_FAILURE(ShowPage());
-    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(StartOnPage());
     ASSERT_GE(RowOf(UsbName()), 0);
     ASSERT_GE(RowOf(EthernetName()), 0);
-    boxes.Clear();
 
     // Each row's name, and whether the Ethernet interface port is listed, at every turn.
     std::vector<std::string> wrong;
