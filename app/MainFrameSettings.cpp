@@ -44,8 +44,8 @@ std::string DamagedSettingsText(int languageOffset) {
 }
 
 // What of the stored settings could not be read: the settings file when it was not read at all, the
-// lines of it that were left out (and where the file as it was went), and the records that could not
-// be taken; empty when everything read.
+// lines of it that were left out, where the file as it was went, and the records that could not be
+// taken; empty when everything read.
 std::string UnreadSettingsText(int languageOffset, const std::vector<std::string>& damagedRecords) {
     const CProfile& profile = plat::AppProfile();
     const auto text = [languageOffset](int germanId, const std::string& value) {
@@ -66,11 +66,8 @@ std::string UnreadSettingsText(int languageOffset, const std::vector<std::string
     else if (profile.FileReadResult() != plat::FileRead::Read &&
              profile.FileReadResult() != plat::FileRead::Missing)
         out += "\n\n" + text(kSettingsFileNotReadText, profile.File().string());
-    if (!profile.SkippedLines().empty()) {
-        out += "\n\n" + text(kSkippedLinesText, list(lines));
-        if (!profile.DamagedCopy().empty())
-            out += "\n" + text(kDamagedCopyText, profile.DamagedCopy().string());
-    }
+    if (!profile.SkippedLines().empty()) out += "\n\n" + text(kSkippedLinesText, list(lines));
+    if (!profile.DamagedCopy().empty()) out += "\n" + text(kDamagedCopyText, profile.DamagedCopy().string());
     if (!damagedRecords.empty()) out += "\n\n" + text(kDamagedRecordsText, list(damagedRecords));
     return out;
 }

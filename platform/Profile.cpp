@@ -96,6 +96,26 @@ std::string Trimmed(std::string_view key) {
     return std::string(key);
 }
 
+// Where a settings file that did not read is kept: beside it, its name followed by ".damaged-" and
+// the date and time, and by a number should a file of that name be there already (an earlier
+// damaged start in the same second), so that no kept file is written over.
+fs::path AsideName(const fs::path& file) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path base = file;
+    base += std::string(".damaged-") + stamp;
+    fs::path aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+        aside = base;
+        aside += "-" + std::to_string(n);
+    }
+    return aside;
+}
+
 }  // namespace
 
 CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
@@ -113,28 +133,36 @@ void CProfile::Load() {
     std::string reason;
     m_read = plat::ReadRegularFile(m_file, text, std::numeric_limits<std::size_t>::max(), &reason);
     if (m_read == plat::FileRead::Missing) return;
-    if (m_read != plat::FileRead::Read) {
+    if (m_read == plat::FileRead::NotRegular) {
         // A folder, a FIFO or a device in the file's place is not read: a FIFO would hold the
-        // start until some other program wrote to it.
-        if (m_read == plat::FileRead::NotRegular) reason = "not a regular file";
-        plat::Warn("the settings file " + m_file.string() + " could not be read (" + reason +
-                   "); the program starts with default settings");
+        // start until some other program wrote to it. None holds settings to keep; the save
+        // replaces a FIFO or a device, and a folder it cannot replace, which it says.
+        plat::Warn("the settings file " + m_file.string() +
+                   " is not a regular file; the program starts with default settings");
         m_damaged = true;
+        return;
+    }
+    if (m_read != plat::FileRead::Read) {
+        // It is there but does not read (no permission to read it, a failing disk): what it holds
+        // is unknown, and the next save would write over it. It is moved aside whole, which needs
+        // no permission to read it.
+        m_damaged = true;
+        const fs::path aside = AsideName(m_file);
+        std::error_code ec;
+        fs::rename(m_file, aside, ec);
+        if (!ec) m_damagedCopy = aside;
+        plat::Warn("the settings file " + m_file.string() + " could not be read (" + reason +
+                   "); the program starts with default settings" +
+                   (m_damagedCopy.empty() ? "" : "; the file is kept at " + m_damagedCopy.string()));
         return;
     }
     m_skippedLines = Parse(text);
     if (m_skippedLines.empty()) return;
     m_damaged = true;
     // The file as it was stays beside it: the next save writes only what was read.
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path aside = m_file;
-    aside += std::string(".damaged-") + stamp;
+    const fs::path aside = AsideName(m_file);
     std::error_code ec;
-    if (fs::copy_file(m_file, aside, fs::copy_options::overwrite_existing, ec)) m_damagedCopy = aside;
+    if (fs::copy_file(m_file, aside, ec)) m_damagedCopy = aside;
     std::string lines;
     for (int line : m_skippedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
     plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" + lines +

@@ -6,6 +6,8 @@
 #include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "tests/support/FifoWatchdog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +183,53 @@ TEST(Profile, ASettingsFileThatIsNoRegularFileIsNotReadNorWaitedFor) {
     const CProfile none(folder / "none.ini");
     EXPECT_FALSE(none.WasDamaged());
     EXPECT_EQ(none.FileReadResult(), plat::FileRead::Missing);
+}
+
+// A settings file that is there but does not read at all holds settings no one can see: it is moved
+// aside whole before any save could write over it, the store starts empty and says where the file
+// went, and the save writes a new file in its place. A second such start in the same second keeps a
+// second file.
+TEST(Profile, ASettingsFileThatDoesNotReadIsMovedAsideBeforeASaveWritesOverIt) {
+    const fs::path folder = testsupport::TestHome() / "config";
+    fs::create_directories(folder);
+    const fs::path file = folder / "p.ini";
+    std::vector<fs::path> kept;
+    for (const char* text : {"[Language]\nLanguage=dword:2000\n", "[Language]\nLanguage=dword:0\n"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        testsupport::CNoReadOverride::DenyReading(file);
+        {
+            const testsupport::CNoReadOverride noOverride;
+            ASSERT_FALSE(std::ifstream(file).is_open()) << "the file reads all the same";
+            CProfile p(file);
+            EXPECT_TRUE(p.WasDamaged());
+            EXPECT_EQ(p.FileReadResult(), plat::FileRead::Failed);
+            EXPECT_TRUE(p.EnumKeys("").empty());
+            ASSERT_FALSE(p.DamagedCopy().empty());
+            EXPECT_EQ(p.DamagedCopy().parent_path(), folder);
+            EXPECT_EQ(p.DamagedCopy().filename().string().rfind("p.ini.damaged-", 0), 0u);
+            EXPECT_TRUE(p.WriteInt("Language", "Language", 1000));
+            kept.push_back(p.DamagedCopy());
+        }
+        EXPECT_EQ(CProfile(file).GetInt("Language", "Language", 0), 1000);
+        fs::permissions(kept.back(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(testsupport::ReadFile(kept.back()), text);
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_EQ(testsupport::ReadFile(kept[0]), "[Language]\nLanguage=dword:2000\n");
+
+    // A read that fails once the file is open, with an I/O error: a link to the process's own
+    // memory, whose address 0 is never mapped. The link is what is kept.
+    const fs::path failing = folder / "eio.ini";
+    fs::create_symlink("/proc/self/mem", failing);
+    CProfile p(failing);
+    EXPECT_TRUE(p.WasDamaged());
+    EXPECT_EQ(p.FileReadResult(), plat::FileRead::Failed);
+    ASSERT_FALSE(p.DamagedCopy().empty());
+    EXPECT_EQ(fs::read_symlink(p.DamagedCopy()), "/proc/self/mem");
+    EXPECT_TRUE(p.WriteInt("A", "B", 1));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(failing)));
+    EXPECT_EQ(CProfile(failing).GetInt("A", "B", 0), 1);
 }
 
 TEST(Profile, TextsWithEveryByteSurviveAReopen) {

@@ -24,6 +24,7 @@
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
+#include "tests/support/NoReadOverride.h"
 
 namespace {
 
@@ -73,10 +74,12 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheS
         SCOPED_TRACE(c.what);
         fs::remove_all(plat::AppConfigDir());
         fs::create_directories(plat::AppConfigDir());
-        if (c.kind == Kind::Folder)
+        if (c.kind == Kind::Folder) {
             fs::create_directories(c.path);
-        else
+            std::ofstream(c.path / "notes.txt") << "kept\n";
+        } else {
             ASSERT_TRUE(testsupport::CFifoWatchdog::Make(c.path));
+        }
         std::optional<testsupport::CFifoWatchdog> watchdog;
         if (c.kind == Kind::Fifo) watchdog.emplace(c.path);
         plat::ResetAppProfile();
@@ -102,10 +105,12 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheS
         }
         const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
         if (c.kind == Kind::Folder) {
-            // Nothing can be saved in a folder's place: the close says so, once more.
+            // Nothing can be saved in a folder's place: the close says so, once more, and what the
+            // folder holds stays.
             ASSERT_EQ(said.size(), 2u);
             EXPECT_NE(said[1].find("could not be saved"), std::string::npos) << said[1];
             EXPECT_TRUE(fs::is_directory(c.path));
+            EXPECT_EQ(testsupport::ReadFile(c.path / "notes.txt"), "kept\n");
         } else {
             EXPECT_EQ(said.size(), c.named ? 1u : 0u) << (said.empty() ? "" : said.back());
         }
@@ -115,7 +120,55 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheS
         if (c.kind == Kind::Fifo && !c.named) {
             EXPECT_TRUE(fs::is_fifo(c.path)) << "the map is only read";
         }
+        if (c.kind == Kind::Fifo && c.named) {
+            // The FIFO held no settings: the settings file is saved in its place.
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.path)));
+            plat::ResetAppProfile();
+            EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+        }
     }
+}
+
+// A settings file that is there but cannot be read (no permission to read it) holds settings the
+// program cannot see: it is moved aside before the start writes over it, the start's one box names
+// it and says where it is kept, and the close saves a new settings file without a further word. The
+// file kept holds every setting the user had.
+TEST(DamagedFilesE2E, ASettingsFileThatCannotBeReadIsKeptBesideAndNamed) {
+    const std::string text = std::string(kStoredVersion) + "Headline=sz:Gearbox 7, end of line\n";
+    LeaveSettings(text);
+    testsupport::CNoReadOverride::DenyReading(SettingsFile());
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;  // no sensor
+    ASSERT_TRUE(sim.Start());
+    fs::path kept;
+    {
+        programtest::ProgramRun program;
+        {
+            const testsupport::CNoReadOverride noOverride;
+            ASSERT_FALSE(std::ifstream(SettingsFile()).is_open()) << "the file reads all the same";
+            ASSERT_TRUE(program.Start());
+        }
+        kept = plat::AppProfile().DamagedCopy();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.parent_path(), SettingsFile().parent_path());
+        ASSERT_TRUE(
+            PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << said.back();
+        EXPECT_NE(said[0].find("could not be read completely"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("The settings file " + SettingsFile().string() +
+                               " could not be read.\nThe file as it was is kept at " + kept.string() + "."),
+                  std::string::npos)
+            << said[0];
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+        program.Exit();
+    }
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u) << "the close saved";
+    plat::ResetAppProfile();
+    EXPECT_FALSE(plat::AppProfile().WasDamaged());
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::ReadFile(kept), text);
 }
 
 // With the log on, a FIFO where a sensor's log file belongs is left alone: the sensor connects and
