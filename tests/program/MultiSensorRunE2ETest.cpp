@@ -28,6 +28,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/MeasuredTable.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -41,6 +42,18 @@ struct CommandLine {
     std::string name = "trqk";
     std::vector<char*> argv{name.data(), nullptr};
 };
+
+// The run's values saved by hand and read back: a column for each sensor of the interface and a
+// row for each point of the run, each column holding what its own sensor sent.
+void ExpectRunSaved(CMainFrame& frame, CProgramRun& run, CDataManager& store, sensorsim::CSensorSim& sim,
+                    const std::vector<int>& ports, const std::string& name) {
+    ASSERT_TRUE(PumpUntil([&] { return !run.Recorder().IsWritingValues() && !frame.IsBusy(); }, kLongWaitMs));
+    const testsupport::MeasuredTable table = programtest::ReadRunTable(
+        run, programtest::SaveMeasuredValues(frame, run, testsupport::ScriptedDialogs(), name));
+    EXPECT_EQ(table.headings.size(), ports.size());
+    EXPECT_EQ(static_cast<int>(table.rows.size()), store.getCount(0));
+    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
+}
 
 class MultiSensorRunE2E : public testing::Test {
 protected:
@@ -101,6 +114,9 @@ protected:
     }
     bool RunEnded() {
         return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending && !Frame().IsBusy();
+    }
+    void ExpectTheRunSaved(const std::string& name) {
+        ExpectRunSaved(Frame(), Run(), Store(), sim, ports, name);
     }
     // The readings a sensor streamed, in order.
     std::vector<std::array<std::int16_t, 2>> Sent(int sensor) {
@@ -211,6 +227,7 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
             ASSERT_NEAR(points[i].y, fromSensor, rounding) << c << " " << i;
         }
     }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
     // The stop set the slaves up again for the next run.
     EXPECT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
@@ -276,6 +293,7 @@ TEST_F(MultiSensorRunE2E, TheWayOutTheNotPreparedMessageNamesSetsTheSlavesUp) {
     EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_START));
     EXPECT_FALSE(pane.SlaveLamp().IsWindowVisible());
     ASSERT_TRUE(PumpUntil([&] { return In(Frame()).m_nSlaveAckCount == kSensors - 1; }, kLongWaitMs));
+    for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
     ASSERT_TRUE(PumpUntil(
         [&] {
             if (!Frame().IsBusy() && pane.IsDlgItemEnabled(Pane::IDC_START))
@@ -286,7 +304,8 @@ TEST_F(MultiSensorRunE2E, TheWayOutTheNotPreparedMessageNamesSetsTheSlavesUp) {
         << Describe();
     EXPECT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(100); }, kLongWaitMs)) << Describe();
     pane.ClickDlgItem(Pane::IDC_STOP);
-    EXPECT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
     EXPECT_EQ(dialogs.ShownTexts().size(), 1u) << dialogs.ShownTexts().back();
 }
 
@@ -343,6 +362,7 @@ TEST_F(MultiSensorRunE2E, ASensorReadLateAsTheRunStopsLosesNoCompleteSample) {
     for (int c = 0; c < kSensors; ++c)
         EXPECT_EQ(static_cast<std::size_t>(Store().getCount(c)), complete)
             << c << ": sent " << Sent(c).size();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
 }
 
 // A developer (known by the user name) sees the receive statistics and the value simulation. With
@@ -447,8 +467,9 @@ TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue
 // closed, before the interface's sensors come in. Start, pressed as soon as it is offered and again
 // when it waits, starts a run once the slaves are set up, and every sensor streams into it.
 TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
-    auto runStreams = [&](CMainFrame& frame, CProgramComposition& program) {
+    auto runStreams = [&](CMainFrame& frame, CProgramComposition& program, const std::string& file) {
         Pane& pane = *program.Run()->Pane();
+        for (int port : ports) sim.Port(port).ClearLogs();
         EXPECT_TRUE(PumpUntil(
             [&] {
                 frame.ShowPane(Pane::PANE_ID);
@@ -468,9 +489,13 @@ TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
             kLongWaitMs);
         pane.ClickDlgItem(Pane::IDC_STOP);
         EXPECT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
+        CProgramRun& run = *program.Run();
+        EXPECT_TRUE(PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending; },
+                              kLongWaitMs));
+        ExpectRunSaved(frame, run, store, sim, ports, file);
         return streamed;
     };
-    ASSERT_TRUE(runStreams(Frame(), composition)) << Describe();
+    ASSERT_TRUE(runStreams(Frame(), composition, "first.csv")) << Describe();
     Frame().SendMessage(WM_CLOSE, 0, 0);
     app.ExitInstance();
     m_bStarted = false;
@@ -481,7 +506,7 @@ TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
     CMainFrame& frame = second.Frame();
     ASSERT_TRUE(PumpUntil([&] { return InterfaceSetUp(frame); }, kLongWaitMs)) << second.Describe();
     EXPECT_EQ(frame.GetCurrentPaneId(), Pane::PANE_ID);
-    EXPECT_TRUE(runStreams(frame, second.composition)) << second.Describe();
+    EXPECT_TRUE(runStreams(frame, second.composition, "second.csv")) << second.Describe();
 }
 
 }  // namespace
