@@ -166,10 +166,9 @@ protected:
         EXPECT_GE(static_cast<int>(file.rows.size()), kPointsPerRun);
         const double range = 50.0;
         int outside = 0;
-        const char decimalSign = Run().Recorder().Snapshot().decimalOffset == 1000 ? '.' : ',';
-        for (const auto& row : file.rows)
-            for (std::size_t c = 1; c + 1 < row.size(); ++c)
-                outside += std::abs(testsupport::FieldNumber(row[c], decimalSign)) > range * 1.2;
+        for (std::size_t r = 0; r < file.rows.size(); ++r)
+            for (int v = 0; v < file.Values(r); ++v)
+                outside += std::abs(file.Value(r, static_cast<std::size_t>(v))) > range * 1.2;
         EXPECT_EQ(outside, 0) << "values outside the sensors' range of 50 N·m";
         EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(file, programtest::SentReadingsA(sim, ports)));
     }

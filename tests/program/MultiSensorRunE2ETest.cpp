@@ -28,7 +28,6 @@
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/sensorlink/ComPortProbe.h"
-#include "tests/support/MeasuredTable.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -42,18 +41,6 @@ struct CommandLine {
     std::string name = "trqk";
     std::vector<char*> argv{name.data(), nullptr};
 };
-
-// The run's values saved by hand and read back: a column for each sensor of the interface and a
-// row for each point of the run, each column holding what its own sensor sent.
-void ExpectRunSaved(CMainFrame& frame, CProgramRun& run, CDataManager& store, sensorsim::CSensorSim& sim,
-                    const std::vector<int>& ports, const std::string& name) {
-    ASSERT_TRUE(PumpUntil([&] { return !run.Recorder().IsWritingValues() && !frame.IsBusy(); }, kLongWaitMs));
-    const testsupport::MeasuredTable table = programtest::ReadRunTable(
-        run, programtest::SaveMeasuredValues(frame, run, testsupport::ScriptedDialogs(), name));
-    EXPECT_EQ(table.headings.size(), ports.size());
-    EXPECT_EQ(static_cast<int>(table.rows.size()), store.getCount(0));
-    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
-}
 
 class MultiSensorRunE2E : public testing::Test {
 protected:
@@ -115,8 +102,10 @@ protected:
     bool RunEnded() {
         return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending && !Frame().IsBusy();
     }
+    // The run's values saved by hand: a row for every point, each column its own sensor's.
     void ExpectTheRunSaved(const std::string& name) {
-        ExpectRunSaved(Frame(), Run(), Store(), sim, ports, name);
+        programtest::ExpectTheRunSaved(Frame(), Run(), testsupport::ScriptedDialogs(), name,
+                                       Store().getCount(0), programtest::SentReadingsA(sim, ports));
     }
     // The readings a sensor streamed, in order.
     std::vector<std::array<std::int16_t, 2>> Sent(int sensor) {
@@ -492,7 +481,8 @@ TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
         CProgramRun& run = *program.Run();
         EXPECT_TRUE(PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending; },
                               kLongWaitMs));
-        ExpectRunSaved(frame, run, store, sim, ports, file);
+        programtest::ExpectTheRunSaved(frame, run, testsupport::ScriptedDialogs(), file, store.getCount(0),
+                                       programtest::SentReadingsA(sim, ports));
         return streamed;
     };
     ASSERT_TRUE(runStreams(Frame(), composition, "first.csv")) << Describe();

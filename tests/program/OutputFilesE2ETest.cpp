@@ -775,7 +775,8 @@ TEST_F(StorageTargetsE2E, EveryLineOfTheFilesEndsWithTheLineEndChosen) {
         std::sort(values.begin(), values.end());
         for (std::size_t run = 0; run < 2; ++run) {
             const std::string text = ReadFile(values[run]);
-            const MeasuredTable table = ReadMeasuredTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
+            const MeasuredTable table =
+                ReadMeasuredTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
             ASSERT_EQ(table.columns.at(0).size(), sent[run].size());
             ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent[run], 0));
         }
@@ -1111,8 +1112,8 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
         // A row is one reading of every sensor; a sensor that sent one reading more than the other
         // (the Stop reaches the ports one after another) has that one left out.
         for (const auto& column : table.columns) ASSERT_GE(column.size(), 200u);
-        EXPECT_TRUE(
-            testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports), layout.sensors));
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports),
+                                                         layout.sensors));
     }
 }
 

@@ -15,7 +15,6 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
-#include "tests/support/MeasuredTable.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ using testsupport::PumpUntil;
 bool InterfaceConnected(CMainFrame& frame) {
     const int state = frame.Link().COM_GetZMCOMConfgFlow();
     return !frame.IsSetUpPending() && !frame.IsBusy() && In(frame).m_nSensorsInUse == 2 &&
-           In(frame).m_nCountActivePorts == 2 && (state == ZM_STOP_MEASURE || state == ZM_4xS_SET_234_TO_SLAVE) &&
+           In(frame).m_nCountActivePorts == 2 &&
+           (state == ZM_STOP_MEASURE || state == ZM_4xS_SET_234_TO_SLAVE) &&
            !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
 }
 
@@ -60,15 +60,10 @@ void ExpectARunOfEverySensorSaved(programtest::ProgramRun& program, sensorsim::C
         << program.Describe();
     pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
     ASSERT_TRUE(PumpUntil(
-        [&] {
-            return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy() &&
-                   !run.Recorder().IsWritingValues();
-        },
+        [&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy(); },
         kLongWaitMs));
-    const testsupport::MeasuredTable table = programtest::ReadRunTable(
-        run, programtest::SaveMeasuredValues(frame, run, testsupport::ScriptedDialogs(), name));
-    EXPECT_EQ(static_cast<int>(table.rows.size()), store.getCount(0));
-    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
+    programtest::ExpectTheRunSaved(frame, run, testsupport::ScriptedDialogs(), name, store.getCount(0),
+                                   programtest::SentReadingsA(sim, ports));
 }
 
 TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
@@ -214,7 +209,8 @@ TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInt
         EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
             << testsupport::ScriptedDialogs().ShownBoxes().front().text;
         // Connected anew, each sensor on its own place: a run records each in its own column.
-        ASSERT_NO_FATAL_FAILURE(ExpectARunOfEverySensorSaved(program, sim, ports, std::string(name) + ".csv"));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectARunOfEverySensorSaved(program, sim, ports, std::string(name) + ".csv"));
     }
 }
 

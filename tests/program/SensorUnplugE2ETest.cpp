@@ -89,15 +89,6 @@ protected:
     int ValueRows(const std::string& file) {
         return static_cast<int>(programtest::ReadRunTable(Run(), file).rows.size());
     }
-    // The run's values saved by hand: a row for every point recorded, each value column holding
-    // what its own sensor sent.
-    void ExpectEverySensorsValuesSaved(const std::vector<int>& ports, const std::string& name) {
-        ASSERT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues(); }, kLongWaitMs));
-        const testsupport::MeasuredTable table =
-            programtest::ReadRunTable(Run(), programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name));
-        EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
-        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
-    }
     static std::string HeaderLine(const std::string& file, const std::string& head) {
         for (const std::string& line : testsupport::Lines(file))
             if (line.rfind(head, 0) == 0) return line;
@@ -231,7 +222,8 @@ TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
     EXPECT_EQ(Buttons(), "00000");
     EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
     EXPECT_GE(RecordedPoints(), 99) << "all but the untrusted last vector";
-    ASSERT_NO_FATAL_FAILURE(ExpectEverySensorsValuesSaved(ports, "pulled.csv"));
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(
+        Frame(), Run(), dialogs, "pulled.csv", RecordedPoints(), programtest::SentReadingsA(sim, ports)));
 }
 
 // One port of a four-sensor interface is pulled during a run and plugged in again: one message says
@@ -253,7 +245,8 @@ TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAnd
     testsupport::PumpFor(3000);
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
     EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
-    ASSERT_NO_FATAL_FAILURE(ExpectEverySensorsValuesSaved(ports, "pulled.csv"));
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(
+        Frame(), Run(), dialogs, "pulled.csv", RecordedPoints(), programtest::SentReadingsA(sim, ports)));
 
     ASSERT_TRUE(sim.Port(ports.back()).Replug());
     // Whole again, its slaves set up for the next run.

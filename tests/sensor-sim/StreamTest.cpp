@@ -275,7 +275,8 @@ TEST(SimMultiSensor, EachPortStreamsALoadOfItsOwnAndTheTraceNamesItsSpan) {
         clients[0]->Write(req::kStreamA25);
         ASSERT_EQ(clients[0]->ReadCount(7), ans::kAck);
         std::vector<Bytes> records(clients.size());
-        for (std::size_t slot = 0; slot < clients.size(); ++slot) records[slot] = clients[slot]->ReadCount(3 * 300);
+        for (std::size_t slot = 0; slot < clients.size(); ++slot)
+            records[slot] = clients[slot]->ReadCount(3 * 300);
         clients[0]->Write(req::kStop);
         ASSERT_TRUE(WaitUntil([&] {
             for (int p : ports)

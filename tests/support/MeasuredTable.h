@@ -28,22 +28,26 @@ struct MeasuredTable {
     std::vector<int> decimals;  // of each column's numbers
     int rowsOfOtherWidth = 0;
     bool noValues = false;  // the file says "No values registered"
+    char decimalSign = '.';
 
     // How many values a row holds.
     int Values(std::size_t row) const { return static_cast<int>(rows[row].size()) - 2; }
+    // The number of a row's value (from 0), its unit cut off.
+    double Value(std::size_t row, std::size_t value) const { return Number(rows[row][value + 1]); }
+    // A number as the file writes it: its decimal sign, the unit after a blank cut off.
+    double Number(const std::string& field) const {
+        std::string number = field.substr(0, field.find(' '));
+        if (const std::size_t sign = number.find(decimalSign); sign != std::string::npos) number[sign] = '.';
+        return std::strtod(number.c_str(), nullptr);
+    }
 };
-
-// A number as the file writes it: the decimal sign given, the unit after a blank cut off.
-inline double FieldNumber(const std::string& field, char decimalSign) {
-    std::string number = field.substr(0, field.find(' '));
-    if (const std::size_t sign = number.find(decimalSign); sign != std::string::npos) number[sign] = '.';
-    return std::strtod(number.c_str(), nullptr);
-}
 
 // The first table of the text. It ends at the empty line after its rows, at "No values registered",
 // or at a line whose first field is no row number (the texts after the rows).
-inline MeasuredTable ReadMeasuredTable(const std::string& text, const std::string& separator, char decimalSign) {
+inline MeasuredTable ReadMeasuredTable(const std::string& text, const std::string& separator,
+                                       char decimalSign) {
     MeasuredTable table;
+    table.decimalSign = decimalSign;
     bool inRows = false, whole = true;
     for (const std::string& line : Lines(text)) {
         if (line.find("No values registered") != std::string::npos) table.noValues = true;
@@ -75,7 +79,7 @@ inline MeasuredTable ReadMeasuredTable(const std::string& text, const std::strin
             const std::string number = fields[c + 1].substr(0, fields[c + 1].find(' '));
             const std::size_t sign = number.find(decimalSign);
             table.decimals[c] = sign == std::string::npos ? 0 : static_cast<int>(number.size() - sign - 1);
-            table.columns[c].push_back(FieldNumber(number, decimalSign));
+            table.columns[c].push_back(table.Number(number));
         }
         table.rows.push_back(std::move(fields));
     }
@@ -120,9 +124,9 @@ inline testing::AssertionResult ColumnsHoldTheirSensors(const MeasuredTable& tab
         const auto own = static_cast<std::size_t>(sensorOfColumn[c]);
         const std::string name = table.headings[c];
         if (column.size() < 20 || own >= sent.size() || column.size() > sent[own].size())
-            return testing::AssertionFailure() << name << ": " << column.size() << " values, sensor "
-                                               << own + 1 << " sent "
-                                               << (own < sent.size() ? sent[own].size() : 0);
+            return testing::AssertionFailure()
+                   << name << ": " << column.size() << " values, sensor " << own + 1 << " sent "
+                   << (own < sent.size() ? sent[own].size() : 0);
         const double rounding = std::pow(10.0, -table.decimals[c]);
         if (const double off = FitResidual(column, sent[own]); off > rounding)
             return testing::AssertionFailure()
@@ -130,9 +134,8 @@ inline testing::AssertionResult ColumnsHoldTheirSensors(const MeasuredTable& tab
         for (std::size_t k = 0; k < sent.size(); ++k) {
             if (k == own || sent[k].size() < 20) continue;
             if (const double off = FitResidual(column, sent[k]); off <= 10 * rounding)
-                return testing::AssertionFailure()
-                       << name << " follows the readings of sensor " << k + 1 << " as well (up to " << off
-                       << " off them)";
+                return testing::AssertionFailure() << name << " follows the readings of sensor " << k + 1
+                                                   << " as well (up to " << off << " off them)";
         }
     }
     return testing::AssertionSuccess();
