@@ -27,6 +27,10 @@ bool Consecutive(const std::vector<int>& counters, int first) {
     return true;
 }
 
+bool AllStreamsOff(CSensorSim& sim, const std::vector<int>& ports) {
+    return std::none_of(ports.begin(), ports.end(), [&](int p) { return sim.Port(p).Stream().on; });
+}
+
 struct Streaming {
     CSensorSim sim;
     int port;
@@ -170,11 +174,7 @@ TEST(SimMultiSensor, SlavesStartOnTheMastersSignalInLockStep) {
     EXPECT_EQ(sim.Port(ports[2]).Stream().rateCode, 25);
 
     clients[0]->Write(req::kStop);  // the master's stop ends the slaves' streams as well
-    ASSERT_TRUE(WaitUntil([&] {
-        for (int p : ports)
-            if (sim.Port(p).Stream().on) return false;
-        return true;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return AllStreamsOff(sim, ports); }));
     for (std::size_t slot = 0; slot < clients.size(); ++slot) {
         const std::size_t sent = sim.Port(ports[slot]).Counters().streamedRecords * 3;
         ASSERT_GE(sent, 3u * 20);
@@ -278,11 +278,7 @@ TEST(SimMultiSensor, EachPortStreamsALoadOfItsOwnAndTheTraceNamesItsSpan) {
         for (std::size_t slot = 0; slot < clients.size(); ++slot)
             records[slot] = clients[slot]->ReadCount(3 * 300);
         clients[0]->Write(req::kStop);
-        ASSERT_TRUE(WaitUntil([&] {
-            for (int p : ports)
-                if (sim.Port(p).Stream().on) return false;
-            return true;
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return AllStreamsOff(sim, ports); }));
         for (std::size_t slot = 0; slot < clients.size(); ++slot) {
             const std::size_t sent = sim.Port(ports[slot]).Counters().streamedRecords * 3;
             ASSERT_GE(sent, records[slot].size());
