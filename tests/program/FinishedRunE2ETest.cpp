@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
-#include "measurement/MeasuredValuesCsv.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"

@@ -35,9 +35,6 @@ public:
     double SpeedRpm(double t) const;
     double AngleDeg(double t) const;  // 0 <= angle < 360
     double TorqueNm(double t, std::uint64_t noiseIndex) const;
-    // The band the torque stays in (without its noise).
-    double LowestTorqueNm() const { return BaseTorque() - Ripple(); }
-    double HighestTorqueNm() const { return BaseTorque() + Ripple(); }
 
     // The physical values of channels A and B while the shaft stands still.
     struct BenchLoad {
