@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
-#include "measurement/MeasuredValuesCsv.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
@@ -31,6 +29,7 @@
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 
 namespace {
 
@@ -48,41 +47,10 @@ constexpr int kSlotPrint = 3;
 
 using testsupport::ReadFile;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The value rows of a measured-values file: the lines after the headings ("#" and the separator)
-// and the empty line below them, up to the next empty line, each split at the separator.
+// The value rows of a measured-values file, each split at the separator: its number, its values
+// and the empty field after the last separator.
 std::vector<std::vector<std::string>> Rows(const std::string& file, const std::string& separator) {
-    std::vector<std::vector<std::string>> rows;
-    bool inRows = false;
-    for (const std::string& line : Lines(file)) {
-        if (!inRows) {
-            inRows = line.rfind("#" + separator, 0) == 0;
-            continue;
-        }
-        if (line.empty()) {
-            if (rows.empty()) continue;
-            break;
-        }
-        if (line == CMeasuredValuesCsv::NO_VALUES) break;
-        std::vector<std::string> fields;
-        for (std::size_t at = 0;;) {
-            const std::size_t next = line.find(separator, at);
-            fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
-            if (next == std::string::npos) break;
-            at = next + separator.size();
-        }
-        rows.push_back(fields);
-    }
-    return rows;
+    return testsupport::ReadMeasuredTable(file, separator, '.').rows;
 }
 
 class FinishedRunE2E : public programtest::ProgramE2E {

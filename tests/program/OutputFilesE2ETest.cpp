@@ -23,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +44,7 @@
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 #include "tools/sensor-sim/SimWire.h"
 
 namespace {
@@ -55,7 +55,11 @@ using testsupport::PumpUntil;
 using Pane = CDlgMeasureDiagram;
 using Settings = CDlgMeasureAdjust;
 
+using testsupport::FitResidual;
+using testsupport::Lines;
+using testsupport::MeasuredTable;
 using testsupport::ReadFile;
+using testsupport::ReadMeasuredTable;
 using testsupport::SplitFields;
 
 std::string Replaced(const std::string& text, const std::string& what, const std::string& by) {
@@ -67,72 +71,6 @@ std::string Replaced(const std::string& text, const std::string& what, const std
         out += by;
         at = next + what.size();
     }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// One run's table as a spreadsheet program reads it: the headings after "#" and the value columns
-// (numbers with the file's decimal sign, their units cut off).
-struct Table {
-    std::vector<std::string> headings;
-    std::vector<std::vector<double>> columns;
-    std::vector<int> decimals;  // of each column's numbers
-};
-
-Table ReadTable(const std::string& file, const std::string& separator, char decimalSign) {
-    Table table;
-    bool inRows = false;
-    for (const std::string& line : Lines(file)) {
-        if (!inRows) {
-            if (line.rfind("#" + separator, 0) != 0) continue;
-            std::vector<std::string> fields = SplitFields(line, separator);
-            table.headings.assign(fields.begin() + 1, fields.end() - 1);  // every line ends with SEP
-            table.columns.resize(table.headings.size());
-            table.decimals.assign(table.headings.size(), 0);
-            inRows = true;
-            continue;
-        }
-        if (line.empty()) {
-            if (!table.columns.empty() && !table.columns[0].empty()) break;
-            continue;
-        }
-        const std::vector<std::string> fields = SplitFields(line, separator);
-        if (fields.size() != table.headings.size() + 2) break;
-        for (std::size_t c = 0; c < table.headings.size(); ++c) {
-            std::string number = fields[c + 1].substr(0, fields[c + 1].find(' '));
-            const std::size_t sign = number.find(decimalSign);
-            table.decimals[c] = sign == std::string::npos ? 0 : static_cast<int>(number.size() - sign - 1);
-            if (sign != std::string::npos) number[sign] = '.';
-            table.columns[c].push_back(std::strtod(number.c_str(), nullptr));
-        }
-    }
-    return table;
-}
-
-// The largest distance of values from the straight line that fits them best against what the
-// sensor sent: a column holds a channel when that distance is within about its rounding, and
-// another channel's values lie far from any line.
-double FitResidual(const std::vector<double>& values, const std::vector<double>& sent) {
-    const std::size_t n = std::min(values.size(), sent.size());
-    double mx = 0, my = 0;
-    for (std::size_t i = 0; i < n; ++i) mx += sent[i], my += values[i];
-    mx /= static_cast<double>(n), my /= static_cast<double>(n);
-    double sxy = 0, sxx = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sxy += (sent[i] - mx) * (values[i] - my), sxx += (sent[i] - mx) * (sent[i] - mx);
-    const double slope = sxx > 0 ? sxy / sxx : 0.0;
-    double worst = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        worst = std::max(worst, std::abs(values[i] - my - slope * (sent[i] - mx)));
-    return worst;
 }
 
 class OutputFilesE2E : public programtest::ProgramE2E {
@@ -246,7 +184,7 @@ protected:
     void ExpectSavedWhole(const fs::path& file) {
         ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
                               kLongWaitMs));
-        const Table table = ReadTable(ReadFile(file), Separator(), DecimalSign());
+        const MeasuredTable table = ReadMeasuredTable(ReadFile(file), Separator(), DecimalSign());
         const std::vector<double> sent = Computed(0);
         ASSERT_EQ(table.columns.at(0).size(), sent.size());
         ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
@@ -357,7 +295,7 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
         const std::vector<fs::path> written = Files(".csv");
         ASSERT_EQ(written.size(), ++files);
         const std::string file = ReadFile(written.back());
-        const Table table = ReadTable(file, Separator(), DecimalSign());
+        const MeasuredTable table = ReadMeasuredTable(file, Separator(), DecimalSign());
         std::vector<std::string> headings;
         for (const std::string& heading : table.headings)
             headings.push_back(heading.substr(0, heading.find(" (")));
@@ -493,7 +431,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     expect("");
     expect("#;Channel A (" + unitA + ");Channel B (" + unitB + ");");
     expect("");
-    const Table table = ReadTable(file, ";", ',');
+    const MeasuredTable table = ReadMeasuredTable(file, ";", ',');
     EXPECT_EQ(table.columns.at(0).size(), 100u) << "stopped by its count";
     // The sample numbers are right-aligned in the width of the count; the values carry the
     // documentation's decimal sign.
@@ -554,7 +492,7 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     // The last run may have been cut short by the switch.
     const std::vector<fs::path> runs = Files(".csv");
     for (std::size_t r = 0; r + 1 < runs.size(); ++r)
-        EXPECT_EQ(ReadTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u)
+        EXPECT_EQ(ReadMeasuredTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u)
             << runs[r];
     EXPECT_EQ(Files(".bmp"), std::vector<fs::path>{Folder() / "DGM.bmp"}) << "one diagram file, replaced";
     EXPECT_EQ(ReadFile(Folder() / "DGM.bmp").substr(0, 2), "BM");
@@ -571,7 +509,7 @@ TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
     ASSERT_NO_FATAL_FAILURE(RecordARun());
     const std::string both = ReadFile(file);
     ASSERT_EQ(both.rfind(first, 0), 0u) << "the second run follows the first";
-    const Table second = ReadTable(both.substr(first.size()), Separator(), DecimalSign());
+    const MeasuredTable second = ReadMeasuredTable(both.substr(first.size()), Separator(), DecimalSign());
     EXPECT_EQ(second.columns.at(0).size(), Sent(0).size());
     EXPECT_EQ(Files(".csv"), std::vector<fs::path>{file});
 
@@ -626,7 +564,7 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     EXPECT_EQ(RecordedPoints(), announced) << "the chart";
     std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
-    const Table trigger = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const MeasuredTable trigger = ReadMeasuredTable(ReadFile(files.back()), Separator(), DecimalSign());
     ASSERT_EQ(trigger.columns.at(0).size(), static_cast<std::size_t>(announced)) << "the file";
     // The first value tested after arming started the run: the rows are the first records.
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(trigger.columns[0], trigger.decimals[0], Computed(0), 0));
@@ -644,7 +582,7 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     files = Files(".csv");
     ASSERT_EQ(files.size(), 2u);
-    const Table plain = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const MeasuredTable plain = ReadMeasuredTable(ReadFile(files.back()), Separator(), DecimalSign());
     const std::vector<double> sent = Computed(0);
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent.size()) << "the chart";
     ASSERT_EQ(plain.columns.at(0).size(), sent.size()) << "every record the sensor sent";
@@ -684,7 +622,7 @@ TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
         if (armed && computed[j] >= 23.0) crossing = j;
     }
     ASSERT_GT(crossing, 0u);
-    const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     ASSERT_EQ(table.columns.at(0).size(), crossing) << "the rows up to the value that crossed";
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), crossing) << "the chart";
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, 0));
@@ -745,7 +683,7 @@ TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRan
     }
     const std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
-    const Table table = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(files.back()), Separator(), DecimalSign());
     ASSERT_EQ(table.columns.at(0).size(), 100u);
     EXPECT_GE(table.columns[0].front(), 2000.0);
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, start));
@@ -836,7 +774,8 @@ TEST_F(StorageTargetsE2E, EveryLineOfTheFilesEndsWithTheLineEndChosen) {
         std::sort(values.begin(), values.end());
         for (std::size_t run = 0; run < 2; ++run) {
             const std::string text = ReadFile(values[run]);
-            const Table table = ReadTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
+            const MeasuredTable table =
+                ReadMeasuredTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
             ASSERT_EQ(table.columns.at(0).size(), sent[run].size());
             ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent[run], 0));
         }
@@ -947,7 +886,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     EXPECT_LE(longest, kSliceLimitMs) << slices << " slices";
     EXPECT_GT(slices, 20) << "a slice's rows are bounded by its time, not only by their number";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
-    const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     const auto rows = static_cast<std::size_t>(store.getCount(0));
     ASSERT_EQ(table.columns.at(0).size(), rows);
     const TDataPoint* points = store.Data(0);
@@ -1045,7 +984,7 @@ TEST_F(OutputFilesE2E, ARunStillBeingWrittenIsFinishedWhenTheProgramEndsWithoutI
     program.Exit();
     const std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(ReadTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
+    EXPECT_EQ(ReadMeasuredTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
 }
 
 // The measurement settings and the documentation settings changed, and the program killed at once:
@@ -1162,8 +1101,8 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
         std::sort(written.begin(), written.end());
         ASSERT_EQ(written.size(), ++files);
         const std::string file = ReadFile(written.back());
-        const Table table = ReadTable(file, run.Documentation().GetColumnSeparator(),
-                                      run.Documentation().GetDecimalSeparator());
+        const MeasuredTable table = ReadMeasuredTable(file, run.Documentation().GetColumnSeparator(),
+                                                      run.Documentation().GetDecimalSeparator());
         std::vector<std::string> headings, expected;
         for (const std::string& heading : table.headings)
             headings.push_back(heading.substr(0, heading.find(" (")));
@@ -1171,21 +1110,9 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
         ASSERT_EQ(headings, expected) << file.substr(0, 1500);
         // A row is one reading of every sensor; a sensor that sent one reading more than the other
         // (the Stop reaches the ports one after another) has that one left out.
-        std::array<std::vector<double>, 2> sent;
-        for (std::size_t k = 0; k < 2; ++k)
-            for (const auto& reading : sim.Port(ports[k]).StreamedReadings()) sent[k].push_back(reading[0]);
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const auto k = static_cast<std::size_t>(layout.sensors[c]);
-            ASSERT_GE(table.columns[c].size(), 200u);
-            EXPECT_LE(table.columns[c].size(), sent[k].size()) << headings[c];
-            const double rounding = std::pow(10.0, -table.decimals[c]);
-            EXPECT_LE(FitResidual(table.columns[c], sent[k]), rounding)
-                << headings[c] << " holds its sensor's values";
-            if (!sent[1 - k].empty()) {
-                EXPECT_GT(FitResidual(table.columns[c], sent[1 - k]), 10 * rounding)
-                    << headings[c] << " does not follow the other sensor";
-            }
-        }
+        for (const auto& column : table.columns) ASSERT_GE(column.size(), 200u);
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports),
+                                                         layout.sensors));
     }
 }
 

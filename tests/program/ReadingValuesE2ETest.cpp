@@ -21,25 +21,15 @@
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using programtest::kLongWaitMs;
+using testsupport::Lines;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
-
-// The lines of a read-out or tooltip text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    for (std::string& line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    return lines;
-}
 
 // The number a line shows after its " : " (up to the next blank or comma-blank).
 std::string NumberAfterColon(const std::string& line) {
