@@ -455,6 +455,82 @@ TEST(FinishedRunSettingsE2E, ASkippedSettingsLineIsToldWhenNoSensorIsFound) {
     EXPECT_TRUE(copied);
 }
 
+// A line that loses bytes now and then (the simulator drops them at random): a lost byte shifts the
+// record it was in, whose own counter still passes, and the stream breaks at the next one. During
+// each run no hold field shows less than the value beside it; at its end the value fields, the MIN
+// and MAX holds agree with the run's file read back: its last row, its smallest and largest values.
+TEST_F(FinishedRunE2E, OnALineThatLosesBytesTheDisplaysAndHoldsShowWhatTheFileHolds) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    sensorsim::CSimPort& sensor = sim.Port(0);
+    const auto number = [](std::string text) {
+        text = text.substr(0, text.find(' '));
+        std::replace(text.begin(), text.end(), ',', '.');
+        return std::strtod(text.c_str(), nullptr);
+    };
+    const auto shown = [&](int channel, CAFormChannelX::Field field) { return number(Field(channel, field)); };
+    std::vector<std::string> behind;
+    const auto holdsAhead = [&] {
+        for (int c : {0, 1}) {
+            const double value = shown(c, CAFormChannelX::kValue);
+            if (shown(c, CAFormChannelX::kMax) < value || shown(c, CAFormChannelX::kMin) > value)
+                behind.push_back("channel " + std::to_string(c) + ": " + Field(c, CAFormChannelX::kMin) + " / " +
+                                 Field(c, CAFormChannelX::kValue) + " / " + Field(c, CAFormChannelX::kMax));
+        }
+    };
+    const unsigned breaks0 = Frame().Link().COM_GetStreamProtocolErrors();
+    constexpr int kRuns = 4;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        behind.clear();
+        for (const fs::path& file : Files("TAB")) fs::remove(file);
+        testsupport::ScriptedDialogs().Clear();
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 20; }, kLongWaitMs));
+        sensor.SetByteFaults({.drop = 0.002});
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                holdsAhead();
+                return !testsupport::ScriptedDialogs().ShownTexts().empty() && RunWritten();
+            },
+            kLongWaitMs));
+        sensor.SetByteFaults({});
+        EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("arrived corrupted"), std::string::npos)
+            << testsupport::ScriptedDialogs().ShownTexts().front();
+        EXPECT_TRUE(behind.empty()) << behind.front();
+
+        const std::vector<fs::path> files = Files("TAB");
+        ASSERT_EQ(files.size(), 1u);
+        const auto rows = Rows(ReadFile(files.front()), Separator());
+        ASSERT_FALSE(rows.empty());
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints()));
+        const auto agreeWithTheFile = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int c : {0, 1}) {
+                SCOPED_TRACE(c);
+                std::vector<double> column;
+                for (const auto& row : rows) column.push_back(number(row.at(static_cast<std::size_t>(c) + 1)));
+                const double unit = std::pow(10.0, -Displays().ChannelDisplay(c).nDecimals);
+                EXPECT_NEAR(shown(c, CAFormChannelX::kValue), column.back(), 0.51 * unit);
+                EXPECT_NEAR(shown(c, CAFormChannelX::kMax), *std::max_element(column.begin(), column.end()),
+                            0.51 * unit);
+                EXPECT_NEAR(shown(c, CAFormChannelX::kMin), *std::min_element(column.begin(), column.end()),
+                            0.51 * unit);
+            }
+        };
+        agreeWithTheFile("at the run's end");
+        // A language switch shows the values anew, from the last readings the file kept.
+        const int language = Frame().GetLanguageOffset();
+        Frame().ChangeLanguage(language == 0 ? 1000 : 0);
+        agreeWithTheFile("in another language");
+        Frame().ChangeLanguage(language);
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START) && !Frame().IsBusy(); },
+                              kLongWaitMs));
+    }
+    EXPECT_EQ(Frame().Link().COM_GetStreamProtocolErrors() - breaks0, static_cast<unsigned>(kRuns))
+        << "every run ended by a broken stream";
+}
+
 // The same settings, and the user closes the program while the search still runs: told at the close.
 TEST(FinishedRunSettingsE2E, ASkippedSettingsLineIsToldAtACloseBeforeTheSearchEnds) {
     const fs::path file = testsupport::TestHome() / ".config" / "Marvex" / "TRQ-K.ini";
