@@ -173,8 +173,13 @@ TEST_F(InteractionTest, WheelAndKeysScrollAndZoomByATenthOfTheSpan) {
     EXPECT_FALSE(chart.GetXAxis(0).GetAutoScale());
     Wheel(120, Qt::ShiftModifier);
     EXPECT_NEAR(Range(chart.GetYAxis(0)).second, y0.second + sy, 1e-9);
+    parent.Take();
     Key(Qt::Key_Home);
     EXPECT_EQ(Range(chart.GetXAxis(0)), std::make_pair(0.0, 10.0));
+    // The full range back is a change of what is shown, as a zoom is: the parent hears of it.
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
+    chart.ResetAxes();
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
 
     // Keypad plus, three times: each narrows the span by a fifth.
     double span = 10;
