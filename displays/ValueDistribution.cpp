@@ -87,8 +87,14 @@ void CValueDistribution::Distribute(int event, const Readings& raw) {
     // A sample can be taken back only until anything else has changed the values or the holds.
     m_sBeforeLast.bTakeable = false;
     if (event == EVENT_STREAM)
-        m_sBeforeLast = {true,           m_values.adValue,   m_values.adMin, m_values.adMax,
-                         m_values.adMaxCopy, m_bMaxHoldValidFlag, m_anLastRaw,  {}};
+        m_sBeforeLast = {true,
+                         m_values.adValue,
+                         m_values.adMin,
+                         m_values.adMax,
+                         m_values.adMaxCopy,
+                         m_bMaxHoldValidFlag,
+                         m_anLastRaw,
+                         {}};
     if (event == EVENT_STREAM || event == EVENT_SINGLE || event == EVENT_CALIBRATION) {
         m_anLastRaw = raw;
         m_bLastTakenBack = false;
@@ -246,8 +252,10 @@ void CValueDistribution::WriteHold(int channel, int field, int languageOffset) {
 // Hold fields that do not show their hold.
 void CValueDistribution::WriteChangedHolds(int channel, int languageOffset) {
     const std::size_t c = At(channel);
-    if (m_values.adMax[c] != m_values.adMaxShown[c]) WriteHold(channel, IChannelValueForm::FIELD_MAX, languageOffset);
-    if (m_values.adMin[c] != m_values.adMinShown[c]) WriteHold(channel, IChannelValueForm::FIELD_MIN, languageOffset);
+    if (m_values.adMax[c] != m_values.adMaxShown[c])
+        WriteHold(channel, IChannelValueForm::FIELD_MAX, languageOffset);
+    if (m_values.adMin[c] != m_values.adMinShown[c])
+        WriteHold(channel, IChannelValueForm::FIELD_MIN, languageOffset);
 }
 
 void CValueDistribution::TakeBackLastSample() {

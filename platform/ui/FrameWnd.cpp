@@ -7,8 +7,8 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMoveEvent>
-#include <QResizeEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -74,12 +74,15 @@ protected:
 private:
     // A Wayland compositor places the windows and tells no program where its own stands, so there is
     // nothing a program could correct there.
-    static bool PositionKnown() { return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
+    static bool PositionKnown() {
+        return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    }
     void CorrectMove() {
         if (std::exchange(m_bPlacing, false)) return;
         if (!isVisible() || isMaximized() || isFullScreen() || isMinimized() || !PositionKnown()) return;
         const QRect frame = frameGeometry();
-        const CRect moved(frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height());
+        const CRect moved(frame.left(), frame.top(), frame.left() + frame.width(),
+                          frame.top() + frame.height());
         const CRect wanted = m_owner.OnWindowMoved(moved);
         if (wanted.left == moved.left && wanted.top == moved.top) return;
         BeginPlacement();

@@ -70,7 +70,8 @@ TEST(MovingAverage, TheNewestValueTakenBackLeavesTheRingAsBefore) {
         std::size_t size;
         std::vector<double> before;
     };
-    for (const Case& c : std::vector<Case>{{4, {1, 2}}, {4, {1, 2, 3, 4}}, {3, {1, 2, 3, 4, 5}}, {1, {7}}, {2, {}}}) {
+    for (const Case& c :
+         std::vector<Case>{{4, {1, 2}}, {4, {1, 2, 3, 4}}, {3, {1, 2, 3, 4, 5}}, {1, {7}}, {2, {}}}) {
         SCOPED_TRACE(testing::PrintToString(c.before));
         CMovingAverage ring = Filled(c.size, c.before);
         const CMovingAverage untouched = ring;

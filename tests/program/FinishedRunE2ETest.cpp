@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,8 +23,8 @@
 #include "app/FrameNavigation.h"
 #include "app/NavigationTree.h"
 #include "chart/ChartDataNotation.h"
-#include "chart/RangeSlider.h"
 #include "chart/NiceSliderCtrl.h"
+#include "chart/RangeSlider.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
@@ -475,14 +474,17 @@ TEST_F(FinishedRunE2E, OnALineThatLosesBytesTheDisplaysAndHoldsShowWhatTheFileHo
         std::replace(text.begin(), text.end(), ',', '.');
         return std::strtod(text.c_str(), nullptr);
     };
-    const auto shown = [&](int channel, CAFormChannelX::Field field) { return number(Field(channel, field)); };
+    const auto shown = [&](int channel, CAFormChannelX::Field field) {
+        return number(Field(channel, field));
+    };
     std::vector<std::string> behind;
     const auto holdsAhead = [&] {
         for (int c : {0, 1}) {
             const double value = shown(c, CAFormChannelX::kValue);
             if (shown(c, CAFormChannelX::kMax) < value || shown(c, CAFormChannelX::kMin) > value)
-                behind.push_back("channel " + std::to_string(c) + ": " + Field(c, CAFormChannelX::kMin) + " / " +
-                                 Field(c, CAFormChannelX::kValue) + " / " + Field(c, CAFormChannelX::kMax));
+                behind.push_back("channel " + std::to_string(c) + ": " + Field(c, CAFormChannelX::kMin) +
+                                 " / " + Field(c, CAFormChannelX::kValue) + " / " +
+                                 Field(c, CAFormChannelX::kMax));
         }
     };
     const unsigned breaks0 = Frame().Link().COM_GetStreamProtocolErrors();
@@ -502,7 +504,8 @@ TEST_F(FinishedRunE2E, OnALineThatLosesBytesTheDisplaysAndHoldsShowWhatTheFileHo
             },
             kLongWaitMs));
         sensor.SetByteFaults({});
-        EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("arrived corrupted"), std::string::npos)
+        EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("arrived corrupted"),
+                  std::string::npos)
             << testsupport::ScriptedDialogs().ShownTexts().front();
         EXPECT_TRUE(behind.empty()) << behind.front();
 
@@ -516,7 +519,8 @@ TEST_F(FinishedRunE2E, OnALineThatLosesBytesTheDisplaysAndHoldsShowWhatTheFileHo
             for (int c : {0, 1}) {
                 SCOPED_TRACE(c);
                 std::vector<double> column;
-                for (const auto& row : rows) column.push_back(number(row.at(static_cast<std::size_t>(c) + 1)));
+                for (const auto& row : rows)
+                    column.push_back(number(row.at(static_cast<std::size_t>(c) + 1)));
                 const double unit = std::pow(10.0, -Displays().ChannelDisplay(c).nDecimals);
                 EXPECT_NEAR(shown(c, CAFormChannelX::kValue), column.back(), 0.51 * unit);
                 EXPECT_NEAR(shown(c, CAFormChannelX::kMax), *std::max_element(column.begin(), column.end()),
@@ -578,7 +582,8 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
 
     // Zoom in on the middle of the run.
     wnd.ZoomIn();
-    const double t0 = full.first + (full.second - full.first) * 0.3, t1 = full.first + (full.second - full.first) * 0.6;
+    const double t0 = full.first + (full.second - full.first) * 0.3,
+                 t1 = full.first + (full.second - full.first) * 0.6;
     const CPoint a = pixel(t0, shownY.first + (shownY.second - shownY.first) * 0.8);
     const CPoint b = pixel(t1, shownY.first + (shownY.second - shownY.first) * 0.2);
     mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
@@ -619,7 +624,8 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
     const auto* note = dynamic_cast<const CChartDataNotation*>(objects.back());
     ASSERT_NE(note, nullptr);
     ASSERT_EQ(note->m_iCurve, 0);
-    EXPECT_EQ(note->m_strText.rfind("[" + std::to_string(note->m_iPoint + 1) + "] : ", 0), 0u) << note->m_strText;
+    EXPECT_EQ(note->m_strText.rfind("[" + std::to_string(note->m_iPoint + 1) + "] : ", 0), 0u)
+        << note->m_strText;
     const auto rows = Rows(ReadFile(Files("TAB").back()), Separator());
     ASSERT_LT(static_cast<std::size_t>(note->m_iPoint), rows.size());
     const auto& row = rows[static_cast<std::size_t>(note->m_iPoint)];

@@ -441,8 +441,9 @@ TEST_F(LayoutAuditE2E, TheDocumentationPaneFitsTheDefaultWindowInEveryLanguage) 
         ShowPane(CDlgDocumentation::PANE_ID);
         PumpFor(50);
         EXPECT_FALSE(view->horizontalScrollBar()->isVisible())
-            << LanguageName(language) << ": the pane needs " << Frame().GetClientMinimumSize().cx << " px, the view has "
-            << view->viewport()->width() << " in a window " << main->width() << " px wide";
+            << LanguageName(language) << ": the pane needs " << Frame().GetClientMinimumSize().cx
+            << " px, the view has " << view->viewport()->width() << " in a window " << main->width()
+            << " px wide";
         AuditAll("pane 136 in the default window");
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);

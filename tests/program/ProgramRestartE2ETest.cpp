@@ -108,7 +108,8 @@ TEST_F(ProgramRestartE2E, AWindowMovedOffTheMonitorComesBackOntoItUnlessTheDiagr
     EXPECT_EQ(window->size(), size) << "moved, not resized";
     testsupport::PumpFor(400);
     window->move(100, 1080 - window->frameGeometry().height() + 70);
-    ASSERT_TRUE(PumpUntil([&] { return frame.GetWindowRect().bottom == 1080; })) << frame.GetWindowRect().bottom;
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetWindowRect().bottom == 1080; }))
+        << frame.GetWindowRect().bottom;
     EXPECT_EQ(frame.GetWindowRect().left, 100);
 
     // The program's own place for the window: the placement rules have decided on it already.
