@@ -327,6 +327,9 @@ std::array<double, 4> CProgramRun::CurrentValues() const {
     return m_measurement.Values().adValue;
 }
 void CProgramRun::ShowFinalValues() {
+    // The holds hold what the record holds: a broken stream's last vector, which the record left
+    // out, leaves them as well.
+    m_displays.Distribution().ShowRunHolds(m_recorder.m_bRunEndedByProtocolError);
     CAFormDiagram* diagram = m_displays.DiagramForm();
     if (!diagram) return;
     for (int c = 0; c < 4; ++c) {
