@@ -456,10 +456,10 @@ CSize CAFormDiagram::CaptureChartSize() const {
     return CSize(client.Width() - kChartMargins, client.Height() - kChartMargins);
 }
 
-bool CAFormDiagram::SaveCapture(const std::string& path) {
+bool CAFormDiagram::SaveCapture(const std::string& path, std::string* error) {
     const CSize size = CaptureChartSize();
-    if (size.cx > 0 && size.cy > 0) return m_chart.SaveBitmap(path, size);
-    return m_chart.SaveBitmap(path);
+    if (size.cx > 0 && size.cy > 0) return m_chart.SaveBitmap(path, size, error);
+    return m_chart.SaveBitmap(path, error);
 }
 
 void CAFormDiagram::OnOutOfMemory() {
@@ -482,7 +482,9 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerAutoStore:
             KillTimer(id);
             if (m_pFrame) {
-                SaveCapture(m_pFrame->PreparedDiagramName() + ".bmp");
+                const std::string path = m_pFrame->PreparedDiagramName() + ".bmp";
+                std::string reason;
+                const bool saved = SaveCapture(path, &reason);
                 m_pFrame->RestoreDiagramBar();
                 if (!m_pFrame->IsSensorRemoved()) {
                     m_pFrame->UpdateDisplays(5);
@@ -490,6 +492,8 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
                     m_pFrame->FocusMeasuringPane();
                 }
                 m_pFrame->EndWaitCursorOnce();
+                // Told before the cycle goes on: what follows reads the state as it is then.
+                if (!saved) m_pFrame->ReportDiagramNotSaved(path, reason);
                 if (m_pFrame->IsClosePending())
                     ::PostMessage(m_pFrame->GetMainWindow(), WM_CLOSE, 0, 0);
                 else
@@ -499,9 +503,12 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerSaveChosen:
             KillTimer(id);
             if (m_pFrame) {
-                SaveCapture(m_pFrame->GetChosenDiagramPath());
+                const std::string path = m_pFrame->GetChosenDiagramPath();
+                std::string reason;
+                const bool saved = SaveCapture(path, &reason);
                 m_pFrame->RestoreDiagramBar();
                 m_pFrame->EndWaitCursorOnce();
+                if (!saved) m_pFrame->ReportDiagramNotSaved(path, reason);
             }
             break;
         case kTimerSavePrint:

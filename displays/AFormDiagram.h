@@ -65,8 +65,9 @@ public:
     void StartSaveChosen() { SetTimer(kTimerSaveChosen, 1); }
     void StartSavePrint() { SetTimer(kTimerSavePrint, 1); }
     // The chart as a ".bmp" file at the size it has in the diagram bar of the last capture (or as
-    // it stands when the capture left the bar as it was); false when it cannot be written.
-    bool SaveCapture(const std::string& path);
+    // it stands when the capture left the bar as it was); false when it cannot be written, with the
+    // reason in *error.
+    bool SaveCapture(const std::string& path, std::string* error = nullptr);
     // The chart's size in the diagram bar of the last capture; its present size for none.
     CSize CaptureChartSize() const;
 

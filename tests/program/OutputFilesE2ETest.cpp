@@ -1048,6 +1048,242 @@ TEST_F(OutputFilesE2E, ARunStillBeingWrittenIsFinishedWhenTheProgramEndsWithoutI
     EXPECT_EQ(ReadTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
 }
 
+// Boxes that stand while the user reads them, as the system's do: the window goes on meanwhile (its
+// timers, the sensor's stream) until the sensor has sent a second and a half more, or has sent
+// nothing for two seconds. What the test looks at as each box comes is kept.
+class CStandingBoxes : public plat::CScriptedDialogs {
+public:
+    explicit CStandingBoxes(sensorsim::CSensorSim& sim) : m_sim(sim) {}
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        if (m_look) m_seen.push_back(m_look());
+        const std::size_t before = m_sim.Port(0).StreamedReadings().size();
+        std::size_t seen = before;
+        auto lastReading = std::chrono::steady_clock::now();
+        PumpUntil(
+            [&] {
+                const std::size_t now = m_sim.Port(0).StreamedReadings().size();
+                if (now != seen) {
+                    seen = now;
+                    lastReading = std::chrono::steady_clock::now();
+                }
+                return now >= before + kStandReadings ||
+                       std::chrono::steady_clock::now() - lastReading > std::chrono::seconds(2);
+            },
+            kLongWaitMs);
+        return plat::CScriptedDialogs::MessageBox(owner, text, caption, type);
+    }
+    void LookAt(std::function<std::string()> look) { m_look = std::move(look); }
+    // What was looked at as each box came, in the order they came.
+    const std::vector<std::string>& Seen() const { return m_seen; }
+    static constexpr std::size_t kStandReadings = 300;  // 1.5 s at 200 values a second
+
+private:
+    sensorsim::CSensorSim& m_sim;
+    std::function<std::string()> m_look;
+    std::vector<std::string> m_seen;
+};
+
+// Runs whose storage fails, with boxes that stand as a user reads them.
+class StorageFailureE2E : public OutputFilesE2E {
+protected:
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    void TearDown() override { plat::SetDialogService(&testsupport::ScriptedDialogs()); }
+    // A trigger run at 200 values a second that starts as channel A rises through 20 N·m and stops
+    // after stopSource's value (5: 2 s, 6: 100 values).
+    void SetChannelATrigger(int stopSource) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        Choose(settings, Settings::IDC_RATE, "200/sec");
+        Choose(settings, Settings::IDC_UNIT[0], "N·m");
+        Choose(settings, Settings::IDC_AVERAGING[0], "1");
+        ChooseData(settings, Settings::IDC_START_SOURCE, 1);
+        ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
+        TypeOver(settings.Field(Settings::IDC_START_VALUE), "20");
+        ChooseData(settings, Settings::IDC_STOP_SOURCE, stopSource);
+        if (stopSource == 5) TypeOver(settings.Field(Settings::IDC_DURATION), "2");
+        if (stopSource == 6) TypeOver(settings.Field(Settings::IDC_COUNT), "100");
+        ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+        ShowMeasuring();
+    }
+    static std::vector<std::string> ListTexts(CDlgMeasureAdjust& settings, UINT list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < settings.GetCount(list); ++i) texts.push_back(settings.GetLBText(list, i));
+        return texts;
+    }
+    // The number a channel's display field shows ("16.15 N·m").
+    double Shown(int channel, CAFormChannelX::Field field) {
+        return std::strtod(Field(channel, field).c_str(), nullptr);
+    }
+    // The first record at which a start over 20 N·m fires: once a value has been 0.5 N·m (1 % of the
+    // sensor's 50 N·m) below it, the first one at 20 or above.
+    static std::size_t TriggerStart(const std::vector<double>& computed) {
+        bool armed = false;
+        for (std::size_t j = 0; j < computed.size(); ++j) {
+            armed = armed || computed[j] <= 19.5;
+            if (armed && computed[j] >= 20.0) return j;
+        }
+        return computed.size();
+    }
+    CStandingBoxes boxes{sim};
+};
+
+// A trigger run armed while neither the values' nor the diagram's folder can be made (its parent is
+// missing): each box names the folder, and while the first stands the run records as the sensor
+// streams. The sensor stays connected, the run is kept whole and is saved by hand, value for value;
+// the displays, the status line, the trigger button and the settings end as the run left them.
+TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxStands) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path folder = Folder() / "missing" / "runs";
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strMWTargetDirectory = doc.m_strDMTargetDirectory = folder.string();
+    doc.m_strMWPrefix = "TAB";
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageMW.iSelected = 2;
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger(5));
+
+    sim.Port(0).ClearLogs();
+    boxes.Clear();
+    boxes.LookAt([&] { return Frame().GetStatusText(); });
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && boxes.ShownTexts().size() >= 2; }, kLongWaitMs))
+        << boxes.ShownTexts().size() << " boxes, recorded " << RecordedPoints();
+    testsupport::PumpFor(2000);  // longer than a run broken off takes to be told
+
+    const std::string named = "creation of folder '" + folder.string() + "' failed";
+    const std::vector<std::string> said = boxes.ShownTexts();
+    ASSERT_EQ(said.size(), 2u) << said.back();
+    EXPECT_EQ(said[0].find("The automatic storage of the measured values"), 0u) << said[0];
+    EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
+    EXPECT_EQ(boxes.Seen()[0], "Measure! Wait for trigger stop event") << "the run had started";
+    EXPECT_EQ(said[1].find("The automatic storage of the diagram"), 0u) << said[1];
+    EXPECT_NE(said[1].find(named), std::string::npos) << said[1];
+
+    EXPECT_TRUE(Pane().m_bSensorConnected);
+    EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
+    EXPECT_FALSE(fs::exists(folder.parent_path()));
+
+    // Two seconds at 200 values a second, from the value that crossed 20 N·m on.
+    EXPECT_EQ(RecordedPoints(), 400);
+    const fs::path saved = Folder() / "by hand.csv";
+    boxes.AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                          kLongWaitMs));
+    const Table table = ReadTable(ReadFile(saved), Separator(), DecimalSign());
+    ASSERT_EQ(table.columns.at(0).size(), 400u);
+    const std::vector<double> computed = Computed(0);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRecords(table.columns[0], table.decimals[0], computed, TriggerStart(computed)));
+
+    // The displays show what was measured: channel A and its minimum are values the sensor sent.
+    const double half = 0.51 * std::pow(10.0, -table.decimals[0]);
+    for (const auto field : {CAFormChannelX::kValue, CAFormChannelX::kMin}) {
+        const double shown = Shown(0, field);
+        EXPECT_TRUE(std::any_of(computed.begin(), computed.end(), [&](double value) {
+            return std::abs(value - shown) <= half;
+        })) << Field(0, field);
+    }
+}
+
+// The sensor falls silent during a trigger run: it is let go, and once it answers again it is the
+// same sensor on the same port. The measurement settings keep the trigger set for it (meanwhile
+// they offer no source) and show its filters as before.
+TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFilters) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger(5));
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
+    const std::array<std::vector<std::string>, 2> filters{ListTexts(settings, Settings::IDC_LOWPASS[0]),
+                                                          ListTexts(settings, Settings::IDC_LOWPASS[1])};
+    const std::array<std::string, 2> chosen{SelectedText(settings, Settings::IDC_LOWPASS[0]),
+                                            SelectedText(settings, Settings::IDC_LOWPASS[1])};
+    ASSERT_EQ(filters[0].size(), 4u);
+    ASSERT_EQ(filters[1].size(), 4u);
+
+    // What the settings show of the sensor as the user is told it is lost.
+    boxes.Clear();
+    boxes.LookAt([&] {
+        return std::to_string(Pane().m_bSensorConnected) + " " +
+               std::to_string(ListTexts(settings, Settings::IDC_START_SOURCE).size()) + " " +
+               std::to_string(Run().MeasureSettings().iTrggrStartSource) + " " +
+               std::to_string(Run().MeasureSettings().iTrggrStopSource);
+    });
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Run().TriggerStarted(); }, kLongWaitMs));
+    sim.Port(0).SetStalled(true);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty(); }, kLongWaitMs));
+    ASSERT_EQ(boxes.ShownTexts().size(), 1u);
+    EXPECT_NE(boxes.ShownTexts().front().find("No measurment values"), std::string::npos);
+    EXPECT_EQ(boxes.Seen().front(), "0 0 1 5") << "no sensor, no source offered, the trigger kept";
+    sim.Port(0).SetStalled(false);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Pane().m_bSensorConnected && !Frame().IsBusy() &&
+                   !settings.IsTimerArmed(linktimer::SETTINGS_REFRESH);
+        },
+        kLongWaitMs));
+
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dTrggrStartValue, 20.0);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dMeasureDuration, 2.0);
+    ShowSettings();
+    EXPECT_EQ(SelectedText(settings, Settings::IDC_START_SOURCE), "Channel A");
+    EXPECT_EQ(settings.Field(Settings::IDC_START_VALUE).GetWindowText(), "20");
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(ListTexts(settings, Settings::IDC_LOWPASS[c]), filters[c]) << c;
+        EXPECT_EQ(SelectedText(settings, Settings::IDC_LOWPASS[c]), chosen[c]) << c;
+    }
+}
+
+// A series with auto-repeat whose diagram cannot be stored ends after its first run; the Trigger
+// button then offers to switch the trigger off, and its press does so rather than arming it. The
+// next press arms it again.
+TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSays) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = (Folder() / "missing" / "runs").string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger(6));
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    boxes.Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty() && RunOver(); }, kLongWaitMs));
+    testsupport::PumpFor(500);
+    ASSERT_EQ(boxes.ShownTexts().size(), 1u);
+    EXPECT_EQ(boxes.ShownTexts().front().find("The automatic storage of the diagram"), 0u);
+    ASSERT_FALSE(Pane().Run().run.bTriggerArmed) << "the series cannot go on";
+    EXPECT_EQ(RecordedPoints(), 100);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    EXPECT_FALSE(Pane().Run().bTriggerSwitchedOn);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    testsupport::PumpFor(300);
+    EXPECT_FALSE(sim.Port(0).Stream().on);
+    EXPECT_EQ(RecordedPoints(), 100) << "the run is kept";
+
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
+}
+
 // The measurement settings and the documentation settings changed, and the program killed at once:
 // the next start has them.
 TEST_F(OutputFilesE2E, SettingsChangedAreKeptByAProgramKilledRightAfter) {
