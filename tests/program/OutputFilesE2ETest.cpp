@@ -886,6 +886,84 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
     EXPECT_EQ(shown.folder, valuesFolder);
 }
 
+// Saves by hand into a folder that cannot be written: a file stands where the folder would be
+// (a folder that cannot be made, for any user), and, for a user other than root, a folder without
+// the right to write in it. The diagram's save says why as the values' save does, and writes
+// nothing; saved where it can be, it is a picture. A diagram stored automatically under a name that
+// a folder has taken says so too, and the run ends as it should.
+TEST_F(StorageTargetsE2E, ADiagramThatCannotBeWrittenSaysWhyAsItsValuesDo) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    std::ofstream(Folder() / "taken") << "a file, not a folder";
+    const fs::path locked = Folder() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* name;
+        fs::path folder;
+        const char* reason;
+    };
+    std::vector<Case> cases{{"a file in the folder's place", Folder() / "taken", "Not a directory"}};
+    if (::geteuid() != 0)
+        cases.push_back({"a folder without the right to write", locked, "Permission denied"});
+    // What a box says of the file, with its path taken out.
+    auto unnamed = [](std::string text, const fs::path& file) {
+        return Replaced(text, file.string(), "FILE");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path values = c.folder / "run.csv";
+        const fs::path diagram = c.folder / "run.bmp";
+        testsupport::ScriptedDialogs().Clear();
+        testsupport::ScriptedDialogs().AnswerFiles({values.string()});
+        ASSERT_TRUE(PressCtrl('M'));
+        testsupport::ScriptedDialogs().AnswerFiles({diagram.string()});
+        ASSERT_TRUE(PressCtrl('D'));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return testsupport::ScriptedDialogs().ShownTexts().size() >= 2 && !Frame().IsBusy(); },
+            kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_NE(said[0].find(std::string(c.reason) + ")"), std::string::npos) << said[0];
+        EXPECT_NE(said[1].find(diagram.string()), std::string::npos) << said[1];
+        EXPECT_EQ(unnamed(said[1], diagram), unnamed(said[0], values));
+        EXPECT_FALSE(fs::exists(diagram));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+
+    const fs::path picture = Folder() / "run.bmp";
+    testsupport::ScriptedDialogs().Clear();
+    testsupport::ScriptedDialogs().AnswerFiles({picture.string()});
+    ASSERT_TRUE(PressCtrl('D'));
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    const std::string bmp = ReadFile(picture);
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<std::uint8_t>(bmp[2]) | static_cast<std::uint8_t>(bmp[3]) << 8 |
+                  static_cast<std::uint8_t>(bmp[4]) << 16 |
+                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[5])) << 24,
+              bmp.size())
+        << "the size its header gives";
+
+    // Every run's diagram under one name, which a folder has taken.
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    fs::create_directories(Folder() / "DGM.bmp");
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("'" + (Folder() / "DGM.bmp").string() + "'"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("Is a directory)"), std::string::npos) << said[0];
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
 // The window's clock for the slices below: it moves on by a millisecond each time the window's
 // thread reads it, so that a slice's length on it counts the looks at the clock the slice took,
 // whatever the machine's speed. (Other threads read it unmoved.)
@@ -1147,13 +1225,17 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
     boxes.LookAt([&] { return Frame().GetStatusText(); });
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return RunOver() && boxes.ShownTexts().size() >= 2; }, kLongWaitMs))
-        << boxes.ShownTexts().size() << " boxes, recorded " << RecordedPoints();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy() &&
+                   boxes.ShownTexts().size() >= 2;
+        },
+        kLongWaitMs));
     testsupport::PumpFor(2000);  // longer than a run broken off takes to be told
 
     const std::string named = "creation of folder '" + folder.string() + "' failed";
     const std::vector<std::string> said = boxes.ShownTexts();
-    ASSERT_EQ(said.size(), 2u) << said.back();
+    ASSERT_EQ(said.size(), 2u) << testing::PrintToString(said);
     EXPECT_EQ(said[0].find("The automatic storage of the measured values"), 0u) << said[0];
     EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
     EXPECT_EQ(boxes.Seen()[0], "Measure! Wait for trigger stop event") << "the run had started";
