@@ -283,8 +283,7 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
                                  link.IsWritingHardwareBlock() || link.IsReactivatingSensors()))
         return false;
     const MsureDgrmRecord& r = *m_psMsureDgrm;
-    SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
-                                                         IsDlgButtonChecked(IDC_AUTO_REPEAT) != 0)));
+    UpdateTriggerButtonText();
     CheckDlgButton(IDC_AUTO_REPEAT,
                    m_psMeasureDgrm->bStartBySystemTime == 1 ? 0 : m_psMeasureDgrm->bTriggerAutoRepeat);
     EnableButton(IDC_START, r.sIsVisible.BtnMeasureStart, true);
@@ -301,6 +300,12 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
     UpdateControlLed();
     ResetSlaveLed();
     return true;
+}
+
+void CDlgMeasureDiagram::UpdateTriggerButtonText() {
+    const MsureDgrmRecord& r = *m_psMsureDgrm;
+    SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
+                                                         IsDlgButtonChecked(IDC_AUTO_REPEAT) != 0)));
 }
 
 void CDlgMeasureDiagram::SetRunButtons() {
@@ -508,7 +513,7 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
     if (first && !r.run.bTriggerArmed && r.bTriggerSwitchedOn && IsDlgButtonChecked(IDC_AUTO_REPEAT)) {
         r.bTriggerSwitchedOn = false;
         m_host.SetPointLimit(false, 0);
-        SetDlgItemText(IDC_TRIGGER, Text(kTextTriggerOn));
+        UpdateTriggerButtonText();
         SetStatus(kTextReady);
         ShowDurationLimit();
         return;
@@ -653,6 +658,8 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
 void CDlgMeasureDiagram::OnChkTriggerAutoRepeat() {
     m_psMeasureDgrm->bTriggerAutoRepeat = IsDlgButtonChecked(IDC_AUTO_REPEAT) ? 1 : 0;
     m_recordBytes = m_psMeasureDgrm->ToBytes();
+    // Between two runs of a series the button offers to switch it off only while it repeats.
+    UpdateTriggerButtonText();
     if (m_psMeasureDgrm->bTriggerAutoRepeat &&
         m_host.DiagramAutoStorageMode() == DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME)
         AfxMessageBox(Text(kTextSameDiagramFile), MB_OK);
@@ -667,6 +674,10 @@ void CDlgMeasureDiagram::EvaluateRun() {
 }
 
 void CDlgMeasureDiagram::OnRunEnded() {
+    // A trigger run that is not repeated ends its series: the trigger is off, and its button offers
+    // to switch it on.
+    if (m_psMsureDgrm->run.bTrggrWasActivLastTime && !IsDlgButtonChecked(IDC_AUTO_REPEAT))
+        m_psMsureDgrm->bTriggerSwitchedOn = false;
     WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Connected, false, IsStreaming());
     ApplyButtonStates();
     if (m_bProtocolErrorEnd) {

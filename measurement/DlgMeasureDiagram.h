@@ -204,6 +204,8 @@ public:
     void OnBtnSingleShot();
     void OnChkTriggerAutoRepeat();
     bool ApplyButtonStates();
+    // The Trigger button's text as the trigger's state and the auto-repeat box ask for.
+    void UpdateTriggerButtonText();
     void SetRunButtons();
     void SetTriggerArmedButtons();
     void SetStoppingButtons();

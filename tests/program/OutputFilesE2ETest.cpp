@@ -1326,7 +1326,8 @@ TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFil
 
 // A series with auto-repeat whose diagram cannot be stored ends after its first run; the Trigger
 // button then offers to switch the trigger off, and its press does so rather than arming it. The
-// next press arms it again.
+// next press arms it again. A trigger run without auto-repeat ends its series: ticking auto-repeat
+// afterwards leaves the button offering to switch it on, and its press arms it.
 TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSays) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     CDocumentationRecord& doc = Run().Documentation();
@@ -1360,6 +1361,21 @@ TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSa
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
+    // A trigger run without auto-repeat ends the series; ticked afterwards, auto-repeat leaves the
+    // trigger off, and the button's press arms it.
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    boxes.Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty() && RunOver(); }, kLongWaitMs));
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(
         PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
