@@ -435,10 +435,10 @@ void CAFormDiagram::StartAutoStoreDiagram() {
         } else {
             m_pFrame->UpdateDisplays(5);
             ReadyForUse();
-            const int offset = LanguageOffset();
-            AfxMessageBox(
-                Text(kStrFolderFailed1 + offset) + " '" + folder + "' " + Text(kStrFolderFailed2 + offset),
-                MB_OK);
+            // A box stands in an event loop of its own: the end of the run that asked for the save
+            // (its values written, its record kept) is through before it comes.
+            m_strFailedFolder = folder;
+            SetTimer(kTimerFolderFailed, 1);
         }
         return;
     }
@@ -476,6 +476,14 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
             KillTimer(id);
             AfxMessageBox(kOutOfMemoryText, MB_OK | MB_ICONEXCLAMATION);
             break;
+        case kTimerFolderFailed: {
+            KillTimer(id);
+            const int offset = LanguageOffset();
+            AfxMessageBox(Text(kStrFolderFailed1 + offset) + " '" + m_strFailedFolder + "' " +
+                              Text(kStrFolderFailed2 + offset),
+                          MB_OK);
+            break;
+        }
         case kTimerRedraw:
             UpdateChart(0);
             break;

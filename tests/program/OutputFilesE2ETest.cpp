@@ -1222,7 +1222,9 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
 
     sim.Port(0).ClearLogs();
     boxes.Clear();
-    boxes.LookAt([&] { return Frame().GetStatusText(); });
+    // The status line and whether the run is kept, as each box comes.
+    boxes.LookAt(
+        [&] { return Frame().GetStatusText() + " | " + std::to_string(Frame().IsValuesRecorded()); });
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
     ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil(
@@ -1238,9 +1240,10 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
     ASSERT_EQ(said.size(), 2u) << testing::PrintToString(said);
     EXPECT_EQ(said[0].find("The automatic storage of the measured values"), 0u) << said[0];
     EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
-    EXPECT_EQ(boxes.Seen()[0], "Measure! Wait for trigger stop event") << "the run had started";
+    EXPECT_EQ(boxes.Seen()[0], "Measure! Wait for trigger stop event | 0") << "the run had started";
     EXPECT_EQ(said[1].find("The automatic storage of the diagram"), 0u) << said[1];
     EXPECT_NE(said[1].find(named), std::string::npos) << said[1];
+    EXPECT_EQ(boxes.Seen()[1], "Ready for use. Sensor connected | 1") << "the run's end was through";
 
     EXPECT_TRUE(Pane().m_bSensorConnected);
     EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
