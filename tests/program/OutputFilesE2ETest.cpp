@@ -256,6 +256,22 @@ protected:
         ASSERT_TRUE(PumpUntil(
             [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
     }
+    // A trigger at 200 values a second without averaging: the run starts as channel A, shown in
+    // unit, rises through start, and stops by stopSource (5 a duration in seconds, 6 a count) at stop.
+    void SetChannelATrigger(const std::string& unit, const std::string& start, int stopSource,
+                            const std::string& stop) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        Choose(settings, Settings::IDC_RATE, "200/sec");
+        Choose(settings, Settings::IDC_UNIT[0], unit);
+        Choose(settings, Settings::IDC_AVERAGING[0], "1");
+        ChooseData(settings, Settings::IDC_START_SOURCE, 1);
+        ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
+        TypeOver(settings.Field(Settings::IDC_START_VALUE), start);
+        ChooseData(settings, Settings::IDC_STOP_SOURCE, stopSource);
+        TypeOver(settings.Field(stopSource == 5 ? Settings::IDC_DURATION : Settings::IDC_COUNT), stop);
+        ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+        ShowMeasuring();
+    }
     // A run, or an armed trigger, has ended and its values are in their files.
     bool RunOver() { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && RunWritten(); }
     // The number a label gives after its "(".
@@ -696,17 +712,8 @@ TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
 TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRange) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(2);
-    CDlgMeasureAdjust& settings = ShowSettings();
-    Choose(settings, Settings::IDC_RATE, "200/sec");
-    Choose(settings, Settings::IDC_UNIT[0], "cN·m");
-    Choose(settings, Settings::IDC_AVERAGING[0], "1");
-    ChooseData(settings, Settings::IDC_START_SOURCE, 1);
-    ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
-    TypeOver(settings.Field(Settings::IDC_START_VALUE), "1610");
-    ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
-    TypeOver(settings.Field(Settings::IDC_COUNT), "100");
-    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
-    ShowMeasuring();
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("cN·m", "1610", 6, "100"));
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
 
     // The torque swings between about 1595 and 2405 cN·m: it never falls to 1560.
     sim.Port(0).ClearLogs();
@@ -1166,22 +1173,6 @@ class StorageFailureE2E : public OutputFilesE2E {
 protected:
     void SetUp() override { plat::SetDialogService(&boxes); }
     void TearDown() override { plat::SetDialogService(&testsupport::ScriptedDialogs()); }
-    // A trigger run at 200 values a second that starts as channel A rises through 20 N·m and stops
-    // after stopSource's value (5: 2 s, 6: 100 values).
-    void SetChannelATrigger(int stopSource) {
-        CDlgMeasureAdjust& settings = ShowSettings();
-        Choose(settings, Settings::IDC_RATE, "200/sec");
-        Choose(settings, Settings::IDC_UNIT[0], "N·m");
-        Choose(settings, Settings::IDC_AVERAGING[0], "1");
-        ChooseData(settings, Settings::IDC_START_SOURCE, 1);
-        ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
-        TypeOver(settings.Field(Settings::IDC_START_VALUE), "20");
-        ChooseData(settings, Settings::IDC_STOP_SOURCE, stopSource);
-        if (stopSource == 5) TypeOver(settings.Field(Settings::IDC_DURATION), "2");
-        if (stopSource == 6) TypeOver(settings.Field(Settings::IDC_COUNT), "100");
-        ASSERT_NO_FATAL_FAILURE(SettingsWritten());
-        ShowMeasuring();
-    }
     static std::vector<std::string> ListTexts(CDlgMeasureAdjust& settings, UINT list) {
         std::vector<std::string> texts;
         for (int i = 0; i < settings.GetCount(list); ++i) texts.push_back(settings.GetLBText(list, i));
@@ -1218,7 +1209,7 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
     doc.m_s.sAutoStorageMW.iSelected = 2;
     doc.m_s.sAutoStorageDM.iSelected = 1;
     ASSERT_TRUE(program.composition.DocumentationPane()->Store());
-    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger(5));
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 5, "2"));
 
     sim.Port(0).ClearLogs();
     boxes.Clear();
@@ -1282,7 +1273,7 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
 // they offer no source) and show its filters as before.
 TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFilters) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
-    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger(5));
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 5, "2"));
     CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
     const std::array<std::vector<std::string>, 2> filters{ListTexts(settings, Settings::IDC_LOWPASS[0]),
                                                           ListTexts(settings, Settings::IDC_LOWPASS[1])};
@@ -1338,7 +1329,7 @@ TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSa
     doc.m_strDMPrefix = "DGM";
     doc.m_s.sAutoStorageDM.iSelected = 1;
     ASSERT_TRUE(program.composition.DocumentationPane()->Store());
-    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger(6));
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 6, "100"));
     Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
     boxes.Clear();
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
