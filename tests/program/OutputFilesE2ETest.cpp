@@ -1135,12 +1135,13 @@ TEST_F(OutputFilesE2E, ARunStillBeingWrittenIsFinishedWhenTheProgramEndsWithoutI
 
 // Boxes that stand while the user reads them, as the system's do: the window goes on meanwhile (its
 // timers, the sensor's stream) until the sensor has sent a second and a half more, or has sent
-// nothing for two seconds. What the test looks at as each box comes is kept.
+// nothing for two seconds. Each box's text and what the test looks at as it comes are kept in the
+// order the boxes came (a box that comes while another stands is closed first).
 class CStandingBoxes : public plat::CScriptedDialogs {
 public:
     explicit CStandingBoxes(sensorsim::CSensorSim& sim) : m_sim(sim) {}
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
-        if (m_look) m_seen.push_back(m_look());
+        m_came.push_back({text, m_look ? m_look() : std::string()});
         const std::size_t before = m_sim.Port(0).StreamedReadings().size();
         std::size_t seen = before;
         auto lastReading = std::chrono::steady_clock::now();
@@ -1158,14 +1159,17 @@ public:
         return plat::CScriptedDialogs::MessageBox(owner, text, caption, type);
     }
     void LookAt(std::function<std::string()> look) { m_look = std::move(look); }
-    // What was looked at as each box came, in the order they came.
-    const std::vector<std::string>& Seen() const { return m_seen; }
+    struct Came {
+        std::string text;
+        std::string seen;
+    };
+    const std::vector<Came>& CameInOrder() const { return m_came; }
     static constexpr std::size_t kStandReadings = 300;  // 1.5 s at 200 values a second
 
 private:
     sensorsim::CSensorSim& m_sim;
     std::function<std::string()> m_look;
-    std::vector<std::string> m_seen;
+    std::vector<Came> m_came;
 };
 
 // Runs whose storage fails, with boxes that stand as a user reads them.
@@ -1227,14 +1231,14 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
     testsupport::PumpFor(2000);  // longer than a run broken off takes to be told
 
     const std::string named = "creation of folder '" + folder.string() + "' failed";
-    const std::vector<std::string> said = boxes.ShownTexts();
-    ASSERT_EQ(said.size(), 2u) << testing::PrintToString(said);
-    EXPECT_EQ(said[0].find("The automatic storage of the measured values"), 0u) << said[0];
-    EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
-    EXPECT_EQ(boxes.Seen()[0], "Measure! Wait for trigger stop event | 0") << "the run had started";
-    EXPECT_EQ(said[1].find("The automatic storage of the diagram"), 0u) << said[1];
-    EXPECT_NE(said[1].find(named), std::string::npos) << said[1];
-    EXPECT_EQ(boxes.Seen()[1], "Ready for use. Sensor connected | 1") << "the run's end was through";
+    const std::vector<CStandingBoxes::Came> came = boxes.CameInOrder();
+    ASSERT_EQ(came.size(), 2u) << came.back().text;
+    EXPECT_EQ(came[0].text.find("The automatic storage of the measured values"), 0u) << came[0].text;
+    EXPECT_NE(came[0].text.find(named), std::string::npos) << came[0].text;
+    EXPECT_EQ(came[0].seen, "Measure! Wait for trigger stop event | 0") << "the run had started";
+    EXPECT_EQ(came[1].text.find("The automatic storage of the diagram"), 0u) << came[1].text;
+    EXPECT_NE(came[1].text.find(named), std::string::npos) << came[1].text;
+    EXPECT_EQ(came[1].seen, "Ready for use. Sensor connected | 1") << "the run's end was through";
 
     EXPECT_TRUE(Pane().m_bSensorConnected);
     EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
@@ -1296,7 +1300,8 @@ TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFil
     ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty(); }, kLongWaitMs));
     ASSERT_EQ(boxes.ShownTexts().size(), 1u);
     EXPECT_NE(boxes.ShownTexts().front().find("No measurment values"), std::string::npos);
-    EXPECT_EQ(boxes.Seen().front(), "0 0 1 5") << "no sensor, no source offered, the trigger kept";
+    EXPECT_EQ(boxes.CameInOrder().front().seen, "0 0 1 5")
+        << "no sensor, no source offered, the trigger kept";
     sim.Port(0).SetStalled(false);
     ASSERT_TRUE(PumpUntil(
         [&] {
