@@ -4,7 +4,7 @@
 // axis readable; a stream that breaks says so also when the sensor is let go after it; a run's files
 // speak the language of its start; every click on a navigation item acts; and stored settings that
 // did not read whole are told on every way the program starts. Each flow is checked in the file it
-// writes, read back.
+// writes, read back. The duration list is given back after every run started by hand.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,6 +27,7 @@
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
@@ -246,6 +247,40 @@ TEST_F(FinishedRunE2E, TheDurationListKeepsTheUsersChoiceAsTheChannelsChange) {
     EXPECT_EQ(SelectedDuration(), shortest);
     EXPECT_EQ(RecordedPoints(), recorded);
     EXPECT_TRUE(Frame().IsValuesRecorded());
+}
+
+// Runs started by hand with every run stored: the duration list is given back at each end, also
+// with the trigger's auto-repeat ticked (which keeps the list away only while a series goes on), and
+// a Start pressed while the last run's end is still being written, which starts nothing, leaves the
+// list as it was. A run started then is in its file whole.
+TEST_F(FinishedRunE2E, TheDurationListIsGivenBackAfterEveryRunStartedByHand) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION)) << "auto-repeat ticked";
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+
+    // The end of the next run is written a row at a time.
+    Run().Outputs().SetSliceRows(1);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION)) << "during the run";
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_FALSE(Pane().Run().run.bRunning) << "the start waits for the write";
+    ASSERT_TRUE(PumpUntil([&] { return RunWritten(); }, kLongWaitMs));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    Run().Outputs().SetSliceRows(CRunOutputs::DEFAULT_SLICE_ROWS);
+
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    EXPECT_EQ(Rows(ReadFile(Files("TAB").back()), Separator()).size(),
+              static_cast<std::size_t>(RecordedPoints()));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
 }
 
 // A run that received nothing (the stream acknowledged, no record sent): the user is told, the
