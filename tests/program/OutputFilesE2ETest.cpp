@@ -1195,7 +1195,7 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
     ASSERT_TRUE(PressCtrl('M'));
     ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
                           kLongWaitMs));
-    const Table table = ReadTable(ReadFile(saved), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(saved), Separator(), DecimalSign());
     ASSERT_EQ(table.columns.at(0).size(), 400u);
     const std::vector<double> computed = Computed(0);
     ASSERT_NO_FATAL_FAILURE(
