@@ -146,6 +146,10 @@ endfunction()
 # process for every test in it (standing in for a system function, say).
 function(trqk_add_test name)
   cmake_parse_arguments(A "OWN_PROGRAM" "LABEL;TIMEOUT;SLOT" "SOURCES;LIBS" ${ARGN})
+  # A word it does not know (an option of an older form, say) would otherwise drop what it asked.
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "trqk_add_test(${name}): unknown arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
