@@ -133,23 +133,31 @@ function(trqk_test_options name)
   endif()
 endfunction()
 
-# trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [LOCK resource] [OWN_PROGRAM])
+# trqk_add_test(name LABEL unit|e2e|slow SOURCES ... [LIBS ...] [TIMEOUT s] [SLOT resource] [OWN_PROGRAM])
 # A group of test files: every test suite in it becomes a CTest test "name:suite" with the given
 # label, which runs the suite's cases in one process, each within TIMEOUT seconds. Tests that name the
-# same LOCK never run at the same time. `name` is a target of its own (an object library), to which
-# compile definitions and dependencies can be added.
+# same SLOT resource take one of its slots while they run, so that no more of them run at once than
+# it has (TRQK_TEST_SLOTS, tests/CMakeLists.txt). `name` is a target of its own (an object library),
+# to which compile definitions and dependencies can be added.
 #
 # The groups of one folder link into one test program, tests_<folder> (tests_platform_devices), as
 # linking is much of a fresh build's time: a suite's name is then one of its folder's, not only of its
 # group's. OWN_PROGRAM links the group alone into a program of its name, for tests that change the
 # process for every test in it (standing in for a system function, say).
 function(trqk_add_test name)
-  cmake_parse_arguments(A "OWN_PROGRAM" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "OWN_PROGRAM" "LABEL;TIMEOUT;SLOT" "SOURCES;LIBS" ${ARGN})
+  # A word it does not know (an option of an older form, say) would otherwise drop what it asked.
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "trqk_add_test(${name}): unknown arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
+  endif()
+  if(A_SLOT)
+    set_property(GLOBAL APPEND PROPERTY TRQK_TEST_SLOT_RESOURCES ${A_SLOT})
   endif()
   if(A_OWN_PROGRAM)
     add_executable(${name} ${A_SOURCES})
@@ -196,7 +204,7 @@ function(trqk_add_test name)
 set(TRQK_FILES_${name} [==[${files}]==])
 set(TRQK_LABEL_${name} ${A_LABEL})
 set(TRQK_TIMEOUT_${name} ${A_TIMEOUT})
-set(TRQK_LOCK_${name} [==[${A_LOCK}]==])
+set(TRQK_SLOT_${name} [==[${A_SLOT}]==])
 ")
   if(A_OWN_PROGRAM)
     trqk_test_list(${program} "${lines}")

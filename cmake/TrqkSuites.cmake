@@ -7,7 +7,7 @@
 # Set by the includer: TRQK_PROGRAM (the test program), TRQK_SUITES_FILE (where the list is kept),
 # TRQK_RUNNER, TRQK_GROUPS (the groups linked into the program) and for each group G: TRQK_FILES_G
 # (its source files, relative to the source root), TRQK_LABEL_G, TRQK_TIMEOUT_G (seconds for one
-# case), TRQK_LOCK_G.
+# case), TRQK_SLOT_G.
 
 # ctest reads this without a cmake_minimum_required: the policies it needs are set here.
 cmake_policy(PUSH)
@@ -47,8 +47,8 @@ macro(trqk_add_suite_test group suite count filter)
     " [==[${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${label} TIMEOUT ${timeout} COST ${cost}"
     " ENVIRONMENT [==[${environment}]==]")
-  if(TRQK_LOCK_${group})
-    string(APPEND content " RESOURCE_LOCK ${TRQK_LOCK_${group}}")
+  if(TRQK_SLOT_${group})
+    string(APPEND content " RESOURCE_GROUPS ${TRQK_SLOT_${group}}:1")
   endif()
   string(APPEND content ")\n")
 endmacro()
@@ -173,7 +173,7 @@ function(trqk_list_suites)
       if(shared GREATER 1)
         list(JOIN cases ":" filter)
       endif()
-      if(TRQK_LABEL_${group} STREQUAL "unit" AND NOT TRQK_LOCK_${group}
+      if(TRQK_LABEL_${group} STREQUAL "unit" AND NOT TRQK_SLOT_${group}
          AND TRQK_TIMEOUT_${group} LESS_EQUAL 120 AND NOT suite MATCHES "E2E"
          AND NOT suite IN_LIST TRQK_OWN_PROCESS_SUITES)
         if(NOT group IN_LIST batching)
