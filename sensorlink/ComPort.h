@@ -643,6 +643,7 @@ private:
     void EndAnswerTimeout(std::uint8_t answeredCommand);
     void AnswerTimedOut();
     void DetachAndClose(int textNumber);
+    void AbandonInitRead();
     void OnNewBaudrateChosen();
     // A baud-rate request waits at most this long for the configuration of its row's sensor.
     static constexpr int kBaudRequestMaxWaits = 150;

@@ -40,7 +40,10 @@ void CComPort::COM_BeginInit() {
 }
 
 void CComPort::COM_CloseUnstableConnection() {
-    if (m_iZMCOMConfgFlow == ZM_START_INIT && m_nInitRetries == 0) {
+    // The initialisation this wait was for is over, one way or another: what the link does now
+    // (the ports of an interface being opened, a search) is no unstable connection.
+    if (m_iZMCOMConfgFlow != ZM_START_INIT) return;
+    if (m_nInitRetries == 0) {
         // Asked once more, the status gets the patience of any other answer of the read: a busy
         // host or adapter can hold an answer back for longer than the first short wait, and a
         // sensor that answers late is still connected.
@@ -52,6 +55,22 @@ void CComPort::COM_CloseUnstableConnection() {
         return;
     }
     DetachAndClose(TEXT_UNSTABLE_CONNECTION);
+}
+
+// The port whose sensor is being read is closed for something else (the grouping of an interface's
+// ports at a search's end, which opens them again one by one with the records the search read): the
+// read is given up, and its waits with it. Left armed, they would decide about a sensor nobody reads
+// any more, in whatever the link does by then.
+void CComPort::AbandonInitRead() {
+    if (m_iZMCOMConfgFlow != ZM_START_INIT) return;
+    KillPaneTimer(linktimer::PANE_INIT_TIMEOUT);
+    KillFrameTimer(linktimer::FRAME_ANSWER_TIMEOUT);
+    m_byAwaitedCommand = 0;
+    m_nInitRetries = 0;
+    MAIN_FKTPTR = nullptr;
+    m_strReceiveCOM.clear();
+    m_bConfigBusy = false;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
 }
 
 void CComPort::DetachAndClose(int textNumber) {

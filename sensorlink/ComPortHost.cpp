@@ -82,6 +82,7 @@ bool CComPort::COM_OnLinkTimer(UINT_PTR nIDEvent) {
     switch (nIDEvent) {
         case linktimer::FRAME_END_PORT_SEARCH:
             if (services.pFrame) services.pFrame->BeginWaitCursorOnce();
+            AbandonInitRead();
             if (m_pPort) m_pPort->Close(false);
             if (services.pDiagnosisPane) services.pDiagnosisPane->DetectMultiportDevices();
             return true;

@@ -418,6 +418,31 @@ TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
     holder.Close(false);
 }
 
+// The measuring pane shows a message when a sensor of the interface comes in, and the window's
+// timers run while it is up, as they do under a modal box: the interface's next port comes meanwhile
+// and takes the next slot, it does not replace the one whose message is shown.
+TEST_F(MultiSensorReactivation, APortsMessageDoesNotLetTheNextPortTakeItsSlot) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    int shown = 0;
+    services.onSensorConnected = [&](int) {
+        ++shown;
+        testsupport::PumpFor(static_cast<int>(linktimer::REACTIVATE_4XS_STEP_MS) + 300);
+    };
+    Reactivate();
+    EXPECT_EQ(shown, kSensors);
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors);
+    for (int n = 0; n < kSensors; ++n) {
+        ASSERT_NE(In(*host).m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_EQ(In(*host).m_pPortOfSensor[n]->GetPortState(), PMS_OPEN) << n;
+        EXPECT_EQ(In(*host).m_pPortOfSensor[n]->GetStatusText().rfind(sim.Port(ports[n]).ComName() + " ", 0),
+                  0u)
+            << n;
+        EXPECT_EQ(In(*host).m_aSensor[static_cast<std::size_t>(n)].sStatorHeader.bySensorIndex, n + 1);
+    }
+    for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
 // Only one of the interface's ports could be opened: the user learns what to try.
 TEST_F(MultiSensorReactivation, OnlyOnePortOpenedIsReported) {
     ShowRow(0, 125);

@@ -1,0 +1,249 @@
+// A four-port multi-sensor interface on a crowded computer, where the program's own thread runs late
+// and answers come late: an answer that waits is read before a time-out decides, one that comes late
+// is asked for again, a sequence that was given up leaves no time-out behind to act on the next one,
+// and the interface comes up whole without a message box. The user reads each box that comes up
+// while the program goes on behind it, as a modal box lets it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "program/ProgramRun.h"
+#include "sensorlink/LinkTimers.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
+
+// A namespace of its own: the sources of this folder are compiled in batches.
+namespace starvedtest {
+
+namespace fs = std::filesystem;
+using Pane = CDlgMeasureDiagram;
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+
+constexpr int kSensors = 4;
+constexpr int kPointsPerRun = 100;
+// How long the user takes to read a message box.
+constexpr int kReadingMs = 1500;
+
+// A user who reads each message box before answering it: meanwhile the box's own event loop runs,
+// as a modal box's does, so timers fall due and the ports deliver while it is up.
+class CReadingUser : public plat::CScriptedDialogs {
+public:
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        const int answer = CScriptedDialogs::MessageBox(owner, text, caption, type);
+        testsupport::PumpFor(kReadingMs);
+        return answer;
+    }
+};
+
+// The program's thread does not run for a while (a crowded computer gives it no time); the
+// simulated sensors and the ports' receive threads go on.
+[[maybe_unused]] void Starve(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+class InterfaceStarvedE2E : public testing::Test {
+protected:
+    void SetUp() override { plat::SetDialogService(&dialogs); }
+    void TearDown() override {
+        if (m_program) m_program->Exit();
+        plat::SetDialogService(nullptr);
+    }
+
+    // The interface on ports named COM<numbers[0]> (its master) to COM<numbers[3]>.
+    void StartInterface(const std::vector<int>& numbers = {}) {
+        ports = sim.AddMultiSensorInterface(kSensors);
+        for (std::size_t i = 0; i < numbers.size() && i < ports.size(); ++i)
+            sim.Port(ports[i]).SetComNumber(numbers[i]);
+        ASSERT_TRUE(sim.Start());
+        m_program = std::make_unique<programtest::ProgramRun>();
+        ASSERT_TRUE(m_program->Start());
+    }
+
+    programtest::ProgramRun& program() { return *m_program; }
+    CMainFrame& Frame() { return m_program->Frame(); }
+    CProgramRun& Run() { return *m_program->composition.Run(); }
+    Pane& MeasuringPane() { return *Run().Pane(); }
+    sensorsim::CSimPort& Port(int sensor) { return sim.Port(ports[static_cast<std::size_t>(sensor)]); }
+    int State() { return Frame().Link().COM_GetZMCOMConfgFlow(); }
+    std::string Text(int germanId) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
+    }
+
+    // Every port of the interface open in the slot of its sensor's position, each slot holding its
+    // sensor's record, and the link at rest (or with the slaves set up for the next run).
+    bool InterfaceWhole() {
+        CMainFrame& frame = Frame();
+        const int state = State();
+        if (frame.IsSetUpPending() || frame.IsBusy() || In(frame).m_nSensorsInUse != kSensors ||
+            In(frame).m_nCountActivePorts != kSensors ||
+            (state != ZM_STOP_MEASURE && state != ZM_4xS_SET_234_TO_SLAVE) ||
+            frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS))
+            return false;
+        for (int slot = 0; slot < kSensors; ++slot) {
+            const auto s = static_cast<std::size_t>(slot);
+            const CPortManGui* port = In(frame).m_pPortOfSensor[s];
+            if (!port || port->GetPortState() != PMS_OPEN) return false;
+            if (port->GetStatusText().rfind(Port(slot).ComName(), 0) != 0) return false;
+            const SENSORRECORD& record = In(frame).m_aSensor[s];
+            if (record.sStatorHeader.bySensorIndex != slot + 1 || record.byStatorId == 0) return false;
+        }
+        return In(frame).m_pPort.get() == In(frame).m_pPortOfSensor[0] && program().ActiveRows() == kSensors;
+    }
+    std::string Describe() {
+        CMainFrame& frame = Frame();
+        std::string text = program().Describe() + ", set-up pending " +
+                           std::to_string(frame.IsSetUpPending()) + ", busy " +
+                           std::to_string(frame.IsBusy()) + "; slots:";
+        for (std::size_t s = 0; s < kSensors; ++s) {
+            const CPortManGui* port = In(frame).m_pPortOfSensor[s];
+            text += " [" + (port ? port->GetStatusText() : std::string("none")) + " type " +
+                    std::to_string(In(frame).m_aSensor[s].byStatorId) + " index " +
+                    std::to_string(In(frame).m_aSensor[s].sStatorHeader.bySensorIndex) + "]";
+        }
+        text += "; said:";
+        for (const std::string& said : dialogs.ShownTexts()) text += " \"" + said.substr(0, 70) + "\"";
+        return text;
+    }
+    void WaitForTheWholeInterface() {
+        ASSERT_TRUE(PumpUntil([&] { return InterfaceWhole(); }, kLongWaitMs)) << Describe();
+    }
+    void ShowMeasuringPane() {
+        ASSERT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
+        }));
+    }
+    bool StartOffered() { return MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceWhole(); }
+    // Slave set-up frames a sensor has received.
+    int SetUpsReceived(int sensor) {
+        int count = 0;
+        for (const sensorsim::ReceivedFrame& f : Port(sensor).ReceivedFrames())
+            if (f.frame.size() > 6 && f.frame[1] == 'Z' && f.frame[4] == 2 && f.frame[5] == 0x04) ++count;
+        return count;
+    }
+
+    int RecordedPoints(int curve) {
+        CAFormDiagram* diagram = m_program->Displays().DiagramForm();
+        return diagram ? diagram->Chart().Store().getCount(curve) : 0;
+    }
+    // A run of the whole interface, saved and read back: the file names the range of every sensor,
+    // heads a column for each, and every row holds a number of each sensor, within its range.
+    void RunSaveAndReadBack(const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(ShowMeasuringPane());
+        ASSERT_TRUE(PumpUntil([&] { return StartOffered(); }, kLongWaitMs)) << Describe();
+        MeasuringPane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (int c = 0; c < kSensors; ++c)
+                    if (RecordedPoints(c) < kPointsPerRun) return false;
+                return true;
+            },
+            kLongWaitMs))
+            << Describe();
+        MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending &&
+                       !Frame().IsBusy();
+            },
+            kLongWaitMs));
+        const fs::path saved = testsupport::TestHome() / name;
+        dialogs.AnswerFiles({saved.string()});
+        Frame().OnFileSaveMeasuredValues();
+        Run().AbortExportTicker();
+        const std::string text = testsupport::ReadFile(saved);
+        const std::string separator = Run().Recorder().Snapshot().columnSeparator;
+        std::istringstream in(text);
+        std::vector<std::string> range;
+        std::vector<std::string> headings;
+        int rows = 0;
+        bool table = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("Upper range value:", 0) == 0) range = testsupport::SplitFields(line, separator);
+            if (!table) {
+                table = line.rfind("#" + separator, 0) == 0;
+                if (table) headings = testsupport::SplitFields(line, separator);
+                continue;
+            }
+            if (line.empty()) {
+                if (rows > 0) break;
+                continue;
+            }
+            const std::vector<std::string> fields = testsupport::SplitFields(line, separator);
+            if (fields.front().find_first_not_of(' ') == std::string::npos ||
+                fields.front().find_first_not_of(" 0123456789") != std::string::npos)
+                break;  // the lines after the table
+            ASSERT_EQ(fields.size(), kSensors + 2u) << line;
+            for (int c = 1; c <= kSensors; ++c) {
+                std::string number = fields[static_cast<std::size_t>(c)];
+                number = number.substr(0, number.find(' '));
+                std::replace(number.begin(), number.end(), ',', '.');
+                char* end = nullptr;
+                const double value = std::strtod(number.c_str(), &end);
+                ASSERT_TRUE(!number.empty() && *end == '\0' && std::abs(value) <= 50.0 * 1.2)
+                    << "sensor " << c << " in: " << line;
+            }
+            ++rows;
+        }
+        ASSERT_EQ(range.size(), 1u + kSensors) << text.substr(0, 2000);
+        for (int n = 1; n <= kSensors; ++n) EXPECT_EQ(range[static_cast<std::size_t>(n)], "50.0 N·m") << n;
+        ASSERT_EQ(headings.size(), kSensors + 2u) << text.substr(0, 2000);
+        for (int n = 1; n <= kSensors; ++n)
+            EXPECT_EQ(headings[static_cast<std::size_t>(n)], "Sensor " + std::to_string(n) + " (N·m)");
+        EXPECT_EQ(rows, RecordedPoints(0)) << text.substr(0, 2000);
+        EXPECT_GE(rows, kPointsPerRun);
+    }
+
+    sensorsim::CSensorSim sim;
+    CReadingUser dialogs;
+    std::vector<int> ports;
+
+private:
+    std::unique_ptr<programtest::ProgramRun> m_program;
+};
+
+// The answer to the status request of the chosen port's activation comes only once the search's end has
+// closed its port to group the interface's ports: the wait for it is over with the activation, and
+// does not end the interface's connection, while its ports are being opened, as unstable.
+void HoldTheActivationsAnswer(sensorsim::CSimPort& chosen, CMainFrame& frame) {
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return frame.IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) ||
+                   frame.IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
+        },
+        kLongWaitMs));
+    chosen.HoldDelivery(true);
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS); }, kLongWaitMs));
+    chosen.HoldDelivery(false);
+}
+
+// The ports' names sort a slave's first: the search's end activates that port, not the master's it
+// had open before, and reads its sensor anew.
+TEST_F(InterfaceStarvedE2E, AnUpdateWhoseActivationIsAnsweredLateConnectsTheWholeInterface) {
+    ASSERT_NO_FATAL_FAILURE(StartInterface({14, 15, 16, 12}));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
+    ASSERT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+    program().composition.Setup()->UpdatePorts();
+    ASSERT_NO_FATAL_FAILURE(HoldTheActivationsAnswer(Port(3), Frame()));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
+    testsupport::PumpFor(2000);  // whatever else was to be said has had its time
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+    EXPECT_TRUE(InterfaceWhole()) << Describe();
+    ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after update.csv"));
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+}
+
+}  // namespace starvedtest
