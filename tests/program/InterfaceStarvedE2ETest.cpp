@@ -49,7 +49,7 @@ public:
 
 // The program's thread does not run for a while (a crowded computer gives it no time); the
 // simulated sensors and the ports' receive threads go on.
-[[maybe_unused]] void Starve(int ms) {
+void Starve(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -215,6 +215,13 @@ private:
     std::unique_ptr<programtest::ProgramRun> m_program;
 };
 
+// The interface's ports connected, as many as are there, and the link at rest.
+bool Settled(CMainFrame& frame, int ports) {
+    return !frame.IsSetUpPending() && !frame.IsBusy() && In(frame).m_nCountActivePorts == ports &&
+           frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+           !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+}
+
 // The answer to the status request of the chosen port's activation comes only once the search's end has
 // closed its port to group the interface's ports: the wait for it is over with the activation, and
 // does not end the interface's connection, while its ports are being opened, as unstable.
@@ -245,5 +252,47 @@ TEST_F(InterfaceStarvedE2E, AnUpdateWhoseActivationIsAnsweredLateConnectsTheWhol
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after update.csv"));
     EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
 }
+
+// A port of the interface, the master's or a slave's, pulled out while no run is on and plugged in
+// again under a new name: the search that follows ends on a crowded computer, where the program's
+// thread stalls as the chosen port's sensor is read and no port answers before its port is closed
+// for the grouping. The interface comes back whole, with no message box.
+class InterfacePlugIn : public InterfaceStarvedE2E, public testing::WithParamInterface<int> {};
+
+TEST_P(InterfacePlugIn, AfterAStalledSearchTheInterfaceComesBackWhole) {
+    const int pulled = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
+    Port(pulled).Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return !InterfaceWhole(); }, kLongWaitMs)) << Describe();
+    // Without its master the slaves are no interface: the first of them is connected alone.
+    const int left = pulled == 0 ? 1 : kSensors - 1;
+    ASSERT_TRUE(PumpUntil([&] { return Settled(Frame(), left); }, kLongWaitMs)) << Describe();
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+
+    const std::string before = Port(pulled).ComName();
+    ASSERT_TRUE(Port(pulled).Replug());
+    ASSERT_NE(Port(pulled).ComName(), before);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Frame().IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) ||
+                   Frame().IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
+        },
+        kLongWaitMs))
+        << Describe();
+    for (int n = 0; n < kSensors; ++n) Port(n).HoldDelivery(true);
+    ASSERT_TRUE(PumpUntil([&] { return State() == ZM_START_INIT; }, kLongWaitMs)) << Describe();
+    Starve(1500);
+    ASSERT_TRUE(PumpUntil([&] { return Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS); }, kLongWaitMs))
+        << Describe();
+    for (int n = 0; n < kSensors; ++n) Port(n).HoldDelivery(false);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
+    testsupport::PumpFor(2000);  // whatever else was to be said has had its time
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+    ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after the plug-in.csv"));
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(MasterAndSlave, InterfacePlugIn, testing::Values(0, 2));
 
 }  // namespace starvedtest
