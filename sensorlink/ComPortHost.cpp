@@ -105,7 +105,7 @@ bool CComPort::COM_OnLinkTimer(UINT_PTR nIDEvent) {
             COM_SingleShot();
             return true;
         case linktimer::FRAME_SLAVES_NOT_READY:
-            COM_ShowNotAllSensorsReady();
+            COM_OnSlaveSetUpTimeout();
             return true;
         case linktimer::FRAME_BAUD_CLOSE_PORT:
             m_strReceiveCOM.clear();

@@ -254,6 +254,8 @@ void CComPort::COM_Set234ToSlave() {
     const std::string frame = BuildSlaveSetupFrame(*this);
     SetLastCommand(CMD_STREAM);
     m_nSlaveAckCount = 0;
+    m_nSlaveUnreadWaits = 0;
+    m_bSlaveSetUpAskedAgain = false;
     m_abAckMulti.fill(false);
     m_iZMCOMConfgFlow = ZM_4xS_SET_234_TO_SLAVE;
     EmptyMultiBuffers();
@@ -333,6 +335,32 @@ bool CComPort::IsInterfacePortGone() const {
         if (!port || port->GetPortState() != PMS_OPEN) return true;
     }
     return false;
+}
+
+void CComPort::COM_OnSlaveSetUpTimeout() {
+    if (!IsInterfacePortGone() && m_nCountActivePorts >= 2) {
+        // The set-up was undone meanwhile (a reading of every sensor, the control signal): its
+        // acknowledgements are no longer awaited, and the measuring pane sends it again.
+        if (m_iZMCOMConfgFlow != ZM_4xS_SET_234_TO_SLAVE) return;
+        std::vector<CPortManGui*> waiting;
+        for (int n = 1; n < std::min(m_nCountActivePorts, SENSORS); ++n)
+            if (!m_abAckMulti[static_cast<std::size_t>(n)]) waiting.push_back(m_pPortOfSensor[n]);
+        if (ExtendForUnreadInput(waiting, m_nSlaveUnreadWaits)) {
+            ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, linktimer::UNREAD_INPUT_WAIT_MS);
+            return;
+        }
+        // An acknowledgement that did not come in time is asked for once more before the slave
+        // counts as not prepared: a busy host or adapter can hold it back for longer than the wait.
+        if (!m_bSlaveSetUpAskedAgain) {
+            m_bSlaveSetUpAskedAgain = true;
+            const std::string frame = BuildSlaveSetupFrame(*this);
+            for (CPortManGui* port : waiting)
+                if (port) port->WriteString(frame);
+            ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, kSlaveSetupTimeoutMs);
+            return;
+        }
+    }
+    COM_ShowNotAllSensorsReady();
 }
 
 void CComPort::COM_ShowNotAllSensorsReady() {

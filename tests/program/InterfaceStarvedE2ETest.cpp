@@ -18,6 +18,7 @@
 
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "platform/Clock.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
@@ -250,6 +251,48 @@ TEST_F(InterfaceStarvedE2E, AnUpdateWhoseActivationIsAnsweredLateConnectsTheWhol
     EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
     EXPECT_TRUE(InterfaceWhole()) << Describe();
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after update.csv"));
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+}
+
+// The slaves acknowledge the set-up that follows a reading of every sensor only after the set-up's
+// wait has run out: they are asked once more, their acknowledgements count, and Start is offered
+// with no message box. The program's timers run in virtual time from the reading on, so that the
+// wait runs out only once the test has seen the set-up go out.
+TEST_F(InterfaceStarvedE2E, SlavesAcknowledgingTheirSetUpLateAreAskedOnceMoreAndStartIsOffered) {
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
+    ASSERT_NO_FATAL_FAILURE(ShowMeasuringPane());
+    ASSERT_TRUE(PumpUntil([&] { return StartOffered(); }, kLongWaitMs)) << Describe();
+    std::vector<int> before;
+    for (int n = 0; n < kSensors; ++n) before.push_back(SetUpsReceived(n));
+    const auto setUpsSince = [&](int count) {
+        for (int n = 1; n < kSensors; ++n)
+            if (SetUpsReceived(n) != before[static_cast<std::size_t>(n)] + count) return false;
+        return true;
+    };
+    {
+        plat::CManualClock clock(plat::NowMs());
+        plat::SetClock(&clock);
+        struct RealClock {
+            ~RealClock() { plat::SetClock(nullptr); }
+        } realClock;
+        for (int n = 1; n < kSensors; ++n) Port(n).HoldDelivery(true);
+        MeasuringPane().ClickDlgItem(Pane::IDC_SINGLE);
+        EXPECT_FALSE(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START));
+        // The set-up follows the reading by a second.
+        for (int ms = 0; ms < 10000 && State() != ZM_4xS_SET_234_TO_SLAVE; ms += 10) clock.Advance(10);
+        ASSERT_EQ(State(), ZM_4xS_SET_234_TO_SLAVE) << Describe();
+        ASSERT_TRUE(PumpUntil([&] { return setUpsSince(1); }, kLongWaitMs));
+        clock.Advance(1250);
+        ASSERT_TRUE(PumpUntil([&] { return setUpsSince(2); }, kLongWaitMs)) << "asked once more";
+        EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+        EXPECT_FALSE(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START));
+        for (int n = 1; n < kSensors; ++n) Port(n).HoldDelivery(false);
+        ASSERT_TRUE(PumpUntil([&] { return StartOffered(); }, kLongWaitMs)) << Describe();
+        clock.Advance(5000);
+        EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+    }
+    ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after a late set-up.csv"));
     EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
 }
 

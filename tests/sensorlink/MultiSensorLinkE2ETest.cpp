@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
@@ -139,6 +143,113 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
     EXPECT_EQ(In(*host).m_nSlaveAckCount, 2);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
               "Not all four sensors could be prepared for ");
+}
+
+// --- The slaves' set-up on a crowded computer ----------------------------------------------------
+// The waits run in virtual time: the test lets the set-up's time run out only once it has seen what
+// the ports did meanwhile.
+
+int SetUpsReceived(sensorsim::CSimPort& port) {
+    int count = 0;
+    for (const sensorsim::ReceivedFrame& f : port.ReceivedFrames())
+        if (f.frame.size() > 6 && f.frame[1] == 'Z' && f.frame[4] == 2 && f.frame[5] == 0x04) ++count;
+    return count;
+}
+
+// A slave's acknowledgement comes only after the wait: the slave is asked once more, and counts.
+TEST_F(MultiSensorLink, ASlaveAcknowledgingLateIsAskedOnceMoreAndCounts) {
+    plat::CManualClockScope clock;
+    sensorsim::CSimPort& late = sim.Port(ports[2]);
+    late.HoldDelivery(true);
+    services.slavesReady = false;
+    host->COM_Set234ToSlave();
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
+    clock.Advance(1250);
+    EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1);
+    EXPECT_TRUE(PumpUntil([&] { return SetUpsReceived(late) == 1; }, kLongWaitMs));
+    EXPECT_FALSE(services.slavesReady);
+    late.HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, kLongWaitMs));
+    EXPECT_EQ(In(*host).m_nSlaveAckCount, kSensors - 1);
+    clock.Advance(5000);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // Asked again without an answer, it is reported.
+    late.Vanish();
+    services.slavesReady = false;
+    host->COM_Set234ToSlave();
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
+    clock.Advance(1250);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    clock.Advance(1250);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
+              "Not all four sensors could be prepared for ");
+}
+
+// A reading of every sensor asked for while the set-up awaits its acknowledgements undoes the set-up
+// (the measuring pane sends it again afterwards): its wait running out tells of no sensor.
+TEST_F(MultiSensorLink, ASetUpUndoneByAReadingIsNotReportedAsNotPrepared) {
+    plat::CManualClockScope clock;
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[n]).HoldDelivery(true);
+    services.slavesReady = false;
+    host->COM_Set234ToSlave();
+    host->COM_SingleShotAll(false, -1);
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[n]).HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
+    EXPECT_EQ(services.CountOf("OnSingleSample"), 1);
+    clock.Advance(5000);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
+// The acknowledgement has come but the port's receive thread has not read it yet when the wait runs
+// out (a busy computer has not run it; here it is held in the middle of handing over the first
+// byte): the wait goes on, asks nobody again, and takes the acknowledgement once it is read.
+TEST_F(MultiSensorLink, AnAcknowledgementNotReadYetIsReadBeforeTheWaitDecides) {
+    plat::CManualClockScope clock;
+    struct Reader {
+        std::mutex gate;
+        std::mutex bytesLock;
+        std::vector<std::uint8_t> bytes;
+        std::atomic<int> calls{0};
+        bool OnData(const BYTE* data, unsigned int count) {
+            ++calls;
+            std::lock_guard wait(gate);
+            std::lock_guard lock(bytesLock);
+            bytes.insert(bytes.end(), data, data + count);
+            return true;
+        }
+        std::vector<std::uint8_t> Take() {
+            std::lock_guard lock(bytesLock);
+            return std::exchange(bytes, {});
+        }
+    } reader;
+    TSpecificPortFunctor2<Reader, bool, const BYTE*, unsigned int> data{&reader, &Reader::OnData};
+    CPortManGui& slow = *portMans[1];
+    slow.Close(false);
+    ASSERT_TRUE(slow.Open(sim.Port(ports[1]).ComName(), &data, 256));
+    sim.Port(ports[1]).SplitNextAck(1, 20);
+    {
+        std::unique_lock hold(reader.gate);
+        services.slavesReady = false;
+        host->COM_Set234ToSlave();
+        ASSERT_TRUE(PumpUntil([&] { return reader.calls == 1 && slow.GetInQueueCount() == 6; }, kLongWaitMs))
+            << slow.GetInQueueCount();
+        ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
+        clock.Advance(1250);
+        EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "the wait goes on";
+        EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1) << "nobody asked again";
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<std::uint8_t> bytes = reader.Take();
+            if (!bytes.empty()) host->COM_OnReceiveMultiPort(bytes.size(), bytes.data(), 1);
+            return services.slavesReady;
+        },
+        kLongWaitMs));
+    clock.Advance(5000);
+    EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
 // One reading of every sensor; the displays get them together once the last has answered. With
