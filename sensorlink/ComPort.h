@@ -721,8 +721,10 @@ private:
     int m_nInitUnreadWaits = 0;
     int m_nAnswerUnreadWaits = 0;
     int m_nSlaveUnreadWaits = 0;
-    // The slaves that had not acknowledged their set-up in time have been asked once more.
-    bool m_bSlaveSetUpAskedAgain = false;
+    // The slaves' set-up has had its second wait.
+    bool m_bSlaveSetUpWaitedAgain = false;
+    // A port of a multi-sensor interface is being opened (a step of frame timer 44).
+    bool m_bReactivationStepRunning = false;
     // The request that waits for its answer under the answer time-out.
     std::string m_strAwaitedRequest;
     std::uint8_t m_byAwaitedCommand = 0;

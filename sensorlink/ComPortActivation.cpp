@@ -465,9 +465,9 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
             m_anSlotEntry[static_cast<std::size_t>(slot)] = i;
             entry.nState = PORT_STATE_ACTIVE;
             COM_CopySensorRecord(m_aSensor[nSensor], entry.sSensor);
-            // The slot is taken before the pane hears of it: a message the pane shows runs the
-            // window's timers meanwhile, and the next port must go to the next slot, not replace
-            // this one.
+            if (m_services.pDisplays)
+                m_services.pDisplays->UpdateChannelTables(nSensor, 1, &m_aSensor[nSensor]);
+            if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
             m_nLastReactivatedEntry = i;
             m_nCountActivePorts = slot + 1;
             if (slot == 0) {
@@ -477,9 +477,6 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
             } else {
                 m_nBaudrateMulti = std::min(m_nBaudrateMulti, entry.nBaudrate);
             }
-            if (m_services.pDisplays)
-                m_services.pDisplays->UpdateChannelTables(nSensor, 1, &m_aSensor[nSensor]);
-            if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
             break;
         }
     }
@@ -487,13 +484,20 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
 }
 
 bool CComPort::COM_ReactivateStep() {
-    // The slot is counted before its port is opened, for the same reason as the slot's port is
-    // taken before the pane hears of it: the next step may come while a message is shown.
-    const int sensor = m_nCurrentSensor++;
-    const bool more = sensor + 1 < SENSORS;
+    // A message shown while a port is opened (the measuring pane's, for the sensor it is told of)
+    // runs the window's timers: the next port waits until this one has its slot, or it would take
+    // the same slot and replace it.
+    if (m_bReactivationStepRunning) {
+        ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, linktimer::REACTIVATE_4XS_STEP_MS);
+        return true;
+    }
+    m_bReactivationStepRunning = true;
+    const bool more = m_nCurrentSensor + 1 < SENSORS;
     if (more) ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, linktimer::REACTIVATE_4XS_STEP_MS);
     m_iZMCOMConfgFlow = ZMX_REACTIVATE_SENSORS;
-    COM_ReactivateInMode4xS(sensor, m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+    COM_ReactivateInMode4xS(m_nCurrentSensor, m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
+    ++m_nCurrentSensor;
+    m_bReactivationStepRunning = false;
     if (!more) FinishReactivation();
     return more;
 }

@@ -255,7 +255,7 @@ void CComPort::COM_Set234ToSlave() {
     SetLastCommand(CMD_STREAM);
     m_nSlaveAckCount = 0;
     m_nSlaveUnreadWaits = 0;
-    m_bSlaveSetUpAskedAgain = false;
+    m_bSlaveSetUpWaitedAgain = false;
     m_abAckMulti.fill(false);
     m_iZMCOMConfgFlow = ZM_4xS_SET_234_TO_SLAVE;
     EmptyMultiBuffers();
@@ -349,13 +349,11 @@ void CComPort::COM_OnSlaveSetUpTimeout() {
             ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, linktimer::UNREAD_INPUT_WAIT_MS);
             return;
         }
-        // An acknowledgement that did not come in time is asked for once more before the slave
-        // counts as not prepared: a busy host or adapter can hold it back for longer than the wait.
-        if (!m_bSlaveSetUpAskedAgain) {
-            m_bSlaveSetUpAskedAgain = true;
-            const std::string frame = BuildSlaveSetupFrame(*this);
-            for (CPortManGui* port : waiting)
-                if (port) port->WriteString(frame);
+        // A busy host or adapter can hold an acknowledgement back for longer than the wait: it
+        // gets a second one before the slave counts as not prepared. The set-up is not sent again:
+        // a slave that answered both would send its second acknowledgement into the run.
+        if (!m_bSlaveSetUpWaitedAgain) {
+            m_bSlaveSetUpWaitedAgain = true;
             ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, kSlaveSetupTimeoutMs);
             return;
         }

@@ -255,10 +255,10 @@ TEST_F(InterfaceStarvedE2E, AnUpdateWhoseActivationIsAnsweredLateConnectsTheWhol
 }
 
 // The slaves acknowledge the set-up that follows a reading of every sensor only after the set-up's
-// wait has run out: they are asked once more, their acknowledgements count, and Start is offered
-// with no message box. The program's timers run in virtual time from the reading on, so that the
-// wait runs out only once the test has seen the set-up go out.
-TEST_F(InterfaceStarvedE2E, SlavesAcknowledgingTheirSetUpLateAreAskedOnceMoreAndStartIsOffered) {
+// wait has run out: their acknowledgements count within a second wait, and Start is offered with no
+// message box; the run that follows records every sensor. The program's timers run in virtual time
+// from the reading on, so that the wait runs out only once the test has seen the set-up go out.
+TEST_F(InterfaceStarvedE2E, SlavesAcknowledgingTheirSetUpLateStillLetTheRunStart) {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
     ASSERT_NO_FATAL_FAILURE(ShowMeasuringPane());
@@ -284,13 +284,13 @@ TEST_F(InterfaceStarvedE2E, SlavesAcknowledgingTheirSetUpLateAreAskedOnceMoreAnd
         ASSERT_EQ(State(), ZM_4xS_SET_234_TO_SLAVE) << Describe();
         ASSERT_TRUE(PumpUntil([&] { return setUpsSince(1); }, kLongWaitMs));
         clock.Advance(1250);
-        ASSERT_TRUE(PumpUntil([&] { return setUpsSince(2); }, kLongWaitMs)) << "asked once more";
         EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
         EXPECT_FALSE(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START));
         for (int n = 1; n < kSensors; ++n) Port(n).HoldDelivery(false);
         ASSERT_TRUE(PumpUntil([&] { return StartOffered(); }, kLongWaitMs)) << Describe();
         clock.Advance(5000);
         EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();
+        EXPECT_TRUE(setUpsSince(1)) << "nobody asked again";
     }
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after a late set-up.csv"));
     EXPECT_TRUE(dialogs.ShownTexts().empty()) << Describe();

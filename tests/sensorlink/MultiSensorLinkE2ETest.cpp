@@ -156,35 +156,42 @@ int SetUpsReceived(sensorsim::CSimPort& port) {
     return count;
 }
 
-// A slave's acknowledgement comes only after the wait: the slave is asked once more, and counts.
-TEST_F(MultiSensorLink, ASlaveAcknowledgingLateIsAskedOnceMoreAndCounts) {
+// A slave's acknowledgement comes only after the wait, within a second one: it counts, and nobody is
+// asked again (a slave that answered twice would send its second acknowledgement into the run). A
+// slave that does not answer within the second wait either is reported
+// (SlaveThatDoesNotAnswerIsReported).
+TEST_F(MultiSensorLink, ASlaveAcknowledgingLateWithinASecondWaitCounts) {
     plat::CManualClockScope clock;
     sensorsim::CSimPort& late = sim.Port(ports[2]);
     late.HoldDelivery(true);
     services.slavesReady = false;
     host->COM_Set234ToSlave();
     ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return late.HeldBytes() > 0; }, kLongWaitMs));
     clock.Advance(1250);
-    EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1);
-    EXPECT_TRUE(PumpUntil([&] { return SetUpsReceived(late) == 1; }, kLongWaitMs));
+    EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "a second wait";
     EXPECT_FALSE(services.slavesReady);
     late.HoldDelivery(false);
     ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, kLongWaitMs));
     EXPECT_EQ(In(*host).m_nSlaveAckCount, kSensors - 1);
+    EXPECT_FALSE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY));
     clock.Advance(5000);
+    for (int n = 1; n < kSensors; ++n) EXPECT_EQ(SetUpsReceived(sim.Port(ports[n])), 1) << n;
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
-    // Asked again without an answer, it is reported.
-    late.Vanish();
+    // Silent through both waits: reported once the second has run out.
+    late.HoldDelivery(true);
     services.slavesReady = false;
     host->COM_Set234ToSlave();
     ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
-    clock.Advance(1250);
+    ASSERT_TRUE(PumpUntil([&] { return late.HeldBytes() > 0; }, kLongWaitMs));
+    clock.Advance(2499);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
-    clock.Advance(1250);
+    clock.Advance(1);
     ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
               "Not all four sensors could be prepared for ");
+    late.HoldDelivery(false);
 }
 
 // A reading of every sensor asked for while the set-up awaits its acknowledgements undoes the set-up
