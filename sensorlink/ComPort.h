@@ -770,8 +770,8 @@ private:
     bool m_bProbeFloods = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
-    // The probe's time ran out once with bytes come but not yet read: it is waited for once more.
-    bool m_bProbeAnswerAwaited = false;
+    // How often the probe's wait went on for bytes come but not yet read.
+    int m_nProbeUnreadWaits = 0;
     // The exact description of each maker's USB interface shown as "Marvex USB", by port.
     std::map<std::string, std::string> m_mapMakerUsbPort;
     // The sensor record the next activation fills.
