@@ -271,11 +271,7 @@ TEST_F(InterfaceStarvedE2E, SlavesAcknowledgingTheirSetUpLateStillLetTheRunStart
         return true;
     };
     {
-        plat::CManualClock clock(plat::NowMs());
-        plat::SetClock(&clock);
-        struct RealClock {
-            ~RealClock() { plat::SetClock(nullptr); }
-        } realClock;
+        plat::CManualClockScope clock;
         for (int n = 1; n < kSensors; ++n) Port(n).HoldDelivery(true);
         MeasuringPane().ClickDlgItem(Pane::IDC_SINGLE);
         EXPECT_FALSE(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START));

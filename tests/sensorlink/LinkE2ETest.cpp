@@ -4,13 +4,11 @@
 // answering, closing while the read runs, polled measuring and the start of a stream.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -21,6 +19,7 @@
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ChainExpect.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/sensorlink/HeldPortReader.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -110,27 +109,10 @@ TEST_F(LinkE2E, AStatusAnswerHeldBackPastTheFirstWaitStillConnects) {
 TEST_F(LinkE2E, AStatusAnswerNotReadYetIsReadBeforeTheWaitDecides) {
     Start(*sensorsim::MakeProfile("pair"));
     plat::CManualClockScope clock;
-    struct Reader {
-        std::mutex gate;
-        std::mutex bytesLock;
-        std::vector<std::uint8_t> bytes;
-        std::atomic<int> calls{0};
-        bool OnData(const BYTE* data, unsigned int count) {
-            ++calls;
-            std::lock_guard wait(gate);
-            std::lock_guard lock(bytesLock);
-            bytes.insert(bytes.end(), data, data + count);
-            return true;
-        }
-        std::vector<std::uint8_t> Take() {
-            std::lock_guard lock(bytesLock);
-            return std::exchange(bytes, {});
-        }
-    } reader;
-    TSpecificPortFunctor2<Reader, bool, const BYTE*, unsigned int> data{&reader, &Reader::OnData};
+    CHeldPortReader reader;
     CPortManGui& link = *In(*host).m_pPort;
     link.Close(false);
-    ASSERT_TRUE(link.Open(Sensor().ComName(), &data, 256));
+    ASSERT_TRUE(link.Open(Sensor().ComName(), &reader.Callback(), 256));
     {
         std::unique_lock hold(reader.gate);
         Sensor().SetNoise(200);
@@ -146,8 +128,9 @@ TEST_F(LinkE2E, AStatusAnswerNotReadYetIsReadBeforeTheWaitDecides) {
     }
     ASSERT_TRUE(PumpUntil(
         [&] {
-            const std::vector<std::uint8_t> bytes = reader.Take();
-            if (!bytes.empty()) host->COM_OnReceive(bytes.size(), bytes.data());
+            reader.HandOver([&](std::span<const std::uint8_t> bytes) {
+                host->COM_OnReceive(bytes.size(), bytes.data());
+            });
             return services.Called("OnSensorConnected(0)");
         },
         kLongWaitMs))

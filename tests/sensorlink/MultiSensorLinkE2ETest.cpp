@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/sensorlink/HeldPortReader.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -163,11 +163,15 @@ int SetUpsReceived(sensorsim::CSimPort& port) {
 TEST_F(MultiSensorLink, ASlaveAcknowledgingLateWithinASecondWaitCounts) {
     plat::CManualClockScope clock;
     sensorsim::CSimPort& late = sim.Port(ports[2]);
-    late.HoldDelivery(true);
-    services.slavesReady = false;
-    host->COM_Set234ToSlave();
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return late.HeldBytes() > 0; }, kLongWaitMs));
+    // The set-up, with the late slave's acknowledgement held back and the others' taken.
+    const auto setUpWithOneLate = [&] {
+        late.HoldDelivery(true);
+        services.slavesReady = false;
+        host->COM_Set234ToSlave();
+        return PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs) &&
+               PumpUntil([&] { return late.HeldBytes() > 0; }, kLongWaitMs);
+    };
+    ASSERT_TRUE(setUpWithOneLate());
     clock.Advance(1250);
     EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "a second wait";
     EXPECT_FALSE(services.slavesReady);
@@ -180,11 +184,7 @@ TEST_F(MultiSensorLink, ASlaveAcknowledgingLateWithinASecondWaitCounts) {
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
     // Silent through both waits: reported once the second has run out.
-    late.HoldDelivery(true);
-    services.slavesReady = false;
-    host->COM_Set234ToSlave();
-    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil([&] { return late.HeldBytes() > 0; }, kLongWaitMs));
+    ASSERT_TRUE(setUpWithOneLate());
     clock.Advance(2499);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
     clock.Advance(1);
@@ -214,27 +214,10 @@ TEST_F(MultiSensorLink, ASetUpUndoneByAReadingIsNotReportedAsNotPrepared) {
 // byte): the wait goes on, asks nobody again, and takes the acknowledgement once it is read.
 TEST_F(MultiSensorLink, AnAcknowledgementNotReadYetIsReadBeforeTheWaitDecides) {
     plat::CManualClockScope clock;
-    struct Reader {
-        std::mutex gate;
-        std::mutex bytesLock;
-        std::vector<std::uint8_t> bytes;
-        std::atomic<int> calls{0};
-        bool OnData(const BYTE* data, unsigned int count) {
-            ++calls;
-            std::lock_guard wait(gate);
-            std::lock_guard lock(bytesLock);
-            bytes.insert(bytes.end(), data, data + count);
-            return true;
-        }
-        std::vector<std::uint8_t> Take() {
-            std::lock_guard lock(bytesLock);
-            return std::exchange(bytes, {});
-        }
-    } reader;
-    TSpecificPortFunctor2<Reader, bool, const BYTE*, unsigned int> data{&reader, &Reader::OnData};
+    CHeldPortReader reader;
     CPortManGui& slow = *portMans[1];
     slow.Close(false);
-    ASSERT_TRUE(slow.Open(sim.Port(ports[1]).ComName(), &data, 256));
+    ASSERT_TRUE(slow.Open(sim.Port(ports[1]).ComName(), &reader.Callback(), 256));
     sim.Port(ports[1]).SplitNextAck(1, 20);
     {
         std::unique_lock hold(reader.gate);
@@ -249,8 +232,9 @@ TEST_F(MultiSensorLink, AnAcknowledgementNotReadYetIsReadBeforeTheWaitDecides) {
     }
     ASSERT_TRUE(PumpUntil(
         [&] {
-            const std::vector<std::uint8_t> bytes = reader.Take();
-            if (!bytes.empty()) host->COM_OnReceiveMultiPort(bytes.size(), bytes.data(), 1);
+            reader.HandOver([&](std::span<const std::uint8_t> bytes) {
+                host->COM_OnReceiveMultiPort(bytes.size(), bytes.data(), 1);
+            });
             return services.slavesReady;
         },
         kLongWaitMs));
