@@ -446,6 +446,22 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
                 continue;
             }
             if (state != active && state != available) continue;
+            // A row that is not connected is not shown as active; the next row takes the slot.
+            const auto passOver = [&] {
+                entry.nState = PORT_STATE_NO_ANSWER;
+                pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
+                                entry.sSensor.sStatorHeader.nSerialNumber);
+                m_nLastReactivatedEntry = i;
+                m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
+            };
+            // The search did not read this port's sensor whole (its answers came too late on a busy
+            // computer, or stopped): an empty record is no sensor of the interface, and would be
+            // taken for an unsupported one. Update reads it again.
+            const SENSORRECORD& record = entry.sSensor;
+            if (!COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem)) {
+                passOver();
+                continue;
+            }
             auto port = std::make_unique<CPortManGui>(window, MultiPortEventMessage(slot),
                                                       MultiPortDataMessage(slot), true, false);
             if (takeAvailable) pane->PortList().SetItemText(i, 6, active);
@@ -456,12 +472,7 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
             port->m_dcb.StopBits = ONESTOPBIT;
             port->SetFlowControl(FLOW_NONE);
             if (!port->Open(entry.strName, nullptr, 256)) {
-                // Not shown as active when it did not open; the next row takes the slot.
-                entry.nState = PORT_STATE_NO_ANSWER;
-                pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
-                                entry.sSensor.sStatorHeader.nSerialNumber);
-                m_nLastReactivatedEntry = i;
-                m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
+                passOver();
                 continue;
             }
             m_pPortOfSensor[slot] = port.get();

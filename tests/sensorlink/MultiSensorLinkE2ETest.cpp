@@ -19,6 +19,7 @@
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ChainExpect.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/HeldPortReader.h"
 #include "tests/sensorlink/LinkTestServices.h"
@@ -422,8 +423,10 @@ protected:
         services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
         for (int n = 0; n < kSensors; ++n) {
             PORTENTRY& entry = In(*host).m_aPortEntry[static_cast<std::size_t>(n)];
-            entry.strName = sim.Port(ports[static_cast<std::size_t>(index[n] - 1)]).ComName();
+            const sensorsim::CSimPort& port = sim.Port(ports[static_cast<std::size_t>(index[n] - 1)]);
+            entry.strName = port.ComName();
             entry.nBaudrate = 230400;
+            entry.sSensor = linktest::ExpectedRecord(port.Profile());
             entry.sSensor.sStatorHeader.nSerialNumber = 777001;
             entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(index[n]);
         }
@@ -518,6 +521,30 @@ TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
     }
     EXPECT_EQ(In(*host).m_pPortOfSensor[kSensors - 1], nullptr);
     holder.Close(false);
+}
+
+// The search did not read the sensor of one of the rows (its answers came too late): the row is no
+// sensor of the interface, it takes no slot and its empty record is given to nobody, who
+// would take it for an unsupported sensor. The other three are connected.
+TEST_F(MultiSensorReactivation, APortWhoseSensorWasNotReadIsNotCounted) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    const std::string unread = In(*host).m_aPortEntry[0].strName;  // index 2's
+    In(*host).m_aPortEntry[0].sSensor = SENSORRECORD{};
+    Reactivate();
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors - 1);
+    EXPECT_EQ(In(*host).m_nSensorsInUse, kSensors - 1);
+    EXPECT_EQ(In(*host).m_aPortEntry[0].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_NE(services.portList.GetItemText(0, 6),
+              plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset)));
+    EXPECT_EQ(services.CountOf("OnSensorConnected(0)"), kSensors - 1);
+    for (int slot = 0; slot < kSensors - 1; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_NE(In(*host).m_pPortOfSensor[slot], nullptr);
+        EXPECT_NE(In(*host).m_pPortOfSensor[slot]->GetStatusText().rfind(unread + " ", 0), 0u);
+        const SENSORRECORD& record = In(*host).m_aSensor[static_cast<std::size_t>(slot)];
+        EXPECT_TRUE(ISensorLink::COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem));
+    }
+    EXPECT_EQ(In(*host).m_pPortOfSensor[kSensors - 1], nullptr);
 }
 
 // The measuring pane shows a message when a sensor of the interface comes in, and the window's
