@@ -5,13 +5,8 @@
 // while the program goes on behind it, as a modal box lets it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +17,11 @@
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
-#include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 
 // A namespace of its own: the sources of this folder are compiled in batches.
 namespace starvedtest {
 
-namespace fs = std::filesystem;
 using Pane = CDlgMeasureDiagram;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
@@ -140,10 +134,12 @@ protected:
         return diagram ? diagram->Chart().Store().getCount(curve) : 0;
     }
     // A run of the whole interface, saved and read back: the file names the range of every sensor,
-    // heads a column for each, and every row holds a number of each sensor, within its range.
+    // heads a column for each, has a row for each of the run's points, and each column holds what its
+    // own sensor sent.
     void RunSaveAndReadBack(const std::string& name) {
         ASSERT_NO_FATAL_FAILURE(ShowMeasuringPane());
         ASSERT_TRUE(PumpUntil([&] { return StartOffered(); }, kLongWaitMs)) << Describe();
+        for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
         MeasuringPane().ClickDlgItem(Pane::IDC_START);
         ASSERT_TRUE(PumpUntil(
             [&] {
@@ -160,52 +156,20 @@ protected:
                        !Frame().IsBusy();
             },
             kLongWaitMs));
-        const fs::path saved = testsupport::TestHome() / name;
-        dialogs.AnswerFiles({saved.string()});
-        Frame().OnFileSaveMeasuredValues();
-        Run().AbortExportTicker();
-        const std::string text = testsupport::ReadFile(saved);
-        const std::string separator = Run().Recorder().Snapshot().columnSeparator;
-        std::istringstream in(text);
-        std::vector<std::string> range;
-        std::vector<std::string> headings;
-        int rows = 0;
-        bool table = false;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind("Upper range value:", 0) == 0) range = testsupport::SplitFields(line, separator);
-            if (!table) {
-                table = line.rfind("#" + separator, 0) == 0;
-                if (table) headings = testsupport::SplitFields(line, separator);
-                continue;
-            }
-            if (line.empty()) {
-                if (rows > 0) break;
-                continue;
-            }
-            const std::vector<std::string> fields = testsupport::SplitFields(line, separator);
-            if (fields.front().find_first_not_of(' ') == std::string::npos ||
-                fields.front().find_first_not_of(" 0123456789") != std::string::npos)
-                break;  // the lines after the table
-            ASSERT_EQ(fields.size(), kSensors + 2u) << line;
-            for (int c = 1; c <= kSensors; ++c) {
-                std::string number = fields[static_cast<std::size_t>(c)];
-                number = number.substr(0, number.find(' '));
-                std::replace(number.begin(), number.end(), ',', '.');
-                char* end = nullptr;
-                const double value = std::strtod(number.c_str(), &end);
-                ASSERT_TRUE(!number.empty() && *end == '\0' && std::abs(value) <= 50.0 * 1.2)
-                    << "sensor " << c << " in: " << line;
-            }
-            ++rows;
-        }
-        ASSERT_EQ(range.size(), 1u + kSensors) << text.substr(0, 2000);
-        for (int n = 1; n <= kSensors; ++n) EXPECT_EQ(range[static_cast<std::size_t>(n)], "50.0 N·m") << n;
-        ASSERT_EQ(headings.size(), kSensors + 2u) << text.substr(0, 2000);
+        const std::string text = programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name);
+        const testsupport::MeasuredTable file = programtest::ReadRunTable(Run(), text);
+        ASSERT_FALSE(file.noValues) << text.substr(0, 2000);
+        ASSERT_EQ(file.rangeLine.size(), 1u + kSensors) << text.substr(0, 2000);
         for (int n = 1; n <= kSensors; ++n)
-            EXPECT_EQ(headings[static_cast<std::size_t>(n)], "Sensor " + std::to_string(n) + " (N·m)");
-        EXPECT_EQ(rows, RecordedPoints(0)) << text.substr(0, 2000);
-        EXPECT_GE(rows, kPointsPerRun);
+            EXPECT_EQ(file.rangeLine[static_cast<std::size_t>(n)], "50.0 N·m") << n;
+        ASSERT_EQ(file.headings.size(), static_cast<std::size_t>(kSensors)) << text.substr(0, 2000);
+        for (int n = 1; n <= kSensors; ++n)
+            EXPECT_EQ(file.headings[static_cast<std::size_t>(n - 1)],
+                      "Sensor " + std::to_string(n) + " (N·m)");
+        EXPECT_EQ(file.rowsOfOtherWidth, 0);
+        EXPECT_EQ(static_cast<int>(file.rows.size()), RecordedPoints(0));
+        EXPECT_GE(static_cast<int>(file.rows.size()), kPointsPerRun);
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(file, programtest::SentReadingsA(sim, ports)));
     }
 
     sensorsim::CSensorSim sim;
