@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -285,6 +286,8 @@ public:
     // One reading of every sensor, or only of slot nSensor when the software configuration asks.
     bool COM_SingleShotMulti(int nSensor);
     void COM_ShowNotAllSensorsReady();
+    // The slaves' acknowledgements of their set-up did not all come in time (frame timer 61).
+    void COM_OnSlaveSetUpTimeout();
     bool COM_AllSensorsAcked() const;
     // Every available entry carries the same stator serial number (or none is available).
     bool COM_AllAvailablePortsShareSerial() const;
@@ -643,6 +646,8 @@ private:
     void EndAnswerTimeout(std::uint8_t answeredCommand);
     void AnswerTimedOut();
     void DetachAndClose(int textNumber);
+    void AbandonInitRead();
+    bool ExtendForUnreadInput(std::span<CPortManGui* const> ports, int& waits);
     void OnNewBaudrateChosen();
     // A baud-rate request waits at most this long for the configuration of its row's sensor.
     static constexpr int kBaudRequestMaxWaits = 150;
@@ -710,6 +715,16 @@ private:
     bool m_bEnablingRestoreArmed = true;
     bool m_bRawReadingsReset = false;
     int m_nInitRetries = 0;
+    // A wait that ran out while its port held input not read yet goes on a little, a few times at
+    // most: these count how often, for the status of an initialisation, an answer of the read
+    // chain, and the slaves' acknowledgements of their set-up.
+    int m_nInitUnreadWaits = 0;
+    int m_nAnswerUnreadWaits = 0;
+    int m_nSlaveUnreadWaits = 0;
+    // The slaves' set-up has had its second wait.
+    bool m_bSlaveSetUpWaitedAgain = false;
+    // A port of a multi-sensor interface is being opened (a step of frame timer 44).
+    bool m_bReactivationStepRunning = false;
     // The request that waits for its answer under the answer time-out.
     std::string m_strAwaitedRequest;
     std::uint8_t m_byAwaitedCommand = 0;
@@ -757,8 +772,8 @@ private:
     bool m_bProbeOpenRetry = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
-    // The probe's time ran out once with bytes come but not yet read: it is waited for once more.
-    bool m_bProbeAnswerAwaited = false;
+    // How often the probe's wait went on for bytes come but not yet read.
+    int m_nProbeUnreadWaits = 0;
     // The exact description of each maker's USB interface shown as "Marvex USB", by port.
     std::map<std::string, std::string> m_mapMakerUsbPort;
     // The sensor record the next activation fills.

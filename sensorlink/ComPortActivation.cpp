@@ -446,6 +446,22 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
                 continue;
             }
             if (state != active && state != available) continue;
+            // A row that is not connected is not shown as active; the next row takes the slot.
+            const auto passOver = [&] {
+                entry.nState = PORT_STATE_NO_ANSWER;
+                pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
+                                entry.sSensor.sStatorHeader.nSerialNumber);
+                m_nLastReactivatedEntry = i;
+                m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
+            };
+            // The search did not read this port's sensor whole (its answers came too late on a busy
+            // computer, or stopped): an empty record is no sensor of the interface, and would be
+            // taken for an unsupported one. Update reads it again.
+            const SENSORRECORD& record = entry.sSensor;
+            if (!COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem)) {
+                passOver();
+                continue;
+            }
             auto port = std::make_unique<CPortManGui>(window, MultiPortEventMessage(slot),
                                                       MultiPortDataMessage(slot), true, false);
             if (takeAvailable) pane->PortList().SetItemText(i, 6, active);
@@ -456,12 +472,7 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
             port->m_dcb.StopBits = ONESTOPBIT;
             port->SetFlowControl(FLOW_NONE);
             if (!port->Open(entry.strName, nullptr, 256)) {
-                // Not shown as active when it did not open; the next row takes the slot.
-                entry.nState = PORT_STATE_NO_ANSWER;
-                pane->UpdateRow(COM_MakePortDisplayName(entry.strName), i, entry.nState,
-                                entry.sSensor.sStatorHeader.nSerialNumber);
-                m_nLastReactivatedEntry = i;
-                m_abReactivatedRow[static_cast<std::size_t>(i)] = true;
+                passOver();
                 continue;
             }
             m_pPortOfSensor[slot] = port.get();
@@ -489,11 +500,20 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
 }
 
 bool CComPort::COM_ReactivateStep() {
+    // A message shown while a port is opened (the measuring pane's, for the sensor it is told of)
+    // runs the window's timers: the next port waits until this one has its slot, or it would take
+    // the same slot and replace it.
+    if (m_bReactivationStepRunning) {
+        ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, linktimer::REACTIVATE_4XS_STEP_MS);
+        return true;
+    }
+    m_bReactivationStepRunning = true;
     const bool more = m_nCurrentSensor + 1 < SENSORS;
     if (more) ArmFrameTimer(linktimer::FRAME_REACTIVATE_4XS, linktimer::REACTIVATE_4XS_STEP_MS);
     m_iZMCOMConfgFlow = ZMX_REACTIVATE_SENSORS;
     COM_ReactivateInMode4xS(m_nCurrentSensor, m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
     ++m_nCurrentSensor;
+    m_bReactivationStepRunning = false;
     if (!more) FinishReactivation();
     return more;
 }

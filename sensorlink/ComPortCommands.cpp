@@ -1,6 +1,7 @@
 // The commands that drive a connected sensor: initialisation, measuring, control signal, single
 // readings, restart and the start of a calibration read-in.
 #include <algorithm>
+#include <array>
 
 #include "platform/DialogService.h"
 #include "platform/Sync.h"
@@ -28,6 +29,7 @@ bool CComPort::COM_StartInit() {
     m_strReceiveCOM.clear();
     // A new initialisation: whatever the previous one waited for is not awaited any more.
     m_nInitRetries = 0;
+    m_nInitUnreadWaits = 0;
     m_byAwaitedCommand = 0;
     KillFrameTimer(linktimer::FRAME_ANSWER_TIMEOUT);
     if (!COM_WritePort(request)) return false;
@@ -40,7 +42,15 @@ void CComPort::COM_BeginInit() {
 }
 
 void CComPort::COM_CloseUnstableConnection() {
-    if (m_iZMCOMConfgFlow == ZM_START_INIT && m_nInitRetries == 0) {
+    // The initialisation this wait was for is over, one way or another: what the link does now
+    // (the ports of an interface being opened, a search) is no unstable connection.
+    if (m_iZMCOMConfgFlow != ZM_START_INIT) return;
+    const std::array<CPortManGui*, 1> port{m_pPort.get()};
+    if (ExtendForUnreadInput(port, m_nInitUnreadWaits)) {
+        ArmPaneTimer(linktimer::PANE_INIT_TIMEOUT, linktimer::UNREAD_INPUT_WAIT_MS);
+        return;
+    }
+    if (m_nInitRetries == 0) {
         // Asked once more, the status gets the patience of any other answer of the read: a busy
         // host or adapter can hold an answer back for longer than the first short wait, and a
         // sensor that answers late is still connected.
@@ -52,6 +62,36 @@ void CComPort::COM_CloseUnstableConnection() {
         return;
     }
     DetachAndClose(TEXT_UNSTABLE_CONNECTION);
+}
+
+// The port whose sensor is being read is closed for something else (the grouping of an interface's
+// ports at a search's end, which opens them again one by one with the records the search read): the
+// read is given up, and its waits with it. Left armed, they would decide about a sensor nobody reads
+// any more, in whatever the link does by then.
+void CComPort::AbandonInitRead() {
+    if (m_iZMCOMConfgFlow != ZM_START_INIT) return;
+    KillPaneTimer(linktimer::PANE_INIT_TIMEOUT);
+    KillFrameTimer(linktimer::FRAME_ANSWER_TIMEOUT);
+    m_byAwaitedCommand = 0;
+    m_nInitRetries = 0;
+    MAIN_FKTPTR = nullptr;
+    m_strReceiveCOM.clear();
+    m_bConfigBusy = false;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+}
+
+// A wait has run out. What it waits for may have come and sit in a port unread: bytes the port's
+// receive thread has not read yet, on a computer too busy to run it. A late reader is no missing
+// answer, so the wait goes on a little, and decides once they are read; a few times at most, so
+// that a port that never falls quiet cannot hold the decision off for ever.
+bool CComPort::ExtendForUnreadInput(std::span<CPortManGui* const> ports, int& waits) {
+    if (waits >= linktimer::UNREAD_INPUT_WAITS) return false;
+    for (CPortManGui* port : ports) {
+        if (!port || port->GetPortState() != PMS_OPEN || port->GetInQueueCount() == 0) continue;
+        ++waits;
+        return true;
+    }
+    return false;
 }
 
 void CComPort::DetachAndClose(int textNumber) {

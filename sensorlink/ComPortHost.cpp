@@ -82,6 +82,7 @@ bool CComPort::COM_OnLinkTimer(UINT_PTR nIDEvent) {
     switch (nIDEvent) {
         case linktimer::FRAME_END_PORT_SEARCH:
             if (services.pFrame) services.pFrame->BeginWaitCursorOnce();
+            AbandonInitRead();
             if (m_pPort) m_pPort->Close(false);
             if (services.pDiagnosisPane) services.pDiagnosisPane->DetectMultiportDevices();
             return true;
@@ -104,7 +105,7 @@ bool CComPort::COM_OnLinkTimer(UINT_PTR nIDEvent) {
             COM_SingleShot();
             return true;
         case linktimer::FRAME_SLAVES_NOT_READY:
-            COM_ShowNotAllSensorsReady();
+            COM_OnSlaveSetUpTimeout();
             return true;
         case linktimer::FRAME_BAUD_CLOSE_PORT:
             m_strReceiveCOM.clear();

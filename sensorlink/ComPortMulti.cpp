@@ -254,6 +254,8 @@ void CComPort::COM_Set234ToSlave() {
     const std::string frame = BuildSlaveSetupFrame(*this);
     SetLastCommand(CMD_STREAM);
     m_nSlaveAckCount = 0;
+    m_nSlaveUnreadWaits = 0;
+    m_bSlaveSetUpWaitedAgain = false;
     m_abAckMulti.fill(false);
     m_iZMCOMConfgFlow = ZM_4xS_SET_234_TO_SLAVE;
     EmptyMultiBuffers();
@@ -333,6 +335,30 @@ bool CComPort::IsInterfacePortGone() const {
         if (!port || port->GetPortState() != PMS_OPEN) return true;
     }
     return false;
+}
+
+void CComPort::COM_OnSlaveSetUpTimeout() {
+    if (!IsInterfacePortGone() && m_nCountActivePorts >= 2) {
+        // The set-up was undone meanwhile (a reading of every sensor, the control signal): its
+        // acknowledgements are no longer awaited, and the measuring pane sends it again.
+        if (m_iZMCOMConfgFlow != ZM_4xS_SET_234_TO_SLAVE) return;
+        std::vector<CPortManGui*> waiting;
+        for (int n = 1; n < std::min(m_nCountActivePorts, SENSORS); ++n)
+            if (!m_abAckMulti[static_cast<std::size_t>(n)]) waiting.push_back(m_pPortOfSensor[n]);
+        if (ExtendForUnreadInput(waiting, m_nSlaveUnreadWaits)) {
+            ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, linktimer::UNREAD_INPUT_WAIT_MS);
+            return;
+        }
+        // A busy host or adapter can hold an acknowledgement back for longer than the wait: it
+        // gets a second one before the slave counts as not prepared. The set-up is not sent again:
+        // a slave that answered both would send its second acknowledgement into the run.
+        if (!m_bSlaveSetUpWaitedAgain) {
+            m_bSlaveSetUpWaitedAgain = true;
+            ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, kSlaveSetupTimeoutMs);
+            return;
+        }
+    }
+    COM_ShowNotAllSensorsReady();
 }
 
 void CComPort::COM_ShowNotAllSensorsReady() {

@@ -1,5 +1,6 @@
 // Receive entry, frame cutting, dispatch and the generic answer handlers of the link.
 #include <algorithm>
+#include <array>
 
 #include "platform/DialogService.h"
 #include "ports/PortManGui.h"
@@ -537,6 +538,7 @@ bool CComPort::COM_WriteChainRequest(const std::string& request) {
         m_strAwaitedRequest = request;
         m_byAwaitedCommand = m_byLastCommand;
         m_nAnswerRetries = 0;
+        m_nAnswerUnreadWaits = 0;
         ArmFrameTimer(linktimer::FRAME_ANSWER_TIMEOUT, linktimer::ANSWER_TIMEOUT_MS);
     }
     return COM_WritePort(request);
@@ -554,6 +556,11 @@ void CComPort::COM_OnAnswerTimeout() {
     const int state = m_iZMCOMConfgFlow;
     if (state != ZM_START_INIT && state != ZM_CHECK_IF_AMX_USB_QRT_IS_CONNECTED) {
         m_byAwaitedCommand = 0;  // the sequence has moved on
+        return;
+    }
+    const std::array<CPortManGui*, 1> port{m_pPort.get()};
+    if (ExtendForUnreadInput(port, m_nAnswerUnreadWaits)) {
+        ArmFrameTimer(linktimer::FRAME_ANSWER_TIMEOUT, linktimer::UNREAD_INPUT_WAIT_MS);
         return;
     }
     if (m_nAnswerRetries == 0) {

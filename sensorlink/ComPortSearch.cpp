@@ -2,6 +2,7 @@
 // a sensor may run at; each supported sensor that answers is read into its port entry. The steps
 // follow one another through one-shot timers of the frame, so the window stays responsive.
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/DialogService.h"
@@ -290,7 +291,7 @@ bool CComPort::COM_SearchSendStatusRequest(const std::string& /*name*/, bool qui
     m_iZMCOMConfgFlow = ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES;
     m_strReceiveCOM.clear();
     m_nProbeAnswerBytes = 0;
-    m_bProbeAnswerAwaited = false;
+    m_nProbeUnreadWaits = 0;
     SetAddress(1, 0xFF);
     std::string request;
     ReadStatusLong(&request);
@@ -453,15 +454,13 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
         case linktimer::FRAME_SEARCH_NO_ANSWER:
             // The answer has come but is not read yet: a busy computer has not run the port's
             // receive thread since. Taken for silence, it would pass the sensor over (and its
-            // answer, read later, belong to no probe); it is waited for once more.
-            if (!m_bProbeAnswerAwaited && m_pPort &&
-                m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
-                m_pPort->GetInQueueCount() > 0) {
-                m_bProbeAnswerAwaited = true;
-                const bool cpr = m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES &&
-                                 IsCprPort(m_aPortEntry[m_nSearchIndex].strName);
-                ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, cpr ? 500 : 200);
-                return true;
+            // answer, read later, belong to no probe); it is waited for.
+            if (m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES) {
+                const std::array<CPortManGui*, 1> port{m_pPort.get()};
+                if (ExtendForUnreadInput(port, m_nProbeUnreadWaits)) {
+                    ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, linktimer::UNREAD_INPUT_WAIT_MS);
+                    return true;
+                }
             }
             if (m_nSearchIndex >= 0 && m_nSearchIndex < PORT_ENTRIES)
                 m_aPortEntry[m_nSearchIndex].nState = PORT_STATE_NO_ANSWER;

@@ -86,5 +86,9 @@ constexpr UINT CONTROL_SINGLE_SHOT_MS = 150;
 constexpr UINT CALIB_ANSWER_TIMEOUT_MS = 1500;
 constexpr UINT WRITE_ACK_TIMEOUT_MS = 1500;
 constexpr UINT SW_CONFIG_RETRY_MS = 500;
+// A wait that runs out while its port holds input not read yet goes on by this much, so many times
+// at most.
+constexpr UINT UNREAD_INPUT_WAIT_MS = 100;
+constexpr int UNREAD_INPUT_WAITS = 10;
 
 }  // namespace linktimer

@@ -266,8 +266,10 @@ protected:
         services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
         for (int n = 0; n < kSensors; ++n) {
             PORTENTRY& entry = In(host).m_aPortEntry[static_cast<std::size_t>(n)];
-            entry.strName = sim.Port(ports[static_cast<std::size_t>(n)]).ComName();
+            const sensorsim::CSimPort& port = sim.Port(ports[static_cast<std::size_t>(n)]);
+            entry.strName = port.ComName();
             entry.nBaudrate = 230400;
+            entry.sSensor = linktest::ExpectedRecord(port.Profile());
             entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(n + 1);
             services.portList.rows[static_cast<std::size_t>(n)][6] =
                 plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset));

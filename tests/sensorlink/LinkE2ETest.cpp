@@ -7,8 +7,11 @@
 #include <cctype>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/StringTable.h"
@@ -16,6 +19,7 @@
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ChainExpect.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/sensorlink/HeldPortReader.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -96,6 +100,46 @@ TEST_F(LinkE2E, AStatusAnswerHeldBackPastTheFirstWaitStillConnects) {
     EXPECT_NE(Commands().find("BD0 D1 D2 D3 D128 D129 D130 D131 A"), std::string::npos) << Commands();
     EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The status answer has come but the port's receive thread has not read it yet when the waits run
+// out (a busy computer has not run it; here it is held in the middle of handing over a byte of noise
+// that came before): the link asks nobody again and calls nothing unstable, and takes the answer
+// once it is read. The waits run in virtual time.
+TEST_F(LinkE2E, AStatusAnswerNotReadYetIsReadBeforeTheWaitDecides) {
+    Start(*sensorsim::MakeProfile("pair"));
+    plat::CManualClockScope clock;
+    CHeldPortReader reader;
+    CPortManGui& link = *In(*host).m_pPort;
+    link.Close(false);
+    ASSERT_TRUE(link.Open(Sensor().ComName(), &reader.Callback(), 256));
+    {
+        std::unique_lock hold(reader.gate);
+        Sensor().SetNoise(200);
+        ASSERT_TRUE(PumpUntil([&] { return reader.calls > 0; }, kLongWaitMs));
+        Sensor().SetNoise(0);
+        host->COM_StartInit();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return static_cast<int>(link.GetInQueueCount()) >= CTalvik_Send::LEN_STATUS_LONG; },
+            kLongWaitMs));
+        clock.Advance(500);
+        EXPECT_EQ(Commands(), "B") << "nobody asked again";
+        EXPECT_EQ(In(*host).m_iZMCOMConfgFlow, ZM_START_INIT);
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            reader.HandOver([&](std::span<const std::uint8_t> bytes) {
+                host->COM_OnReceive(bytes.size(), bytes.data());
+            });
+            return services.Called("OnSensorConnected(0)");
+        },
+        kLongWaitMs))
+        << "state " << In(*host).m_iZMCOMConfgFlow << ", commands " << Commands();
+    EXPECT_EQ(Commands(), "BD0 D1 D2 D3 D128 D129 D130 D131 A");
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    clock.Advance(5000);
+    EXPECT_TRUE(Boxes().empty());
+    link.Close(false);
 }
 
 TEST_F(LinkE2E, ASingleReadingReachesTheDisplays) {

@@ -201,6 +201,7 @@ public:
         calls.push_back("OnSensorConnected(" + std::to_string(code) + ")");
         if (m_link) In(*m_link).m_bConfigBusy = false;
         waitCursor = false;
+        if (onSensorConnected) onSensorConnected(code);
     }
     void OnSensorDetached() override { calls.push_back("OnSensorDetached"); }
     void ReceiveStatistic(ReceiveStat kind, int sensor, int value) override {
@@ -359,6 +360,8 @@ public:
     int ticks = 0;
     std::function<void()> onTick;
     std::function<void(int)> onAdvanceProgress;
+    // The measuring pane's answer to a sensor connected (a message box it shows, say).
+    std::function<void(int)> onSensorConnected;
     std::vector<std::string> calls;
     std::vector<std::string> logEntries;
     std::vector<UINT_PTR> killedFrameTimers;

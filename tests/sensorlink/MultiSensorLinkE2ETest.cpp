@@ -10,13 +10,18 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/sensorlink/ChainExpect.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/sensorlink/HeldPortReader.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
@@ -139,6 +144,104 @@ TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
     EXPECT_EQ(In(*host).m_nSlaveAckCount, 2);
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
               "Not all four sensors could be prepared for ");
+}
+
+// --- The slaves' set-up on a crowded computer ----------------------------------------------------
+// The waits run in virtual time: the test lets the set-up's time run out only once it has seen what
+// the ports did meanwhile.
+
+int SetUpsReceived(sensorsim::CSimPort& port) {
+    int count = 0;
+    for (const sensorsim::ReceivedFrame& f : port.ReceivedFrames())
+        if (f.frame.size() > 6 && f.frame[1] == 'Z' && f.frame[4] == 2 && f.frame[5] == 0x04) ++count;
+    return count;
+}
+
+// A slave's acknowledgement comes only after the wait, within a second one: it counts, and nobody is
+// asked again (a slave that answered twice would send its second acknowledgement into the run). A
+// slave that does not answer within the second wait either is reported
+// (SlaveThatDoesNotAnswerIsReported).
+TEST_F(MultiSensorLink, ASlaveAcknowledgingLateWithinASecondWaitCounts) {
+    plat::CManualClockScope clock;
+    sensorsim::CSimPort& late = sim.Port(ports[2]);
+    // The set-up, with the late slave's acknowledgement held back and the others' taken.
+    const auto setUpWithOneLate = [&] {
+        late.HoldDelivery(true);
+        services.slavesReady = false;
+        host->COM_Set234ToSlave();
+        return PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs) &&
+               PumpUntil([&] { return late.HeldBytes() > 0; }, kLongWaitMs);
+    };
+    ASSERT_TRUE(setUpWithOneLate());
+    clock.Advance(1250);
+    EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "a second wait";
+    EXPECT_FALSE(services.slavesReady);
+    late.HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return services.slavesReady; }, kLongWaitMs));
+    EXPECT_EQ(In(*host).m_nSlaveAckCount, kSensors - 1);
+    EXPECT_FALSE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY));
+    clock.Advance(5000);
+    for (int n = 1; n < kSensors; ++n) EXPECT_EQ(SetUpsReceived(sim.Port(ports[n])), 1) << n;
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // Silent through both waits: reported once the second has run out.
+    ASSERT_TRUE(setUpWithOneLate());
+    clock.Advance(2499);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    clock.Advance(1);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.substr(0, 43),
+              "Not all four sensors could be prepared for ");
+    late.HoldDelivery(false);
+}
+
+// A reading of every sensor asked for while the set-up awaits its acknowledgements undoes the set-up
+// (the measuring pane sends it again afterwards): its wait running out tells of no sensor.
+TEST_F(MultiSensorLink, ASetUpUndoneByAReadingIsNotReportedAsNotPrepared) {
+    plat::CManualClockScope clock;
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[n]).HoldDelivery(true);
+    services.slavesReady = false;
+    host->COM_Set234ToSlave();
+    host->COM_SingleShotAll(false, -1);
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[n]).HoldDelivery(false);
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_iZMCOMConfgFlow == ZM_STOP_MEASURE; }, kLongWaitMs));
+    EXPECT_EQ(services.CountOf("OnSingleSample"), 1);
+    clock.Advance(5000);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
+// The acknowledgement has come but the port's receive thread has not read it yet when the wait runs
+// out (a busy computer has not run it; here it is held in the middle of handing over the first
+// byte): the wait goes on, asks nobody again, and takes the acknowledgement once it is read.
+TEST_F(MultiSensorLink, AnAcknowledgementNotReadYetIsReadBeforeTheWaitDecides) {
+    plat::CManualClockScope clock;
+    CHeldPortReader reader;
+    CPortManGui& slow = *portMans[1];
+    slow.Close(false);
+    ASSERT_TRUE(slow.Open(sim.Port(ports[1]).ComName(), &reader.Callback(), 256));
+    sim.Port(ports[1]).SplitNextAck(1, 20);
+    {
+        std::unique_lock hold(reader.gate);
+        services.slavesReady = false;
+        host->COM_Set234ToSlave();
+        ASSERT_TRUE(PumpUntil([&] { return reader.calls == 1 && slow.GetInQueueCount() == 6; }, kLongWaitMs))
+            << slow.GetInQueueCount();
+        ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nSlaveAckCount == kSensors - 2; }, kLongWaitMs));
+        clock.Advance(1250);
+        EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "the wait goes on";
+        EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1) << "nobody asked again";
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            reader.HandOver([&](std::span<const std::uint8_t> bytes) {
+                host->COM_OnReceiveMultiPort(bytes.size(), bytes.data(), 1);
+            });
+            return services.slavesReady;
+        },
+        kLongWaitMs));
+    clock.Advance(5000);
+    EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
 // One reading of every sensor; the displays get them together once the last has answered. With
@@ -320,8 +423,10 @@ protected:
         services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
         for (int n = 0; n < kSensors; ++n) {
             PORTENTRY& entry = In(*host).m_aPortEntry[static_cast<std::size_t>(n)];
-            entry.strName = sim.Port(ports[static_cast<std::size_t>(index[n] - 1)]).ComName();
+            const sensorsim::CSimPort& port = sim.Port(ports[static_cast<std::size_t>(index[n] - 1)]);
+            entry.strName = port.ComName();
             entry.nBaudrate = 230400;
+            entry.sSensor = linktest::ExpectedRecord(port.Profile());
             entry.sSensor.sStatorHeader.nSerialNumber = 777001;
             entry.sSensor.sStatorHeader.bySensorIndex = static_cast<std::uint8_t>(index[n]);
         }
@@ -416,6 +521,55 @@ TEST_F(MultiSensorReactivation, APortThatDoesNotOpenIsNotShownActive) {
     }
     EXPECT_EQ(In(*host).m_pPortOfSensor[kSensors - 1], nullptr);
     holder.Close(false);
+}
+
+// The search did not read the sensor of one of the rows (its answers came too late): the row is no
+// sensor of the interface, it takes no slot and its empty record is given to nobody, who
+// would take it for an unsupported sensor. The other three are connected.
+TEST_F(MultiSensorReactivation, APortWhoseSensorWasNotReadIsNotCounted) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    const std::string unread = In(*host).m_aPortEntry[0].strName;  // index 2's
+    In(*host).m_aPortEntry[0].sSensor = SENSORRECORD{};
+    Reactivate();
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors - 1);
+    EXPECT_EQ(In(*host).m_nSensorsInUse, kSensors - 1);
+    EXPECT_EQ(In(*host).m_aPortEntry[0].nState, PORT_STATE_NO_ANSWER);
+    EXPECT_NE(services.portList.GetItemText(0, 6),
+              plat::LoadStringOrEmpty(static_cast<UINT>(5125 + services.languageOffset)));
+    EXPECT_EQ(services.CountOf("OnSensorConnected(0)"), kSensors - 1);
+    for (int slot = 0; slot < kSensors - 1; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_NE(In(*host).m_pPortOfSensor[slot], nullptr);
+        EXPECT_NE(In(*host).m_pPortOfSensor[slot]->GetStatusText().rfind(unread + " ", 0), 0u);
+        const SENSORRECORD& record = In(*host).m_aSensor[static_cast<std::size_t>(slot)];
+        EXPECT_TRUE(ISensorLink::COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem));
+    }
+    EXPECT_EQ(In(*host).m_pPortOfSensor[kSensors - 1], nullptr);
+}
+
+// The measuring pane shows a message when a sensor of the interface comes in, and the window's
+// timers run while it is up, as they do under a modal box: the interface's next port comes meanwhile
+// and takes the next slot, it does not replace the one whose message is shown.
+TEST_F(MultiSensorReactivation, APortsMessageDoesNotLetTheNextPortTakeItsSlot) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    int shown = 0;
+    services.onSensorConnected = [&](int) {
+        ++shown;
+        testsupport::PumpFor(static_cast<int>(linktimer::REACTIVATE_4XS_STEP_MS) + 300);
+    };
+    Reactivate();
+    EXPECT_EQ(shown, kSensors);
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors);
+    for (int n = 0; n < kSensors; ++n) {
+        ASSERT_NE(In(*host).m_pPortOfSensor[n], nullptr) << n;
+        EXPECT_EQ(In(*host).m_pPortOfSensor[n]->GetPortState(), PMS_OPEN) << n;
+        EXPECT_EQ(In(*host).m_pPortOfSensor[n]->GetStatusText().rfind(sim.Port(ports[n]).ComName() + " ", 0),
+                  0u)
+            << n;
+        EXPECT_EQ(In(*host).m_aSensor[static_cast<std::size_t>(n)].sStatorHeader.bySensorIndex, n + 1);
+    }
+    for (int port : ports) EXPECT_TRUE(sim.Port(port).OpenedByProgram()) << port;
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
 // Only one of the interface's ports could be opened: the user learns what to try.

@@ -418,6 +418,31 @@ TEST_F(ReadChainTest, ASearchCandidateThatStopsAnsweringMovesTheSearchOn) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// At the end of a search that found an interface, the port whose sensor is being read is closed so
+// that the interface's ports are grouped and opened one by one: the read is given up with it, and
+// none of its waits ends the interface's connection, being made meanwhile, as unstable. Nor does the
+// status's wait, once the link has gone over to another sequence without it.
+TEST_F(ReadChainTest, AReadGivenUpForTheGroupingOfAnInterfaceLeavesNoWaitBehind) {
+    host.COM_StartInit();
+    host.SetTimer(linktimer::FRAME_END_PORT_SEARCH, 20);
+    clock.Advance(20);
+    EXPECT_TRUE(services.Called("DetectMultiportDevices"));
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZM_STOP_MEASURE);
+    EXPECT_FALSE(services.paneWindow.IsTimerArmed(linktimer::PANE_INIT_TIMEOUT));
+    EXPECT_FALSE(In(host).m_bConfigBusy);
+    In(host).m_iZMCOMConfgFlow = ZMX_REACTIVATE_SENSORS;  // the interface's ports being opened
+    clock.Advance(3000);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZMX_REACTIVATE_SENSORS);
+
+    In(host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    host.COM_StartInit();
+    In(host).m_iZMCOMConfgFlow = ZMX_REACTIVATE_SENSORS;
+    clock.Advance(3000);
+    EXPECT_EQ(In(host).m_iZMCOMConfgFlow, ZMX_REACTIVATE_SENSORS);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(services.Called("OnSensorDetached"));
+}
+
 TEST_F(ReadChainTest, ATimeOutAfterTheChainMovedOnDoesNothing) {
     host.COM_StartInit();
     AnswerChain(1);
