@@ -1,6 +1,7 @@
 // The frame's messages: registrations, the timer dispatcher, port and device changes, the export
 // ticker's events, commands and status prompts.
 #include <algorithm>
+#include <utility>
 
 #include "app/FrameIds.h"
 #include "app/FrameLink.h"
@@ -237,6 +238,7 @@ BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     if (event == DBT_DEVICEARRIVAL && record) {
         if (m_pSetupPages) m_pSetupPages->EnableListProgress(false);
         OwnLink().COM_NoteDeviceArrival(isPort && !IsMeasuring());
+        if (isPort && IsMeasuring()) m_bPortArrivedDuringRun = true;
     } else if (event == DBT_DEVICEREMOVECOMPLETE) {
         OnRemoval(followUp, isPort);
     }
@@ -264,6 +266,15 @@ void CMainFrame::OnNodesChanged(bool followUp) {
     else
         SetTimer(linktimer::FRAME_START_SEARCH, frameid::START_SEARCH_MS);
     OwnLink().COM_EndPortArrival();
+}
+
+// Noted during the run, the arrival was not searched for: a sensor plugged in then would never be
+// taken back (an interface's port stays out of every later run). It is searched for as the
+// follow-up of its node change would have.
+void CMainFrame::TakeUpPortArrivedDuringRun() {
+    if (!std::exchange(m_bPortArrivedDuringRun, false)) return;
+    OwnLink().COM_NoteDeviceArrival(true);
+    OnNodesChanged(true);
 }
 
 void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {

@@ -360,6 +360,9 @@ void CProgramRun::Reconnect() {
     m_frame.Link().COM_ReselectPort(0, 0);
     if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
 }
+void CProgramRun::TakeUpArrivedPorts() {
+    m_frame.TakeUpPortArrivedDuringRun();
+}
 // A run starts: what an earlier run's end was to carry out, or to report, is past.
 void CProgramRun::ClearReconnectPending() {
     m_measurement.RunState().run.bReconnectPending = false;

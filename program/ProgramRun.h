@@ -127,6 +127,7 @@ public:
     CsvRunInputs RunInputs() const override;
     bool ReconnectPending() const override { return m_measurement.RunState().run.bReconnectPending; }
     void Reconnect() override;
+    void TakeUpArrivedPorts() override;
     void ClearLinkRunFlags() override;
     void RebuildNavTree(bool recordAvailable) override;
     bool AutoRepeatChecked() const override;
