@@ -280,7 +280,7 @@ void CMainFrame::TakeUpPortArrivedDuringRun() {
 void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
     // However the run ends (its stream falls silent at once; the removal of an interface's port is
     // dealt with a second later, once the others have had time to go too), it ends by the removal.
-    if (portRemoved && IsMeasuring() && m_pRecording) m_pRecording->NotePortRemovedDuringRun();
+    if (portRemoved && m_pRecording) m_pRecording->NotePortRemoved();
     if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
     ++m_nRemovals;
     if (m_nRemovals == 2) OwnLink().COM_SetPortManRecreated();

@@ -173,7 +173,7 @@ public:
     void OnConvertFileCount() override { m_recorder.OnConvertFileCount(); }
     void OnAutoStorageDone(int code) override;
     void StopMeasurement() override;
-    void NotePortRemovedDuringRun() override;
+    void NotePortRemoved() override;
 
     // IFrameRunControl
     bool IsTriggerArmedWaiting() const override;

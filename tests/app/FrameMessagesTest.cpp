@@ -27,7 +27,7 @@ public:
     int DiagramAutoStorageMode() const override { return diagramMode; }
     void OnAutoStorageDone(int code) override { calls.push_back("Done(" + std::to_string(code) + ")"); }
     void StopMeasurement() override { calls.push_back("Stop"); }
-    void NotePortRemovedDuringRun() override { calls.push_back("PortRemovedDuringRun"); }
+    void NotePortRemoved() override { calls.push_back("PortRemoved"); }
     bool storageActive = false;
     int diagramMode = 0;
     std::vector<std::string> calls;
@@ -188,7 +188,7 @@ TEST_F(FrameMessages, ARemovedPortDuringARunStopsItAndMarksTheSensorRemoved) {
     In(Frame()).m_strActivePort = "COM7";
     EXPECT_EQ(PortEvent(DBT_DEVICEREMOVECOMPLETE), TRUE);
     EXPECT_TRUE(Frame().IsSensorRemoved());
-    EXPECT_EQ(recording.calls, (std::vector<std::string>{"PortRemovedDuringRun", "Stop", "CancelSwConfig"}));
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"PortRemoved", "Stop", "CancelSwConfig"}));
     EXPECT_EQ(In(Frame()).m_strActivePort, In(Frame()).m_strPortStatus);
     EXPECT_FALSE(pane.Called("DisconnectSensor"));
 }
@@ -210,11 +210,11 @@ TEST_F(FrameMessages, APortOfAnInterfaceRemovedDuringARunIsNotedBeforeItsFollowU
     In(Frame()).m_anGroupOfSensor[0] = 1;
     pane.runState.bRunning = true;
     PortEvent(DBT_DEVICEREMOVECOMPLETE);
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemovedDuringRun"});
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemoved"});
     pane.runState.bRunning = false;
     clock.Advance(1000);
     EXPECT_TRUE(pane.Called("DisconnectSensor"));
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemovedDuringRun"}) << "not stopped twice";
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemoved"}) << "not stopped twice";
 }
 
 TEST_F(FrameMessages, ExportTickerEventsReachTheRecordingOnlyWhenItStores) {

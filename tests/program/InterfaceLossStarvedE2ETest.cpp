@@ -1,0 +1,338 @@
+// A multi-sensor interface that loses a sensor, or gets one back, while it measures on a crowded
+// computer. The program's own thread is held up there, so what happened meanwhile reaches it all at
+// once: the timers that fell due and the messages that came. Here the program's clock stands still
+// while the sensors go on, and the test lets the timers fall due together, in the order a held-up
+// thread meets them. One loss is said once, every value that reached the program before it is in
+// the run's file, each column its own sensor's, and a port that comes back during a run is taken
+// back once the run is over.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/FrameIds.h"
+#include "chart/Chart.h"
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "platform/Clock.h"
+#include "program/ProgramRun.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/MultiStreamDecoder.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/support/FileText.h"
+
+namespace starvedloss {
+
+using Pane = CDlgMeasureDiagram;
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+
+constexpr int kSensors = 4;
+constexpr int kTextSensorGone = 5950;
+
+// The program's clock stands still from here on: its timers fall due only as the test moves it.
+class HeldClock {
+public:
+    HeldClock() : m_clock(plat::NowMs()) { plat::SetClock(&m_clock); }
+    ~HeldClock() { Release(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    void Advance(std::int64_t ms) { m_clock.Advance(ms); }
+    // The real clock again; timers keep the time they had left.
+    void Release() {
+        if (m_held) plat::SetClock(nullptr);
+        m_held = false;
+    }
+
+private:
+    plat::CManualClock m_clock;
+    bool m_held = true;
+};
+
+// A measured-values file read back: its value columns and, per row, the values as numbers and the
+// step of their last decimal.
+struct ValueFile {
+    bool noValues = false;
+    int columns = -1;
+    std::vector<std::vector<double>> rows;
+    std::vector<std::vector<double>> steps;
+};
+
+ValueFile ReadValueFile(const std::string& text, const std::string& separator) {
+    ValueFile file;
+    file.noValues = text.find("No values registered") != std::string::npos;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> fields = testsupport::SplitFields(line, separator);
+        if (file.columns < 0) {
+            // The headings: "#", one per column, and the empty field after the last separator.
+            if (line.rfind("#" + separator, 0) == 0) file.columns = static_cast<int>(fields.size()) - 2;
+            continue;
+        }
+        if (line.empty()) {
+            if (!file.rows.empty()) break;
+            continue;
+        }
+        std::vector<double> row;
+        std::vector<double> step;
+        for (std::size_t c = 1; c + 1 < fields.size(); ++c) {
+            std::string number = fields[c].substr(0, fields[c].find(' '));
+            const std::size_t sign = number.find_first_of(".,");
+            const int decimals = sign == std::string::npos ? 0 : static_cast<int>(number.size() - sign - 1);
+            if (sign != std::string::npos) number[sign] = '.';
+            row.push_back(std::strtod(number.c_str(), nullptr));
+            step.push_back(std::pow(10.0, -decimals));
+        }
+        file.rows.push_back(std::move(row));
+        file.steps.push_back(std::move(step));
+    }
+    return file;
+}
+
+class InterfaceLossStarvedE2E : public testing::Test {
+protected:
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    void TearDown() override {
+        program.Exit();
+        plat::SetDialogService(nullptr);
+    }
+    CMainFrame& Frame() { return program.Frame(); }
+    CProgramRun& Run() { return *program.composition.Run(); }
+    Pane& MeasuringPane() { return *Run().Pane(); }
+    int RecordedPoints() {
+        CAFormDiagram* diagram = program.Displays().DiagramForm();
+        return diagram ? diagram->Chart().Store().getCount(0) : 0;
+    }
+    std::string Text(int germanId) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
+    }
+    std::string Said() {
+        std::string text = "busy " + std::to_string(Frame().IsBusy()) + ", set-up pending " +
+                           std::to_string(Frame().IsSetUpPending()) + ", pane " +
+                           std::to_string(Frame().GetCurrentPaneId()) + ", Start " +
+                           std::to_string(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START)) + "; said:";
+        for (const std::string& said : boxes.ShownTexts()) text += " \"" + said.substr(0, 70) + "\"";
+        return text + "; " + program.Describe();
+    }
+    std::size_t Queued(int slot) {
+        return In(Frame()).Link().COM_GetMultiStream().GetPort(slot).anQueue.size();
+    }
+    // The readings sensor n streamed (channel A: each sensor of the interface streams one).
+    std::vector<std::int16_t> Sent(int n) {
+        std::vector<std::int16_t> readings;
+        for (const auto& r : sim.Port(ports[static_cast<std::size_t>(n)]).StreamedReadings())
+            readings.push_back(r[0]);
+        return readings;
+    }
+
+    // The interface of `sensors` ports at rest, all of them in use, and Start offered.
+    bool InterfaceAtRest(int sensors) {
+        return In(Frame()).m_nSensorsInUse == sensors && In(Frame()).m_nCountActivePorts == sensors &&
+               !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+               !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+    }
+    // The interface at rest and the measuring pane shown, Start offered (the pane sets the slaves
+    // up when it is shown, and offers Start once they have acknowledged).
+    void WaitUntilReadyToRun(int sensors) {
+        ASSERT_TRUE(PumpUntil([&] { return InterfaceAtRest(sensors); }, kLongWaitMs)) << Said();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Frame().ShowPane(Pane::PANE_ID);
+                return Frame().GetCurrentPaneId() == Pane::PANE_ID &&
+                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceAtRest(sensors);
+            },
+            kLongWaitMs))
+            << Said();
+    }
+    void StartTheInterface() {
+        ports = sim.AddMultiSensorInterface(kSensors);
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(program.Start());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors));
+    }
+    void StartARun() {
+        MeasuringPane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs)) << program.Describe();
+    }
+    bool RunOver() { return !MeasuringPane().Run().run.bRunning && !MeasuringPane().m_bRunEndPending; }
+    // The held clock moves on until the run's report, the end of the slaves' set-up wait and the
+    // removal's follow-up have fallen due, each at its own time. The search for the sensors that
+    // follows runs on the real clock: its answers come in real time.
+    void AdvanceThroughTheLoss(HeldClock& clock) {
+        const auto pending = [&] {
+            return MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF) ||
+                   Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY) ||
+                   Frame().IsTimerArmed(frameid::TIMER_REMOVAL_FOLLOW_UP);
+        };
+        for (int ms = 0; ms < 10000 && pending(); ms += 10) clock.Advance(10);
+        ASSERT_FALSE(pending());
+    }
+    // Saved as the user saves it, read back.
+    ValueFile SaveRun(const std::string& name) {
+        const auto saved = testsupport::TestHome() / name;
+        boxes.AnswerFiles({saved.string()});
+        Frame().OnFileSaveMeasuredValues();
+        EXPECT_TRUE(Run().Outputs().IsManualExportPending());
+        Run().AbortExportTicker();  // writes at once what the ticker's first count would write
+        return ReadValueFile(testsupport::ReadFile(saved), Run().Recorder().Snapshot().columnSeparator);
+    }
+    // Every row holds a value of each of the `sensors` sensors, and each column is its own sensor's
+    // stream, scaled: the values lie on one straight line through the readings that sensor sent,
+    // row by row from the run's first record, each off it by no more than the roundings of three.
+    void ExpectEachColumnItsOwnSensors(const ValueFile& file, int sensors) {
+        ASSERT_FALSE(file.noValues);
+        ASSERT_EQ(file.columns, sensors);
+        ASSERT_GE(file.rows.size(), 2u);
+        for (std::size_t r = 0; r < file.rows.size(); ++r)
+            ASSERT_EQ(file.rows[r].size(), static_cast<std::size_t>(sensors)) << "row " << r + 1;
+        for (int c = 0; c < sensors; ++c) {
+            const std::vector<std::int16_t> sent = Sent(c);
+            ASSERT_GE(sent.size(), file.rows.size()) << "sensor " << c + 1;
+            std::size_t other = 0;
+            for (std::size_t i = 1; i < file.rows.size(); ++i)
+                if (std::abs(sent[i] - sent[0]) > std::abs(sent[other] - sent[0])) other = i;
+            ASSERT_NE(other, 0u) << "sensor " << c + 1 << " never changed";
+            const auto col = static_cast<std::size_t>(c);
+            const double slope = (file.rows[other][col] - file.rows[0][col]) / (sent[other] - sent[0]);
+            for (std::size_t i = 0; i < file.rows.size(); ++i) {
+                const double fromSensor = file.rows[0][col] + slope * (sent[i] - sent[0]);
+                ASSERT_NEAR(file.rows[i][col], fromSensor, 3.01 * file.steps[i][col])
+                    << "sensor " << c + 1 << ", row " << i + 1;
+            }
+        }
+    }
+
+    sensorsim::CSensorSim sim;
+    plat::CScriptedDialogs boxes;
+    programtest::ProgramRun program;
+    std::vector<int> ports;
+};
+
+// --- One loss, one box --------------------------------------------------------------------------
+
+class RemovalReadLate : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+
+// A port of the interface is pulled out during a run. Its stream falls silent at once, but the
+// program reads the removal late: the silence has ended the run, and the pane has set the slaves up
+// for the next one, before the removal is dealt with. Then the run's report, the end of the set-up's
+// wait and the removal's follow-up fall due together. The run broke off because the connection is
+// gone, and that is said once.
+TEST_P(RemovalReadLate, TheLossIsSaidOnceWhateverFallsDueTogether) {
+    const auto lost = static_cast<std::size_t>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    const CPortManGui* port = In(Frame()).m_pPortOfSensor[lost];
+    ASSERT_NE(port, nullptr);
+    sim.Port(ports[lost]).Unplug();
+    // The removal is on its way to the program's thread; the test holds that thread meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The silence ends the run: a warning after one watchdog interval, the end after the next.
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) clock.Advance(10);
+    ASSERT_TRUE(RunOver());
+    EXPECT_TRUE(MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF));
+    // The pane sets the slaves up for the next run: the port still looks open.
+    clock.Advance(Frame().Link().WatchdogMs() + 60);
+    ASSERT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << program.Describe();
+    clock.Advance(300);
+    // Now the removal is read.
+    ASSERT_TRUE(PumpUntil([&] { return port->GetPortState() != PMS_OPEN; }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPort, RemovalReadLate, testing::Values(0, 1, 3));
+
+// --- Every value that reached the program -------------------------------------------------------
+
+// The master's port is pulled out while the other sensors are ahead of it: its last reception ends
+// inside a record, as a pulled cable cuts a stream, and the others deliver nothing more. The whole
+// records of that reception are samples of the run all the same: every sample whose readings all
+// reached the program is in the file, but for the last, which a broken stream leaves untrusted.
+TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLosesNoSample) {
+    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+    constexpr std::size_t kLastRecords = 5;
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sensorsim::CSimPort& master = sim.Port(ports[0]);
+    master.HoldDelivery(true);
+    ASSERT_TRUE(PumpUntil([&] { return master.HeldBytes() >= (kLastRecords + 3) * kRecord; }, kLongWaitMs));
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[static_cast<std::size_t>(n)]).SetStalled(true);
+    // All the slaves sent is in: they are ahead of the master, whose every reading read so far is a
+    // point of the run.
+    const auto slavesIn = [&] {
+        for (int n = 1; n < kSensors; ++n)
+            if (Sent(n).size() != static_cast<std::size_t>(RecordedPoints()) + Queued(n)) return false;
+        return Queued(0) == 0;
+    };
+    ASSERT_TRUE(PumpUntil(slavesIn, kLongWaitMs));
+    const int before = RecordedPoints();
+    ASSERT_GE(Sent(1).size(), static_cast<std::size_t>(before) + kLastRecords);
+    // The master's last reception: five records and the first byte of the next.
+    master.ReleaseHeldBytes(kLastRecords * kRecord + 1);
+    ASSERT_TRUE(
+        PumpUntil([&] { return RecordedPoints() + Queued(0) == before + kLastRecords; }, kLongWaitMs));
+    master.Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return MeasuringPane().Run().run.bPortRemoved; }, kLongWaitMs));
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) clock.Advance(10);
+    ASSERT_TRUE(RunOver());
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues() && !boxes.ShownBoxes().empty(); },
+                          kLongWaitMs));
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[static_cast<std::size_t>(n)]).SetStalled(false);
+
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+    const int expected = before + static_cast<int>(kLastRecords) - 1;
+    EXPECT_EQ(RecordedPoints(), expected);
+    const ValueFile file = SaveRun("pulled.csv");
+    EXPECT_EQ(static_cast<int>(file.rows.size()), expected);
+    ExpectEachColumnItsOwnSensors(file, kSensors);
+}
+
+// --- A port that comes back during a run ----------------------------------------------------------
+
+class PortBackDuringRun : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+
+// A port of the interface is pulled out while no run is on, and the sensors left are measured. The
+// port comes back during their run, early in it or late: once the run is over, the program takes it
+// back, and the next run measures the whole interface, each column its own sensor's.
+TEST_P(PortBackDuringRun, ThePortIsTakenBackOnceTheRunIsOver) {
+    const int runOnMs = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    sensorsim::CSimPort& pulled = sim.Port(ports[2]);
+    pulled.Unplug();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 1));
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    ASSERT_TRUE(pulled.Replug());
+    testsupport::PumpFor(runOnMs);
+    ASSERT_TRUE(MeasuringPane().Run().run.bRunning) << "the run is still on";
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors));
+    EXPECT_EQ(In(Frame()).m_pPortOfSensor[2]->GetStatusText().rfind(pulled.ComName(), 0), 0u);
+    for (int port : ports) sim.Port(port).ClearLogs();
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    ExpectEachColumnItsOwnSensors(SaveRun("whole again.csv"), kSensors);
+    EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunOnAfterwards, PortBackDuringRun, testing::Values(200, 12000));
+
+}  // namespace starvedloss
