@@ -7,8 +7,10 @@
 // back once the run is over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -255,6 +257,20 @@ TEST_P(RemovalReadLate, TheLossIsSaidOnceWhateverFallsDueTogether) {
 
 INSTANTIATE_TEST_SUITE_P(EachPort, RemovalReadLate, testing::Values(0, 1, 3));
 
+// Two slaves pulled out three seconds apart during a run: the first ends the run and is said; the
+// second comes while the program takes the sensors left anew, with no run on, and the status line
+// says it. The two sensors left are then measured as the interface.
+TEST_F(InterfaceLossStarvedE2E, TwoSlavesPulledOutThreeSecondsApartAreSaidOnceForTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    sim.Port(ports[1]).Unplug();
+    testsupport::PumpFor(3000);
+    sim.Port(ports[3]).Unplug();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 2));
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+}
+
 // --- Every value that reached the program -------------------------------------------------------
 
 // The master's port is pulled out while the other sensors are ahead of it: its last reception ends
@@ -301,6 +317,49 @@ TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLos
     const ValueFile file = SaveRun("pulled.csv");
     EXPECT_EQ(static_cast<int>(file.rows.size()), expected);
     ExpectEachColumnItsOwnSensors(file, kSensors);
+}
+
+// --- Late is not silent ---------------------------------------------------------------------------
+
+// A sensor's records reach the program's side of its line, but the thread that reads them is held
+// up: when the stream's watchdog falls due they wait there unread. They are late, not missing: the
+// run goes on with no warning, and once they are read every complete sample is in the run.
+TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
+    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sensorsim::CSimPort& slave = sim.Port(ports[2]);
+    CPortManGui* port = In(Frame()).m_pPortOfSensor[2];
+    ASSERT_NE(port, nullptr);
+    slave.HoldDelivery(true);
+    slave.HoldProgramReading(true);
+    // Records go onto the line one at a time until one waits unread: the reader takes what comes in
+    // the moment after the bytes it read last.
+    for (int i = 0; i < 500 && port->GetInQueueCount() == 0; ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return slave.HeldBytes() >= kRecord; }, kLongWaitMs));
+        slave.ReleaseHeldBytes(kRecord);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(port->GetInQueueCount(), 0u);
+    // Long enough for a warning and the end of the run, had the stream fallen silent.
+    clock.Advance(3 * Frame().Link().WatchdogMs());
+    EXPECT_TRUE(MeasuringPane().Run().run.bRunning);
+    EXPECT_FALSE(MeasuringPane().m_bWatchdogWarned);
+    slave.HoldProgramReading(false);
+    slave.HoldDelivery(false);
+    clock.Release();
+    const int now = RecordedPoints();
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= now + 100; }, kLongWaitMs)) << Said();
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
+    std::size_t complete = SIZE_MAX;
+    for (int n = 0; n < kSensors; ++n) complete = std::min(complete, Sent(n).size());
+    const ValueFile file = SaveRun("late.csv");
+    EXPECT_EQ(file.rows.size(), complete);
+    ExpectEachColumnItsOwnSensors(file, kSensors);
+    EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
 }
 
 // --- A port that comes back during a run ----------------------------------------------------------
