@@ -167,11 +167,29 @@ TEST_F(FrameMessages, APortArrivalSearchesOnceTheNodeChangesHaveSettled) {
     EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
 }
 
-TEST_F(FrameMessages, APortArrivalDuringARunOnlyMarksTheSearchAsDelayed) {
+// A port that arrives during a run is searched for once the run has ended, as it would have been
+// without the run; a run that ended with no arrival searches for nothing.
+TEST_F(FrameMessages, APortArrivalDuringARunIsSearchedForOnceTheRunHasEnded) {
     pane.runState.bRunning = true;
     EXPECT_EQ(PortEvent(DBT_DEVICEARRIVAL), TRUE);
+    EXPECT_EQ(Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), TRUE);
     EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
-    EXPECT_TRUE(In(Frame()).m_bSearchDelayed);
+    EXPECT_TRUE(In(Frame()).m_bSearchDelayed) << "the search waits a little after the device change";
+    clock.Advance(5000);
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 0) << "not during the run";
+    pane.runState.bRunning = false;
+    Frame().TakeUpPortArrivedDuringRun();
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
+    EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
+    Frame().TakeUpPortArrivedDuringRun();
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1) << "once";
+    // An arrival during a run that the next run's start has made past is not searched for.
+    pane.runState.bRunning = true;
+    PortEvent(DBT_DEVICEARRIVAL);
+    Frame().ClearSensorRemoved();
+    pane.runState.bRunning = false;
+    Frame().TakeUpPortArrivedDuringRun();
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
 }
 
 TEST_F(FrameMessages, ARemovedPortWhileIdleLetsTheSensorGoAndSearchesAgain) {
