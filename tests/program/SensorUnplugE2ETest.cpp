@@ -478,10 +478,12 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs)) << program.Describe();
     Pane().ClickDlgItem(Pane::IDC_STOP);
+    // The run's own file is written first (a save waits for it).
     ASSERT_TRUE(PumpUntil(
         [&] {
             return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
-                   Run().Recorder().m_bRecordAvailable && !Frame().IsBusy();
+                   Run().Recorder().m_bRecordAvailable && !Run().Recorder().IsWritingValues() &&
+                   !Frame().IsBusy();
         },
         kLongWaitMs));
     const ValueTable table = ReadValueTable(SaveByHand("three left.csv"));
