@@ -109,9 +109,10 @@ public:
     virtual const CheckedRecordLayout& RecordLayout() const = 0;
     // The pane's record: its defaults until a stored one is taken.
     virtual std::vector<std::uint8_t>& Record() = 0;
-    // After the start-up check: true when the stored record was taken, false when the defaults stand
-    // (nothing stored, another program version, or a record that failed its check).
-    virtual void OnRecordChecked(bool stored) = 0;
+    // After the start-up check: Loaded when the stored record was taken; otherwise the record's
+    // defaults stand (another program version; or, leaving the values stored beside it standing,
+    // nothing stored or a damaged record).
+    virtual void OnRecordChecked(RecordLoad result) = 0;
     // Puts the pane's record and texts into the shut-down save.
     virtual void AddToSnapshot(SettingsSnapshot& snapshot) = 0;
 };

@@ -328,6 +328,9 @@ public:
     static CSize MinTrackSize(int paneId, const CRect& workArea);
     // The window rectangle after a move, kept on the monitors (slot 0 the primary, slot 1 another).
     static CRect ClampMovedWindow(const CRect& window, const CRect& monitor0, const CRect& monitor1);
+    // A move of the window that has come to rest: kept on the monitors, unless the diagram bar takes
+    // the mouse meanwhile.
+    CRect OnWindowMoved(const CRect& window) override;
 
     // --- Diagram capture and the printed page (MainFramePrint.cpp)
     // Brings the diagram bar, shown, into the size and place of a capture mode (null: the
@@ -431,6 +434,7 @@ private:
     DeferredSettings m_sDeferred;
     int m_nPaneId = 0;
     bool m_bSettingsDamaged = false;
+    std::vector<std::string> m_asDamagedRecords;  // the stored records that could not be taken
     bool m_bSettingsMessageShown = false;
     // The window and its bars were shown as stored; until then the shut-down keeps what is stored.
     bool m_bWindowStateRestored = false;

@@ -2,6 +2,8 @@
 // placement read once the panes are there with the check of the panes' stored records, showing the
 // window as it was left, the save at shut-down, and the section reset of "Reset Views".
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/FrameIds.h"
 #include "app/FrameLink.h"
@@ -20,6 +22,9 @@ constexpr std::string_view kBarStateKey = "AllViewState\\BarState";
 constexpr std::string_view kBarStateValue = "ViewBar";
 constexpr int kResetViewsQuestion = 5109;
 constexpr int kSettingsNotSaved = 5920;
+constexpr int kSettingsFileNotRegularText = 5981;
+constexpr int kSettingsFileNotReadText = 5982;
+constexpr int kDamagedRecordsText = 5983;
 constexpr int kSkippedLinesText = 5985;
 constexpr int kDamagedCopyText = 5986;
 
@@ -38,20 +43,32 @@ std::string DamagedSettingsText(int languageOffset) {
     }
 }
 
-// The lines of the settings file that were left out, and where the file as it was went; empty when
-// the file read whole.
-std::string SkippedSettingsLinesText(int languageOffset) {
+// What of the stored settings could not be read: the settings file when it was not read at all, the
+// lines of it that were left out, where the file as it was went, and the records that could not be
+// taken; empty when everything read.
+std::string UnreadSettingsText(int languageOffset, const std::vector<std::string>& damagedRecords) {
     const CProfile& profile = plat::AppProfile();
-    if (profile.SkippedLines().empty()) return {};
     const auto text = [languageOffset](int germanId, const std::string& value) {
         std::string t = plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
         if (const auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, value);
         return t;
     };
-    std::string lines;
-    for (int line : profile.SkippedLines()) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
-    std::string out = "\n\n" + text(kSkippedLinesText, lines);
+    const auto list = [](const std::vector<std::string>& items) {
+        std::string out;
+        for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+        return out;
+    };
+    std::vector<std::string> lines;
+    for (int line : profile.SkippedLines()) lines.push_back(std::to_string(line));
+    std::string out;
+    if (profile.FileReadResult() == plat::FileRead::NotRegular)
+        out += "\n\n" + text(kSettingsFileNotRegularText, profile.File().string());
+    else if (profile.FileReadResult() != plat::FileRead::Read &&
+             profile.FileReadResult() != plat::FileRead::Missing)
+        out += "\n\n" + text(kSettingsFileNotReadText, profile.File().string());
+    if (!profile.SkippedLines().empty()) out += "\n\n" + text(kSkippedLinesText, list(lines));
     if (!profile.DamagedCopy().empty()) out += "\n" + text(kDamagedCopyText, profile.DamagedCopy().string());
+    if (!damagedRecords.empty()) out += "\n\n" + text(kDamagedRecordsText, list(damagedRecords));
     return out;
 }
 
@@ -92,20 +109,22 @@ void CMainFrame::CheckPaneRecords() {
     const CSettingsStore store(plat::AppProfile());
     for (IFramePaneSettings* pane : m_apPaneSettings) {
         const RecordLoad result = store.LoadRecord(pane->RecordLayout(), pane->Record(), m_bVersionMatch);
-        if (result == RecordLoad::WrongSize || result == RecordLoad::Damaged) {
+        if (IsDamagedRecord(result)) {
             m_bSettingsDamaged = true;
+            m_asDamagedRecords.emplace_back(pane->RecordLayout().name);
             if (pane->RecordLayout().name == kMeasureAdjustLayout.name) m_bMeasureSettingsReplaced = true;
         }
-        pane->OnRecordChecked(result == RecordLoad::Loaded);
+        pane->OnRecordChecked(result);
     }
 }
 
 void CMainFrame::ShowSettingsMessageOnce() {
     if (!m_bSettingsDamaged || m_bSettingsMessageShown) return;
     m_bSettingsMessageShown = true;
-    MessageBox(GetSafeHwnd(),
-               DamagedSettingsText(m_nLanguageOffset) + SkippedSettingsLinesText(m_nLanguageOffset),
-               GetWindowText(), MB_OK | MB_ICONWARNING);
+    MessageBox(
+        GetSafeHwnd(),
+        DamagedSettingsText(m_nLanguageOffset) + UnreadSettingsText(m_nLanguageOffset, m_asDamagedRecords),
+        GetWindowText(), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::RestoreWindowAndBarState() {

@@ -127,9 +127,13 @@ bool CSettingsStore::StoredMaximized() const {
 RecordLoad CSettingsStore::LoadRecord(const CheckedRecordLayout& layout, std::vector<std::uint8_t>& record,
                                       bool versionMatches) const {
     const std::string name(layout.name);
-    const std::optional<std::vector<std::uint8_t>> stored = m_profile.GetBinary(kDespiteResetKey, name);
-    if (!stored) return RecordLoad::Missing;
     if (!versionMatches) return RecordLoad::VersionMismatch;
+    if (!m_profile.HasValue(kDespiteResetKey, name)) return RecordLoad::Missing;
+    const std::optional<std::vector<std::uint8_t>> stored = m_profile.GetBinary(kDespiteResetKey, name);
+    if (!stored) {
+        plat::Warn("the stored " + name + " is no byte block; its defaults are used");
+        return RecordLoad::WrongType;
+    }
     if (stored->size() != layout.length) {
         plat::Warn("the stored " + name + " has " + std::to_string(stored->size()) + " bytes instead of " +
                    std::to_string(layout.length) + "; its defaults are used");

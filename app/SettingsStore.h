@@ -56,11 +56,24 @@ struct DeferredSettings {
 // How a stored record came back.
 enum class RecordLoad {
     Loaded,           // present, of the right size and with matching check fields
-    Missing,          // nothing stored: the defaults apply
-    VersionMismatch,  // stored by another program version: the defaults apply
+    Missing,          // nothing stored by this program version: the defaults apply
+    VersionMismatch,  // stored by another program version (or none): the defaults apply
     WrongSize,        // the defaults apply, with a warning
+    WrongType,        // stored as a number or a text: the defaults apply, with a warning
     Damaged,          // check fields do not match: the defaults apply, with a warning
 };
+
+// A record of this program's version that could not be taken (it is named at the start).
+inline bool IsDamagedRecord(RecordLoad result) {
+    return result == RecordLoad::WrongSize || result == RecordLoad::WrongType ||
+           result == RecordLoad::Damaged;
+}
+// Settings of this program's version whose record was not taken (damaged, or missing, as a line of
+// the file that did not read): only the record starts from its defaults, the values stored beside it
+// are kept.
+inline bool KeepsValuesBesideRecord(RecordLoad result) {
+    return result == RecordLoad::Missing || IsDamagedRecord(result);
+}
 
 // Everything the shut-down save writes that the frame and its panes hold.
 struct SettingsSnapshot {

@@ -26,6 +26,7 @@
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/net/Ipv4.h"
+#include "tests/ethernet/ModuleTestTimings.h"
 #include "tools/module-sim/ModuleSim.h"
 
 namespace {
@@ -34,23 +35,6 @@ using Clock = std::chrono::steady_clock;
 using Dlg = CConfigEthernetInterfaceDlg;
 constexpr double kGoalMs = 250.0;
 constexpr int kGiveUpMs = 60000;
-
-// The program's times, with the waits that only pace a real module's user shortened (as the tests
-// shorten them), so that what is measured is the dialog's own work.
-ModuleTimings BenchTimings(std::uint16_t setupPort) {
-    ModuleTimings t;
-    t.setupPort = setupPort;
-    t.echoMs = 20;
-    t.echoGapMs = 5;
-    t.failedConnectMs = 5;
-    t.menuKeyMs = 2;
-    t.bracketPromptMs = 0;
-    t.answerMs = 0;
-    t.rebootRetryMs = 20;
-    t.setDefaultsLeadMs = 50;
-    t.endOfSearchMs = 30;
-    return t;
-}
 
 // A module on the loopback, the dialog for port 7 on its worker, message boxes answered by script.
 struct Rig {
@@ -62,7 +46,7 @@ struct Rig {
         options.rebootMs = 400;
         module = std::make_unique<modulesim::CModuleSim>(options);
         ok = module->Start();
-        EthernetModuleTimings() = BenchTimings(static_cast<std::uint16_t>(module->SetupPort()));
+        EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module->SetupPort()));
         plat::SetDialogService(&dialogs);
     }
     ~Rig() {

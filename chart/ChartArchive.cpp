@@ -4,13 +4,14 @@
 // leaves the chart as it was.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <span>
+#include <string>
 
 #include "chart/Archive.h"
 #include "chart/Chart.h"
 #include "chart/ChartDataNotation.h"
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -283,12 +284,9 @@ bool CChart::SaveToFile(const std::string& path, UINT parts) {
 }
 
 bool CChart::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    return LoadFromBytes(bytes);
+    std::string bytes;
+    if (plat::ReadRegularFile(path, bytes) != plat::FileRead::Read) return false;
+    return LoadFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool CChart::LoadFromBytes(std::span<const std::uint8_t> bytes) {

@@ -31,6 +31,8 @@ constexpr int kTextSetDefaultsFailed = 5819;
 constexpr int kTextSetDefaultsAborted = 5820;
 constexpr int kTextRebootFailed = 5821;
 constexpr int kTextRebootAborted = 5822;
+constexpr int kTextRebootNotRestarted = 5823;
+constexpr int kTextRebootNotAccepted = 5824;
 
 constexpr const char* kAllowed = "0123456789.";
 // A baud rate's decimal text fits in 8 characters with its terminating zero.
@@ -200,11 +202,6 @@ void CConfigEthernetInterfaceDlg::StartStep(Step step, CModuleWorker::Work work,
                           [this, alive, done = std::move(done)](int result, bool cancelled) {
                               if (alive.expired()) return;
                               StepEnded();
-                              // The dialog was closed while the step ran: it ends now.
-                              if (m_bCloseWhenEnded) {
-                                  Close(m_bSetupStarted ? IDOK : IDCANCEL);
-                                  return;
-                              }
                               done(result, cancelled);
                           });
 }
@@ -359,6 +356,9 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults() {
     }
     if (!IsValidIpAddress(address)) return;
     ShowStatus(Text(kTextWaitSetDefaults));
+    // From here the module may take part of the set-up, whatever becomes of it: closing the dialog
+    // has the connection page look at the ports again.
+    m_bSetupStarted = true;
     const std::string port = m_strPortNumber;
     StartStep(
         Step::SetDefaults,
@@ -373,19 +373,24 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults() {
             return m_setup.Execute(address, port);
         },
         [this, address](int result, bool cancelled) {
-            if (cancelled || result != 1) {
+            RestoreControls();
+            if (result != 1) {
                 // A set-up that did not end with the module's store waits for no reboot; the status
-                // line says how it ended (its message has said why) until the next step.
-                RestoreControls();
-                ShowStatus(Text(cancelled ? kTextSetDefaultsAborted : kTextSetDefaultsFailed));
+                // line says how it ended (its message has said why) until the next step. An abort
+                // ends it only before the store has gone out: after that, the module's answer is
+                // what is told.
+                ShowStatus(Text(cancelled && !m_setup.StoreSent() ? kTextSetDefaultsAborted
+                                                                  : kTextSetDefaultsFailed));
                 return;
             }
             // The module the set-up went to is the port's module from now on; an address where the
             // set-up failed is not kept, so later operations on the port do not go there.
             CUtilitiesETH::StoreModuleAddress(m_strPortNumber, address);
-            // Only a set-up the module took makes the dialog end with OK.
-            m_bSetupStarted = true;
-            RestoreControls();
+            // Aborted while the module confirmed its store: stored, and no wait for its restart.
+            if (cancelled) {
+                ShowStatus(Text(kTextRebootAborted));
+                return;
+            }
             ShowStatus(Text(kTextWaitReboot));
             SetTimer(TIMER_REBOOT, kScanStepMs);
         });
@@ -406,8 +411,8 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
             auto found = std::make_shared<Found>();
             StartStep(
                 Step::Query,
-                [port, found](const ModuleJob& job) {
-                    found->address = QueryCprManager(job, port, false);
+                [port, found, offset = m_nLanguageOffset](const ModuleJob& job) {
+                    found->address = QueryCprManager(job, port, false, offset);
                     // The known address counts when a module answers there; one that has moved
                     // (a default set-up leaves its address to DHCP) is looked for on the network.
                     if (!found->address.empty()) found->answer = ProbeModule(job, found->address);
@@ -445,10 +450,15 @@ void CConfigEthernetInterfaceDlg::OnTimer(UINT_PTR id) {
                     m_setup.SetProgress(m_hProgressList != nullptr, m_nRow, -1);
                     EndOfSearch();
                     // The status line says how the wait ended until the next step: the module is
-                    // back with its default set-up, or it stored the set-up and has not come back.
-                    ShowStatus(Text(cancelled     ? kTextRebootAborted
-                                    : result == 1 ? kTextSetDefaultsDone
-                                                  : kTextRebootFailed));
+                    // back with its default set-up, or it stored the set-up and has not come back,
+                    // never went away, or came back with a banner that is refused.
+                    using Reboot = CSetDefaults::Reboot;
+                    const Reboot outcome = m_setup.RebootOutcome();
+                    ShowStatus(Text(cancelled                         ? kTextRebootAborted
+                                    : result == 1                     ? kTextSetDefaultsDone
+                                    : outcome == Reboot::NotRestarted ? kTextRebootNotRestarted
+                                    : outcome == Reboot::NotAccepted  ? kTextRebootNotAccepted
+                                                                      : kTextRebootFailed));
                     FocusDlgItem(IDC_SEARCH);
                     SetTimer(TIMER_END_WAIT, kEndWaitMs);
                 });
@@ -490,15 +500,11 @@ void CConfigEthernetInterfaceDlg::OnExit() {
 }
 
 void CConfigEthernetInterfaceDlg::OnCancel() {
-    // The close box (and Escape) end a running step, without asking, and close the dialog once it
-    // has ended; nothing further starts meanwhile.
+    // The close box (and Escape) do nothing while the abort button shows: a running step is ended
+    // with that button, which says what became of it.
+    if (IsDlgItemVisible(IDC_ABORT)) return;
     for (UINT_PTR timer : {TIMER_SCAN, TIMER_QUERY, TIMER_REBOOT}) KillTimer(timer);
     m_bScanAborted = true;
-    if (IsBusy()) {
-        m_bCloseWhenEnded = true;
-        m_worker.Cancel(m_nJob);
-        return;
-    }
     Close(m_bSetupStarted ? IDOK : IDCANCEL);
 }
 
@@ -537,8 +543,9 @@ BOOL CConfigEthernetInterfaceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 // --- the operations without the dialog --------------------------------------------------------------
 
 std::string CConfigEthernetInterfaceDlg::QueryCprManager(const ModuleJob& job, const std::string& portNumber,
-                                                         bool reportEmpty) {
-    const std::string address = CUtilitiesETH::QueryModuleAddress(portNumber, job.ui, job.cancel);
+                                                         bool reportEmpty, int languageOffset) {
+    const std::string address =
+        CUtilitiesETH::QueryModuleAddress(portNumber, job.ui, job.cancel, languageOffset);
     if (address.empty() && reportEmpty && !job.cancel.IsSet()) job.ui.MessageBox(kNoAddressText, MB_OK);
     return address;
 }
@@ -563,7 +570,7 @@ bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const 
         job.ui.MessageBox("Error Nr. " + std::to_string(kConversionError), MB_OK);
         return false;
     }
-    const std::string address = QueryCprManager(job, portNumber, true);
+    const std::string address = QueryCprManager(job, portNumber, true, languageOffset);
     if (address.empty()) return false;
     CSetDefaults setup;
     setup.Attach(job);
@@ -573,19 +580,20 @@ bool CConfigEthernetInterfaceDlg::SetModuleBaudrate(const ModuleJob& job, const 
 }
 
 bool CConfigEthernetInterfaceDlg::TestModuleConnection(const ModuleJob& job, const std::string& portNumber,
-                                                       int row, bool withList) {
-    const std::string address = QueryCprManager(job, portNumber, true);
+                                                       int row, bool withList, int languageOffset) {
+    const std::string address = QueryCprManager(job, portNumber, true, languageOffset);
     if (address.empty()) return false;
     CSetDefaults setup;
     setup.Attach(job);
+    setup.SetLanguageOffset(languageOffset);
     setup.SetProgress(withList, row, 0);
     return setup.ConnectionIsOK(address, portNumber);
 }
 
-bool CConfigEthernetInterfaceDlg::EchoModule(const ModuleJob& job, const std::string& portNumber,
-                                             int attempt) {
+bool CConfigEthernetInterfaceDlg::EchoModule(const ModuleJob& job, const std::string& portNumber, int attempt,
+                                             int languageOffset) {
     const int echoes = std::min(attempt, kMaxEchoes);
-    const std::string text = QueryCprManager(job, portNumber, true);
+    const std::string text = QueryCprManager(job, portNumber, true, languageOffset);
     const auto address = plat::ParseIpv4(text);
     if (!address) return false;
     CSearchXPicos scan;

@@ -9,8 +9,8 @@
 // module worker.
 //
 // The long steps (the address query, every search chunk, the set-up and the reboot wait) run on the
-// module worker's thread: the window stays responsive, the abort button ends the step, and the close
-// box ends it and closes the dialog once it has ended.
+// module worker's thread: the window stays responsive and the abort button ends the step; the close
+// box does nothing while a step runs.
 
 #include <memory>
 #include <optional>
@@ -54,14 +54,16 @@ public:
     // --- the operations without the dialog, run inside a worker job
     // The module's address for the port ("" after a reported failure; with reportEmpty an empty
     // answer is reported too).
-    static std::string QueryCprManager(const ModuleJob& job, const std::string& portNumber, bool reportEmpty);
+    static std::string QueryCprManager(const ModuleJob& job, const std::string& portNumber, bool reportEmpty,
+                                       int languageOffset);
     // What answers on the set-up port at address.
     static CSearchXPicos::Answer ProbeModule(const ModuleJob& job, const std::string& address);
     static bool SetModuleBaudrate(const ModuleJob& job, const std::string& portNumber, int row, bool withList,
                                   int baud, bool waitForReboot, int languageOffset = 1000);
     static bool TestModuleConnection(const ModuleJob& job, const std::string& portNumber, int row,
-                                     bool withList);
-    static bool EchoModule(const ModuleJob& job, const std::string& portNumber, int attempt);
+                                     bool withList, int languageOffset);
+    static bool EchoModule(const ModuleJob& job, const std::string& portNumber, int attempt,
+                           int languageOffset);
 
     // --- the address field's rules
     // The edit text after the filter, given the last accepted text; *changed when it differs.
@@ -69,8 +71,8 @@ public:
     // A complete, strict IPv4 host address.
     static bool IsValidIpAddressText(const std::string& text);
 
-    // IDOK once the module took a default set-up while the dialog was open, else IDCANCEL; 0 while
-    // open.
+    // IDOK once a default set-up was started while the dialog was open (the module may have taken
+    // part of it, whatever its message said), else IDCANCEL; 0 while open.
     int Result() const { return m_nResult; }
     bool SetupStarted() const { return m_bSetupStarted; }
     // A step is running on the worker.
@@ -137,7 +139,6 @@ private:
     bool m_bWaitCursor = false;
     // The layout is the dialog without its target list; ShowTargets makes room for it.
     bool m_bTargetsShown = false;
-    bool m_bCloseWhenEnded = false;
     // The address the search's query found, and what answered there.
     std::string m_strKnownAddress;
     CSearchXPicos::Answer m_knownAnswer = CSearchXPicos::Answer::Module;

@@ -41,19 +41,24 @@ void CEthernetModule::SetModuleBaudrate(const std::string& portNumber, int row, 
 void CEthernetModule::TestModuleConnection(const std::string& portNumber, int row,
                                            CEditListCtrl* progressList, Done done) {
     const bool withList = progressList != nullptr;
+    const int languageOffset = GetGlobalLanguageOffset();
     Run(
         progressList,
         [=](const ModuleJob& job) {
-            return CConfigEthernetInterfaceDlg::TestModuleConnection(job, portNumber, row, withList) ? 1 : 0;
+            return CConfigEthernetInterfaceDlg::TestModuleConnection(job, portNumber, row, withList,
+                                                                     languageOffset)
+                       ? 1
+                       : 0;
         },
         std::move(done));
 }
 
 void CEthernetModule::EchoModule(const std::string& portNumber, int attempt, Done done) {
+    const int languageOffset = GetGlobalLanguageOffset();
     Run(
         nullptr,
         [=](const ModuleJob& job) {
-            return CConfigEthernetInterfaceDlg::EchoModule(job, portNumber, attempt) ? 1 : 0;
+            return CConfigEthernetInterfaceDlg::EchoModule(job, portNumber, attempt, languageOffset) ? 1 : 0;
         },
         std::move(done));
 }

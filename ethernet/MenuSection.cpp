@@ -1,5 +1,7 @@
 #include "ethernet/MenuSection.h"
 
+#include <algorithm>
+
 #include "ethernet/SetDefaults.h"
 
 namespace {
@@ -10,6 +12,7 @@ constexpr int kExpertList = 3;
 constexpr int kBaudList = 6;
 constexpr std::string_view kStored = "Parameters stored";
 constexpr std::string_view kExited = "exiting without save !";
+constexpr std::size_t kLongestConfirmation = std::max(kStored.size(), kExited.size());
 
 // The character a prompt of a list ends at besides "?", or 0.
 char PromptEnd(int list, int prompt) {
@@ -27,20 +30,18 @@ CMenuSection::CMenuSection(int list, const std::vector<std::string>& answers, bo
       m_count(CSetDefaults::AnswerCount(list)) {}
 
 CMenuSection::Reply CMenuSection::Feed(std::string_view block) {
-    Reply reply;
     if (m_newPrompt) {
         ++m_prompt;
         m_newPrompt = false;
     }
-    if (m_list == kStoreList) {
-        // Only the module's confirmation ends the store (or the exit): a prompt or menu that comes
-        // instead is no store, as a module that reads nothing repeats its menu. The confirmation may
-        // arrive in pieces.
-        const std::string_view confirmation = m_exitWithoutSave ? kExited : kStored;
-        m_storeText += block;
-        reply.done = m_storeText.find(confirmation) != std::string::npos;
-        if (m_storeText.size() >= confirmation.size())
-            m_storeText.erase(0, m_storeText.size() - (confirmation.size() - 1));
+    // A confirmation may arrive in pieces: it is looked for in the end of the text before as well.
+    const std::string text = m_tail + std::string(block);
+    m_tail = text.substr(text.size() - std::min(text.size(), kLongestConfirmation - 1));
+    if (m_list == kStoreList) return FeedStore(text);
+    Reply reply;
+    // A store or exit that nobody asked for is no prompt: the module does not follow its menu.
+    if (text.find(kStored) != std::string::npos || text.find(kExited) != std::string::npos) {
+        reply.fault = Fault::NotMenu;
         return reply;
     }
     for (std::size_t pos = 0; pos < block.size(); ++pos) {
@@ -76,6 +77,22 @@ CMenuSection::Reply CMenuSection::Feed(std::string_view block) {
             reply.done = true;
             return reply;
         }
+    }
+    return reply;
+}
+
+CMenuSection::Reply CMenuSection::FeedStore(std::string_view text) {
+    // Only the module's confirmation ends the store (or the exit). What comes before it decides:
+    // the other confirmation, or a prompt (a module that shows its menu again has not stored).
+    Reply reply;
+    const std::string_view wanted = m_exitWithoutSave ? kExited : kStored;
+    const std::string_view other = m_exitWithoutSave ? kStored : kExited;
+    const std::size_t confirmed = text.find(wanted);
+    const std::size_t refused = std::min(text.find(other), text.find('?'));
+    if (confirmed != std::string_view::npos && confirmed < refused) {
+        reply.done = true;
+    } else if (refused != std::string_view::npos) {
+        reply.fault = m_exitWithoutSave ? Fault::NotMenu : Fault::NotConfirmed;
     }
     return reply;
 }

@@ -29,6 +29,7 @@ struct ModuleTimings {
     int baudConnectAttempts = 10;  // connects of a baud-rate write
     int baudRetryMs = 333;
     int baudSettleMs = 100;        // after a baud-rate write without the reboot wait
+    int storeCloseMs = 3000;       // after a store's confirmation, for the module to end the connection
     int warningRetryMs = 1554;     // before a baud-rate read tries again after the warning
     int setDefaultsLeadMs = 2000;  // before a default set-up starts
     int commandMs = 10000;         // the address command's run

@@ -79,7 +79,8 @@ bool CSearchXPicos::CheckXPicoFirmware(plat::CTcpSocket& socket) {
     }
     if (banner.Expired()) Diagnostic("the banner was not complete within its time");
     // One message for the connection, whatever the peer repeated.
-    if (!check.Message().empty()) Box(check.Message());
+    m_bannerMessage = check.Message();
+    if (!m_keepBannerMessage && !m_bannerMessage.empty()) Box(m_bannerMessage);
     return check.Accepted();
 }
 

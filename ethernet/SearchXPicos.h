@@ -66,6 +66,10 @@ public:
     bool CheckXPicoFirmware() { return CheckXPicoFirmware(m_socket); }
     bool CheckXPicoFirmware(plat::CTcpSocket& socket);
     bool LastBannerSilent() const { return m_bannerSilent; }
+    // With keep, the message about a version is not shown but kept for the caller, who says it
+    // together with what the refused banner meant for its operation.
+    void KeepBannerMessage(bool keep) { m_keepBannerMessage = keep; }
+    const std::string& LastBannerMessage() const { return m_bannerMessage; }
     // Connects to the address's set-up port (the search's short connect time) and reads its banner.
     Answer Probe(std::uint32_t address);
     plat::CTcpSocket& Socket() { return m_socket; }
@@ -112,6 +116,8 @@ private:
     const ModuleJob* m_job = nullptr;
     CModuleDeadline* m_deadline = nullptr;
     bool m_bannerSilent = false;
+    bool m_keepBannerMessage = false;
+    std::string m_bannerMessage;
     plat::CTcpSocket m_socket;
     plat::CIcmpEcho m_echo;
     InterfaceSource m_interfaces;

@@ -1,10 +1,12 @@
 #include "ethernet/SetDefaults.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
 #include "ethernet/MenuSection.h"
+#include "ethernet/ModuleDeadline.h"
 #include "ethernet/ModuleTimings.h"
 #include "ethernet/ModuleUi.h"
 #include "ethernet/UtilitiesETH.h"
@@ -44,6 +46,8 @@ std::vector<std::string> Entries(const std::array<std::string_view, N>& list) {
 CSetDefaults::CSetDefaults() {
     FillAnswers();
     m_transport.SetDeadline(&m_deadline);
+    // A version that is not accepted goes into the box that says what the operation met.
+    m_transport.KeepBannerMessage(true);
 }
 
 void CSetDefaults::FillAnswers() {
@@ -78,7 +82,11 @@ bool CSetDefaults::IsColonPrompt(int list, int prompt) {
 }
 
 bool CSetDefaults::Cancelled() const {
-    return m_job && m_job->cancel.IsSet();
+    return m_job && !m_bStoring && m_job->cancel.IsSet();
+}
+
+const plat::CCancelEvent* CSetDefaults::CancelEvent() const {
+    return m_job && !m_bStoring ? &m_job->cancel : nullptr;
 }
 
 void CSetDefaults::Wait(int ms) {
@@ -93,9 +101,32 @@ int CSetDefaults::Box(const std::string& text, UINT type) {
     return answer;
 }
 
+void CSetDefaults::Diagnostic(const std::string& line) {
+    if (m_job) m_job->ui.Diagnostic(line);
+}
+
 bool CSetDefaults::Send(const std::string& bytes) {
     return m_transport.Socket().Send(bytes, m_deadline.Budget(EthernetModuleTimings().receiveMs),
-                                     m_job ? &m_job->cancel : nullptr) == plat::NetResult::Ok;
+                                     CancelEvent()) == plat::NetResult::Ok;
+}
+
+bool CSetDefaults::SendCommand(const std::string& key) {
+    // What the module sent before the command is no answer to it. A module that does not stop
+    // sending follows no menu.
+    std::array<char, CSearchXPicos::kBlockSize> buffer{};
+    std::size_t got = 0;
+    std::size_t dropped = 0;
+    for (int blocks = 0; m_transport.Socket().Receive(buffer, &got, 0) == plat::NetResult::Ok; ++blocks) {
+        if (blocks == kMaxBlocks) {
+            Result(kNotItsMenu);
+            return false;
+        }
+        dropped += got;
+    }
+    if (dropped) Diagnostic("dropped " + std::to_string(dropped) + " bytes the module sent unasked");
+    if (Send(key)) return true;
+    Result(-1);
+    return false;
 }
 
 std::string CSetDefaults::ConnectFailureText(int result, const std::string& address, int languageOffset) {
@@ -103,13 +134,31 @@ std::string CSetDefaults::ConnectFailureText(int result, const std::string& addr
     return CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextSilent, languageOffset, address);
 }
 
+std::string CSetDefaults::WithBannerMessage(const std::string& text) const {
+    return m_strBannerMessage.empty() ? text : m_strBannerMessage + "\n\n" + text;
+}
+
+std::string CSetDefaults::ConnectText(int result) const {
+    return WithBannerMessage(ConnectFailureText(result, m_strAddress, m_nLanguageOffset));
+}
+
 void CSetDefaults::CloseConnection() {
     m_transport.CloseSocket();
 }
 
+std::string CSetDefaults::FailureText(const std::string& portText, const std::string& operation) const {
+    // The module answered: no network failure is named, but what the module did.
+    const int text = m_nLastResult == kStoppedAnswering    ? CUtilitiesETH::kTextStoppedAnswering
+                     : m_nLastResult == kNotItsMenu        ? CUtilitiesETH::kTextNotItsMenu
+                     : m_nLastResult == kStoreNotConfirmed ? CUtilitiesETH::kTextStoreNotConfirmed
+                                                           : 0;
+    if (text) return CUtilitiesETH::TextWithAddress(text, m_nLanguageOffset, m_strAddress);
+    return WithBannerMessage(CUtilitiesETH::OperationFailureText(portText, m_nLastResult, operation));
+}
+
 void CSetDefaults::Fail(const std::string& portText, const std::string& operation) {
     CloseConnection();
-    if (!Cancelled()) Box(CUtilitiesETH::OperationFailureText(portText, m_nLastResult, operation), MB_OK);
+    if (!Cancelled()) Box(FailureText(portText, operation), MB_OK);
 }
 
 // --- progress -----------------------------------------------------------------------------------
@@ -154,8 +203,9 @@ int CSetDefaults::Connect(bool report) {
             Step();
         }
     }
-    if (report && result != Connected && !Cancelled())
-        Box(ConnectFailureText(result, m_strAddress, m_nLanguageOffset), MB_OK);
+    // A version that is not accepted is said once, in the box that names the address.
+    m_strBannerMessage = result == BannerRefused ? m_transport.LastBannerMessage() : std::string();
+    if (report && result != Connected && !Cancelled()) Box(ConnectText(result), MB_OK);
     if (result != Connected) CloseConnection();
     Step();
     return result;
@@ -164,27 +214,28 @@ int CSetDefaults::Connect(bool report) {
 int CSetDefaults::ReadAnswers(int list) {
     CMenuSection section(list, m_aAnswers[static_cast<std::size_t>(list)], m_bExitWithoutSave);
     const ModuleTimings& t = EthernetModuleTimings();
+    // Bytes since the last answer that made no prompt: a module that then falls silent has sent
+    // something else than its menu, one that falls silent after an answer has stopped answering.
+    std::size_t unanswered = 0;
     for (int blocks = 0;; ++blocks) {
+        // The operation's limit ends a reading that a peer keeps alive with a byte now and then.
+        if (blocks >= kMaxBlocks || m_deadline.Expired()) return Result(kNotItsMenu);
         std::array<char, CSearchXPicos::kBlockSize> buffer{};
         std::size_t got = 0;
-        // The operation's limit ends a reading that a peer keeps alive with a byte now and then.
         const plat::NetResult result =
-            blocks < kMaxBlocks && !m_deadline.Expired()
-                ? m_transport.Socket().Receive(buffer, &got, m_deadline.Budget(t.receiveMs),
-                                               m_job ? &m_job->cancel : nullptr)
-                : plat::NetResult::Failed;
+            m_transport.Socket().Receive(buffer, &got, m_deadline.Budget(t.receiveMs), CancelEvent());
         // A module that ended the connection sends nothing more: the reading has come to its last
         // block without the section's end (99), which is no failed receive (-1).
-        if (result == plat::NetResult::Closed) {
-            m_nLastResult = 99;
-            return m_nLastResult;
-        }
-        if (result != plat::NetResult::Ok) {
-            m_nLastResult = blocks > kShortReading ? 99 : -1;
-            return m_nLastResult;
-        }
+        if (result == plat::NetResult::Closed) return Result(99);
+        if (result == plat::NetResult::TimedOut)
+            return Result(unanswered > 0 || m_deadline.Expired() ? kNotItsMenu : kStoppedAnswering);
+        if (result != plat::NetResult::Ok) return Result(blocks > kShortReading ? 99 : -1);
         const CMenuSection::Reply reply = section.Feed(std::string_view(buffer.data(), got));
+        if (reply.fault != CMenuSection::Fault::None)
+            return Result(reply.fault == CMenuSection::Fault::NotConfirmed ? kStoreNotConfirmed
+                                                                           : kNotItsMenu);
         if (reply.baudrateMissing) Box("can't find current Baudrate", MB_OK);
+        unanswered = reply.answer ? 0 : unanswered + got;
         if (reply.answer) {
             if (reply.paced) Wait(t.bracketPromptMs);
             Send(*reply.answer);
@@ -192,8 +243,7 @@ int CSetDefaults::ReadAnswers(int list) {
         }
         if (reply.done) {
             if (section.CurrentBaudrate().size()) m_strCurrentBaudrate = section.CurrentBaudrate();
-            m_nLastResult = 0;
-            return m_nLastResult;
+            return Result(0);
         }
     }
 }
@@ -204,25 +254,74 @@ void CSetDefaults::ReadMainMenu() {
 }
 
 void CSetDefaults::MenuStep(const char* key, int list, bool thenMainMenu) {
-    Send(key);
+    if (!SendCommand(key)) return;
     Wait(EthernetModuleTimings().menuKeyMs);
-    ReadAnswers(list);
+    // A section that did not end as it should fails the step: a main menu that comes after it does
+    // not make up for it.
+    if (ReadAnswers(list) != 0) return;
     if (thenMainMenu) ReadMainMenu();
+}
+
+void CSetDefaults::SaveAndExit() {
+    if (!SendCommand("9\r")) return;
+    // The module may be storing from now on: its answer is read to the end, whatever the user does.
+    m_bStoreSent = true;
+    m_bStoring = true;
+    Wait(EthernetModuleTimings().menuKeyMs);
+    ReadAnswers(5);
+}
+
+bool CSetDefaults::Store(const std::string& portText, const std::string& operation) {
+    SaveAndExit();
+    if (m_nLastResult != 0) {
+        Fail(portText, operation);
+        m_bStoring = false;
+        return false;
+    }
+    m_bStoring = false;
+    AwaitClose();
+    CloseConnection();
+    return true;
+}
+
+void CSetDefaults::AwaitClose() {
+    // A module that restarts after its store ends the connection; one that keeps it has not gone
+    // away (yet): the reboot wait then waits for a connect that fails.
+    CModuleDeadline wait;
+    wait.Start(m_deadline.Budget(EthernetModuleTimings().storeCloseMs));
+    for (;;) {
+        std::array<char, CSearchXPicos::kBlockSize> buffer{};
+        std::size_t got = 0;
+        const plat::NetResult result = m_transport.Socket().Receive(
+            buffer, &got, wait.Budget(EthernetModuleTimings().storeCloseMs), CancelEvent());
+        if (result == plat::NetResult::Closed || result == plat::NetResult::Failed) {
+            m_bWentAway = true;
+            return;
+        }
+        if (result != plat::NetResult::Ok || wait.Expired()) return;
+    }
+}
+
+void CSetDefaults::Begin(const std::string& address, int limitMs) {
+    m_nLastResult = -1;
+    m_strAddress = address;
+    m_strBannerMessage.clear();
+    m_bStoreSent = false;
+    m_bStoring = false;
+    m_bWentAway = false;
+    m_reboot = Reboot::None;
+    m_deadline.Start(limitMs);
 }
 
 // --- operations ---------------------------------------------------------------------------------
 
 int CSetDefaults::Execute(const std::string& address, const std::string& portText) {
     static const std::string kName = "CSetDefaults::Execute";
-    m_nLastResult = -1;
-    m_strAddress = address;
-    m_deadline.Start(EthernetModuleTimings().operationMs);
+    Begin(address, EthernetModuleTimings().operationMs);
     if (Connect(true) != Connected) return 0;
-    Send("\r");
-    ReadMainMenu();
-    for (void (CSetDefaults::*step)() :
-         {&CSetDefaults::SelectMenu0, &CSetDefaults::SelectMenu1, &CSetDefaults::SelectMenu5,
-          &CSetDefaults::SelectMenu6, &CSetDefaults::SaveAndExit}) {
+    if (SendCommand("\r")) ReadMainMenu();
+    for (void (CSetDefaults::*step)() : {&CSetDefaults::SelectMenu0, &CSetDefaults::SelectMenu1,
+                                         &CSetDefaults::SelectMenu5, &CSetDefaults::SelectMenu6}) {
         if (m_nLastResult != 0 || Cancelled()) {
             Fail(portText, kName);
             return 0;
@@ -233,14 +332,22 @@ int CSetDefaults::Execute(const std::string& address, const std::string& portTex
         Fail(portText, kName);
         return 0;
     }
-    // The module stores the set-up now and reboots; the dialog waits for it.
-    CloseConnection();
-    return 1;
+    // The module stores the set-up now and restarts; the dialog waits for it.
+    return Store(portText, kName) ? 1 : 0;
 }
 
 int CSetDefaults::CheckForReboot(const std::string& address) {
+    std::string text;
+    const int result = WaitForReboot(address, &text);
+    if (!text.empty()) Box(text, MB_OK);
+    return result;
+}
+
+int CSetDefaults::WaitForReboot(const std::string& address, std::string* text) {
+    text->clear();
+    m_reboot = Reboot::None;
     if (address != m_strAddress) {
-        Box("Error: improper call of CheckForReboot, IP Address is changed", MB_OK);
+        *text = "Error: improper call of CheckForReboot, IP Address is changed";
         return 0;
     }
     const ModuleTimings& t = EthernetModuleTimings();
@@ -255,20 +362,32 @@ int CSetDefaults::CheckForReboot(const std::string& address) {
             Step();
             CloseConnection();
             Step();
-            return 1;
+            // A module that took the connection without having gone away has not restarted (yet).
+            if (m_bWentAway) {
+                m_reboot = Reboot::Restarted;
+                return 1;
+            }
+        } else if (result == NoConnection) {
+            m_bWentAway = true;
+        } else if (result == BannerRefused && m_bWentAway && !m_strBannerMessage.empty()) {
+            // Back, with a version that is not accepted: asking again changes nothing.
+            break;
         }
         Wait(t.rebootRetryMs);
     }
-    if (!Cancelled())
-        Box(result == Silent ? ConnectFailureText(result, m_strAddress, m_nLanguageOffset)
-                             : CUtilitiesETH::ReconnectErrorText(result, ""),
-            MB_OK);
+    if (Cancelled()) return 0;
+    if (result == Connected) {
+        m_reboot = Reboot::NotRestarted;
+        *text = CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextNotRestarted, m_nLanguageOffset, address);
+    } else {
+        m_reboot = result == BannerRefused ? Reboot::NotAccepted : Reboot::NotBack;
+        *text = ConnectText(result);
+    }
     return 0;
 }
 
 bool CSetDefaults::ConnectionIsOK(const std::string& address, const std::string& portText) {
-    m_strAddress = address;
-    m_deadline.Start(EthernetModuleTimings().operationMs);
+    Begin(address, EthernetModuleTimings().operationMs);
     for (;;) {
         const int result = Connect(false);
         if (result == Connected) {
@@ -288,9 +407,7 @@ bool CSetDefaults::ConnectionIsOK(const std::string& address, const std::string&
 
 int CSetDefaults::GetCurBaudrate(const std::string& address, const std::string& portText) {
     static const std::string kName = "CSetDefaults::GetCurBaudrate";
-    m_nLastResult = -1;
-    m_strAddress = address;
-    m_deadline.Start(EthernetModuleTimings().operationMs);
+    Begin(address, EthernetModuleTimings().operationMs);
     m_nProgressStep = 0;
     Step();
     for (;;) {
@@ -306,8 +423,7 @@ int CSetDefaults::GetCurBaudrate(const std::string& address, const std::string& 
         if (Box(CUtilitiesETH::WarningAboutXpicoConnection(portText), MB_OKCANCEL) != IDOK) return -1;
         Wait(EthernetModuleTimings().warningRetryMs);
     }
-    Send("\r");
-    ReadMainMenu();
+    if (SendCommand("\r")) ReadMainMenu();
     if (m_nLastResult != 0) {
         Fail(portText, kName + "/SM");
         return 0;
@@ -316,14 +432,13 @@ int CSetDefaults::GetCurBaudrate(const std::string& address, const std::string& 
     m_bExitWithoutSave = true;
     m_strCurrentBaudrate.clear();
     SelectMenu1Baudrate();
-    ExitWithoutSave();
+    if (m_nLastResult == 0) ExitWithoutSave();
+    m_bExitWithoutSave = false;
     if (m_nLastResult != 0 || Cancelled()) {
-        m_bExitWithoutSave = false;
         Fail(portText, kName + "/ENS");
         return 0;
     }
     CloseConnection();
-    m_bExitWithoutSave = false;
     const auto digits = m_strCurrentBaudrate.substr(0, 9);
     return digits.empty() ? 0 : std::stoi(digits);
 }
@@ -332,21 +447,25 @@ int CSetDefaults::SetXPicoBaudrate(const std::string& address, const std::string
                                    const std::string& portText, bool waitForReboot) {
     static const std::string kName = "CSetDefaults::SetXPicoBaudrate";
     const ModuleTimings& t = EthernetModuleTimings();
-    m_strAddress = address;
-    m_deadline.Start(t.operationMs);
+    Begin(address, t.operationMs);
     m_nProgressStep = 0;
     Step();
     for (int attempt = 1;; ++attempt) {
-        const bool last = attempt >= t.baudConnectAttempts;
-        const int result = Connect(last);
+        const int result = Connect(false);
         if (result == Connected) break;
-        if (last || Cancelled()) return 0;
+        if (Cancelled()) return 0;
+        // One box for all the attempts; a module that names a version that is not accepted keeps
+        // naming it.
+        if (attempt >= t.baudConnectAttempts || (result == BannerRefused && !m_strBannerMessage.empty())) {
+            Box(ConnectText(result), MB_OK);
+            return 0;
+        }
         Step();
         Wait(t.baudRetryMs);
     }
-    Send("\r");
+    const bool sent = SendCommand("\r");
     Step();
-    ReadMainMenu();
+    if (sent) ReadMainMenu();
     if (m_nLastResult != 0) {
         Fail(portText, kName + "/SM");
         return 0;
@@ -359,22 +478,19 @@ int CSetDefaults::SetXPicoBaudrate(const std::string& address, const std::string
         return 0;
     }
     Step();
-    SaveAndExit();
-    if (m_nLastResult != 0) {
-        Fail(portText, kName + "/EM");
-        return 0;
-    }
-    CloseConnection();
+    if (!Store(portText, kName + "/EM")) return 0;
     Step();
     if (!waitForReboot) {
         Wait(t.baudSettleMs);
         Step();
         return 1;
     }
-    if (CheckForReboot(address) == 1) {
+    std::string text;
+    if (WaitForReboot(address, &text) == 1) {
         Step();
         return 1;
     }
-    if (!Cancelled()) Box("can't reboot XPico (" + address + ")", MB_OK);
+    if (!Cancelled())
+        Box(text + (text.empty() ? "" : "\n\n") + "can't reboot XPico (" + address + ")", MB_OK);
     return 0;
 }

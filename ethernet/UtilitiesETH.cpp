@@ -122,7 +122,7 @@ std::string CUtilitiesETH::KnownModuleAddress(const std::string& portNumber) {
 }
 
 std::string CUtilitiesETH::QueryModuleAddress(const std::string& portNumber, IModuleUi& ui,
-                                              const plat::CCancelEvent& cancel) {
+                                              const plat::CCancelEvent& cancel, int languageOffset) {
     // The address stored for the port.
     const std::string stored = plat::AppProfile().GetString(kSection, PortValueName(portNumber), "");
     if (!stored.empty()) {
@@ -142,6 +142,12 @@ std::string CUtilitiesETH::QueryModuleAddress(const std::string& portNumber, IMo
         }
         const std::string address = AddressFromPortInfo(out.output);
         if (!address.empty() && plat::ParseIpv4(address)) return address;
+        // A command ended when its time ran out may not have come to its answer: its output is not
+        // said to be wrong.
+        if (out.timedOut) {
+            ui.MessageBox(TextWithAddress(kTextCommandTimedOut, languageOffset, argv[0]), MB_OK);
+            return {};
+        }
         ui.MessageBox("nl Die Ausgabe von " + argv[0] + " ist leer bzw. enhält keinen korrekten Eintrag \"" +
                           std::string(kServiceEntry) + "\".\nPrüfen Sie Bitte die Kabelverbindung zu XPico",
                       MB_OK);

@@ -28,6 +28,15 @@ public:
     static constexpr int kTextNoAnswer = 5813;
     static constexpr int kTextSilent = 5814;
     static constexpr int kTextNotModule = 5815;
+    // What a module did in its set-up menu instead of what it was asked ("%s" the address): it
+    // confirmed its store and took every connection after it, fell silent, answered with text that
+    // is not its menu's, or answered the store with something else than its confirmation.
+    static constexpr int kTextNotRestarted = 5825;
+    static constexpr int kTextStoppedAnswering = 5826;
+    static constexpr int kTextNotItsMenu = 5827;
+    static constexpr int kTextStoreNotConfirmed = 5828;
+    // The address command did not end within its time ("%s" the command).
+    static constexpr int kTextCommandTimedOut = 5829;
 
     // The set-up error text of a last-result code.
     static std::string SettingsErrorText(int code);
@@ -50,10 +59,10 @@ public:
                                                    const std::string& portNumber);
 
     // The module address for the port with this COM number text, from the sources above. An empty
-    // result after a failing source has been reported to the user through ui; none configured
-    // gives an empty result without a message.
+    // result after a failing source has been reported to the user through ui (in the language of
+    // the offset); none configured gives an empty result without a message.
     static std::string QueryModuleAddress(const std::string& portNumber, IModuleUi& ui,
-                                          const plat::CCancelEvent& cancel);
+                                          const plat::CCancelEvent& cancel, int languageOffset);
     // The address known without asking a program: the stored one, else the port's declared one
     // unless a command is configured (which would answer before it). Empty when none.
     static std::string KnownModuleAddress(const std::string& portNumber);

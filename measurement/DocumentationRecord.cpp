@@ -67,6 +67,11 @@ int CDocumentationRecord::LoadSettings(const CProfile& profile, bool versionMatc
     return 1;
 }
 
+void CDocumentationRecord::LoadStoredTexts(const CProfile& profile) {
+    for (const TextValue& text : kTexts)
+        if (profile.HasValue(SECTION, text.name)) this->*text.member = profile.GetString(SECTION, text.name);
+}
+
 int CDocumentationRecord::SetDefaults(int languageOffset, int localeDecimalIndex, int localeColumnIndex) {
     m_s.iLineEnd = 0;
     const bool commaLanguage = languageOffset == 0 || languageOffset == 2000 || languageOffset == 3000;

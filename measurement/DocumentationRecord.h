@@ -32,6 +32,8 @@ public:
                      int localeColumnIndex, const std::filesystem::path& documentsDir);
     int SetDefaults(int languageOffset, int localeDecimalIndex, int localeColumnIndex);
     int SetDefaultFolders(const std::filesystem::path& documentsDir);
+    // Each of the nine texts that is stored, over what the record holds (the others stay).
+    void LoadStoredTexts(const CProfile& profile);
     // Writes the block with fresh check fields and the nine texts.
     void SaveSettings(CProfile& profile);
     // The nine texts with their value names, in their stored order.

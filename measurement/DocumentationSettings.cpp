@@ -32,11 +32,14 @@ std::vector<std::uint8_t>& CDocumentationSettings::Record() {
 }
 
 // Taken only when the frame found it stored by this version with its check fields right; otherwise
-// the defaults of the language and locale the program runs in now.
-void CDocumentationSettings::OnRecordChecked(bool stored) {
+// the defaults of the language and locale the program runs in now. A damaged or missing record
+// takes only itself: the texts stored beside it stay.
+void CDocumentationSettings::OnRecordChecked(RecordLoad result) {
     const Environment env = m_environment();
+    const bool stored = result == RecordLoad::Loaded;
     m_record.LoadSettings(plat::AppProfile(), stored, env.languageOffset, env.localeDecimalIndex,
                           env.localeColumnIndex, env.documentsDir);
+    if (KeepsValuesBesideRecord(result)) m_record.LoadStoredTexts(plat::AppProfile());
     m_kept.Stored(stored ? State() : std::string());
 }
 

@@ -33,7 +33,7 @@ public:
     // IFramePaneSettings
     const CheckedRecordLayout& RecordLayout() const override;
     std::vector<std::uint8_t>& Record() override;
-    void OnRecordChecked(bool stored) override;
+    void OnRecordChecked(RecordLoad result) override;
     void AddToSnapshot(SettingsSnapshot& snapshot) override;
 
 private:

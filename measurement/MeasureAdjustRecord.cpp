@@ -52,6 +52,17 @@ int CMeasureAdjustRecord::LoadSettings(const CProfile& profile, bool versionMatc
     return 1;
 }
 
+void CMeasureAdjustRecord::LoadStoredSeparateValues(const CProfile& profile) {
+    const auto stored = [&profile](const char* name) { return profile.HasValue(SECTION, name); };
+    if (stored(kStartAddProg)) m_strStartAddProg = ProgramPath(profile, kStartAddProg);
+    if (stored(kStopAddProg)) m_strStopAddProg = ProgramPath(profile, kStopAddProg);
+    for (std::size_t i = 0; i < 2; ++i)
+        if (stored(kMeasurandIndex[i]))
+            m_iIndexOfLimitedMeasurand[i] = MeasurandIndex(profile, kMeasurandIndex[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (stored(kLimitText[i])) m_strLimitText[i] = profile.GetString(SECTION, kLimitText[i], "");
+}
+
 void CMeasureAdjustRecord::ResetChannelRecords() {
     for (auto& channel : m_s.sChannel) channel = {1, 1, 0, 1, 0};
 }

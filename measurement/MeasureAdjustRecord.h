@@ -35,6 +35,9 @@ public:
     // version matches, together with the values beside it; otherwise the defaults. Returns 1.
     int LoadSettings(const CProfile& profile, bool versionMatches, const IMeasureAdjustEnvironment& env);
     int SetDefaults(const IMeasureAdjustEnvironment& env, const CProfile* profile = nullptr);
+    // Each value stored beside the record (the programs run at start and stop, the limited
+    // measurands and their limit texts) that is there, over what the record holds.
+    void LoadStoredSeparateValues(const CProfile& profile);
     // Mode 0 resets the trigger fields for the defaults; mode 1 only when the sensor or its
     // channels changed since the last check. No sensor at all is no change: the fields wait for the
     // next one, which is compared with the last one by port and serial number. The last sensor is read

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/RegularFile.h"
+
 namespace plat {
 
 namespace {
@@ -110,34 +112,17 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
 }
 
 bool CAtomicFileWriter::OpenForAppend(const std::filesystem::path& target, std::string* error) {
-    // Only a regular file takes appended runs. Opened without blocking, since a FIFO would hold the
-    // caller until some reader came, and not through a symbolic link, which could lead anywhere.
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
-    m_fd = ::open(target.c_str(), kFlags);
-    if (m_fd < 0 && errno == ENOENT) {
-        m_fd = ::open(target.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
-        m_created = m_fd >= 0;
+    // Only a regular file takes appended runs, reached through no symbolic link.
+    RegularFile file = OpenRegularFile(target, FileOpenMode::Append);
+    if (!file) {
+        if (error) *error = "cannot open " + target.string() + ": " + file.Failure();
+        m_failed = true;
+        return false;
     }
-    int err = m_fd < 0 ? errno : 0;
-    struct stat status {};
-    if (m_fd >= 0 && ::fstat(m_fd, &status) != 0) err = errno;
-    // A link (ELOOP), a FIFO no one reads (ENXIO), a folder (EISDIR), a FIFO or a device.
-    const bool other =
-        err == ELOOP || err == ENXIO || err == EISDIR || (err == 0 && !S_ISREG(status.st_mode));
-    if (err == 0 && !other && ::fcntl(m_fd, F_SETFL, O_APPEND) != 0) err = errno;
-    if (err == 0 && !other) {
-        m_appendStart = m_writebackStart = static_cast<std::size_t>(status.st_size);
-        return true;
-    }
-    // Nothing was written: what is there stays as it is (a file made here goes again).
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-    if (m_created) ::unlink(target.c_str());
-    m_created = false;
-    if (!other) return Fail(error, "cannot open " + target.string(), err);
-    if (error) *error = "cannot open " + target.string() + ": not a regular file";
-    m_failed = true;
-    return false;
+    m_created = file.created;
+    m_appendStart = m_writebackStart = static_cast<std::size_t>(file.size);
+    m_fd = file.fd.Release();
+    return true;
 }
 
 bool CAtomicFileWriter::Write(std::string_view bytes, std::string* error) {

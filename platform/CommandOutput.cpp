@@ -96,6 +96,7 @@ CommandOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs, 
         const long long left = deadline - MonotonicMs();
         if (left <= 0 || (cancel && cancel->IsSet())) {
             timedOut = true;
+            result.timedOut = left <= 0;
             break;
         }
         if (!ended && HasEnded(pid)) {
@@ -119,7 +120,10 @@ CommandOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs, 
     // The output closed before the program ended: it gets what is left of the time.
     while (!timedOut && !ended) {
         ended = HasEnded(pid);
-        if (!ended && (MonotonicMs() >= deadline || !Pause(cancel, 10))) timedOut = true;
+        if (!ended && (MonotonicMs() >= deadline || !Pause(cancel, 10))) {
+            timedOut = true;
+            result.timedOut = MonotonicMs() >= deadline;
+        }
     }
     // The whole group ends here: the program itself when its time ran out, and whatever it left.
     ::kill(-pid, SIGKILL);

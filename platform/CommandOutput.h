@@ -14,6 +14,7 @@ class CCancelEvent;
 struct CommandOutput {
     bool started = false;   // the program could be started
     bool finished = false;  // it ended on its own within the time
+    bool timedOut = false;  // it was ended because its time ran out
     int exitCode = -1;      // its exit code when it ended normally
     std::string output;     // what it wrote to standard output (at most the limit)
     int startErrno = 0;     // why it could not be started

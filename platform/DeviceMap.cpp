@@ -9,12 +9,14 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 #include "platform/UniqueFd.h"
 #include "platform/net/Ipv4.h"
 
@@ -68,9 +70,31 @@ std::vector<Pair> ParsePairs(std::string_view text, std::vector<std::string>* sk
     return pairs;
 }
 
+// Said once in the program's run, not at every reading.
+void WarnOnce(const std::string& text) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (said.insert(text).second) Warn(text);
+}
+
+// The file's text; empty when there is none, or when it is no regular file (a FIFO there would hold
+// the reader until some other program wrote to it), which is said.
 std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    std::string error;
+    switch (ReadRegularFile(file, text, std::numeric_limits<std::size_t>::max(), &error)) {
+        case FileRead::Read:
+        case FileRead::Missing:
+            break;
+        case FileRead::NotRegular:
+            WarnOnce(file.string() + " is not a regular file; it is not read");
+            break;
+        default:
+            WarnOnce(file.string() + " could not be read (" + error + ")");
+            break;
+    }
+    return text;
 }
 
 std::vector<Pair> ReadPairs(const fs::path& file) {
@@ -110,14 +134,9 @@ std::string NoPortReason(const std::string& path) {
     return IsTerminalDevice(st) ? "" : "no terminal device";
 }
 
-// Each skipped line is said once in the program's run, not at every reading of the map.
 void WarnSkipped(const std::vector<std::string>& skipped) {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    std::lock_guard lock(mutex);
     for (const std::string& line : skipped)
-        if (said.insert(line).second)
-            Warn("the device map " + DeviceMapFile().string() + " names no port in " + line +
+        WarnOnce("the device map " + DeviceMapFile().string() + " names no port in " + line +
                  "; it is skipped");
 }
 
@@ -136,6 +155,39 @@ bool Clean(const std::string& s) {
 
 bool Acceptable(const std::string& path) {
     return !path.empty() && (path[0] == '/' || IsTcpDevicePath(path));
+}
+
+// The number of a remembered name, when it is one (from 1).
+std::optional<int> ComNumber(const std::string& text) {
+    int number = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (r.ec != std::errc() || number < 1) return std::nullopt;
+    return number;
+}
+
+// The remembered names. A number held by two devices (a line added by hand) would give both one
+// name, and one of them would be lost: the first line keeps it, a later one gets the lowest free
+// number, the file is written again and the change is said.
+std::vector<Pair> ReadComNames() {
+    std::vector<Pair> pairs = ReadPairs(ComNamesFile());
+    std::set<int> held;
+    for (const Pair& p : pairs)
+        if (const auto number = ComNumber(p.second)) held.insert(*number);
+    std::set<int> seen;
+    bool repaired = false;
+    for (Pair& p : pairs) {
+        const auto number = ComNumber(p.second);
+        if (!number || seen.insert(*number).second) continue;
+        int free = 1;
+        while (held.count(free)) ++free;
+        held.insert(free);
+        WarnOnce(ComNamesFile().string() + " gives COM" + std::to_string(*number) +
+                 " to more than one port; " + p.first + " is COM" + std::to_string(free) + " from now on");
+        p.second = std::to_string(free);
+        repaired = true;
+    }
+    if (repaired) WritePairs(ComNamesFile(), pairs, kComNamesHeader);
+    return pairs;
 }
 
 }  // namespace
@@ -193,7 +245,7 @@ bool RemoveMappedDevice(const std::string& path) {
 std::string ComNameFor(const std::string& key) {
     if (key.empty() || !Clean(key)) return {};
     FileLock lock(ComNamesFile());
-    auto pairs = ReadPairs(ComNamesFile());
+    auto pairs = ReadComNames();
     // A declaration that names no port holds no number (one kept by an earlier version goes).
     const bool dropped = std::erase_if(pairs, [](const Pair& p) {
                              return IsTcpDevicePath(p.first) && !NoPortReason(p.first).empty();
@@ -204,14 +256,13 @@ std::string ComNameFor(const std::string& key) {
     }
     std::set<int> taken;
     for (const Pair& p : pairs) {
-        int number = 0;
-        auto r = std::from_chars(p.second.data(), p.second.data() + p.second.size(), number);
-        if (r.ec != std::errc() || number < 1) continue;
+        const auto number = ComNumber(p.second);
+        if (!number) continue;
         if (p.first == key) {
             if (dropped) WritePairs(ComNamesFile(), pairs, kComNamesHeader);
-            return "COM" + std::to_string(number);
+            return "COM" + std::to_string(*number);
         }
-        taken.insert(number);
+        taken.insert(*number);
     }
     int number = 1;
     while (taken.count(number)) ++number;
@@ -223,9 +274,9 @@ std::string ComNameFor(const std::string& key) {
 std::string AssignComName(const std::string& key, int number) {
     if (key.empty() || !Clean(key) || number < 1 || number > 9999) return {};
     FileLock lock(ComNamesFile());
-    auto pairs = ReadPairs(ComNamesFile());
+    auto pairs = ReadComNames();
     const std::string text = std::to_string(number);
-    std::erase_if(pairs, [&](const Pair& p) { return p.first == key || p.second == text; });
+    std::erase_if(pairs, [&](const Pair& p) { return p.first == key || ComNumber(p.second) == number; });
     pairs.push_back({key, text});
     if (!WritePairs(ComNamesFile(), pairs, kComNamesHeader)) return {};
     return "COM" + text;

@@ -7,7 +7,9 @@
 // address and port (its description is the port library's own). A port is a terminal device or such
 // a declaration: a line naming anything else (a file, a folder, another kind of device) or a
 // declaration that is no strict target is skipped, with a warning that names it. The names are remembered in
-// $XDG_CONFIG_HOME/Marvex/comnames (key, tab, number), so a device keeps its name across runs.
+// $XDG_CONFIG_HOME/Marvex/comnames (key, tab, number), so a device keeps its name across runs; a
+// number given to two devices there is given anew to the later one, with a warning. Neither file is
+// read when something other than a regular file stands in its place (a warning says so).
 // Several processes may change either file at once: every change holds a lock file and replaces the
 // file atomically.
 #pragma once

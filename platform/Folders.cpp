@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,9 @@ fs::path RuntimeDir() {
 }
 
 fs::path DocumentsDir() {
-    std::ifstream dirs(ConfigHome() / "user-dirs.dirs");
+    std::string text;
+    ReadRegularFile(ConfigHome() / "user-dirs.dirs", text);
+    std::istringstream dirs(text);
     std::string line;
     while (std::getline(dirs, line)) {
         const std::string key = "XDG_DOCUMENTS_DIR=";

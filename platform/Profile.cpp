@@ -5,11 +5,11 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <limits>
 #include <memory>
-#include <sstream>
 
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -96,41 +96,73 @@ std::string Trimmed(std::string_view key) {
     return std::string(key);
 }
 
+// Where a settings file that did not read is kept: beside it, its name followed by ".damaged-" and
+// the date and time, and by a number should a file of that name be there already (an earlier
+// damaged start in the same second), so that no kept file is written over.
+fs::path AsideName(const fs::path& file) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path base = file;
+    base += std::string(".damaged-") + stamp;
+    fs::path aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+        aside = base;
+        aside += "-" + std::to_string(n);
+    }
+    return aside;
+}
+
 }  // namespace
 
 CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
     Load();
 }
 
-CProfile::CProfile(fs::path file, std::string_view text) : m_file(std::move(file)) {
+CProfile::CProfile(fs::path file, std::string_view text)
+    : m_file(std::move(file)), m_read(plat::FileRead::Read) {
     m_skippedLines = Parse(text);
     m_damaged = !m_skippedLines.empty();
 }
 
 void CProfile::Load() {
-    std::error_code ec;
-    if (!fs::exists(m_file, ec)) return;
-    std::ifstream in(m_file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    std::string text;
+    std::string reason;
+    m_read = plat::ReadRegularFile(m_file, text, std::numeric_limits<std::size_t>::max(), &reason);
+    if (m_read == plat::FileRead::Missing) return;
+    if (m_read == plat::FileRead::NotRegular) {
+        // A folder, a FIFO or a device in the file's place is not read: a FIFO would hold the
+        // start until some other program wrote to it. None holds settings to keep; the save
+        // replaces a FIFO or a device, and a folder it cannot replace, which it says.
         plat::Warn("the settings file " + m_file.string() +
-                   " could not be read; the program starts with default settings");
+                   " is not a regular file; the program starts with default settings");
         m_damaged = true;
         return;
     }
-    m_skippedLines = Parse(text.str());
+    if (m_read != plat::FileRead::Read) {
+        // It is there but does not read (no permission to read it, a failing disk): what it holds
+        // is unknown, and the next save would write over it. It is moved aside whole, which needs
+        // no permission to read it.
+        m_damaged = true;
+        const fs::path aside = AsideName(m_file);
+        std::error_code ec;
+        fs::rename(m_file, aside, ec);
+        if (!ec) m_damagedCopy = aside;
+        plat::Warn("the settings file " + m_file.string() + " could not be read (" + reason +
+                   "); the program starts with default settings" +
+                   (m_damagedCopy.empty() ? "" : "; the file is kept at " + m_damagedCopy.string()));
+        return;
+    }
+    m_skippedLines = Parse(text);
     if (m_skippedLines.empty()) return;
     m_damaged = true;
     // The file as it was stays beside it: the next save writes only what was read.
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path aside = m_file;
-    aside += std::string(".damaged-") + stamp;
-    if (fs::copy_file(m_file, aside, fs::copy_options::overwrite_existing, ec)) m_damagedCopy = aside;
+    const fs::path aside = AsideName(m_file);
+    std::error_code ec;
+    if (fs::copy_file(m_file, aside, ec)) m_damagedCopy = aside;
     std::string lines;
     for (int line : m_skippedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
     plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" + lines +
@@ -147,16 +179,11 @@ std::vector<int> CProfile::Parse(std::string_view text) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         ++number;
         std::string_view line = text.substr(start, end - start);
-        // Every line the store writes ends with its line end: a last line without one was cut
-        // short (a number may have lost digits, a text its end), so it does not read.
-        const bool cutShort = end == text.size();
+        // A last line without its line end was added by hand (the store writes the file whole and
+        // atomically): it is taken like any other when it reads.
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
-        if (cutShort) {
-            skipped.push_back(number);
-            continue;
-        }
         if (line[0] == '[') {
             sectionLost = line.back() != ']';
             if (sectionLost) {

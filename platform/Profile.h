@@ -4,8 +4,11 @@
 // between the levels ("AllViewState\Configs\WindowPos").
 //
 // Stored as a text file that is rewritten atomically on every change, so a crash never leaves a torn
-// file. Of a damaged file every value that reads is kept; the lines that do not read (and a last line
-// cut short) are left out, a copy of the file as it was is set aside, and both are named.
+// file. Of a damaged file every value that reads is kept; the lines that do not read are left out, a
+// copy of the file as it was is set aside, and both are named. A file that is there but does not
+// read at all (no permission to read it, a failing disk) is moved aside whole, so that no save
+// writes over it, and the store starts empty. A folder, a FIFO or a device in the file's place is not
+// read (nor waited for): the store starts empty and says so.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 class CProfile {
 public:
     explicit CProfile(std::filesystem::path file);
@@ -26,10 +31,14 @@ public:
     CProfile(std::filesystem::path file, std::string_view text);
 
     const std::filesystem::path& File() const { return m_file; }
-    // The file could not be read whole when the store was opened (a copy was set aside).
+    // The file could not be read whole when the store was opened.
     bool WasDamaged() const { return m_damaged; }
-    // The numbers of the lines that were left out, from 1, and where the copy went (empty when
-    // none could be made).
+    // How the file was read when the store was opened: NotRegular or Failed when it could not be
+    // read at all (the store then starts empty), Missing when there was none.
+    plat::FileRead FileReadResult() const { return m_read; }
+    // The numbers of the lines that were left out, from 1, and where the file as it was went: a copy
+    // of a file with such lines, the file itself when it did not read at all (empty when it could
+    // not be kept, or nothing needed keeping).
     const std::vector<int>& SkippedLines() const { return m_skippedLines; }
     const std::filesystem::path& DamagedCopy() const { return m_damagedCopy; }
 
@@ -85,6 +94,7 @@ private:
     bool m_autoFlush = true;
     bool m_dirty = false;
     bool m_damaged = false;
+    plat::FileRead m_read = plat::FileRead::Missing;
     std::vector<int> m_skippedLines;
     std::filesystem::path m_damagedCopy;
 };

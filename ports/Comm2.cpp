@@ -82,7 +82,7 @@ bool CComm2::ApplySettings() {
 bool CComm2::Close(bool) {
     if (!m_pDevice) return true;
     m_pDevice->Cancel();
-    StopReceive(true);
+    StopReceive();
     m_pDevice->PurgeTx();
     m_pDevice->PurgeRx();
     m_pDevice.reset();

@@ -9,7 +9,7 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 5000;
 // A loop that takes over new settings drains its input first, which may wait for the UI thread.
 constexpr DWORD kRefreshTimeoutMs = 30000;
-// A stop without pumping, or off the UI thread, gives up after this long.
+// A stop off the UI thread gives up after this long.
 constexpr DWORD kStopTimeoutMs = 1000;
 
 }  // namespace
@@ -156,18 +156,17 @@ void CPort::RefreshReceive() {
                      kRefreshTimeoutMs);
 }
 
-bool CPort::StopReceive(bool pump) {
+bool CPort::StopReceive() {
     if (!m_receiving.IsSet()) return true;
     m_pDataCallback = nullptr;
     m_pEventCallback = nullptr;
     m_stop.Request();
     WakeReceiveLoop();
-    // Pumping on the UI thread, the wait serves the sends of the loop, which then sees the stop; it
-    // cannot be left waiting. Without pumping, or elsewhere, nothing guarantees that, so the wait
-    // gives up after a second (the callbacks stay cleared). A loop that ended on its own (its
-    // device vanished) counts as stopped.
+    // On the UI thread the wait serves the sends of the loop, which then sees the stop; it cannot be
+    // left waiting. Elsewhere nothing guarantees that, so the wait gives up after a second (the
+    // callbacks stay cleared). A loop that ended on its own (its device vanished) counts as stopped.
     WaitServingSends([this] { return m_stop.TakeAcknowledge() || !m_receiving.IsSet(); },
-                     pump && plat::IsUiThread() ? INFINITE : kStopTimeoutMs);
+                     plat::IsUiThread() ? INFINITE : kStopTimeoutMs);
     return true;
 }
 

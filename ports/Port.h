@@ -71,7 +71,7 @@ public:
     virtual DWORD ReceiveLoop();
     virtual void ReceiveEnd();
     virtual void RefreshReceive();
-    virtual bool StopReceive(bool pump);
+    virtual bool StopReceive();
     // Ends a blocking write of another thread at once, so that a close need not wait for it. The
     // port stays unusable for writes until it is opened again.
     virtual void CancelIo();

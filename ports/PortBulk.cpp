@@ -81,7 +81,7 @@ bool CPortBulk::Open(const std::string& name, const DCB*, CPortDataFunctor* data
 bool CPortBulk::Close(bool) {
     if (!m_pDevice) return true;
     m_pDevice->Cancel();
-    StopReceive(true);
+    StopReceive();
     // The last reference cancels and waits for what is still out, then closes the interface.
     m_pDevice.reset();
     WakeReader();

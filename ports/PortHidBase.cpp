@@ -64,7 +64,7 @@ bool CPortHidBase::Open(const std::string& name, const DCB*, CPortDataFunctor* d
 bool CPortHidBase::Close(bool) {
     if (!m_pDevice) return true;
     m_bWriteCancelled = true;
-    StopReceive(true);
+    StopReceive();
     m_pDevice.reset();
     WakeReader();
     m_outReport.clear();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kOpenRetryPauseMs = 250;
 constexpr int kArrivalAttempts = 20;
 constexpr UINT_PTR kRetryTimer = 1;
 
@@ -297,7 +296,7 @@ void CPortMan::ArrivalRetryTick() {
         opened = m_nRetryAttempts == 0 ? OpenPortObject(false) && OpenAttempt() : OpenAttempt();
     }
     if (!opened && ++m_nRetryAttempts < kArrivalAttempts) {
-        m_pRetryTarget->SetTimer(kRetryTimer, kOpenRetryPauseMs);
+        m_pRetryTarget->SetTimer(kRetryTimer, OPEN_RETRY_PAUSE_MS);
         return;
     }
     m_bRetry = false;

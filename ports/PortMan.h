@@ -87,6 +87,11 @@ public:
     CPortMan(const CPortMan&) = delete;
     CPortMan& operator=(const CPortMan&) = delete;
 
+    // After a failed open the port is given this long before it is tried again. Every open runs on
+    // the UI thread, so the pause is a timer's: the manager's own after a device arrival, the
+    // caller's where it tries again.
+    static constexpr DWORD OPEN_RETRY_PAUSE_MS = 250;
+
     // Opens the named port with the current settings; a null data callback sends received bytes to
     // the notify window. True when the port is open afterwards (at once when it already is). One
     // attempt; a failure returns at once and leaves the state as it was.

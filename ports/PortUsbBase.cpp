@@ -64,10 +64,6 @@ void CPortUsbBase::OnReadError(DWORD code) {
     if (CPortEventFunctor* callback = m_pEventCallback) (*callback)(EV_ERR, code);
 }
 
-void CPortUsbBase::ReadTick(DWORD elapsed) {
-    if (m_pRxBuffer->Tick(elapsed)) m_dwWaitTimeout = INFINITE;
-}
-
 void CPortUsbBase::Deliver(const BYTE* data, DWORD length) {
     if (CPortDataFunctor* callback = m_pDataCallback)
         (*callback)(data, length);
@@ -87,19 +83,14 @@ DWORD CPortUsbBase::ReceiveLoop() {
         // A read that cannot even start ends reception without a word, unless the device has gone.
         if (result.kind == ReadResult::Failed && !result.gone) return result.error;
         while (result.kind == ReadResult::Pending) {
-            const DWORD timeout = m_dwWaitTimeout;
             const DWORD hit = WaitForMultipleEvents(
-                {&m_stop.RequestEvent(), &reader->Done(), &m_refresh.RequestEvent()}, false, timeout);
+                {&m_stop.RequestEvent(), &reader->Done(), &m_refresh.RequestEvent()}, false, INFINITE);
             if (hit == WAIT_OBJECT_0) {
                 reader->Cancel();
                 return 0;
             }
             if (hit == WAIT_OBJECT_0 + 2) {
                 m_refresh.Acknowledge();
-                continue;
-            }
-            if (hit == WAIT_TIMEOUT) {
-                ReadTick(timeout);
                 continue;
             }
             if (hit != WAIT_OBJECT_0 + 1) continue;

@@ -4,7 +4,6 @@
 // transfers) and how a transfer is unpacked (OnReceived).
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,10 +33,6 @@ public:
     // The read failed: the error event (EV_ERR with the system's error number) goes to the event
     // callback whatever the event mask.
     virtual void OnReadError(DWORD code);
-    // The receive loop's wait ran out after elapsed milliseconds: the interval budget of a waiting
-    // reader counts down, and once it has run out the reader is woken and the loop waits without
-    // limit again.
-    virtual void ReadTick(DWORD elapsed);
 
     // How a port reads: one transfer at a time, started, then back (its event set) with a result.
     // A reader keeps its device alive for as long as the loop uses it.
@@ -66,8 +61,6 @@ protected:
     void WakeReader() { m_pRxBuffer->Wake(); }
 
     COMMTIMEOUTS m_timeouts;
-    // How long the receive loop waits for a transfer before it ticks (nothing sets a limit yet).
-    std::atomic<DWORD> m_dwWaitTimeout{INFINITE};
     std::unique_ptr<CUsbRxBuffer> m_pRxBuffer;
     // The device path and port name the port was opened under, for the report of its going.
     std::string m_strDevicePath;

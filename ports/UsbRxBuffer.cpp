@@ -59,14 +59,8 @@ void CUsbRxBuffer::WaitFor(DWORD count) {
         if (t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
             t.ReadTotalTimeoutConstant == 0)
             return;
-        m_dwTotalWait = t.ReadTotalTimeoutMultiplier * count + t.ReadTotalTimeoutConstant;
-        if (t.ReadIntervalTimeout != MAXDWORD) {
-            m_dwIntervalBudget = t.ReadIntervalTimeout;
-            m_dwTotalWait = std::max(m_dwTotalWait, t.ReadIntervalTimeout);
-        } else {
-            m_dwIntervalBudget = 0;
-        }
-        total = m_dwTotalWait;
+        total = t.ReadTotalTimeoutMultiplier * count + t.ReadTotalTimeoutConstant;
+        if (t.ReadIntervalTimeout != MAXDWORD) total = std::max(total, t.ReadIntervalTimeout);
         m_dwWakeThreshold = count;
         // Bytes that came before the threshold was set count as well.
         if (m_dwCapacity - m_dwFree >= count) m_dataEvent.SetEvent();
@@ -74,15 +68,4 @@ void CUsbRxBuffer::WaitFor(DWORD count) {
     m_dataEvent.Wait(total);
     std::lock_guard lock(m_mutex);
     m_dwWakeThreshold = kNoWake;
-}
-
-bool CUsbRxBuffer::Tick(DWORD elapsed) {
-    std::lock_guard lock(m_mutex);
-    if (m_dwIntervalBudget < elapsed) {
-        m_dwIntervalBudget = 0;
-        m_dataEvent.SetEvent();
-        return true;
-    }
-    m_dwIntervalBudget -= elapsed;
-    return false;
 }

@@ -30,9 +30,6 @@ public:
     // Reader: waits, as the time-outs say, until count bytes are queued; returns at once with
     // {MAXDWORD, 0, 0}.
     void WaitFor(DWORD count);
-    // Counts the interval budget of a waiting reader down by elapsed milliseconds; when less than
-    // that was left, the reader is woken and the answer is true.
-    bool Tick(DWORD elapsed);
     // Ends a reader's wait at once (the port is closing).
     void Wake() { m_dataEvent.SetEvent(); }
     void ResetWake() { m_dataEvent.ResetEvent(); }
@@ -43,9 +40,6 @@ private:
     static constexpr DWORD kNoWake = 0x7FFFFFFF;
 
     COMMTIMEOUTS m_timeouts;
-    // Of the current blocking read: how long it waits at most, and what is left of its interval.
-    DWORD m_dwTotalWait = 0;
-    DWORD m_dwIntervalBudget = 0;
     const DWORD m_dwCapacity;
     DWORD m_dwWrite = 0;
     DWORD m_dwRead = 0;

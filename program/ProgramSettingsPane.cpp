@@ -51,8 +51,11 @@ void CProgramSettingsPane::Install() {
 
 // --- The connected sensors -------------------------------------------------------------------------
 
+// A sensor that the measuring pane has let go is no sensor, though its port may stay open while it is
+// looked for again: the settings keep what was set for it, and offer nothing of it meanwhile.
 std::string CProgramSettingsPane::CurrentPortName() const {
-    return m_frame.Link().ActivePort().empty() ? m_frame.Link().PortStatus() : m_frame.Link().ActivePort();
+    const std::string& port = m_frame.Link().ActivePort();
+    return port.empty() || (m_pRun && !m_pRun->IsSensorActivated()) ? EmptyPortText() : port;
 }
 std::string CProgramSettingsPane::EmptyPortText() const {
     return m_frame.Link().PortStatus();
@@ -268,17 +271,19 @@ std::string CProgramSettingsPane::State() const {
 void CProgramSettingsPane::OnSettingsRecordTouched() {
     m_kept.Keep(State(), [this](CProfile& profile) { m_record.SaveSettings(profile); });
 }
-void CProgramSettingsPane::OnRecordChecked(bool stored) {
+// A damaged or missing record takes only itself: the values stored beside it stay.
+void CProgramSettingsPane::OnRecordChecked(RecordLoad result) {
+    const bool stored = result == RecordLoad::Loaded;
     if (stored)
         m_record.LoadSettings(plat::AppProfile(), true, *this);
-    else if (!m_pPane)
+    else if (m_pPane)
+        m_pPane->SetDefaults();
+    else
         m_record.SetDefaults(*this);
+    if (KeepsValuesBesideRecord(result)) m_record.LoadStoredSeparateValues(plat::AppProfile());
     m_kept.Stored(stored ? State() : std::string());
     if (!m_pPane) return;
-    if (stored)
-        m_pPane->ShowStoredTexts();
-    else
-        m_pPane->SetDefaults();
+    if (stored || KeepsValuesBesideRecord(result)) m_pPane->ShowStoredTexts();
     m_pPane->MarkTextsDirty();
 }
 void CProgramSettingsPane::AddToSnapshot(SettingsSnapshot& snapshot) {

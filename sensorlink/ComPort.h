@@ -755,6 +755,8 @@ private:
     std::string m_strFloodingPort;
     // The port the search probes sends without pause; it is closed at the search's next step.
     bool m_bProbeFloods = false;
+    // The probed port did not open: it is tried once more after the port's pause.
+    bool m_bProbeOpenRetry = false;
     // Bytes (doubled 0x02 counted once) received since the last probe request.
     std::size_t m_nProbeAnswerBytes = 0;
     // The probe's time ran out once with bytes come but not yet read: it is waited for once more.

@@ -260,15 +260,28 @@ void CComPort::COM_SearchProbePort(int phase) {
     const bool cpr = IsCprPort(name);
     if (phase == 1) {
         if (entry.nState == PORT_STATE_DISABLED) entry.nEnabled = 1;
+        m_bProbeOpenRetry = false;
         ArmFrameTimer(linktimer::FRAME_SEARCH_PROBE_OPEN, cpr ? 100 : 5);
         return;
     }
+    UINT pauseMs = 0;
     if (entry.nState != PORT_STATE_DISABLED || entry.nEnabled == 1) {
+        const bool opened = m_bProbeOpenRetry ? m_pPort && m_pPort->Open(name, nullptr, 256)
+                                              : COM_ActivatePort(m_nSearchIndex);
+        // A port that did not open is given the port's pause, then tried once more: the window
+        // runs on meanwhile. After the second failure the pause comes before the wait for an answer.
+        if (!opened && !m_bProbeOpenRetry) {
+            m_bProbeOpenRetry = true;
+            ArmFrameTimer(linktimer::FRAME_SEARCH_PROBE_OPEN, CPortMan::OPEN_RETRY_PAUSE_MS);
+            return;
+        }
+        if (!opened) pauseMs = CPortMan::OPEN_RETRY_PAUSE_MS;
+        m_bProbeOpenRetry = false;
         // A request that could not be written has ended this probe and taken the next step; the
         // no-answer timer would end that step too.
-        if (COM_ActivatePort(m_nSearchIndex) && !COM_SearchSendStatusRequest(name, false)) return;
+        if (opened && !COM_SearchSendStatusRequest(name, false)) return;
     }
-    ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, cpr ? 500 : 200);
+    ArmFrameTimer(linktimer::FRAME_SEARCH_NO_ANSWER, pauseMs + (cpr ? 500 : 200));
     if (cpr) m_aPortEntryPrev[m_nSearchIndex].nState = PORT_STATE_AVAILABLE;
 }
 
@@ -306,7 +319,6 @@ bool CComPort::COM_ActivatePort(int index) {
     m_pPort->SetFlowControl(FLOW_NONE);
     m_pPort->Close(false);
     m_bProbeFloods = false;
-    if (m_pPort->Open(name, nullptr, 256)) return true;
     return m_pPort->Open(name, nullptr, 256);
 }
 

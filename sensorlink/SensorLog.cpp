@@ -1,11 +1,11 @@
 #include "sensorlink/SensorLog.h"
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "platform/Folders.h"
 #include "platform/Profile.h"
+#include "platform/RegularFile.h"
 #include "sensorlink/Talvik_Send.h"
 
 namespace {
@@ -157,19 +157,23 @@ bool CSensorLog::WriteSensorLog(const SENSORRECORD& sensor, const CTalvik_Send& 
     if (ec) return false;
     const std::filesystem::path path = FilePath(serial);
 
-    std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) size = 0;
-    if (size > MAX_FILE_SIZE) {
+    // Appended only to a regular file, reached through no symbolic link: a FIFO would hold the
+    // program until some other program read it.
+    plat::RegularFile file = plat::OpenRegularFile(path, plat::FileOpenMode::Append);
+    if (file && file.size > MAX_FILE_SIZE) {
+        file.fd.Reset();
         if (!std::filesystem::remove(path, ec)) return false;
-        size = 0;
+        file = plat::OpenRegularFile(path, plat::FileOpenMode::Append);
     }
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    if (!file) return false;
+    if (!file) {
+        if (!m_failedFiles.insert(path.string()).second) return false;
+        plat::Warn("the sensor log " + path.string() + " cannot be written (" + file.Failure() + ")");
+        return false;
+    }
 
-    std::string entry = Prefix(size == 0);
+    std::string entry = Prefix(file.size == 0);
     entry += HeaderLine(serial, title.value_or("Sensor Verbunden"), m_clock());
     entry += body ? *body : BlockDump(protocol, panes);
-    file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-    file.close();
-    return static_cast<bool>(file);
+    const bool written = plat::WriteAll(file.fd, entry);
+    return file.fd.Close() && written;
 }

@@ -7,13 +7,15 @@
 //
 // Files are only ever appended to; a file that has grown past 1 MiB is started anew. The log is off
 // unless the user switched it on ("WriteLogFile" = 0, toggled with Ctrl+Shift+L). Writing it never
-// disturbs the caller: a failure only shows in the result.
+// disturbs the caller: a failure only shows in the result. Only a regular file is written: a FIFO, a
+// folder or a symbolic link in a log file's place is left alone and named once on standard error.
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -78,6 +80,7 @@ private:
     std::string Prefix(bool fileEmpty);
 
     int m_nSwitch = LOG_OFF;
+    std::set<std::string> m_failedFiles;  // named once
     bool m_bStartBannerPending = true;
     bool m_bEndBannerPending = false;
     bool m_bVersionUnchanged = true;

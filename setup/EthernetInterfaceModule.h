@@ -19,8 +19,9 @@ public:
     virtual ~IEthernetInterfaceModule() = default;
 
     // The configuration dialog (dialog 111) for the port with this COM number text ("5"), modal;
-    // IDOK when a default set-up was written to the module, IDCANCEL otherwise. progressList and row
-    // are the page's list and the port's row (the reboot wait shows its progress there).
+    // IDOK once a default set-up was started (the module may have taken part of it, even when the
+    // set-up failed), IDCANCEL otherwise. progressList and row are the page's list and the port's
+    // row.
     virtual int RunConfigDialog(int languageOffset, const std::string& portNumber, int row,
                                 CEditListCtrl* progressList) = 0;
 

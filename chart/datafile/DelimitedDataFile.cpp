@@ -5,11 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -180,11 +183,12 @@ void CDelimitedDataFile::AppendEmptyColumn(const std::string& name, const std::s
 
 bool CDelimitedDataFile::ReadFile(const char* path) {
     m_fileName = path ? path : "";
-    std::ifstream in(m_fileName, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (plat::ReadRegularFile(m_fileName, text) != plat::FileRead::Read) {
         m_lastError = std::string(kErrors[7]) + "\nDetails: " + m_fileName;
         return false;
     }
+    std::istringstream in(text);
     in >> *this;
     return true;
 }
@@ -363,12 +367,12 @@ std::ostream& operator<<(std::ostream& out, const DelimitedDataRange& range) {
 bool CDelimitedDataFile::WriteFile(const char* path, const char* delimiter) {
     SetDelimiter(delimiter);
     const std::string name = path ? path : "";
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << *this;
-        out.close();
-        if (out) return true;
-    }
+    // Replaced whole, never opened in place: a FIFO there would hold the program until some other
+    // program read it.
+    std::ostringstream out;
+    out << *this;
+    plat::CAtomicFileWriter file;
+    if (file.Open(name, false) && file.Write(out.str()) && file.Commit()) return true;
     m_lastError = std::string(kErrors[0]) + "\nDetails: " + name;
     return false;
 }

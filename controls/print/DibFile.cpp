@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
+#include "platform/RegularFile.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/BitmapBits.h"
 #include "platform/gdi/DC.h"
@@ -17,7 +16,6 @@ constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
-constexpr std::size_t kChunk = 32768;
 
 std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8));
@@ -262,20 +260,16 @@ std::optional<CDibImage> DecodeDib(std::span<const std::uint8_t> b, DibError* er
 }
 
 std::optional<CDibImage> ReadDibFile(const std::string& path, DibError* error) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return Fail(error, DibError::Open);
-    if (size > kMaxDibFileBytes) return Fail(error, DibError::TooLarge);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, DibError::Open);
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[kChunk];
-    while (in) {
-        in.read(reinterpret_cast<char*>(chunk), kChunk);
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > kMaxDibFileBytes) return Fail(error, DibError::TooLarge);
+    std::string bytes;
+    switch (plat::ReadRegularFile(path, bytes, kMaxDibFileBytes)) {
+        case plat::FileRead::Read:
+            break;
+        case plat::FileRead::TooLarge:
+            return Fail(error, DibError::TooLarge);
+        default:
+            return Fail(error, DibError::Open);
     }
-    return DecodeDib(bytes, error);
+    return DecodeDib(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
 }
 
 BOOL PrintDibFile(PrintState& s) {

@@ -1,10 +1,14 @@
 #include "platform/gdi/BitmapBits.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <cstring>
+
+#include "platform/RegularFile.h"
 
 namespace plat {
 
@@ -57,7 +61,12 @@ bool DrawOnto(const QImage& picture, COLORREF background, CBitmap& out) {
 }  // namespace
 
 bool LoadPictureFile(const std::string& path, const char* format, COLORREF background, CBitmap& out) {
-    QImageReader reader(QString::fromStdString(path), format);
+    // Read through the program's own check: a FIFO in the picture's place would hold the reader.
+    std::string bytes;
+    if (ReadRegularFile(path, bytes) != FileRead::Read) return false;
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     return DrawOnto(reader.read(), background, out);
 }

@@ -30,7 +30,7 @@ public:
     }
     const CheckedRecordLayout& RecordLayout() const override { return kMeasureDgrmLayout; }
     std::vector<std::uint8_t>& Record() override { return record; }
-    void OnRecordChecked(bool stored) override { checks.push_back(stored); }
+    void OnRecordChecked(RecordLoad result) override { checks.push_back(result == RecordLoad::Loaded); }
     void AddToSnapshot(SettingsSnapshot& snapshot) override {
         snapshot.measureDgrm = record;
         snapshot.paneTexts.emplace_back("Headline", headline);
@@ -202,12 +202,20 @@ TEST_F(FrameSettings, UnreadableStoredSettingsGiveTheDefaultsOneMessageAndAVisib
     struct Case {
         const char* what;
         std::function<void()> damage;
+        bool recordNamed = true;  // the box names the record that could not be taken
     };
     const Case cases[] = {
         {"a file cut in the middle of a record",
          [&] {
              std::ofstream(file, std::ios::binary | std::ios::trunc)
                  << saved.substr(0, record + (recordEnd - record) / 2 + 1);
+         },
+         false},
+        {"a record stored as a number",
+         [&] {
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << saved;
+             plat::ResetAppProfile();
+             plat::AppProfile().WriteInt("DespiteReset", "MeasureDgrmStruct", 7);
          }},
         {"a record of the wrong size",
          [&] {
@@ -237,7 +245,14 @@ TEST_F(FrameSettings, UnreadableStoredSettingsGiveTheDefaultsOneMessageAndAVisib
         EXPECT_EQ(pane.record, defaults);
         EXPECT_TRUE(f->frame->IsSettingsDamaged());
         f->frame->RestoreWindowAndBarState();  // a second pass shows nothing more
-        EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+        ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+        const std::string said = testsupport::ScriptedDialogs().ShownBoxes()[0].text;
+        EXPECT_NE(said.find("could not be read completely"), std::string::npos) << said;
+        if (c.recordNamed) {
+            EXPECT_NE(said.find("Stored records that could not be read: MeasureDgrmStruct."),
+                      std::string::npos)
+                << said;
+        }
         EXPECT_TRUE(f->frame->IsWindowVisible());
         const CRect placed = f->frame->GetPlacedWindowRect();
         EXPECT_GT(placed.Width(), 0);

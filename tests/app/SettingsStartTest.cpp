@@ -1,6 +1,6 @@
 // What a start does with the stored settings: a stored version other than this program's starts
-// every setting anew, a damaged settings file is set aside, and a stored bar layout that cannot be
-// read is dropped without keeping the program from starting.
+// every setting anew, a damaged settings file or one that cannot be read is set aside, and a stored bar
+// layout that cannot be read is dropped without keeping the program from starting.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +12,8 @@
 #include "platform/Profile.h"
 #include "tests/app/FrameTestSupport.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/FileText.h"
+#include "tests/support/NoReadOverride.h"
 
 namespace {
 
@@ -56,6 +58,45 @@ TEST(SettingsStart, ADamagedSettingsFileIsSetAsideAndTheFrameStartsWithDefaults)
     f.frame->DestroyWindow();
     plat::ResetAppProfile();
     EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+}
+
+// A settings file that is there but cannot be read at all (no permission to read it) holds the
+// user's settings all the same: it is moved aside before the start writes over it, the start's one
+// box names it and says where it is kept, the program starts with defaults, and the save at the end
+// writes a new file without touching the kept one.
+TEST(SettingsStart, ASettingsFileThatCannotBeReadIsKeptBesideAndNamed) {
+    const fs::path file = plat::AppConfigDir() / "TRQ-K.ini";
+    fs::create_directories(file.parent_path());
+    const std::string text = "[Version]\nVersion=sz:1.06\n[Language]\nLanguage=dword:2000\n";
+    std::ofstream(file) << text;
+    testsupport::CNoReadOverride::DenyReading(file);
+    plat::ResetAppProfile();
+    {
+        const testsupport::CNoReadOverride noOverride;
+        ASSERT_FALSE(std::ifstream(file).is_open()) << "the file reads all the same";
+        EXPECT_TRUE(CTrqApp::CheckSettingsVersion());
+    }
+    const fs::path kept = plat::AppProfile().DamagedCopy();
+    ASSERT_FALSE(kept.empty());
+    testsupport::ScriptedDialogs().Clear();
+    apptest::FrameFixture f;
+    ASSERT_TRUE(f.Load());
+    ASSERT_TRUE(f.WaitSetUp());
+    EXPECT_TRUE(f.frame->IsSettingsDamaged());
+    EXPECT_EQ(f.frame->GetLanguageOffset(), 1000);
+    f.frame->RestoreWindowAndBarState();
+    const auto shown = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("The settings file " + file.string() +
+                            " could not be read.\nThe file as it was is kept at " + kept.string() + "."),
+              std::string::npos)
+        << shown[0];
+    f.frame->DestroyWindow();
+    plat::ResetAppProfile();
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+    EXPECT_FALSE(plat::AppProfile().WasDamaged());
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::ReadFile(kept), text);
 }
 
 // One line the reader does not understand (the address command written without the type of its

@@ -162,11 +162,14 @@ TEST_F(ConfigDialog, SetDefaultsWaitsForTheRebootAndTheDialogClosesWithOk) {
     EXPECT_EQ(dialog->Result(), IDOK);
 }
 
-TEST_F(ConfigDialog, AFailedSetDefaultsSaysSoAndClosesWithCancel) {
+// A set-up that failed may still have reached the module: closing gives OK, so that the connection
+// page looks at its ports again, after the box that said it failed.
+TEST_F(ConfigDialog, AFailedSetDefaultsSaysSoAndClosesWithOk) {
     StartModule({.fault = Fault::DropInSection});
     Open();
     dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    EXPECT_TRUE(dialog->SetupStarted());
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
     EXPECT_NE(Boxes().ShownTexts().front().find("CSetDefaults::Execute"), std::string::npos);
@@ -178,20 +181,23 @@ TEST_F(ConfigDialog, AFailedSetDefaultsSaysSoAndClosesWithCancel) {
                std::chrono::milliseconds(EthernetModuleTimings().endOfSearchMs * 10);
     }));
     EXPECT_EQ(Status(), "Default setting failed.");
-    EXPECT_FALSE(dialog->SetupStarted());
     // An address the set-up failed at does not become the port's module.
     EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
     dialog->ClickDlgItem(Dlg::IDC_CLOSE);
-    EXPECT_EQ(dialog->Result(), IDCANCEL);
+    EXPECT_EQ(dialog->Result(), IDOK);
+    EXPECT_EQ(Boxes().ShownTexts().size(), 1u);
 }
 
-TEST_F(ConfigDialog, TheCloseBoxEndsTheRunningStepAndClosesOnceItHasEnded) {
+// While a step runs the close box (and Escape) do nothing; the abort button ends the step, and the
+// dialog closes afterwards: with OK once a set-up was started.
+TEST_F(ConfigDialog, TheCloseBoxDoesNothingWhileAStepRuns) {
     struct Case {
         const char* name;
         bool setDefaults;  // else a search
         int result;
     };
     for (const Case c : {Case{"reboot wait", true, IDOK}, Case{"search", false, IDCANCEL}}) {
+        SCOPED_TRACE(c.name);
         StartModule();
         HoldTheReboot();
         EthernetModuleTimings().rebootRetryMs = 100;
@@ -208,15 +214,80 @@ TEST_F(ConfigDialog, TheCloseBoxEndsTheRunningStepAndClosesOnceItHasEnded) {
             dialog->ClickDlgItem(Dlg::IDC_SEARCH);
             ASSERT_TRUE(Pump([&] { return Status().find("POC: ") != std::string::npos; }));
         }
-        // The reboot wait would go on for far longer than the test waits: the close ends it.
         dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        ASSERT_TRUE(Pump([&] { return dialog->Result() != 0; })) << c.name;
-        EXPECT_EQ(dialog->Result(), c.result) << c.name;
-        EXPECT_FALSE(dialog->IsBusy()) << c.name;
-        EXPECT_TRUE(Boxes().ShownTexts().empty()) << c.name;
+        EXPECT_EQ(dialog->Result(), 0);
+        EXPECT_TRUE(dialog->IsDlgItemVisible(Dlg::IDC_ABORT));
+        // The reboot wait would go on for far longer than the test waits: the abort ends it.
+        Boxes().Answer(IDOK);
+        dialog->ClickDlgItem(Dlg::IDC_ABORT);
+        ASSERT_TRUE(Pump([&] { return Idle(); }));
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(dialog->Result(), c.result);
+        EXPECT_EQ(Boxes().ShownTexts().size(), c.setDefaults ? 0u : 1u) << "the search's abort question";
+        Boxes().Clear();
         dialog.reset();
         module->Stop();
     }
+}
+
+// How the reboot wait ended, in the status line, and at most one box that says what the module did.
+TEST_F(ConfigDialog, TheRebootWaitSaysHowTheModuleCameBack) {
+    struct Case {
+        Fault fault;
+        const char* status;
+        std::string box;  // "" for none
+    };
+    const Case cases[] = {
+        {Fault::None, "Default settings stored, module restarted.", ""},
+        {Fault::NeverRestarts, "Stored, but the module did not restart.",
+         "The module at 127.0.0.1 confirmed the store but did not restart."},
+        {Fault::NewFirmware, "Stored, but the module is no longer accepted.",
+         "The application version 1.01\ndoes not match the detected firmware version\nV6.10.0.2 (150310) "
+         "XPC\n\n" +
+             CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(modulesim::FaultName(c.fault));
+        StartModule({.fault = c.fault});
+        EthernetModuleTimings().rebootAttempts = 20;
+        Open();
+        Boxes().Clear();
+        dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
+        dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        ASSERT_TRUE(Pump([&] { return Idle() && Status() == c.status; })) << Status();
+        EXPECT_EQ(Boxes().ShownTexts(),
+                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(plat::AppProfile().GetString(CUtilitiesETH::kSection, "COM7", ""), "127.0.0.1");
+        dialog->ClickDlgItem(Dlg::IDC_CLOSE);
+        EXPECT_EQ(dialog->Result(), IDOK);
+        dialog.reset();
+        module->Stop();
+    }
+}
+
+// An abort once the store has gone out does not pretend that nothing was stored: the module's
+// answer is read, and the status line says what it was.
+TEST_F(ConfigDialog, AnAbortAfterTheStoreWentOutSaysWhatTheModuleDid) {
+    StartModule({.fault = Fault::HeldStore});
+    // Far longer than the test waits: the module's answer, not a time-out, ends the reading.
+    EthernetModuleTimings().receiveMs = 600'000;
+    Open();
+    dialog->SetDlgItemText(Dlg::IDC_IP_ADDRESS, "127.0.0.1");
+    dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+    ASSERT_TRUE(Pump([&] {
+        const std::string sent = LastTranscript();
+        return sent.size() >= 2 && sent.compare(sent.size() - 2, 2, "9\r") == 0;
+    }));
+    dialog->ClickDlgItem(Dlg::IDC_ABORT);
+    // The module stores once the hold is taken away.
+    module->SetFault(Fault::None);
+    ASSERT_TRUE(Pump([&] { return Idle(); }));
+    EXPECT_EQ(Status(), "Stored, the wait for the restart was aborted.");
+    EXPECT_TRUE(Boxes().ShownTexts().empty());
+    EXPECT_EQ(module->Reboots(), 1);
+    EXPECT_EQ(plat::AppProfile().GetString(CUtilitiesETH::kSection, "COM7", ""), "127.0.0.1");
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(dialog->Result(), IDOK);
 }
 
 TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
@@ -317,7 +388,7 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
         for (bool targets : {false, true}) {
             if (targets) dialog->AddTargetAddress(address);
             plat::ProcessEvents(0);
-            for (int text : {5806, 5807, 5813, 5814, 5815, 5818, 5819, 5820, 5821, 5822}) {
+            for (int text : {5806, 5807, 5813, 5814, 5815, 5818, 5819, 5820, 5821, 5822, 5823, 5824}) {
                 dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
                 for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
                                 Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
@@ -357,15 +428,15 @@ TEST_F(ConfigDialog, AModuleThatReadsNothingHasStoredNothing) {
     dialog->ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
     ASSERT_TRUE(Pump([&] { return dialog->IsBusy(); }));
     ASSERT_TRUE(Pump([&] { return Idle(); }));
-    // Every prompt seemed answered, but no store was confirmed: the set-up failed, and says so.
+    // Every prompt seemed answered, but the store was answered with the menu: the set-up failed,
+    // and says so.
     EXPECT_EQ(Status(), "Default setting failed.");
-    EXPECT_EQ(Boxes().ShownTexts(), std::vector<std::string>{CUtilitiesETH::OperationFailureText(
-                                        "7", 99, "CSetDefaults::Execute")});
-    EXPECT_FALSE(dialog->SetupStarted());
+    EXPECT_EQ(Boxes().ShownTexts(),
+              std::vector<std::string>{"The module at 127.0.0.2 did not confirm storing the settings."});
     EXPECT_FALSE(plat::AppProfile().HasValue(CUtilitiesETH::kSection, "COM7"));
     EXPECT_EQ(peer.Connections(), 1) << "no reboot was waited for";
     dialog->ClickDlgItem(Dlg::IDC_CLOSE);
-    EXPECT_EQ(dialog->Result(), IDCANCEL);
+    EXPECT_EQ(dialog->Result(), IDOK);
 }
 
 // However many failures came before in the same dialog (a failed set-up, a reboot wait that gave up
@@ -391,7 +462,7 @@ TEST_F(ConfigDialog, EveryFailedStepSaysSoHoweverManyFailuresCameBefore) {
         << Status();
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Boxes().ShownTexts().size(), 2u);
-    EXPECT_EQ(Boxes().ShownTexts().back(), CUtilitiesETH::ReconnectErrorText(3, ""));
+    EXPECT_EQ(Boxes().ShownTexts().back(), CUtilitiesETH::ReconnectErrorText(3, "127.0.0.1"));
 
     const std::string banner = modulesim::BannerText(modulesim::Banner::Good);
     std::string noise(1 << 16, '\0');
@@ -427,7 +498,7 @@ TEST_F(ConfigDialog, EveryFailedStepSaysSoHoweverManyFailuresCameBefore) {
          HostilePeer::Ending::RepeatLast,
          CUtilitiesETH::ReconnectErrorText(4, "127.0.0.6")},
         {"menu without reading", "127.0.0.7", MenuWithoutReading(), HostilePeer::Ending::RepeatLast,
-         CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::Execute")},
+         "The module at 127.0.0.7 did not confirm storing the settings."},
     };
     for (const Case& c : cases) {
         HostilePeer peer(c.address, EthernetModuleTimings().setupPort, c.script, c.ending);

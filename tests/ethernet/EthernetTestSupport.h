@@ -21,33 +21,10 @@
 #include "platform/CancelEvent.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
+#include "tests/ethernet/ModuleTestTimings.h"
 #include "tools/module-sim/ModuleSim.h"
 
 namespace ethernettest {
-
-// Times short enough for tests, long enough for a loaded machine: the module on the loopback
-// answers in well under a millisecond.
-inline ModuleTimings FastTimings(std::uint16_t setupPort) {
-    ModuleTimings t;
-    t.setupPort = setupPort;
-    t.scanConnectMs = 500;
-    t.connectMs = 1000;
-    t.receiveMs = 1500;
-    t.echoMs = 20;
-    t.echoGapMs = 5;
-    t.failedConnectMs = 5;
-    t.menuKeyMs = 2;
-    t.bracketPromptMs = 0;
-    t.answerMs = 0;
-    t.rebootRetryMs = 20;
-    t.baudRetryMs = 10;
-    t.baudSettleMs = 2;
-    t.warningRetryMs = 5;
-    t.setDefaultsLeadMs = 0;
-    t.commandMs = 3000;
-    t.endOfSearchMs = 30;
-    return t;
-}
 
 // Runs on the test's thread: every call is recorded, boxes are answered from the script (when it
 // is empty: the default button, but Cancel where there is one, so that no question loops for ever).

@@ -1,7 +1,8 @@
 // Fuzz target for the reading of a module's set-up menu: any receptions as the prompts of a section.
 // Input: byte 0 picks the section (its low three bits) and the baud-rate read (bit 3); the rest are
 // receptions. Besides not crashing, each reception answers at most one prompt, with an entry of the
-// section's list, and a section ends at the latest with its last answer.
+// section's list, and a section ends at the latest with its last answer; a reception that ends it
+// failed answers nothing and is not its end.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ TRQK_FUZZ_TARGET(menu_section) {
         }
         Require(!(reply.baudrateMissing && baudrateSaid));
         baudrateSaid = baudrateSaid || reply.baudrateMissing;
+        if (reply.fault != CMenuSection::Fault::None) {
+            Require(!reply.answer && !reply.done);
+            break;
+        }
         if (reply.done) break;
     }
     // A repeated prompt takes its entry four times, at most three such in a section.

@@ -158,7 +158,9 @@ TEST(PortInfo, TheServiceOneLineNamesTheAddress) {
 
 class ModuleAddress : public ModuleTest {
 protected:
-    std::string Query(const std::string& port) { return CUtilitiesETH::QueryModuleAddress(port, ui, cancel); }
+    std::string Query(const std::string& port, int languageOffset = 1000) {
+        return CUtilitiesETH::QueryModuleAddress(port, ui, cancel, languageOffset);
+    }
     // A program that prints what it was given and a port-information answer.
     std::string Tool(const std::string& answer) {
         const auto path = testsupport::TestHome() / "portinfo-tool";
@@ -191,6 +193,23 @@ TEST_F(ModuleAddress, ComesFromTheStoredValueTheCommandOrThePortsDeclaration) {
                                    "/nonexistent/tool");
     EXPECT_EQ(Query(number), "");
     EXPECT_EQ(ui.boxes.back().rfind("Error(", 0), 0u);
+    // A command that does not end in its time and has not named the address is said to be slow,
+    // not wrong, in the program's language; an address it named before is taken.
+    const auto slow = testsupport::TestHome() / "slow-tool";
+    std::ofstream(slow) << "#!/bin/sh\necho 'Port 5'\nexec sleep 30\n";
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    plat::AppProfile().WriteString(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue, slow.string());
+    EthernetModuleTimings().commandMs = 200;
+    for (int offset : {0, 1000, 2000}) {
+        EXPECT_EQ(Query(number, offset), "");
+        EXPECT_EQ(ui.boxes.back(),
+                  CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextCommandTimedOut, offset, slow.string()));
+    }
+    EXPECT_EQ(ui.boxes.back().rfind("La commande " + slow.string() + " n'a pas", 0), 0u) << ui.boxes.back();
+    std::ofstream(slow) << "#!/bin/sh\necho 'Service 1 : 10.1.1.2'\nexec sleep 30\n";
+    const std::size_t boxes = ui.boxes.size();
+    EXPECT_EQ(Query(number), "10.1.1.2");
+    EXPECT_EQ(ui.boxes.size(), boxes);
     plat::AppProfile().DeleteValue(CUtilitiesETH::kSection, CUtilitiesETH::kCommandValue);
 
     // The address stored for the port answers first; the declared one is not stored twice.

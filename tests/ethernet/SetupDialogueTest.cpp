@@ -1,6 +1,7 @@
 // The set-up menu dialogue against the simulated module: what the program sends for every
 // operation, byte for byte; what the module holds afterwards; and how each fault of the module ends
 // an operation (with its message, and within its time).
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -140,35 +141,62 @@ TEST_F(SetupDialogue, ProgressStepsShowFiveToFiftyThenBendUpToNinetyThree) {
     EXPECT_EQ(CSetDefaults::AnswerCount(7), -1);
 }
 
-// The store, and the exit without one, are done only when the module confirms them: a menu or
-// prompt that comes instead is no store, however many come. The confirmation may arrive in pieces.
-TEST(MenuSection, TheStoreIsDoneOnlyWithTheModulesConfirmation) {
+// The store, and the exit without one, are done only when the module confirms them before anything
+// else: a menu or prompt that comes first is no store (a module that shows its menu again has not
+// stored), nor is the other confirmation. The confirmation may arrive in pieces. Either
+// confirmation where no store or exit was asked is not the module's menu.
+TEST(MenuSection, TheStoreIsDoneOnlyWithTheModulesConfirmationBeforeAnythingElse) {
+    using F = CMenuSection::Fault;
     struct Case {
         const char* name;
+        int list;
         bool exitWithoutSave;
         std::vector<std::string> blocks;
-        int doneAt;  // the block that ends the section, -1 for none
+        int endsAt;  // the block that ends the section, -1 for none
+        F fault;     // how it ended
     };
     const std::string menu = "Change Setup:\r\n  9 Save and exit            Your choice ? ";
     const Case cases[] = {
-        {"stored", false, {"\r\nParameters stored ...\r\n"}, 0},
-        {"menus, then stored", false, {menu, menu, "Parameters stored"}, 2},
-        {"split", false, {"\r\nParam", "eters st", "ored\r\n"}, 2},
-        {"menus only", false, {menu, menu, menu, menu}, -1},
-        {"exit confirmed", true, {"exiting without save !"}, 0},
-        {"stored is no exit", true, {"Parameters stored"}, -1},
-        {"exit is no store", false, {"exiting without save !"}, -1},
+        {"stored", 5, false, {"\r\nParameters stored ...\r\n"}, 0, F::None},
+        {"split", 5, false, {"\r\nParam", "eters st", "ored\r\n"}, 2, F::None},
+        {"a menu, then stored", 5, false, {menu, "Parameters stored"}, 0, F::NotConfirmed},
+        {"a menu and stored in one block", 5, false, {menu + "\r\nParameters stored"}, 0, F::NotConfirmed},
+        {"stored, then a menu", 5, false, {"Parameters stored ..." + menu}, 0, F::None},
+        {"left without saving", 5, false, {"\r\nexiting without save !\r\n"}, 0, F::NotConfirmed},
+        {"nothing yet", 5, false, {"\r\n", "9"}, -1, F::None},
+        {"exit confirmed", 5, true, {"exiting without save !"}, 0, F::None},
+        {"stored is no exit", 5, true, {"Parameters stored"}, 0, F::NotMenu},
+        {"a menu is no exit", 5, true, {menu}, 0, F::NotMenu},
+        {"a store unasked, as a main menu", 0, false, {"Parameters stored ? "}, 0, F::NotMenu},
+        {"a store unasked, in pieces, in a section",
+         2,
+         false,
+         {"Baudrate (9600) ? ", "Param", "eters stored"},
+         2,
+         F::NotMenu},
+        {"an exit unasked", 1, false, {"exiting without save !"}, 0, F::NotMenu},
     };
+    const CSetDefaults setup;
     for (const Case& c : cases) {
-        const std::vector<std::string> none;
-        CMenuSection section(5, none, c.exitWithoutSave);
-        int doneAt = -1;
-        for (std::size_t i = 0; i < c.blocks.size() && doneAt < 0; ++i) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> answers;
+        for (int k = 1; k <= CSetDefaults::AnswerCount(c.list); ++k)
+            answers.push_back(setup.Answer(c.list, k));
+        CMenuSection section(c.list, answers, c.exitWithoutSave);
+        int endsAt = -1;
+        F fault = F::None;
+        for (std::size_t i = 0; i < c.blocks.size() && endsAt < 0; ++i) {
             const CMenuSection::Reply reply = section.Feed(c.blocks[i]);
-            EXPECT_FALSE(reply.answer) << c.name;
-            if (reply.done) doneAt = static_cast<int>(i);
+            if (reply.fault != F::None) {
+                EXPECT_FALSE(reply.answer || reply.done);
+            }
+            if (reply.done || reply.fault != F::None) {
+                endsAt = static_cast<int>(i);
+                fault = reply.fault;
+            }
         }
-        EXPECT_EQ(doneAt, c.doneAt) << c.name;
+        EXPECT_EQ(endsAt, c.endsAt);
+        EXPECT_EQ(fault, c.fault);
     }
 }
 
@@ -244,30 +272,36 @@ TEST(MenuSection, TheFirstChannelPromptNamesTheCurrentBaudRate) {
     }
 }
 
-TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFour) {
-    struct Case {
-        Fault fault;
-        std::size_t versionBoxes;  // the version message of a refused version
-    };
-    for (Case c : {Case{Fault::ShortBanner, 0}, Case{Fault::NoModuleName, 0}, Case{Fault::WrongVersion, 1}}) {
-        const char* name = modulesim::FaultName(c.fault);
-        StartModule({.fault = c.fault});
+// The version of a refused banner is named in the one box of the operation, before what the
+// refusal meant for it.
+TEST_F(SetupDialogue, EachRefusedBannerEndsTheOperationWithResultFourInOneBox) {
+    const std::string version =
+        "The application version 1.01\ndoes not match the detected firmware version\nV6.10.0.2 (150310) XPC";
+    for (Fault fault : {Fault::ShortBanner, Fault::NoModuleName, Fault::WrongVersion}) {
+        SCOPED_TRACE(modulesim::FaultName(fault));
+        const std::string before = fault == Fault::WrongVersion ? version + "\n\n" : "";
+        StartModule({.fault = fault});
         // A banner without the module's name is read until the module falls silent.
         EthernetModuleTimings().receiveMs = 300;
         ui.boxes.clear();
         CSetDefaults setup;
         setup.Attach(job);
-        EXPECT_FALSE(setup.ConnectionIsOK("127.0.0.1", "7")) << name;
-        ASSERT_EQ(ui.boxes.size(), c.versionBoxes + 1) << name;
-        if (c.versionBoxes) {
-            EXPECT_NE(ui.boxes.front().find("does not match the detected firmware version\nV6.10.0.2"),
-                      std::string::npos);
-        }
-        EXPECT_EQ(ui.boxes.back(),
-                  CUtilitiesETH::OperationFailureText("7", 4, "CSetDefaults::ConnectionIsOK"));
+        EXPECT_FALSE(setup.ConnectionIsOK("127.0.0.1", "7"));
+        EXPECT_EQ(ui.boxes, std::vector<std::string>{before + CUtilitiesETH::OperationFailureText(
+                                                                  "7", 4, "CSetDefaults::ConnectionIsOK")});
         // A default set-up names the address that is no module's.
+        ui.boxes.clear();
         EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
-        EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")) << name;
+        EXPECT_EQ(ui.boxes,
+                  std::vector<std::string>{before + CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")});
+        // A baud-rate write asks again only where asking again may change the answer.
+        ui.boxes.clear();
+        const int connections = module->SetupConnections();
+        EXPECT_EQ(setup.SetXPicoBaudrate("127.0.0.1", "115200", "7", true), 0);
+        EXPECT_EQ(ui.boxes,
+                  std::vector<std::string>{before + CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")});
+        EXPECT_EQ(module->SetupConnections() - connections,
+                  fault == Fault::WrongVersion ? 1 : EthernetModuleTimings().baudConnectAttempts);
         EXPECT_EQ(LastTranscript(), "") << "nothing is sent to a refused module";
         module->Stop();
     }
@@ -313,8 +347,9 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
     setup.Attach(job);
     ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
     EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes.front(), CUtilitiesETH::ReconnectErrorText(3, ""));
+    // The box names the address it waited for.
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "127.0.0.1")});
+    EXPECT_EQ(setup.RebootOutcome(), CSetDefaults::Reboot::NotBack);
     EXPECT_EQ(module->SetupConnections(), 1) << "no attempt reached the module";
 
     // The baud-rate write says so too.
@@ -327,8 +362,8 @@ TEST_F(SetupDialogue, AModuleThatNeverReturnsEndsTheRebootWaitAfterItsAttempts) 
     writer.Attach(job);
     module->SetFault(Fault::RebootNeverReturns);
     EXPECT_EQ(writer.SetXPicoBaudrate("127.0.0.1", "115200", "7", true), 0);
-    ASSERT_EQ(ui.boxes.size(), 2u) << ui.boxes.front();
-    EXPECT_EQ(ui.boxes.back(), "can't reboot XPico (127.0.0.1)");
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "127.0.0.1") +
+                                                 "\n\ncan't reboot XPico (127.0.0.1)"});
 }
 
 TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
@@ -344,7 +379,7 @@ TEST_F(SetupDialogue, TheRebootWaitEndsAtItsTimeLimitWhateverItsAttemptsLeft) {
     EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), 0);
     // Only the time limit ends it (the bound leaves a loaded machine ten times the limit).
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "")});
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{CUtilitiesETH::ReconnectErrorText(3, "127.0.0.1")});
 }
 
 TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
@@ -384,6 +419,106 @@ TEST_F(SetupDialogue, AModuleThatDropsTheSessionFailsTheOperationWithItsStepName
     EXPECT_EQ(setup.LastResult(), 99);
     EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::Execute"));
     EXPECT_EQ(module->Reboots(), 0);
+}
+
+// A module that does not follow its menu: the set-up fails with one box that says what the module
+// did (no network failure is named: the connection was fine), and nothing counts as stored.
+TEST_F(SetupDialogue, AModuleThatDoesNotFollowItsMenuFailsTheSetUpSayingWhatItDid) {
+    struct Case {
+        Fault fault;
+        int result;
+        std::vector<int> texts;  // the box's text, one of these
+    };
+    const Case cases[] = {
+        // Two prompts of the first section, then silent for longer than a receive waits, then the
+        // main menu as if the section had been answered.
+        {Fault::StallInSection, CSetDefaults::kStoppedAnswering, {CUtilitiesETH::kTextStoppedAnswering}},
+        // Every input answered with "Parameters stored ? ": no menu, no prompt.
+        {Fault::StoredToEverything, CSetDefaults::kNotItsMenu, {CUtilitiesETH::kTextNotItsMenu}},
+        {Fault::Garbage, CSetDefaults::kNotItsMenu, {CUtilitiesETH::kTextNotItsMenu}},
+        {Fault::PartialMenu, CSetDefaults::kNotItsMenu, {CUtilitiesETH::kTextNotItsMenu}},
+        {Fault::ExitsWithoutSave, CSetDefaults::kStoreNotConfirmed, {CUtilitiesETH::kTextStoreNotConfirmed}},
+        // "Parameters stored" 150 ms after every menu, the menu again on "9": its store is no answer
+        // to "9". Where the unasked text lands depends on the machine's pace: in a section, or
+        // after the menu that answers the store.
+        {Fault::UnaskedStore, 0, {CUtilitiesETH::kTextStoreNotConfirmed, CUtilitiesETH::kTextNotItsMenu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(modulesim::FaultName(c.fault));
+        modulesim::ModuleOptions options{.fault = c.fault};
+        options.stallMs = ethernettest::FastTimings(0).receiveMs * 3 / 2;
+        StartModule(options);
+        ui.boxes.clear();
+        CSetDefaults setup;
+        setup.Attach(job);
+        EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
+        EXPECT_FALSE(setup.StoreSent() && c.fault != Fault::ExitsWithoutSave &&
+                     c.fault != Fault::UnaskedStore);
+        if (c.result) {
+            EXPECT_EQ(setup.LastResult(), c.result);
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        std::vector<std::string> texts;
+        for (int text : c.texts) texts.push_back(CUtilitiesETH::TextWithAddress(text, 1000, "127.0.0.1"));
+        EXPECT_NE(std::find(texts.begin(), texts.end(), ui.boxes.front()), texts.end()) << ui.boxes.front();
+        EXPECT_EQ(module->Reboots(), 0);
+        EXPECT_EQ(module->Setting("security.community"), "public") << "nothing was stored";
+        if (c.fault == Fault::StallInSection) {
+            EXPECT_EQ(LastTranscript(), "\r0\r0000\r0000\r") << "nothing went out after the stall";
+        }
+        module->Stop();
+    }
+}
+
+// A restart is the module going away (it ends the connection after its store, or a connect fails)
+// and taking a connection again with a banner that is accepted; one box says how a wait that did
+// not see that ended.
+TEST_F(SetupDialogue, ARestartIsTheModuleGoingAwayAndComingBackAccepted) {
+    using R = CSetDefaults::Reboot;
+    const std::string version =
+        "The application version 1.01\ndoes not match the detected firmware version\nV6.10.0.2 (150310) XPC";
+    struct Case {
+        Fault fault;
+        R outcome;
+        std::string box;  // "" for none
+    };
+    const Case cases[] = {
+        {Fault::None, R::Restarted, ""},
+        // It confirms the store and stays: every connect is taken at once.
+        {Fault::NeverRestarts, R::NotRestarted,
+         CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextNotRestarted, 1000, "127.0.0.1")},
+        // Back from its restart with a firmware that is not accepted: said once, with the address.
+        {Fault::NewFirmware, R::NotAccepted,
+         version + "\n\n" + CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(modulesim::FaultName(c.fault));
+        StartModule({.fault = c.fault});
+        EthernetModuleTimings().rebootAttempts = 20;
+        ui.boxes.clear();
+        CSetDefaults setup;
+        setup.Attach(job);
+        ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1);
+        EXPECT_TRUE(setup.StoreSent());
+        EXPECT_EQ(module->Setting("security.community"), "quarry");
+        EXPECT_EQ(setup.CheckForReboot("127.0.0.1"), c.outcome == R::Restarted ? 1 : 0);
+        EXPECT_EQ(setup.RebootOutcome(), c.outcome);
+        EXPECT_EQ(ui.boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        module->Stop();
+        if (c.fault == Fault::NewFirmware) {
+            // The baud-rate write's reboot wait says it in its one box too.
+            StartModule({.fault = c.fault});
+            ui.boxes.clear();
+            CSetDefaults writer;
+            writer.Attach(job);
+            EXPECT_EQ(writer.SetXPicoBaudrate("127.0.0.1", "230400", "7", true), 0);
+            EXPECT_EQ(module->Setting("channel.baud"), "230400");
+            EXPECT_EQ(ui.boxes, std::vector<std::string>{version + "\n\n" +
+                                                         CUtilitiesETH::ReconnectErrorText(4, "127.0.0.1") +
+                                                         "\n\ncan't reboot XPico (127.0.0.1)"});
+            module->Stop();
+        }
+    }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST(DocumentationSettings, LocaleDefaultsAndChangesKeptOnlyAfterTheStartUpCheck
     EXPECT_EQ(profile.GetBinary("DespiteReset", "DocumentationStruct"), stored) << "the stored record stays";
     EXPECT_FALSE(profile.HasValue("DespiteReset", "Comment"));
 
-    settings.OnRecordChecked(false);  // another program version stored it
+    settings.OnRecordChecked(RecordLoad::VersionMismatch);  // another program version stored it
     EXPECT_EQ(settings.Documentation().GetDecimalSeparator(), ',') << "English, with the locale's comma";
     EXPECT_EQ(settings.Documentation().GetColumnSeparator(), ";");
     EXPECT_EQ(settings.Documentation().m_strMWTargetDirectory, (env.documentsDir / "TRQ-K").string());

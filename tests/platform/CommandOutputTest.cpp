@@ -41,6 +41,7 @@ TEST(CommandOutput, TellsAProgramThatCannotStartAndBoundsOneThatDoesNotEnd) {
     const plat::CommandOutput slow = plat::RunForOutput({"sleep", "30"}, 150, 4096);
     EXPECT_TRUE(slow.started);
     EXPECT_FALSE(slow.finished);
+    EXPECT_TRUE(slow.timedOut);
     EXPECT_LT(ElapsedMs(start), 5000);
 
     plat::CCancelEvent cancel;
@@ -52,6 +53,7 @@ TEST(CommandOutput, TellsAProgramThatCannotStartAndBoundsOneThatDoesNotEnd) {
     const plat::CommandOutput cancelled = plat::RunForOutput({"sleep", "30"}, 30000, 4096, &cancel);
     canceller.join();
     EXPECT_FALSE(cancelled.finished);
+    EXPECT_FALSE(cancelled.timedOut) << "a cancel is no time running out";
     EXPECT_LT(ElapsedMs(start), 5000);
 
     // Output past the limit is dropped, not gathered without end.

@@ -11,6 +11,8 @@
 
 #include "platform/DeviceMap.h"
 #include "platform/Folders.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 TEST(DeviceMap, EntriesAreAddedReplacedAndRemoved) {
@@ -61,6 +63,47 @@ TEST(DeviceMap, AnAssignedNameIsTakenFromTheDeviceThatHeldIt) {
 
 // A port is a terminal device or a declared TCP target: anything else the map names is skipped and
 // said, and never gets a COM number.
+// A number given to two devices in the names file (a line added by hand) would give two ports one
+// name, and one of them would vanish: the first keeps it, the later one gets the lowest free number
+// from then on, and the file is mended.
+TEST(DeviceMap, ANumberGivenTwiceIsGivenAnewToTheLaterDevice) {
+    std::filesystem::create_directories(plat::ComNamesFile().parent_path());
+    std::ofstream(plat::ComNamesFile()) << "# by hand\nusb-Maker_Sensor_123\t1\ntcp:127.0.0.1:10001\t1\n"
+                                           "/dev/ttyS0\t2\n/dev/pts/9\t02\nusb-Other\t4\n";
+    EXPECT_EQ(plat::ComNameFor("usb-Maker_Sensor_123"), "COM1");
+    EXPECT_EQ(plat::ComNameFor("tcp:127.0.0.1:10001"), "COM3");
+    EXPECT_EQ(plat::ComNameFor("/dev/ttyS0"), "COM2");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/9"), "COM5");
+    EXPECT_EQ(plat::ComNameFor("usb-Other"), "COM4");
+    const std::string mended = testsupport::ReadFile(plat::ComNamesFile());
+    EXPECT_NE(mended.find("tcp:127.0.0.1:10001\t3\n"), std::string::npos) << mended;
+    EXPECT_NE(mended.find("/dev/pts/9\t5\n"), std::string::npos) << mended;
+    // Taking a number by name still takes it from the one device that holds it.
+    EXPECT_EQ(plat::AssignComName("/dev/pts/10", 2), "COM2");
+    EXPECT_EQ(plat::ComNameFor("/dev/ttyS0"), "COM6");
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/9"), "COM5");
+}
+
+// The map and the names file are read only when they are regular files: a FIFO in their place would
+// hold the device watcher until some other program wrote to it. The map is then empty; the names
+// file is written anew in its place.
+TEST(DeviceMap, AMapOrNamesFileThatIsAFifoIsNotWaitedFor) {
+    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(plat::DeviceMapFile()));
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(plat::ComNamesFile()));
+    testsupport::CFifoWatchdog mapWatch(plat::DeviceMapFile());
+    testsupport::CFifoWatchdog namesWatch(plat::ComNamesFile());
+    std::vector<std::string> skipped;
+    EXPECT_TRUE(plat::ReadMappedDevices(&skipped).empty());
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_TRUE(std::filesystem::is_fifo(plat::DeviceMapFile()));
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
+    EXPECT_FALSE(mapWatch.Disarm()) << "the map's FIFO was waited on";
+    EXPECT_FALSE(namesWatch.Disarm()) << "the names file's FIFO was waited on";
+    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
+    EXPECT_TRUE(std::filesystem::is_regular_file(plat::ComNamesFile()));
+}
+
 TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

@@ -5,6 +5,9 @@
 
 #include "platform/Folders.h"
 #include "platform/Profile.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -77,14 +80,7 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
          {4},
          "1000"},
         {"a file cut in a line", "[Language]\nLanguage=dword:1000\n[Other]\nValue=dwo", {4}, "1000"},
-        // A number cut short still reads as a number, and a text as a text: the missing line end
-        // is what tells the line was cut.
-        {"a file cut in a number", "[Language]\nLanguage=dword:1000\n[Other]\nB=dword:12", {4}, "1000"},
-        {"a file cut in a text", "[Other]\nB=dword:1\n[Language]\nLanguage=sz:20", {4}, ""},
-        {"a file cut after its line feed's carriage return",
-         "[Language]\nLanguage=dword:1000\nB=dword:12\r",
-         {3},
-         "1000"},
+        {"a file cut in its last section header", "[Language]\nLanguage=dword:1000\n[Oth", {3}, "1000"},
         {"a section header cut",
          "[Lang\nLanguage=dword:7\n[Language]\nLanguage=dword:2000\n",
          {1, 2},
@@ -117,21 +113,123 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
     EXPECT_FALSE(CProfile(file).WasDamaged());
 }
 
-// A file cut short in its last line: "B=dword:12345" cut to "B=dword:12" is not taken as 12.
-TEST(Profile, ALastLineCutShortIsLeftOutNotReadAsAnotherValue) {
-    const fs::path file = testsupport::TestHome() / "cut.ini";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[A]\nC=dword:7\nB=dword:12";
-    CProfile p(file);
+// The store writes the file whole and atomically, so a last line without its line end was added by
+// hand (printf, or an editor that adds none): it is taken when it reads, and the next save keeps it.
+// One that does not read is left out like any other.
+TEST(Profile, ALastLineWithoutItsLineEndIsTakenWhenItReads) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* key;
+        const char* value;
+        std::string expected;  // "" when it is left out
+    };
+    const Case cases[] = {
+        {"a number", "[A]\nC=dword:7\nB=dword:12345", "A", "B", "12345"},
+        {"the README's command", "[EthernetModules]\nAddressCommand=sz:/path/to/tool args", "EthernetModules",
+         "AddressCommand", "/path/to/tool args"},
+        {"a line ending in a carriage return", "[A]\nB=dword:12\r", "A", "B", "12"},
+        {"bytes", "[A]\nB=hex:0a0b", "A", "B", "\x0a\x0b"},
+        {"a value without its type", "[A]\nC=dword:7\nB=12", "A", "B", ""},
+        {"a byte cut in two", "[A]\nC=dword:7\nB=hex:0a0", "A", "B", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = testsupport::TestHome() / "hand.ini";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        CProfile p(file);
+        const auto read = [&](const CProfile& profile) {
+            if (const auto bytes = profile.GetBinary(c.key, c.value))
+                return std::string(bytes->begin(), bytes->end());
+            return profile.GetString(c.key, c.value, "");
+        };
+        EXPECT_EQ(read(p), c.expected);
+        EXPECT_EQ(p.WasDamaged(), c.expected.empty());
+        EXPECT_EQ(p.SkippedLines().empty(), !c.expected.empty());
+        // The next save keeps what was read.
+        EXPECT_TRUE(p.WriteInt("Other", "Saved", 1));
+        CProfile reread(file);
+        EXPECT_FALSE(reread.WasDamaged());
+        EXPECT_EQ(read(reread), c.expected);
+        EXPECT_EQ(reread.GetInt("Other", "Saved", 0), 1);
+    }
+}
+
+// A folder, a FIFO or a device in the settings file's place is not read, nor waited for: the store
+// starts empty and says why. A link to a settings file elsewhere is read.
+TEST(Profile, ASettingsFileThatIsNoRegularFileIsNotReadNorWaitedFor) {
+    const fs::path folder = testsupport::TestHome() / "config";
+    fs::create_directories(folder / "folder.ini");
+    const fs::path fifo = folder / "fifo.ini";
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(fifo));
+    testsupport::CFifoWatchdog watchdog(fifo);
+    std::ofstream(folder / "elsewhere.ini") << "[A]\nB=dword:5\n";
+    fs::create_symlink(folder / "elsewhere.ini", folder / "link.ini");
+    for (const fs::path& file : {folder / "folder.ini", fifo, fs::path("/dev/null")}) {
+        SCOPED_TRACE(file.string());
+        CProfile p(file);
+        EXPECT_TRUE(p.WasDamaged());
+        EXPECT_EQ(p.FileReadResult(), plat::FileRead::NotRegular);
+        EXPECT_TRUE(p.SkippedLines().empty());
+        EXPECT_TRUE(p.DamagedCopy().empty());
+        EXPECT_TRUE(p.EnumKeys("").empty());
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(watchdog.Disarm()) << "the settings file's FIFO was waited on";
+    const CProfile linked(folder / "link.ini");
+    EXPECT_FALSE(linked.WasDamaged());
+    EXPECT_EQ(linked.FileReadResult(), plat::FileRead::Read);
+    EXPECT_EQ(linked.GetInt("A", "B", 0), 5);
+    const CProfile none(folder / "none.ini");
+    EXPECT_FALSE(none.WasDamaged());
+    EXPECT_EQ(none.FileReadResult(), plat::FileRead::Missing);
+}
+
+// A settings file that is there but does not read at all holds settings no one can see: it is moved
+// aside whole before any save could write over it, the store starts empty and says where the file
+// went, and the save writes a new file in its place. A second such start in the same second keeps a
+// second file.
+TEST(Profile, ASettingsFileThatDoesNotReadIsMovedAsideBeforeASaveWritesOverIt) {
+    const fs::path folder = testsupport::TestHome() / "config";
+    fs::create_directories(folder);
+    const fs::path file = folder / "p.ini";
+    std::vector<fs::path> kept;
+    for (const char* text : {"[Language]\nLanguage=dword:2000\n", "[Language]\nLanguage=dword:0\n"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        testsupport::CNoReadOverride::DenyReading(file);
+        {
+            const testsupport::CNoReadOverride noOverride;
+            ASSERT_FALSE(std::ifstream(file).is_open()) << "the file reads all the same";
+            CProfile p(file);
+            EXPECT_TRUE(p.WasDamaged());
+            EXPECT_EQ(p.FileReadResult(), plat::FileRead::Failed);
+            EXPECT_TRUE(p.EnumKeys("").empty());
+            ASSERT_FALSE(p.DamagedCopy().empty());
+            EXPECT_EQ(p.DamagedCopy().parent_path(), folder);
+            EXPECT_EQ(p.DamagedCopy().filename().string().rfind("p.ini.damaged-", 0), 0u);
+            EXPECT_TRUE(p.WriteInt("Language", "Language", 1000));
+            kept.push_back(p.DamagedCopy());
+        }
+        EXPECT_EQ(CProfile(file).GetInt("Language", "Language", 0), 1000);
+        fs::permissions(kept.back(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(testsupport::ReadFile(kept.back()), text);
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_EQ(testsupport::ReadFile(kept[0]), "[Language]\nLanguage=dword:2000\n");
+
+    // A read that fails once the file is open, with an I/O error: a link to the process's own
+    // memory, whose address 0 is never mapped. The link is what is kept.
+    const fs::path failing = folder / "eio.ini";
+    fs::create_symlink("/proc/self/mem", failing);
+    CProfile p(failing);
     EXPECT_TRUE(p.WasDamaged());
-    EXPECT_EQ(p.SkippedLines(), std::vector<int>{3});
-    EXPECT_FALSE(p.HasValue("A", "B"));
-    EXPECT_EQ(p.GetInt("A", "B", -1), -1);
-    EXPECT_EQ(p.GetInt("A", "C", -1), 7);
-    // The whole line with its end reads, and so does a file whose last line is a comment.
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[A]\nB=dword:12345\n; end";
-    CProfile whole(file);
-    EXPECT_FALSE(whole.WasDamaged());
-    EXPECT_EQ(whole.GetInt("A", "B", -1), 12345);
+    EXPECT_EQ(p.FileReadResult(), plat::FileRead::Failed);
+    ASSERT_FALSE(p.DamagedCopy().empty());
+    EXPECT_EQ(fs::read_symlink(p.DamagedCopy()), "/proc/self/mem");
+    EXPECT_TRUE(p.WriteInt("A", "B", 1));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(failing)));
+    EXPECT_EQ(CProfile(failing).GetInt("A", "B", 0), 1);
 }
 
 TEST(Profile, TextsWithEveryByteSurviveAReopen) {

@@ -13,7 +13,10 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +170,7 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     std::ofstream(kept) << "earlier runs";
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo((folder / "read fifo").c_str(), 0644), 0);
+    testsupport::CFifoWatchdog watchdog(folder / "fifo");
     const int reader = ::open((folder / "read fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     fs::create_symlink(kept, folder / "link.csv");
@@ -189,6 +193,93 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier runs");
     EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+    EXPECT_FALSE(watchdog.Disarm()) << "the open waited for a reader";
+}
+
+// Every file the program reads or appends to is a regular file or nothing. A folder, a FIFO (with or
+// without a program at its other end), a device, and for appending a symbolic link, are refused at
+// once and named as such; nothing is read from them or written into them. A file that is only read
+// may be reached through a link.
+TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) {
+    const fs::path folder = testsupport::TestHome() / "files";
+    fs::create_directories(folder / "a folder");
+    const fs::path text = folder / "settings.ini";
+    std::ofstream(text) << "kept";
+    const fs::path fifo = folder / "fifo";
+    const fs::path fed = folder / "fed fifo";
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(fifo));
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(fed));
+    testsupport::CFifoWatchdog fifoWatch(fifo);
+    testsupport::CFifoWatchdog fedWatch(fed);
+    // A program at the other end that has written something.
+    const plat::CUniqueFd feeder(::open(fed.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(feeder.IsValid());
+    ASSERT_EQ(::write(feeder.Get(), "x", 1), 1);
+    fs::create_symlink(text, folder / "link.ini");
+    fs::create_symlink(fifo, folder / "fifo link");
+
+    enum class Outcome { Opened, Made, NotRegular, Missing };
+    using plat::FileOpenMode;
+    struct Case {
+        fs::path path;
+        FileOpenMode mode;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {text, FileOpenMode::Read, Outcome::Opened},
+        {text, FileOpenMode::Append, Outcome::Opened},
+        {folder / "link.ini", FileOpenMode::Read, Outcome::Opened},
+        {folder / "new.txt", FileOpenMode::Append, Outcome::Made},
+        {folder / "none.txt", FileOpenMode::Read, Outcome::Missing},
+        {folder / "link.ini", FileOpenMode::Append, Outcome::NotRegular},
+        {folder / "a folder", FileOpenMode::Read, Outcome::NotRegular},
+        {folder / "a folder", FileOpenMode::Append, Outcome::NotRegular},
+        {fifo, FileOpenMode::Read, Outcome::NotRegular},
+        {fifo, FileOpenMode::Append, Outcome::NotRegular},
+        {fed, FileOpenMode::Read, Outcome::NotRegular},
+        {fed, FileOpenMode::Append, Outcome::NotRegular},
+        {folder / "fifo link", FileOpenMode::Read, Outcome::NotRegular},
+        {"/dev/null", FileOpenMode::Read, Outcome::NotRegular},
+        {"/dev/null", FileOpenMode::Append, Outcome::NotRegular},
+    };
+    for (const Case& c : cases) {
+        const bool append = c.mode == FileOpenMode::Append;
+        SCOPED_TRACE(c.path.string() + (append ? " appended to" : " read"));
+        const plat::RegularFile file = plat::OpenRegularFile(c.path, c.mode);
+        const bool opened = c.outcome == Outcome::Opened || c.outcome == Outcome::Made;
+        EXPECT_EQ(static_cast<bool>(file), opened) << file.Failure();
+        EXPECT_EQ(file.notRegular, c.outcome == Outcome::NotRegular);
+        EXPECT_EQ(file.Missing(), c.outcome == Outcome::Missing);
+        EXPECT_EQ(file.created, c.outcome == Outcome::Made);
+        if (c.outcome == Outcome::NotRegular) {
+            EXPECT_EQ(file.Failure(), "not a regular file");
+        }
+        if (c.outcome == Outcome::Opened) {
+            EXPECT_EQ(file.size, 4u);
+        }
+        if (!opened) continue;
+        // Blocking again, as an ordinary file descriptor.
+        EXPECT_EQ(::fcntl(file.fd.Get(), F_GETFL) & O_NONBLOCK, 0);
+        if (append) {
+            EXPECT_TRUE(plat::WriteAll(file.fd, ""));
+        }
+    }
+    std::string read;
+    EXPECT_EQ(plat::ReadRegularFile(folder / "link.ini", read), plat::FileRead::Read);
+    EXPECT_EQ(read, "kept");
+    EXPECT_EQ(plat::ReadRegularFile(text, read, 3), plat::FileRead::TooLarge);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(plat::ReadRegularFile(fed, read), plat::FileRead::NotRegular);
+    EXPECT_EQ(plat::ReadRegularFile(folder / "a folder", read), plat::FileRead::NotRegular);
+    EXPECT_EQ(plat::ReadRegularFile(folder / "none.txt", read), plat::FileRead::Missing);
+
+    EXPECT_EQ(testsupport::ReadFile(text), "kept");
+    EXPECT_TRUE(fs::is_symlink(folder / "link.ini"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    char byte = 0;
+    EXPECT_EQ(::read(feeder.Get(), &byte, 1), 1) << "what was written into the FIFO is still in it";
+    EXPECT_FALSE(fifoWatch.Disarm()) << "an open waited on the FIFO";
+    EXPECT_FALSE(fedWatch.Disarm()) << "an open or a read waited on the fed FIFO";
 }
 
 // Where the system's file and folder dialogs open, and the filters they show.

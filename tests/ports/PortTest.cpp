@@ -69,7 +69,7 @@ TEST(PlainPort, ReceptionOfAClosedPortIsOnlyRemembered) {
     threadMan.SetPort(port.get());
     EXPECT_TRUE(port->StartReceive(nullptr, 512, nullptr, 0x30000000));
     EXPECT_FALSE(port->IsReceiving());
-    EXPECT_TRUE(port->StopReceive(true)) << "no loop: nothing to stop";
+    EXPECT_TRUE(port->StopReceive()) << "no loop: nothing to stop";
     threadMan.SetPort(nullptr);
 }
 
@@ -82,7 +82,7 @@ TEST(ReceiveThread, WithoutAPortARequestIsRefusedAndAnIdleThreadEndsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-TEST(PlainPort, AStopWithoutPumpingGivesUpOnALoopThatDoesNotEndAndLeavesTheCallbacksCleared) {
+TEST(PlainPort, AStopOffTheUiThreadGivesUpOnALoopThatDoesNotEndAndLeavesTheCallbacksCleared) {
     CThreadMan threadMan;
     CHeldPort port(nullptr, false);
     port.SetThreadMan(&threadMan);
@@ -96,8 +96,14 @@ TEST(PlainPort, AStopWithoutPumpingGivesUpOnALoopThatDoesNotEndAndLeavesTheCallb
         stopReturned.Wait(60000);
         port.Release();
     });
-    EXPECT_TRUE(port.StopReceive(false));
-    const bool loopStillRuns = port.IsReceiving();
+    // Off the UI thread (the device-change thread, say) nothing serves the loop's sends.
+    bool stopped = false;
+    bool loopStillRuns = false;
+    std::thread([&] {
+        stopped = port.StopReceive();
+        loopStillRuns = port.IsReceiving();
+    }).join();
+    EXPECT_TRUE(stopped);
     stopReturned.SetEvent();
     guard.join();
     EXPECT_TRUE(loopStillRuns) << "the stop returned only once the loop had ended";

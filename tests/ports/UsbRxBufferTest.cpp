@@ -79,22 +79,3 @@ TEST(UsbRxBuffer, ReadersWaitAsTheTimeoutsSay) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(15)) << "closing wakes the reader";
     closer.join();
 }
-
-TEST(UsbRxBuffer, TicksCountTheIntervalBudgetOfAReadDownUntilItHasRunOut) {
-    CUsbRxBuffer ring;
-    Put(ring, "abc");
-    COMMTIMEOUTS t;
-    t.ReadIntervalTimeout = 100;
-    ring.SetTimeouts(t);
-    ring.WaitFor(3);  // the bytes are there: no wait, but the read's budget is set
-    EXPECT_FALSE(ring.Tick(40));
-    EXPECT_FALSE(ring.Tick(60));
-    EXPECT_TRUE(ring.Tick(1)) << "run out: the reader is woken";
-    EXPECT_TRUE(ring.Tick(1));
-
-    t.ReadIntervalTimeout = MAXDWORD;
-    t.ReadTotalTimeoutConstant = 30000;
-    ring.SetTimeouts(t);
-    ring.WaitFor(3);
-    EXPECT_TRUE(ring.Tick(1)) << "no interval: no budget";
-}

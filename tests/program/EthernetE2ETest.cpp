@@ -292,6 +292,26 @@ protected:
         declaration = "tcp:127.66.0.1:" + std::to_string(dataPeer->Port());
         ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
     }
+    // A module without a sensor on address, its set-up port setupPort (0: a free one).
+    static modulesim::ModuleOptions ModuleOn(const char* address, int setupPort, modulesim::Fault fault) {
+        modulesim::ModuleOptions options;
+        options.address = address;
+        options.setupPort = setupPort;
+        options.dataPort = 0;
+        options.sensor = false;
+        options.rebootMs = 300;
+        options.fault = fault;
+        return options;
+    }
+    // The program started and connected, on the connection page once its search has ended; no box
+    // shown so far counts.
+    void StartOnPage() {
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        ASSERT_NO_FATAL_FAILURE(ShowPage());
+        ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
+        boxes.Clear();
+    }
     CMainFrame& Frame() { return program.Frame(); }
     CDlgSensorConnection& Page() { return program.ConnectionPage(); }
     CPortListCtrl& List() { return Page().List(); }
@@ -397,9 +417,10 @@ TEST_F(EthernetPeerE2E, AFloodingPortIsNamedAndPassedOverAndTheOtherPortsAreConn
     EXPECT_GE(dataPeer->Connections(), 3) << "the flooding port was probed at every search";
 }
 
-// The Config dialog in the program, against modules that do not take a set-up: each ends with its
-// message and with the status line saying how it ended, however many failures came before it in
-// the same dialog; closing then gives Cancel, and nothing is searched again.
+// The Config dialog in the program, against modules that do not take a set-up or do not restart as
+// they should: each ends with at most one box that says what the module did and with the status
+// line saying how it ended, however many failures came before it in the same dialog; closing then
+// gives OK (each set-up may have reached its module), and the page looks at its ports again.
 TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBefore) {
     ASSERT_NO_FATAL_FAILURE(DeclareDataPort({}, HostilePeer::Ending::Hold));
     // The module at the declared address reads nothing and repeats its menu.
@@ -411,41 +432,52 @@ TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBe
     EthernetModuleTimings().rebootAttempts = 100;
     HostilePeer silent("127.66.0.2", menu.Port(), {}, HostilePeer::Ending::Hold);
     HostilePeer closing("127.66.0.3", menu.Port(), {}, HostilePeer::Ending::Close);
-    modulesim::ModuleOptions options;
-    options.address = "127.66.0.4";
-    options.setupPort = menu.Port();
-    options.dataPort = 0;
-    options.sensor = false;
-    options.fault = modulesim::Fault::RebootNeverReturns;
-    modulesim::CModuleSim gone(options);
-    std::string error;
-    ASSERT_TRUE(gone.Start(&error)) << error;
-
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_NO_FATAL_FAILURE(ShowPage());
-    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
-    boxes.Clear();
+    std::vector<std::unique_ptr<modulesim::CModuleSim>> modules;
+    const auto startModule = [&](const char* address, modulesim::Fault fault) {
+        modulesim::ModuleOptions options = ModuleOn(address, menu.Port(), fault);
+        // Longer than a receive waits, shorter than two.
+        options.stallMs = EthernetModuleTimings().receiveMs * 3 / 2;
+        modules.push_back(std::make_unique<modulesim::CModuleSim>(options));
+        std::string error;
+        ASSERT_TRUE(modules.back()->Start(&error)) << error;
+    };
+    ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.4", modulesim::Fault::RebootNeverReturns));
+    ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.5", modulesim::Fault::StallInSection));
+    ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.6", modulesim::Fault::StoredToEverything));
+    ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.7", modulesim::Fault::NeverRestarts));
+    ASSERT_NO_FATAL_FAILURE(startModule("127.66.0.8", modulesim::Fault::NewFirmware));
+    ASSERT_NO_FATAL_FAILURE(StartOnPage());
     const int searches = dataPeer->Connections();
 
     struct Step {
         const char* address;
-        const char* status;
+        std::string status;
         std::string box;
     };
-    const std::string port = EthernetName().substr(3);
+    const int offset = Frame().GetLanguageOffset();
+    const auto said = [&](int text, const char* address) {
+        return CUtilitiesETH::TextWithAddress(text, offset, address);
+    };
+    const std::string failed = Text(5819);
     const Step steps[] = {
-        // Every prompt seemed answered, but no store was confirmed.
-        {"127.66.0.1", "Default setting failed.",
-         CUtilitiesETH::OperationFailureText(port, 99, "CSetDefaults::Execute")},
+        // Every prompt seemed answered, but the store was answered with the menu.
+        {"127.66.0.1", failed, said(CUtilitiesETH::kTextStoreNotConfirmed, "127.66.0.1")},
         // Stored, and never back from the reboot.
-        {"127.66.0.4", "Stored, but the module did not come back.", CUtilitiesETH::ReconnectErrorText(3, "")},
-        {"127.66.0.2", "Default setting failed.",
-         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.66.0.2", Frame().GetLanguageOffset())},
-        {"127.66.0.3", "Default setting failed.",
-         CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.66.0.3", Frame().GetLanguageOffset())},
-        {"127.66.0.1", "Default setting failed.",
-         CUtilitiesETH::OperationFailureText(port, 99, "CSetDefaults::Execute")},
+        {"127.66.0.4", Text(5821), CUtilitiesETH::ReconnectErrorText(3, "127.66.0.4")},
+        {"127.66.0.2", failed, CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.66.0.2", offset)},
+        {"127.66.0.3", failed, CSetDefaults::ConnectFailureText(CSetDefaults::Silent, "127.66.0.3", offset)},
+        // Silent in the middle of a section, then its menu as if nothing had happened.
+        {"127.66.0.5", failed, said(CUtilitiesETH::kTextStoppedAnswering, "127.66.0.5")},
+        // "Parameters stored ? " to everything.
+        {"127.66.0.6", failed, said(CUtilitiesETH::kTextNotItsMenu, "127.66.0.6")},
+        // Stored, and taking every connection after it: no restart.
+        {"127.66.0.7", Text(5823), said(CUtilitiesETH::kTextNotRestarted, "127.66.0.7")},
+        // Stored, and back with a firmware that is not accepted: one box for the whole wait.
+        {"127.66.0.8", Text(5824),
+         "The application version 1.01\ndoes not match the detected firmware version\nV6.10.0.2 (150310) "
+         "XPC\n\n" +
+             CUtilitiesETH::ReconnectErrorText(4, "127.66.0.8")},
+        {"127.66.0.1", failed, said(CUtilitiesETH::kTextStoreNotConfirmed, "127.66.0.1")},
     };
     const int result = RunConfigDialog([&](Dlg& dialog) {
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_IP_ADDRESS), "127.66.0.1");
@@ -461,42 +493,58 @@ TEST_F(EthernetPeerE2E, TheConfigDialogSaysHowEverySetUpEndedHoweverManyFailedBe
             ASSERT_EQ(boxes.ShownTexts().size(), before + 1);
             EXPECT_EQ(boxes.ShownTexts().back(), step.box);
         }
-        // The set-up that the module stored makes the dialog end with OK; the rest would not.
         EXPECT_TRUE(dialog.SetupStarted());
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(gone.Reboots(), 1);
+    EXPECT_EQ(modules[0]->Reboots(), 1);
+    EXPECT_EQ(modules[1]->Reboots() + modules[2]->Reboots() + modules[3]->Reboots(), 0) << "nothing stored";
+    EXPECT_EQ(modules[4]->Reboots(), 1);
     EXPECT_EQ(menu.Connections(), 2) << "no reboot was waited for at the module that stored nothing";
     // OK is followed by an update: the USB sensor is connected again.
     ASSERT_TRUE(PumpUntil([&] { return dataPeer->Connections() > searches && !Searching() && UsbActive(); },
                           kLongWaitMs))
         << program.Describe();
-    gone.Stop();
+    for (auto& module : modules) module->Stop();
+}
+
+// A dialog whose only set-up failed still has the page look at its ports again once it is closed:
+// the module may have taken part of the set-up.
+TEST_F(EthernetPeerE2E, AFailedSetUpIsFollowedByAnUpdateOnceTheDialogCloses) {
+    ASSERT_NO_FATAL_FAILURE(DeclareDataPort({}, HostilePeer::Ending::Hold));
+    modulesim::CModuleSim module(ModuleOn("127.66.0.1", 0, modulesim::Fault::DropInSection));
+    std::string error;
+    ASSERT_TRUE(module.Start(&error)) << error;
+    EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module.SetupPort()));
+    ASSERT_NO_FATAL_FAILURE(StartOnPage());
+    const int searches = dataPeer->Connections();
+    const int result = RunConfigDialog([&](Dlg& dialog) {
+        dialog.ClickDlgItem(Dlg::IDC_SET_DEFAULTS);
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsBusy(); }, kLongWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy(); }, kLongWaitMs));
+        EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_STATUS), Text(5819));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{CUtilitiesETH::OperationFailureText(
+                                      EthernetName().substr(3), 99, "CSetDefaults::Execute")});
+    ASSERT_TRUE(PumpUntil([&] { return dataPeer->Connections() > searches && !Searching() && UsbActive(); },
+                          kLongWaitMs))
+        << program.Describe();
+    module.Stop();
 }
 
 // After a default set-up the module took, closing the dialog searches the ports again: every port
 // keeps its name all the while (the rows are the ports' own, each under the name the port has for
 // good), and the Ethernet interface port's row stays listed.
 TEST_F(EthernetPeerE2E, AfterASetUpEveryPortKeepsItsNameAndItsRow) {
-    modulesim::ModuleOptions options;
-    options.address = "127.66.0.1";
-    options.setupPort = 0;
-    options.dataPort = 0;
-    options.sensor = false;
-    options.rebootMs = 300;
-    modulesim::CModuleSim module(options);
+    modulesim::CModuleSim module(ModuleOn("127.66.0.1", 0, modulesim::Fault::None));
     std::string error;
     ASSERT_TRUE(module.Start(&error)) << error;
     EthernetModuleTimings() = ethernettest::FastTimings(static_cast<std::uint16_t>(module.SetupPort()));
     declaration = "tcp:" + module.DataTarget();
     ASSERT_TRUE(plat::AddMappedDevice(declaration, ""));
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
-    ASSERT_NO_FATAL_FAILURE(ShowPage());
-    ASSERT_TRUE(PumpUntil([&] { return !Searching(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(StartOnPage());
     ASSERT_GE(RowOf(UsbName()), 0);
     ASSERT_GE(RowOf(EthernetName()), 0);
-    boxes.Clear();
 
     // Each row's name, and whether the Ethernet interface port is listed, at every turn.
     std::vector<std::string> wrong;

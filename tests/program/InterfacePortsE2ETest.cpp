@@ -2,18 +2,15 @@
 // ports come to be named once they were plugged in another order or several interfaces were seen,
 // and whose ports are pulled out and plugged in again (each then comes back under a new name). Every
 // time the whole interface is measured: its master leads, each sensor has the display channel of
-// its position on the interface, and the ".csv" of a run holds one column per sensor with values in
-// the sensors' range.
+// its position on the interface, and the ".csv" of a run holds one column per sensor, each with what
+// its own sensor sent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,65 +21,16 @@
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
-#include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Pane = CDlgMeasureDiagram;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 
 constexpr int kSensors = 4;
 constexpr int kPointsPerRun = 100;
-
-using testsupport::ReadFile;
-using testsupport::SplitFields;
-
-// A measured-values file as a spreadsheet program reads it.
-struct MeasuredFile {
-    std::vector<std::string> rangeLine;  // "Upper range value:" and one field per sensor
-    std::vector<std::string> headings;   // the value columns' headings after "#"
-    std::vector<std::vector<double>> rows;
-    bool rowsOfOtherWidth = false;  // a value row with another number of fields than the headings
-};
-
-MeasuredFile ReadMeasuredFile(const std::string& text, const std::string& separator, char decimalSign) {
-    MeasuredFile file;
-    std::istringstream in(text);
-    bool inRows = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!inRows) {
-            if (line.rfind("Upper range value:", 0) == 0) file.rangeLine = SplitFields(line, separator);
-            if (line.rfind("#" + separator, 0) != 0) continue;
-            const std::vector<std::string> fields = SplitFields(line, separator);
-            file.headings.assign(fields.begin() + 1, fields.end() - 1);  // every line ends with SEP
-            inRows = true;
-            continue;
-        }
-        if (line.empty()) {
-            if (!file.rows.empty()) break;
-            continue;
-        }
-        const std::vector<std::string> fields = SplitFields(line, separator);
-        const std::string number =
-            fields.front().substr(std::min(fields.front().find_first_not_of(' '), fields.front().size()));
-        if (fields.size() < 2 || number.empty() ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            break;  // the lines after the table
-        if (fields.size() != file.headings.size() + 2) file.rowsOfOtherWidth = true;
-        std::vector<double> row;
-        for (std::size_t c = 1; c + 1 < fields.size(); ++c) {
-            std::string number = fields[c].substr(0, fields[c].find(' '));
-            if (const std::size_t sign = number.find(decimalSign); sign != std::string::npos)
-                number[sign] = '.';
-            row.push_back(std::strtod(number.c_str(), nullptr));
-        }
-        file.rows.push_back(std::move(row));
-    }
-    return file;
-}
 
 class InterfacePortsE2E : public testing::Test {
 protected:
@@ -184,6 +132,7 @@ protected:
     // A run from the measuring pane until every sensor's curve has points.
     void StartRunUntilEverySensorRecorded() {
         ASSERT_NO_FATAL_FAILURE(ShowMeasuringPaneReady());
+        for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
         MeasuringPane().ClickDlgItem(Pane::IDC_START);
         ASSERT_TRUE(PumpUntil([&] { return EveryCurveHas(kPointsPerRun); }, kLongWaitMs))
             << DescribeInterface() << ", points " << RecordedPoints(0) << " " << RecordedPoints(1) << " "
@@ -198,23 +147,13 @@ protected:
             },
             kLongWaitMs));
     }
-    // Save Measvalue into a file of the given name, read back.
-    std::string SaveRun(const std::string& name) {
-        const fs::path saved = testsupport::TestHome() / name;
-        dialogs.AnswerFiles({saved.string()});
-        Frame().OnFileSaveMeasuredValues();
-        EXPECT_TRUE(Run().Outputs().IsManualExportPending());
-        Run().AbortExportTicker();  // writes at once what the ticker's first count would write
-        return ReadFile(saved);
-    }
     // A file of the whole interface: its header names the range of each of the four sensors, one
-    // value column each, every row with a value of every sensor within the sensor's range (no raw
-    // converter count), as many rows as the run recorded.
+    // value column each, every row with a value of every sensor, as many rows as the run recorded,
+    // and each column holds what its own sensor sent, value for value: within the sensor's range (no
+    // raw converter count), and no other sensor's.
     void ExpectTheWholeInterfaceInTheFile(const std::string& text) {
-        const std::string separator = Run().Recorder().Snapshot().columnSeparator;
-        const char decimalSign = Run().Recorder().Snapshot().decimalOffset == 1000 ? '.' : ',';
-        const MeasuredFile file = ReadMeasuredFile(text, separator, decimalSign);
-        ASSERT_EQ(text.find("No values registered"), std::string::npos) << text;
+        const testsupport::MeasuredTable file = programtest::ReadRunTable(Run(), text);
+        ASSERT_FALSE(file.noValues) << text;
         ASSERT_EQ(file.rangeLine.size(), 1u + kSensors) << text.substr(0, 3000);
         for (int n = 1; n <= kSensors; ++n)
             EXPECT_EQ(file.rangeLine[static_cast<std::size_t>(n)], "50.0 N·m") << n;
@@ -222,14 +161,16 @@ protected:
         for (int n = 1; n <= kSensors; ++n)
             EXPECT_EQ(file.headings[static_cast<std::size_t>(n - 1)],
                       "Sensor " + std::to_string(n) + " (N·m)");
-        EXPECT_FALSE(file.rowsOfOtherWidth);
+        EXPECT_EQ(file.rowsOfOtherWidth, 0);
         EXPECT_EQ(static_cast<int>(file.rows.size()), RecordedPoints(0));
         EXPECT_GE(static_cast<int>(file.rows.size()), kPointsPerRun);
         const double range = 50.0;
         int outside = 0;
-        for (const auto& row : file.rows)
-            for (double v : row) outside += std::abs(v) > range * 1.2;
+        for (std::size_t r = 0; r < file.rows.size(); ++r)
+            for (int v = 0; v < file.Values(r); ++v)
+                outside += std::abs(file.Value(r, static_cast<std::size_t>(v))) > range * 1.2;
         EXPECT_EQ(outside, 0) << "values outside the sensors' range of 50 N·m";
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(file, programtest::SentReadingsA(sim, ports)));
     }
     // A run of the whole interface, saved and read back.
     void RunSaveAndReadBack(const std::string& name) {
@@ -245,7 +186,7 @@ protected:
             << rangeLine();
         ASSERT_NO_FATAL_FAILURE(StartRunUntilEverySensorRecorded());
         ASSERT_NO_FATAL_FAILURE(StopRun());
-        const std::string text = SaveRun(name);
+        const std::string text = programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name);
         ASSERT_NO_FATAL_FAILURE(ExpectTheWholeInterfaceInTheFile(text));
         // Every sensor's display shows a value within its range, with its unit: no raw converter count.
         for (int channel = 0; channel < kSensors; ++channel) {

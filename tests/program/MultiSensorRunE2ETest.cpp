@@ -102,6 +102,11 @@ protected:
     bool RunEnded() {
         return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending && !Frame().IsBusy();
     }
+    // The run's values saved by hand: a row for every point, each column its own sensor's.
+    void ExpectTheRunSaved(const std::string& name) {
+        programtest::ExpectTheRunSaved(Frame(), Run(), testsupport::ScriptedDialogs(), name,
+                                       Store().getCount(0), programtest::SentReadingsA(sim, ports));
+    }
     // The readings a sensor streamed, in order.
     std::vector<std::array<std::int16_t, 2>> Sent(int sensor) {
         return sim.Port(ports[static_cast<std::size_t>(sensor)]).StreamedReadings();
@@ -211,6 +216,7 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
             ASSERT_NEAR(points[i].y, fromSensor, rounding) << c << " " << i;
         }
     }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
     // The stop set the slaves up again for the next run.
     EXPECT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
@@ -276,6 +282,7 @@ TEST_F(MultiSensorRunE2E, TheWayOutTheNotPreparedMessageNamesSetsTheSlavesUp) {
     EXPECT_TRUE(pane.IsDlgItemEnabled(Pane::IDC_START));
     EXPECT_FALSE(pane.SlaveLamp().IsWindowVisible());
     ASSERT_TRUE(PumpUntil([&] { return In(Frame()).m_nSlaveAckCount == kSensors - 1; }, kLongWaitMs));
+    for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
     ASSERT_TRUE(PumpUntil(
         [&] {
             if (!Frame().IsBusy() && pane.IsDlgItemEnabled(Pane::IDC_START))
@@ -286,7 +293,8 @@ TEST_F(MultiSensorRunE2E, TheWayOutTheNotPreparedMessageNamesSetsTheSlavesUp) {
         << Describe();
     EXPECT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(100); }, kLongWaitMs)) << Describe();
     pane.ClickDlgItem(Pane::IDC_STOP);
-    EXPECT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
     EXPECT_EQ(dialogs.ShownTexts().size(), 1u) << dialogs.ShownTexts().back();
 }
 
@@ -343,6 +351,7 @@ TEST_F(MultiSensorRunE2E, ASensorReadLateAsTheRunStopsLosesNoCompleteSample) {
     for (int c = 0; c < kSensors; ++c)
         EXPECT_EQ(static_cast<std::size_t>(Store().getCount(c)), complete)
             << c << ": sent " << Sent(c).size();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
 }
 
 // A developer (known by the user name) sees the receive statistics and the value simulation. With
@@ -447,8 +456,9 @@ TEST_F(ValueSimulationE2E, AGapCutIntoOneSensorsStreamIsCountedAsItsMissingValue
 // closed, before the interface's sensors come in. Start, pressed as soon as it is offered and again
 // when it waits, starts a run once the slaves are set up, and every sensor streams into it.
 TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
-    auto runStreams = [&](CMainFrame& frame, CProgramComposition& program) {
+    auto runStreams = [&](CMainFrame& frame, CProgramComposition& program, const std::string& file) {
         Pane& pane = *program.Run()->Pane();
+        for (int port : ports) sim.Port(port).ClearLogs();
         EXPECT_TRUE(PumpUntil(
             [&] {
                 frame.ShowPane(Pane::PANE_ID);
@@ -468,9 +478,14 @@ TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
             kLongWaitMs);
         pane.ClickDlgItem(Pane::IDC_STOP);
         EXPECT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
+        CProgramRun& run = *program.Run();
+        EXPECT_TRUE(PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending; },
+                              kLongWaitMs));
+        programtest::ExpectTheRunSaved(frame, run, testsupport::ScriptedDialogs(), file, store.getCount(0),
+                                       programtest::SentReadingsA(sim, ports));
         return streamed;
     };
-    ASSERT_TRUE(runStreams(Frame(), composition)) << Describe();
+    ASSERT_TRUE(runStreams(Frame(), composition, "first.csv")) << Describe();
     Frame().SendMessage(WM_CLOSE, 0, 0);
     app.ExitInstance();
     m_bStarted = false;
@@ -481,7 +496,7 @@ TEST_F(MultiSensorRunE2E, ASecondStartOnTheSameSettingsStreamsEverySensor) {
     CMainFrame& frame = second.Frame();
     ASSERT_TRUE(PumpUntil([&] { return InterfaceSetUp(frame); }, kLongWaitMs)) << second.Describe();
     EXPECT_EQ(frame.GetCurrentPaneId(), Pane::PANE_ID);
-    EXPECT_TRUE(runStreams(frame, second.composition)) << second.Describe();
+    EXPECT_TRUE(runStreams(frame, second.composition, "second.csv")) << second.Describe();
 }
 
 }  // namespace

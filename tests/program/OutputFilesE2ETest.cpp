@@ -23,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +44,7 @@
 #include "program/ProgramSettingsPane.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 #include "tools/sensor-sim/SimWire.h"
 
 namespace {
@@ -55,7 +55,11 @@ using testsupport::PumpUntil;
 using Pane = CDlgMeasureDiagram;
 using Settings = CDlgMeasureAdjust;
 
+using testsupport::FitResidual;
+using testsupport::Lines;
+using testsupport::MeasuredTable;
 using testsupport::ReadFile;
+using testsupport::ReadMeasuredTable;
 using testsupport::SplitFields;
 
 std::string Replaced(const std::string& text, const std::string& what, const std::string& by) {
@@ -67,72 +71,6 @@ std::string Replaced(const std::string& text, const std::string& what, const std
         out += by;
         at = next + what.size();
     }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// One run's table as a spreadsheet program reads it: the headings after "#" and the value columns
-// (numbers with the file's decimal sign, their units cut off).
-struct Table {
-    std::vector<std::string> headings;
-    std::vector<std::vector<double>> columns;
-    std::vector<int> decimals;  // of each column's numbers
-};
-
-Table ReadTable(const std::string& file, const std::string& separator, char decimalSign) {
-    Table table;
-    bool inRows = false;
-    for (const std::string& line : Lines(file)) {
-        if (!inRows) {
-            if (line.rfind("#" + separator, 0) != 0) continue;
-            std::vector<std::string> fields = SplitFields(line, separator);
-            table.headings.assign(fields.begin() + 1, fields.end() - 1);  // every line ends with SEP
-            table.columns.resize(table.headings.size());
-            table.decimals.assign(table.headings.size(), 0);
-            inRows = true;
-            continue;
-        }
-        if (line.empty()) {
-            if (!table.columns.empty() && !table.columns[0].empty()) break;
-            continue;
-        }
-        const std::vector<std::string> fields = SplitFields(line, separator);
-        if (fields.size() != table.headings.size() + 2) break;
-        for (std::size_t c = 0; c < table.headings.size(); ++c) {
-            std::string number = fields[c + 1].substr(0, fields[c + 1].find(' '));
-            const std::size_t sign = number.find(decimalSign);
-            table.decimals[c] = sign == std::string::npos ? 0 : static_cast<int>(number.size() - sign - 1);
-            if (sign != std::string::npos) number[sign] = '.';
-            table.columns[c].push_back(std::strtod(number.c_str(), nullptr));
-        }
-    }
-    return table;
-}
-
-// The largest distance of values from the straight line that fits them best against what the
-// sensor sent: a column holds a channel when that distance is within about its rounding, and
-// another channel's values lie far from any line.
-double FitResidual(const std::vector<double>& values, const std::vector<double>& sent) {
-    const std::size_t n = std::min(values.size(), sent.size());
-    double mx = 0, my = 0;
-    for (std::size_t i = 0; i < n; ++i) mx += sent[i], my += values[i];
-    mx /= static_cast<double>(n), my /= static_cast<double>(n);
-    double sxy = 0, sxx = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sxy += (sent[i] - mx) * (values[i] - my), sxx += (sent[i] - mx) * (sent[i] - mx);
-    const double slope = sxx > 0 ? sxy / sxx : 0.0;
-    double worst = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        worst = std::max(worst, std::abs(values[i] - my - slope * (sent[i] - mx)));
-    return worst;
 }
 
 class OutputFilesE2E : public programtest::ProgramE2E {
@@ -246,7 +184,7 @@ protected:
     void ExpectSavedWhole(const fs::path& file) {
         ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
                               kLongWaitMs));
-        const Table table = ReadTable(ReadFile(file), Separator(), DecimalSign());
+        const MeasuredTable table = ReadMeasuredTable(ReadFile(file), Separator(), DecimalSign());
         const std::vector<double> sent = Computed(0);
         ASSERT_EQ(table.columns.at(0).size(), sent.size());
         ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
@@ -255,6 +193,22 @@ protected:
     void SettingsWritten() {
         ASSERT_TRUE(PumpUntil(
             [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
+    }
+    // A trigger at 200 values a second without averaging: the run starts as channel A, shown in
+    // unit, rises through start, and stops by stopSource (5 a duration in seconds, 6 a count) at stop.
+    void SetChannelATrigger(const std::string& unit, const std::string& start, int stopSource,
+                            const std::string& stop) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        Choose(settings, Settings::IDC_RATE, "200/sec");
+        Choose(settings, Settings::IDC_UNIT[0], unit);
+        Choose(settings, Settings::IDC_AVERAGING[0], "1");
+        ChooseData(settings, Settings::IDC_START_SOURCE, 1);
+        ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
+        TypeOver(settings.Field(Settings::IDC_START_VALUE), start);
+        ChooseData(settings, Settings::IDC_STOP_SOURCE, stopSource);
+        TypeOver(settings.Field(stopSource == 5 ? Settings::IDC_DURATION : Settings::IDC_COUNT), stop);
+        ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+        ShowMeasuring();
     }
     // A run, or an armed trigger, has ended and its values are in their files.
     bool RunOver() { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && RunWritten(); }
@@ -357,7 +311,7 @@ TEST_F(OutputFilesE2E, EveryAxisLayoutWritesEachChannelUnderItsOwnHeading) {
         const std::vector<fs::path> written = Files(".csv");
         ASSERT_EQ(written.size(), ++files);
         const std::string file = ReadFile(written.back());
-        const Table table = ReadTable(file, Separator(), DecimalSign());
+        const MeasuredTable table = ReadMeasuredTable(file, Separator(), DecimalSign());
         std::vector<std::string> headings;
         for (const std::string& heading : table.headings)
             headings.push_back(heading.substr(0, heading.find(" (")));
@@ -493,7 +447,7 @@ TEST_F(OutputFilesE2E, TheHeaderSaysWhatTheSensorWasConfiguredWith) {
     expect("");
     expect("#;Channel A (" + unitA + ");Channel B (" + unitB + ");");
     expect("");
-    const Table table = ReadTable(file, ";", ',');
+    const MeasuredTable table = ReadMeasuredTable(file, ";", ',');
     EXPECT_EQ(table.columns.at(0).size(), 100u) << "stopped by its count";
     // The sample numbers are right-aligned in the width of the count; the values carry the
     // documentation's decimal sign.
@@ -554,7 +508,7 @@ TEST_F(OutputFilesE2E, ATriggerSeriesLongerThanOneWrittenSliceGoesOnAndKeepsOneD
     // The last run may have been cut short by the switch.
     const std::vector<fs::path> runs = Files(".csv");
     for (std::size_t r = 0; r + 1 < runs.size(); ++r)
-        EXPECT_EQ(ReadTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u)
+        EXPECT_EQ(ReadMeasuredTable(ReadFile(runs[r]), Separator(), DecimalSign()).columns.at(0).size(), 150u)
             << runs[r];
     EXPECT_EQ(Files(".bmp"), std::vector<fs::path>{Folder() / "DGM.bmp"}) << "one diagram file, replaced";
     EXPECT_EQ(ReadFile(Folder() / "DGM.bmp").substr(0, 2), "BM");
@@ -571,7 +525,7 @@ TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
     ASSERT_NO_FATAL_FAILURE(RecordARun());
     const std::string both = ReadFile(file);
     ASSERT_EQ(both.rfind(first, 0), 0u) << "the second run follows the first";
-    const Table second = ReadTable(both.substr(first.size()), Separator(), DecimalSign());
+    const MeasuredTable second = ReadMeasuredTable(both.substr(first.size()), Separator(), DecimalSign());
     EXPECT_EQ(second.columns.at(0).size(), Sent(0).size());
     EXPECT_EQ(Files(".csv"), std::vector<fs::path>{file});
 
@@ -626,7 +580,7 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     EXPECT_EQ(RecordedPoints(), announced) << "the chart";
     std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
-    const Table trigger = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const MeasuredTable trigger = ReadMeasuredTable(ReadFile(files.back()), Separator(), DecimalSign());
     ASSERT_EQ(trigger.columns.at(0).size(), static_cast<std::size_t>(announced)) << "the file";
     // The first value tested after arming started the run: the rows are the first records.
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(trigger.columns[0], trigger.decimals[0], Computed(0), 0));
@@ -644,7 +598,7 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     files = Files(".csv");
     ASSERT_EQ(files.size(), 2u);
-    const Table plain = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const MeasuredTable plain = ReadMeasuredTable(ReadFile(files.back()), Separator(), DecimalSign());
     const std::vector<double> sent = Computed(0);
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sent.size()) << "the chart";
     ASSERT_EQ(plain.columns.at(0).size(), sent.size()) << "every record the sensor sent";
@@ -684,7 +638,7 @@ TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
         if (armed && computed[j] >= 23.0) crossing = j;
     }
     ASSERT_GT(crossing, 0u);
-    const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     ASSERT_EQ(table.columns.at(0).size(), crossing) << "the rows up to the value that crossed";
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), crossing) << "the chart";
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, 0));
@@ -696,17 +650,8 @@ TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
 TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRange) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(2);
-    CDlgMeasureAdjust& settings = ShowSettings();
-    Choose(settings, Settings::IDC_RATE, "200/sec");
-    Choose(settings, Settings::IDC_UNIT[0], "cN·m");
-    Choose(settings, Settings::IDC_AVERAGING[0], "1");
-    ChooseData(settings, Settings::IDC_START_SOURCE, 1);
-    ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
-    TypeOver(settings.Field(Settings::IDC_START_VALUE), "1610");
-    ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
-    TypeOver(settings.Field(Settings::IDC_COUNT), "100");
-    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
-    ShowMeasuring();
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("cN·m", "1610", 6, "100"));
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
 
     // The torque swings between about 1595 and 2405 cN·m: it never falls to 1560.
     sim.Port(0).ClearLogs();
@@ -745,7 +690,7 @@ TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRan
     }
     const std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
-    const Table table = ReadTable(ReadFile(files.back()), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(files.back()), Separator(), DecimalSign());
     ASSERT_EQ(table.columns.at(0).size(), 100u);
     EXPECT_GE(table.columns[0].front(), 2000.0);
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, start));
@@ -836,7 +781,8 @@ TEST_F(StorageTargetsE2E, EveryLineOfTheFilesEndsWithTheLineEndChosen) {
         std::sort(values.begin(), values.end());
         for (std::size_t run = 0; run < 2; ++run) {
             const std::string text = ReadFile(values[run]);
-            const Table table = ReadTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
+            const MeasuredTable table =
+                ReadMeasuredTable(Replaced(text, lineEnd, "\n"), Separator(), DecimalSign());
             ASSERT_EQ(table.columns.at(0).size(), sent[run].size());
             ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent[run], 0));
         }
@@ -884,6 +830,84 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
     button.SetPathName((valuesFolder / "later").string().c_str());
     shown = AnswerSystemDialog([&] { button.DoBrowse(); });
     EXPECT_EQ(shown.folder, valuesFolder);
+}
+
+// Saves by hand into a folder that cannot be written: a file stands where the folder would be
+// (a folder that cannot be made, for any user), and, for a user other than root, a folder without
+// the right to write in it. The diagram's save says why as the values' save does, and writes
+// nothing; saved where it can be, it is a picture. A diagram stored automatically under a name that
+// a folder has taken says so too, and the run ends as it should.
+TEST_F(StorageTargetsE2E, ADiagramThatCannotBeWrittenSaysWhyAsItsValuesDo) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    std::ofstream(Folder() / "taken") << "a file, not a folder";
+    const fs::path locked = Folder() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* name;
+        fs::path folder;
+        const char* reason;
+    };
+    std::vector<Case> cases{{"a file in the folder's place", Folder() / "taken", "Not a directory"}};
+    if (::geteuid() != 0)
+        cases.push_back({"a folder without the right to write", locked, "Permission denied"});
+    // What a box says of the file, with its path taken out.
+    auto unnamed = [](std::string text, const fs::path& file) {
+        return Replaced(text, file.string(), "FILE");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path values = c.folder / "run.csv";
+        const fs::path diagram = c.folder / "run.bmp";
+        testsupport::ScriptedDialogs().Clear();
+        testsupport::ScriptedDialogs().AnswerFiles({values.string()});
+        ASSERT_TRUE(PressCtrl('M'));
+        testsupport::ScriptedDialogs().AnswerFiles({diagram.string()});
+        ASSERT_TRUE(PressCtrl('D'));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return testsupport::ScriptedDialogs().ShownTexts().size() >= 2 && !Frame().IsBusy(); },
+            kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_NE(said[0].find(std::string(c.reason) + ")"), std::string::npos) << said[0];
+        EXPECT_NE(said[1].find(diagram.string()), std::string::npos) << said[1];
+        EXPECT_EQ(unnamed(said[1], diagram), unnamed(said[0], values));
+        EXPECT_FALSE(fs::exists(diagram));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+
+    const fs::path picture = Folder() / "run.bmp";
+    testsupport::ScriptedDialogs().Clear();
+    testsupport::ScriptedDialogs().AnswerFiles({picture.string()});
+    ASSERT_TRUE(PressCtrl('D'));
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    const std::string bmp = ReadFile(picture);
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<std::uint8_t>(bmp[2]) | static_cast<std::uint8_t>(bmp[3]) << 8 |
+                  static_cast<std::uint8_t>(bmp[4]) << 16 |
+                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[5])) << 24,
+              bmp.size())
+        << "the size its header gives";
+
+    // Every run's diagram under one name, which a folder has taken.
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    fs::create_directories(Folder() / "DGM.bmp");
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("'" + (Folder() / "DGM.bmp").string() + "'"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("Is a directory)"), std::string::npos) << said[0];
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
 }
 
 // The window's clock for the slices below: it moves on by a millisecond each time the window's
@@ -947,7 +971,7 @@ TEST_F(StorageTargetsE2E, TheEndOfALongRunIsWrittenInSlicesShorterThanAFrame) {
     EXPECT_LE(longest, kSliceLimitMs) << slices << " slices";
     EXPECT_GT(slices, 20) << "a slice's rows are bounded by its time, not only by their number";
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
-    const Table table = ReadTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     const auto rows = static_cast<std::size_t>(store.getCount(0));
     ASSERT_EQ(table.columns.at(0).size(), rows);
     const TDataPoint* points = store.Data(0);
@@ -1045,7 +1069,255 @@ TEST_F(OutputFilesE2E, ARunStillBeingWrittenIsFinishedWhenTheProgramEndsWithoutI
     program.Exit();
     const std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(ReadTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
+    EXPECT_EQ(ReadMeasuredTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
+}
+
+// Boxes that stand while the user reads them, as the system's do: the window goes on meanwhile (its
+// timers, the sensor's stream) until the sensor has sent a second and a half more, or has sent
+// nothing for two seconds. Each box's text and what the test looks at as it comes are kept in the
+// order the boxes came (a box that comes while another stands is closed first).
+class CStandingBoxes : public plat::CScriptedDialogs {
+public:
+    explicit CStandingBoxes(sensorsim::CSensorSim& sim) : m_sim(sim) {}
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        m_came.push_back({text, m_look ? m_look() : std::string()});
+        const std::size_t before = m_sim.Port(0).StreamedReadings().size();
+        std::size_t seen = before;
+        auto lastReading = std::chrono::steady_clock::now();
+        PumpUntil(
+            [&] {
+                const std::size_t now = m_sim.Port(0).StreamedReadings().size();
+                if (now != seen) {
+                    seen = now;
+                    lastReading = std::chrono::steady_clock::now();
+                }
+                return now >= before + kStandReadings ||
+                       std::chrono::steady_clock::now() - lastReading > std::chrono::seconds(2);
+            },
+            kLongWaitMs);
+        return plat::CScriptedDialogs::MessageBox(owner, text, caption, type);
+    }
+    void LookAt(std::function<std::string()> look) { m_look = std::move(look); }
+    struct Came {
+        std::string text;
+        std::string seen;
+    };
+    const std::vector<Came>& CameInOrder() const { return m_came; }
+    static constexpr std::size_t kStandReadings = 300;  // 1.5 s at 200 values a second
+
+private:
+    sensorsim::CSensorSim& m_sim;
+    std::function<std::string()> m_look;
+    std::vector<Came> m_came;
+};
+
+// Runs whose storage fails, with boxes that stand as a user reads them.
+class StorageFailureE2E : public OutputFilesE2E {
+protected:
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    void TearDown() override { plat::SetDialogService(&testsupport::ScriptedDialogs()); }
+    static std::vector<std::string> ListTexts(CDlgMeasureAdjust& settings, UINT list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < settings.GetCount(list); ++i) texts.push_back(settings.GetLBText(list, i));
+        return texts;
+    }
+    // The number a channel's display field shows ("16.15 N·m").
+    double Shown(int channel, CAFormChannelX::Field field) {
+        return std::strtod(Field(channel, field).c_str(), nullptr);
+    }
+    // The first record at which a start over 20 N·m fires: once a value has been 0.5 N·m (1 % of the
+    // sensor's 50 N·m) below it, the first one at 20 or above.
+    static std::size_t TriggerStart(const std::vector<double>& computed) {
+        bool armed = false;
+        for (std::size_t j = 0; j < computed.size(); ++j) {
+            armed = armed || computed[j] <= 19.5;
+            if (armed && computed[j] >= 20.0) return j;
+        }
+        return computed.size();
+    }
+    CStandingBoxes boxes{sim};
+};
+
+// A trigger run armed while neither the values' nor the diagram's folder can be made (its parent is
+// missing): each box names the folder, and while the first stands the run records as the sensor
+// streams. The sensor stays connected, the run is kept whole and is saved by hand, value for value;
+// the displays, the status line, the trigger button and the settings end as the run left them.
+TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxStands) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path folder = Folder() / "missing" / "runs";
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strMWTargetDirectory = doc.m_strDMTargetDirectory = folder.string();
+    doc.m_strMWPrefix = "TAB";
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageMW.iSelected = 2;
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 5, "2"));
+
+    sim.Port(0).ClearLogs();
+    boxes.Clear();
+    // The status line and whether the run is kept, as each box comes.
+    boxes.LookAt(
+        [&] { return Frame().GetStatusText() + " | " + std::to_string(Frame().IsValuesRecorded()); });
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy() &&
+                   boxes.ShownTexts().size() >= 2;
+        },
+        kLongWaitMs));
+    testsupport::PumpFor(2000);  // longer than a run broken off takes to be told
+
+    const std::string named = "creation of folder '" + folder.string() + "' failed";
+    const std::vector<CStandingBoxes::Came> came = boxes.CameInOrder();
+    ASSERT_EQ(came.size(), 2u) << came.back().text;
+    EXPECT_EQ(came[0].text.find("The automatic storage of the measured values"), 0u) << came[0].text;
+    EXPECT_NE(came[0].text.find(named), std::string::npos) << came[0].text;
+    EXPECT_EQ(came[0].seen, "Measure! Wait for trigger stop event | 0") << "the run had started";
+    EXPECT_EQ(came[1].text.find("The automatic storage of the diagram"), 0u) << came[1].text;
+    EXPECT_NE(came[1].text.find(named), std::string::npos) << came[1].text;
+    EXPECT_EQ(came[1].seen, "Ready for use. Sensor connected | 1") << "the run's end was through";
+
+    EXPECT_TRUE(Pane().m_bSensorConnected);
+    EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
+    EXPECT_FALSE(fs::exists(folder.parent_path()));
+
+    // Two seconds at 200 values a second, from the value that crossed 20 N·m on.
+    EXPECT_EQ(RecordedPoints(), 400);
+    const fs::path saved = Folder() / "by hand.csv";
+    boxes.AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                          kLongWaitMs));
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(saved), Separator(), DecimalSign());
+    ASSERT_EQ(table.columns.at(0).size(), 400u);
+    const std::vector<double> computed = Computed(0);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRecords(table.columns[0], table.decimals[0], computed, TriggerStart(computed)));
+
+    // The displays show what was measured: channel A and its minimum are values the sensor sent.
+    const double half = 0.51 * std::pow(10.0, -table.decimals[0]);
+    for (const auto field : {CAFormChannelX::kValue, CAFormChannelX::kMin}) {
+        const double shown = Shown(0, field);
+        EXPECT_TRUE(std::any_of(computed.begin(), computed.end(), [&](double value) {
+            return std::abs(value - shown) <= half;
+        })) << Field(0, field);
+    }
+}
+
+// The sensor falls silent during a trigger run: it is let go, and once it answers again it is the
+// same sensor on the same port. The measurement settings keep the trigger set for it (meanwhile
+// they offer no source) and show its filters as before.
+TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFilters) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 5, "2"));
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
+    const std::array<std::vector<std::string>, 2> filters{ListTexts(settings, Settings::IDC_LOWPASS[0]),
+                                                          ListTexts(settings, Settings::IDC_LOWPASS[1])};
+    const std::array<std::string, 2> chosen{SelectedText(settings, Settings::IDC_LOWPASS[0]),
+                                            SelectedText(settings, Settings::IDC_LOWPASS[1])};
+    ASSERT_EQ(filters[0].size(), 4u);
+    ASSERT_EQ(filters[1].size(), 4u);
+
+    // What the settings show of the sensor as the user is told it is lost.
+    boxes.Clear();
+    boxes.LookAt([&] {
+        return std::to_string(Pane().m_bSensorConnected) + " " +
+               std::to_string(ListTexts(settings, Settings::IDC_START_SOURCE).size()) + " " +
+               std::to_string(Run().MeasureSettings().iTrggrStartSource) + " " +
+               std::to_string(Run().MeasureSettings().iTrggrStopSource);
+    });
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Run().TriggerStarted(); }, kLongWaitMs));
+    sim.Port(0).SetStalled(true);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty(); }, kLongWaitMs));
+    ASSERT_EQ(boxes.ShownTexts().size(), 1u);
+    EXPECT_NE(boxes.ShownTexts().front().find("No measurment values"), std::string::npos);
+    EXPECT_EQ(boxes.CameInOrder().front().seen, "0 0 1 5")
+        << "no sensor, no source offered, the trigger kept";
+    sim.Port(0).SetStalled(false);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Pane().m_bSensorConnected && !Frame().IsBusy() &&
+                   !settings.IsTimerArmed(linktimer::SETTINGS_REFRESH);
+        },
+        kLongWaitMs));
+
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dTrggrStartValue, 20.0);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dMeasureDuration, 2.0);
+    ShowSettings();
+    EXPECT_EQ(SelectedText(settings, Settings::IDC_START_SOURCE), "Channel A");
+    EXPECT_EQ(settings.Field(Settings::IDC_START_VALUE).GetWindowText(), "20");
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(ListTexts(settings, Settings::IDC_LOWPASS[c]), filters[c]) << c;
+        EXPECT_EQ(SelectedText(settings, Settings::IDC_LOWPASS[c]), chosen[c]) << c;
+    }
+}
+
+// A series with auto-repeat whose diagram cannot be stored ends after its first run; the Trigger
+// button then offers to switch the trigger off, and its press does so rather than arming it. The
+// next press arms it again. A trigger run without auto-repeat ends its series: ticking auto-repeat
+// afterwards leaves the button offering to switch it on, and its press arms it.
+TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSays) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = (Folder() / "missing" / "runs").string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 6, "100"));
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    boxes.Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty() && RunOver(); }, kLongWaitMs));
+    testsupport::PumpFor(500);
+    ASSERT_EQ(boxes.ShownTexts().size(), 1u);
+    EXPECT_EQ(boxes.ShownTexts().front().find("The automatic storage of the diagram"), 0u);
+    ASSERT_FALSE(Pane().Run().run.bTriggerArmed) << "the series cannot go on";
+    EXPECT_EQ(RecordedPoints(), 100);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    EXPECT_FALSE(Pane().Run().bTriggerSwitchedOn);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    testsupport::PumpFor(300);
+    EXPECT_FALSE(sim.Port(0).Stream().on);
+    EXPECT_EQ(RecordedPoints(), 100) << "the run is kept";
+
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
+    // A trigger run without auto-repeat ends the series; ticked afterwards, auto-repeat leaves the
+    // trigger off, and the button's press arms it.
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    boxes.Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty() && RunOver(); }, kLongWaitMs));
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
 }
 
 // The measurement settings and the documentation settings changed, and the program killed at once:
@@ -1162,8 +1434,8 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
         std::sort(written.begin(), written.end());
         ASSERT_EQ(written.size(), ++files);
         const std::string file = ReadFile(written.back());
-        const Table table = ReadTable(file, run.Documentation().GetColumnSeparator(),
-                                      run.Documentation().GetDecimalSeparator());
+        const MeasuredTable table = ReadMeasuredTable(file, run.Documentation().GetColumnSeparator(),
+                                                      run.Documentation().GetDecimalSeparator());
         std::vector<std::string> headings, expected;
         for (const std::string& heading : table.headings)
             headings.push_back(heading.substr(0, heading.find(" (")));
@@ -1171,21 +1443,9 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
         ASSERT_EQ(headings, expected) << file.substr(0, 1500);
         // A row is one reading of every sensor; a sensor that sent one reading more than the other
         // (the Stop reaches the ports one after another) has that one left out.
-        std::array<std::vector<double>, 2> sent;
-        for (std::size_t k = 0; k < 2; ++k)
-            for (const auto& reading : sim.Port(ports[k]).StreamedReadings()) sent[k].push_back(reading[0]);
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const auto k = static_cast<std::size_t>(layout.sensors[c]);
-            ASSERT_GE(table.columns[c].size(), 200u);
-            EXPECT_LE(table.columns[c].size(), sent[k].size()) << headings[c];
-            const double rounding = std::pow(10.0, -table.decimals[c]);
-            EXPECT_LE(FitResidual(table.columns[c], sent[k]), rounding)
-                << headings[c] << " holds its sensor's values";
-            if (!sent[1 - k].empty()) {
-                EXPECT_GT(FitResidual(table.columns[c], sent[1 - k]), 10 * rounding)
-                    << headings[c] << " does not follow the other sensor";
-            }
-        }
+        for (const auto& column : table.columns) ASSERT_GE(column.size(), 200u);
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports),
+                                                         layout.sensors));
     }
 }
 

@@ -15,11 +15,14 @@
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
 #include "program/ProgramDisplays.h"
+#include "program/ProgramRun.h"
 #include "program/ProgramSetup.h"
 #include "sensorlink/LinkTimers.h"
 #include "setup/DlgSensorConnection.h"
 #include "setup/DlgStartUp.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -87,6 +90,51 @@ public:
 private:
     bool m_started = false;
 };
+
+// The readings of channel A each port streamed since its logs were last cleared, in the order of
+// the ports given: what the value column of each port's sensor must hold, row for row.
+inline std::vector<std::vector<double>> SentReadingsA(sensorsim::CSensorSim& sim,
+                                                      const std::vector<int>& ports) {
+    std::vector<std::vector<double>> sent;
+    for (int port : ports) {
+        sent.emplace_back();
+        for (const auto& reading : sim.Port(port).StreamedReadings()) sent.back().push_back(reading[0]);
+    }
+    return sent;
+}
+
+// Save Measvalue into a file of the given name in the test's home, the file dialog answered by
+// dialogs; written at once, as the export ticker's first count would write it. The file's text.
+inline std::string SaveMeasuredValues(CMainFrame& frame, CProgramRun& run, plat::CScriptedDialogs& dialogs,
+                                      const std::string& name) {
+    const auto saved = testsupport::TestHome() / name;
+    dialogs.AnswerFiles({saved.string()});
+    frame.OnFileSaveMeasuredValues();
+    EXPECT_TRUE(run.Outputs().IsManualExportPending());
+    run.AbortExportTicker();
+    return testsupport::ReadFile(saved);
+}
+
+// The run's table in a file the run wrote, read with the run's column separator and decimal sign.
+inline testsupport::MeasuredTable ReadRunTable(CProgramRun& run, const std::string& text) {
+    const CsvExportSnapshot& written = run.Recorder().Snapshot();
+    return testsupport::ReadMeasuredTable(text, written.columnSeparator,
+                                          written.decimalOffset == 1000 ? '.' : ',');
+}
+
+// The run's values saved by hand (as SaveMeasuredValues) once the run's own file is written, and read
+// back: a row for each of the run's points and a value column for each sensor, holding what that
+// sensor sent (sent[k] for the k-th column, as SentReadingsA gives them).
+inline void ExpectTheRunSaved(CMainFrame& frame, CProgramRun& run, plat::CScriptedDialogs& dialogs,
+                              const std::string& name, int points,
+                              const std::vector<std::vector<double>>& sent) {
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !run.Recorder().IsWritingValues(); }, kLongWaitMs));
+    const testsupport::MeasuredTable table = ReadRunTable(run, SaveMeasuredValues(frame, run, dialogs, name));
+    EXPECT_FALSE(table.noValues);
+    EXPECT_EQ(table.headings.size(), sent.size());
+    EXPECT_EQ(static_cast<int>(table.rows.size()), points);
+    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, sent));
+}
 
 // A test with one simulated sensor set and one program lifetime: the test adds its sensors to sim,
 // then starts both.

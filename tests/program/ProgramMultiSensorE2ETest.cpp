@@ -1,9 +1,14 @@
 // The whole program with a multi-sensor interface: after the start-up search every port of the
-// interface is connected, one sensor slot each, and their readings reach the displays.
+// interface is connected, one sensor slot each, their readings reach the displays, and a run's file
+// holds each sensor's values in its own column.
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/MenuCommands.h"
+#include "chart/Chart.h"
+#include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Clock.h"
@@ -16,11 +21,49 @@ namespace {
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 
-// Every port of a two-port interface is connected and the link rests.
+// Every port of a two-port interface is connected and the link rests, or has its slave set up for
+// the next run (after a run on the measuring pane).
 bool InterfaceConnected(CMainFrame& frame) {
+    const int state = frame.Link().COM_GetZMCOMConfgFlow();
     return !frame.IsSetUpPending() && !frame.IsBusy() && In(frame).m_nSensorsInUse == 2 &&
-           In(frame).m_nCountActivePorts == 2 && frame.Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+           In(frame).m_nCountActivePorts == 2 &&
+           (state == ZM_STOP_MEASURE || state == ZM_4xS_SET_234_TO_SLAVE) &&
            !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+}
+
+// A run of the interface from the measuring pane, stopped once every sensor has recorded 100
+// points, its values saved by hand and read back: a row for every point, each value column holding
+// what its own sensor sent.
+void ExpectARunOfEverySensorSaved(programtest::ProgramRun& program, sensorsim::CSensorSim& sim,
+                                  const std::vector<int>& ports, const std::string& name) {
+    CMainFrame& frame = program.Frame();
+    CProgramRun& run = *program.composition.Run();
+    CDlgMeasureDiagram& pane = *run.Pane();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            frame.ShowPane(CDlgMeasureDiagram::PANE_ID);
+            return frame.GetCurrentPaneId() == CDlgMeasureDiagram::PANE_ID && !frame.IsBusy() &&
+                   pane.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START);
+        },
+        kLongWaitMs))
+        << program.Describe();
+    for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
+    pane.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+    CDataManager& store = program.Displays().DiagramForm()->Chart().Store();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (std::size_t c = 0; c < ports.size(); ++c)
+                if (store.getCount(static_cast<int>(c)) < 100) return false;
+            return true;
+        },
+        kLongWaitMs))
+        << program.Describe();
+    pane.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return run.Recorder().m_bRecordAvailable && !pane.m_bRunEndPending && !frame.IsBusy(); },
+        kLongWaitMs));
+    programtest::ExpectTheRunSaved(frame, run, testsupport::ScriptedDialogs(), name, store.getCount(0),
+                                   programtest::SentReadingsA(sim, ports));
 }
 
 TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
@@ -74,6 +117,7 @@ TEST(ProgramMultiSensorE2E, TheSearchConnectsEveryPortOfTheInterface) {
                        << program.Field(1, CAFormChannelX::kValue) << "|"
                        << program.Field(2, CAFormChannelX::kValue) << "|"
                        << program.Field(3, CAFormChannelX::kValue);
+    ASSERT_NO_FATAL_FAILURE(ExpectARunOfEverySensorSaved(program, sim, ports, "run.csv"));
 }
 
 }  // namespace
@@ -131,7 +175,9 @@ TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInt
                  ~RealClock() { plat::SetClock(nullptr); }
              } realClock;
              showPage(menucmd::ID_MODE_MEASURE_DIAGRAM, CDlgMeasureDiagram::PANE_ID);
-             if (frame.Link().COM_GetZMCOMConfgFlow() != ZM_4xS_SET_234_TO_SLAVE)
+             // A set-up awaits its acknowledgement: the page's own, or the lamp's when the slave
+             // was set up already (after the run before).
+             if (!frame.IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY))
                  pane.SendMessage(WM_COMMAND,
                                   CDlgMeasureDiagram::IDC_LED_SLAVE | (static_cast<WPARAM>(BN_CLICKED) << 16),
                                   0);
@@ -162,6 +208,9 @@ TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInt
         }
         EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
             << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+        // Connected anew, each sensor on its own place: a run records each in its own column.
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectARunOfEverySensorSaved(program, sim, ports, std::string(name) + ".csv"));
     }
 }
 

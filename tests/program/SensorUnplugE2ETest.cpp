@@ -26,6 +26,7 @@
 #include "sensorlink/SensorLog.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 
 namespace {
 
@@ -84,32 +85,13 @@ protected:
     std::string Text(int germanId) {
         return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
     }
-    // The value rows of a measured-values file: the lines between the headings line and the first
-    // empty line after it.
+    // The value rows of a measured-values file the run wrote.
     int ValueRows(const std::string& file) {
-        std::istringstream in(file);
-        std::string line;
-        int rows = -1;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (rows < 0) {
-                if (line.rfind("#" + Run().Recorder().Snapshot().columnSeparator, 0) == 0) rows = 0;
-                continue;
-            }
-            if (line.empty()) {
-                if (rows > 0) break;
-                continue;
-            }
-            ++rows;
-        }
-        return rows;
+        return static_cast<int>(programtest::ReadRunTable(Run(), file).rows.size());
     }
     static std::string HeaderLine(const std::string& file, const std::string& head) {
-        std::istringstream in(file);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& line : testsupport::Lines(file))
             if (line.rfind(head, 0) == 0) return line;
-        }
         return "(no line " + head + ")";
     }
     // Start, Stop, Trigger, Single Measurement, Control Signal: 1 for an enabled button.
@@ -167,12 +149,7 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     Displays().DiagramForm()->Chart().GetChart()->GetXAxis(0).GetRange(&xMin, &xMax, &step);
     EXPECT_TRUE(xMin >= 0.0 && xMax > xMin && xMax < 1e6) << xMin << " .. " << xMax;
     ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
-    const auto saved = testsupport::TestHome() / "pulled.csv";
-    dialogs.AnswerFiles({saved.string()});
-    Frame().OnFileSaveMeasuredValues();
-    ASSERT_TRUE(Run().Outputs().IsManualExportPending());
-    Run().AbortExportTicker();  // writes at once what the ticker's first count would write
-    const std::string file = ReadFile(saved);
+    const std::string file = programtest::SaveMeasuredValues(Frame(), Run(), dialogs, "pulled.csv");
     EXPECT_EQ(file.find("No values registered"), std::string::npos);
     EXPECT_EQ(ValueRows(file), sent - 1);
     // The headers of the run's own file and of the save describe the sensor that made the values,
@@ -245,6 +222,8 @@ TEST_F(SensorUnplugE2E, AnInterfacePulledOutDuringARunSaysTheConnectionIsGone) {
     EXPECT_EQ(Buttons(), "00000");
     EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
     EXPECT_GE(RecordedPoints(), 99) << "all but the untrusted last vector";
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(
+        Frame(), Run(), dialogs, "pulled.csv", RecordedPoints(), programtest::SentReadingsA(sim, ports)));
 }
 
 // One port of a four-sensor interface is pulled during a run and plugged in again: one message says
@@ -266,6 +245,8 @@ TEST_F(SensorUnplugE2E, OnePortOfAnInterfacePulledOutDuringARunIsReportedOnceAnd
     testsupport::PumpFor(3000);
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(5950)});
     EXPECT_TRUE(Run().Recorder().m_bRecordAvailable);
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(
+        Frame(), Run(), dialogs, "pulled.csv", RecordedPoints(), programtest::SentReadingsA(sim, ports)));
 
     ASSERT_TRUE(sim.Port(ports.back()).Replug());
     // Whole again, its slaves set up for the next run.
@@ -328,61 +309,26 @@ protected:
     void SetUp() override { plat::SetDialogService(&boxes); }
     ReadBoxes boxes{*this};
 
-    // The value columns of a measured-values file: the headings after "#", and how many values each
-    // row holds (rows end with the separator, after their number).
-    struct ValueTable {
-        int headings = -1;
-        std::vector<int> rowValues;
-        bool noValues = false;
-    };
-    ValueTable ReadValueTable(const std::string& file) {
-        const std::string separator = Run().Recorder().Snapshot().columnSeparator;
-        auto fields = [&](const std::string& line) {
-            int n = 0;
-            for (std::size_t at = line.find(separator); at != std::string::npos;
-                 at = line.find(separator, at + separator.size()))
-                ++n;
-            return n;
-        };
-        ValueTable table;
-        table.noValues = file.find("No values registered") != std::string::npos;
-        std::istringstream in(file);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (table.headings < 0) {
-                if (line.rfind("#" + separator, 0) == 0) table.headings = fields(line) - 1;
-                continue;
-            }
-            if (line.empty()) {
-                if (!table.rowValues.empty()) break;
-                continue;
-            }
-            table.rowValues.push_back(fields(line) - 1);
-        }
-        return table;
-    }
     // The file a save by hand writes now.
     std::string SaveByHand(const std::string& name) {
-        const auto saved = testsupport::TestHome() / name;
-        boxes.AnswerFiles({saved.string()});
-        Frame().OnFileSaveMeasuredValues();
-        EXPECT_TRUE(Run().Outputs().IsManualExportPending());
-        Run().AbortExportTicker();  // writes at once what the ticker's first count would write
-        return ReadFile(saved);
+        return programtest::SaveMeasuredValues(Frame(), Run(), boxes, name);
     }
-    // Rows against the values every sensor sent before the loss, a column for each sensor.
-    void ExpectTheRun(const std::string& file, int sentBefore, int recorded) {
-        const ValueTable table = ReadValueTable(file);
+    // Rows against the values every sensor sent before the loss, a column for each sensor holding
+    // what its own sensor sent.
+    void ExpectTheRun(const std::string& file, int sentBefore, int recorded,
+                      const std::vector<std::vector<double>>& sentReadings) {
+        const testsupport::MeasuredTable table = programtest::ReadRunTable(Run(), file);
         EXPECT_FALSE(table.noValues);
-        EXPECT_EQ(table.headings, 4);
+        EXPECT_EQ(table.headings.size(), 4u);
         // A broken stream's last vector is not trusted: all but it.
-        EXPECT_GE(static_cast<int>(table.rowValues.size()), sentBefore - 1);
-        EXPECT_EQ(static_cast<int>(table.rowValues.size()), recorded);
-        for (std::size_t r = 0; r < table.rowValues.size(); ++r)
-            if (table.rowValues[r] != 4) {
-                ADD_FAILURE() << "row " << r + 1 << " holds " << table.rowValues[r] << " values";
+        EXPECT_GE(static_cast<int>(table.rows.size()), sentBefore - 1);
+        EXPECT_EQ(static_cast<int>(table.rows.size()), recorded);
+        for (std::size_t r = 0; r < table.rows.size(); ++r)
+            if (table.Values(r) != 4) {
+                ADD_FAILURE() << "row " << r + 1 << " holds " << table.Values(r) << " values";
                 break;
             }
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, sentReadings));
     }
 };
 
@@ -428,16 +374,17 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     EXPECT_EQ(boxes.m_seen.front().text, Text(loss.silent ? 5376 : 5950));
     EXPECT_EQ(boxes.m_seen.front().statuses, std::vector<std::string>{Text(5271)});
     const int recorded = RecordedPoints();
+    const std::vector<std::vector<double>> sentReadings = programtest::SentReadingsA(sim, ports);
     {
         SCOPED_TRACE("the run's own file");
         std::vector<std::filesystem::path> written;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
         ASSERT_EQ(written.size(), 1u);
-        ExpectTheRun(ReadFile(written.front()), sent, recorded);
+        ExpectTheRun(ReadFile(written.front()), sent, recorded, sentReadings);
     }
     {
         SCOPED_TRACE("saved by hand as the run ended");
-        ExpectTheRun(SaveByHand("at the loss.csv"), sent, recorded);
+        ExpectTheRun(SaveByHand("at the loss.csv"), sent, recorded, sentReadings);
     }
     // The program takes its ports anew: with the sensor plugged in again, or without the silent one.
     if (!loss.silent) {
@@ -458,7 +405,7 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     {
         SCOPED_TRACE("saved by hand once the ports were taken anew");
         EXPECT_EQ(RecordedPoints(), recorded) << "the chart keeps the run";
-        ExpectTheRun(SaveByHand("later.csv"), sent, recorded);
+        ExpectTheRun(SaveByHand("later.csv"), sent, recorded, sentReadings);
     }
     if (!loss.silent || loss.port == 0) return;
     // A slave fell silent: the three sensors left are measured as the interface, each on a display
@@ -475,6 +422,7 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     EXPECT_NE(Pane().GetDlgItemText(Pane::IDC_RANGE).find("1) 50.0 N·m; 2) 50.0 N·m; 3) 50.0 N·m"),
               std::string::npos)
         << Pane().GetDlgItemText(Pane::IDC_RANGE);
+    for (int port : ports) sim.Port(port).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs)) << program.Describe();
     Pane().ClickDlgItem(Pane::IDC_STOP);
@@ -486,13 +434,15 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
                    !Frame().IsBusy();
         },
         kLongWaitMs));
-    const ValueTable table = ReadValueTable(SaveByHand("three left.csv"));
+    const testsupport::MeasuredTable table = programtest::ReadRunTable(Run(), SaveByHand("three left.csv"));
     EXPECT_FALSE(table.noValues);
-    EXPECT_EQ(table.headings, 3);
-    EXPECT_GE(static_cast<int>(table.rowValues.size()), 50);
-    EXPECT_EQ(std::count(table.rowValues.begin(), table.rowValues.end(), 3),
-              static_cast<std::ptrdiff_t>(table.rowValues.size()))
-        << "a value of each sensor in every row";
+    EXPECT_EQ(table.headings.size(), 3u);
+    EXPECT_GE(static_cast<int>(table.rows.size()), 50);
+    EXPECT_EQ(table.rowsOfOtherWidth, 0) << "a value of each sensor in every row";
+    std::vector<int> left;
+    for (int slot = 0; slot < 4; ++slot)
+        if (slot != loss.port) left.push_back(slot);
+    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports), left));
     for (int channel = 0; channel < 3; ++channel) {
         const std::string shown = Displays().ChannelForm(channel)->GetFieldText(CAFormChannelX::kValue);
         const double value = std::strtod(shown.c_str(), nullptr);
@@ -605,12 +555,7 @@ TEST_F(SensorUnplugE2E, AStartRefusedForWantOfTheSensorKeepsTheLastRun) {
     EXPECT_EQ(xMinAfter, xMin);
     EXPECT_EQ(xMaxAfter, xMax);
     ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
-    const auto saved = testsupport::TestHome() / "kept.csv";
-    dialogs.AnswerFiles({saved.string()});
-    Frame().OnFileSaveMeasuredValues();
-    ASSERT_TRUE(Run().Outputs().IsManualExportPending());
-    Run().AbortExportTicker();
-    EXPECT_EQ(ValueRows(ReadFile(saved)), points);
+    EXPECT_EQ(ValueRows(programtest::SaveMeasuredValues(Frame(), Run(), dialogs, "kept.csv")), points);
 }
 
 // With the service log on, the sensor's own file tells its story: it opens with the machine's report,

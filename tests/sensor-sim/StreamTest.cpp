@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/sensor-sim/SimTestSupport.h"
@@ -20,6 +25,10 @@ bool Consecutive(const std::vector<int>& counters, int first) {
     for (std::size_t i = 0; i < counters.size(); ++i)
         if (counters[i] != static_cast<int>((first + i) % 256)) return false;
     return true;
+}
+
+bool AllStreamsOff(CSensorSim& sim, const std::vector<int>& ports) {
+    return std::none_of(ports.begin(), ports.end(), [&](int p) { return sim.Port(p).Stream().on; });
 }
 
 struct Streaming {
@@ -165,11 +174,7 @@ TEST(SimMultiSensor, SlavesStartOnTheMastersSignalInLockStep) {
     EXPECT_EQ(sim.Port(ports[2]).Stream().rateCode, 25);
 
     clients[0]->Write(req::kStop);  // the master's stop ends the slaves' streams as well
-    ASSERT_TRUE(WaitUntil([&] {
-        for (int p : ports)
-            if (sim.Port(p).Stream().on) return false;
-        return true;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return AllStreamsOff(sim, ports); }));
     for (std::size_t slot = 0; slot < clients.size(); ++slot) {
         const std::size_t sent = sim.Port(ports[slot]).Counters().streamedRecords * 3;
         ASSERT_GE(sent, 3u * 20);
@@ -183,4 +188,132 @@ TEST(SimMultiSensor, SlavesStartOnTheMastersSignalInLockStep) {
     EXPECT_EQ(clients[0]->ReadCount(3).size(), 3u);
     EXPECT_TRUE(clients[1]->ReadFor(150).empty()) << "a slave not set up stays silent";
     clients[0]->Write(req::kStop);
+}
+
+namespace {
+
+// The lowest and highest reading of channel A in records of the given width (counter first).
+struct Span {
+    int lowest = INT_MAX;
+    int highest = INT_MIN;
+    std::size_t records = 0;
+};
+
+Span SpanOfA(const Bytes& records, std::size_t width) {
+    Span span;
+    for (std::size_t at = 0; at + width <= records.size(); at += width) {
+        const int a = static_cast<std::int16_t>(records[at + 1] << 8 | records[at + 2]);
+        span.lowest = std::min(span.lowest, a);
+        span.highest = std::max(span.highest, a);
+        ++span.records;
+    }
+    return span;
+}
+
+// No two sensors' readings of A meet: each lies in a band of its own, apart from the others' by
+// more than 800 counts (2 N*m of a 50 N*m sensor), and within the sensor's range.
+void ExpectBandsApart(const std::vector<Span>& spans) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_GT(spans[i].records, 100u) << i;
+        EXPECT_GE(spans[i].lowest, -20000) << i;
+        EXPECT_LE(spans[i].highest, 20000) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_TRUE(spans[i].lowest > spans[j].highest + 800 || spans[j].lowest > spans[i].highest + 800)
+                << i << " [" << spans[i].lowest << ", " << spans[i].highest << "] and " << j << " ["
+                << spans[j].lowest << ", " << spans[j].highest << "]";
+    }
+}
+
+// The trace's line of a port's stream that ended: "stream off after N records, A LOW to HIGH N*m".
+struct TracedSpan {
+    std::size_t records = 0;
+    double lowest = 0, highest = 0;
+    std::string unit;
+};
+
+std::map<std::string, TracedSpan> TracedSpans(std::FILE* trace) {
+    std::map<std::string, TracedSpan> spans;
+    std::rewind(trace);
+    char line[256];
+    while (std::fgets(line, sizeof line, trace)) {
+        char port[32] = {}, unit[16] = {};
+        TracedSpan span;
+        unsigned long long records = 0;
+        double seconds = 0;
+        if (std::sscanf(line, "%lf %31s stream off after %llu records, A %lf to %lf %15s", &seconds, port,
+                        &records, &span.lowest, &span.highest, unit) == 6) {
+            span.records = records;
+            span.unit = unit;
+            spans[port] = span;
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
+// Each sensor of an interface turns a shaft of its own: its readings lie in a band no other port's
+// reach, and the trace names each stream's span in the channel's unit (the nominal count, 20000,
+// reads as 50 N*m).
+TEST(SimMultiSensor, EachPortStreamsALoadOfItsOwnAndTheTraceNamesItsSpan) {
+    std::FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    std::vector<Span> spans;
+    std::vector<std::string> names;
+    {
+        CSensorSim sim;
+        const auto ports = sim.AddMultiSensorInterface(4);
+        sim.SetTrace(trace);
+        ASSERT_TRUE(sim.Start());
+        std::vector<std::unique_ptr<CPtyClient>> clients;
+        for (int p : ports) {
+            clients.push_back(std::make_unique<CPtyClient>(sim.Port(p).SlavePath(), 230400));
+            names.push_back(sim.Port(p).ComName());
+        }
+        for (std::size_t slot = 1; slot < clients.size(); ++slot)
+            ASSERT_EQ(clients[slot]->Request(req::kSlaveSetUp, 7), ans::kAck) << slot;
+        clients[0]->Write(req::kStreamA25);
+        ASSERT_EQ(clients[0]->ReadCount(7), ans::kAck);
+        std::vector<Bytes> records(clients.size());
+        for (std::size_t slot = 0; slot < clients.size(); ++slot)
+            records[slot] = clients[slot]->ReadCount(3 * 300);
+        clients[0]->Write(req::kStop);
+        ASSERT_TRUE(WaitUntil([&] { return AllStreamsOff(sim, ports); }));
+        for (std::size_t slot = 0; slot < clients.size(); ++slot) {
+            const std::size_t sent = sim.Port(ports[slot]).Counters().streamedRecords * 3;
+            ASSERT_GE(sent, records[slot].size());
+            const Bytes rest = clients[slot]->ReadCount(sent - records[slot].size());
+            records[slot].insert(records[slot].end(), rest.begin(), rest.end());
+            spans.push_back(SpanOfA(records[slot], 3));
+        }
+    }
+    ExpectBandsApart(spans);
+    const auto traced = TracedSpans(trace);
+    std::fclose(trace);
+    for (std::size_t slot = 0; slot < spans.size(); ++slot) {
+        ASSERT_EQ(traced.count(names[slot]), 1u) << names[slot];
+        const TracedSpan& t = traced.at(names[slot]);
+        EXPECT_EQ(t.records, spans[slot].records) << slot;
+        EXPECT_NEAR(t.lowest, spans[slot].lowest * 50.0 / 20000, 0.001) << slot;  // 3 decimals
+        EXPECT_NEAR(t.highest, spans[slot].highest * 50.0 / 20000, 0.001) << slot;
+        EXPECT_EQ(t.unit, "N*m") << slot;
+    }
+}
+
+// Sensors of one kind, each on a port of its own, turn shafts of their own as well.
+TEST(SimStream, SensorsOfOneKindStreamLoadsOfTheirOwn) {
+    CSensorSim sim;
+    const auto ports = sim.AddSensors(*MakeProfile("pair"), 4, {.baud = 230400});
+    ASSERT_TRUE(sim.Start());
+    std::vector<Span> spans;
+    for (int p : ports) {
+        CPtyClient client(sim.Port(p).SlavePath(), 230400);
+        client.Write(req::kStreamBoth25);
+        ASSERT_EQ(client.ReadCount(7), ans::kAck);
+        const Bytes records = client.ReadCount(5 * 200);
+        ASSERT_EQ(records.size(), 5u * 200);
+        spans.push_back(SpanOfA(records, 5));
+        EXPECT_TRUE(StopAndReadTheRest(sim, p, client, records.size(), 5));
+    }
+    ExpectBandsApart(spans);
 }

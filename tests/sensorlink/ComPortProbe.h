@@ -59,6 +59,7 @@ public:
     decltype(CComPort::m_nNewBaudrateEntry)& m_nNewBaudrateEntry = m_link.m_nNewBaudrateEntry;
     decltype(CComPort::m_nActiveEntry)& m_nActiveEntry = m_link.m_nActiveEntry;
     decltype(CComPort::m_nSearchIndex)& m_nSearchIndex = m_link.m_nSearchIndex;
+    decltype(CComPort::m_bProbeOpenRetry)& m_bProbeOpenRetry = m_link.m_bProbeOpenRetry;
     decltype(CComPort::m_anGroupOfSensor)& m_anGroupOfSensor = m_link.m_anGroupOfSensor;
     decltype(CComPort::m_nPortCount)& m_nPortCount = m_link.m_nPortCount;
     decltype(CComPort::m_nCountActivePorts)& m_nCountActivePorts = m_link.m_nCountActivePorts;

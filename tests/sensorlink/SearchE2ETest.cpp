@@ -1,12 +1,17 @@
 // The port search against simulated devices through the real port enumeration and port manager:
 // which ports hold sensors and at what rate, the devices that are passed over, the activation of
 // the chosen port, the choice of another row, and a sensor that comes back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <memory>
 
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/MessageLoop.h"
 #include "platform/StringTable.h"
+#include "platform/UniqueFd.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
 #include "tests/sensorlink/ComPortProbe.h"
@@ -126,6 +131,43 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
     EXPECT_EQ(services.portList.GetItemText(active, 6), Text(125));
     EXPECT_EQ(services.portList.GetItemText(EntryOf(silent), 4), "n.a.");
     EXPECT_EQ(host->COM_SplitPortDisplayName(services.portList.GetItemText(active, 0)), chosen.strName);
+}
+
+// A port that another program holds at the probe's first try is given the port's pause, on a timer
+// that leaves the window running, and tried once more: let go meanwhile, it is found with its sensor.
+TEST_F(SearchE2E, APortHeldAtTheFirstTryIsTriedAgainAfterThePause) {
+    sensorsim::SensorProfile profile = *sensorsim::MakeProfile("pair");
+    profile.SetSerialNumber(424277);
+    const int port = sim.AddSensor(profile, {.baud = 115200});
+    Start();
+    plat::CUniqueFd holder(
+        ::open(sim.Port(port).SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(holder.IsValid());
+    ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+    services.calls.clear();
+    {
+        // In virtual time, so the pause is measured by the timers alone, whatever the machine's load.
+        plat::CManualClockScope clock;
+        host->COM_SearchPorts(0);
+        const auto heldPortWaits = [&] {
+            return In(*host).m_bProbeOpenRetry && In(*host).m_nSearchIndex == EntryOf(port);
+        };
+        for (int ms = 0; ms < 600000 && !heldPortWaits(); ms += 5) {
+            clock.Advance(5);
+            plat::ProcessEvents();
+        }
+        ASSERT_TRUE(heldPortWaits()) << EntryStates();
+        ASSERT_NE(In(*host).m_pPort->GetPortState(), PMS_OPEN);
+        holder.Reset();  // let go during the pause
+        clock.Advance(CPortMan::OPEN_RETRY_PAUSE_MS - 1);
+        EXPECT_TRUE(heldPortWaits()) << "tried again before the pause was over";
+        clock.Advance(1);
+        EXPECT_FALSE(In(*host).m_bProbeOpenRetry);
+        EXPECT_EQ(In(*host).m_pPort->GetPortState(), PMS_OPEN);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated") || FirstSearchFoundNothing(); },
+                          kSearchWaitMs));
+    EXPECT_EQ(Entry(port).sSensor.sStatorHeader.nSerialNumber, 424277u) << EntryStates();
 }
 
 TEST_F(SearchE2E, AnotherRowIsActivatedAndReadInsteadOfTheFirst) {

@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "sensorlink/SensorLog.h"
 #include "sensorlink/Talvik_Send.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +207,29 @@ TEST_F(SensorLogFixture, UnwritableFolderOnlyShowsInTheResult) {
     // The banners were not spent on the failed entries.
     ASSERT_TRUE(Write(63));
     EXPECT_NE(ReadFile(plat::AppDataDir() / "Sensors" / "63.txt").find(kStartBanner), std::string::npos);
+}
+
+// A log file is appended to only when it is a regular file of its own: a FIFO in its place would
+// hold the program at the first entry until some other program read it, and a symbolic link could
+// lead anywhere. Such a file is left as it is, and the other sensors' logs go on.
+TEST_F(SensorLogFixture, AFifoOrALinkInALogFilesPlaceIsLeftAlone) {
+    const fs::path dir = plat::AppDataDir() / "Sensors";
+    fs::create_directories(dir);
+    const fs::path elsewhere = testsupport::TestHome() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "not a log\n";
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(dir / "71.txt"));
+    testsupport::CFifoWatchdog watchdog(dir / "71.txt");
+    fs::create_symlink(elsewhere, dir / "72.txt");
+    fs::create_symlink(dir / "71.txt", dir / "73.txt");
+    for (const std::uint32_t serial : {71u, 72u, 73u, 71u}) EXPECT_FALSE(Write(serial)) << serial;
+    EXPECT_FALSE(watchdog.Disarm()) << "the log waited on the FIFO";
+    EXPECT_TRUE(fs::is_fifo(dir / "71.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "72.txt"));
+    EXPECT_EQ(ReadFile(elsewhere), "not a log\n");
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    ASSERT_TRUE(Write(74));
+    EXPECT_EQ(ReadFile(dir / "74.txt"), std::string(kSystemInfo) + kStartBanner +
+                                            CSensorLog::HeaderLine(74, "Sensor Verbunden", kNow) + "body\n");
 }
 
 TEST(SensorLogSwitch, StoredValueAndShortcut) {

@@ -1,9 +1,11 @@
-// Reading back what a test's program wrote: a whole file as bytes, a line split into its fields.
+// Reading back what a test's program wrote: a whole file as bytes, its lines, a line split into its
+// fields.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,17 @@ namespace testsupport {
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text's lines without their ends (LF or CR LF).
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // The fields of a line between each separator; an empty line is one empty field.

@@ -109,7 +109,19 @@ speed_t SpeedOf(int baud) {
     }
 }
 
-Banner BannerFor(Fault fault) {
+// Bytes no module's menu holds, and no prompt's end among them.
+std::string StrayBytes() {
+    std::string bytes;
+    for (int i = 0; i < 200; ++i) {
+        char c = static_cast<char>((i * 2654435761u) >> 13);
+        if (c == '?' || c == ')' || c == ':') c = '#';
+        bytes += c;
+    }
+    return bytes;
+}
+
+Banner BannerFor(Fault fault, int reboots) {
+    if (fault == Fault::NewFirmware && reboots > 0) return Banner::WrongVersion;
     switch (fault) {
         case Fault::ShortBanner:
             return Banner::Short;
@@ -141,6 +153,9 @@ struct CModuleSim::Session {
     std::size_t transcript = 0;
     bool silent = false;
     long long lastInputMs = 0;
+    // Texts to send at a time of their own.
+    std::vector<std::pair<long long, std::string>> later;
+    bool storeHeld = false;  // "9" came while the store was held
 };
 
 CModuleSim::CModuleSim(ModuleOptions options) : m_options(std::move(options)) {
@@ -257,7 +272,10 @@ std::string CModuleSim::DataTarget() const {
 void CModuleSim::SetFault(Fault fault) {
     {
         std::lock_guard lock(m_mutex);
+        const bool held = m_options.fault == Fault::HeldStore && m_session && m_session->storeHeld;
         m_options.fault = fault;
+        // A held store goes ahead once the hold is taken away.
+        if (held && fault != Fault::HeldStore) StoreLocked(NowMs());
         if (!m_rebooting) {
             UpdateListeningLocked();
         } else if (m_rebootEnds < 0 && fault != Fault::RebootNeverReturns) {
@@ -326,6 +344,7 @@ void CModuleSim::Run() {
         int timeout = 200;
         if (m_rebooting && m_rebootEnds >= 0)
             timeout = static_cast<int>(std::clamp<long long>(m_rebootEnds - now, 0, 200));
+        timeout = SendDueLocked(now, timeout);
         lock.unlock();
         ::poll(p, 6, timeout);
         lock.lock();
@@ -363,7 +382,7 @@ void CModuleSim::AcceptSetupLocked() {
         m_session->silent = true;
         return;
     }
-    SendToSetupLocked(BannerText(BannerFor(m_options.fault)));
+    SendToSetupLocked(BannerText(BannerFor(m_options.fault, m_reboots)));
 }
 
 void CModuleSim::AcceptDataLocked() {
@@ -406,6 +425,7 @@ void CModuleSim::HandleSetupInputLocked(const std::string& bytes, long long now)
     m_transcripts[s.transcript] += bytes;
     s.lastInputMs = now;
     if (s.silent) return;
+    if (HandleFaultInputLocked()) return;
     s.input += bytes;
     for (;;) {
         if (!m_session) return;
@@ -432,6 +452,13 @@ void CModuleSim::HandleSetupInputLocked(const std::string& bytes, long long now)
             s.input.erase(0, used);
             // An empty answer keeps the value shown.
             if (!value.empty()) s.edited[prompt.setting] = value;
+            if (m_options.fault == Fault::StallInSection && s.section->key == '0' && s.prompt == 1) {
+                // Two prompts shown, then nothing for a while, then the menu as if the section had
+                // ended.
+                s.phase = Session::Phase::Menu;
+                SendLaterLocked(MainMenuText(), m_options.stallMs);
+                continue;
+            }
             if (++s.prompt < s.section->prompts.size()) {
                 SendPromptLocked();
             } else {
@@ -451,11 +478,22 @@ void CModuleSim::HandleSetupInputLocked(const std::string& bytes, long long now)
             continue;
         }
         if (line == "9") {
-            m_settings = s.edited;
-            SendToSetupLocked(kStoredText);
-            EndSessionLocked();
-            BeginRebootLocked(now);
-            return;
+            if (m_options.fault == Fault::UnaskedStore) {
+                SendMenuLocked();
+                continue;
+            }
+            if (m_options.fault == Fault::ExitsWithoutSave) {
+                SendToSetupLocked(kExitText);
+                EndSessionLocked();
+                return;
+            }
+            if (m_options.fault == Fault::HeldStore) {
+                s.storeHeld = true;
+                return;
+            }
+            StoreLocked(now);
+            if (!m_session) return;
+            continue;
         }
         if (line == "8") {
             SendToSetupLocked(kExitText);
@@ -479,12 +517,66 @@ void CModuleSim::HandleSetupInputLocked(const std::string& bytes, long long now)
 }
 
 void CModuleSim::SendMenuLocked() {
-    SendToSetupLocked(MainMenuText());
+    if (m_options.fault == Fault::PartialMenu) {
+        const std::string menu = MainMenuText();
+        SendToSetupLocked(menu.substr(0, menu.size() / 2));
+        return;
+    }
+    if (!SendToSetupLocked(MainMenuText())) return;
+    if (m_options.fault == Fault::UnaskedStore) SendLaterLocked(kStoredText, m_options.unaskedMs);
+}
+
+bool CModuleSim::HandleFaultInputLocked() {
+    if (m_options.fault == Fault::StoredToEverything) {
+        SendToSetupLocked("Parameters stored ? ");
+        return true;
+    }
+    if (m_options.fault == Fault::Garbage) {
+        SendToSetupLocked(StrayBytes());
+        return true;
+    }
+    return false;
+}
+
+void CModuleSim::SendLaterLocked(const std::string& text, int delayMs) {
+    if (m_session) m_session->later.emplace_back(NowMs() + delayMs, text);
+    Wake();
+}
+
+int CModuleSim::SendDueLocked(long long now, int fallback) {
+    if (!m_session) return fallback;
+    std::vector<std::string> due;
+    long long wait = fallback;
+    auto& later = m_session->later;
+    for (auto it = later.begin(); it != later.end();) {
+        if (it->first <= now) {
+            due.push_back(std::move(it->second));
+            it = later.erase(it);
+        } else {
+            wait = std::min(wait, it->first - now);
+            ++it;
+        }
+    }
+    // Sending may end the session.
+    for (const std::string& text : due)
+        if (!SendToSetupLocked(text)) break;
+    return static_cast<int>(std::max(wait, 0LL));
 }
 
 void CModuleSim::SendPromptLocked() {
     const Prompt& prompt = m_session->section->prompts[m_session->prompt];
     SendToSetupLocked(WithValue(prompt.text, m_session->edited[prompt.setting]));
+}
+
+void CModuleSim::StoreLocked(long long now) {
+    m_settings = m_session->edited;
+    SendToSetupLocked(kStoredText);
+    if (m_options.fault == Fault::NeverRestarts) {
+        SendMenuLocked();
+        return;
+    }
+    EndSessionLocked();
+    BeginRebootLocked(now);
 }
 
 void CModuleSim::BeginRebootLocked(long long now) {
@@ -537,13 +629,34 @@ const char* FaultName(Fault fault) {
             return "refuse";
         case Fault::DropInSection:
             return "drop";
+        case Fault::StallInSection:
+            return "stall";
+        case Fault::UnaskedStore:
+            return "unasked-store";
+        case Fault::StoredToEverything:
+            return "stored-echo";
+        case Fault::NeverRestarts:
+            return "no-restart";
+        case Fault::NewFirmware:
+            return "new-firmware";
+        case Fault::ExitsWithoutSave:
+            return "no-save";
+        case Fault::Garbage:
+            return "garbage";
+        case Fault::PartialMenu:
+            return "partial";
+        case Fault::HeldStore:
+            return "held-store";
     }
     return "none";
 }
 
 bool ParseFault(const std::string& name, Fault* fault) {
     for (Fault f : {Fault::None, Fault::SilentAfterConnect, Fault::ShortBanner, Fault::WrongVersion,
-                    Fault::NoModuleName, Fault::RebootNeverReturns, Fault::Refuse, Fault::DropInSection}) {
+                    Fault::NoModuleName, Fault::RebootNeverReturns, Fault::Refuse, Fault::DropInSection,
+                    Fault::StallInSection, Fault::UnaskedStore, Fault::StoredToEverything,
+                    Fault::NeverRestarts, Fault::NewFirmware, Fault::ExitsWithoutSave, Fault::Garbage,
+                    Fault::PartialMenu, Fault::HeldStore}) {
         if (name == FaultName(f)) {
             *fault = f;
             return true;

@@ -10,7 +10,12 @@
 // at another rate than the channel stays silent, as behind a real module.
 //
 // Faults on request: a module that never sends its banner, banners the program must refuse, a
-// reboot after which the module never returns, and a set-up port that refuses connections.
+// reboot after which the module never returns, and a set-up port that refuses connections; and
+// modules that do not follow their menu: one that stalls in a section and then shows its menu as if
+// nothing happened, one that says "Parameters stored" unasked, one that answers everything with it,
+// one that stores and never restarts, one that comes back from its restart with a firmware the
+// program refuses, one that leaves without storing when told to store, one that answers with stray
+// bytes, and one whose menu stops half-way.
 //
 // Everything runs on one thread of its own; the public calls are thread-safe.
 #pragma once
@@ -38,6 +43,15 @@ enum class Fault {
     RebootNeverReturns,  // after a store both ports stay closed
     Refuse,              // the set-up port refuses every connection
     DropInSection,       // the set-up session ends when a section is asked for
+    StallInSection,      // silent after the second prompt of section 0, then the main menu (stallMs)
+    UnaskedStore,        // "Parameters stored" unasked after every menu (unaskedMs); "9" shows the menu
+    StoredToEverything,  // every input answered with "Parameters stored ? ", never a prompt or menu
+    NeverRestarts,       // confirms the store and keeps the session: it never goes away
+    NewFirmware,         // stores, restarts, and comes back with a version the program refuses
+    ExitsWithoutSave,    // "9" answered with "exiting without save !", nothing stored
+    Garbage,             // after the banner, every input answered with stray bytes
+    PartialMenu,         // the main menu stops half-way, before its question
+    HeldStore,           // "9" is answered only once the fault is taken away (then stored as usual)
 };
 
 struct ModuleOptions {
@@ -49,6 +63,8 @@ struct ModuleOptions {
     int sensorBaud = 115200;  // its own rate
     int rebootMs = 3000;      // how long a reboot keeps the ports closed
     int idleMs = 30000;       // a set-up session without input for this long is closed
+    int stallMs = 6000;       // StallInSection: how long the section stays silent
+    int unaskedMs = 150;      // UnaskedStore: after each menu
     Fault fault = Fault::None;
 };
 
@@ -100,8 +116,16 @@ private:
     void HandleSetupInputLocked(const std::string& bytes, long long now);
     void SendMenuLocked();
     void SendPromptLocked();
+    // Sends text once delayMs have passed, unless the session has ended by then.
+    void SendLaterLocked(const std::string& text, int delayMs);
+    // The delayed texts that are due; the time until the next one (or fallback).
+    int SendDueLocked(long long now, int fallback);
+    // Answers input the way a module that does not follow its menu does; true when it did.
+    bool HandleFaultInputLocked();
     void EndSessionLocked();
     void BeginRebootLocked(long long now);
+    // Stores the session's settings, confirms it and restarts (or, never restarting, stays).
+    void StoreLocked(long long now);
     void PumpDataLocked();
     bool SendToSetupLocked(const std::string& text);
 
@@ -134,8 +158,9 @@ private:
 };
 
 const char* FaultName(Fault fault);
-// "silent", "short-banner", "wrong-version", "no-name", "no-return", "refuse", "drop"; false when
-// unknown.
+// "silent", "short-banner", "wrong-version", "no-name", "no-return", "refuse", "drop", "stall",
+// "unasked-store", "stored-echo", "no-restart", "new-firmware", "no-save", "garbage", "partial",
+// "held-store"; false when unknown.
 bool ParseFault(const std::string& name, Fault* fault);
 
 }  // namespace modulesim

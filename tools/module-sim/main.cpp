@@ -21,7 +21,10 @@ const char* const kUsage =
     "  --sensor-baud N    the simulated sensor's own rate: 115200 (default) or 230400\n"
     "  --no-sensor        nothing on the serial channel\n"
     "  --reboot-ms N      how long a reboot keeps the module away (default 3000)\n"
-    "  --fault F          silent, short-banner, wrong-version, no-name, no-return, refuse or drop\n"
+    "  --fault F          silent, short-banner, wrong-version, no-name, no-return, refuse, drop,\n"
+    "                     stall, unasked-store, stored-echo, no-restart, new-firmware, no-save,\n"
+    "                     garbage, partial or held-store\n"
+    "  --stall-ms N       how long the stall fault keeps a section silent (default 6000)\n"
     "  --no-declare       do not declare the data port as an Ethernet interface port\n"
     "The data port is declared in the program's device map as tcp:ADDRESS:PORT while the module runs,\n"
     "so the program lists it as a port \"Lantronix CPR Port\".\n";
@@ -65,6 +68,8 @@ int main(int argc, char** argv) {
             ok = Number(args[++i], &options.sensorBaud);
         } else if (a == "--reboot-ms") {
             ok = Number(args[++i], &options.rebootMs);
+        } else if (a == "--stall-ms") {
+            ok = Number(args[++i], &options.stallMs);
         } else if (a == "--fault") {
             ok = modulesim::ParseFault(args[++i], &options.fault);
         } else {

@@ -49,7 +49,9 @@ std::vector<int> CSensorSim::AddSensors(const SensorProfile& profile, int count,
         p.SetSerialNumber(123456 + static_cast<std::uint32_t>(i));
         PortOptions o = options;
         o.seed = options.seed + static_cast<std::uint32_t>(i);
-        indexes.push_back(AddSensor(std::move(p), std::move(o)));
+        const int index = AddSensor(std::move(p), std::move(o));
+        m_ports[index]->m_shaft = CShaftModel(i);
+        indexes.push_back(index);
     }
     return indexes;
 }

@@ -46,7 +46,8 @@ public:
     // One sensor on its own port; returns the port index.
     int AddSensor(SensorProfile profile, PortOptions options = {});
     // `count` sensors of the profile, each on its own port with a serial number of its own (123456,
-    // 123457, ...), as sensors of one kind on a bench are. Returns the port indexes.
+    // 123457, ...) and on a shaft of its own (0, 1, ...), as sensors of one kind on a bench are.
+    // Returns the port indexes.
     std::vector<int> AddSensors(const SensorProfile& profile, int count, PortOptions options = {});
     // A silent port or a chattering non-sensor device (options.kind says which).
     int AddDevice(PortOptions options);

@@ -1,6 +1,7 @@
 #include "tools/sensor-sim/ShaftModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -12,8 +13,11 @@ namespace {
 constexpr double kWorkingSpeed = 1500.0;  // rpm
 constexpr double kSpeedSwing = 500.0;
 constexpr double kSwingPeriod = 8.0;  // seconds
-constexpr double kBaseTorque = 20.0;  // N*m
+// The loads of shafts 0 to 7 (N*m): bands 10 N*m apart on a sensor of 50 N*m, whose ripples
+// (4 N*m on shaft 0, less on the others) leave a gap of 2.5 N*m at least between any two.
+constexpr std::array<double, 8> kBaseTorque = {20.0, 30.0, 40.0, 10.0, -20.0, -30.0, -40.0, -10.0};
 constexpr double kRipple = 4.0;
+constexpr double kRippleStep = 0.5;  // less on each shaft of a four after its first
 constexpr double kNoise = 0.05;
 // The control signal's step on a torque bridge, as a share of the factory's nominal count.
 constexpr double kControlShare = 0.6;
@@ -76,6 +80,14 @@ double CShaftModel::SwingPeriod() const {
     return kSwingPeriod + 3.0 * m_shaft;
 }
 
+double CShaftModel::BaseTorque() const {
+    return kBaseTorque[static_cast<std::size_t>(m_shaft) % kBaseTorque.size()];
+}
+
+double CShaftModel::Ripple() const {
+    return kRipple - kRippleStep * (m_shaft % 4);
+}
+
 double CShaftModel::SpeedRpm(double t) const {
     return WorkingSpeed() + kSpeedSwing * std::sin(2 * std::numbers::pi * t / SwingPeriod());
 }
@@ -90,7 +102,26 @@ double CShaftModel::AngleDeg(double t) const {
 
 double CShaftModel::TorqueNm(double t, std::uint64_t noiseIndex) const {
     const double angle = AngleDeg(t) * std::numbers::pi / 180.0;
-    return kBaseTorque + 4.0 * m_shaft + kRipple * std::sin(2 * angle) + kNoise * Noise(noiseIndex);
+    return BaseTorque() + Ripple() * std::sin(2 * angle) + kNoise * Noise(noiseIndex);
+}
+
+double CShaftModel::ValueOf(const SensorProfile& p, char channel, std::int16_t reading) {
+    const Calibration cal = ActiveCalibration(p);
+    const bool a = channel != 'B';
+    const int nominal = a ? cal.nominalA : cal.nominalB;
+    return reading * (a ? p.channelA : p.channelB).fullScale / nominal;
+}
+
+const char* CShaftModel::UnitOf(ChannelSignal signal) {
+    switch (signal) {
+        case ChannelSignal::Speed:
+            return "rpm";
+        case ChannelSignal::Angle:
+            return "deg";
+        case ChannelSignal::Torque:
+            break;
+    }
+    return "N*m";
 }
 
 void CShaftModel::SetBenchLoad(const BenchLoad* load) {

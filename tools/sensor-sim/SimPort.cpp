@@ -900,16 +900,33 @@ void CSimPort::StartStreamLocked(char channels, std::uint8_t rateCode, std::int6
     m_stream.t0 = t0;
     m_stream.generated = 0;
     m_stream.streamedBefore = m_counters.streamedRecords;
+    m_stream.lowest = {INT16_MAX, INT16_MAX};
+    m_stream.highest = {INT16_MIN, INT16_MIN};
     m_stream.stallStart = t0;  // a stalled sensor stays stalled across starts
 }
 
 void CSimPort::StopStreamLocked() {
-    // How many records went to the line: a script that reads the program's files back counts the
-    // rows against them.
-    if (m_stream.on)
-        TraceLocked("stream off after %llu records",
-                    static_cast<unsigned long long>(m_counters.streamedRecords - m_stream.streamedBefore));
+    if (m_stream.on) TraceStreamOffLocked();
     m_stream.on = false;
+}
+
+// How many records went to the line, and the span of the values of each channel they carried: a
+// script that reads the program's files back counts the rows against them and knows each sensor's
+// column by its values.
+void CSimPort::TraceStreamOffLocked() const {
+    const std::uint64_t records = m_counters.streamedRecords - m_stream.streamedBefore;
+    std::string spans;
+    for (const char channel : {'A', 'B'}) {
+        const std::size_t c = channel == 'A' ? 0 : 1;
+        if (records == 0 || (m_stream.channels != 'C' && m_stream.channels != channel)) continue;
+        char span[80];
+        std::snprintf(span, sizeof span, ", %c %.3f to %.3f %s", channel,
+                      CShaftModel::ValueOf(m_active, channel, m_stream.lowest[c]),
+                      CShaftModel::ValueOf(m_active, channel, m_stream.highest[c]),
+                      CShaftModel::UnitOf(c == 0 ? m_active.channelA.signal : m_active.channelB.signal));
+        spans += span;
+    }
+    TraceLocked("stream off after %llu records%s", static_cast<unsigned long long>(records), spans.c_str());
 }
 
 void CSimPort::EmitRecordsLocked(std::int64_t now) {
@@ -960,6 +977,11 @@ void CSimPort::EmitRecordLocked(std::int64_t due) {
         return;
     }
     ++m_counters.streamedRecords;
+    for (std::size_t c = 0; c < 2; ++c) {
+        const std::int16_t v = c == 0 ? r.readingA : r.readingB;
+        m_stream.lowest[c] = std::min(m_stream.lowest[c], v);
+        m_stream.highest[c] = std::max(m_stream.highest[c], v);
+    }
     // Enough for the longest run the program records; beyond it the log stops growing.
     if (m_streamed.size() < 2'000'000) m_streamed.push_back({r.readingA, r.readingB});
     if (m_repeatNext) {

@@ -211,6 +211,9 @@ private:
         std::int64_t t0 = 0;
         std::uint64_t generated = 0;
         std::uint64_t streamedBefore = 0;  // the port's records on the line before this stream
+        // The lowest and highest readings of A and B this stream put on the line.
+        std::array<std::int16_t, 2> lowest{INT16_MAX, INT16_MAX};
+        std::array<std::int16_t, 2> highest{INT16_MIN, INT16_MIN};
         bool stalled = false;
         std::int64_t stallStart = 0;
         bool armedAsSlave = false;
@@ -251,6 +254,7 @@ private:
 
     void StartStreamLocked(char channels, std::uint8_t rateCode, std::int64_t t0);
     void StopStreamLocked();
+    void TraceStreamOffLocked() const;
     void EmitRecordsLocked(std::int64_t now);
     void EmitRecordLocked(std::int64_t due);
     void EmitNoiseLocked(std::int64_t now);

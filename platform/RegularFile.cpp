@@ -1,0 +1,118 @@
+#include "platform/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0644;
+
+// What stands at the path, looked at without opening it: a link is not followed when appending.
+// Missing is ENOENT; a regular file (or a link to one when reading) is 0.
+int LookBeforeOpening(const std::filesystem::path& path, FileOpenMode mode, bool* notRegular) {
+    struct stat status {};
+    const int result =
+        mode == FileOpenMode::Append ? ::lstat(path.c_str(), &status) : ::stat(path.c_str(), &status);
+    if (result != 0) return errno;
+    *notRegular = !S_ISREG(status.st_mode);
+    return 0;
+}
+
+}  // namespace
+
+std::string RegularFile::Failure() const {
+    if (notRegular) return "not a regular file";
+    return std::strerror(error != 0 ? error : EBADF);
+}
+
+RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode) {
+    RegularFile file;
+    const int err = LookBeforeOpening(path, mode, &file.notRegular);
+    if (file.notRegular) return file;
+    if (err != 0 && (err != ENOENT || mode == FileOpenMode::Read)) {
+        file.error = err;
+        return file;
+    }
+    // Without blocking, in case a FIFO or a device took the file's place since the look above.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    flags |= mode == FileOpenMode::Read ? O_RDONLY : O_WRONLY | O_APPEND | O_NOFOLLOW;
+    file.fd.Reset(::open(path.c_str(), flags));
+    if (!file.fd && errno == ENOENT && mode == FileOpenMode::Append) {
+        file.fd.Reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, kNewFileMode));
+        file.created = file.fd.IsValid();
+    }
+    if (!file.fd) {
+        file.error = errno;
+        // A link (ELOOP), a FIFO no one reads (ENXIO), a folder (EISDIR).
+        file.notRegular = file.error == ELOOP || file.error == ENXIO || file.error == EISDIR;
+        return file;
+    }
+    struct stat status {};
+    int statusFlags = -1;
+    if (::fstat(file.fd.Get(), &status) != 0) {
+        file.error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        file.notRegular = true;
+    } else if ((statusFlags = ::fcntl(file.fd.Get(), F_GETFL)) == -1 ||
+               ::fcntl(file.fd.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+        file.error = errno;
+    } else {
+        file.size = static_cast<std::uint64_t>(status.st_size);
+        return file;
+    }
+    // Nothing was read or written: a file made here goes again.
+    file.fd.Reset();
+    if (file.created) ::unlink(path.c_str());
+    file.created = false;
+    return file;
+}
+
+bool WriteAll(const CUniqueFd& fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd.Get(), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+FileRead ReadRegularFile(const std::filesystem::path& path, std::string& out, std::size_t maxBytes,
+                         std::string* error) {
+    out.clear();
+    const RegularFile file = OpenRegularFile(path, FileOpenMode::Read);
+    if (file.Missing()) return FileRead::Missing;
+    if (file.notRegular) return FileRead::NotRegular;
+    if (!file) {
+        if (error) *error = file.Failure();
+        return FileRead::Failed;
+    }
+    if (file.size > maxBytes) return FileRead::TooLarge;
+    out.reserve(static_cast<std::size_t>(file.size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.fd.Get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = std::strerror(errno);
+            out.clear();
+            return FileRead::Failed;
+        }
+        if (n == 0) return FileRead::Read;
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+            out.clear();
+            return FileRead::TooLarge;
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,327 @@
+// The whole program with damaged or special files where it keeps its settings, its device map, its
+// port names and its sensor logs: nothing of that holds the start or the window, everything that
+// reads is kept, and what cannot be read is said once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "measurement/DlgDocumentation.h"
+#include "platform/DeviceMap.h"
+#include "platform/DialogService.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
+#include "program/ProgramDocumentationPane.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramSettingsPane.h"
+#include "program/ProgramSetup.h"
+#include "sensorlink/SensorLog.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/NoReadOverride.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+
+fs::path SettingsFile() {
+    return plat::AppConfigDir() / "TRQ-K.ini";
+}
+
+// Writes the settings file as a user or another tool left it, for the next start to read.
+void LeaveSettings(const std::string& text) {
+    fs::create_directories(plat::AppConfigDir());
+    std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << text;
+    plat::ResetAppProfile();
+}
+
+constexpr const char* kStoredVersion =
+    "[Version]\nVersion=sz:1.06\n[Language]\nLanguage=dword:1000\n[DespiteReset]\nApplicationVersion=sz:1."
+    "06\n";
+
+// Closes the program as the user does and waits until it is gone.
+void CloseProgram(programtest::ProgramRun& program) {
+    ::PostMessage(program.Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !program.Frame().IsFrameCreated(); }, kLongWaitMs));
+}
+
+// A FIFO where the program expects its settings file or its device map, or a folder in the settings
+// file's place, does not hold the start (the program would wait for a writer that never comes), and
+// a settings file that cannot be read is named at the start. The device map is the device watcher's
+// and the port list's: refused, it is named on standard error.
+TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheStart) {
+    enum class Kind { Fifo, Folder };
+    struct Case {
+        const char* what;
+        fs::path path;
+        Kind kind;
+        bool named;  // the start's box names the settings file
+    };
+    const Case cases[] = {
+        {"a FIFO for the settings file", SettingsFile(), Kind::Fifo, true},
+        {"a folder for the settings file", SettingsFile(), Kind::Folder, true},
+        {"a FIFO for the device map", plat::DeviceMapFile(), Kind::Fifo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(plat::AppConfigDir());
+        fs::create_directories(plat::AppConfigDir());
+        if (c.kind == Kind::Folder) {
+            fs::create_directories(c.path);
+            std::ofstream(c.path / "notes.txt") << "kept\n";
+        } else {
+            ASSERT_TRUE(testsupport::CFifoWatchdog::Make(c.path));
+        }
+        std::optional<testsupport::CFifoWatchdog> watchdog;
+        if (c.kind == Kind::Fifo) watchdog.emplace(c.path);
+        plat::ResetAppProfile();
+        testsupport::ScriptedDialogs().Clear();
+        sensorsim::CSensorSim sim;  // no sensor
+        ASSERT_TRUE(sim.Start());
+        {
+            programtest::ProgramRun program;
+            ASSERT_TRUE(program.Start());
+            if (c.named) {
+                ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); },
+                                      kLongWaitMs));
+                const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+                ASSERT_EQ(said.size(), 1u) << said.back();
+                EXPECT_NE(said[0].find("could not be read completely"), std::string::npos) << said[0];
+                EXPECT_NE(
+                    said[0].find("The settings file " + SettingsFile().string() + " is not a regular file"),
+                    std::string::npos)
+                    << said[0];
+            }
+            ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+            program.Exit();
+        }
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        if (c.kind == Kind::Folder) {
+            // Nothing can be saved in a folder's place: the close says so, once more, and what the
+            // folder holds stays.
+            ASSERT_EQ(said.size(), 2u);
+            EXPECT_NE(said[1].find("could not be saved"), std::string::npos) << said[1];
+            EXPECT_TRUE(fs::is_directory(c.path));
+            EXPECT_EQ(testsupport::ReadFile(c.path / "notes.txt"), "kept\n");
+        } else {
+            EXPECT_EQ(said.size(), c.named ? 1u : 0u) << (said.empty() ? "" : said.back());
+        }
+        if (watchdog) {
+            EXPECT_FALSE(watchdog->Disarm()) << "the program waited on the FIFO";
+        }
+        if (c.kind == Kind::Fifo && !c.named) {
+            EXPECT_TRUE(fs::is_fifo(c.path)) << "the map is only read";
+        }
+        if (c.kind == Kind::Fifo && c.named) {
+            // The FIFO held no settings: the settings file is saved in its place.
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.path)));
+            plat::ResetAppProfile();
+            EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+        }
+    }
+}
+
+// A settings file that is there but cannot be read (no permission to read it) holds settings the
+// program cannot see: it is moved aside before the start writes over it, the start's one box names
+// it and says where it is kept, and the close saves a new settings file without a further word. The
+// file kept holds every setting the user had.
+TEST(DamagedFilesE2E, ASettingsFileThatCannotBeReadIsKeptBesideAndNamed) {
+    const std::string text = std::string(kStoredVersion) + "Headline=sz:Gearbox 7, end of line\n";
+    LeaveSettings(text);
+    testsupport::CNoReadOverride::DenyReading(SettingsFile());
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;  // no sensor
+    ASSERT_TRUE(sim.Start());
+    fs::path kept;
+    {
+        programtest::ProgramRun program;
+        {
+            const testsupport::CNoReadOverride noOverride;
+            ASSERT_FALSE(std::ifstream(SettingsFile()).is_open()) << "the file reads all the same";
+            ASSERT_TRUE(program.Start());
+        }
+        kept = plat::AppProfile().DamagedCopy();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.parent_path(), SettingsFile().parent_path());
+        ASSERT_TRUE(
+            PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << said.back();
+        EXPECT_NE(said[0].find("could not be read completely"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("The settings file " + SettingsFile().string() +
+                               " could not be read.\nThe file as it was is kept at " + kept.string() + "."),
+                  std::string::npos)
+            << said[0];
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+        program.Exit();
+    }
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u) << "the close saved";
+    plat::ResetAppProfile();
+    EXPECT_FALSE(plat::AppProfile().WasDamaged());
+    EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::ReadFile(kept), text);
+}
+
+// With the log on, a FIFO where a sensor's log file belongs is left alone: the sensor connects and
+// the window keeps running (it froze at the first log line when the log waited for a reader).
+TEST(DamagedFilesE2E, ASensorLogThatIsAFifoDoesNotHoldTheWindow) {
+    constexpr std::uint32_t kSerial = 424299;
+    LeaveSettings(
+        "[Version]\nVersion=sz:1.06\n[Language]\nLanguage=dword:1000\nWriteLogFile=dword:0\n"
+        "[DespiteReset]\nApplicationVersion=sz:1.06\n");
+    fs::create_directories(CSensorLog::Folder());
+    const fs::path log = CSensorLog::FilePath(kSerial);
+    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(log));
+    testsupport::CFifoWatchdog watchdog(log);
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;
+    sensorsim::SensorProfile profile = *sensorsim::MakeProfile("pair");
+    profile.SetSerialNumber(kSerial);
+    sim.AddSensor(std::move(profile), {.baud = 115200});
+    ASSERT_TRUE(sim.Start());
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        EXPECT_TRUE(program.Frame().IsSensorLogOn());
+        EXPECT_TRUE(program.Frame().IsWindowVisible());
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));  // the close writes the log once more
+        program.Exit();
+    }
+    EXPECT_FALSE(watchdog.Disarm()) << "the log waited on the FIFO";
+    EXPECT_TRUE(fs::is_fifo(log));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+}
+
+// A damaged stored record (of the wrong type, or one byte short) costs only itself: the values
+// stored beside it (the documentation's headline, prefix and folder; the program run at a
+// measurement's start and the IO/NIO limit) are kept, and the one box at the start names the record.
+TEST(DamagedFilesE2E, ADamagedRecordKeepsTheValuesStoredBesideIt) {
+    const fs::path runs = testsupport::TestHome() / "Prüfstand runs";
+    const std::string beside =
+        "Headline=sz:Gearbox 7, end of line\nMWPrefix=sz:GB7_\nMWTargetDirectory=sz:" + runs.string() +
+        "\nPartOfMeasureStartAddProg=sz:/usr/bin/true\n"
+        "IndexOfLimitedMeasurand_1=sz:0\nIOLowerLimitOfMeasurand_1=sz:12.5\n";
+    struct Case {
+        const char* what;
+        std::string record;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"documentation stored as a number", "DocumentationStruct=dword:7\n", "DocumentationStruct"},
+        {"documentation one byte short", "DocumentationStruct=hex:" + std::string(2 * 59, '0') + "\n",
+         "DocumentationStruct"},
+        {"measurement settings stored as a number", "MeasureAdjustStruct=dword:7\n", "MeasureAdjustStruct"},
+    };
+    sensorsim::CSensorSim sim;
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    ASSERT_TRUE(sim.Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeaveSettings(kStoredVersion + beside + c.record);
+        testsupport::ScriptedDialogs().Clear();
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(
+            PumpUntil([&] { return program.Connected() && !program.Frame().IsSetUpPending(); }, kLongWaitMs))
+            << program.Describe();
+        ASSERT_TRUE(
+            PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << said.back();
+        EXPECT_NE(said[0].find("could not be read completely"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("Stored records that could not be read: " + std::string(c.named) + "."),
+                  std::string::npos)
+            << said[0];
+
+        const CDocumentationRecord& doc = program.composition.Run()->Documentation();
+        const CMeasureAdjustRecord& adjust = program.composition.SettingsPane()->Settings();
+        if (std::string(c.named) == "DocumentationStruct") {
+            EXPECT_EQ(doc.m_strHeadline, "Gearbox 7, end of line");
+            EXPECT_EQ(doc.m_strMWPrefix, "GB7_");
+            EXPECT_EQ(doc.m_strMWTargetDirectory, runs.string());
+            // What the user sees on the documentation pane.
+            ASSERT_TRUE(PumpUntil([&] {
+                program.Frame().ShowPane(CDlgDocumentation::PANE_ID);
+                return program.Frame().GetCurrentPaneId() == CDlgDocumentation::PANE_ID;
+            }));
+            CDlgDocumentation& pane = *program.composition.DocumentationPane()->Pane();
+            ASSERT_TRUE(PumpUntil([&] { return pane.IsWindowVisible() != FALSE; }));
+            EXPECT_EQ(pane.GetDlgItemText(CDlgDocumentation::IDC_HEADLINE), "Gearbox 7, end of line");
+            EXPECT_EQ(pane.GetDlgItemText(CDlgDocumentation::IDC_VALUES_PREFIX), "GB7_");
+        } else {
+            EXPECT_EQ(adjust.m_strStartAddProg, "/usr/bin/true");
+            EXPECT_EQ(adjust.m_iIndexOfLimitedMeasurand[0], 0);
+            EXPECT_EQ(adjust.m_strLimitText[0], "12.5");
+        }
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+        program.Exit();
+        // The next save writes the record whole again, beside the values that were kept.
+        plat::ResetAppProfile();
+        CProfile& stored = plat::AppProfile();
+        EXPECT_TRUE(stored.GetBinary("DespiteReset", c.named).has_value());
+        EXPECT_EQ(stored.GetString("DespiteReset", "Headline"), "Gearbox 7, end of line");
+        EXPECT_EQ(stored.GetString("DespiteReset", "MWPrefix"), "GB7_");
+        EXPECT_EQ(stored.GetString("DespiteReset", "PartOfMeasureStartAddProg"), "/usr/bin/true");
+        EXPECT_EQ(stored.GetString("DespiteReset", "IOLowerLimitOfMeasurand_1"), "12.5");
+    }
+}
+
+// Two ports under one number in the port names file (a line given by hand the number of another
+// port): the later one gets a number of its own, so both are listed, each with its own sensor, and
+// the program connects.
+TEST(DamagedFilesE2E, TwoPortsUnderOneNumberAreBothListed) {
+    sensorsim::CSensorSim sim;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        sensorsim::SensorProfile profile = *sensorsim::MakeProfile("pair");
+        profile.SetSerialNumber(424201 + i);
+        sim.AddSensor(std::move(profile), {.baud = 115200});
+    }
+    ASSERT_TRUE(sim.Start());
+    const std::string first = sim.Port(0).ComName().substr(3);
+    std::istringstream lines(testsupport::ReadFile(plat::ComNamesFile()));
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(sim.Port(1).SlavePath() + "\t", 0) == 0) line = sim.Port(1).SlavePath() + "\t" + first;
+        text += line + "\n";
+    }
+    ASSERT_NE(text.find(sim.Port(1).SlavePath() + "\t" + first + "\n"), std::string::npos) << text;
+    std::ofstream(plat::ComNamesFile(), std::ios::binary | std::ios::trunc) << text;
+    plat::ResetAppProfile();
+    testsupport::ScriptedDialogs().Clear();
+
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    ASSERT_TRUE(PumpUntil([&] {
+        program.Frame().ShowPane(CProgramSetup::kConnectionPaneId);
+        return program.ConnectionPage().IsWindowVisible() != FALSE;
+    }));
+    CPortListCtrl& list = program.ConnectionPage().List();
+    // The machine's own serial ports may be listed beside them.
+    std::set<std::string> names;
+    std::set<std::string> serials;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        const std::string serial = list.GetItemText(r, CDlgSensorConnection::COL_SERIAL);
+        if (serial != "424201" && serial != "424202") continue;
+        const std::string port = list.GetItemText(r, CDlgSensorConnection::COL_INTERFACE);
+        names.insert(port.substr(0, port.find(' ')));
+        serials.insert(serial);
+    }
+    EXPECT_EQ(serials, (std::set<std::string>{"424201", "424202"})) << "a row vanished";
+    EXPECT_EQ(names.size(), 2u) << "each port under a name of its own";
+    EXPECT_EQ(program.ActiveRows(), 1);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    program.Exit();
+}
+
+}  // namespace
