@@ -8,14 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +23,9 @@
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/MultiStreamDecoder.h"
+#include "sensorlink/ZMStates.h"
 #include "tests/program/ProgramFixture.h"
-#include "tests/support/FileText.h"
+#include "tests/support/MeasuredTable.h"
 
 namespace starvedloss {
 
@@ -39,6 +35,7 @@ using testsupport::PumpUntil;
 
 constexpr int kSensors = 4;
 constexpr int kTextSensorGone = 5950;
+constexpr int kTextSensorSilent = 5376;
 
 // The program's clock stands still from here on: its timers fall due only as the test moves it.
 class HeldClock {
@@ -58,47 +55,6 @@ private:
     plat::CManualClock m_clock;
     bool m_held = true;
 };
-
-// A measured-values file read back: its value columns and, per row, the values as numbers and the
-// step of their last decimal.
-struct ValueFile {
-    bool noValues = false;
-    int columns = -1;
-    std::vector<std::vector<double>> rows;
-    std::vector<std::vector<double>> steps;
-};
-
-ValueFile ReadValueFile(const std::string& text, const std::string& separator) {
-    ValueFile file;
-    file.noValues = text.find("No values registered") != std::string::npos;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::vector<std::string> fields = testsupport::SplitFields(line, separator);
-        if (file.columns < 0) {
-            // The headings: "#", one per column, and the empty field after the last separator.
-            if (line.rfind("#" + separator, 0) == 0) file.columns = static_cast<int>(fields.size()) - 2;
-            continue;
-        }
-        if (line.empty()) {
-            if (!file.rows.empty()) break;
-            continue;
-        }
-        std::vector<double> row;
-        std::vector<double> step;
-        for (std::size_t c = 1; c + 1 < fields.size(); ++c) {
-            std::string number = fields[c].substr(0, fields[c].find(' '));
-            const std::size_t sign = number.find_first_of(".,");
-            const int decimals = sign == std::string::npos ? 0 : static_cast<int>(number.size() - sign - 1);
-            if (sign != std::string::npos) number[sign] = '.';
-            row.push_back(std::strtod(number.c_str(), nullptr));
-            step.push_back(std::pow(10.0, -decimals));
-        }
-        file.rows.push_back(std::move(row));
-        file.steps.push_back(std::move(step));
-    }
-    return file;
-}
 
 class InterfaceLossStarvedE2E : public testing::Test {
 protected:
@@ -128,13 +84,8 @@ protected:
     std::size_t Queued(int slot) {
         return In(Frame()).Link().COM_GetMultiStream().GetPort(slot).anQueue.size();
     }
-    // The readings sensor n streamed (channel A: each sensor of the interface streams one).
-    std::vector<std::int16_t> Sent(int n) {
-        std::vector<std::int16_t> readings;
-        for (const auto& r : sim.Port(ports[static_cast<std::size_t>(n)]).StreamedReadings())
-            readings.push_back(r[0]);
-        return readings;
-    }
+    // How many records sensor n streamed.
+    std::size_t Sent(int n) { return sim.Port(ports[static_cast<std::size_t>(n)]).StreamedReadings().size(); }
 
     // The interface of `sensors` ports at rest, all of them in use, and Start offered.
     bool InterfaceAtRest(int sensors) {
@@ -178,39 +129,18 @@ protected:
         for (int ms = 0; ms < 10000 && pending(); ms += 10) clock.Advance(10);
         ASSERT_FALSE(pending());
     }
-    // Saved as the user saves it, read back.
-    ValueFile SaveRun(const std::string& name) {
-        const auto saved = testsupport::TestHome() / name;
-        boxes.AnswerFiles({saved.string()});
-        Frame().OnFileSaveMeasuredValues();
-        EXPECT_TRUE(Run().Outputs().IsManualExportPending());
-        Run().AbortExportTicker();  // writes at once what the ticker's first count would write
-        return ReadValueFile(testsupport::ReadFile(saved), Run().Recorder().Snapshot().columnSeparator);
+    // The run's values saved as the user saves them, once the run's own file is written, and read
+    // back.
+    testsupport::MeasuredTable SaveRun(const std::string& name) {
+        EXPECT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+        return programtest::ReadRunTable(Run(), programtest::SaveMeasuredValues(Frame(), Run(), boxes, name));
     }
-    // Every row holds a value of each of the `sensors` sensors, and each column is its own sensor's
-    // stream, scaled: the values lie on one straight line through the readings that sensor sent,
-    // row by row from the run's first record, each off it by no more than the roundings of three.
-    void ExpectEachColumnItsOwnSensors(const ValueFile& file, int sensors) {
-        ASSERT_FALSE(file.noValues);
-        ASSERT_EQ(file.columns, sensors);
-        ASSERT_GE(file.rows.size(), 2u);
-        for (std::size_t r = 0; r < file.rows.size(); ++r)
-            ASSERT_EQ(file.rows[r].size(), static_cast<std::size_t>(sensors)) << "row " << r + 1;
-        for (int c = 0; c < sensors; ++c) {
-            const std::vector<std::int16_t> sent = Sent(c);
-            ASSERT_GE(sent.size(), file.rows.size()) << "sensor " << c + 1;
-            std::size_t other = 0;
-            for (std::size_t i = 1; i < file.rows.size(); ++i)
-                if (std::abs(sent[i] - sent[0]) > std::abs(sent[other] - sent[0])) other = i;
-            ASSERT_NE(other, 0u) << "sensor " << c + 1 << " never changed";
-            const auto col = static_cast<std::size_t>(c);
-            const double slope = (file.rows[other][col] - file.rows[0][col]) / (sent[other] - sent[0]);
-            for (std::size_t i = 0; i < file.rows.size(); ++i) {
-                const double fromSensor = file.rows[0][col] + slope * (sent[i] - sent[0]);
-                ASSERT_NEAR(file.rows[i][col], fromSensor, 3.01 * file.steps[i][col])
-                    << "sensor " << c + 1 << ", row " << i + 1;
-            }
-        }
+    // A value of every sensor in each row, each column what its own sensor sent, row for row.
+    void ExpectEachColumnItsOwnSensors(const testsupport::MeasuredTable& table) {
+        EXPECT_FALSE(table.noValues);
+        EXPECT_EQ(table.headings.size(), static_cast<std::size_t>(kSensors));
+        EXPECT_EQ(table.rowsOfOtherWidth, 0) << "a value of each sensor in every row";
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
     }
 
     sensorsim::CSensorSim sim;
@@ -257,6 +187,44 @@ TEST_P(RemovalReadLate, TheLossIsSaidOnceWhateverFallsDueTogether) {
 
 INSTANTIATE_TEST_SUITE_P(EachPort, RemovalReadLate, testing::Values(0, 1, 3));
 
+class SilenceReadLate : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+
+// A slave of the interface falls silent during a run, its port still open. The silence ends the run,
+// and the program's thread comes back only after every timer of what follows has fallen due: the
+// run's report, the set-up of the slaves for the next run, the end of the set-up's wait with the
+// silent slave not acknowledging. The run broke off because a sensor stopped answering, and that is
+// the one box.
+TEST_P(SilenceReadLate, TheSilenceIsSaidOnceWhateverFallsDueTogether) {
+    const auto lost = static_cast<std::size_t>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sim.Port(ports[lost]).Vanish();
+    // The thread reads, late, what the other sensors sent meanwhile.
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) {
+        clock.Advance(10);
+        testsupport::PumpFor(1);
+    }
+    ASSERT_TRUE(RunOver());
+    EXPECT_TRUE(MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF));
+    // The pane sets the slaves up for the next run, the silent one with them.
+    clock.Advance(Frame().Link().WatchdogMs() + 60);
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << Said();
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSlave, SilenceReadLate, testing::Values(1, 3));
+
 // Two slaves pulled out three seconds apart during a run: the first ends the run and is said; the
 // second comes while the program takes the sensors left anew, with no run on, and the status line
 // says it. The two sensors left are then measured as the interface.
@@ -291,12 +259,12 @@ TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLos
     // point of the run.
     const auto slavesIn = [&] {
         for (int n = 1; n < kSensors; ++n)
-            if (Sent(n).size() != static_cast<std::size_t>(RecordedPoints()) + Queued(n)) return false;
+            if (Sent(n) != static_cast<std::size_t>(RecordedPoints()) + Queued(n)) return false;
         return Queued(0) == 0;
     };
     ASSERT_TRUE(PumpUntil(slavesIn, kLongWaitMs));
     const int before = RecordedPoints();
-    ASSERT_GE(Sent(1).size(), static_cast<std::size_t>(before) + kLastRecords);
+    ASSERT_GE(Sent(1), static_cast<std::size_t>(before) + kLastRecords);
     // The master's last reception: five records and the first byte of the next.
     master.ReleaseHeldBytes(kLastRecords * kRecord + 1);
     ASSERT_TRUE(
@@ -314,9 +282,9 @@ TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLos
     EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
     const int expected = before + static_cast<int>(kLastRecords) - 1;
     EXPECT_EQ(RecordedPoints(), expected);
-    const ValueFile file = SaveRun("pulled.csv");
-    EXPECT_EQ(static_cast<int>(file.rows.size()), expected);
-    ExpectEachColumnItsOwnSensors(file, kSensors);
+    const testsupport::MeasuredTable table = SaveRun("pulled.csv");
+    EXPECT_EQ(static_cast<int>(table.rows.size()), expected);
+    ExpectEachColumnItsOwnSensors(table);
 }
 
 // --- Late is not silent ---------------------------------------------------------------------------
@@ -355,10 +323,10 @@ TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
     ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
     EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
     std::size_t complete = SIZE_MAX;
-    for (int n = 0; n < kSensors; ++n) complete = std::min(complete, Sent(n).size());
-    const ValueFile file = SaveRun("late.csv");
-    EXPECT_EQ(file.rows.size(), complete);
-    ExpectEachColumnItsOwnSensors(file, kSensors);
+    for (int n = 0; n < kSensors; ++n) complete = std::min(complete, Sent(n));
+    const testsupport::MeasuredTable table = SaveRun("late.csv");
+    EXPECT_EQ(table.rows.size(), complete);
+    ExpectEachColumnItsOwnSensors(table);
     EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
 }
 
@@ -388,7 +356,7 @@ TEST_P(PortBackDuringRun, ThePortIsTakenBackOnceTheRunIsOver) {
     ASSERT_NO_FATAL_FAILURE(StartARun());
     MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
-    ExpectEachColumnItsOwnSensors(SaveRun("whole again.csv"), kSensors);
+    ExpectEachColumnItsOwnSensors(SaveRun("whole again.csv"));
     EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
 }
 

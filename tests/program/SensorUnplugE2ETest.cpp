@@ -402,6 +402,9 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     // What it found is shown once the box is closed.
     EXPECT_EQ(Frame().GetStatusText(), Text(In(Frame()).m_nSensorsInUse > 0 ? 5270 : 5271));
     testsupport::PumpFor(3000);
+    // The loss was said; taking the ports anew (the slaves set up again, without the silent one)
+    // adds no second box.
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(loss.silent ? 5376 : 5950)});
     {
         SCOPED_TRACE("saved by hand once the ports were taken anew");
         EXPECT_EQ(RecordedPoints(), recorded) << "the chart keeps the run";
