@@ -191,9 +191,9 @@ class SilenceReadLate : public InterfaceLossStarvedE2E, public testing::WithPara
 
 // A slave of the interface falls silent during a run, its port still open. The silence ends the run,
 // and the program's thread comes back only after every timer of what follows has fallen due: the
-// run's report, the set-up of the slaves for the next run, the end of the set-up's wait with the
-// silent slave not acknowledging. The run broke off because a sensor stopped answering, and that is
-// the one box.
+// run's report and, should the pane have set the slaves up for the next run, the end of that wait
+// with the silent slave not acknowledging. The run broke off because a sensor stopped answering,
+// and that is the one box: no second one says the sensors could not all be prepared.
 TEST_P(SilenceReadLate, TheSilenceIsSaidOnceWhateverFallsDueTogether) {
     const auto lost = static_cast<std::size_t>(GetParam());
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
