@@ -370,7 +370,7 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
     // One box says why the run ended; while it stands, the status line says the same, whatever the
     // program finds meanwhile.
-    ASSERT_EQ(boxes.m_seen.size(), 1u);
+    ASSERT_EQ(boxes.m_seen.size(), 1u) << testing::PrintToString(boxes.ShownTexts());
     EXPECT_EQ(boxes.m_seen.front().text, Text(loss.silent ? 5376 : 5950));
     EXPECT_EQ(boxes.m_seen.front().statuses, std::vector<std::string>{Text(5271)});
     const int recorded = RecordedPoints();
