@@ -25,9 +25,10 @@ public:
     virtual void OnAutoStorageDone(int code) = 0;
     // The run is stopped because its sensor was removed.
     virtual void StopMeasurement() = 0;
-    // A port was removed from the system while the run was on (noticed before the removal is
-    // dealt with, which with an interface's ports waits for the others).
-    virtual void NotePortRemovedDuringRun() = 0;
+    // A port was removed from the system (noticed before the removal is dealt with, which with an
+    // interface's ports waits for the others): it ends a run that is on, or tells why one that has
+    // just ended broke off.
+    virtual void NotePortRemoved() = 0;
 };
 
 // The measurement settings pane: its software-scaling dialog closes when a sensor is removed.

@@ -196,8 +196,15 @@ public:
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed; }
     bool IsMouseMoved() const { return m_bMouseMoved; }
     bool IsSensorRemoved() const { return m_bSensorRemoved; }
-    // A new run starts: a removal during an earlier one is past.
-    void ClearSensorRemoved() { m_bSensorRemoved = false; }
+    // A new run starts: a removal or an arrival during an earlier one is past (that run's end
+    // searched for the sensors anew).
+    void ClearSensorRemoved() {
+        m_bSensorRemoved = false;
+        m_bPortArrivedDuringRun = false;
+    }
+    // The run has ended: a port that came while it was on is taken up now, as its arrival would
+    // have been without the run.
+    void TakeUpPortArrivedDuringRun();
     bool IsBusy() const { return m_waitCursor.IsBusy(); }
 
     // --- Services of the frame to the link
@@ -479,6 +486,8 @@ private:
     bool m_bProtocolError = false;
     bool m_bIgnoreDeviceChange = false;
     bool m_bSensorRemoved = false;
+    // A port arrived while a run was on; the search for it waits for the run's end.
+    bool m_bPortArrivedDuringRun = false;
     bool m_bDestroyed = false;
     // Device changes seen since the last follow-up.
     int m_nNodeChanges = 0;

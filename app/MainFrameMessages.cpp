@@ -1,6 +1,7 @@
 // The frame's messages: registrations, the timer dispatcher, port and device changes, the export
 // ticker's events, commands and status prompts.
 #include <algorithm>
+#include <utility>
 
 #include "app/FrameIds.h"
 #include "app/FrameLink.h"
@@ -237,6 +238,7 @@ BOOL CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     if (event == DBT_DEVICEARRIVAL && record) {
         if (m_pSetupPages) m_pSetupPages->EnableListProgress(false);
         OwnLink().COM_NoteDeviceArrival(isPort && !IsMeasuring());
+        if (isPort && IsMeasuring()) m_bPortArrivedDuringRun = true;
     } else if (event == DBT_DEVICEREMOVECOMPLETE) {
         OnRemoval(followUp, isPort);
     }
@@ -266,10 +268,19 @@ void CMainFrame::OnNodesChanged(bool followUp) {
     OwnLink().COM_EndPortArrival();
 }
 
+// Noted during the run, the arrival was not searched for: a sensor plugged in then would never be
+// taken back (an interface's port stays out of every later run). It is searched for as the
+// follow-up of its node change would have.
+void CMainFrame::TakeUpPortArrivedDuringRun() {
+    if (!std::exchange(m_bPortArrivedDuringRun, false)) return;
+    OwnLink().COM_NoteDeviceArrival(true);
+    OnNodesChanged(true);
+}
+
 void CMainFrame::OnRemoval(bool followUp, bool portRemoved) {
     // However the run ends (its stream falls silent at once; the removal of an interface's port is
     // dealt with a second later, once the others have had time to go too), it ends by the removal.
-    if (portRemoved && IsMeasuring() && m_pRecording) m_pRecording->NotePortRemovedDuringRun();
+    if (portRemoved && m_pRecording) m_pRecording->NotePortRemoved();
     if (m_pSetupPages) m_pSetupPages->EnableListProgress(true);
     ++m_nRemovals;
     if (m_nRemovals == 2) OwnLink().COM_SetPortManRecreated();

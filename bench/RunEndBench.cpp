@@ -62,6 +62,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     }
     bool ReconnectPending() const override { return false; }
     void Reconnect() override {}
+    void TakeUpArrivedPorts() override {}
     void ClearLinkRunFlags() override {}
     void RebuildNavTree(bool) override {}
     int DiagramAutoStorageMode() const override { return 0; }

@@ -570,6 +570,10 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
     m_bTriggerFirstPress = true;
 }
 
+bool CDlgMeasureDiagram::IsRunLossUnreported() const {
+    return m_psMsureDgrm->run.bRunning || m_bRunEndPending || IsTimerArmed(TIMER_RUN_BROKE_OFF);
+}
+
 // --- Requests of the measurement settings pane ---------------------------------------------------
 
 void CDlgMeasureDiagram::StopMeasure() {
@@ -611,10 +615,7 @@ void CDlgMeasureDiagram::OnBtnMeasureStop() {
         if (measuring) m_host.SetRunStopTime(static_cast<std::int64_t>(std::time(nullptr)));
         // Every run ends in the watchdog: should the stream never have started, nothing would
         // arm it.
-        if (!IsTimerArmed(TIMER_WATCHDOG))
-            SetTimer(TIMER_WATCHDOG, m_frame.Link().WatchdogMs() > 0
-                                         ? static_cast<UINT>(m_frame.Link().WatchdogMs())
-                                         : kWatchdogFallbackMs);
+        if (!IsTimerArmed(TIMER_WATCHDOG)) SetTimer(TIMER_WATCHDOG, WatchdogInterval());
     }
     if (!seriesGoesOn) ShowDurationLimit();
     if (!m_frame.Link().IsRunEndReached()) m_progress.SetPos(0);
@@ -826,14 +827,18 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
 }
 
 // Records stopped coming: during a run the first time a warning and one more interval, the second
-// time the run ends as a protocol error; after a Stop the run ends at once.
+// time the run ends as a protocol error; after a Stop the run ends at once. Records that have come
+// but are not read yet (the program's threads were held up on a crowded computer) are late, not
+// missing: the watchdog waits for them, and counts no warning.
 void CDlgMeasureDiagram::OnWatchdog() {
     MsureDgrmRecord& r = *m_psMsureDgrm;
+    if ((r.run.bRunning || m_bRunEndPending) && m_frame.Link().IsStreamDataUnread()) {
+        SetTimer(TIMER_WATCHDOG, WatchdogInterval());
+        return;
+    }
     if (r.run.bRunning) {
         if (!m_bWatchdogWarned && !m_host.StreamAbort()) {
-            SetTimer(TIMER_WATCHDOG, m_frame.Link().WatchdogMs() > 0
-                                         ? static_cast<UINT>(m_frame.Link().WatchdogMs())
-                                         : kWatchdogFallbackMs);
+            SetTimer(TIMER_WATCHDOG, WatchdogInterval());
             SetAbortLamp(3, " YELLOW! ");
             m_bWatchdogWarned = true;
             return;
@@ -848,12 +853,14 @@ void CDlgMeasureDiagram::OnWatchdog() {
         OnBtnMeasureStop();
         KillTimer(TIMER_WATCHDOG);
     }
-    m_frame.Link().COM_SetIdle();
     // One end per run, whoever reaches it first.
     if (!m_bRunEndPending) {
+        m_frame.Link().COM_SetIdle();
         m_frame.EndWaitCursorOnce();
         return;
     }
+    m_frame.Link().COM_HandOverStreamEnd();
+    m_frame.Link().COM_SetIdle();
     m_bRunEndPending = false;
     m_host.Recorder().FinishRunRecording();
 }
@@ -903,6 +910,11 @@ void CDlgMeasureDiagram::ShowSensorLostBox(int germanId) {
 // written when it reports the removal.
 void CDlgMeasureDiagram::ReportSensorRemoved() {
     SetTimer(TIMER_SENSOR_REMOVED, 1);
+}
+
+UINT CDlgMeasureDiagram::WatchdogInterval() const {
+    const int ms = m_frame.Link().WatchdogMs();
+    return ms > 0 ? static_cast<UINT>(ms) : kWatchdogFallbackMs;
 }
 
 void CDlgMeasureDiagram::ClearWatchdogFlags() {

@@ -307,6 +307,8 @@ public:
     MsureDgrmRecord& Run() { return *m_psMsureDgrm; }
     MeasureDgrmStruct& Stored() { return *m_psMeasureDgrm; }
     bool IsTriggerArmedWaiting() const;
+    // A run is on, or it has ended and its end has yet to say why its stream broke off.
+    bool IsRunLossUnreported() const;
     bool m_bSeriesStartCopy = true;
     // A new series begins: the IO/NIO results file writes its header.
     bool m_bSeriesStart = false;
@@ -363,6 +365,7 @@ private:
     void SetStatus(int germanId);
     void SetAbortLamp(UINT state, const std::string& text);
     void OnWatchdog();
+    UINT WatchdogInterval() const;
     void ReportRunBrokeOff();
     void CloseHandshake();
     void LayoutControls(int cx, int cy);

@@ -120,7 +120,10 @@ void CRunRecorder::FinishRunRecording() {
     // Nothing more joins the finished run, whether a target was open or not.
     m_outputs.m_bOutputsClosed = true;
 
-    if ((!m_pTicker || !m_pTicker->m_bRunning) && m_host.ReconnectPending()) m_host.Reconnect();
+    if ((!m_pTicker || !m_pTicker->m_bRunning) && m_host.ReconnectPending())
+        m_host.Reconnect();
+    else
+        m_host.TakeUpArrivedPorts();
     m_bStopReached = false;
     m_host.ClearLinkRunFlags();
     if (!m_bRecordAvailable && !m_bWaitForTriggerStart && recorded)

@@ -50,6 +50,8 @@ public:
     // A device change came during the run: the sensor is let go and the port chosen anew.
     virtual bool ReconnectPending() const = 0;
     virtual void Reconnect() = 0;
+    // Otherwise a port that arrived during the run is searched for now.
+    virtual void TakeUpArrivedPorts() = 0;
     // The link's multi-sensor gap flag and streaming flag.
     virtual void ClearLinkRunFlags() = 0;
     virtual void RebuildNavTree(bool recordAvailable) = 0;

@@ -364,6 +364,9 @@ void CProgramRun::Reconnect() {
     m_frame.Link().COM_ReselectPort(0, 0);
     if (m_pPane && m_frame.IsSensorRemoved()) m_pPane->ReportSensorRemoved();
 }
+void CProgramRun::TakeUpArrivedPorts() {
+    m_frame.TakeUpPortArrivedDuringRun();
+}
 // A run starts: what an earlier run's end was to carry out, or to report, is past.
 void CProgramRun::ClearReconnectPending() {
     m_measurement.RunState().run.bReconnectPending = false;
@@ -600,8 +603,10 @@ void CProgramRun::StopMeasurement() {
     m_recorder.m_bRunEndedByProtocolError = true;
     StopMeasure();
 }
-void CProgramRun::NotePortRemovedDuringRun() {
-    m_measurement.RunState().run.bPortRemoved = true;
+void CProgramRun::NotePortRemoved() {
+    // A crowded computer may notice the removal only after the silence of the stream it cut off
+    // has ended the run: until that end has said why the stream broke off, the removal is why.
+    if (m_pPane && m_pPane->IsRunLossUnreported()) m_measurement.RunState().run.bPortRemoved = true;
 }
 bool CProgramRun::IsTriggerArmedWaiting() const {
     return m_pPane && m_pPane->IsTriggerArmedWaiting();

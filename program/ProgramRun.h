@@ -130,6 +130,7 @@ public:
     CsvRunInputs RunInputs() const override;
     bool ReconnectPending() const override { return m_measurement.RunState().run.bReconnectPending; }
     void Reconnect() override;
+    void TakeUpArrivedPorts() override;
     void ClearLinkRunFlags() override;
     void RebuildNavTree(bool recordAvailable) override;
     bool AutoRepeatChecked() const override;
@@ -175,7 +176,7 @@ public:
     void OnConvertFileCount() override { m_recorder.OnConvertFileCount(); }
     void OnAutoStorageDone(int code) override;
     void StopMeasurement() override;
-    void NotePortRemovedDuringRun() override;
+    void NotePortRemoved() override;
 
     // IFrameRunControl
     bool IsTriggerArmedWaiting() const override;

@@ -94,12 +94,14 @@ public:
     bool IsStreamMode() const override { return m_bStreamMode; }
     bool IsMeasureRunning() const override { return m_bMeasureRunning; }
     int WatchdogMs() const override { return m_nWatchdogMs; }
+    bool IsStreamDataUnread() const override;
     bool IsDataReceived() const override { return m_bDataReceived; }
 
     // --- ISensorLink commands that are no sequence of their own --------------------------------
     void COM_SetIdle() override { m_iZMCOMConfgFlow = ZM_STOP_MEASURE; }
     void COM_SetRunEndReached() override { m_iZMCOMConfgFlow = ZMX_RUN_END_REACHED; }
     void COM_EndRunStream() override;
+    void COM_HandOverStreamEnd() override;
     void SetDataReceived(bool received) override { m_bDataReceived = received; }
     void COM_ClosePort() override;
     void COM_MarkPortNotAvailable(int entry) override;

@@ -317,10 +317,8 @@ void CComPort::COM_ReportMultiBufferOverflow() {
 // The interface is let go (a search, the connection page, an Update) while its slaves' set-up
 // awaits their acknowledgements: those can no longer come, and the wait must not end in a
 // message about sensors that are being connected anew. The measuring pane sets them up again
-// once the interface is whole. A port that has gone (its cable pulled) is another matter: the
-// wait's end tells the user that the connection is gone.
+// once the interface is whole.
 void CComPort::DropSlaveSetUp() {
-    if (IsInterfacePortGone()) return;
     KillFrameTimer(linktimer::FRAME_SLAVES_NOT_READY);
     m_nSlaveAckCount = 0;
     if (m_iZMCOMConfgFlow != ZM_4xS_SET_234_TO_SLAVE) return;
@@ -363,13 +361,9 @@ void CComPort::COM_OnSlaveSetUpTimeout() {
 
 void CComPort::COM_ShowNotAllSensorsReady() {
     // A port of the interface that has gone is not prepared by any retry the usual text suggests.
-    // Taken away during a run, the run's end says so.
-    if (IsInterfacePortGone()) {
-        ILinkMeasurePane* pane = m_services.pMeasurePane;
-        if (!pane || !pane->RunState().bPortRemoved)
-            AfxMessageBox(LoadText(TEXT_SENSOR_NO_ANSWER), MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    // Its removal is what the user is told of, once: by the end of a run it broke off, or on the
+    // status line as for a sensor of its own. The wait's end adds no second word to it.
+    if (IsInterfacePortGone()) return;
     // Fewer than two sensors left connected: the interface the set-up was sent to is no longer
     // whole, and the message would count sensors that are not there.
     if (m_nCountActivePorts < 2) return;
@@ -451,6 +445,26 @@ void CComPort::COM_DecodeMeasureStreamMulti(int n) {
             EndMultiStream(r.event);
             break;
     }
+}
+
+bool CComPort::IsStreamDataUnread() const {
+    // A stream given up (its sequence broke) is waited for no longer.
+    if (!m_bMeasureRunning) return false;
+    if (m_nCountActivePorts < 2) return m_pPort && m_pPort->GetInQueueCount() > 0;
+    // Only the ports whose readings the run waits for: the others may stream on, ahead of the rest
+    // (a port of the interface that has gone leaves the others streaming until they are stopped).
+    for (int n = 0; n < std::min(m_nCountActivePorts, SENSORS); ++n) {
+        CPortManGui* port = m_pPortOfSensor[static_cast<std::size_t>(n)];
+        if (port && m_MultiStream.IsAwaited(n) && port->GetInQueueCount() > 0) return true;
+    }
+    return false;
+}
+
+// A port's last reception may end inside a record: its whole records wait for that port's next
+// reception to be handed on with it, which does not come once the stream has ended.
+void CComPort::COM_HandOverStreamEnd() {
+    if (m_nCountActivePorts < 2 || !m_bMeasureRunning || m_bMultiRunEnded) return;
+    m_MultiStream.HandOverComplete(m_MultiHandOver);
 }
 
 // The sensors are out of step, or a port ran too far ahead: every port is told to stop. The run

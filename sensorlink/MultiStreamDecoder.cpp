@@ -147,7 +147,10 @@ bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStream
     MultiStreamStatistics& stats = m_aStatistics[static_cast<std::size_t>(slot)];
     stats.nQueueLength = static_cast<int>(m_aPorts[static_cast<std::size_t>(slot)].anQueue.size());
     stats.queueLengths.Add(stats.nQueueLength);
+    return HandOverSamples(sink, result);
+}
 
+bool CMultiStreamDecoder::HandOverSamples(IMultiStreamSink& sink, MultiStreamResult& result) {
     const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
     std::array<int, MAX_PORTS> vector{};
     // As many vectors as the shortest queue allows: a port that streams faster keeps its surplus.
@@ -160,6 +163,21 @@ bool CMultiStreamDecoder::HandOver(int slot, IMultiStreamSink& sink, MultiStream
         if (!sink.OnSampleVector(std::span(vector).first(active.size()))) return false;
     }
     return true;
+}
+
+int CMultiStreamDecoder::HandOverComplete(IMultiStreamSink& sink) {
+    if (!m_bStreaming || m_nActivePorts <= 0) return 0;
+    MultiStreamResult result;
+    HandOverSamples(sink, result);
+    return result.nVectors;
+}
+
+bool CMultiStreamDecoder::IsAwaited(int slot) const {
+    if (slot < 0 || slot >= m_nActivePorts) return false;
+    const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
+    const bool begun =
+        std::any_of(active.begin(), active.end(), [](const auto& p) { return !p.anQueue.empty(); });
+    return !begun || active[static_cast<std::size_t>(slot)].anQueue.empty();
 }
 
 MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuffer> buffers,

@@ -103,6 +103,15 @@ public:
     // reception of the slot while the run is on and at least one record is held.
     MultiStreamResult Decode(int slot, std::span<CMultiPortBuffer> buffers, IMultiStreamSink& sink);
 
+    // The stream has ended (no more records will come): every sample whose readings have all
+    // arrived goes on, also those of a last reception that ended inside a record, which waited for
+    // that port's next reception. Returns the vectors handed on.
+    int HandOverComplete(IMultiStreamSink& sink);
+    // Whether the run waits for the slot's next reading: the oldest sample lacks it (another port
+    // has delivered its reading, this one not). With no sample begun, every active port's next
+    // reading is awaited.
+    bool IsAwaited(int slot) const;
+
     bool IsStreaming() const { return m_bStreaming; }
     int GetActivePorts() const { return m_nActivePorts; }
     const MultiStreamPort& GetPort(int slot) const { return m_aPorts.at(static_cast<std::size_t>(slot)); }
@@ -122,8 +131,9 @@ private:
     bool IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
     bool BeginsStartAnswerAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
     bool Enqueue(MultiStreamPort& port, int reading);
-    // False once the sink reports the run's end.
+    // False once the sink reports the run's end. The slot's queue statistics count a hand-over.
     bool HandOver(int slot, IMultiStreamSink& sink, MultiStreamResult& result);
+    bool HandOverSamples(IMultiStreamSink& sink, MultiStreamResult& result);
 
     int m_nActivePorts = 0;
     bool m_bSequenceRecovery = true;

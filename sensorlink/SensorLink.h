@@ -139,6 +139,9 @@ public:
     virtual bool IsMeasureRunning() const = 0;
     // The stream watchdog's interval in milliseconds.
     virtual int WatchdogMs() const = 0;
+    // Records the run waits for have come in but are not read yet: the program's own threads were
+    // late (a crowded computer), the stream has not fallen silent.
+    virtual bool IsStreamDataUnread() const = 0;
     // Data came from a port since the flag was last cleared (the polling tick reads and clears it).
     virtual bool IsDataReceived() const = 0;
 
@@ -194,6 +197,8 @@ public:
     virtual void COM_SetRunEndReached() = 0;
     // The run has ended: the stream's gap and streaming flags are cleared for the next one.
     virtual void COM_EndRunStream() = 0;
+    // The stream has fallen silent and the run ends: what it delivered whole goes on into the run.
+    virtual void COM_HandOverStreamEnd() = 0;
     virtual void SetDataReceived(bool received) = 0;
     // The developer's value simulation of the multi-sensor streams: on or off, and the gaps it cuts
     // from value number fromValue on.

@@ -27,7 +27,7 @@ public:
     int DiagramAutoStorageMode() const override { return diagramMode; }
     void OnAutoStorageDone(int code) override { calls.push_back("Done(" + std::to_string(code) + ")"); }
     void StopMeasurement() override { calls.push_back("Stop"); }
-    void NotePortRemovedDuringRun() override { calls.push_back("PortRemovedDuringRun"); }
+    void NotePortRemoved() override { calls.push_back("PortRemoved"); }
     bool storageActive = false;
     int diagramMode = 0;
     std::vector<std::string> calls;
@@ -167,11 +167,29 @@ TEST_F(FrameMessages, APortArrivalSearchesOnceTheNodeChangesHaveSettled) {
     EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
 }
 
-TEST_F(FrameMessages, APortArrivalDuringARunOnlyMarksTheSearchAsDelayed) {
+// A port that arrives during a run is searched for once the run has ended, as it would have been
+// without the run; a run that ended with no arrival searches for nothing.
+TEST_F(FrameMessages, APortArrivalDuringARunIsSearchedForOnceTheRunHasEnded) {
     pane.runState.bRunning = true;
     EXPECT_EQ(PortEvent(DBT_DEVICEARRIVAL), TRUE);
+    EXPECT_EQ(Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), TRUE);
     EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
-    EXPECT_TRUE(In(Frame()).m_bSearchDelayed);
+    EXPECT_TRUE(In(Frame()).m_bSearchDelayed) << "the search waits a little after the device change";
+    clock.Advance(5000);
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 0) << "not during the run";
+    pane.runState.bRunning = false;
+    Frame().TakeUpPortArrivedDuringRun();
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
+    EXPECT_FALSE(In(Frame()).m_bPortDeviceArrived);
+    Frame().TakeUpPortArrivedDuringRun();
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1) << "once";
+    // An arrival during a run that the next run's start has made past is not searched for.
+    pane.runState.bRunning = true;
+    PortEvent(DBT_DEVICEARRIVAL);
+    Frame().ClearSensorRemoved();
+    pane.runState.bRunning = false;
+    Frame().TakeUpPortArrivedDuringRun();
+    EXPECT_EQ(f.pages.CountOf("UpdatePorts"), 1);
 }
 
 TEST_F(FrameMessages, ARemovedPortWhileIdleLetsTheSensorGoAndSearchesAgain) {
@@ -188,7 +206,7 @@ TEST_F(FrameMessages, ARemovedPortDuringARunStopsItAndMarksTheSensorRemoved) {
     In(Frame()).m_strActivePort = "COM7";
     EXPECT_EQ(PortEvent(DBT_DEVICEREMOVECOMPLETE), TRUE);
     EXPECT_TRUE(Frame().IsSensorRemoved());
-    EXPECT_EQ(recording.calls, (std::vector<std::string>{"PortRemovedDuringRun", "Stop", "CancelSwConfig"}));
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"PortRemoved", "Stop", "CancelSwConfig"}));
     EXPECT_EQ(In(Frame()).m_strActivePort, In(Frame()).m_strPortStatus);
     EXPECT_FALSE(pane.Called("DisconnectSensor"));
 }
@@ -210,11 +228,11 @@ TEST_F(FrameMessages, APortOfAnInterfaceRemovedDuringARunIsNotedBeforeItsFollowU
     In(Frame()).m_anGroupOfSensor[0] = 1;
     pane.runState.bRunning = true;
     PortEvent(DBT_DEVICEREMOVECOMPLETE);
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemovedDuringRun"});
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemoved"});
     pane.runState.bRunning = false;
     clock.Advance(1000);
     EXPECT_TRUE(pane.Called("DisconnectSensor"));
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemovedDuringRun"}) << "not stopped twice";
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"PortRemoved"}) << "not stopped twice";
 }
 
 TEST_F(FrameMessages, ExportTickerEventsReachTheRecordingOnlyWhenItStores) {

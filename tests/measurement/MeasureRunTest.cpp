@@ -120,6 +120,7 @@ struct Host : IRunRecorderHost, IRunOutputsHost, IRunPlot {
     CsvRunInputs RunInputs() const override { return {}; }
     bool ReconnectPending() const override { return false; }
     void Reconnect() override {}
+    void TakeUpArrivedPorts() override {}
     void ClearLinkRunFlags() override {}
     void RebuildNavTree(bool available) override { navRecorded = available; }
     int DiagramAutoStorageMode() const override { return 0; }

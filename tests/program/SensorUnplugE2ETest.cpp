@@ -370,7 +370,7 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     ASSERT_TRUE(Run().Recorder().m_bRecordAvailable);
     // One box says why the run ended; while it stands, the status line says the same, whatever the
     // program finds meanwhile.
-    ASSERT_EQ(boxes.m_seen.size(), 1u);
+    ASSERT_EQ(boxes.m_seen.size(), 1u) << testing::PrintToString(boxes.ShownTexts());
     EXPECT_EQ(boxes.m_seen.front().text, Text(loss.silent ? 5376 : 5950));
     EXPECT_EQ(boxes.m_seen.front().statuses, std::vector<std::string>{Text(5271)});
     const int recorded = RecordedPoints();
@@ -402,6 +402,9 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     // What it found is shown once the box is closed.
     EXPECT_EQ(Frame().GetStatusText(), Text(In(Frame()).m_nSensorsInUse > 0 ? 5270 : 5271));
     testsupport::PumpFor(3000);
+    // The loss was said; taking the ports anew (the slaves set up again, without the silent one)
+    // adds no second box.
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(loss.silent ? 5376 : 5950)});
     {
         SCOPED_TRACE("saved by hand once the ports were taken anew");
         EXPECT_EQ(RecordedPoints(), recorded) << "the chart keeps the run";
@@ -426,10 +429,12 @@ TEST_P(InterfaceLossE2E, EveryValueRecordedBeforeTheLossIsInEveryFileOfTheRun) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs)) << program.Describe();
     Pane().ClickDlgItem(Pane::IDC_STOP);
+    // The run's own file is written first (a save waits for it).
     ASSERT_TRUE(PumpUntil(
         [&] {
             return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
-                   Run().Recorder().m_bRecordAvailable && !Frame().IsBusy();
+                   Run().Recorder().m_bRecordAvailable && !Run().Recorder().IsWritingValues() &&
+                   !Frame().IsBusy();
         },
         kLongWaitMs));
     const testsupport::MeasuredTable table = programtest::ReadRunTable(Run(), SaveByHand("three left.csv"));

@@ -324,6 +324,28 @@ TEST_F(MultiStream, ReceptionEndingInsideARecordWaits) {
     EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{1, 3}, {2, 4}, {6, 5}}));
 }
 
+// A port's last reception ended inside a record, and no port delivers again (a pulled cable): at the
+// stream's end its whole records complete the samples they belong to, and those go on. What the
+// run waits for is then the reading of the port behind the others.
+TEST_F(MultiStream, AtTheStreamsEndTheSamplesOfALastReceptionCutInsideARecordGoOn) {
+    Start(3);
+    for (int slot : {0, 1, 2}) EXPECT_TRUE(decoder.IsAwaited(slot)) << "nothing begun: every port " << slot;
+    Feed(1, Record(0, 20) + Record(1, 21) + Record(2, 22));
+    Feed(2, Record(0, 30) + Record(1, 31));
+    EXPECT_TRUE(decoder.IsAwaited(0));
+    EXPECT_FALSE(decoder.IsAwaited(1));
+    EXPECT_FALSE(decoder.IsAwaited(2));
+    EXPECT_EQ(Feed(0, Record(0, 10) + Record(1, 11) + Record(2, 12).substr(0, 2)).nVectors, 0);
+    EXPECT_EQ(decoder.HandOverComplete(sink), 2);
+    EXPECT_EQ(sink.vectors, (std::vector<std::vector<int>>{{10, 20, 30}, {11, 21, 31}}));
+    EXPECT_EQ(Queue(1), (std::deque<int>{22}));
+    EXPECT_TRUE(decoder.IsAwaited(0));
+    EXPECT_TRUE(decoder.IsAwaited(2));
+    EXPECT_FALSE(decoder.IsAwaited(1));
+    EXPECT_FALSE(decoder.IsAwaited(3)) << "no port of the run";
+    EXPECT_EQ(decoder.HandOverComplete(sink), 0) << "an incomplete sample stays behind";
+}
+
 // One lost record is bridged with the plain mean of its neighbours, rounded towards zero; the next
 // gap of the same port takes the reading after the first gap as its left neighbour.
 TEST_F(MultiStream, OneLostRecordIsBridgedWithTheMean) {

@@ -336,6 +336,24 @@ std::size_t CSimPort::HeldBytes() const {
     return m_deliveryHeld ? m_hostQueue.size() : 0;
 }
 
+// The line settings are the program's side's: set through this side, they make its reader wait for
+// a full line of input before it is woken (its non-blocking reads still take what is there).
+void CSimPort::HoldProgramReading(bool hold) {
+    std::lock_guard lock(m_sim.m_mutex);
+    termios t{};
+    if (m_master < 0 || hold == m_heldReading.has_value() || ::tcgetattr(m_master, &t) != 0) return;
+    if (hold) {
+        m_heldReading = std::array<unsigned char, 2>{t.c_cc[VMIN], t.c_cc[VTIME]};
+        t.c_cc[VMIN] = 255;
+        t.c_cc[VTIME] = 0;
+    } else {
+        t.c_cc[VMIN] = (*m_heldReading)[0];
+        t.c_cc[VTIME] = (*m_heldReading)[1];
+        m_heldReading.reset();
+    }
+    ::tcsetattr(m_master, TCSANOW, &t);
+}
+
 void CSimPort::ReleaseHeldBytes(std::size_t count) {
     std::lock_guard lock(m_sim.m_mutex);
     if (!m_deliveryHeld || m_master < 0 || !m_slaveOpen) return;

@@ -182,6 +182,10 @@ public:
     // program reads part of what waits), the rest still held.
     std::size_t HeldBytes() const;
     void ReleaseHeldBytes(std::size_t count);
+    // What reaches the program's side of the line waits there unread (or is read again), as it
+    // does when the program's reading thread is held up on a crowded computer: the program is not
+    // woken for fewer bytes than a line's input can hold. Its input queue shows what waits.
+    void HoldProgramReading(bool hold);
 
     // --- the test bench an adjustment needs
     // The shaft stands still under the given physical values of channels A and B (unloaded: 0, 0);
@@ -289,6 +293,8 @@ private:
     std::uint8_t m_nakCode = '?';
     int m_splitAckHead = 0;
     bool m_deliveryHeld = false;
+    // The program's own wake-up settings (VMIN, VTIME) while its reading is held.
+    std::optional<std::array<unsigned char, 2>> m_heldReading;
     int m_splitAckPauseMs = 0;
     std::mt19937 m_rng;
     std::int64_t m_nextNoiseAt = 0;

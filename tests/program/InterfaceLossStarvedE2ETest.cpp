@@ -1,0 +1,365 @@
+// A multi-sensor interface that loses a sensor, or gets one back, while it measures on a crowded
+// computer. The program's own thread is held up there, so what happened meanwhile reaches it all at
+// once: the timers that fell due and the messages that came. Here the program's clock stands still
+// while the sensors go on, and the test lets the timers fall due together, in the order a held-up
+// thread meets them. One loss is said once, every value that reached the program before it is in
+// the run's file, each column its own sensor's, and a port that comes back during a run is taken
+// back once the run is over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/FrameIds.h"
+#include "chart/Chart.h"
+#include "displays/AFormDiagram.h"
+#include "measurement/DlgMeasureDiagram.h"
+#include "platform/Clock.h"
+#include "program/ProgramRun.h"
+#include "sensorlink/LinkTimers.h"
+#include "sensorlink/MultiStreamDecoder.h"
+#include "sensorlink/ZMStates.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/support/MeasuredTable.h"
+
+namespace starvedloss {
+
+using Pane = CDlgMeasureDiagram;
+using programtest::kLongWaitMs;
+using testsupport::PumpUntil;
+
+constexpr int kSensors = 4;
+constexpr int kTextSensorGone = 5950;
+constexpr int kTextSensorSilent = 5376;
+
+// The program's clock stands still from here on: its timers fall due only as the test moves it.
+class HeldClock {
+public:
+    HeldClock() : m_clock(plat::NowMs()) { plat::SetClock(&m_clock); }
+    ~HeldClock() { Release(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    void Advance(std::int64_t ms) { m_clock.Advance(ms); }
+    // The real clock again; timers keep the time they had left.
+    void Release() {
+        if (m_held) plat::SetClock(nullptr);
+        m_held = false;
+    }
+
+private:
+    plat::CManualClock m_clock;
+    bool m_held = true;
+};
+
+class InterfaceLossStarvedE2E : public testing::Test {
+protected:
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    void TearDown() override {
+        program.Exit();
+        plat::SetDialogService(nullptr);
+    }
+    CMainFrame& Frame() { return program.Frame(); }
+    CProgramRun& Run() { return *program.composition.Run(); }
+    Pane& MeasuringPane() { return *Run().Pane(); }
+    int RecordedPoints() {
+        CAFormDiagram* diagram = program.Displays().DiagramForm();
+        return diagram ? diagram->Chart().Store().getCount(0) : 0;
+    }
+    std::string Text(int germanId) {
+        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
+    }
+    std::string Said() {
+        std::string text = "busy " + std::to_string(Frame().IsBusy()) + ", set-up pending " +
+                           std::to_string(Frame().IsSetUpPending()) + ", pane " +
+                           std::to_string(Frame().GetCurrentPaneId()) + ", Start " +
+                           std::to_string(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START)) + "; said:";
+        for (const std::string& said : boxes.ShownTexts()) text += " \"" + said.substr(0, 70) + "\"";
+        return text + "; " + program.Describe();
+    }
+    std::size_t Queued(int slot) {
+        return In(Frame()).Link().COM_GetMultiStream().GetPort(slot).anQueue.size();
+    }
+    // How many records sensor n streamed.
+    std::size_t Sent(int n) { return sim.Port(ports[static_cast<std::size_t>(n)]).StreamedReadings().size(); }
+
+    // The interface of `sensors` ports at rest, all of them in use, and Start offered.
+    bool InterfaceAtRest(int sensors) {
+        return In(Frame()).m_nSensorsInUse == sensors && In(Frame()).m_nCountActivePorts == sensors &&
+               !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+               !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+    }
+    // The interface at rest and the measuring pane shown, Start offered (the pane sets the slaves
+    // up when it is shown, and offers Start once they have acknowledged).
+    void WaitUntilReadyToRun(int sensors) {
+        ASSERT_TRUE(PumpUntil([&] { return InterfaceAtRest(sensors); }, kLongWaitMs)) << Said();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Frame().ShowPane(Pane::PANE_ID);
+                return Frame().GetCurrentPaneId() == Pane::PANE_ID &&
+                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceAtRest(sensors);
+            },
+            kLongWaitMs))
+            << Said();
+    }
+    void StartTheInterface() {
+        ports = sim.AddMultiSensorInterface(kSensors);
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(program.Start());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors));
+    }
+    void StartARun() {
+        MeasuringPane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs)) << program.Describe();
+    }
+    bool RunOver() { return !MeasuringPane().Run().run.bRunning && !MeasuringPane().m_bRunEndPending; }
+    // The held clock moves on until the run's report, the end of the slaves' set-up wait and the
+    // removal's follow-up have fallen due, each at its own time. The search for the sensors that
+    // follows runs on the real clock: its answers come in real time.
+    void AdvanceThroughTheLoss(HeldClock& clock) {
+        const auto pending = [&] {
+            return MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF) ||
+                   Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY) ||
+                   Frame().IsTimerArmed(frameid::TIMER_REMOVAL_FOLLOW_UP);
+        };
+        for (int ms = 0; ms < 10000 && pending(); ms += 10) clock.Advance(10);
+        ASSERT_FALSE(pending());
+    }
+    // The run's values saved as the user saves them, once the run's own file is written, and read
+    // back.
+    testsupport::MeasuredTable SaveRun(const std::string& name) {
+        EXPECT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+        return programtest::ReadRunTable(Run(), programtest::SaveMeasuredValues(Frame(), Run(), boxes, name));
+    }
+    // A value of every sensor in each row, each column what its own sensor sent, row for row.
+    void ExpectEachColumnItsOwnSensors(const testsupport::MeasuredTable& table) {
+        EXPECT_FALSE(table.noValues);
+        EXPECT_EQ(table.headings.size(), static_cast<std::size_t>(kSensors));
+        EXPECT_EQ(table.rowsOfOtherWidth, 0) << "a value of each sensor in every row";
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
+    }
+
+    sensorsim::CSensorSim sim;
+    plat::CScriptedDialogs boxes;
+    programtest::ProgramRun program;
+    std::vector<int> ports;
+};
+
+// --- One loss, one box --------------------------------------------------------------------------
+
+class RemovalReadLate : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+
+// A port of the interface is pulled out during a run. Its stream falls silent at once, but the
+// program reads the removal late: the silence has ended the run, and the pane has set the slaves up
+// for the next one, before the removal is dealt with. Then the run's report, the end of the set-up's
+// wait and the removal's follow-up fall due together. The run broke off because the connection is
+// gone, and that is said once.
+TEST_P(RemovalReadLate, TheLossIsSaidOnceWhateverFallsDueTogether) {
+    const auto lost = static_cast<std::size_t>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    const CPortManGui* port = In(Frame()).m_pPortOfSensor[lost];
+    ASSERT_NE(port, nullptr);
+    sim.Port(ports[lost]).Unplug();
+    // The removal is on its way to the program's thread; the test holds that thread meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The silence ends the run: a warning after one watchdog interval, the end after the next.
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) clock.Advance(10);
+    ASSERT_TRUE(RunOver());
+    EXPECT_TRUE(MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF));
+    // The pane sets the slaves up for the next run: the port still looks open.
+    clock.Advance(Frame().Link().WatchdogMs() + 60);
+    ASSERT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << program.Describe();
+    clock.Advance(300);
+    // Now the removal is read.
+    ASSERT_TRUE(PumpUntil([&] { return port->GetPortState() != PMS_OPEN; }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPort, RemovalReadLate, testing::Values(0, 1, 3));
+
+class SilenceReadLate : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+
+// A slave of the interface falls silent during a run, its port still open. The silence ends the run,
+// and the program's thread comes back only after every timer of what follows has fallen due: the
+// run's report and, should the pane have set the slaves up for the next run, the end of that wait
+// with the silent slave not acknowledging. The run broke off because a sensor stopped answering,
+// and that is the one box: no second one says the sensors could not all be prepared.
+TEST_P(SilenceReadLate, TheSilenceIsSaidOnceWhateverFallsDueTogether) {
+    const auto lost = static_cast<std::size_t>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sim.Port(ports[lost]).Vanish();
+    // The thread reads, late, what the other sensors sent meanwhile.
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) {
+        clock.Advance(10);
+        testsupport::PumpFor(1);
+    }
+    ASSERT_TRUE(RunOver());
+    EXPECT_TRUE(MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF));
+    // The pane sets the slaves up for the next run, the silent one with them.
+    clock.Advance(Frame().Link().WatchdogMs() + 60);
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+        },
+        kLongWaitMs))
+        << Said();
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSlave, SilenceReadLate, testing::Values(1, 3));
+
+// Two slaves pulled out three seconds apart during a run: the first ends the run and is said; the
+// second comes while the program takes the sensors left anew, with no run on, and the status line
+// says it. The two sensors left are then measured as the interface.
+TEST_F(InterfaceLossStarvedE2E, TwoSlavesPulledOutThreeSecondsApartAreSaidOnceForTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    sim.Port(ports[1]).Unplug();
+    testsupport::PumpFor(3000);
+    sim.Port(ports[3]).Unplug();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 2));
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+}
+
+// --- Every value that reached the program -------------------------------------------------------
+
+// The master's port is pulled out while the other sensors are ahead of it: its last reception ends
+// inside a record, as a pulled cable cuts a stream, and the others deliver nothing more. The whole
+// records of that reception are samples of the run all the same: every sample whose readings all
+// reached the program is in the file, but for the last, which a broken stream leaves untrusted.
+TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLosesNoSample) {
+    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+    constexpr std::size_t kLastRecords = 5;
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sensorsim::CSimPort& master = sim.Port(ports[0]);
+    master.HoldDelivery(true);
+    ASSERT_TRUE(PumpUntil([&] { return master.HeldBytes() >= (kLastRecords + 3) * kRecord; }, kLongWaitMs));
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[static_cast<std::size_t>(n)]).SetStalled(true);
+    // All the slaves sent is in: they are ahead of the master, whose every reading read so far is a
+    // point of the run.
+    const auto slavesIn = [&] {
+        for (int n = 1; n < kSensors; ++n)
+            if (Sent(n) != static_cast<std::size_t>(RecordedPoints()) + Queued(n)) return false;
+        return Queued(0) == 0;
+    };
+    ASSERT_TRUE(PumpUntil(slavesIn, kLongWaitMs));
+    const int before = RecordedPoints();
+    ASSERT_GE(Sent(1), static_cast<std::size_t>(before) + kLastRecords);
+    // The master's last reception: five records and the first byte of the next.
+    master.ReleaseHeldBytes(kLastRecords * kRecord + 1);
+    ASSERT_TRUE(
+        PumpUntil([&] { return RecordedPoints() + Queued(0) == before + kLastRecords; }, kLongWaitMs));
+    master.Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return MeasuringPane().Run().run.bPortRemoved; }, kLongWaitMs));
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) clock.Advance(10);
+    ASSERT_TRUE(RunOver());
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues() && !boxes.ShownBoxes().empty(); },
+                          kLongWaitMs));
+    for (int n = 1; n < kSensors; ++n) sim.Port(ports[static_cast<std::size_t>(n)]).SetStalled(false);
+
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+    const int expected = before + static_cast<int>(kLastRecords) - 1;
+    EXPECT_EQ(RecordedPoints(), expected);
+    const testsupport::MeasuredTable table = SaveRun("pulled.csv");
+    EXPECT_EQ(static_cast<int>(table.rows.size()), expected);
+    ExpectEachColumnItsOwnSensors(table);
+}
+
+// --- Late is not silent ---------------------------------------------------------------------------
+
+// A sensor's records reach the program's side of its line, but the thread that reads them is held
+// up: when the stream's watchdog falls due they wait there unread. They are late, not missing: the
+// run goes on with no warning, and once they are read every complete sample is in the run.
+TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
+    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sensorsim::CSimPort& slave = sim.Port(ports[2]);
+    CPortManGui* port = In(Frame()).m_pPortOfSensor[2];
+    ASSERT_NE(port, nullptr);
+    slave.HoldDelivery(true);
+    slave.HoldProgramReading(true);
+    // Records go onto the line one at a time until one waits unread: the reader takes what comes in
+    // the moment after the bytes it read last.
+    for (int i = 0; i < 500 && port->GetInQueueCount() == 0; ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return slave.HeldBytes() >= kRecord; }, kLongWaitMs));
+        slave.ReleaseHeldBytes(kRecord);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(port->GetInQueueCount(), 0u);
+    // Long enough for a warning and the end of the run, had the stream fallen silent.
+    clock.Advance(3 * Frame().Link().WatchdogMs());
+    EXPECT_TRUE(MeasuringPane().Run().run.bRunning);
+    EXPECT_FALSE(MeasuringPane().m_bWatchdogWarned);
+    slave.HoldProgramReading(false);
+    slave.HoldDelivery(false);
+    clock.Release();
+    const int now = RecordedPoints();
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= now + 100; }, kLongWaitMs)) << Said();
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
+    std::size_t complete = SIZE_MAX;
+    for (int n = 0; n < kSensors; ++n) complete = std::min(complete, Sent(n));
+    const testsupport::MeasuredTable table = SaveRun("late.csv");
+    EXPECT_EQ(table.rows.size(), complete);
+    ExpectEachColumnItsOwnSensors(table);
+    EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
+}
+
+// --- A port that comes back during a run ----------------------------------------------------------
+
+class PortBackDuringRun : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+
+// A port of the interface is pulled out while no run is on, and the sensors left are measured. The
+// port comes back during their run, early in it or late: once the run is over, the program takes it
+// back, and the next run measures the whole interface, each column its own sensor's.
+TEST_P(PortBackDuringRun, ThePortIsTakenBackOnceTheRunIsOver) {
+    const int runOnMs = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    sensorsim::CSimPort& pulled = sim.Port(ports[2]);
+    pulled.Unplug();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 1));
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    ASSERT_TRUE(pulled.Replug());
+    testsupport::PumpFor(runOnMs);
+    ASSERT_TRUE(MeasuringPane().Run().run.bRunning) << "the run is still on";
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors));
+    EXPECT_EQ(In(Frame()).m_pPortOfSensor[2]->GetStatusText().rfind(pulled.ComName(), 0), 0u);
+    for (int port : ports) sim.Port(port).ClearLogs();
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    ExpectEachColumnItsOwnSensors(SaveRun("whole again.csv"));
+    EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunOnAfterwards, PortBackDuringRun, testing::Values(200, 12000));
+
+}  // namespace starvedloss
