@@ -255,6 +255,7 @@ public:
     MeasureRunState& RunState() override { return m_psMsureDgrm->run; }
     void ClearWatchdogFlags() override;
     void SetSlavesReady(bool ready) override;
+    void SetAbortReasonCaption(const std::string& caption) override { m_ledAbort.SetWindowText(caption); }
     CMultimediaTimer& MultimediaTimer() override { return m_mmTimer; }
     void AcquisitionTick() override;
     void OnSensorConnected(int code) override;

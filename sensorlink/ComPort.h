@@ -562,6 +562,8 @@ private:
     bool m_bShowReadingInSwConfig = false;
     bool m_bRawAnswered = true;
     std::array<bool, SENSORS> m_abAckMulti{};
+    // Set-ups sent to each slave whose acknowledgement has not been read yet.
+    std::array<int, SENSORS> m_anSetUpAcksOwed{};
     std::array<int, SENSORS> m_anChannelSensor{0, 1, 2, 3};
 
     // Single readings.
@@ -744,6 +746,10 @@ private:
         void OnMissingValue(int slot) override;
         void BeforeRecord() override;
         bool IsRunEnded() const override;
+        bool TakeSetUpAck(int slot) override;
+        bool AwaitsInterfaceAck() const override;
+        void OnInterfaceAck() override;
+        int CountActivePorts() const override;
 
     private:
         CComPort& m_link;

@@ -18,6 +18,11 @@ constexpr int kStopBytes = 10;
 constexpr const char* kBadSensorIndexText =
     "One or more PX-IFs from IF-USB3 do not have a correct sensor index.\nThe Numbers of the sensors in der "
     "Application may differ from these on device";
+constexpr const char* kSlaveAckFirstText = "Protocol error: can't find a source for the beginn of Measure";
+constexpr const char* kSlaveAckFirstCaption = "master signal from the slave";
+constexpr const char* kSequenceLostCaption = "...vvv--[-...]v";
+constexpr const char* kCountMismatchText =
+    "Error in the algorithm: iCountUniqValies(=%d) != m_nCountActivePorts(=%d)";
 constexpr const char* kOverflowText =
     "The receive buffer of sensor port %d of the multi-sensor interface overflowed; the bytes it held "
     "were discarded.";
@@ -86,8 +91,11 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
                  cut.result != MultiFrameCut::NO_HEAD && cut.result != MultiFrameCut::INCOMPLETE;
                  cut = buffer.CutFrame(GetLastCommand())) {
                 if (cut.result == MultiFrameCut::FRAME &&
-                    static_cast<std::uint8_t>(cut.strFrame[1]) == CMD_ACK && n > 0)
+                    static_cast<std::uint8_t>(cut.strFrame[1]) == CMD_ACK && n > 0) {
                     m_abAckMulti[static_cast<std::size_t>(n)] = true;
+                    int& owed = m_anSetUpAcksOwed[static_cast<std::size_t>(n)];
+                    owed = std::max(owed - 1, 0);
+                }
             }
             buffer.Clear();
             // A slave counts once, however often it acknowledges.
@@ -260,7 +268,7 @@ void CComPort::COM_Set234ToSlave() {
     m_iZMCOMConfgFlow = ZM_4xS_SET_234_TO_SLAVE;
     EmptyMultiBuffers();
     for (int n = 1; n < std::min(m_nCountActivePorts, SENSORS); ++n)
-        if (m_pPortOfSensor[n]) m_pPortOfSensor[n]->WriteString(frame);
+        if (m_pPortOfSensor[n] && m_pPortOfSensor[n]->WriteString(frame)) ++m_anSetUpAcksOwed[n];
     ArmFrameTimer(linktimer::FRAME_SLAVES_NOT_READY, kSlaveSetupTimeoutMs);
 }
 
@@ -321,6 +329,7 @@ void CComPort::COM_ReportMultiBufferOverflow() {
 void CComPort::DropSlaveSetUp() {
     KillFrameTimer(linktimer::FRAME_SLAVES_NOT_READY);
     m_nSlaveAckCount = 0;
+    m_anSetUpAcksOwed.fill(0);
     if (m_iZMCOMConfgFlow != ZM_4xS_SET_234_TO_SLAVE) return;
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
@@ -432,11 +441,24 @@ void CComPort::COM_DecodeMeasureStreamMulti(int n) {
         pane->ReceiveStatistic(ReceiveStat::MaxQueueLast100, n, s.queueLengths.Max());
     }
     if (r.bRearmWatchdog) ArmPaneTimer(linktimer::PANE_WATCHDOG, static_cast<UINT>(m_nWatchdogMs));
+    if (r.bCountMismatch) {
+        std::string text = kCountMismatchText;
+        for (const int number : {r.nDeliveredCount, r.nActivePorts})
+            text.replace(text.find("%d"), 2, std::to_string(number));
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    }
     switch (r.event) {
         case MultiStreamEvent::NONE:
             break;
         case MultiStreamEvent::STREAM_STARTED:
             ArmPaneTimer(linktimer::PANE_WATCHDOG, linktimer::STREAM_START_WATCHDOG_MS);
+            break;
+        case MultiStreamEvent::SLAVE_ACK_FIRST:
+            // The run is marked off before the box: while it is open, receptions go on arriving.
+            m_bMeasureRunning = false;
+            if (ILinkMeasurePane* pane = m_services.pMeasurePane)
+                pane->SetAbortReasonCaption(kSlaveAckFirstCaption);
+            AfxMessageBox(kSlaveAckFirstText, MB_OK | MB_ICONERROR);
             break;
         case MultiStreamEvent::RUN_ENDED:
             m_bMultiRunEnded = true;
@@ -484,6 +506,7 @@ void CComPort::EndMultiStream(MultiStreamEvent event) {
     m_bStreamEndedBySensor = false;
     COM_StopMeasure();
     m_nCountActivePorts = 1;
+    if (ILinkMeasurePane* pane = m_services.pMeasurePane) pane->SetAbortReasonCaption(kSequenceLostCaption);
 }
 
 void CComPort::StopAllMultiPorts() {
@@ -517,4 +540,26 @@ void CComPort::CMultiStreamHandOver::BeforeRecord() {
 
 bool CComPort::CMultiStreamHandOver::IsRunEnded() const {
     return m_link.m_services.pFrame && m_link.m_services.pFrame->IsRunEnded();
+}
+
+bool CComPort::CMultiStreamHandOver::TakeSetUpAck(int slot) {
+    int& owed = m_link.m_anSetUpAcksOwed[static_cast<std::size_t>(std::clamp(slot, 0, SENSORS - 1))];
+    if (owed <= 0) return false;
+    --owed;
+    return true;
+}
+
+bool CComPort::CMultiStreamHandOver::AwaitsInterfaceAck() const {
+    return m_link.m_iZMCOMConfgFlowOnAck != -1;
+}
+
+// The master answers a control-signal request sent during the run inside its stream and streams on:
+// the run goes on in its state, and the lamp shows the signal the answer confirms.
+void CComPort::CMultiStreamHandOver::OnInterfaceAck() {
+    m_link.ShowControlState(m_link.m_iZMCOMConfgFlowOnAck == ZM_SET_CTRL_ON_SOSM ? 1 : 0);
+    m_link.m_iZMCOMConfgFlowOnAck = -1;
+}
+
+int CComPort::CMultiStreamHandOver::CountActivePorts() const {
+    return m_link.m_nCountActivePorts;
 }

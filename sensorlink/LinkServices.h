@@ -118,6 +118,8 @@ public:
     virtual std::string ButtonVisibilityText() const = 0;
     // A figure of the receive statistics for the developer's diagnostics.
     virtual void ReceiveStatistic(ReceiveStat /*kind*/, int /*sensor*/, int /*value*/) {}
+    // The caption of the lamp that tells why a run broke off.
+    virtual void SetAbortReasonCaption(const std::string& /*caption*/) {}
 
     // The multimedia-timer callback: hands each tick to the pane given as user value.
     static void MeasureTimerProc(UINT /*timerId*/, void* user) {

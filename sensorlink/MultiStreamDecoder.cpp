@@ -16,6 +16,12 @@ int Bridge(int before, int after) {
     return (before + after) / 2;
 }
 
+// As much of frame as rest holds, from its start.
+bool BeginsFrame(std::span<const std::uint8_t> rest, std::span<const std::uint8_t> frame) {
+    const std::size_t n = std::min(rest.size(), frame.size());
+    return std::equal(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n), frame.begin());
+}
+
 }  // namespace
 
 void CRecentMaximum::Add(int value) {
@@ -35,6 +41,7 @@ void CMultiStreamDecoder::BeginRun(int activePorts, bool sequenceRecovery,
     m_bSequenceRecovery = sequenceRecovery;
     std::copy(interfaceAck.begin(), interfaceAck.end(), m_abyInterfaceAck.begin());
     m_bStreaming = false;
+    m_bCountMismatchReported = false;
     NewCycle();
 }
 
@@ -71,7 +78,8 @@ bool CMultiStreamDecoder::StartsWithFirstRecord(std::span<const std::uint8_t> by
     return !bytes.empty() && bytes[0] == FIRST_COUNTER;
 }
 
-MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers) {
+MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers,
+                                                          IMultiStreamSink& sink) {
     MultiStreamResult result;
     CMultiPortBuffer& buffer = buffers[static_cast<std::size_t>(slot)];
     const auto bytes = buffer.Bytes();
@@ -83,7 +91,7 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
         for (std::size_t at = 1; at < bytes.size(); ++at) {
             if (!BeginsStartAnswerAt(bytes, at)) continue;
             buffer.Consume(at);
-            return buffer.Size() < 2 ? result : DecodeBeforeStream(slot, buffers);
+            return buffer.Size() < 2 ? result : DecodeBeforeStream(slot, buffers, sink);
         }
     }
     if (head && bytes[1] == CTalvik_Send::CMD_ACK) {
@@ -93,11 +101,17 @@ MultiStreamResult CMultiStreamDecoder::DecodeBeforeStream(int slot, std::span<CM
             result.event = MultiStreamEvent::STREAM_STARTED;
             return result;
         }
-        // A slave does not answer the start: this is its set-up's acknowledgement, come late (a
-        // loaded host reads it after the start was sent). The slave is set up; what follows it is
-        // its stream, which waits for the master's start.
+        // A slave does not answer the start. When a set-up sent to it is still unanswered, this is
+        // that answer, read late (a loaded host reads it after the start was sent): the slave is set
+        // up, and what follows is its stream, which waits for the master's start. Otherwise nothing
+        // sent to the slave asked for it: the start has no source the run can trust.
+        if (!sink.TakeSetUpAck(slot)) {
+            buffer.Clear();
+            result.event = MultiStreamEvent::SLAVE_ACK_FIRST;
+            return result;
+        }
         buffer.Consume(static_cast<std::size_t>(CTalvik_Send::LEN_ACK));
-        return buffer.Size() < 2 ? result : DecodeBeforeStream(slot, buffers);
+        return buffer.Size() < 2 ? result : DecodeBeforeStream(slot, buffers, sink);
     }
     if (head && bytes[1] == CTalvik_Send::CMD_NACK) {
         if (bytes.size() < static_cast<std::size_t>(CTalvik_Send::LEN_NACK)) return result;
@@ -119,11 +133,12 @@ bool CMultiStreamDecoder::BeginsStartAnswerAt(std::span<const std::uint8_t> byte
     const std::array<std::uint8_t, 4> refusal{CTalvik_Send::STX, CTalvik_Send::CMD_NACK, m_abyInterfaceAck[2],
                                               m_abyInterfaceAck[3]};
     const auto rest = bytes.subspan(pos);
-    auto begins = [&](std::span<const std::uint8_t> frame) {
-        const std::size_t n = std::min(rest.size(), frame.size());
-        return std::equal(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n), frame.begin());
-    };
-    return begins(m_abyInterfaceAck) || begins(refusal);
+    return BeginsFrame(rest, m_abyInterfaceAck) || BeginsFrame(rest, refusal);
+}
+
+bool CMultiStreamDecoder::IsInterfaceAckCutAt(std::span<const std::uint8_t> bytes, std::size_t pos) const {
+    const auto rest = bytes.subspan(pos);
+    return rest.size() < m_abyInterfaceAck.size() && BeginsFrame(rest, m_abyInterfaceAck);
 }
 
 bool CMultiStreamDecoder::IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const {
@@ -136,6 +151,22 @@ bool CMultiStreamDecoder::Enqueue(MultiStreamPort& port, int reading) {
     if (port.anQueue.size() >= QUEUE_CAPACITY) return false;
     port.anQueue.push_back(reading);
     return true;
+}
+
+bool CMultiStreamDecoder::AllFlagsDelivered() const {
+    const auto active = std::span(m_aPorts).first(static_cast<std::size_t>(m_nActivePorts));
+    return std::all_of(active.begin(), active.end(), [](const auto& p) { return p.bDelivered; });
+}
+
+void CMultiStreamDecoder::CheckDeliveredCount(IMultiStreamSink& sink, MultiStreamResult& result) {
+    const int linkPorts = sink.CountActivePorts();
+    const int ports = linkPorts < 0 ? m_nActivePorts : linkPorts;
+    if (m_nDeliveredCount == ports || m_bCountMismatchReported) return;
+    // Told once a run: the count goes on disagreeing at every cycle after it.
+    m_bCountMismatchReported = true;
+    result.bCountMismatch = true;
+    result.nDeliveredCount = m_nDeliveredCount;
+    result.nActivePorts = ports;
 }
 
 bool CMultiStreamDecoder::IsOldestSampleComplete() const {
@@ -186,7 +217,7 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
     if (slot < 0 || slot >= m_nActivePorts || buffers.size() < static_cast<std::size_t>(m_nActivePorts))
         return result;
     if (AllDelivered()) NewCycle();
-    if (!m_bStreaming) return DecodeBeforeStream(slot, buffers);
+    if (!m_bStreaming) return DecodeBeforeStream(slot, buffers, sink);
 
     CMultiPortBuffer& buffer = buffers[static_cast<std::size_t>(slot)];
     MultiStreamPort& port = m_aPorts[static_cast<std::size_t>(slot)];
@@ -199,10 +230,15 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
     std::size_t pos = 0;
     while (bytes.size() - pos >= RECORD_LENGTH) {
         sink.BeforeRecord();
-        if (IsInterfaceAckAt(bytes, pos)) {
-            buffer.Consume(pos + m_abyInterfaceAck.size());
-            result.event = MultiStreamEvent::INTERFACE_ACK;
-            return result;
+        // The answer to a control-signal request sent during the run comes between two records;
+        // the stream goes on behind it. Cut short by the reception, its rest comes with the next.
+        if (sink.AwaitsInterfaceAck()) {
+            if (IsInterfaceAckAt(bytes, pos)) {
+                pos += m_abyInterfaceAck.size();
+                sink.OnInterfaceAck();
+                continue;
+            }
+            if (IsInterfaceAckCutAt(bytes, pos)) break;
         }
         const std::uint8_t counter = bytes[pos];
         if (counter == port.byExpected) {
@@ -246,7 +282,10 @@ MultiStreamResult CMultiStreamDecoder::Decode(int slot, std::span<CMultiPortBuff
         const bool runGoesOn = !(IsOldestSampleComplete() && bytes.size() - pos == RECORD_LENGTH) ||
                                HandOver(slot, sink, result);
         pos += RECORD_LENGTH;
-        if (AllDelivered() && bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
+        if (AllFlagsDelivered()) {
+            CheckDeliveredCount(sink, result);
+            if (bytes.size() - pos < RECORD_LENGTH) result.bRearmWatchdog = true;
+        }
         if (!runGoesOn || sink.IsRunEnded()) {
             // The rest of this reception is not wanted; the counter moves on as if it had been read.
             pos += (bytes.size() - pos) / RECORD_LENGTH * RECORD_LENGTH;

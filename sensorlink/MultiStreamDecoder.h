@@ -32,14 +32,23 @@ public:
     virtual void BeforeRecord() {}
     // The run's stop condition (recording or trigger) has been reached.
     virtual bool IsRunEnded() const { return false; }
+    // An acknowledgement from a slave ahead of the master's: true when it answers a set-up of that
+    // slave still unanswered (the set-up's answer, late; it is counted as answered then).
+    virtual bool TakeSetUpAck(int /*slot*/) { return false; }
+    // A control-signal request waits for the interface's acknowledgement inside the stream.
+    virtual bool AwaitsInterfaceAck() const { return false; }
+    // That acknowledgement has come; the stream goes on.
+    virtual void OnInterfaceAck() {}
+    // The ports the link runs the interface with now; -1: those the run began with.
+    virtual int CountActivePorts() const { return -1; }
 };
 
 // What a call found that the link must act on.
 enum class MultiStreamEvent {
     NONE,
     STREAM_STARTED,   // the master acknowledged the start; every port was reset; arm the watchdog (800 ms)
+    SLAVE_ACK_FIRST,  // a slave acknowledged a start before the master, with no set-up of it unanswered
     START_REFUSED,    // the start was refused with a negative acknowledgement
-    INTERFACE_ACK,    // the interface's acknowledgement inside the stream; consumed
     SEQUENCE_LOST,    // a counter jumped by more than one record: stop every port, single-port operation
     SEQUENCE_ERROR,   // a counter was wrong under the strict check: stop every port, the run is off
     QUEUE_OVERFLOW,   // a port ran too far ahead of the others: end the run as a protocol error
@@ -53,6 +62,10 @@ struct MultiStreamResult {
     int nRemainingLength = -1;     // for the pane: bytes of a partial record kept, ten times that after a
                                    // bridged gap; -1 when there is nothing to show
     int nVectors = 0;              // sample vectors handed on
+    // Every port delivered, but the delivered count is not the ports' count (told once a run):
+    bool bCountMismatch = false;
+    int nDeliveredCount = 0;  // the delivered count ...
+    int nActivePorts = 0;     // ... and the ports' count it differs from
 };
 
 // Per port slot.
@@ -120,15 +133,22 @@ public:
     }
 
 private:
-    MultiStreamResult DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers);
+    MultiStreamResult DecodeBeforeStream(int slot, std::span<CMultiPortBuffer> buffers,
+                                         IMultiStreamSink& sink);
     void StartStream(std::span<CMultiPortBuffer> buffers);
     static bool StartsWithFirstRecord(std::span<const std::uint8_t> bytes);
     bool AllDelivered() const { return m_nDeliveredCount == m_nActivePorts; }
+    // Every active port's flag says it has delivered in this cycle.
+    bool AllFlagsDelivered() const;
+    // The delivered count checked against the link's ports once every flag is set.
+    void CheckDeliveredCount(IMultiStreamSink& sink, MultiStreamResult& result);
     // Every active port's queue holds a reading: the oldest sample is complete.
     bool IsOldestSampleComplete() const;
     void NewCycle();
     void RestartCycleFromQueues();
     bool IsInterfaceAckAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
+    // Fewer bytes than the acknowledgement from pos on, and all of them its beginning.
+    bool IsInterfaceAckCutAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
     bool BeginsStartAnswerAt(std::span<const std::uint8_t> bytes, std::size_t pos) const;
     bool Enqueue(MultiStreamPort& port, int reading);
     // False once the sink reports the run's end. The slot's queue statistics count a hand-over.
@@ -138,6 +158,7 @@ private:
     int m_nActivePorts = 0;
     bool m_bSequenceRecovery = true;
     bool m_bStreaming = false;
+    bool m_bCountMismatchReported = false;
     int m_nDeliveredCount = 0;
     std::array<std::uint8_t, 7> m_abyInterfaceAck{};
     std::array<MultiStreamPort, MAX_PORTS> m_aPorts;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "sensorlink/LinkTimers.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/sensorlink/ComPortProbe.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -221,6 +224,120 @@ TEST_F(MultiSensorRunE2E, StartAndStopFromTheMeasuringPaneRecordEverySensorsStre
     EXPECT_TRUE(PumpUntil([&] { return pane.IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+}
+
+// Boxes answered as the scripted ones are, with the abort lamp's caption at the moment each is
+// shown: the run's end later gives the lamp a caption of its own.
+class CaptionAtBoxDialogs : public plat::CScriptedDialogs {
+public:
+    explicit CaptionAtBoxDialogs(CLedButton& lamp) : m_lamp(lamp) { plat::SetDialogService(this); }
+    ~CaptionAtBoxDialogs() override { plat::SetDialogService(&testsupport::ScriptedDialogs()); }
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        lampCaptions.push_back(m_lamp.GetWindowText());
+        return CScriptedDialogs::MessageBox(owner, text, caption, type);
+    }
+    std::vector<std::string> lampCaptions;
+
+private:
+    CLedButton& m_lamp;
+};
+
+// A slave that answers the master's start with an acknowledgement of its own, read before the
+// master's, while no set-up of it waits for an answer: the run has no start it can trust. The user
+// is told, the abort lamp says the master's signal came from a slave, and the run ends as a
+// protocol error, its streams stopped.
+TEST_F(MultiSensorRunE2E, ASlaveAcknowledgingTheStartAheadOfTheMasterIsAProtocolError) {
+    Pane& pane = MeasuringPane();
+    sensorsim::CSimPort& master = sim.Port(ports[0]);
+    sim.Port(ports[2]).AckGroupStart(true);
+    CaptionAtBoxDialogs dialogs(pane.AbortLamp());
+    // The master's answer waits on the program's side until the slave's has been read.
+    master.HoldDelivery(true);
+    pane.ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs)) << Describe();
+    master.HoldDelivery(false);
+    EXPECT_EQ(dialogs.ShownTexts(),
+              std::vector<std::string>{"Protocol error: can't find a source for the beginn of Measure"});
+    EXPECT_EQ(dialogs.lampCaptions, std::vector<std::string>{"master signal from the slave"});
+    ASSERT_TRUE(
+        PumpUntil([&] { return !pane.Run().run.bRunning && StreamsOff() && !Frame().IsBusy(); }, kLongWaitMs))
+        << Describe();
+    EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
+    EXPECT_EQ(dialogs.ShownTexts().size(), 1u) << dialogs.ShownTexts().back();
+}
+
+// The control signal switched during a run on an interface whose master answers inside its stream
+// and streams on: the answer switches the lamp, and the run goes on with every sensor. The saved
+// file holds a row for every complete sample, each column its own sensor's readings.
+TEST_F(MultiSensorRunE2E, TheControlAnswerInsideTheStreamLeavesTheRunGoing) {
+    Pane& pane = MeasuringPane();
+    sim.Port(ports[0]).AnswerControlInStream(true);
+    pane.ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(100); }, kLongWaitMs)) << Describe();
+    ASSERT_EQ(pane.Run().run.nControlSignal, 0);
+    // The button is off while the sensors stream; its command reaches the pane all the same.
+    pane.SendMessage(WM_COMMAND, Pane::IDC_CONTROL | (WPARAM{BN_CLICKED} << 16), 0);
+    ASSERT_TRUE(PumpUntil([&] { return pane.Run().run.nControlSignal == 1; }, kLongWaitMs)) << Describe();
+    EXPECT_TRUE(sim.Port(ports[0]).ControlOn());
+    EXPECT_EQ(pane.ControlLamp().GetState(), 1u);
+    const int before = Store().getCount(0);
+    ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(before + 200); }, kLongWaitMs)) << Describe();
+    EXPECT_TRUE(pane.Run().run.bRunning);
+    for (int port : ports) EXPECT_TRUE(sim.Port(port).Stream().on) << port;
+
+    pane.ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
+    EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+
+    // Saved and read back: a row per complete sample, and each column one straight line through its
+    // own sensor's readings (the file rounds to the display's decimals).
+    const std::filesystem::path saved = testsupport::TestHome() / "control during the run.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    Frame().OnFileSaveMeasuredValues();
+    Run().AbortExportTicker();
+    const std::string text = testsupport::ReadFile(saved);
+    const std::string separator = Run().Recorder().Snapshot().columnSeparator;
+    const char decimalSign = Run().Recorder().Snapshot().decimalOffset == 1000 ? '.' : ',';
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    bool inRows = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!inRows) {
+            inRows = line.rfind("#" + separator, 0) == 0;
+            continue;
+        }
+        if (line.empty() && rows.empty()) continue;
+        const std::vector<std::string> fields = testsupport::SplitFields(line, separator);
+        if (fields.size() != kSensors + 2) break;
+        std::vector<double> row;
+        for (std::size_t c = 1; c <= kSensors; ++c) {
+            std::string number = fields[c].substr(0, fields[c].find(' '));
+            std::replace(number.begin(), number.end(), decimalSign, '.');
+            row.push_back(std::strtod(number.c_str(), nullptr));
+        }
+        rows.push_back(row);
+    }
+    const std::size_t complete = CompleteSamples();
+    ASSERT_EQ(rows.size(), complete) << text.substr(0, 2000);
+    for (int c = 0; c < kSensors; ++c) {
+        const auto sent = Sent(c);
+        ASSERT_LE(sent.size(), complete + 1) << c;
+        std::size_t other = 0;
+        for (std::size_t i = 1; i < complete; ++i)
+            if (std::abs(sent[i][0] - sent[0][0]) > std::abs(sent[other][0] - sent[0][0])) other = i;
+        ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
+        const auto column = static_cast<std::size_t>(c);
+        const double slope = (rows[other][column] - rows[0][column]) / (sent[other][0] - sent[0][0]);
+        const int decimals =
+            composition.Displays()->ChannelDisplay(Frame().Link().COM_GetSensorIndex(c)).nDecimals;
+        const double rounding = 2.01 * std::pow(10.0, -decimals);
+        for (std::size_t i = 0; i < complete; ++i)
+            ASSERT_NEAR(rows[i][column], rows[0][column] + slope * (sent[i][0] - sent[0][0]), rounding)
+                << c << " " << i;
+    }
 }
 
 // A reading of every sensor undoes the slaves' set-up. When it follows a set-up already

@@ -95,6 +95,7 @@ public:
     decltype(CComPort::m_bShowReadingInSwConfig)& m_bShowReadingInSwConfig = m_link.m_bShowReadingInSwConfig;
     decltype(CComPort::m_bRawAnswered)& m_bRawAnswered = m_link.m_bRawAnswered;
     decltype(CComPort::m_abAckMulti)& m_abAckMulti = m_link.m_abAckMulti;
+    decltype(CComPort::m_anSetUpAcksOwed)& m_anSetUpAcksOwed = m_link.m_anSetUpAcksOwed;
     decltype(CComPort::m_anChannelSensor)& m_anChannelSensor = m_link.m_anChannelSensor;
     decltype(CComPort::m_anRawWord)& m_anRawWord = m_link.m_anRawWord;
     decltype(CComPort::m_bControlReported)& m_bControlReported = m_link.m_bControlReported;

@@ -192,6 +192,7 @@ public:
         watchdogWarned = false;
     }
     void SetSlavesReady(bool ready) override { slavesReady = ready; }
+    void SetAbortReasonCaption(const std::string& caption) override { abortCaption = caption; }
     CMultimediaTimer& MultimediaTimer() override { return mmTimer; }
     void AcquisitionTick() override {
         ++ticks;
@@ -339,6 +340,7 @@ public:
     bool sensorInitialised = false;
     bool logOn = false;
     bool slavesReady = true;
+    std::string abortCaption;
     bool controlReported = false;
     bool swConfigOpen = false;
     bool runEnded = false;

@@ -70,12 +70,60 @@ TEST_F(MultiSensorReceive, EmptyReceptionsAndStrayBytesDoNotDisturb) {
 // it is dropped, and the run starts with the master's acknowledgement.
 TEST_F(MultiSensorReceive, ASlavesLateSetUpAcknowledgementLeavesTheRunGoing) {
     Start();
+    In(link).m_anSetUpAcksOwed[1] = 1;
     Receive(1, kAck);
     EXPECT_TRUE(In(link).m_bMeasureRunning);
     EXPECT_FALSE(In(link).m_bStreaming);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    EXPECT_EQ(In(link).m_anSetUpAcksOwed[1], 0);
     Receive(0, kAck);
     EXPECT_TRUE(In(link).m_bStreaming);
+}
+
+// An acknowledgement from a slave that owes none, ahead of the master's: the start has no source
+// the run can trust. The run is marked off, the user told, and the abort lamp says why.
+TEST_F(MultiSensorReceive, ASlavesAcknowledgementWithNoSetUpUnansweredIsAProtocolError) {
+    Start();
+    Receive(1, kAck);
+    EXPECT_FALSE(In(link).m_bMeasureRunning);
+    EXPECT_FALSE(In(link).m_bStreaming);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
+              std::vector<std::string>{"Protocol error: can't find a source for the beginn of Measure"});
+    EXPECT_EQ(services.abortCaption, "master signal from the slave");
+    Receive(0, kAck + Record(0, 1));
+    EXPECT_FALSE(In(link).m_bStreaming) << "the run is off: nothing decodes the master's start";
+}
+
+// The master answers a control-signal change sent during the run inside its stream: the lamp shows
+// the signal, and the run goes on in its state with the records around the answer.
+TEST_F(MultiSensorReceive, TheControlAnswerInsideTheStreamUpdatesTheLampAndTheRunGoesOn) {
+    Streaming();
+    services.runState.nControlSignal = 0;
+    In(link).m_iZMCOMConfgFlowOnAck = ZM_SET_CTRL_ON_SOSM;
+    Receive(0, Record(0, 1) + kAck + Record(1, 2));
+    EXPECT_EQ(services.runState.nControlSignal, 1);
+    EXPECT_EQ(services.CountOf("UpdateControlLed"), 1);
+    EXPECT_EQ(In(link).m_iZMCOMConfgFlowOnAck, -1);
+    EXPECT_EQ(In(link).m_iZMCOMConfgFlow, ZM_4xS_START_SSOSM);
+    EXPECT_TRUE(In(link).m_bMeasureRunning);
+    Receive(1, Record(0, 5) + Record(1, 6));
+    EXPECT_EQ(services.samples.size(), 2u);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
+// The link's count of ports changed behind the run's back: once every port has delivered, the
+// user is told that the delivered count and the ports disagree, once.
+TEST_F(MultiSensorReceive, ADeliveredCountThatDisagreesWithThePortsIsTold) {
+    Streaming();
+    In(link).m_nCountActivePorts = 3;
+    Receive(0, Record(0, 1));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    Receive(1, Record(0, 1));
+    Receive(0, Record(1, 1));
+    Receive(1, Record(1, 1));
+    EXPECT_EQ(
+        testsupport::ScriptedDialogs().ShownTexts(),
+        std::vector<std::string>{"Error in the algorithm: iCountUniqValies(=2) != m_nCountActivePorts(=3)"});
 }
 
 // With the value simulation on, the readings are replaced by a count per port.
@@ -232,6 +280,7 @@ TEST_F(MultiSensorReceive, StrictCounterFailureStoresTheStopTime) {
     Receive(1, Record(9, 1));
     EXPECT_EQ(In(link).m_nCountActivePorts, 1);
     EXPECT_EQ(services.runStopTime, 0);
+    EXPECT_EQ(services.abortCaption, "...vvv--[-...]v");
 }
 
 // The sensors of the coloured rows of active ports are ordered by the index each one reports.

@@ -79,6 +79,7 @@ TRQK_FUZZ_TARGET(multi_stream) {
             case MultiStreamEvent::RUN_ENDED:
                 if (streaming) Require(b.Size() < 3);
                 break;
+            case MultiStreamEvent::SLAVE_ACK_FIRST:
             case MultiStreamEvent::SEQUENCE_LOST:
             case MultiStreamEvent::SEQUENCE_ERROR:
             case MultiStreamEvent::QUEUE_OVERFLOW:

@@ -155,10 +155,24 @@ public:
         return static_cast<int>(vectors.size()) < endAfter;
     }
     void OnMissingValue(int slot) override { missing.push_back(slot); }
+    bool TakeSetUpAck(int slot) override {
+        int& owed = setUpAcksOwed[static_cast<std::size_t>(slot)];
+        return owed > 0 && owed-- > 0;
+    }
+    bool AwaitsInterfaceAck() const override { return ackAwaited; }
+    void OnInterfaceAck() override {
+        ackAwaited = false;
+        ++interfaceAcks;
+    }
+    int CountActivePorts() const override { return activePorts; }
 
     std::vector<std::vector<int>> vectors;
     std::vector<int> missing;
     int endAfter = 1 << 30;
+    std::array<int, 4> setUpAcksOwed{};
+    bool ackAwaited = false;
+    int interfaceAcks = 0;
+    int activePorts = -1;
 };
 
 class MultiStream : public ::testing::Test {
@@ -243,17 +257,63 @@ TEST_F(MultiStream, SlaveRecordsAheadOfTheStartAreHeldOnlyUpToWhatItsQueueTakes)
     EXPECT_TRUE(buffers[1].Empty());
 }
 
-// A slave's acknowledgement before the master's is its set-up's, read late: it is dropped, and the
-// slave's records behind it wait for the start; the run goes on.
-TEST_F(MultiStream, ASlavesLateSetUpAcknowledgementBeforeTheStartIsDropped) {
+struct Reception {
+    int slot;
+    std::string bytes;
+    MultiStreamEvent event;  // of the call this reception makes
+};
+
+// A slave's acknowledgement ahead of the master's: the answer to a set-up of that slave still
+// unanswered, read late, is taken and the slave's records behind it wait for the start; any other
+// is a start with no source the run can trust. An acknowledgement cut short is decided on once its
+// rest has come.
+struct BeforeStartCase {
+    const char* name;
+    int setUpAcksOwed;  // by slave 1
+    std::vector<Reception> receptions;
+    std::size_t slaveLeft;  // bytes slave 1's buffer holds at the end
+    int owedLeft;
+};
+
+class SlaveAcknowledgement : public MultiStream, public ::testing::WithParamInterface<BeforeStartCase> {};
+
+TEST_P(SlaveAcknowledgement, BeforeTheMastersIsTakenOnlyAsALateSetUpAnswer) {
+    const BeforeStartCase& c = GetParam();
     decoder.BeginRun(2, true, kAckBytes);
-    EXPECT_EQ(Feed(1, kAck).event, MultiStreamEvent::NONE);
-    EXPECT_FALSE(decoder.IsStreaming());
-    EXPECT_TRUE(buffers[1].Empty());
-    EXPECT_EQ(Feed(1, kAck + Record(0, 7)).event, MultiStreamEvent::NONE);
-    EXPECT_EQ(buffers[1].Size(), Record(0, 7).size()) << "the slave's first record waits";
-    EXPECT_EQ(Feed(0, kAck).event, MultiStreamEvent::STREAM_STARTED);
+    sink.setUpAcksOwed[1] = c.setUpAcksOwed;
+    for (std::size_t i = 0; i < c.receptions.size(); ++i) {
+        const Reception& r = c.receptions[i];
+        EXPECT_EQ(Feed(r.slot, r.bytes).event, r.event) << "reception " << i;
+    }
+    EXPECT_EQ(buffers[1].Size(), c.slaveLeft);
+    EXPECT_EQ(sink.setUpAcksOwed[1], c.owedLeft);
 }
+
+using E = MultiStreamEvent;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlaveAcknowledgement,
+    ::testing::Values(
+        BeforeStartCase{"NoSetUpUnanswered", 0, {{1, kAck, E::SLAVE_ACK_FIRST}}, 0, 0},
+        BeforeStartCase{
+            "NoSetUpUnansweredRecordsBehind", 0, {{1, kAck + Record(0, 7), E::SLAVE_ACK_FIRST}}, 0, 0},
+        BeforeStartCase{"LateSetUpAnswer", 1, {{1, kAck + Record(0, 7), E::NONE}}, 3, 0},
+        BeforeStartCase{
+            "TwoLateSetUpAnswers", 2, {{1, kAck, E::NONE}, {1, kAck + Record(0, 7), E::NONE}}, 3, 0},
+        BeforeStartCase{
+            "OneMoreThanTheSetUpsSent", 1, {{1, kAck, E::NONE}, {1, kAck, E::SLAVE_ACK_FIRST}}, 0, 0},
+        BeforeStartCase{"CutShortWaitsForItsRest",
+                        0,
+                        {{1, kAck.substr(0, 4), E::NONE}, {1, kAck.substr(4), E::SLAVE_ACK_FIRST}},
+                        0,
+                        0},
+        BeforeStartCase{"TheMastersStartsTheStreamAfterALateOne",
+                        1,
+                        {{1, kAck + Record(0, 7), E::NONE}, {0, kAck, E::STREAM_STARTED}},
+                        3,
+                        0},
+        BeforeStartCase{
+            "TheMastersFirstNoneAfter", 0, {{0, kAck, E::STREAM_STARTED}, {1, Record(0, 7), E::NONE}}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MultiStream, ARefusedStartIsReported) {
     decoder.BeginRun(2, true, kAckBytes);
@@ -404,14 +464,81 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"StrictOneLost", false, 6, MultiStreamEvent::SEQUENCE_ERROR}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The interface's acknowledgement inside the stream is taken out whole; the records before it count.
-TEST_F(MultiStream, InterfaceAcknowledgementInTheStream) {
+// The interface's answer to a control-signal request sent during the run, between two records of
+// the master: taken out whole, also when a reception cuts it, and the stream goes on around it.
+// With no request waiting, the same bytes are a broken sequence.
+struct StreamAckCase {
+    const char* name;
+    bool awaited;
+    std::vector<std::string> receptions;  // of the master, one after another
+    MultiStreamEvent event;               // of the last call
+    int acksTaken;
+    std::vector<int> samples;  // of the master handed on, with the slave's 0, 1, 2, ...
+};
+
+class StreamAcknowledgement : public MultiStream, public ::testing::WithParamInterface<StreamAckCase> {};
+
+TEST_P(StreamAcknowledgement, IsTakenWhenAwaitedAndTheStreamGoesOn) {
+    const StreamAckCase& c = GetParam();
     Start(2);
-    Feed(1, Record(0, 5) + Record(1, 6) + Record(2, 7));
-    const auto r = Feed(0, Record(0, 1) + Record(1, 2) + kAck + Record(2, 3));
-    EXPECT_EQ(r.event, MultiStreamEvent::INTERFACE_ACK);
-    EXPECT_EQ(Hex(std::string(buffers[0].Bytes().begin(), buffers[0].Bytes().end())), Hex(Record(2, 3)));
-    EXPECT_EQ(Queue(0), (std::deque<int>{1, 2}));
+    sink.ackAwaited = c.awaited;
+    Feed(1, Record(0, 0) + Record(1, 1) + Record(2, 2));
+    MultiStreamResult r;
+    for (const std::string& bytes : c.receptions) r = Feed(0, bytes);
+    EXPECT_EQ(r.event, c.event);
+    EXPECT_EQ(sink.interfaceAcks, c.acksTaken);
+    if (c.event != MultiStreamEvent::NONE) return;
+    std::vector<int> master;
+    for (const auto& v : sink.vectors) master.push_back(v[0]);
+    EXPECT_EQ(master, c.samples);
+    EXPECT_TRUE(buffers[0].Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamAcknowledgement,
+    ::testing::Values(
+        StreamAckCase{"BetweenRecords",
+                      true,
+                      {Record(0, 1) + Record(1, 2) + kAck + Record(2, 3)},
+                      E::NONE,
+                      1,
+                      {1, 2, 3}},
+        StreamAckCase{"AtTheReceptionsEnd",
+                      true,
+                      {Record(0, 1) + kAck, Record(1, 2) + Record(2, 3)},
+                      E::NONE,
+                      1,
+                      {1, 2, 3}},
+        StreamAckCase{"CutAfterFiveBytes",
+                      true,
+                      {Record(0, 1) + kAck.substr(0, 5), kAck.substr(5) + Record(1, 2) + Record(2, 3)},
+                      E::NONE,
+                      1,
+                      {1, 2, 3}},
+        StreamAckCase{"CutAfterThreeBytes",
+                      true,
+                      {Record(0, 1) + kAck.substr(0, 3), kAck.substr(3) + Record(1, 2) + Record(2, 3)},
+                      E::NONE,
+                      1,
+                      {1, 2, 3}},
+        StreamAckCase{"NotAwaited", false, {Record(0, 1) + kAck + Record(1, 2)}, E::SEQUENCE_LOST, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every port has delivered, and the delivered count is not the number of ports the link runs the
+// interface with (it was changed behind the run's back): said once a run, not at every cycle.
+TEST_F(MultiStream, ADeliveredCountThatDisagreesWithThePortsIsToldOnce) {
+    Start(2);
+    EXPECT_FALSE(Feed(0, Record(0, 1)).bCountMismatch);
+    EXPECT_FALSE(Feed(1, Record(0, 1)).bCountMismatch);
+    sink.activePorts = 3;
+    EXPECT_FALSE(Feed(0, Record(1, 1)).bCountMismatch) << "the cycle is not complete";
+    const auto r = Feed(1, Record(1, 1));
+    EXPECT_TRUE(r.bCountMismatch);
+    EXPECT_EQ(r.nDeliveredCount, 2);
+    EXPECT_EQ(r.nActivePorts, 3);
+    EXPECT_EQ(r.nVectors, 1) << "the samples still go on";
+    Feed(0, Record(2, 1));
+    EXPECT_FALSE(Feed(1, Record(2, 1)).bCountMismatch);
 }
 
 // One port stalls while the others go on: its queue partners fill up to their bound, and the run

@@ -197,6 +197,7 @@ void CSensorSim::StartGroupLocked(int group, std::uint8_t rateCode, std::int64_t
     for (int index : m_groups[group]) {
         CSimPort& port = *m_ports[index];
         if (&port != &master && !port.m_stream.armedAsSlave) continue;
+        if (&port != &master && port.m_ackGroupStart) port.SendAckLocked(now);
         port.StartStreamLocked('A', rateCode, t0);
         port.m_stream.armedAsSlave = false;
     }

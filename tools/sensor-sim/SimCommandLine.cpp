@@ -63,6 +63,10 @@ std::string CSimCommandLine::Usage() {
            "      unplug=AFTER      AFTER ms after the start the port is unplugged\n"
            "      slow=MS           every answer leaves MS ms late\n"
            "      nak-write[=N]     the next N block writes (default 1) are refused\n"
+           "      start-ack         a slave of the interface answers the master's start with an\n"
+           "                        acknowledgement of its own, ahead of its records\n"
+           "      control-in-stream the interface's master answers a control-signal command\n"
+           "                        during a stream between two records and streams on\n"
            "  --com-names N,N,... the ports come up as COMN, in port order (for an interface\n"
            "                      master first; each 1 to 9999), whichever device held the\n"
            "                      name before: as ports are named once they were plugged in\n"
@@ -208,7 +212,8 @@ bool CSimCommandLine::ParseFault(const std::string& spec, std::string* error) {
         if (!ToInt(f.value, n, 1, 1'000'000)) return bad("noise takes bytes a second");
     } else if (f.name == "drop" || f.name == "double" || f.name == "corrupt") {
         if (!ToProbability(f.value, p)) return bad("takes a probability from 0 to 1");
-    } else if (f.name == "stall" || f.name == "streaming") {
+    } else if (f.name == "stall" || f.name == "streaming" || f.name == "start-ack" ||
+               f.name == "control-in-stream") {
         if (!f.value.empty()) return bad("takes no value");
     } else if (f.name == "slow") {
         if (!ToInt(f.value, n, 0, 60'000)) return bad("slow takes milliseconds");
@@ -258,6 +263,8 @@ void CSimCommandLine::Configure(CSensorSim& sim) const {
             if (f.name == "corrupt") bytes.corrupt = std::stod(f.value);
             if (f.name == "slow") port.SetAnswerDelay(std::stoi(f.value));
             if (f.name == "stall") port.SetStalled(true);
+            if (f.name == "start-ack") port.AckGroupStart(true);
+            if (f.name == "control-in-stream") port.AnswerControlInStream(true);
             if (f.name == "nak-write") port.NakNextWrites(f.value.empty() ? 1 : std::stoi(f.value));
             if (f.name == "streaming" && port.Kind() == PortKind::Sensor) {
                 const int rateIndex = port.Profile().blocks[3][26];

@@ -303,6 +303,16 @@ void CSimPort::SplitNextAck(int headBytes, int pauseMs) {
     m_splitAckPauseMs = pauseMs;
 }
 
+void CSimPort::AckGroupStart(bool ack) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_ackGroupStart = ack;
+}
+
+void CSimPort::AnswerControlInStream(bool answer) {
+    std::lock_guard lock(m_sim.m_mutex);
+    m_answerControlInStream = answer;
+}
+
 void CSimPort::HoldProgramOutput(bool hold) {
     std::lock_guard lock(m_sim.m_mutex);
     // The flow state belongs to the terminal, not to one opening of it: it stays while the program
@@ -690,6 +700,7 @@ void CSimPort::HandleFrameLocked(const Bytes& frame, std::int64_t now) {
         if (command == 'E' && length == 1) {
             m_control = frame[5] != 0;
             SendAckLocked(now);  // at a record boundary, and nothing behind it until the next start
+            if (m_group >= 0 && m_slot == 0 && m_answerControlInStream) return;
             if (m_group >= 0 && m_slot == 0)
                 m_sim.StopGroupLocked(m_group);
             else

@@ -171,6 +171,12 @@ public:
     // The next acknowledgement reaches the program in two pieces: its first headBytes bytes, and
     // the rest pauseMs later (what follows it on the line waits behind it).
     void SplitNextAck(int headBytes, int pauseMs = 40);
+    // A slave of a multi-sensor interface answers the master's start signal with an acknowledgement
+    // of its own, ahead of its records (a faulty interface).
+    void AckGroupStart(bool ack);
+    // The master of a multi-sensor interface answers a control-signal command sent during a stream
+    // between two records, and the interface streams on.
+    void AnswerControlInStream(bool answer);
     // Flow on the line towards the sensor stopped (or started again): what the program writes
     // cannot leave its side, so its writes run into their time-out and fail.
     void HoldProgramOutput(bool hold);
@@ -292,6 +298,8 @@ private:
     int m_ignoreNextWrites = 0;
     std::uint8_t m_nakCode = '?';
     int m_splitAckHead = 0;
+    bool m_ackGroupStart = false;
+    bool m_answerControlInStream = false;
     bool m_deliveryHeld = false;
     // The program's own wake-up settings (VMIN, VTIME) while its reading is held.
     std::optional<std::array<unsigned char, 2>> m_heldReading;
