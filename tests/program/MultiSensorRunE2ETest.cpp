@@ -291,53 +291,8 @@ TEST_F(MultiSensorRunE2E, TheControlAnswerInsideTheStreamLeavesTheRunGoing) {
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
         << testsupport::ScriptedDialogs().ShownTexts().front();
 
-    // Saved and read back: a row per complete sample, and each column one straight line through its
-    // own sensor's readings (the file rounds to the display's decimals).
-    const std::filesystem::path saved = testsupport::TestHome() / "control during the run.csv";
-    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
-    Frame().OnFileSaveMeasuredValues();
-    Run().AbortExportTicker();
-    const std::string text = testsupport::ReadFile(saved);
-    const std::string separator = Run().Recorder().Snapshot().columnSeparator;
-    const char decimalSign = Run().Recorder().Snapshot().decimalOffset == 1000 ? '.' : ',';
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(text);
-    bool inRows = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!inRows) {
-            inRows = line.rfind("#" + separator, 0) == 0;
-            continue;
-        }
-        if (line.empty() && rows.empty()) continue;
-        const std::vector<std::string> fields = testsupport::SplitFields(line, separator);
-        if (fields.size() != kSensors + 2) break;
-        std::vector<double> row;
-        for (std::size_t c = 1; c <= kSensors; ++c) {
-            std::string number = fields[c].substr(0, fields[c].find(' '));
-            std::replace(number.begin(), number.end(), decimalSign, '.');
-            row.push_back(std::strtod(number.c_str(), nullptr));
-        }
-        rows.push_back(row);
-    }
-    const std::size_t complete = CompleteSamples();
-    ASSERT_EQ(rows.size(), complete) << text.substr(0, 2000);
-    for (int c = 0; c < kSensors; ++c) {
-        const auto sent = Sent(c);
-        ASSERT_LE(sent.size(), complete + 1) << c;
-        std::size_t other = 0;
-        for (std::size_t i = 1; i < complete; ++i)
-            if (std::abs(sent[i][0] - sent[0][0]) > std::abs(sent[other][0] - sent[0][0])) other = i;
-        ASSERT_NE(other, 0u) << "sensor " << c << " never changed";
-        const auto column = static_cast<std::size_t>(c);
-        const double slope = (rows[other][column] - rows[0][column]) / (sent[other][0] - sent[0][0]);
-        const int decimals =
-            composition.Displays()->ChannelDisplay(Frame().Link().COM_GetSensorIndex(c)).nDecimals;
-        const double rounding = 2.01 * std::pow(10.0, -decimals);
-        for (std::size_t i = 0; i < complete; ++i)
-            ASSERT_NEAR(rows[i][column], rows[0][column] + slope * (sent[i][0] - sent[0][0]), rounding)
-                << c << " " << i;
-    }
+    // Saved and read back: a row for every point, each column its own sensor's.
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("control during the run.csv"));
 }
 
 // A reading of every sensor undoes the slaves' set-up. When it follows a set-up already
