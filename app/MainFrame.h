@@ -321,6 +321,9 @@ public:
     static CSize MinTrackSize(int paneId, const CRect& workArea);
     // The window rectangle after a move, kept on the monitors (slot 0 the primary, slot 1 another).
     static CRect ClampMovedWindow(const CRect& window, const CRect& monitor0, const CRect& monitor1);
+    // A move of the window that has come to rest: kept on the monitors, unless the diagram bar takes
+    // the mouse meanwhile.
+    CRect OnWindowMoved(const CRect& window) override;
 
     // --- Diagram capture and the printed page (MainFramePrint.cpp)
     // Brings the diagram bar, shown, into the size and place of a capture mode (null: the

@@ -152,3 +152,10 @@ CRect CMainFrame::ClampMovedWindow(const CRect& window, const CRect& monitor0, c
     if (r.bottom > bound.bottom) r.OffsetRect(0, bound.bottom - r.bottom);
     return r;
 }
+
+// The window system tells a move once it has been made (a window manager, not the program, moves the
+// window while the user drags it): a window that left the monitors is put back when it rests.
+CRect CMainFrame::OnWindowMoved(const CRect& window) {
+    if (m_wndDiagramBar.GetInteraction()) return window;
+    return ClampMovedWindow(window, GetMonitorRect(0), GetMonitorRect(1));
+}

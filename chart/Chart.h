@@ -198,12 +198,13 @@ public:
     // unless the caller has one open.
     bool PrintToDC(CPrintDC* dc);
     bool PrintToDC(CPrintDC* dc, const CRect& rect);
-    // The picture of the last painting as a ".bmp" file; false before the first painting.
-    bool SaveBitmap(const std::string& path);
+    // The picture of the last painting as a ".bmp" file; false before the first painting. Each
+    // save gives in *error why it failed.
+    bool SaveBitmap(const std::string& path, std::string* error = nullptr);
     // The chart painted afresh at the given size, as the window would show it at that size, and the
     // same as a ".bmp" file. The window paints again afterwards with its own size.
     CBitmap RenderBitmap(CSize size);
-    bool SaveBitmap(const std::string& path, CSize size);
+    bool SaveBitmap(const std::string& path, CSize size, std::string* error = nullptr);
     // A device-independent bitmap (header, colour table, rows) of what the window shows now; empty
     // when the window has nothing to show.
     std::vector<std::uint8_t> GetClientDIB();

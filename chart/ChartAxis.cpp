@@ -63,6 +63,7 @@ CChartAxis& CChartAxis::operator=(const CChartAxis& o) {
     m_dEndMargin = o.m_dEndMargin;
     m_dMarkerSpace = o.m_dMarkerSpace;
     m_dCurrentSpan = o.m_dCurrentSpan;
+    m_scaled = o.m_scaled;
     m_iLength = o.m_iLength;
     m_iPlacement = o.m_iPlacement;
     m_iScale = o.m_iScale;

@@ -183,6 +183,7 @@ private:
     void DrawLogTicks(CDCEx* dc);
     void DrawTitle(CDCEx* dc, int y0, int x1);
     void DrawTick(CDCEx* dc, double value, int pos, bool label);
+    void ScaleCurrentRange(CDCEx* dc);
 
     std::vector<TColorRange> m_colorRanges;
     std::vector<AxisZoomEntry> m_zoomStack;
@@ -195,6 +196,15 @@ private:
     double m_dEndMargin = 0.0;
     double m_dMarkerSpace = 0.0;
     double m_dCurrentSpan = 1.0;
+    // The range the last automatic scaling made, and the range it was made from.
+    struct ScaledRange {
+        bool bMade = false;
+        double dFromMin = 0.0;
+        double dFromMax = 0.0;
+        double dMin = 0.0;
+        double dMax = 0.0;
+    };
+    ScaledRange m_scaled;
     int m_iOriginY = 0;
     int m_iOriginX = 0;
     int m_iLength = 1;

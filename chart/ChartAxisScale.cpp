@@ -33,6 +33,20 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 void CChartAxis::AutoScale(CDCEx* dc) {
     // A range never set (or not finite) has nothing to round, and rounding it would never end.
     if (!HasUsableRange()) return;
+    // A range this scaling made is scaled again from the range it was made from. Its ends lie on the
+    // step's multiples with room of a step; scaled once more, with another step (another size of
+    // picture), they would move out again: the range shown would drift with the repaints, and a
+    // diagram saved at another size would change the one on screen.
+    if (m_scaled.bMade && m_dCurrentMin == m_scaled.dMin && m_dCurrentMax == m_scaled.dMax) {
+        m_dCurrentMin = m_scaled.dFromMin;
+        m_dCurrentMax = m_scaled.dFromMax;
+    }
+    const double fromMin = m_dCurrentMin, fromMax = m_dCurrentMax;
+    ScaleCurrentRange(dc);
+    m_scaled = {true, fromMin, fromMax, m_dCurrentMin, m_dCurrentMax};
+}
+
+void CChartAxis::ScaleCurrentRange(CDCEx* dc) {
     if (IsLog()) {
         if (!(m_dCurrentMin > 0)) return;
         for (double d = 1e-16; m_dCurrentMin > d; d *= 10) {

@@ -4,6 +4,10 @@
 #include "chart/FontSelector.h"
 #include "chart/PenSelector.h"
 
+namespace {
+constexpr int kTextRoom = 2;
+}  // namespace
+
 CChartDataNotation::CChartDataNotation() {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_CHARACTER_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial");
@@ -36,6 +40,9 @@ void CChartDataNotation::Draw(CDCEx* dc) {
     if (!m_bLaidOut) {
         m_rect = CRect(px, py - 20, px + 1, py);
         dc->DrawText(m_strText, &m_rect, DT_CALCRECT | DT_CENTER);
+        // The text keeps a little room to the frame on either side: the width a text advances is
+        // not always all its glyphs cover (a bracket at its start reaches into the frame).
+        m_rect.right += 2 * kTextRoom;
         m_bLaidOut = true;
     }
     m_rect.OffsetRect(px - m_rect.left, py - 20 - m_rect.top);

@@ -545,3 +545,33 @@ void CChartDataSerie::DrawMarkers(CDCEx* dc) {
         yAxis.DrawCurveMarker(dc, x, y, shown, m_iMarkerSize, colour, symbol);
     }
 }
+
+void CChartDataSerie::GetInfo(TDataSerieInfo* info) const {
+    if (!info) return;
+    TDataSerieInfo r;
+    r.lCount = m_lCount;
+    r.iFirstIndex = m_iFirstIndex;
+    r.iLastIndex = m_iLastIndex;
+    r.iXAxis = m_iXAxis;
+    r.iYAxis = m_iYAxis;
+    r.iCurveIndex = m_iCurveIndex;
+    r.iLineSize = m_iLineSize;
+    r.iFillStyle = m_iFillStyle;
+    r.iMarkerType = m_iMarkerType;
+    r.iMarkerSymbol = m_iMarkerSymbol;
+    r.iMarkerSize = m_iMarkerSize;
+    r.iLineStyle = m_iLineStyle;
+    r.bySet = 1;
+    r.bShowMarker = m_bShowMarker;
+    r.bFill = m_bFill;
+    r.sFillCurve = m_sFillCurve;
+    r.bFillTransparent = m_bFillTransparent;
+    r.crFillColor = m_crFillColor;
+    // A name too long for the record ends before the character that no longer fits whole.
+    std::size_t n = std::min(m_strName.size(), TDataSerieInfo::NAME_SIZE - 1);
+    if (n < m_strName.size())
+        while (n > 0 && (static_cast<unsigned char>(m_strName[n]) & 0xC0) == 0x80) --n;
+    std::copy_n(m_strName.begin(), n, r.szName.begin());
+    r.iDrawKind = m_iDrawKind;
+    *info = r;
+}

@@ -3,6 +3,9 @@
 // drew last for hit testing.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -13,6 +16,32 @@
 #include "chart/PolynomialSolver.h"
 
 class CDCEx;
+
+// A curve's settings in one flat record, a copy the caller keeps (nothing of the curve is shared):
+// the name cut to what fits, never inside a character.
+struct TDataSerieInfo {
+    static constexpr std::size_t NAME_SIZE = 260;
+    long lCount = 0;
+    int iFirstIndex = 0;
+    int iLastIndex = 0;
+    int iXAxis = 0;
+    int iYAxis = 0;
+    int iCurveIndex = 0;
+    int iLineSize = 0;
+    int iFillStyle = 0;
+    int iMarkerType = 0;
+    int iMarkerSymbol = 0;
+    int iMarkerSize = 0;
+    int iLineStyle = 0;
+    std::uint8_t bySet = 0;  // 1 once filled
+    bool bShowMarker = false;
+    bool bFill = false;
+    short sFillCurve = 0;
+    bool bFillTransparent = false;
+    COLORREF crFillColor = 0;
+    std::array<char, NAME_SIZE> szName{};
+    int iDrawKind = 0;
+};
 
 class CChartDataSerie : public CChartObject {
 public:
@@ -46,6 +75,7 @@ public:
         m_iFirstIndex = 0;
         m_iLastIndex = static_cast<int>(m_lCount) - 1;
     }
+    void GetInfo(TDataSerieInfo* info) const;
 
     void SetLineSize(int width) { m_iLineSize = width; }
     int GetLineSize() const { return m_iLineSize; }

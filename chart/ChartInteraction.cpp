@@ -78,10 +78,13 @@ void CChart::SetMeasureMode() {
     Invalidate();
 }
 
+// The axes back to their full range change what is shown as a zoom does: the parent, which may show
+// the range beside the chart (a scroll bar), hears it as it hears a zoom.
 void CChart::ResetAxes() {
     HideBuiltInLabel();
     for (CChartAxis& axis : m_yAxes) axis.Reset();
     for (CChartAxis& axis : m_xAxes) axis.Reset();
+    Notify(kZoomChanged, 0);
     Invalidate();
 }
 
@@ -382,6 +385,7 @@ void CChart::OnKeyUp(UINT key, UINT, UINT) {
         case VK_HOME:
             for (CChartAxis& axis : m_xAxes) axis.Reset();
             for (CChartAxis& axis : m_yAxes) axis.Reset();
+            Notify(kZoomChanged, 0);
             break;
         case VK_ADD:
             shift(m_xAxes, 1, -1);

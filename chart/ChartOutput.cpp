@@ -84,17 +84,19 @@ void CChart::DrawUnselected(CDCEx& dc, const CRect& client) {
     for (auto& [object, marks] : taken) object->RestoreSelectionMarks(marks);
 }
 
-bool CChart::SaveBitmap(const std::string& path) {
+bool CChart::SaveBitmap(const std::string& path, std::string* error) {
     // Before the first painting there is no picture to write.
-    if (m_lastPainting.IsNull()) return false;
+    if (m_lastPainting.IsNull()) {
+        if (error) *error = "there is no picture";
+        return false;
+    }
     const std::vector<CChartObject*> all = AllObjects();
     const bool selection = std::any_of(all.begin(), all.end(), [](const CChartObject* object) {
         return object->GetSelected() || object->IsSizing();
     });
     // The painting shows what the user selected on screen; the file gets the picture without it.
-    if (!selection) return WriteBitmapFile(path, m_lastPainting);
-    const CBitmap picture = RenderBitmap(m_lastPainting.GetSize());
-    return !picture.IsNull() && WriteBitmapFile(path, picture);
+    if (!selection) return WriteBitmapFile(path, m_lastPainting, error);
+    return WriteBitmapFile(path, RenderBitmap(m_lastPainting.GetSize()), error);
 }
 
 CBitmap CChart::RenderBitmap(CSize size) {
@@ -109,9 +111,8 @@ CBitmap CChart::RenderBitmap(CSize size) {
     return image.GetBitmap();
 }
 
-bool CChart::SaveBitmap(const std::string& path, CSize size) {
-    const CBitmap picture = RenderBitmap(size);
-    return !picture.IsNull() && WriteBitmapFile(path, picture);
+bool CChart::SaveBitmap(const std::string& path, CSize size, std::string* error) {
+    return WriteBitmapFile(path, RenderBitmap(size), error);
 }
 
 std::vector<std::uint8_t> CChart::GetClientDIB() {

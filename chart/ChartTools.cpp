@@ -287,10 +287,9 @@ void CChart::DrawCursorLabel(CDCEx* dc) {
     // Each value on a line of its own: a title written on two lines (name over unit) is one here.
     const auto line = [&text](const std::string& s) { text += " " + WithoutLineBreaks(s) + "\r\n"; };
     char head[32];
-    // An axis that is not drawn has nothing to read off: only the axes on show have a line.
+    // Every axis has its line, one on show or not: where the mouse is in its scale.
     for (int i = 0; i < GetXAxisCount(); ++i) {
         CChartAxis& axis = GetXAxis(i);
-        if (!axis.GetVisible()) continue;
         const double v = axis.PixelToValue(m_ptMouse.x);
         std::snprintf(head, sizeof head, "X[%02d] : ", i + 1);
         const std::string value = axis.GetTimeAxis()
@@ -300,7 +299,6 @@ void CChart::DrawCursorLabel(CDCEx* dc) {
     }
     for (int i = 0; i < GetYAxisCount(); ++i) {
         CChartAxis& axis = GetYAxis(i);
-        if (!axis.GetVisible()) continue;
         std::snprintf(head, sizeof head, "Y[%02d] : ", i + 1);
         line(head + NumberText(axis.GetDisplayFmt(), axis.PixelToValue(m_ptMouse.y)) + " " + axis.GetLabel());
     }

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/SysColor.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FrameInput.h"
 #include "platform/wnd/Menu.h"
 
 namespace {
@@ -202,7 +203,25 @@ void CLedButton::OnDestroy() {
     StopFlash();
 }
 
+void CLedButton::RelayToToolTip(UINT message, CPoint point) {
+    if (!m_tooltip.IsCreated()) {
+        m_tooltip.Create(this, 0);
+        m_tooltip.Activate(FALSE);
+        m_tooltip.SetMaxTipWidth(kToolTipMaxWidth);
+    }
+    m_tooltip.RelayEvent(message, point);
+}
+
+void CLedButton::OnMouseMove(UINT, CPoint point) {
+    RelayToToolTip(WM_MOUSEMOVE, point);
+}
+
+void CLedButton::OnLButtonDown(UINT, CPoint point) {
+    RelayToToolTip(WM_LBUTTONDOWN, point);
+}
+
 void CLedButton::OnLButtonUp(UINT, CPoint point) {
+    RelayToToolTip(WM_LBUTTONUP, point);
     if (GetClientRect().PtInRect(point) && GetParent())
         GetParent()->PostMessage(WM_COMMAND,
                                  (static_cast<WPARAM>(BN_CLICKED) << 16) | (GetDlgCtrlID() & 0xFFFF), 0);

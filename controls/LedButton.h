@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/ImageList.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/wnd/OwnerDraw.h"
 #include "platform/wnd/Wnd.h"
 
@@ -58,6 +59,9 @@ public:
     }
 
     virtual void DrawBackground(CDC* dc, const CRect* rect);
+    // Made by the first mouse message the button is handed: inactive, tips at most 400 pixels wide.
+    // The button registers no tool with it.
+    const CToolTipCtrl& GetToolTip() const { return m_tooltip; }
     void DrawItem(DRAWITEMSTRUCT* dis);
 
     // Settings the owner writes directly.
@@ -73,10 +77,15 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
 
 private:
+    static constexpr int kToolTipMaxWidth = 400;
     void StopFlash();
+    void RelayToToolTip(UINT message, CPoint point);
 
+    CToolTipCtrl m_tooltip;
     std::vector<LedData> m_states;
     UINT m_state = 0;
     UINT m_stateCount = 2;

@@ -131,6 +131,12 @@ void CAFormChannelX::WriteField(Field field, const std::string& text) {
     SetTimer(FieldTimerId(field, PhysVal_ID), kThrottleMs);
     m_edit[f].SetWindowText(
         FormatDisplayValue(text, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    // The holds are never behind the value on show: a hold held back by its own 100 ms comes with
+    // the value (what is held back is the newest hold, which every value offered lies within).
+    if (field == kValue)
+        for (const Field hold : {kMin, kMax})
+            if (m_bPending[static_cast<std::size_t>(hold)])
+                WriteField(hold, m_strPending[static_cast<std::size_t>(hold)]);
 }
 
 void CAFormChannelX::SetFieldText(Field field, std::string text) {

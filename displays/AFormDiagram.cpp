@@ -435,10 +435,10 @@ void CAFormDiagram::StartAutoStoreDiagram() {
         } else {
             m_pFrame->UpdateDisplays(5);
             ReadyForUse();
-            const int offset = LanguageOffset();
-            AfxMessageBox(
-                Text(kStrFolderFailed1 + offset) + " '" + folder + "' " + Text(kStrFolderFailed2 + offset),
-                MB_OK);
+            // A box stands in an event loop of its own: the end of the run that asked for the save
+            // (its values written, its record kept) is through before it comes.
+            m_strFailedFolder = folder;
+            SetTimer(kTimerFolderFailed, 1);
         }
         return;
     }
@@ -456,10 +456,10 @@ CSize CAFormDiagram::CaptureChartSize() const {
     return CSize(client.Width() - kChartMargins, client.Height() - kChartMargins);
 }
 
-bool CAFormDiagram::SaveCapture(const std::string& path) {
+bool CAFormDiagram::SaveCapture(const std::string& path, std::string* error) {
     const CSize size = CaptureChartSize();
-    if (size.cx > 0 && size.cy > 0) return m_chart.SaveBitmap(path, size);
-    return m_chart.SaveBitmap(path);
+    if (size.cx > 0 && size.cy > 0) return m_chart.SaveBitmap(path, size, error);
+    return m_chart.SaveBitmap(path, error);
 }
 
 void CAFormDiagram::OnOutOfMemory() {
@@ -476,13 +476,23 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
             KillTimer(id);
             AfxMessageBox(kOutOfMemoryText, MB_OK | MB_ICONEXCLAMATION);
             break;
+        case kTimerFolderFailed: {
+            KillTimer(id);
+            const int offset = LanguageOffset();
+            AfxMessageBox(Text(kStrFolderFailed1 + offset) + " '" + m_strFailedFolder + "' " +
+                              Text(kStrFolderFailed2 + offset),
+                          MB_OK);
+            break;
+        }
         case kTimerRedraw:
             UpdateChart(0);
             break;
         case kTimerAutoStore:
             KillTimer(id);
             if (m_pFrame) {
-                SaveCapture(m_pFrame->PreparedDiagramName() + ".bmp");
+                const std::string path = m_pFrame->PreparedDiagramName() + ".bmp";
+                std::string reason;
+                const bool saved = SaveCapture(path, &reason);
                 m_pFrame->RestoreDiagramBar();
                 if (!m_pFrame->IsSensorRemoved()) {
                     m_pFrame->UpdateDisplays(5);
@@ -490,6 +500,8 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
                     m_pFrame->FocusMeasuringPane();
                 }
                 m_pFrame->EndWaitCursorOnce();
+                // Told before the cycle goes on: what follows reads the state as it is then.
+                if (!saved) m_pFrame->ReportDiagramNotSaved(path, reason);
                 if (m_pFrame->IsClosePending())
                     ::PostMessage(m_pFrame->GetMainWindow(), WM_CLOSE, 0, 0);
                 else
@@ -499,9 +511,12 @@ void CAFormDiagram::OnTimer(UINT_PTR id) {
         case kTimerSaveChosen:
             KillTimer(id);
             if (m_pFrame) {
-                SaveCapture(m_pFrame->GetChosenDiagramPath());
+                const std::string path = m_pFrame->GetChosenDiagramPath();
+                std::string reason;
+                const bool saved = SaveCapture(path, &reason);
                 m_pFrame->RestoreDiagramBar();
                 m_pFrame->EndWaitCursorOnce();
+                if (!saved) m_pFrame->ReportDiagramNotSaved(path, reason);
             }
             break;
         case kTimerSavePrint:

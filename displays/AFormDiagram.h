@@ -24,6 +24,7 @@ public:
     static constexpr UINT_PTR kTimerSaveChosen = 11;
     static constexpr UINT_PTR kTimerSavePrint = 12;
     static constexpr UINT_PTR kTimerOutOfMemory = 13;
+    static constexpr UINT_PTR kTimerFolderFailed = 14;
     static constexpr const char* kOutOfMemoryText =
         "The memory for the values of the run is exhausted: the run was stopped. The values recorded "
         "up to this point are kept.";
@@ -65,8 +66,9 @@ public:
     void StartSaveChosen() { SetTimer(kTimerSaveChosen, 1); }
     void StartSavePrint() { SetTimer(kTimerSavePrint, 1); }
     // The chart as a ".bmp" file at the size it has in the diagram bar of the last capture (or as
-    // it stands when the capture left the bar as it was); false when it cannot be written.
-    bool SaveCapture(const std::string& path);
+    // it stands when the capture left the bar as it was); false when it cannot be written, with the
+    // reason in *error.
+    bool SaveCapture(const std::string& path, std::string* error = nullptr);
     // The chart's size in the diagram bar of the last capture; its present size for none.
     CSize CaptureChartSize() const;
 
@@ -158,5 +160,7 @@ private:
     // The active channels of the last vector, for the point limit.
     std::array<bool, 4> m_bLastActive{};
     bool m_bOutOfMemory = false;
+    // The folder of the automatic diagram that could not be made, told once the run's end is through.
+    std::string m_strFailedFolder;
     RunChannelTexts m_sRunChannels;
 };

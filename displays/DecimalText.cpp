@@ -9,5 +9,8 @@ std::string FormatDecimals(const CChannelDisplayRecords& records, double value, 
     if (record >= 0 && record < CChannelDisplayRecords::RECORDS)
         decimals = records.m_aRecord[static_cast<std::size_t>(record)].nDecimals;
     if (languageOffset == -1) languageOffset = GetGlobalLanguageOffset();
-    return DecimalsText(value, decimals, languageOffset);
+    // Rounded as the run's record rounds its points, so that a field shows the number the file
+    // holds for the same value: printing alone rounds a tie by its binary neighbour (15.975 is a
+    // little below, and would show as 15.97 where the file says 15.98).
+    return DecimalsText(RoundToDecimals(value, decimals), decimals, languageOffset);
 }

@@ -74,6 +74,8 @@ public:
     virtual void FocusMeasuringPane() = 0;
     virtual void EndWaitCursorOnce() = 0;
     virtual void OnAutoStorageDone(int result) = 0;
+    // A diagram picture could not be written to path; reason says why.
+    virtual void ReportDiagramNotSaved(const std::string& path, const std::string& reason) = 0;
     // The chart's store could take no more points: the run stops and keeps what it recorded.
     virtual void StopRunForLackOfMemory() = 0;
     // The folder of the automatic diagram pictures exists or is made now.

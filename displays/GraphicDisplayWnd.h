@@ -214,8 +214,8 @@ public:
     CChartPage* GetPropertySheet() const { return m_pSheet.get(); }
 
     // Output and files. The picture of the last painting, or the chart painted at a size.
-    bool SaveBitmap(const std::string& path);
-    bool SaveBitmap(const std::string& path, CSize size);
+    bool SaveBitmap(const std::string& path, std::string* error = nullptr);
+    bool SaveBitmap(const std::string& path, CSize size, std::string* error = nullptr);
     std::vector<std::uint8_t> GetClientDIB();
     void Print(CPrintDC* dc, DWORD flags);
     bool PrintToDC(CPrintDC* dc);

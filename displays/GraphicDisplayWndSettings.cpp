@@ -212,12 +212,12 @@ void CGraphicDisplayWnd::SetUserString2(std::string_view text) {
 
 // ---- output --------------------------------------------------------------------------------------
 
-bool CGraphicDisplayWnd::SaveBitmap(const std::string& path) {
-    return m_pGraph && m_pGraph->SaveBitmap(path);
+bool CGraphicDisplayWnd::SaveBitmap(const std::string& path, std::string* error) {
+    return m_pGraph && m_pGraph->SaveBitmap(path, error);
 }
 
-bool CGraphicDisplayWnd::SaveBitmap(const std::string& path, CSize size) {
-    return m_pGraph && m_pGraph->SaveBitmap(path, size);
+bool CGraphicDisplayWnd::SaveBitmap(const std::string& path, CSize size, std::string* error) {
+    return m_pGraph && m_pGraph->SaveBitmap(path, size, error);
 }
 
 std::vector<std::uint8_t> CGraphicDisplayWnd::GetClientDIB() {

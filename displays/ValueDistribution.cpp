@@ -60,16 +60,47 @@ void CValueDistribution::OnSetupReading() {
     Distribute(EVENT_CALIBRATION, m_link.RawReadings());
 }
 
-void CValueDistribution::UpdateDisplays(int event) {
-    Distribute(event, m_link.RawReadings());
+void CValueDistribution::OnMeasureValuesReset() {
+    m_values.ResetShownAndHolds();
+    m_sBeforeLast.bTakeable = false;
 }
 
-void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& raw) {
+void CValueDistribution::UpdateDisplays(int event) {
+    Distribute(event, LastReadings());
+}
+
+const CValueDistribution::Readings& CValueDistribution::LastReadings() const {
+    return m_bLastTakenBack ? m_anLastRaw : m_link.RawReadings();
+}
+
+bool CValueDistribution::IsChannelInUse(int channel) const {
+    if (!IsChannel(channel)) return false;
+    if (m_link.CountActivePorts() >= 2) return m_abChannelActive[At(channel)];
+    return (channel == 0 && m_nChannelSelection != 2) || (channel == 1 && m_nChannelSelection != 1);
+}
+
+void CValueDistribution::Distribute(int event, const Readings& raw) {
+    // Once the run is ending, the stream's samples change nothing.
+    if (event == EVENT_STREAM && m_pRun && m_pRun->IsRunEnding()) return;
     const int offset = LanguageOffset();
     const bool running = IsRunning();
+    // A sample can be taken back only until anything else has changed the values or the holds.
+    m_sBeforeLast.bTakeable = false;
+    if (event == EVENT_STREAM)
+        m_sBeforeLast = {true,
+                         m_values.adValue,
+                         m_values.adMin,
+                         m_values.adMax,
+                         m_values.adMaxCopy,
+                         m_bMaxHoldValidFlag,
+                         m_anLastRaw,
+                         {}};
+    if (event == EVENT_STREAM || event == EVENT_SINGLE || event == EVENT_CALIBRATION) {
+        m_anLastRaw = raw;
+        m_bLastTakenBack = false;
+    }
     switch (event) {
         case EVENT_STREAM:
-            if (m_pRun && m_pRun->IsRunEnding()) return;
             if (!running) m_link.COM_ResetDisplayCountdown();
             break;
         case EVENT_SINGLE:
@@ -94,14 +125,8 @@ void CValueDistribution::Distribute(int event, const std::array<int, CHANNELS>& 
             break;
     }
 
-    auto process = [&](int c) { ProcessChannelValue(c, raw[At(c)], offset, event); };
-    if (m_link.CountActivePorts() >= 2) {
-        for (int c = 0; c < CHANNELS; ++c)
-            if (m_abChannelActive[At(c)]) process(c);
-    } else {
-        if (m_nChannelSelection != 2) process(0);
-        if (m_nChannelSelection != 1) process(1);
-    }
+    for (int c = 0; c < CHANNELS; ++c)
+        if (IsChannelInUse(c)) ProcessChannelValue(c, raw[At(c)], offset, event);
 
     // A hold reset or a tare brings no new sample: the run's record must not get the last one twice.
     if (event == EVENT_HOLD_RESET || event == EVENT_TARE) return;
@@ -122,6 +147,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
     // A hold reset or a tare without a reading since the sensor went has nothing to show: the
     // readings it would start from are reset.
     if (m_abNoReading[c]) return;
+    bool valueWritten = false;
     if (event != EVENT_HOLD_RESET) {
         const double reading = static_cast<double>(raw) * m_link.ScaleFactors()[c];
         double value = reading;
@@ -132,6 +158,7 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
         } else {
             ring.AddValue(reading);
             ring.GetAverage(&value);
+            if (event == EVENT_STREAM) m_sBeforeLast.abProcessed[c] = true;
         }
         if (rec.bSignInverted) value *= -1.0;
         value -= v.adTara[c];
@@ -140,23 +167,17 @@ void CValueDistribution::ProcessChannelValue(int channel, int raw, int languageO
         if (v.adValue[c] != v.adValueShown[c] && MayWrite(form, IChannelValueForm::FIELD_VALUE)) {
             v.adValueShown[c] = v.adValue[c];
             form->SetValueText(Text(v.adValue[c], r, languageOffset));
+            valueWritten = true;
         }
     }
 
-    if (v.adMax[c] < v.adValue[c]) {
-        v.adMax[c] = v.adValue[c];
-        m_bMaxHoldValidFlag = true;
-    }
-    if (v.adMax[c] != v.adMaxShown[c] && MayWrite(form, IChannelValueForm::FIELD_MAX)) {
-        v.adMaxShown[c] = v.adMax[c];
-        form->SetMaxText(Text(v.adMax[c], r, languageOffset));
-    }
-
-    if (v.adMin[c] > v.adValue[c]) v.adMin[c] = v.adValue[c];
-    if (v.adMin[c] != v.adMinShown[c] && MayWrite(form, IChannelValueForm::FIELD_MIN)) {
-        v.adMinShown[c] = v.adMin[c];
-        form->SetMinText(Text(v.adMin[c], r, languageOffset));
-    }
+    FollowHolds(channel, v.adValue[c]);
+    // The holds are never behind the value on show: a hold that moved is written with the value,
+    // whatever its field's own limit on how often it changes.
+    if (v.adMax[c] != v.adMaxShown[c] && (valueWritten || MayWrite(form, IChannelValueForm::FIELD_MAX)))
+        WriteHold(channel, IChannelValueForm::FIELD_MAX, languageOffset);
+    if (v.adMin[c] != v.adMinShown[c] && (valueWritten || MayWrite(form, IChannelValueForm::FIELD_MIN)))
+        WriteHold(channel, IChannelValueForm::FIELD_MIN, languageOffset);
 
     if (v.adTara[c] != v.adTaraShown[c] && MayWrite(form, IChannelValueForm::FIELD_TARA)) {
         v.adTaraShown[c] = v.adTara[c];
@@ -184,21 +205,91 @@ void CValueDistribution::RedisplayChannel(int channel, int languageOffset) {
         return;
     }
 
-    double value = static_cast<double>(m_link.RawReadings()[c]) * m_link.ScaleFactors()[c];
+    double value = static_cast<double>(LastReadings()[c]) * m_link.ScaleFactors()[c];
     if (rec.bSignInverted) value *= -1.0;
     value -= v.adTara[c];
     v.adValue[c] = v.adValueShown[c] = value;
-    if (v.adMax[c] < value) {
-        v.adMax[c] = value;
-        m_bMaxHoldValidFlag = true;
-    }
-    if (v.adMin[c] > value) v.adMin[c] = value;
+    FollowHolds(channel, value);
     v.adTaraShown[c] = v.adTara[c];
     if (!form) return;
     form->SetValueText(Text(value, r, languageOffset));
     form->SetMaxText(Text(v.adMax[c], r, languageOffset));
     form->SetMinText(Text(v.adMin[c], r, languageOffset));
     form->SetTaraText(Text(v.adTara[c], r, languageOffset));
+}
+
+// The maximum and minimum holds take in a value. At each new minimum the maximum so far is copied:
+// the pass/fail evaluation of a run stopped by a rising threshold tests that copy, so the rise
+// that ended the run does not count as the channel's maximum.
+void CValueDistribution::FollowHolds(int channel, double value) {
+    const std::size_t c = At(channel);
+    ChannelValueArrays& v = m_values;
+    if (v.adMax[c] < value) {
+        v.adMax[c] = value;
+        m_bMaxHoldValidFlag = true;
+    }
+    if (v.adMin[c] > value) {
+        v.adMin[c] = value;
+        v.adMaxCopy[c] = v.adMax[c];
+    }
+}
+
+void CValueDistribution::WriteHold(int channel, int field, int languageOffset) {
+    const std::size_t c = At(channel);
+    ChannelValueArrays& v = m_values;
+    IChannelValueForm* form = m_apForm[c];
+    if (!form) return;
+    const int r = m_link.COM_GetSensorIndex(channel);
+    if (field == IChannelValueForm::FIELD_MAX) {
+        v.adMaxShown[c] = v.adMax[c];
+        form->SetMaxText(Text(v.adMax[c], r, languageOffset));
+    } else {
+        v.adMinShown[c] = v.adMin[c];
+        form->SetMinText(Text(v.adMin[c], r, languageOffset));
+    }
+}
+
+// Hold fields that do not show their hold.
+void CValueDistribution::WriteChangedHolds(int channel, int languageOffset) {
+    const std::size_t c = At(channel);
+    if (m_values.adMax[c] != m_values.adMaxShown[c])
+        WriteHold(channel, IChannelValueForm::FIELD_MAX, languageOffset);
+    if (m_values.adMin[c] != m_values.adMinShown[c])
+        WriteHold(channel, IChannelValueForm::FIELD_MIN, languageOffset);
+}
+
+void CValueDistribution::TakeBackLastSample() {
+    BeforeLastSample& before = m_sBeforeLast;
+    if (!before.bTakeable) return;
+    before.bTakeable = false;
+    const int offset = LanguageOffset();
+    ChannelValueArrays& v = m_values;
+    for (int channel = 0; channel < CHANNELS; ++channel) {
+        const std::size_t c = At(channel);
+        if (!before.abProcessed[c]) continue;
+        m_rings.DisplayAverageRing(channel).TakeBackNewest();
+        v.adValue[c] = before.adValue[c];
+        v.adMin[c] = before.adMin[c];
+        v.adMax[c] = before.adMax[c];
+        v.adMaxCopy[c] = before.adMaxCopy[c];
+        IChannelValueForm* form = m_apForm[c];
+        if (!form) continue;
+        if (v.adValueShown[c] != v.adValue[c]) {
+            v.adValueShown[c] = v.adValue[c];
+            form->SetValueText(Text(v.adValue[c], m_link.COM_GetSensorIndex(channel), offset));
+        }
+        WriteChangedHolds(channel, offset);
+    }
+    m_bMaxHoldValidFlag = before.bMaxHoldValid;
+    m_anLastRaw = before.anRaw;
+    m_bLastTakenBack = true;
+}
+
+void CValueDistribution::ShowRunHolds(bool lastSampleDropped) {
+    if (lastSampleDropped) TakeBackLastSample();
+    const int offset = LanguageOffset();
+    for (int channel = 0; channel < CHANNELS; ++channel)
+        if (IsChannelInUse(channel) && !m_abNoReading[At(channel)]) WriteChangedHolds(channel, offset);
 }
 
 // The tare state is read from the record the channel's values are computed with.

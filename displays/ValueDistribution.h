@@ -67,7 +67,9 @@ public:
     void OnStreamSample(const RawSample& sample) override;
     void OnSingleSample(const RawSample& sample) override;
     void OnSetupReading() override;
-    void OnMeasureValuesReset() override { m_values.ResetShownAndHolds(); }
+    void OnMeasureValuesReset() override;
+    // The stream broke: its last sample leaves the value and the holds as it left the run's record.
+    void OnStreamBroken() override { TakeBackLastSample(); }
     const ChannelValueArrays& Values() const { return m_values; }
     // The samples taken from the stream so far.
     std::uint64_t SamplesDistributed() const { return m_nSamples; }
@@ -87,6 +89,14 @@ public:
         m_abNoReading.fill(true);
         m_bKeepShown = true;
     }
+    // The last stream sample is not trusted: each channel's value, holds and display ring return to
+    // what they were before it, and the fields show them. Later redisplays, tares and hold resets
+    // start from the readings before it. Nothing when another event came after that sample.
+    void TakeBackLastSample();
+    // The end of a run: the hold fields show the holds as they stand, whatever the fields' limits
+    // on how often they change let through last (the value field gets the run's final value).
+    // With `lastSampleDropped` the run's record left out its last vector, and so do the holds.
+    void ShowRunHolds(bool lastSampleDropped);
     // The channel form's tare button, after the form has switched the channel's tare state.
     void ApplyTare(int channel);
     void ResetMinHold(int channel);
@@ -114,7 +124,29 @@ public:
     void HandleSensorLost(bool stop);
 
 private:
-    void Distribute(int event, const std::array<int, CHANNELS>& raw);
+    using Readings = std::array<int, CHANNELS>;
+    // What a stream sample changes, as it was before the last one.
+    struct BeforeLastSample {
+        bool bTakeable = false;
+        std::array<double, CHANNELS> adValue{};
+        std::array<double, CHANNELS> adMin{};
+        std::array<double, CHANNELS> adMax{};
+        std::array<double, CHANNELS> adMaxCopy{};
+        bool bMaxHoldValid = false;
+        Readings anRaw{};
+        // The channels the sample reached (their display rings took its reading).
+        std::array<bool, CHANNELS> abProcessed{};
+    };
+
+    void Distribute(int event, const Readings& raw);
+    // The readings a redisplay, a tare or a hold reset starts from: the link's last ones, unless
+    // the last sample was taken back.
+    const Readings& LastReadings() const;
+    // The channel is computed: with several sensors its active flag, with one the channel selection.
+    bool IsChannelInUse(int channel) const;
+    void FollowHolds(int channel, double value);
+    void WriteHold(int channel, int field, int languageOffset);
+    void WriteChangedHolds(int channel, int languageOffset);
     int LanguageOffset() const;
     bool IsRunning() const { return m_pRun && m_pRun->IsRunning(); }
     bool MayWrite(IChannelValueForm* form, int field) const;
@@ -134,4 +166,8 @@ private:
     std::uint64_t m_nSamples = 0;
     std::array<bool, CHANNELS> m_abNoReading{};
     bool m_bKeepShown = false;
+    BeforeLastSample m_sBeforeLast;
+    Readings m_anLastRaw{};
+    // The last sample was taken back: m_sBeforeLast's readings stand in for the link's.
+    bool m_bLastTakenBack = false;
 };

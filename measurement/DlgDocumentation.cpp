@@ -98,20 +98,22 @@ void CDlgDocumentation::Changed() {
 std::vector<DlgControl> CDlgDocumentation::Layout() const {
     using C = DlgControl;
     // Far edges that line up stay lined up when a text needs more room: the right column's labels,
-    // which grow in some languages, end where nothing below them ends.
+    // which grow in some languages, end where nothing below them ends. The storage lists reach to the
+    // prefix fields' end, where nothing stands beside them: their longest entries (French) then fit
+    // without widening every row below.
     std::vector<DlgControl> c{
         {C::GroupBox, IDC_FRAME, "", 7, 7, 520, 361},
         {C::GroupBox, IDC_GROUP_FORMAT, "", 14, 15, 506, 140},
         {C::GroupBox, IDC_GROUP_VALUES, "", 19, 21, 381, 44},
         {C::Static, IDC_VALUES_MODE_LABEL, "", 27, 34, 88, 8},
-        {C::DropList, IDC_VALUES_MODE, "", 117, 32, 163, 12},
+        {C::DropList, IDC_VALUES_MODE, "", 117, 32, 279, 12},
         {C::Static, IDC_VALUES_FOLDER_LABEL, "", 23, 50, 54, 8},
         {C::Custom, IDC_VALUES_FOLDER, "", 79, 48, 201, 12},
         {C::Static, IDC_VALUES_PREFIX_LABEL, "", 284, 50, 34, 8},
         {C::Edit, IDC_VALUES_PREFIX, "", 320, 48, 76, 12},
         {C::GroupBox, IDC_GROUP_IONIO, "", 19, 67, 381, 44},
         {C::Static, IDC_IONIO_MODE_LABEL, "", 27, 80, 88, 8},
-        {C::DropList, IDC_IONIO_MODE, "", 117, 78, 163, 12},
+        {C::DropList, IDC_IONIO_MODE, "", 117, 78, 279, 12},
         {C::Static, IDC_IONIO_FOLDER_LABEL, "", 23, 96, 54, 8},
         {C::Custom, IDC_IONIO_FOLDER, "", 79, 94, 201, 12},
         {C::Static, IDC_IONIO_PREFIX_LABEL, "", 284, 96, 34, 8},
@@ -137,7 +139,7 @@ std::vector<DlgControl> CDlgDocumentation::Layout() const {
         {C::GroupBox, IDC_GROUP_DIAGRAM_OUTER, "", 14, 161, 505, 76},
         {C::GroupBox, IDC_GROUP_DIAGRAM, "", 19, 168, 381, 64},
         {C::Static, IDC_DIAGRAM_MODE_LABEL, "", 27, 182, 88, 8},
-        {C::DropList, IDC_DIAGRAM_MODE, "", 117, 180, 163, 12},
+        {C::DropList, IDC_DIAGRAM_MODE, "", 117, 180, 279, 12},
         {C::Static, IDC_DIAGRAM_FOLDER_LABEL, "", 23, 198, 54, 8},
         {C::Custom, IDC_DIAGRAM_FOLDER, "", 79, 196, 201, 12},
         {C::Static, IDC_DIAGRAM_PREFIX_LABEL, "", 284, 198, 34, 8},

@@ -317,10 +317,9 @@ BOOL CDlgMeasureAdjust::HandleCommand(WPARAM wParam, LPARAM lParam) {
         if (const int r = indexIn(IDC_UNIT); r >= 0) OnSelUnit(r);
         if (const int r = indexIn(IDC_AVERAGING); r >= 0) OnSelAveraging(r);
         if (const int r = indexIn(IDC_SIGN); r >= 0) OnSelSign(r);
-        if (const int c = indexIn(IDC_LOWPASS); c >= 0) OnSelLowPass(c);
-        if (const int k = indexIn(IDC_AXIS); k >= 0) OnSelAxis(k);
-        if (id == IDC_MEASURAND[0]) OnSelLimitedMeasurand1();
-        if (id == IDC_MEASURAND[1]) OnSelLimitedMeasurand2();
+        if (const int c = indexIn(IDC_LOWPASS); c >= 0) ApplyLowPass(c);
+        if (const int k = indexIn(IDC_AXIS); k >= 0) OnSelAxisCommon(k);
+        if (const int k = indexIn(IDC_MEASURAND); k >= 0) OnSelLimitedMeasurand(k);
         if (id == IDC_RATE) OnSelRate();
         if (id == IDC_START_SOURCE) OnSelStartSource();
         if (id == IDC_STOP_SOURCE) OnSelStopSource();
@@ -330,8 +329,7 @@ BOOL CDlgMeasureAdjust::HandleCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (code == BN_CLICKED) {
         if (const int n = indexIn(IDC_CHECK); n >= 0) OnChannelCheck(n);
-        if (id == IDC_CONDITION_ON[0]) OnCheckCondition1();
-        if (id == IDC_CONDITION_ON[1]) OnCheckCondition2();
+        if (const int k = indexIn(IDC_CONDITION_ON); k >= 0) ApplyConditionCheck(k);
         if (const int r = indexIn(IDC_SCALING); r >= 0) OnBtnScaling(r);
         return TRUE;
     }

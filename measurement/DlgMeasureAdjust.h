@@ -166,7 +166,6 @@ public:
     void OnChangeReduction();
     bool FillLowPassList(int channel);
     void FillLowPassLists();
-    void OnSelLowPass(int channel);
     void ApplyLowPass(int channel);
     void RefreshScalingButton(int channel);
     void OnBtnScaling(int row);
@@ -202,19 +201,13 @@ public:
     void FillLimitedMeasurandLists();
     void RefreshConditions(int mode);
     void ClearCondition(int condition, bool hideAll);
-    void ClearCondition1(bool hideAll);
-    void ClearCondition2(bool hideAll);
     // Without a sensor no measurand can be chosen: the lists are emptied and the fields disabled, but
     // the record keeps both conditions with their limits, which come back with the sensor.
     void HideConditionsWithoutSensor();
     void ShowSecondCondition();
-    void OnSelLimitedMeasurand1();
-    void OnSelLimitedMeasurand2();
     void OnSelLimitedMeasurand(int condition);
     bool CheckLimitedMeasurandActive(int condition, bool showMessage);
     // A condition's check box only switches the condition off.
-    void OnCheckCondition1();
-    void OnCheckCondition2();
     void ApplyConditionCheck(int condition);
     void OnChangeLimit(int field);
     // Which conditions have a limit text: 0 none, 1 the first only, 2 the second only, 3 both.
@@ -236,7 +229,6 @@ public:
     // --- Diagram axes
     void ApplyXAxisSource(int mode);
     bool RefreshAxes(int languageOffset);
-    void OnSelAxis(int axis);
     void OnSelAxisCommon(int axis);
 
     // --- ILinkMeasureSettings

@@ -111,10 +111,6 @@ void CDlgMeasureAdjust::ApplyAxisSourceSeveralSensors(int axis, int source) {
     RefreshAxes(m_iLanguageOffset);
 }
 
-void CDlgMeasureAdjust::OnSelAxis(int axis) {
-    OnSelAxisCommon(axis);
-}
-
 void CDlgMeasureAdjust::OnSelAxisCommon(int axis) {
     const int source = SelectedData(IDC_AXIS[static_cast<std::size_t>(axis)]);
     if (source < 0 || source == m_record.m_s.sAxis[static_cast<std::size_t>(axis)].iSource) return;

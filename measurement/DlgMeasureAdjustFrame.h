@@ -32,6 +32,9 @@ public:
     virtual void TakeReadingSoon() = 0;
     // The start source chosen: the system time allows no automatic repetition of trigger runs.
     virtual void OnStartSourceChanged(int source) = 0;
+    // A supported sensor is shown as connected: from the reading of its description until it is
+    // let go (gone, unsupported, or fallen silent with its port still open).
+    virtual bool IsSensorActivated() const = 0;
 };
 
 class IMeasureAdjustFrame : public IMeasureAdjustEnvironment {

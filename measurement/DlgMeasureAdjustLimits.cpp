@@ -75,14 +75,6 @@ void CDlgMeasureAdjust::ClearCondition(int condition, bool hideAll) {
     OnChangeLimit(static_cast<int>(2 * k));
 }
 
-void CDlgMeasureAdjust::ClearCondition1(bool hideAll) {
-    ClearCondition(0, hideAll);
-}
-
-void CDlgMeasureAdjust::ClearCondition2(bool hideAll) {
-    ClearCondition(1, hideAll);
-}
-
 void CDlgMeasureAdjust::HideConditionsWithoutSensor() {
     for (std::size_t k = 0; k < 2; ++k) {
         ResetList(IDC_MEASURAND[k]);
@@ -110,21 +102,13 @@ void CDlgMeasureAdjust::ShowSecondCondition() {
     ShowItem(IDC_LIMIT_UNIT[3], false);
     ShowItem(IDC_CONDITION_ON[1], false);
     SetCurSel(IDC_MEASURAND[1], -1);
-    ClearCondition2(true);
+    ClearCondition(1, true);
     const int first = SelectedData(IDC_MEASURAND[0]);
     if ((IsDlgButtonChecked(IDC_CHECK[1]) != BST_CHECKED && first == 1) ||
         (IsDlgButtonChecked(IDC_CHECK[0]) != BST_CHECKED && first == 0)) {
         SetCurSel(IDC_MEASURAND[0], -1);
-        ClearCondition1(true);
+        ClearCondition(0, true);
     }
-}
-
-void CDlgMeasureAdjust::OnSelLimitedMeasurand1() {
-    OnSelLimitedMeasurand(0);
-}
-
-void CDlgMeasureAdjust::OnSelLimitedMeasurand2() {
-    OnSelLimitedMeasurand(1);
 }
 
 void CDlgMeasureAdjust::OnSelLimitedMeasurand(int condition) {
@@ -154,14 +138,6 @@ bool CDlgMeasureAdjust::CheckLimitedMeasurandActive(int condition, bool showMess
     if (showMessage)
         AfxMessageBox(ChannelNotActiveMessage(measurand + 1, m_iLanguageOffset, SeveralSensors()), MB_OK);
     return true;
-}
-
-void CDlgMeasureAdjust::OnCheckCondition1() {
-    ApplyConditionCheck(0);
-}
-
-void CDlgMeasureAdjust::OnCheckCondition2() {
-    ApplyConditionCheck(1);
 }
 
 void CDlgMeasureAdjust::ApplyConditionCheck(int condition) {

@@ -159,10 +159,6 @@ void CDlgMeasureAdjust::FillLowPassLists() {
     for (int c = 0; c < 4; ++c) FillLowPassList(c);
 }
 
-void CDlgMeasureAdjust::OnSelLowPass(int channel) {
-    ApplyLowPass(channel);
-}
-
 void CDlgMeasureAdjust::ApplyLowPass(int channel) {
     const int index = SelectedData(IDC_LOWPASS[static_cast<std::size_t>(channel)]);
     if (index < 0) return;

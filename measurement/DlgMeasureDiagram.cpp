@@ -283,8 +283,7 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
                                  link.IsWritingHardwareBlock() || link.IsReactivatingSensors()))
         return false;
     const MsureDgrmRecord& r = *m_psMsureDgrm;
-    SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
-                                                         IsDlgButtonChecked(IDC_AUTO_REPEAT) != 0)));
+    UpdateTriggerButtonText();
     CheckDlgButton(IDC_AUTO_REPEAT,
                    m_psMeasureDgrm->bStartBySystemTime == 1 ? 0 : m_psMeasureDgrm->bTriggerAutoRepeat);
     EnableButton(IDC_START, r.sIsVisible.BtnMeasureStart, true);
@@ -301,6 +300,12 @@ bool CDlgMeasureDiagram::ApplyButtonStates() {
     UpdateControlLed();
     ResetSlaveLed();
     return true;
+}
+
+void CDlgMeasureDiagram::UpdateTriggerButtonText() {
+    const MsureDgrmRecord& r = *m_psMsureDgrm;
+    SetDlgItemText(IDC_TRIGGER, Text(TriggerButtonTextId(r.run.bTriggerArmed, r.bTriggerSwitchedOn,
+                                                         IsDlgButtonChecked(IDC_AUTO_REPEAT) != 0)));
 }
 
 void CDlgMeasureDiagram::SetRunButtons() {
@@ -390,23 +395,33 @@ BOOL CDlgMeasureDiagram::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
 
 void CDlgMeasureDiagram::OnBtnMeasureStart() {
     if (m_psMsureDgrm->run.bTriggerArmed) m_host.SetPointLimit(false, 0);
-    StartMeasurement();
-    EnableDlgItem(IDC_DURATION, FALSE);
+    // A start refused (the end of the last run still being written, the link busy) leaves the
+    // duration list as it was: no run would give it back.
+    if (StartMeasurement()) EnableDlgItem(IDC_DURATION, FALSE);
 }
 
-void CDlgMeasureDiagram::StartMeasurement() {
-    if (m_frame.IsBusy()) return;
+bool CDlgMeasureDiagram::StartMeasurement() {
+    if (m_frame.IsBusy()) return false;
+    // What the start has to tell the user is told once the run is on its way.
+    m_host.HoldMessages(true);
+    const bool started = StartRun();
+    m_host.HoldMessages(false);
+    if (m_host.HasHeldMessages()) SetTimer(TIMER_HELD_MESSAGES, 1);
+    return started;
+}
+
+bool CDlgMeasureDiagram::StartRun() {
     CRunRecorder& recorder = m_host.Recorder();
     // The values of the last run, or a save command's export, are still going to their file: a
     // new run would change the curves they are written from.
     if (recorder.IsExportPending()) {
         AfxMessageBox(Text(kTextExportPending), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     SetAbortLamp(0, " - ");
     if (!IsLinkReadyForRun()) {
         AfxMessageBox("Error 2587981", MB_OK);
-        return;
+        return false;
     }
     MsureDgrmRecord& r = *m_psMsureDgrm;
     const bool trigger = r.run.bTriggerArmed;
@@ -414,14 +429,14 @@ void CDlgMeasureDiagram::StartMeasurement() {
     // the slaves would not follow the master's start, and the watchdog would end a run of one sensor.
     if (!trigger && SeveralSensors() && !m_bMultiSensorReady) {
         WaitForSlaveSetUp();
-        return;
+        return false;
     }
     // The sensor is asked first: a start it cannot be sent (its cable pulled a moment ago) keeps the
     // last run's record, its chart and its file as they were. Its values arrive after this turn,
     // once the run below is set up.
     if (!trigger) {
         m_frame.Link().COM_SetMeasureRate();
-        if (!m_frame.Link().COM_StartMeasure(-1, true)) return;
+        if (!m_frame.Link().COM_StartMeasure(-1, true)) return false;
     }
     m_host.ClearValuesRegistered();
     r.run.bTrggrWasActivLastTime = false;
@@ -467,6 +482,7 @@ void CDlgMeasureDiagram::StartMeasurement() {
     }
     m_bRunEvaluationPending = true;
     SetTimer(TIMER_PROGRESS, kProgressMs);
+    return true;
 }
 
 // The link takes a run only when it is not initialising or restarting a sensor and no settings
@@ -490,6 +506,17 @@ void CDlgMeasureDiagram::OnBtnTrigger() {
         m_host.SetStreamAbort(false);
         m_host.SetLightState(-1);
         SetAbortLamp(0, " - ");
+    }
+    // Between two runs of a series (auto-repeat) the button offers to switch the trigger off: the
+    // user's press does so, rather than arming it again. A series that cannot go on (its diagram
+    // could not be stored) thus ends as the button says.
+    if (first && !r.run.bTriggerArmed && r.bTriggerSwitchedOn && IsDlgButtonChecked(IDC_AUTO_REPEAT)) {
+        r.bTriggerSwitchedOn = false;
+        m_host.SetPointLimit(false, 0);
+        UpdateTriggerButtonText();
+        SetStatus(kTextReady);
+        ShowDurationLimit();
+        return;
     }
     if (!IsLinkReadyForRun()) {
         AfxMessageBox("Error 22231", MB_OK);
@@ -567,6 +594,10 @@ void CDlgMeasureDiagram::OnStartSourceChanged(int source) {
 void CDlgMeasureDiagram::OnBtnMeasureStop() {
     m_bSeriesStart = false;
     MsureDgrmRecord& r = *m_psMsureDgrm;
+    // With auto-repeat a trigger series goes on, and its group keeps the trigger's stop limit; a run
+    // started by hand gives the duration list back.
+    const bool seriesGoesOn =
+        IsDlgButtonChecked(IDC_AUTO_REPEAT) && (r.run.bRunning ? r.run.bTriggerArmed : r.bTriggerSwitchedOn);
     if (r.run.bRunning) {
         SetStoppingButtons();
         m_frame.BeginWaitCursorOnce();
@@ -585,7 +616,7 @@ void CDlgMeasureDiagram::OnBtnMeasureStop() {
                                          ? static_cast<UINT>(m_frame.Link().WatchdogMs())
                                          : kWatchdogFallbackMs);
     }
-    if (!IsDlgButtonChecked(IDC_AUTO_REPEAT)) ShowDurationLimit();
+    if (!seriesGoesOn) ShowDurationLimit();
     if (!m_frame.Link().IsRunEndReached()) m_progress.SetPos(0);
     KillTimer(TIMER_PROGRESS);
 }
@@ -627,6 +658,8 @@ void CDlgMeasureDiagram::OnBtnSingleShot() {
 void CDlgMeasureDiagram::OnChkTriggerAutoRepeat() {
     m_psMeasureDgrm->bTriggerAutoRepeat = IsDlgButtonChecked(IDC_AUTO_REPEAT) ? 1 : 0;
     m_recordBytes = m_psMeasureDgrm->ToBytes();
+    // Between two runs of a series the button offers to switch it off only while it repeats.
+    UpdateTriggerButtonText();
     if (m_psMeasureDgrm->bTriggerAutoRepeat &&
         m_host.DiagramAutoStorageMode() == DOCU_AUTO_STORAGE_DM_CONST_FILE_NAME)
         AfxMessageBox(Text(kTextSameDiagramFile), MB_OK);
@@ -641,6 +674,10 @@ void CDlgMeasureDiagram::EvaluateRun() {
 }
 
 void CDlgMeasureDiagram::OnRunEnded() {
+    // A trigger run that is not repeated ends its series: the trigger is off, and its button offers
+    // to switch it on.
+    if (m_psMsureDgrm->run.bTrggrWasActivLastTime && !IsDlgButtonChecked(IDC_AUTO_REPEAT))
+        m_psMsureDgrm->bTriggerSwitchedOn = false;
     WriteRunButtonSet(m_psMsureDgrm->sIsVisible, RunButtonSet::Connected, false, IsStreaming());
     ApplyButtonStates();
     if (m_bProtocolErrorEnd) {
@@ -779,6 +816,9 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
             break;
         case TIMER_RUN_BROKE_OFF:
             ReportRunBrokeOff();
+            break;
+        case TIMER_HELD_MESSAGES:
+            m_host.ShowHeldMessages();
             break;
         default:
             break;

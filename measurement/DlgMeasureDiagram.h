@@ -96,6 +96,14 @@ public:
     // The end-of-run evaluation; trggrWasActive: the run was a trigger run.
     virtual void EvaluateRun(bool trggrWasActive) = 0;
     virtual void StartAddOnProgramNow(const std::string& path) = 0;
+    // The boxes a start has to show (a target that cannot be made, an add-on program that does not
+    // start) wait while held, and are shown when asked for. A box stands in an event loop of its
+    // own: shown in the middle of a start, the rest of the start would follow only once it is
+    // closed, whatever happened meanwhile; and a start by the trigger's start event runs inside
+    // the handler of the sensor's values, whose stream waits for it.
+    virtual void HoldMessages(bool hold) = 0;
+    virtual bool HasHeldMessages() const = 0;
+    virtual void ShowHeldMessages() = 0;
     virtual void SetStreamAbort(bool on) = 0;
     virtual bool StreamAbort() const = 0;
     virtual void HandleSensorLost() = 0;
@@ -177,6 +185,7 @@ public:
         TIMER_TIME_EXPIRED = 64,
         TIMER_SENSOR_REMOVED = 65,
         TIMER_RUN_BROKE_OFF = 66,
+        TIMER_HELD_MESSAGES = 67,
     };
     static constexpr int STATE_TRIGGER_ACTIVE = 12;
 
@@ -188,12 +197,15 @@ public:
 
     // --- Run control
     void OnBtnMeasureStart();
-    void StartMeasurement();
+    // True when the run started.
+    bool StartMeasurement();
     void OnBtnMeasureStop();
     void OnBtnTrigger();
     void OnBtnSingleShot();
     void OnChkTriggerAutoRepeat();
     bool ApplyButtonStates();
+    // The Trigger button's text as the trigger's state and the auto-repeat box ask for.
+    void UpdateTriggerButtonText();
     void SetRunButtons();
     void SetTriggerArmedButtons();
     void SetStoppingButtons();
@@ -283,6 +295,7 @@ public:
     void ClearMultiSensorReady() override { m_bMultiSensorReady = false; }
     void TakeReadingSoon() override;
     void OnStartSourceChanged(int source) override;
+    bool IsSensorActivated() const override { return m_bSensorConnected; }
 
     // IFramePaneSettings: the stored trigger auto-repeat.
     const CheckedRecordLayout& RecordLayout() const override;
@@ -345,6 +358,7 @@ private:
     bool IsStreaming() const;
     bool IsRs485Stator() const;
     bool IsLinkReadyForRun() const;
+    bool StartRun();
     void WaitForSlaveSetUp();
     void SetStatus(int germanId);
     void SetAbortLamp(UINT state, const std::string& text);

@@ -47,11 +47,13 @@ int CThreadedConvertFile::Start() {
 }
 
 bool CThreadedConvertFile::Stop() {
+    // No thread ran since the last stop (or none could be made): nothing to end, nothing to wait for.
+    // The frame stops the ticker as every run's files are closed, on the UI thread.
+    if (!m_thread.joinable()) return true;
     if (!m_hDoneEvent.IsSet()) m_hStopEvent.SetEvent();
     // The thread only posts and never waits for the UI thread, and its done event is set however
     // it ends, so this join cannot hang.
-    if (m_thread.joinable()) m_thread.join();
-    // Every stop ends with the same short pause, whether a thread ran or not.
+    m_thread.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(STOP_PAUSE_MS));
     return true;
 }

@@ -49,7 +49,8 @@ public:
 
     // 0, or START_FAILED when no thread could be made. A running thread is stopped first.
     int Start();
-    // Ends a running thread and waits until it has gone; always true.
+    // Ends a running thread and waits until it has gone, then pauses STOP_PAUSE_MS; without a
+    // thread it returns at once. Always true.
     bool Stop();
     void Abort();
     // Posts the event to the notify window; 1 without a window or message number.

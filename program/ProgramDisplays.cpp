@@ -8,6 +8,7 @@
 #include "displays/AFormLight.h"
 #include "measurement/CsvTarget.h"
 #include "measurement/MeasurementRun.h"
+#include "platform/DialogService.h"
 #include "program/ProgramRun.h"
 
 namespace {
@@ -245,6 +246,11 @@ void CProgramDisplays::OnAutoStorageDone(int result) {
     if (m_pRun) m_pRun->OnAutoStorageDone(result);
 }
 
+// As a run's ".csv" that cannot be written is told.
+void CProgramDisplays::ReportDiagramNotSaved(const std::string& path, const std::string& reason) {
+    AfxMessageBox(CCsvTarget::FileOpenErrorText(m_frame.GetLanguageOffset(), path) + " (" + reason + ")",
+                  MB_OK | MB_ICONEXCLAMATION);
+}
 void CProgramDisplays::StopRunForLackOfMemory() {
     if (m_pRun) m_pRun->StopRunForLackOfMemory();
 }

@@ -126,6 +126,7 @@ public:
     void FocusMeasuringPane() override {}
     void EndWaitCursorOnce() override;
     void OnAutoStorageDone(int result) override;
+    void ReportDiagramNotSaved(const std::string& path, const std::string& reason) override;
     void StopRunForLackOfMemory() override;
 
     // --- IFrameRetexting

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
@@ -327,6 +328,9 @@ std::array<double, 4> CProgramRun::CurrentValues() const {
     return m_measurement.Values().adValue;
 }
 void CProgramRun::ShowFinalValues() {
+    // The holds hold what the record holds: a broken stream's last vector, which the record left
+    // out, leaves them as well.
+    m_displays.Distribution().ShowRunHolds(m_recorder.m_bRunEndedByProtocolError);
     CAFormDiagram* diagram = m_displays.DiagramForm();
     if (!diagram) return;
     for (int c = 0; c < 4; ++c) {
@@ -395,7 +399,14 @@ std::int64_t CProgramRun::Now() const {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 void CProgramRun::ShowMessage(const std::string& text) {
+    if (m_bHoldMessages) {
+        m_heldMessages.push_back(text);
+        return;
+    }
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+void CProgramRun::ShowHeldMessages() {
+    for (const std::string& text : std::exchange(m_heldMessages, {})) ShowMessage(text);
 }
 void CProgramRun::ShowStorageProgress(int percent) {
     m_frame.SetStoreProgress(percent, m_dStoreSpeedKBs,

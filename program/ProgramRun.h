@@ -111,6 +111,9 @@ public:
     void ClearReconnectPending() override;
     void EvaluateRun(bool trggrWasActive) override;
     void StartAddOnProgramNow(const std::string& path) override;
+    void HoldMessages(bool hold) override { m_bHoldMessages = hold; }
+    bool HasHeldMessages() const override { return !m_heldMessages.empty(); }
+    void ShowHeldMessages() override;
     void SetStreamAbort(bool on) override { m_bStreamAbort = on; }
     bool StreamAbort() const override { return m_bStreamAbort; }
     void HandleSensorLost() override;
@@ -229,6 +232,8 @@ private:
     const CProgramSensorInfo* m_pSensorInfo = nullptr;
     std::optional<RunSensors> m_runSensors;  // of the run that started last
     bool m_bStreamAbort = false;
+    bool m_bHoldMessages = false;
+    std::vector<std::string> m_heldMessages;
     double m_dStoreSpeedKBs = 0.0;  // of the last slice written
     // Where the user saved a run's values and its diagram by hand last.
     std::string m_strLastValuesFolder;

@@ -51,8 +51,11 @@ void CProgramSettingsPane::Install() {
 
 // --- The connected sensors -------------------------------------------------------------------------
 
+// A sensor that the measuring pane has let go is no sensor, though its port may stay open while it is
+// looked for again: the settings keep what was set for it, and offer nothing of it meanwhile.
 std::string CProgramSettingsPane::CurrentPortName() const {
-    return m_frame.Link().ActivePort().empty() ? m_frame.Link().PortStatus() : m_frame.Link().ActivePort();
+    const std::string& port = m_frame.Link().ActivePort();
+    return port.empty() || (m_pRun && !m_pRun->IsSensorActivated()) ? EmptyPortText() : port;
 }
 std::string CProgramSettingsPane::EmptyPortText() const {
     return m_frame.Link().PortStatus();

@@ -52,6 +52,11 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
         COM_CopySensorRecord(m_aSensor[slot], m_aPortEntry[m_nReselectEntry].sSensor);
         if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(slot, 1, &m_aSensor[slot]);
         if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
+        // The measurement settings were laid out without a sensor when it was let go: they are
+        // laid out for it again, as after any connection. (An interface's sensors are laid out
+        // once the last of them is back.)
+        if (m_services.pMeasureSettings && m_nCountActivePorts <= 1)
+            m_services.pMeasureSettings->Window().SetTimer(linktimer::SETTINGS_REFRESH, 20);
         // Nothing is read from it: the link rests, rather than staying in the search's check of
         // its last candidate, whose answers would be taken for a search's.
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;

@@ -430,6 +430,7 @@ void CComPort::COM_DecodeMeasureStreamMulti(int n) {
 // The sensors are out of step, or a port ran too far ahead: every port is told to stop. The run
 // itself ends through the watchdog, as a protocol error.
 void CComPort::EndMultiStream(MultiStreamEvent event) {
+    if (m_bMeasureRunning && m_pSampleSink) m_pSampleSink->OnStreamBroken();
     if (event != MultiStreamEvent::SEQUENCE_LOST) {
         if (m_bMeasureRunning) StoreRunStopTime();
         m_bMeasureRunning = false;

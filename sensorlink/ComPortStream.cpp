@@ -187,6 +187,7 @@ void CComPort::StreamProtocolError() {
     StoreRunStopTime();
     m_bMeasureRunning = false;
     ++m_nStreamProtocolErrors;
+    if (m_pSampleSink) m_pSampleSink->OnStreamBroken();
 }
 
 // The documentation of the run names the moment a protocol error ended it.

@@ -14,17 +14,30 @@ void CMovingAverage::SetSize(std::size_t size) {
     m_adValues = std::move(values);
     m_nCount = keep;
     m_nNext = keep % size;
+    m_bNewestTakeable = false;
 }
 
 void CMovingAverage::Reset() {
     m_nNext = 0;
     m_nCount = 0;
+    m_bNewestTakeable = false;
 }
 
 void CMovingAverage::AddValue(double value) {
+    m_dReplaced = m_adValues[m_nNext];
+    m_bReplacedOne = m_nCount == m_adValues.size();
+    m_bNewestTakeable = true;
     m_adValues[m_nNext] = value;
     m_nNext = (m_nNext + 1) % m_adValues.size();
     m_nCount = std::min(m_nCount + 1, m_adValues.size());
+}
+
+void CMovingAverage::TakeBackNewest() {
+    if (!m_bNewestTakeable) return;
+    m_bNewestTakeable = false;
+    m_nNext = (m_nNext + m_adValues.size() - 1) % m_adValues.size();
+    m_adValues[m_nNext] = m_dReplaced;
+    if (!m_bReplacedOne) --m_nCount;
 }
 
 bool CMovingAverage::GetAverage(double* average) const {

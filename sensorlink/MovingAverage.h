@@ -1,7 +1,7 @@
 #pragma once
 // A ring of the last n values and their mean: the channel averaging and the chart's rate reduction
-// of the displays, and the averaging rings of the calibration read-in. Adding is one store and one
-// step; the size can change at run time without losing the newest values.
+// of the displays, and the averaging rings of the calibration read-in. Adding is a few stores and
+// one step; the size can change at run time without losing the newest values.
 
 #include <cstddef>
 #include <vector>
@@ -19,6 +19,9 @@ public:
     void Reset();
     // Stores the value, replacing the oldest one once the ring is full.
     void AddValue(double value);
+    // Takes the newest value out again and puts back the one it replaced, as if it had never been
+    // added (a value found untrusted after it was added). Once only; nothing after a reset or resize.
+    void TakeBackNewest();
     // The mean of the values stored so far (of all of them once full); false and 0.0 when empty.
     bool GetAverage(double* average) const;
     std::size_t GetCount() const { return m_nCount; }
@@ -29,4 +32,8 @@ private:
     std::vector<double> m_adValues;
     std::size_t m_nNext = 0;
     std::size_t m_nCount = 0;
+    // What the newest add replaced, for taking it back.
+    double m_dReplaced = 0.0;
+    bool m_bReplacedOne = false;
+    bool m_bNewestTakeable = false;
 };

@@ -30,4 +30,8 @@ public:
     // The link resets its measured values (a run or a single reading starts, the settings change,
     // the sensor is detached): the holds start anew and every field is written at the next sample.
     virtual void OnMeasureValuesReset() = 0;
+    // The stream's sequence broke. The last sample handed on is not trusted: a byte lost on the line
+    // shifts the record it was in, whose own counter still passes the check (the next record's does
+    // not), so its readings are made of the wrong bytes. The run's record leaves it out.
+    virtual void OnStreamBroken() {}
 };

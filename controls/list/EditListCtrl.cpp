@@ -305,6 +305,21 @@ BOOL CEditListCtrl::SetEditable(int row, int column, BOOL editable) {
     return TRUE;
 }
 
+CImageList* CEditListCtrl::SetImageList(CImageList* images) {
+    CImageList* before = m_pImages;
+    m_pImages = images;
+    Invalidate();
+    return before;
+}
+
+BOOL CEditListCtrl::SetItemImage(int row, int column, int image) {
+    EditListCell* cell = Cell(row, column);
+    if (!cell) return FALSE;
+    cell->image = image;
+    RedrawCell(row, column);
+    return TRUE;
+}
+
 BOOL CEditListCtrl::SetItemEnabled(int row, BOOL enabled) {
     EditListCell* cell = Cell(row, 0);
     if (!cell) return FALSE;
@@ -356,7 +371,8 @@ int CEditListCtrl::CellContentWidth(CDC& dc, int row, int column) const {
     }
     // An in-place list shows the text beside its drop button while it is open.
     const int button = cell && cell->comboEnabled ? CDropComboBox::kButtonWidth : 0;
-    return text.empty() ? 0 : textWidth + 2 * m_nTextMargin + button + 1;
+    const int image = CellImageWidth(cell);
+    return text.empty() ? image : image + textWidth + 2 * m_nTextMargin + button + 1;
 }
 
 int CEditListCtrl::GetCellContentWidth(int row, int column) const {
@@ -555,6 +571,25 @@ std::string CEditListCtrl::OnToolTipText(CPoint point) {
 
 // --- drawing -------------------------------------------------------------------------------------
 
+int CEditListCtrl::CellImageWidth(const EditListCell* cell) const {
+    if (!cell || cell->image == -1 || !m_pImages || !m_pImages->HasImage(cell->image)) return 0;
+    return m_header.m_nSpacing + m_pImages->GetImageWidth();
+}
+
+// The image stands a spacing in from the left, centred in the row, cut at the cell's edges.
+int CEditListCtrl::DrawCellImage(CDC& dc, const EditListCell& cell, const CRect& rc, COLORREF back) const {
+    dc.FillSolidRect(rc, back);
+    const int width = CellImageWidth(&cell);
+    if (width == 0) return 0;
+    const int left = rc.left + m_header.m_nSpacing;
+    const int top = (rc.top + rc.bottom) / 2 - m_pImages->GetImageHeight() / 2;
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(rc);
+    m_pImages->Draw(&dc, cell.image, CPoint(left, top), ILD_TRANSPARENT);
+    dc.RestoreDC(saved);
+    return width;
+}
+
 void CEditListCtrl::CellColours(int row, int column, const EditListCell& cell, COLORREF& text,
                                 COLORREF& back) const {
     text = cell.textColour;
@@ -632,8 +667,9 @@ void CEditListCtrl::DrawCell(CDC& dc, int row, int column, const CRect& rc) {
         }
         return;
     }
-    if (text.empty()) return;
     CRect t = rc;
+    t.left += DrawCellImage(dc, cell, rc, backColour);
+    if (text.empty()) return;
     t.DeflateRect(m_nTextMargin, 0);
     const UINT format = m_columns[column].format;
     const UINT align = format == LVCFMT_CENTER ? DT_CENTER : format == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;

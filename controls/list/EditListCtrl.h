@@ -12,6 +12,7 @@
 
 #include "controls/combo/DropComboBox.h"
 #include "controls/list/EditListHeader.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/ui/CellEdit.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/wnd/Wnd.h"
@@ -110,6 +111,12 @@ public:
     BOOL SetComboBox(int row, int column, BOOL enable, std::vector<std::string>* entries, int listRows,
                      int initialSel, BOOL sort);
     BOOL SetEditable(int row, int column, BOOL editable);
+    // The list's small images, which a cell shows at its left before its text (the owner's list,
+    // kept while the list uses it; nullptr: none); the list before.
+    CImageList* SetImageList(CImageList* images);
+    CImageList* GetImageList() const { return m_pImages; }
+    // The cell's image: an index into the small images, -1 for none.
+    BOOL SetItemImage(int row, int column, int image);
     BOOL SetItemEnabled(int row, BOOL enabled);
     virtual void SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
@@ -195,6 +202,11 @@ protected:
     void NotifyParent(UINT code, int row, int column);
     void SelectOnly(int row);
     void DrawCell(CDC& dc, int row, int column, const CRect& rc);
+    // The cell's image at the left of rc on its background; the width it takes before the text, 0
+    // when the cell shows none.
+    int DrawCellImage(CDC& dc, const EditListCell& cell, const CRect& rc, COLORREF back) const;
+    // The width DrawCellImage gives the cell.
+    int CellImageWidth(const EditListCell* cell) const;
     void CellColours(int row, int column, const EditListCell& cell, COLORREF& text, COLORREF& back) const;
 
     struct Row {
@@ -225,4 +237,5 @@ protected:
     int m_nEditRow = -1, m_nEditCol = -1;
     std::unique_ptr<CEditListCombo> m_pCombo;
     int m_nComboRow = -1, m_nComboCol = -1;
+    CImageList* m_pImages = nullptr;
 };

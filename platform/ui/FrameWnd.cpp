@@ -6,20 +6,33 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMoveEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/FillHost.h"
 #include "platform/wnd/WndDefs.h"
 
+namespace {
+// The moves of a window the user drags come one after the other; the window is put right once they
+// have rested this long, not against the window manager while it moves it.
+constexpr int kMoveSettleMs = 250;
+}  // namespace
+
 class CFrameWidget : public QMainWindow {
 public:
-    explicit CFrameWidget(HWND target) : m_target(target) {
+    CFrameWidget(HWND target, CFrameWnd& owner) : m_target(target), m_owner(owner) {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        m_moveSettle.setSingleShot(true);
+        m_moveSettle.setInterval(kMoveSettleMs);
+        QObject::connect(&m_moveSettle, &QTimer::timeout, [this] { CorrectMove(); });
         // The client area fills what the bars leave, and scrolls where that is less than the
         // window in it needs.
         auto* scroll = new QScrollArea(this);
@@ -31,8 +44,26 @@ public:
     }
     CFillHost* Client() const { return m_client; }
     HWND Target() const { return m_target; }
+    // The program puts the window somewhere itself: what that moves is not a move to correct.
+    void BeginPlacement() {
+        m_bPlacing = true;
+        m_moveSettle.start();
+    }
 
 protected:
+    // Only a move keeps the size: a change of size (also one that moves the top-left corner) is
+    // not corrected.
+    void moveEvent(QMoveEvent* e) override {
+        QMainWindow::moveEvent(e);
+        const bool pureMove = size() == m_lastSize;
+        m_lastSize = size();
+        if (pureMove && isVisible()) m_moveSettle.start();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        m_lastSize = e->size();
+        m_moveSettle.stop();
+    }
     void closeEvent(QCloseEvent* e) override {
         // The frame object decides, from its own message and not inside this event, since it may
         // destroy this window; the window stays until it does.
@@ -41,8 +72,29 @@ protected:
     }
 
 private:
+    // A Wayland compositor places the windows and tells no program where its own stands, so there is
+    // nothing a program could correct there.
+    static bool PositionKnown() {
+        return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    }
+    void CorrectMove() {
+        if (std::exchange(m_bPlacing, false)) return;
+        if (!isVisible() || isMaximized() || isFullScreen() || isMinimized() || !PositionKnown()) return;
+        const QRect frame = frameGeometry();
+        const CRect moved(frame.left(), frame.top(), frame.left() + frame.width(),
+                          frame.top() + frame.height());
+        const CRect wanted = m_owner.OnWindowMoved(moved);
+        if (wanted.left == moved.left && wanted.top == moved.top) return;
+        BeginPlacement();
+        move(wanted.left, wanted.top);
+    }
+
     HWND m_target;
+    CFrameWnd& m_owner;
     CFillHost* m_client;
+    QTimer m_moveSettle;
+    QSize m_lastSize;
+    bool m_bPlacing = false;
 };
 
 CFrameWnd::CFrameWnd() = default;
@@ -53,7 +105,7 @@ CFrameWnd::~CFrameWnd() {
 
 BOOL CFrameWnd::CreateFrame(CMsgWnd& target, std::string_view title) {
     if (m_pWidget) return FALSE;
-    m_pWidget = new CFrameWidget(target.GetSafeHwnd());
+    m_pWidget = new CFrameWidget(target.GetSafeHwnd(), *this);
     m_pWidget->setDockNestingEnabled(true);
     m_pWidget->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     return TRUE;
@@ -120,8 +172,13 @@ CSize CFrameWnd::GetClientSize() const {
 
 void CFrameWnd::MoveWindow(int x, int y, int width, int height) {
     if (!m_pWidget) return;
+    m_pWidget->BeginPlacement();
     m_pWidget->move(x, y);
     m_pWidget->resize(std::max(1, width), std::max(1, height));
+}
+
+CRect CFrameWnd::OnWindowMoved(const CRect& window) {
+    return window;
 }
 
 CRect CFrameWnd::GetWorkArea() {

@@ -48,6 +48,11 @@ public:
     CRect GetWindowRect() const;
     CSize GetClientSize() const;
     void MoveWindow(int x, int y, int width, int height);
+    // The user (or the window manager) moved the window, keeping its size, to this outer rectangle
+    // in screen coordinates; the moves have come to rest. The rectangle the window is to stand at:
+    // a different top-left corner moves it there. The window's own placements (MoveWindow) and a
+    // maximised window are not asked; neither where the window system tells no program its place.
+    virtual CRect OnWindowMoved(const CRect& window);
     // SW_MAXIMIZE shows the window maximised; IsMaximized tells whether it is. The window's place:
     // the top-left corner of its outer frame and its size without the window manager's decorations;
     // the normal one is the place it has when not maximised.

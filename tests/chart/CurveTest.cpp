@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "chart/ChartDataSerie.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -169,6 +171,60 @@ TEST(Curve, PointsOwnershipAndBounds) {
     EXPECT_EQ(target.GetY(1), 4);
     CChartDataSerie share = borrowed;
     EXPECT_EQ(share.GetPoints(), mine.data());
+}
+
+// The flat record of a curve's settings; a name longer than its field ends before the character
+// that no longer fits whole.
+TEST(Curve, InfoRecordHoldsTheSettingsAndAWholeName) {
+    std::vector<TDataPoint> points(7);
+    CChartDataSerie curve;
+    curve.SetPoints(points.data(), 7, false);
+    curve.ResetIndexRange();
+    curve.SetAxes(1, 2);
+    curve.SetCurveIndex(3);
+    curve.SetLineSize(4);
+    curve.SetFillStyle(2);
+    curve.SetMarkerType(1);
+    curve.SetMarkerSymbol(5);
+    curve.SetMarkerSize(9);
+    curve.SetLineStyle(PS_DOT);
+    curve.SetShowMarker(true);
+    curve.SetFillCurve(true, -1);
+    curve.SetFillTransparent(false);
+    curve.SetFillColor(RGB(1, 2, 3));
+    curve.SetDrawKind(1);
+    curve.SetLabel("Kanal A [N·m]");
+    TDataSerieInfo info;
+    curve.GetInfo(&info);
+    EXPECT_EQ(info.lCount, 7);
+    EXPECT_EQ(info.iFirstIndex, 0);
+    EXPECT_EQ(info.iLastIndex, 6);
+    EXPECT_EQ(info.iXAxis, 1);
+    EXPECT_EQ(info.iYAxis, 2);
+    EXPECT_EQ(info.iCurveIndex, 3);
+    EXPECT_EQ(info.iLineSize, 4);
+    EXPECT_EQ(info.iFillStyle, 2);
+    EXPECT_EQ(info.iMarkerType, 1);
+    EXPECT_EQ(info.iMarkerSymbol, 5);
+    EXPECT_EQ(info.iMarkerSize, 9);
+    EXPECT_EQ(info.iLineStyle, PS_DOT);
+    EXPECT_EQ(info.bySet, 1);
+    EXPECT_TRUE(info.bShowMarker);
+    EXPECT_TRUE(info.bFill);
+    EXPECT_EQ(info.sFillCurve, -1);
+    EXPECT_FALSE(info.bFillTransparent);
+    EXPECT_EQ(info.crFillColor, RGB(1, 2, 3));
+    EXPECT_EQ(info.iDrawKind, 1);
+    EXPECT_STREQ(info.szName.data(), "Kanal A [N·m]");
+
+    // 258 letters and a two-byte letter: 260 bytes, one more than the field holds.
+    const std::string name = std::string(258, 'a') + "é";
+    curve.SetLabel(name);
+    curve.GetInfo(&info);
+    EXPECT_EQ(std::string(info.szName.data()), std::string(258, 'a'));
+    curve.SetLabel(std::string(300, 'b'));
+    curve.GetInfo(&info);
+    EXPECT_EQ(std::string(info.szName.data()), std::string(259, 'b'));
 }
 
 TEST(Curve, SegmentHitTestTolerance) {

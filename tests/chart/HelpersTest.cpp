@@ -182,6 +182,12 @@ TEST_F(ChartFixture, LabelsAndCallOutsDrawTheirParts) {
     const CPoint px(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
     EXPECT_EQ(note.GetRect().TopLeft(), CPoint(px.x, px.y - 20));
     EXPECT_EQ(note.GetRect().Height(), 26);
+    // Each line lies inside the frame with room to spare on both sides.
+    ASSERT_EQ(rec.Calls("TextLine").size(), 2u);
+    for (const CRecordedCall& line : rec.Calls("TextLine")) {
+        EXPECT_GE(line.rect.left, note.GetRect().left + 2) << line.text;
+        EXPECT_LE(line.rect.right, note.GetRect().right - 2) << line.text;
+    }
 }
 
 TEST(Helpers, LabelEditingInPlace) {

@@ -173,8 +173,13 @@ TEST_F(InteractionTest, WheelAndKeysScrollAndZoomByATenthOfTheSpan) {
     EXPECT_FALSE(chart.GetXAxis(0).GetAutoScale());
     Wheel(120, Qt::ShiftModifier);
     EXPECT_NEAR(Range(chart.GetYAxis(0)).second, y0.second + sy, 1e-9);
+    parent.Take();
     Key(Qt::Key_Home);
     EXPECT_EQ(Range(chart.GetXAxis(0)), std::make_pair(0.0, 10.0));
+    // The full range back is a change of what is shown, as a zoom is: the parent hears of it.
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
+    chart.ResetAxes();
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
 
     // Keypad plus, three times: each narrows the span by a fifth.
     double span = 10;
@@ -438,10 +443,10 @@ TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {
     EXPECT_EQ(std::count(free.begin(), free.end(), '\n'), 3) << free;
 }
 
-// The read-out has nothing to say of an axis that is not drawn; a title over two lines (name over
+// The read-out has a line for an axis that is not drawn as well; a title over two lines (name over
 // unit) stays on its value's line; the numbers have the chart's decimal sign; the box stays inside
 // the plot when the axes beside it grow.
-TEST_F(InteractionTest, TheCursorReadOutShowsTheAxesOnShowOneLineEach) {
+TEST_F(InteractionTest, TheCursorReadOutShowsEveryAxisOneLineEach) {
     chart.SetData(flat.data(), static_cast<long>(flat.size()), 2, 0, 1, false, true, true);
     chart.GetYAxis(1).SetVisible(false);
     chart.GetCurve(2).SetVisible(false);
@@ -453,7 +458,8 @@ TEST_F(InteractionTest, TheCursorReadOutShowsTheAxesOnShowOneLineEach) {
     Move(At(4.3, 4.5));
     Paint();
     const std::string text = chart.GetBuiltInLabel().GetText();
-    EXPECT_EQ(text.find("Y[02]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n Y[02] : "), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "X[01], Y[01], Y[02] and the curve: " << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r')) << text;
     EXPECT_NE(text.find(" Y[01] : "), std::string::npos) << text;
     EXPECT_NE(text.find(" Kanal A [Nm]\r\n"), std::string::npos) << text;

@@ -2,6 +2,7 @@
 // never stall a painting.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -128,6 +129,36 @@ TEST_F(ChartFixture, AutoScaleGivesReadableTicks) {
     EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
                 std::fabs(mantissa - 5) < 1e-9)
         << step;
+}
+
+// Scaling moves the ends out to the step's multiples with a step of room; a repaint, or a picture of
+// another size drawn in between (a saved diagram), must not move them out once more: the range shown
+// is the one the data asked for, however often the chart is painted.
+TEST_F(ChartFixture, RepaintsAndPicturesOfAnotherSizeLeaveTheScaledRangeAsItWas) {
+    const TDataPoint pts[] = {{0, 15.94}, {10, 24.04}};
+    chart.SetData(pts, 2, 0, 0, 0, false, true, true);
+    const auto range = [&] {
+        double min, max, step;
+        chart.GetYAxis(0).GetRange(&min, &max, &step);
+        return std::array<double, 3>{min, max, step};
+    };
+    Paint();
+    const auto shown = range();
+    EXPECT_LT(shown[0], 15.94);
+    EXPECT_GT(shown[1], 24.04);
+    Paint();
+    EXPECT_EQ(range(), shown) << "a second painting";
+    for (const CSize size : {CSize(400, 120), CSize(1200, 900)}) {
+        ASSERT_FALSE(chart.RenderBitmap(size).IsNull());
+        Paint();
+        EXPECT_EQ(range(), shown) << size.cx << " x " << size.cy;
+    }
+    // A range set anew is scaled from itself.
+    chart.GetYAxis(0).SetRange(100, 187);
+    Paint();
+    EXPECT_LE(range()[0], 100);
+    EXPECT_GE(range()[1], 187);
+    EXPECT_LT(range()[1], 300);
 }
 
 // Axes that could stall the tick loops: never given a range, a step of zero or below, a step far

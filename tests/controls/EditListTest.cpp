@@ -16,6 +16,8 @@
 #include "controls/combo/ThemeLibrary.h"
 #include "controls/list/EditListCtrl.h"
 #include "controls/list/EditListMessages.h"
+#include "platform/gdi/ImageDC.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Notify.h"
 #include "tests/support/TestSupport.h"
@@ -318,6 +320,43 @@ TEST_F(ListFixture, PicturesOfCells) {
     EXPECT_EQ(pixel(QPoint(boxLeft + 6, rc.top + 7)), RGB(51, 153, 51));
     list.GetCellRect(3, 0, rc);
     EXPECT_EQ(pixel(QPoint(boxLeft + 6, rc.top + 7)), GetSysColor(COLOR_WINDOW));
+}
+
+// A cell with an image of the list's small images shows it a spacing in from its left, centred in
+// the row, on the cell's background, and its text after it; without an image list, or with index -1,
+// the text keeps its place.
+TEST_F(ListFixture, ACellShowsItsImageBeforeItsText) {
+    CImageDC red(8, 8, RGB(200, 0, 0));
+    CImageList images;
+    ASSERT_TRUE(images.Create(8, 8));
+    ASSERT_EQ(images.Add(red.GetBitmap(), RGB(255, 0, 255)), 0);
+    list.SetItemTextAndColors(0, 2, "115200", RGB(0, 0, 0), RGB(255, 255, 0));
+    ASSERT_TRUE(list.SetItemImage(0, 2, 0));
+    list.SetItemTextAndColors(1, 2, "115200", RGB(0, 0, 0), RGB(255, 255, 0));
+    const auto textLeft = [&](const QImage& shot, int row) {
+        CRect rc;
+        list.GetCellRect(row, 2, rc);
+        for (int x = rc.left; x < rc.right; ++x)
+            for (int y = rc.top; y < rc.bottom; ++y)
+                if (shot.pixel(x, y) == qRgb(0, 0, 0)) return x - rc.left;
+        return -1;
+    };
+    QImage shot = list.GetWidget()->grab().toImage();
+    EXPECT_EQ(textLeft(shot, 0), textLeft(shot, 1)) << "no image list: no image";
+    EXPECT_EQ(list.SetImageList(&images), nullptr);
+    shot = list.GetWidget()->grab().toImage();
+    CRect rc;
+    list.GetCellRect(0, 2, rc);
+    const int top = (rc.top + rc.bottom) / 2 - 4;
+    EXPECT_EQ(shot.pixel(rc.left + 6, top), qRgb(200, 0, 0));
+    EXPECT_EQ(shot.pixel(rc.left + 13, top + 7), qRgb(200, 0, 0));
+    EXPECT_EQ(shot.pixel(rc.left + 5, top), qRgb(255, 255, 0)) << "the spacing on the background";
+    EXPECT_EQ(textLeft(shot, 0), textLeft(shot, 1) + 6 + 8) << "the text after the image";
+    EXPECT_EQ(list.GetCellContentWidth(0, 2), list.GetCellContentWidth(1, 2) + 6 + 8);
+    ASSERT_TRUE(list.SetItemImage(0, 2, -1));
+    shot = list.GetWidget()->grab().toImage();
+    EXPECT_EQ(textLeft(shot, 0), textLeft(shot, 1));
+    list.SetImageList(nullptr);
 }
 
 TEST_F(ListFixture, AScrollBarAppearsWhenRowsOutgrowTheList) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWidget>
+
 #include "controls/LedButton.h"
 #include "platform/Clock.h"
 #include "platform/gdi/FixedPitchTextMeasurer.h"
@@ -188,6 +194,24 @@ TEST_F(LedButtonTest, TheFilterDecidesWhichStateARequestShows) {
     EXPECT_EQ(led.GetState(), 2u);
     ASSERT_EQ(filter.calls.size(), 1u);
     EXPECT_EQ(filter.calls[0], (std::array<UINT, 3>{1, 0, 1}));
+}
+
+// The first mouse message makes the button's tool tip: the button's own, inactive, tips at most 400
+// pixels wide. The button registers no tool: resting on it shows no tip.
+TEST_F(LedButtonTest, TheFirstMouseMessageMakesAnInactiveToolTip) {
+    CLedButton led;
+    ASSERT_TRUE(led.Create("Run", WS_VISIBLE, CRect(0, 0, 60, 20), &parent, 1));
+    EXPECT_FALSE(led.GetToolTip().IsCreated());
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(led.GetWidget(), &move);
+    ASSERT_TRUE(led.GetToolTip().IsCreated());
+    EXPECT_EQ(led.GetToolTip().GetParent(), &led);
+    EXPECT_FALSE(led.GetToolTip().IsActive());
+    EXPECT_EQ(led.GetToolTip().GetMaxTipWidth(), 400);
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), led.GetWidget()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(led.GetWidget(), &help);
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ TEST(DecimalText, DecimalsSignAndNegativeZero) {
         {-0.004, -1, 1000, 2, "0.00"},
         {-0.005001, -1, 1000, 2, "-0.01"},
         {8888888888.0, -1, 1000, 8, "8888888888.00000000"},
+        // Ties round up, as the run's record rounds the points its file is written from (printing
+        // the binary value alone gives 15.97 and 1802).
+        {15.975, -1, 1000, 2, "15.98"},
+        {1802.5, -1, 1000, 0, "1803"},
+        {-1802.5, -1, 1000, 0, "-1802"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -313,6 +313,8 @@ TEST_F(DiagramForm, TheEndOfARunSavesThePictureOrSaysWhyNot) {
     frame.folder = (testsupport::TestHome() / "missing" / "diagrams").string();
     frame.displays.nLanguage = 1000;
     form.StartAutoStoreDiagram();
+    // The box comes once the end of the run is through, not inside it.
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }));
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts(),
               std::vector<std::string>{"The automatic storage of the diagram was not executed because the "
                                        "creation of folder '" +

@@ -112,6 +112,36 @@ TEST_F(ChannelForm, ThrottleWritesAtMostEvery100msAndEndsOnTheLastValue) {
     EXPECT_EQ(form.GetFieldText(value), "995 N·m");
 }
 
+// Each field waits for its own 100 ms: a new maximum held back must not leave the value beside it
+// above the MAX shown (nor below the MIN) when the value's time comes first.
+TEST_F(ChannelForm, AHoldHeldBackComesWithTheValue) {
+    plat::CManualClockScope clock;
+    const auto value = CAFormChannelX::kValue;
+    const auto max = CAFormChannelX::kMax;
+    const auto min = CAFormChannelX::kMin;
+    form.OfferFieldText(value, "1700");
+    clock.Advance(50);
+    form.OfferFieldText(max, "1803");
+    form.OfferFieldText(min, "1690");
+    clock.Advance(10);
+    // A new maximum, then a new minimum: the value field and both holds are still held back.
+    form.OfferFieldText(value, "1804");
+    form.OfferFieldText(max, "1804");
+    form.OfferFieldText(min, "1650");
+    form.OfferFieldText(value, "1650");
+    clock.Advance(39);
+    EXPECT_EQ(form.GetFieldText(value), "1700 N·m");
+    // The value's 100 ms end first; the holds' own would end 50 ms later.
+    clock.Advance(1);
+    EXPECT_EQ(form.GetFieldText(value), "1650 N·m");
+    EXPECT_EQ(form.GetFieldText(min), "1650 N·m");
+    EXPECT_EQ(form.GetFieldText(max), "1804 N·m");
+    // A value written outright (a run's final value) takes them along as well.
+    form.OfferFieldText(max, "1900");
+    form.SetValueText("1900");
+    EXPECT_EQ(form.GetFieldText(max), "1900 N·m");
+}
+
 TEST_F(ChannelForm, ASetterWritesEvenWhileHeldAndRestartsThe100ms) {
     plat::CManualClockScope clock;
     form.SetMinText("1,0");

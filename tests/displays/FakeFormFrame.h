@@ -64,6 +64,9 @@ public:
     void FocusMeasuringPane() override { calls.push_back("focus"); }
     void EndWaitCursorOnce() override { calls.push_back("end wait"); }
     void OnAutoStorageDone(int result) override { calls.push_back("stored " + std::to_string(result)); }
+    void ReportDiagramNotSaved(const std::string& path, const std::string& reason) override {
+        calls.push_back("not saved " + path + ": " + reason);
+    }
     void StopRunForLackOfMemory() override { calls.push_back("stop: out of memory"); }
 
     // Rate reduction by factor n for a run whose record has begun.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "chart/Chart.h"
 #include "chart/NiceSliderCtrl.h"
 #include "chart/RangeSlider.h"
 #include "displays/GraphicDisplayWnd.h"
@@ -218,6 +219,36 @@ TEST_F(LiveChart, TheRangeSliderSetsTheWidthAndMovesTheScrollSlider) {
     EXPECT_EQ(Axis(), std::make_pair(0.0, 200.0));
     clock.Advance(1);
     EXPECT_EQ(Axis(), std::make_pair(50.0, 150.0));
+}
+
+// A zoom moves the sliders to what it shows; "Zoom out" (the axes back to their full range) moves
+// them back, so that the scroll slider, once moved, shows the run and not the zoomed window again.
+TEST_F(LiveChart, TheSlidersFollowAZoomAndAZoomOut) {
+    plat::CManualClockScope clock;
+    Fill(0, 200);
+    wnd.SetViewMode(0);
+    CChart& chart = *wnd.GetChart();
+    const auto thumbs = [&] {
+        double left = 0, right = 0;
+        wnd.GetRangeSlider()->GetRange(&left, &right);
+        return std::make_pair(left, right);
+    };
+    ASSERT_EQ(thumbs(), std::make_pair(0.0, 200.0));
+    // What the chart's zoom does to the X axis, and the notice it posts.
+    chart.GetXAxis(0).SetCurrentRange(50, 100, 0);
+    ::PostMessage(wnd.GetSafeHwnd(), CChart::kZoomChanged, 0, reinterpret_cast<LPARAM>(&chart));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return thumbs() == std::make_pair(50.0, 100.0); }));
+    EXPECT_EQ(wnd.GetSlider()->GetPos(), 5000);
+
+    wnd.ZoomOut();
+    EXPECT_EQ(Axis(), std::make_pair(0.0, 200.0));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return thumbs() == std::make_pair(0.0, 200.0); }));
+    EXPECT_EQ(wnd.GetSlider()->GetPos(), 10000);
+    // The scroll slider moved: the window ends where it is, from the run's start.
+    wnd.GetSlider()->SetPos(5000);
+    wnd.SendMessage(WM_HSCROLL, TB_THUMBTRACK, 0);
+    clock.Advance(50);
+    EXPECT_EQ(Axis(), std::make_pair(0.0, 100.0));
 }
 
 TEST_F(LiveChart, SlidersTakeTheirBandsAndTheChartTheRest) {

@@ -63,4 +63,44 @@ TEST(MovingAverage, ResizingKeepsTheNewestValues) {
     EXPECT_EQ(Mean(few), 3.0);
 }
 
+// A value found untrusted after it was added leaves the ring as it was before, full or not, also
+// where the ring wraps; and only that one value.
+TEST(MovingAverage, TheNewestValueTakenBackLeavesTheRingAsBefore) {
+    struct Case {
+        std::size_t size;
+        std::vector<double> before;
+    };
+    for (const Case& c :
+         std::vector<Case>{{4, {1, 2}}, {4, {1, 2, 3, 4}}, {3, {1, 2, 3, 4, 5}}, {1, {7}}, {2, {}}}) {
+        SCOPED_TRACE(testing::PrintToString(c.before));
+        CMovingAverage ring = Filled(c.size, c.before);
+        const CMovingAverage untouched = ring;
+        ring.AddValue(30772);
+        ring.TakeBackNewest();
+        EXPECT_EQ(ring.GetCount(), untouched.GetCount());
+        double mean = -1.0;
+        double expected = -1.0;
+        EXPECT_EQ(ring.GetAverage(&mean), untouched.GetAverage(&expected));
+        EXPECT_EQ(mean, expected);
+        ring.TakeBackNewest();
+        EXPECT_EQ(ring.GetCount(), untouched.GetCount()) << "once only";
+        // It goes on as if the value had never come.
+        CMovingAverage same = untouched;
+        for (double v : {10.0, 20.0, 30.0}) {
+            ring.AddValue(v);
+            same.AddValue(v);
+        }
+        EXPECT_EQ(Mean(ring), Mean(same));
+    }
+    // Nothing to take back once the ring was emptied or resized.
+    CMovingAverage reset = Filled(4, {1, 2});
+    reset.Reset();
+    reset.TakeBackNewest();
+    EXPECT_EQ(reset.GetCount(), 0u);
+    CMovingAverage resized = Filled(4, {1, 2, 3});
+    resized.SetSize(2);
+    resized.TakeBackNewest();
+    EXPECT_EQ(Mean(resized), 2.5);
+}
+
 }  // namespace

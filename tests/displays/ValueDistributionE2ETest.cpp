@@ -12,6 +12,7 @@
 #include "displays/ValueDistribution.h"
 #include "ports/PortManGui.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/displays/RecordingChannelForm.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 #include "tests/support/TestSupport.h"
@@ -22,19 +23,6 @@ namespace {
 using testsupport::PumpUntil;
 
 constexpr int kLongWaitMs = 15000;
-
-class CRecordingForm : public IChannelValueForm {
-public:
-    bool MayUpdate(int field) const override { return allow[static_cast<std::size_t>(field)]; }
-    void SetValueText(const std::string& text) override { value.push_back(text); }
-    void SetTaraText(const std::string& text) override { tara.push_back(text); }
-    void SetMinText(const std::string& text) override { min.push_back(text); }
-    void SetMaxText(const std::string& text) override { max.push_back(text); }
-    std::size_t Writes() const { return value.size() + tara.size() + min.size() + max.size(); }
-
-    std::array<bool, FIELD_COUNT> allow{true, true, true, true};
-    std::vector<std::string> value, tara, min, max;
-};
 
 class CRecordingRun : public IMeasureRunServices {
 public:

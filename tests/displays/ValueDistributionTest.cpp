@@ -1,11 +1,16 @@
 // The value distribution with several sensors: which positions it computes, the record each
 // position's values and tare belong to, and the chart's rate reduction that waits for the run's
-// record. (The single-sensor flows run against the simulated sensor in ValueDistributionE2ETest.)
+// record. With one sensor: hold fields that never show less than the value beside them, and a
+// stream sample taken back once the stream broke behind it. (The single-sensor flows run against
+// the simulated sensor in ValueDistributionE2ETest.)
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "displays/ChannelDisplayRecords.h"
 #include "displays/ValueDistribution.h"
 #include "sensorlink/LinkHost.h"
+#include "tests/displays/RecordingChannelForm.h"
 #include "tests/sensorlink/ComPortProbe.h"
 
 namespace {
@@ -96,6 +101,138 @@ TEST_F(ValueDistributionMulti, TriggerFlagsWaitOnlyForChannelSources) {
         EXPECT_EQ(distribution.Trigger().bTriggerStartArmed, startArmed) << start;
         EXPECT_EQ(distribution.Trigger().bTriggerStopArmed, stopArmed) << stop;
     }
+}
+
+// One sensor with both channels, idle (every sample may write its fields), readings in counts.
+class ValueDistributionSingle : public testing::Test {
+protected:
+    void SetUp() override {
+        In(link).m_nCountActivePorts = 1;
+        In(link).m_sValues.adScaleFactor = {1.0, 1.0, 1.0, 1.0};
+        for (auto& record : records.m_aRecord) record.nDecimals = 0;
+        distribution.SetChannelSelection(3);
+        for (int c = 0; c < 4; ++c) distribution.SetChannelForm(c, &forms[static_cast<std::size_t>(c)]);
+        run.running = false;
+        distribution.SetMeasureRun(&run);
+        values.ResetShownAndHolds();
+    }
+    // A sample as the link hands it on: its readings are the link's last ones as well.
+    void Sample(int a, int b) {
+        In(link).m_sValues.anRaw = {a, b, 0, 0};
+        distribution.OnStreamSample(RawSample{{a, b, 0, 0}});
+    }
+    static double Number(const std::vector<std::string>& texts) {
+        return texts.empty() ? -1e300 : std::strtod(texts.back().c_str(), nullptr);
+    }
+
+    CLinkHost link;
+    CChannelDisplayRecords records;
+    ChannelValueArrays values;
+    CValueDistribution distribution{link, records, values};
+    CRun run;
+    std::array<CRecordingForm, 4> forms;
+};
+
+// Each field changes at most every 100 ms on a timer of its own, so a hold's field can still be
+// waiting when the value field may change: the value shown must not pass the hold shown beside it.
+TEST_F(ValueDistributionSingle, TheHoldFieldsAreNeverBehindTheValueShown) {
+    CRecordingForm& form = forms[0];
+    Sample(1000, 0);
+    for (int reading : {1803, 1804, 1500, 900, 899, 1805, 1805, 1200}) {
+        SCOPED_TRACE(reading);
+        // The value field's timer has run out, the holds' have not.
+        form.allow = {true, true, false, false};
+        Sample(reading, 0);
+        EXPECT_EQ(Number(form.value), reading);
+        EXPECT_GE(Number(form.max), Number(form.value));
+        EXPECT_LE(Number(form.min), Number(form.value));
+    }
+    EXPECT_EQ(Number(form.max), 1805.0);
+    EXPECT_EQ(Number(form.min), 899.0);
+
+    // Neither may change (the value is the same): the holds wait for their own timers.
+    form.allow = {false, true, false, false};
+    Sample(2000, 0);
+    EXPECT_EQ(Number(form.max), 1805.0) << "written only with the value or on its own timer";
+    // The end of a run shows every hold as it stands.
+    distribution.ShowRunHolds(false);
+    EXPECT_EQ(Number(form.max), 2000.0);
+    EXPECT_EQ(Number(forms[1].max), 0.0);
+    EXPECT_TRUE(forms[2].max.empty() && forms[3].max.empty()) << "one sensor: C and D are not in use";
+}
+
+// The stream broke after a sample: a byte lost on the line made its readings of the wrong bytes.
+// Values, holds, smoothing and fields return to what they were before it, and nothing later
+// brings it back; the next sample goes on as if it had never come.
+TEST_F(ValueDistributionSingle, ASampleTakenBackLeavesNoTrace) {
+    records.m_aRecord[0].nAveragingIndex = 1;  // channel A averages two readings
+    distribution.InitAveraging(0);
+    Sample(1000, 1100);
+    Sample(1200, 1300);
+    Sample(1500, 1400);
+    const ChannelValueArrays before = values;
+    const auto shown = [&](int c) {
+        const CRecordingForm& f = forms[static_cast<std::size_t>(c)];
+        return std::array<double, 3>{Number(f.value), Number(f.min), Number(f.max)};
+    };
+    const std::array<std::array<double, 3>, 2> shownBefore{shown(0), shown(1)};
+    distribution.ClearMaxHoldValid();
+
+    Sample(30772, -30000);
+    ASSERT_EQ(values.adMax[0], (1500 + 30772) / 2.0);
+    ASSERT_EQ(values.adMin[1], -30000.0);
+    ASSERT_TRUE(distribution.IsMaxHoldValid());
+    distribution.OnStreamBroken();
+    for (int c : {0, 1}) {
+        SCOPED_TRACE(c);
+        const auto k = static_cast<std::size_t>(c);
+        EXPECT_EQ(values.adValue[k], before.adValue[k]);
+        EXPECT_EQ(values.adMin[k], before.adMin[k]);
+        EXPECT_EQ(values.adMax[k], before.adMax[k]);
+        EXPECT_EQ(values.adMaxCopy[k], before.adMaxCopy[k]);
+        EXPECT_EQ(shown(c), shownBefore[k]);
+    }
+    EXPECT_FALSE(distribution.IsMaxHoldValid());
+
+    // The link still holds the broken record's readings: a redisplay (a language switch), the
+    // refresh before a diagram is saved and a second notice start from the last trusted readings
+    // (a redisplay shows them unsmoothed, and the holds take them in).
+    distribution.UpdateDisplays(CValueDistribution::EVENT_REDISPLAY);
+    distribution.UpdateDisplays(CValueDistribution::EVENT_TARE);
+    distribution.OnStreamBroken();
+    distribution.ShowRunHolds(true);
+    EXPECT_EQ(values.adMax[0], 1500.0);
+    EXPECT_EQ(values.adMin[1], before.adMin[1]);
+    EXPECT_EQ(Number(forms[0].value), 1500.0);
+    EXPECT_EQ(Number(forms[0].max), 1500.0);
+    EXPECT_EQ(Number(forms[1].min), before.adMin[1]);
+
+    // Smoothing goes on from the readings before it (the refresh above, idle, ended smoothing).
+    distribution.InitAveraging(0);
+    Sample(1500, 1400);
+    Sample(1600, 1500);
+    EXPECT_EQ(values.adValue[0], 1550.0);
+
+    // A hold reset after a sample: taking the sample back would undo the reset, so nothing is.
+    Sample(1700, 1500);
+    distribution.ResetMaxHold(0);
+    const double value = values.adValue[0];
+    distribution.OnStreamBroken();
+    EXPECT_EQ(values.adValue[0], value);
+    // A new run's reset: nothing of the last run is taken back either.
+    Sample(1800, 1500);
+    distribution.OnMeasureValuesReset();
+    distribution.OnStreamBroken();
+    EXPECT_EQ(values.adMax[0], CValueDistribution::HOLD_MAX_RESET);
+}
+
+// A run stopped by a rising threshold is judged by the maximum before its last new minimum: the
+// maximum is copied at each new minimum.
+TEST_F(ValueDistributionSingle, TheMaximumIsCopiedAtEachNewMinimum) {
+    for (int reading : {5, 3, 8, 2, 9, 10}) Sample(reading, 0);
+    EXPECT_EQ(values.adMax[0], 10.0);
+    EXPECT_EQ(values.adMin[0], 2.0);
+    EXPECT_EQ(values.adMaxCopy[0], 8.0);
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ public:
     void OnStartSourceChanged(int source) override {
         calls.push_back("StartSource(" + std::to_string(source) + ")");
     }
+    bool IsSensorActivated() const override { return connected; }
 
 private:
     CLinkHost& m_host;

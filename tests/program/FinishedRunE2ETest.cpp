@@ -4,9 +4,12 @@
 // axis readable; a stream that breaks says so also when the sensor is let go after it; a run's files
 // speak the language of its start; every click on a navigation item acts; and stored settings that
 // did not read whole are told on every way the program starts. Each flow is checked in the file it
-// writes, read back.
+// writes, read back. The duration list is given back after every run started by hand.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -18,9 +21,13 @@
 
 #include "app/FrameNavigation.h"
 #include "app/NavigationTree.h"
+#include "chart/ChartDataNotation.h"
+#include "chart/NiceSliderCtrl.h"
+#include "chart/RangeSlider.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
@@ -242,6 +249,40 @@ TEST_F(FinishedRunE2E, TheDurationListKeepsTheUsersChoiceAsTheChannelsChange) {
     EXPECT_TRUE(Frame().IsValuesRecorded());
 }
 
+// Runs started by hand with every run stored: the duration list is given back at each end, also
+// with the trigger's auto-repeat ticked (which keeps the list away only while a series goes on), and
+// a Start pressed while the last run's end is still being written, which starts nothing, leaves the
+// list as it was. A run started then is in its file whole.
+TEST_F(FinishedRunE2E, TheDurationListIsGivenBackAfterEveryRunStartedByHand) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION)) << "auto-repeat ticked";
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+
+    // The end of the next run is written a row at a time.
+    Run().Outputs().SetSliceRows(1);
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION)) << "during the run";
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_START);
+    EXPECT_FALSE(Pane().Run().run.bRunning) << "the start waits for the write";
+    ASSERT_TRUE(PumpUntil([&] { return RunWritten(); }, kLongWaitMs));
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    Run().Outputs().SetSliceRows(CRunOutputs::DEFAULT_SLICE_ROWS);
+
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    EXPECT_EQ(Rows(ReadFile(Files("TAB").back()), Separator()).size(),
+              static_cast<std::size_t>(RecordedPoints()));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+}
+
 // A run that received nothing (the stream acknowledged, no record sent): the user is told, the
 // time axis keeps a readable range, nothing is offered for saving, and its automatic files say it
 // had no values and state no verdict.
@@ -421,6 +462,180 @@ TEST(FinishedRunSettingsE2E, ASkippedSettingsLineIsToldWhenNoSensorIsFound) {
         if (entry.path().filename().string().rfind("TRQ-K.ini.damaged-", 0) == 0)
             copied = ReadFile(entry.path()).find("Broken=dword:12x") != std::string::npos;
     EXPECT_TRUE(copied);
+}
+
+// A line that loses bytes now and then (the simulator drops them at random): a lost byte shifts the
+// record it was in, whose own counter still passes, and the stream breaks at the next one. During
+// each run no hold field shows less than the value beside it; at its end the value fields, the MIN
+// and MAX holds agree with the run's file read back: its last row, its smallest and largest values.
+TEST_F(FinishedRunE2E, OnALineThatLosesBytesTheDisplaysAndHoldsShowWhatTheFileHolds) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    sensorsim::CSimPort& sensor = sim.Port(0);
+    const auto number = [](std::string text) {
+        text = text.substr(0, text.find(' '));
+        std::replace(text.begin(), text.end(), ',', '.');
+        return std::strtod(text.c_str(), nullptr);
+    };
+    const auto shown = [&](int channel, CAFormChannelX::Field field) {
+        return number(Field(channel, field));
+    };
+    std::vector<std::string> behind;
+    const auto holdsAhead = [&] {
+        for (int c : {0, 1}) {
+            const double value = shown(c, CAFormChannelX::kValue);
+            if (shown(c, CAFormChannelX::kMax) < value || shown(c, CAFormChannelX::kMin) > value)
+                behind.push_back("channel " + std::to_string(c) + ": " + Field(c, CAFormChannelX::kMin) +
+                                 " / " + Field(c, CAFormChannelX::kValue) + " / " +
+                                 Field(c, CAFormChannelX::kMax));
+        }
+    };
+    const unsigned breaks0 = Frame().Link().COM_GetStreamProtocolErrors();
+    constexpr int kRuns = 4;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        behind.clear();
+        for (const fs::path& file : Files("TAB")) fs::remove(file);
+        testsupport::ScriptedDialogs().Clear();
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 20; }, kLongWaitMs));
+        sensor.SetByteFaults({.drop = 0.002});
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                holdsAhead();
+                return !testsupport::ScriptedDialogs().ShownTexts().empty() && RunWritten();
+            },
+            kLongWaitMs));
+        sensor.SetByteFaults({});
+        EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("arrived corrupted"),
+                  std::string::npos)
+            << testsupport::ScriptedDialogs().ShownTexts().front();
+        EXPECT_TRUE(behind.empty()) << behind.front();
+
+        const std::vector<fs::path> files = Files("TAB");
+        ASSERT_EQ(files.size(), 1u);
+        const auto rows = Rows(ReadFile(files.front()), Separator());
+        ASSERT_FALSE(rows.empty());
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(RecordedPoints()));
+        const auto agreeWithTheFile = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int c : {0, 1}) {
+                SCOPED_TRACE(c);
+                std::vector<double> column;
+                for (const auto& row : rows)
+                    column.push_back(number(row.at(static_cast<std::size_t>(c) + 1)));
+                const double unit = std::pow(10.0, -Displays().ChannelDisplay(c).nDecimals);
+                EXPECT_NEAR(shown(c, CAFormChannelX::kValue), column.back(), 0.51 * unit);
+                EXPECT_NEAR(shown(c, CAFormChannelX::kMax), *std::max_element(column.begin(), column.end()),
+                            0.51 * unit);
+                EXPECT_NEAR(shown(c, CAFormChannelX::kMin), *std::min_element(column.begin(), column.end()),
+                            0.51 * unit);
+            }
+        };
+        agreeWithTheFile("at the run's end");
+        // A language switch shows the values anew, from the last readings the file kept.
+        const int language = Frame().GetLanguageOffset();
+        Frame().ChangeLanguage(language == 0 ? 1000 : 0);
+        agreeWithTheFile("in another language");
+        Frame().ChangeLanguage(language);
+        ASSERT_TRUE(PumpUntil([&] { return Pane().IsDlgItemEnabled(Pane::IDC_START) && !Frame().IsBusy(); },
+                              kLongWaitMs));
+    }
+    EXPECT_EQ(Frame().Link().COM_GetStreamProtocolErrors() - breaks0, static_cast<unsigned>(kRuns))
+        << "every run ended by a broken stream";
+}
+
+// The live chart after a run, worked as a user does: a zoom, "Zoom out" from its menu, the diagram
+// saved, a call-out put on a point in cursor mode. Zoom out shows the whole run and puts the sliders
+// back with it; the saved picture leaves the axes shown as they were; the call-out numbers its point
+// from 1 where the run's file numbers its rows from 0, and both hold the same value.
+TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreEachRun();
+    Frame().Bar(CMainFrame::BAR_DIAGRAM).ShowWindow(SW_SHOW);
+    ASSERT_NO_FATAL_FAILURE(RecordARun(400));
+    CGraphicDisplayWnd& wnd = Diagram().Chart();
+    CChart& chart = *wnd.GetChart();
+    ASSERT_TRUE(chart.IsWindowVisible());
+    const auto range = [](CChartAxis& axis) {
+        double min = 0, max = 0, step = 0;
+        axis.GetRange(&min, &max, &step);
+        return std::make_pair(min, max);
+    };
+    const auto thumbs = [&] {
+        double left = 0, right = 0;
+        wnd.GetRangeSlider()->GetRange(&left, &right);
+        return std::make_pair(left, right);
+    };
+    const auto mouse = [&](QEvent::Type type, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p.x, p.y), QPointF(p.x, p.y), button, held, Qt::NoModifier);
+        QApplication::sendEvent(chart.GetWidget(), &e);
+    };
+    const auto pixel = [&](double x, double y) {
+        const TDataPoint p{x, y};
+        return CPoint(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
+    };
+    testsupport::PumpFor(300);
+    const auto full = range(chart.GetXAxis(0));
+    const auto shownY = range(chart.GetYAxis(0));
+    // The sliders span the run (the axis rounds its ends out to its ticks).
+    const std::pair<double, double> run{wnd.GetLeft(), wnd.GetRight()};
+    ASSERT_EQ(thumbs(), run);
+    const auto spansTheRun = [&] { return thumbs().first <= run.first && thumbs().second >= run.second; };
+
+    // Zoom in on the middle of the run.
+    wnd.ZoomIn();
+    const double t0 = full.first + (full.second - full.first) * 0.3,
+                 t1 = full.first + (full.second - full.first) * 0.6;
+    const CPoint a = pixel(t0, shownY.first + (shownY.second - shownY.first) * 0.8);
+    const CPoint b = pixel(t1, shownY.first + (shownY.second - shownY.first) * 0.2);
+    mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    ASSERT_LT(range(chart.GetXAxis(0)).second - range(chart.GetXAxis(0)).first, full.second - full.first);
+    // The sliders follow the zoom.
+    ASSERT_TRUE(PumpUntil([&] { return thumbs().second - thumbs().first < (run.second - run.first) / 2; }));
+
+    // Zoom out: the whole run, and the sliders with it.
+    wnd.OnMenuCommand(CGraphicDisplayWnd::ID_ZOOM_OUT);
+    ASSERT_TRUE(PumpUntil(spansTheRun));
+    EXPECT_EQ(wnd.GetSlider()->GetPos(), CGraphicDisplayWnd::kSliderSteps);
+    testsupport::PumpFor(200);
+    EXPECT_EQ(range(chart.GetXAxis(0)), full);
+    EXPECT_EQ(range(chart.GetYAxis(0)), shownY);
+
+    // The diagram saved: its picture in the file, the axes on screen as they were.
+    const fs::path picture = Folder() / "diagram.bmp";
+    testsupport::ScriptedDialogs().AnswerFiles({picture.string()});
+    Frame().OnFileSaveDiagram();
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_EQ(ReadFile(picture).substr(0, 2), "BM");
+    testsupport::PumpFor(200);
+    EXPECT_EQ(range(chart.GetYAxis(0)), shownY);
+    EXPECT_EQ(range(chart.GetXAxis(0)), full);
+
+    // A call-out on a point of channel A, and the row of the file that holds it.
+    wnd.CursorMode();
+    const CChartDataSerie& curve = chart.GetCurve(0);
+    const long k = curve.GetCount() / 3;
+    const CPoint at = pixel(curve.GetX(k), curve.GetY(k));
+    mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    const auto objects = chart.GetObjects();
+    ASSERT_FALSE(objects.empty());
+    const auto* note = dynamic_cast<const CChartDataNotation*>(objects.back());
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->m_iCurve, 0);
+    EXPECT_EQ(note->m_strText.rfind("[" + std::to_string(note->m_iPoint + 1) + "] : ", 0), 0u)
+        << note->m_strText;
+    const auto rows = Rows(ReadFile(Files("TAB").back()), Separator());
+    ASSERT_LT(static_cast<std::size_t>(note->m_iPoint), rows.size());
+    const auto& row = rows[static_cast<std::size_t>(note->m_iPoint)];
+    EXPECT_EQ(std::stoi(row.at(0)), note->m_iPoint);
+    std::string value = row.at(1).substr(0, row.at(1).find(' '));
+    std::replace(value.begin(), value.end(), ',', '.');
+    EXPECT_NEAR(std::strtod(value.c_str(), nullptr), note->m_dY, 1e-9) << note->m_strText;
 }
 
 // The same settings, and the user closes the program while the search still runs: told at the close.

@@ -489,6 +489,32 @@ TEST_F(LayoutAuditE2E, TheInformationAndSettingsOfFourSensorsScrollInTheSmallest
     program.Exit();
 }
 
+// The documentation pane in the window's default size on a screen of 1600 x 1000 (as the program's
+// run script shows it): whole in every language, without scrolling sideways.
+TEST_F(LayoutAuditE2E, TheDocumentationPaneFitsTheDefaultWindowInEveryLanguage) {
+    const CRect screen(0, 0, 1600, 1000);
+    plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{screen, screen, true}});
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
+    const auto* main = qobject_cast<QMainWindow*>(Frame().GetWidget());
+    ASSERT_NE(main, nullptr);
+    const auto* view = qobject_cast<QScrollArea*>(main->centralWidget());
+    ASSERT_NE(view, nullptr);
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        ShowPane(CDlgDocumentation::PANE_ID);
+        PumpFor(50);
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible())
+            << LanguageName(language) << ": the pane needs " << Frame().GetClientMinimumSize().cx
+            << " px, the view has " << view->viewport()->width() << " in a window " << main->width()
+            << " px wide";
+        AuditAll("pane 136 in the default window");
+    }
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
 TEST_F(LayoutAuditE2E, TheMeasuringPaneOfFourSensorsFitsTheSmallestWindow) {
     setenv("USER", "tester", 1);
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());

@@ -194,6 +194,22 @@ protected:
         ASSERT_TRUE(PumpUntil(
             [&] { return !Frame().Link().COM_HasPendingConfigWrite() && !Frame().IsBusy(); }, kLongWaitMs));
     }
+    // A trigger at 200 values a second without averaging: the run starts as channel A, shown in
+    // unit, rises through start, and stops by stopSource (5 a duration in seconds, 6 a count) at stop.
+    void SetChannelATrigger(const std::string& unit, const std::string& start, int stopSource,
+                            const std::string& stop) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        Choose(settings, Settings::IDC_RATE, "200/sec");
+        Choose(settings, Settings::IDC_UNIT[0], unit);
+        Choose(settings, Settings::IDC_AVERAGING[0], "1");
+        ChooseData(settings, Settings::IDC_START_SOURCE, 1);
+        ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
+        TypeOver(settings.Field(Settings::IDC_START_VALUE), start);
+        ChooseData(settings, Settings::IDC_STOP_SOURCE, stopSource);
+        TypeOver(settings.Field(stopSource == 5 ? Settings::IDC_DURATION : Settings::IDC_COUNT), stop);
+        ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+        ShowMeasuring();
+    }
     // A run, or an armed trigger, has ended and its values are in their files.
     bool RunOver() { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && RunWritten(); }
     // The number a label gives after its "(".
@@ -634,17 +650,8 @@ TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
 TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRange) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(2);
-    CDlgMeasureAdjust& settings = ShowSettings();
-    Choose(settings, Settings::IDC_RATE, "200/sec");
-    Choose(settings, Settings::IDC_UNIT[0], "cN·m");
-    Choose(settings, Settings::IDC_AVERAGING[0], "1");
-    ChooseData(settings, Settings::IDC_START_SOURCE, 1);
-    ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
-    TypeOver(settings.Field(Settings::IDC_START_VALUE), "1610");
-    ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
-    TypeOver(settings.Field(Settings::IDC_COUNT), "100");
-    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
-    ShowMeasuring();
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("cN·m", "1610", 6, "100"));
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
 
     // The torque swings between about 1595 and 2405 cN·m: it never falls to 1560.
     sim.Port(0).ClearLogs();
@@ -825,6 +832,84 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
     EXPECT_EQ(shown.folder, valuesFolder);
 }
 
+// Saves by hand into a folder that cannot be written: a file stands where the folder would be
+// (a folder that cannot be made, for any user), and, for a user other than root, a folder without
+// the right to write in it. The diagram's save says why as the values' save does, and writes
+// nothing; saved where it can be, it is a picture. A diagram stored automatically under a name that
+// a folder has taken says so too, and the run ends as it should.
+TEST_F(StorageTargetsE2E, ADiagramThatCannotBeWrittenSaysWhyAsItsValuesDo) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    std::ofstream(Folder() / "taken") << "a file, not a folder";
+    const fs::path locked = Folder() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* name;
+        fs::path folder;
+        const char* reason;
+    };
+    std::vector<Case> cases{{"a file in the folder's place", Folder() / "taken", "Not a directory"}};
+    if (::geteuid() != 0)
+        cases.push_back({"a folder without the right to write", locked, "Permission denied"});
+    // What a box says of the file, with its path taken out.
+    auto unnamed = [](std::string text, const fs::path& file) {
+        return Replaced(text, file.string(), "FILE");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path values = c.folder / "run.csv";
+        const fs::path diagram = c.folder / "run.bmp";
+        testsupport::ScriptedDialogs().Clear();
+        testsupport::ScriptedDialogs().AnswerFiles({values.string()});
+        ASSERT_TRUE(PressCtrl('M'));
+        testsupport::ScriptedDialogs().AnswerFiles({diagram.string()});
+        ASSERT_TRUE(PressCtrl('D'));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return testsupport::ScriptedDialogs().ShownTexts().size() >= 2 && !Frame().IsBusy(); },
+            kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_NE(said[0].find(std::string(c.reason) + ")"), std::string::npos) << said[0];
+        EXPECT_NE(said[1].find(diagram.string()), std::string::npos) << said[1];
+        EXPECT_EQ(unnamed(said[1], diagram), unnamed(said[0], values));
+        EXPECT_FALSE(fs::exists(diagram));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+
+    const fs::path picture = Folder() / "run.bmp";
+    testsupport::ScriptedDialogs().Clear();
+    testsupport::ScriptedDialogs().AnswerFiles({picture.string()});
+    ASSERT_TRUE(PressCtrl('D'));
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty());
+    const std::string bmp = ReadFile(picture);
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<std::uint8_t>(bmp[2]) | static_cast<std::uint8_t>(bmp[3]) << 8 |
+                  static_cast<std::uint8_t>(bmp[4]) << 16 |
+                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[5])) << 24,
+              bmp.size())
+        << "the size its header gives";
+
+    // Every run's diagram under one name, which a folder has taken.
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    fs::create_directories(Folder() / "DGM.bmp");
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("'" + (Folder() / "DGM.bmp").string() + "'"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("Is a directory)"), std::string::npos) << said[0];
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
+}
+
 // The window's clock for the slices below: it moves on by a millisecond each time the window's
 // thread reads it, so that a slice's length on it counts the looks at the clock the slice took,
 // whatever the machine's speed. (Other threads read it unmoved.)
@@ -985,6 +1070,254 @@ TEST_F(OutputFilesE2E, ARunStillBeingWrittenIsFinishedWhenTheProgramEndsWithoutI
     const std::vector<fs::path> files = Files(".csv");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadMeasuredTable(ReadFile(files.front()), ",", '.').columns.at(0).size(), sent);
+}
+
+// Boxes that stand while the user reads them, as the system's do: the window goes on meanwhile (its
+// timers, the sensor's stream) until the sensor has sent a second and a half more, or has sent
+// nothing for two seconds. Each box's text and what the test looks at as it comes are kept in the
+// order the boxes came (a box that comes while another stands is closed first).
+class CStandingBoxes : public plat::CScriptedDialogs {
+public:
+    explicit CStandingBoxes(sensorsim::CSensorSim& sim) : m_sim(sim) {}
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        m_came.push_back({text, m_look ? m_look() : std::string()});
+        const std::size_t before = m_sim.Port(0).StreamedReadings().size();
+        std::size_t seen = before;
+        auto lastReading = std::chrono::steady_clock::now();
+        PumpUntil(
+            [&] {
+                const std::size_t now = m_sim.Port(0).StreamedReadings().size();
+                if (now != seen) {
+                    seen = now;
+                    lastReading = std::chrono::steady_clock::now();
+                }
+                return now >= before + kStandReadings ||
+                       std::chrono::steady_clock::now() - lastReading > std::chrono::seconds(2);
+            },
+            kLongWaitMs);
+        return plat::CScriptedDialogs::MessageBox(owner, text, caption, type);
+    }
+    void LookAt(std::function<std::string()> look) { m_look = std::move(look); }
+    struct Came {
+        std::string text;
+        std::string seen;
+    };
+    const std::vector<Came>& CameInOrder() const { return m_came; }
+    static constexpr std::size_t kStandReadings = 300;  // 1.5 s at 200 values a second
+
+private:
+    sensorsim::CSensorSim& m_sim;
+    std::function<std::string()> m_look;
+    std::vector<Came> m_came;
+};
+
+// Runs whose storage fails, with boxes that stand as a user reads them.
+class StorageFailureE2E : public OutputFilesE2E {
+protected:
+    void SetUp() override { plat::SetDialogService(&boxes); }
+    void TearDown() override { plat::SetDialogService(&testsupport::ScriptedDialogs()); }
+    static std::vector<std::string> ListTexts(CDlgMeasureAdjust& settings, UINT list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < settings.GetCount(list); ++i) texts.push_back(settings.GetLBText(list, i));
+        return texts;
+    }
+    // The number a channel's display field shows ("16.15 N·m").
+    double Shown(int channel, CAFormChannelX::Field field) {
+        return std::strtod(Field(channel, field).c_str(), nullptr);
+    }
+    // The first record at which a start over 20 N·m fires: once a value has been 0.5 N·m (1 % of the
+    // sensor's 50 N·m) below it, the first one at 20 or above.
+    static std::size_t TriggerStart(const std::vector<double>& computed) {
+        bool armed = false;
+        for (std::size_t j = 0; j < computed.size(); ++j) {
+            armed = armed || computed[j] <= 19.5;
+            if (armed && computed[j] >= 20.0) return j;
+        }
+        return computed.size();
+    }
+    CStandingBoxes boxes{sim};
+};
+
+// A trigger run armed while neither the values' nor the diagram's folder can be made (its parent is
+// missing): each box names the folder, and while the first stands the run records as the sensor
+// streams. The sensor stays connected, the run is kept whole and is saved by hand, value for value;
+// the displays, the status line, the trigger button and the settings end as the run left them.
+TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxStands) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path folder = Folder() / "missing" / "runs";
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strMWTargetDirectory = doc.m_strDMTargetDirectory = folder.string();
+    doc.m_strMWPrefix = "TAB";
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageMW.iSelected = 2;
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 5, "2"));
+
+    sim.Port(0).ClearLogs();
+    boxes.Clear();
+    // The status line and whether the run is kept, as each box comes.
+    boxes.LookAt(
+        [&] { return Frame().GetStatusText() + " | " + std::to_string(Frame().IsValuesRecorded()); });
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy() &&
+                   boxes.ShownTexts().size() >= 2;
+        },
+        kLongWaitMs));
+    testsupport::PumpFor(2000);  // longer than a run broken off takes to be told
+
+    const std::string named = "creation of folder '" + folder.string() + "' failed";
+    const std::vector<CStandingBoxes::Came> came = boxes.CameInOrder();
+    ASSERT_EQ(came.size(), 2u) << came.back().text;
+    EXPECT_EQ(came[0].text.find("The automatic storage of the measured values"), 0u) << came[0].text;
+    EXPECT_NE(came[0].text.find(named), std::string::npos) << came[0].text;
+    EXPECT_EQ(came[0].seen, "Measure! Wait for trigger stop event | 0") << "the run had started";
+    EXPECT_EQ(came[1].text.find("The automatic storage of the diagram"), 0u) << came[1].text;
+    EXPECT_NE(came[1].text.find(named), std::string::npos) << came[1].text;
+    EXPECT_EQ(came[1].seen, "Ready for use. Sensor connected | 1") << "the run's end was through";
+
+    EXPECT_TRUE(Pane().m_bSensorConnected);
+    EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_FALSE(Pane().Run().run.bRunning);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
+    EXPECT_FALSE(fs::exists(folder.parent_path()));
+
+    // Two seconds at 200 values a second, from the value that crossed 20 N·m on.
+    EXPECT_EQ(RecordedPoints(), 400);
+    const fs::path saved = Folder() / "by hand.csv";
+    boxes.AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Outputs().IsManualExportPending() && !Frame().IsBusy(); },
+                          kLongWaitMs));
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(saved), Separator(), DecimalSign());
+    ASSERT_EQ(table.columns.at(0).size(), 400u);
+    const std::vector<double> computed = Computed(0);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRecords(table.columns[0], table.decimals[0], computed, TriggerStart(computed)));
+
+    // The displays show what was measured: channel A and its minimum are values the sensor sent.
+    const double half = 0.51 * std::pow(10.0, -table.decimals[0]);
+    for (const auto field : {CAFormChannelX::kValue, CAFormChannelX::kMin}) {
+        const double shown = Shown(0, field);
+        EXPECT_TRUE(std::any_of(computed.begin(), computed.end(), [&](double value) {
+            return std::abs(value - shown) <= half;
+        })) << Field(0, field);
+    }
+}
+
+// The sensor falls silent during a trigger run: it is let go, and once it answers again it is the
+// same sensor on the same port. The measurement settings keep the trigger set for it (meanwhile
+// they offer no source) and show its filters as before.
+TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFilters) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 5, "2"));
+    CDlgMeasureAdjust& settings = *program.composition.SettingsPane()->Pane();
+    const std::array<std::vector<std::string>, 2> filters{ListTexts(settings, Settings::IDC_LOWPASS[0]),
+                                                          ListTexts(settings, Settings::IDC_LOWPASS[1])};
+    const std::array<std::string, 2> chosen{SelectedText(settings, Settings::IDC_LOWPASS[0]),
+                                            SelectedText(settings, Settings::IDC_LOWPASS[1])};
+    ASSERT_EQ(filters[0].size(), 4u);
+    ASSERT_EQ(filters[1].size(), 4u);
+
+    // What the settings show of the sensor as the user is told it is lost.
+    boxes.Clear();
+    boxes.LookAt([&] {
+        return std::to_string(Pane().m_bSensorConnected) + " " +
+               std::to_string(ListTexts(settings, Settings::IDC_START_SOURCE).size()) + " " +
+               std::to_string(Run().MeasureSettings().iTrggrStartSource) + " " +
+               std::to_string(Run().MeasureSettings().iTrggrStopSource);
+    });
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Run().TriggerStarted(); }, kLongWaitMs));
+    sim.Port(0).SetStalled(true);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty(); }, kLongWaitMs));
+    ASSERT_EQ(boxes.ShownTexts().size(), 1u);
+    EXPECT_NE(boxes.ShownTexts().front().find("No measurment values"), std::string::npos);
+    EXPECT_EQ(boxes.CameInOrder().front().seen, "0 0 1 5")
+        << "no sensor, no source offered, the trigger kept";
+    sim.Port(0).SetStalled(false);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Pane().m_bSensorConnected && !Frame().IsBusy() &&
+                   !settings.IsTimerArmed(linktimer::SETTINGS_REFRESH);
+        },
+        kLongWaitMs));
+
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
+    EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dTrggrStartValue, 20.0);
+    EXPECT_DOUBLE_EQ(Run().MeasureSettings().dMeasureDuration, 2.0);
+    ShowSettings();
+    EXPECT_EQ(SelectedText(settings, Settings::IDC_START_SOURCE), "Channel A");
+    EXPECT_EQ(settings.Field(Settings::IDC_START_VALUE).GetWindowText(), "20");
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(ListTexts(settings, Settings::IDC_LOWPASS[c]), filters[c]) << c;
+        EXPECT_EQ(SelectedText(settings, Settings::IDC_LOWPASS[c]), chosen[c]) << c;
+    }
+}
+
+// A series with auto-repeat whose diagram cannot be stored ends after its first run; the Trigger
+// button then offers to switch the trigger off, and its press does so rather than arming it. The
+// next press arms it again. A trigger run without auto-repeat ends its series: ticking auto-repeat
+// afterwards leaves the button offering to switch it on, and its press arms it.
+TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSays) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = (Folder() / "missing" / "runs").string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 6, "100"));
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    boxes.Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty() && RunOver(); }, kLongWaitMs));
+    testsupport::PumpFor(500);
+    ASSERT_EQ(boxes.ShownTexts().size(), 1u);
+    EXPECT_EQ(boxes.ShownTexts().front().find("The automatic storage of the diagram"), 0u);
+    ASSERT_FALSE(Pane().Run().run.bTriggerArmed) << "the series cannot go on";
+    EXPECT_EQ(RecordedPoints(), 100);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_FALSE(Pane().Run().run.bTriggerArmed);
+    EXPECT_FALSE(Pane().Run().bTriggerSwitchedOn);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    EXPECT_EQ(Frame().GetStatusText(), "Ready for use. Sensor connected");
+    EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_DURATION));
+    testsupport::PumpFor(300);
+    EXPECT_FALSE(sim.Port(0).Stream().on);
+    EXPECT_EQ(RecordedPoints(), 100) << "the run is kept";
+
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch off");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
+    // A trigger run without auto-repeat ends the series; ticked afterwards, auto-repeat leaves the
+    // trigger off, and the button's press arms it.
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    boxes.Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.ShownTexts().empty() && RunOver(); }, kLongWaitMs));
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    EXPECT_TRUE(Pane().Run().run.bTriggerArmed);
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Pane().Run().run.bRunning && !Pane().m_bRunEndPending && !Frame().IsBusy(); },
+                  kLongWaitMs));
 }
 
 // The measurement settings and the documentation settings changed, and the program killed at once:

@@ -3,6 +3,7 @@
 // program runs: the port search finds it under its new port and the displays follow its readings
 // again.
 #include <QAbstractButton>
+#include <QMainWindow>
 #include <memory>
 #include <set>
 
@@ -82,6 +83,40 @@ TEST_F(ProgramRestartE2E, ASecondStartKeepsWhatTheUserSet) {
     EXPECT_EQ(program.ActiveRows(), 1) << "in French";
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty())
         << testsupport::ScriptedDialogs().ShownBoxes().front().text;
+}
+
+// The user drags the window partly off the monitor. While the diagram bar takes the mouse (as the
+// program lets it on every system) the window stays where it was dragged; without, it is put back
+// onto the monitor once it rests. A place the program gives the window itself is left as it is.
+TEST_F(ProgramRestartE2E, AWindowMovedOffTheMonitorComesBackOntoItUnlessTheDiagramBarTakesTheMouse) {
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(PumpUntil([&] { return program.Connected() && frame.IsWindowVisible(); }, kLongWaitMs))
+        << program.Describe();
+    QWidget* window = frame.GetWidget();
+    const QSize size = window->size();
+    ASSERT_TRUE(frame.DiagramBar().GetInteraction());
+    window->move(-100, 40);
+    testsupport::PumpFor(600);
+    EXPECT_LT(frame.GetWindowRect().left, 0);
+
+    frame.DiagramBar().SetInteraction(false);
+    window->move(-200, 40);
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetWindowRect().left == 0; })) << frame.GetWindowRect().left;
+    EXPECT_EQ(frame.GetWindowRect().top, 40);
+    EXPECT_EQ(window->size(), size) << "moved, not resized";
+    testsupport::PumpFor(400);
+    window->move(100, 1080 - window->frameGeometry().height() + 70);
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetWindowRect().bottom == 1080; }))
+        << frame.GetWindowRect().bottom;
+    EXPECT_EQ(frame.GetWindowRect().left, 100);
+
+    // The program's own place for the window: the placement rules have decided on it already.
+    frame.MoveWindow(-30, 40, size.width(), size.height());
+    testsupport::PumpFor(600);
+    EXPECT_LT(frame.GetWindowRect().left, 0);
+    frame.DiagramBar().SetInteraction(true);
 }
 
 // Chooses the item of a settings list whose data is `data`, as the user would.

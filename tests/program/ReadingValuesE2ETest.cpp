@@ -198,14 +198,20 @@ TEST_F(ReadingValues, TheChartsNumbersTooltipAndCursorReadOutAsTheLanguageWrites
             // The snapped curve's line reads "x, y": the comma after x parts the pair.
             std::string number = NumberAfterColon(line);
             if (!number.empty() && number.back() == ',') number.pop_back();
-            EXPECT_NE(number.find(sign), std::string::npos) << line;
+            // The axes of the unused curves write whole numbers.
+            if (number.find_first_not_of("-0123456789 ") != std::string::npos) {
+                EXPECT_NE(number.find(sign), std::string::npos) << line;
+            }
             EXPECT_EQ(number.find(other), std::string::npos) << line;
         }
-        ASSERT_GE(heads.size(), 3u) << box.GetText();
+        // A line for every axis: the X axis and the ten Y axes of the live chart's curves, on show
+        // or not.
+        ASSERT_GE(heads.size(), 11u) << box.GetText();
         EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + 3),
                   (std::vector<std::string>{" X[01]", " Y[01]", " Y[02]"}))
             << box.GetText();
-        EXPECT_LE(heads.size(), 4u) << "at most the snapped curve's line besides: " << box.GetText();
+        EXPECT_EQ(heads[10], " Y[10]") << box.GetText();
+        EXPECT_LE(heads.size(), 12u) << "at most the snapped curve's line besides: " << box.GetText();
         EXPECT_NE(box.GetText().find(Chart().GetYAxis(0).GetLabel().substr(0, 4)), std::string::npos);
         EXPECT_GE(box.GetRect().left, Chart().GetPlotRect().left) << "the box lies in the plot";
 
