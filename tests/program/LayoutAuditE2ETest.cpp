@@ -55,9 +55,9 @@ constexpr int kLanguages[] = {0, 1000, 2000};
 const CRect kScreens[] = {CRect(0, 0, 1920, 1080), CRect(0, 0, 1280, 1024)};
 const CRect kScreen = kScreens[0];
 // The panes that show whole in the window's default size, without scrolling. Not among them: the
-// documentation pane, whose view scrolls at the default size of the smaller screen, and the
-// measuring pane, which shows a developer's figures beside its controls in these tests.
-constexpr int kPanesWholeAtDefaultSize[] = {131, 133, 202, 135, 137, 139};
+// measuring pane, which shows a developer's figures beside its controls in these tests, and on the
+// smaller screen the documentation pane, whose layout is wider than the view left there.
+constexpr int kPanesWholeAtDefaultSize[] = {131, 133, 202, 135, 136, 137, 139};
 
 const char* LanguageName(int offset) {
     return offset == 0 ? "de" : offset == 1000 ? "en" : "fr";
@@ -104,8 +104,9 @@ protected:
         const int down = view->verticalScrollBar()->maximum();
         if (across > 0 || down > 0)
             m_faults.push_back({m_step, "the view scrolls " + std::to_string(across) + " px across and " +
-                                    std::to_string(down) + " px down in a window of " +
-                                    std::to_string(main->width()) + " x " + std::to_string(main->height())});
+                                            std::to_string(down) + " px down in a window of " +
+                                            std::to_string(main->width()) + " x " +
+                                            std::to_string(main->height())});
     }
     // The connection page's list draws its own headings: each column must be as wide as its heading.
     void AuditPortListHeadings() {
@@ -258,8 +259,10 @@ TEST_P(LayoutAuditOnScreen, EveryTextFitsItsControlInEveryLanguage) {
         for (const int paneId : CTrqView::kPaneIds) {
             ShowPane(paneId);
             AuditAll("pane " + std::to_string(paneId));
-            if (std::ranges::find(kPanesWholeAtDefaultSize, paneId) != std::end(kPanesWholeAtDefaultSize))
-                AuditViewScrolling();
+            const bool whole =
+                std::ranges::find(kPanesWholeAtDefaultSize, paneId) != std::end(kPanesWholeAtDefaultSize) &&
+                !(paneId == CDlgDocumentation::PANE_ID && Screen().Width() < kScreen.Width());
+            if (whole) AuditViewScrolling();
         }
         AuditMenus();
         AuditRun();

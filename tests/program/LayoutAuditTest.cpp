@@ -1,6 +1,8 @@
 // What the layout checks make of controls that a window further out than their own cuts off: a
 // page larger than the stack that shows it, and the content of a scroll area, which can be seen as
 // far as the area scrolls.
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +11,6 @@
 #include <QStackedWidget>
 #include <QWidget>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 #include "tests/support/LayoutAudit.h"
 #include "tests/support/TestSupport.h"
