@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QWidget>
 #include <algorithm>
+#include <string>
 
 #include "tests/support/LayoutAudit.h"
 #include "tests/support/TestSupport.h"
@@ -47,26 +48,43 @@ bool IsNamed(const std::vector<layoutaudit::Fault>& faults, const QWidget* contr
 }
 
 // The stack gives its page its own size, but the page keeps the least size its controls need: what
-// lies beyond the stack's right edge is not seen, though each control stands inside its page.
+// lies beyond the stack's right or bottom edge is not seen, though each control stands inside its
+// page. Each fault names the edge it crosses and by how much.
 TEST(LayoutAudit, AControlCutOffByAWindowAroundItsOwnIsAFault) {
-    for (const int groupRight : {390, 270}) {
-        Window w(groupRight);
+    struct Case {
+        QSize stack;
+        int groupRight;
+        std::string group;  // the fault named for the group, "" for none
+        std::string list;
+    };
+    const Case cases[] = {
+        {{300, 200},
+         390,
+         "is cut off by QStackedWidget: 90 px to the right",
+         "is cut off by QStackedWidget: 80 px to the right"},
+        {{300, 200}, 270, "", ""},
+        {{420, 100}, 390, "is cut off by QStackedWidget: 10 px below", ""},
+    };
+    for (const Case& c : cases) {
+        Window w(c.groupRight);
         auto* stack = new QStackedWidget(&w.top);
-        stack->setGeometry(0, 0, 300, 200);
+        stack->setGeometry(QRect(QPoint(0, 0), c.stack));
         stack->addWidget(w.page);
+        w.top.resize(c.stack);
         w.top.show();
         testsupport::PumpFor(0);
-        ASSERT_GT(w.page->width(), stack->width());
         const auto faults = layoutaudit::AuditWindow(&w.top);
-        const bool cut = groupRight > 300;
-        EXPECT_EQ(IsNamed(faults, w.group, "is cut off by QStackedWidget: 90 px to the right"), cut)
-            << layoutaudit::Describe(faults);
-        EXPECT_EQ(IsNamed(faults, w.list, "is cut off by QStackedWidget: 80 px to the right"), cut)
-            << layoutaudit::Describe(faults);
+        const std::string at = std::to_string(c.stack.width()) + " x " + std::to_string(c.stack.height()) +
+                               ", group to " + std::to_string(c.groupRight) + ":\n" +
+                               layoutaudit::Describe(faults);
+        EXPECT_EQ(IsNamed(faults, w.group, "cut off"), !c.group.empty()) << at;
+        if (!c.group.empty()) EXPECT_TRUE(IsNamed(faults, w.group, c.group)) << at;
+        EXPECT_EQ(IsNamed(faults, w.list, "cut off"), !c.list.empty()) << at;
+        if (!c.list.empty()) EXPECT_TRUE(IsNamed(faults, w.list, c.list)) << at;
         // The page itself only holds the controls; the one seen whole is no fault.
-        EXPECT_FALSE(IsNamed(faults, w.page, "cut off")) << layoutaudit::Describe(faults);
-        EXPECT_FALSE(IsNamed(faults, w.label, "cut off")) << layoutaudit::Describe(faults);
-        EXPECT_EQ(faults.empty(), !cut) << layoutaudit::Describe(faults);
+        EXPECT_FALSE(IsNamed(faults, w.page, "cut off")) << at;
+        EXPECT_FALSE(IsNamed(faults, w.label, "cut off")) << at;
+        EXPECT_EQ(faults.empty(), c.group.empty() && c.list.empty()) << at;
     }
 }
 
