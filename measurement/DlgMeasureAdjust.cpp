@@ -17,9 +17,12 @@
 
 namespace {
 
-constexpr int kPaneWidthDlu = 470;
-constexpr int kPaneHeightDlu = 328;
-constexpr int kFrameHeightDlu = 322;
+// The frame of the whole pane, in the layout, with 3 dialog units around it.
+constexpr int kFrameLeftDlu = 3;
+constexpr int kFrameWidthDlu = 436;
+constexpr int kFrameHeightDlu = 327;
+constexpr int kPaneWidthDlu = kFrameLeftDlu + kFrameWidthDlu + 3;
+constexpr int kPaneHeightDlu = 333;
 constexpr UINT_PTR kTimerUnused = 2;
 constexpr UINT_PTR kTimerSensorChange = linktimer::SETTINGS_REFRESH;
 constexpr UINT_PTR kTimerNextWrite = 61;
@@ -43,6 +46,9 @@ constexpr int kYAxisListTop = 272;
 constexpr int kAxisListWidth = 72;
 constexpr int kAxisListWidthNarrow = 68;  // several sensors, German texts
 constexpr int kAxisListHeightDlu = 12;
+constexpr int kAxisLabelWidthDlu = 30;
+constexpr int kAxisLabelWidthNarrowDlu = 34;
+constexpr int kFrenchReductionWiderDlu = 25;
 
 constexpr const char* kRateTableBroken =
     "Error: the array of measure rates is inconsistance.\nThe application can't be used.";
@@ -72,10 +78,20 @@ CRect CDlgMeasureAdjust::AxisListPlace(int axis, bool narrow, int height) {
     return CRect(left, top, left + width, top + (height > 0 ? height : kAxisListHeightDlu));
 }
 
+CRect CDlgMeasureAdjust::AxisLabelPlace(int axis, bool narrow) {
+    // The narrow lists leave their labels the room the German texts need.
+    const CRect list = AxisListPlace(axis, narrow, 0);
+    const int width = narrow ? kAxisLabelWidthNarrowDlu : kAxisLabelWidthDlu;
+    return CRect(list.left - 2 - width, list.top + 2, list.left - 2, list.top + 11);
+}
+
 CRect CDlgMeasureAdjust::ReductionLabelPlace(bool french) {
     // The French text takes two lines in a narrower place; both end where the reduction field
-    // begins.
-    if (french) return CRect(DluX(266), DluY(239), DluX(266) + DluX(160), DluY(239) + DluY(24));
+    // begins. Its two lines are wider in this program's font than in the one the place was drawn
+    // for, so the place begins further left by as much.
+    if (french)
+        return CRect(DluX(266) - kFrenchReductionWiderDlu, DluY(239), DluX(266) + DluX(160),
+                     DluY(239) + DluY(24));
     return CRect(DluX(186), DluY(247), DluX(186) + DluX(240), DluY(247) + DluY(13));
 }
 
@@ -89,6 +105,8 @@ void CDlgMeasureAdjust::LayoutChannelColumns() {
     for (std::size_t k = 0; k < 5; ++k) {
         const CRect r = AxisListPlace(static_cast<int>(k), narrow, height);
         PlaceDlgItem(IDC_AXIS[k], r.left, r.top, r.Width(), r.Height());
+        const CRect l = AxisLabelPlace(static_cast<int>(k), narrow);
+        PlaceDlgItem(IDC_AXIS_LABEL[k], l.left, l.top, l.Width(), l.Height());
     }
     const CRect label = ReductionLabelPlace(m_iLanguageOffset == 2000);
     PlaceDlgItem(IDC_REDUCTION_LABEL, label.left, label.top, label.Width(), label.Height());
@@ -100,91 +118,103 @@ std::vector<DlgControl> CDlgMeasureAdjust::Layout() const {
     // measuring rate; the diagram with its axes and the reduction; the trigger beside the IO/NIO
     // conditions, and below them the add-on programs. The axis lists and the reduction label take
     // the places LayoutChannelColumns gives them; these are the same.
+    //
+    // Each control is about as wide as the longest of its texts in any language: the layout widens a
+    // control whose text needs more, and what stands beside it moves on by as much, up to the
+    // pane's right edge. So the pane fits a view as narrow as the one the main window leaves
+    // beside the navigation bar on a screen 1280 pixels wide. The edges of the other bands keep off
+    // those of the axis lists and their labels: edges at the same dialog unit stay together, and
+    // the axis labels' German texts move the lists on.
     const CRect x = AxisListPlace(0, false, 0);
     const CRect label = ReductionLabelPlace(false);
+    constexpr int right = kFrameLeftDlu + kFrameWidthDlu - 5;
     std::vector<DlgControl> c{
-        {C::GroupBox, IDC_FRAME, "", 3, 2, 464, kFrameHeightDlu},
-        {C::GroupBox, IDC_GROUP_VARIABLE, "", 8, 11, 306, 128},
-        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 70, 116},
-        {C::Static, IDC_DIGITAL_INPUT, "", 16, 112, 64, 9},
-        {C::GroupBox, IDC_GROUP_DISPLAY, "", 86, 20, 224, 116},
-        {C::Static, IDC_HEADER[0], "", 90, 29, 56, 9},
-        {C::Static, IDC_HEADER[1], "", 148, 29, 48, 9},
-        {C::Static, IDC_HEADER[2], "", 198, 29, 40, 9},
-        {C::Static, IDC_HEADER[3], "", 240, 29, 28, 9},
-        {C::Static, IDC_HEADER[4], "", 270, 29, 36, 9},
-        {C::GroupBox, IDC_GROUP_FILTER, "", 318, 11, 144, 100},
-        {C::Static, IDC_FILTER_LABEL, "", 324, 29, 132, 9},
-        {C::GroupBox, IDC_GROUP_RATE, "", 318, 113, 144, 26},
-        {C::DropList, IDC_RATE, "", 324, 123, 98, 12},
-        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 8, 141, 454, 44},
+        {C::GroupBox, IDC_FRAME, "", kFrameLeftDlu, 2, kFrameWidthDlu, kFrameHeightDlu},
+        {C::GroupBox, IDC_GROUP_VARIABLE, "", 8, 11, 313, 128},
+        {C::GroupBox, IDC_GROUP_TYPE, "", 12, 20, 62, 116},
+        {C::Static, IDC_DIGITAL_INPUT, "", 16, 112, 54, 9},
+        {C::GroupBox, IDC_GROUP_DISPLAY, "", 78, 20, 239, 116},
+        {C::Static, IDC_HEADER[0], "", 82, 29, 53, 9},
+        {C::Static, IDC_HEADER[1], "", 137, 29, 40, 9},
+        {C::Static, IDC_HEADER[2], "", 179, 29, 34, 9},
+        {C::Static, IDC_HEADER[3], "", 215, 29, 40, 9},
+        {C::Static, IDC_HEADER[4], "", 257, 29, 56, 9},
+        {C::GroupBox, IDC_GROUP_FILTER, "", 325, 11, right - 325, 100},
+        {C::Static, IDC_FILTER_LABEL, "", 331, 29, right - 337, 9},
+        {C::GroupBox, IDC_GROUP_RATE, "", 325, 113, right - 325, 26},
+        {C::DropList, IDC_RATE, "", 331, 123, 80, 12},
+        {C::GroupBox, IDC_GROUP_DIAGRAM, "", 8, 141, right - 8, 44},
         {C::StaticMultiLine, IDC_REDUCTION_LABEL, "", label.left, label.top, label.Width(), label.Height()},
         {C::Custom, IDC_REDUCTION, "", label.right + 2, x.top, 24, 12},
-        {C::Static, IDC_REDUCTION_UNIT, "", label.right + 28, x.top + 2, 36, 9},
+        // Not as far as the last Y-axis list, whose right edge would then follow this label's.
+        {C::Static, IDC_REDUCTION_UNIT, "", label.right + 28, x.top + 2, 34, 9},
         {C::PushButton, IDC_TEST, "Test 0", 16, 266, 40, 12},
-        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 296, 74, 9},
-        {C::Custom, IDC_ADDPROG[0], "", 88, 294, 374, 12},
-        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 310, 74, 9},
-        {C::Custom, IDC_ADDPROG[1], "", 88, 308, 374, 12},
+        {C::Static, IDC_ADDPROG_LABEL[0], "", 12, 301, 100, 9},
+        {C::Custom, IDC_ADDPROG[0], "", 114, 299, right - 114, 12},
+        {C::Static, IDC_ADDPROG_LABEL[1], "", 12, 315, 100, 9},
+        {C::Custom, IDC_ADDPROG[1], "", 114, 313, right - 114, 12},
     };
     for (std::size_t r = 0; r < 4; ++r) {
         const int y = 40 + 18 * static_cast<int>(r);
-        c.push_back({C::CheckBox, IDC_CHECK[r], "", 16, y + 1, 64, 10});
-        c.push_back({C::DropList, IDC_DECIMALS[r], "", 90, y, 40, 12});
-        c.push_back({C::DropList, IDC_UNIT[r], "", 148, y, 46, 12});
-        c.push_back({C::DropList, IDC_AVERAGING[r], "", 198, y, 38, 12});
-        c.push_back({C::DropList, IDC_SIGN[r], "", 240, y, 26, 12});
-        c.push_back({C::PushButton, IDC_SCALING[r], "", 270, y, 36, 12});
-        c.push_back({C::Static, IDC_ROW_LABEL[r], "", 324, y + 2, 54, 9});
-        c.push_back({C::DropList, IDC_LOWPASS[r], "", 380, y, 76, 12});
+        c.push_back({C::CheckBox, IDC_CHECK[r], "", 16, y + 1, 54, 10});
+        c.push_back({C::DropList, IDC_DECIMALS[r], "", 82, y, 24, 12});
+        c.push_back({C::DropList, IDC_UNIT[r], "", 137, y, 40, 12});
+        c.push_back({C::DropList, IDC_AVERAGING[r], "", 179, y, 34, 12});
+        c.push_back({C::DropList, IDC_SIGN[r], "", 215, y, 24, 12});
+        c.push_back({C::PushButton, IDC_SCALING[r], "", 257, y, 40, 12});
+        c.push_back({C::Static, IDC_ROW_LABEL[r], "", 331, y + 2, 38, 9});
+        c.push_back({C::DropList, IDC_LOWPASS[r], "", 371, y, right - 7 - 371, 12});
     }
     // Each axis list with its label before it: the X axis in the first row of the diagram, the Y
     // axes side by side in the second.
     for (std::size_t k = 0; k < 5; ++k) {
         const CRect list = AxisListPlace(static_cast<int>(k), false, 0);
-        c.push_back({C::Static, IDC_AXIS_LABEL[k], "", list.left - 32, list.top + 2, 30, 9});
+        const CRect l = AxisLabelPlace(static_cast<int>(k), false);
+        c.push_back({C::Static, IDC_AXIS_LABEL[k], "", l.left, l.top, l.Width(), l.Height()});
         c.push_back({C::DropList, IDC_AXIS[k], "", list.left, list.top, list.Width(), list.Height()});
     }
-    // The trigger and the IO/NIO conditions.
+    // The trigger and the IO/NIO conditions. The trigger's lists are as wide as their longest
+    // entries; the texts beside the duration and the number of values take two lines.
     const std::vector<DlgControl> lower{
-        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 187, 282, 104},
-        {C::GroupBox, IDC_GROUP_START, "", 12, 196, 136, 90},
-        {C::Static, IDC_START_SOURCE_LABEL, "", 16, 208, 32, 9},
-        {C::DropList, IDC_START_SOURCE, "", 50, 206, 94, 12},
-        {C::Static, IDC_START_DIRECTION_LABEL, "", 16, 223, 32, 9},
-        {C::DropList, IDC_START_DIRECTION, "", 50, 221, 70, 12},
-        {C::Static, IDC_START_VALUE_LABEL, "", 16, 238, 32, 9},
-        {C::Custom, IDC_START_VALUE, "", 50, 236, 60, 12},
-        {C::Static, IDC_START_UNIT, "", 112, 238, 34, 9},
-        {C::Date, IDC_START_TIME, "", 16, 222, 128, 12},
-        {C::Static, IDC_START_TIME_HINT, "", 16, 237, 128, 9},
-        {C::GroupBox, IDC_GROUP_STOP, "", 152, 196, 134, 90},
-        {C::Static, IDC_STOP_SOURCE_LABEL, "", 156, 208, 32, 9},
-        {C::DropList, IDC_STOP_SOURCE, "", 190, 206, 92, 12},
-        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 156, 223, 32, 9},
-        {C::DropList, IDC_STOP_DIRECTION, "", 190, 221, 70, 12},
-        {C::Static, IDC_STOP_VALUE_LABEL, "", 156, 238, 32, 9},
-        {C::Custom, IDC_STOP_VALUE, "", 190, 236, 60, 12},
-        {C::Static, IDC_STOP_UNIT, "", 252, 238, 32, 9},
-        {C::Custom, IDC_DURATION, "", 156, 222, 40, 12},
-        {C::Static, IDC_DURATION_LABEL, "", 198, 223, 86, 20},
-        {C::Custom, IDC_COUNT, "", 156, 222, 40, 12},
-        {C::Static, IDC_COUNT_LABEL, "", 198, 223, 86, 20},
-        {C::GroupBox, IDC_GROUP_IONIO, "", 294, 187, 168, 104},
+        {C::GroupBox, IDC_GROUP_TRIGGER, "", 8, 187, 280, 109},
+        {C::GroupBox, IDC_GROUP_START, "", 11, 196, 130, 95},
+        {C::Static, IDC_START_SOURCE_LABEL, "", 14, 208, 34, 9},
+        {C::DropList, IDC_START_SOURCE, "", 50, 206, 88, 12},
+        {C::Static, IDC_START_DIRECTION_LABEL, "", 14, 223, 34, 9},
+        {C::DropList, IDC_START_DIRECTION, "", 50, 221, 88, 12},
+        {C::Static, IDC_START_VALUE_LABEL, "", 14, 238, 34, 9},
+        {C::Custom, IDC_START_VALUE, "", 50, 236, 52, 12},
+        {C::Static, IDC_START_UNIT, "", 104, 238, 34, 9},
+        {C::Date, IDC_START_TIME, "", 14, 222, 124, 12},
+        {C::Static, IDC_START_TIME_HINT, "", 14, 237, 124, 9},
+        {C::GroupBox, IDC_GROUP_STOP, "", 144, 196, 141, 95},
+        {C::Static, IDC_STOP_SOURCE_LABEL, "", 147, 208, 35, 9},
+        {C::DropList, IDC_STOP_SOURCE, "", 184, 206, 98, 12},
+        {C::Static, IDC_STOP_DIRECTION_LABEL, "", 147, 223, 35, 9},
+        {C::DropList, IDC_STOP_DIRECTION, "", 184, 221, 88, 12},
+        {C::Static, IDC_STOP_VALUE_LABEL, "", 147, 238, 35, 9},
+        {C::Custom, IDC_STOP_VALUE, "", 184, 236, 52, 12},
+        {C::Static, IDC_STOP_UNIT, "", 238, 238, 34, 9},
+        {C::Custom, IDC_DURATION, "", 147, 222, 40, 12},
+        {C::StaticMultiLine, IDC_DURATION_LABEL, "", 189, 223, 92, 20},
+        {C::Custom, IDC_COUNT, "", 147, 222, 40, 12},
+        {C::StaticMultiLine, IDC_COUNT_LABEL, "", 189, 223, 92, 20},
+        {C::GroupBox, IDC_GROUP_IONIO, "", 291, 187, right - 291, 109},
     };
     c.insert(c.end(), lower.begin(), lower.end());
+    // Each condition's rows begin below its title.
     for (std::size_t k = 0; k < 2; ++k) {
-        const int y = 196 + 47 * static_cast<int>(k);
-        c.push_back({C::GroupBox, IDC_GROUP_CONDITION[k], "", 298, y, 160, 46});
-        c.push_back({C::Static, IDC_MEASURAND_LABEL[k], "", 302, y + 9, 66, 9});
-        c.push_back({C::DropList, IDC_MEASURAND[k], "", 370, y + 7, 66, 12});
-        c.push_back({C::CheckBox, IDC_CONDITION_ON[k], "", 440, y + 8, 12, 10});
+        const int y = 196 + 49 * static_cast<int>(k);
+        c.push_back({C::GroupBox, IDC_GROUP_CONDITION[k], "", 294, y, right - 3 - 294, 48});
+        c.push_back({C::Static, IDC_MEASURAND_LABEL[k], "", 297, y + 12, 66, 9});
+        c.push_back({C::DropList, IDC_MEASURAND[k], "", 365, y + 10, 50, 12});
+        c.push_back({C::CheckBox, IDC_CONDITION_ON[k], "", 418, y + 11, 10, 10});
         for (std::size_t j = 0; j < 2; ++j) {
             const std::size_t f = 2 * k + j;
-            const int line = y + 20 + 12 * static_cast<int>(j);
-            c.push_back({C::Static, IDC_LIMIT_LABEL[f], "", 302, line + 1, 66, 9});
-            c.push_back({C::Custom, IDC_LIMIT[f], "", 370, line - 1, 50, 12});
-            c.push_back({C::Static, IDC_LIMIT_UNIT[f], "", 422, line + 1, 34, 9});
+            const int line = y + 23 + 12 * static_cast<int>(j);
+            c.push_back({C::Static, IDC_LIMIT_LABEL[f], "", 297, line + 1, 66, 9});
+            c.push_back({C::Custom, IDC_LIMIT[f], "", 365, line - 1, 38, 12});
+            c.push_back({C::Static, IDC_LIMIT_UNIT[f], "", 405, line + 1, 23, 9});
         }
     }
     return c;
@@ -317,18 +347,25 @@ CRect CDlgMeasureAdjust::FrameGroupRect(int viewWidth, int viewHeight) {
     return CRect(10, 5, 10 + width, 5 + height);
 }
 
+CSize CDlgMeasureAdjust::ViewNeed() const {
+    const CRect layout = DluToPixels(0, 0, kPaneWidthDlu, kPaneHeightDlu);
+    return {layout.Width(), layout.Height()};
+}
+
 void CDlgMeasureAdjust::FitToView() {
     CWnd* view = GetParent();
     if (!view) return;
     const CRect client = view->GetClientRect();
-    // The pane's own controls need their layout's room; the frame group never cuts through them.
-    const CRect layout = DluToPixels(0, 0, kPaneWidthDlu, kPaneHeightDlu);
-    const int width = std::max(client.Width(), layout.Width());
-    const int height = std::max(client.Height(), layout.Height());
+    // The pane's own controls need their layout's room; the frame group never cuts through them,
+    // and where the main window leaves the view less, the view scrolls.
+    const CSize need = ViewNeed();
+    if (IsWindowVisible()) m_frame.SetViewNeed(need);
+    const int width = std::max(client.Width(), need.cx);
+    const int height = std::max(client.Height(), need.cy);
     const CRect current = GetClientRect();
     if (current.Width() != width || current.Height() != height) MoveWindow(0, 0, width, height, TRUE);
     CRect group = FrameGroupRect(width, height);
-    const CRect own = DluToPixels(3, 2, 464, kFrameHeightDlu);
+    const CRect own = DluToPixels(kFrameLeftDlu, 2, kFrameWidthDlu, kFrameHeightDlu);
     group.right = std::max(group.right, own.right);
     group.bottom = std::max(group.bottom, own.bottom);
     group.left = std::min(group.left, own.left);
@@ -338,6 +375,7 @@ void CDlgMeasureAdjust::FitToView() {
 
 void CDlgMeasureAdjust::OnShowPane(bool shown) {
     if (!shown) {
+        m_frame.SetViewNeed(CSize());
         const int factor = m_frame.GetReductionFactor();
         if (factor < 1 || factor > 9999) {
             m_frame.SetReductionFactor(1);

@@ -117,12 +117,17 @@ public:
     // Fits the pane to the view: the frame group takes the view less its margins, at least 530 x 340.
     static CRect FrameGroupRect(int viewWidth, int viewHeight);
     void FitToView();
+    // The least view the pane shows whole in: its layout's size for its texts as they read now.
+    CSize ViewNeed() const;
     // The places of the diagram's axis lists (0 X, 1 to 4 Y1 to Y4) and of the reduction label, in
     // dialog units: narrow lists for several sensors with German texts, the label on two lines with
     // French texts; height 0 takes the lists' own height.
     static CRect AxisListPlace(int axis, bool narrow, int height);
+    // An axis list's label, which ends just before the list.
+    static CRect AxisLabelPlace(int axis, bool narrow);
     static CRect ReductionLabelPlace(bool french);
-    // The lists and the label at their places for the sensor count and the language.
+    // The lists, their labels and the reduction label at their places for the sensor count and the
+    // language.
     void LayoutChannelColumns();
     void OnShowPane(bool shown);
     void OnTimer(UINT_PTR id) override;

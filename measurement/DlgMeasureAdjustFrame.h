@@ -8,6 +8,7 @@
 #include <string>
 
 #include "measurement/MeasureAdjustRecord.h"
+#include "platform/gdi/Rect.h"
 
 class ISensorLink;
 class ISoftwareScalingDialog;
@@ -86,6 +87,9 @@ public:
     virtual bool IsMeasuringPaneCurrent() const = 0;
     // The views arranged again for a pane (3: the measuring pane).
     virtual void UpdateViewsForMode(int mode) = 0;
+    // The least size of the view the pane shows whole in (nothing while it is hidden): a smaller
+    // view scrolls.
+    virtual void SetViewNeed(CSize /*need*/) {}
 
     // The one measurement settings record of the program: the pane shows and edits it, the run
     // reads it.

@@ -69,6 +69,9 @@ bool CProgramSensorInfo::HideUnavailable() const {
 void CProgramSensorInfo::ArmSerialNumberWrite() {
     m_frame.SetTimer(linktimer::FRAME_SERIAL_NUMBER_WRITE, kSerialNumberWriteDelayMs);
 }
+void CProgramSensorInfo::SetViewNeed(CSize need) {
+    m_frame.SetClientMinimumSize(need);
+}
 void CProgramSensorInfo::UpdateLanguage() {
     if (m_pPage) m_pPage->UpdateLanguage();
 }

@@ -39,6 +39,7 @@ public:
     std::string FormatUpperRangeValue(int form, const std::string& valueText, char quantity) override;
     bool HideUnavailable() const override;
     void ArmSerialNumberWrite() override;
+    void SetViewNeed(CSize need) override;
 
     // --- ISensorInfoLink: the link's answers
     int CountActivePorts() const override;

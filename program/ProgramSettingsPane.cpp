@@ -186,6 +186,9 @@ bool CProgramSettingsPane::IsMeasuringPaneCurrent() const {
 void CProgramSettingsPane::UpdateViewsForMode(int mode) {
     m_frame.UpdateViewsForMode(mode);
 }
+void CProgramSettingsPane::SetViewNeed(CSize need) {
+    m_frame.SetClientMinimumSize(need);
+}
 
 // --- The scaling dialog ------------------------------------------------------------------------------
 

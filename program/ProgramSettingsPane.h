@@ -83,6 +83,7 @@ public:
     IMeasureAdjustRun* MeasuringPane() override { return m_pRun; }
     bool IsMeasuringPaneCurrent() const override;
     void UpdateViewsForMode(int mode) override;
+    void SetViewNeed(CSize need) override;
     CMeasureAdjustRecord& SettingsRecord() override { return m_record; }
     void OnSettingsRecordTouched() override;
 

@@ -17,7 +17,13 @@ namespace {
 using C = CDlgSensorInformationAmx;
 
 constexpr const char* kNotAvailable = "n.a.";
-constexpr int kPaneWidthDlu = 470;
+// The frame of the whole page, in the layout, with 3 dialog units around it; the groups inside end
+// 5 units before its right edge. The page fits a view as narrow as the one the main window leaves
+// beside the navigation bar on a screen 1280 pixels wide.
+constexpr int kFrameWidthDlu = 440;
+constexpr int kFrameHeightDlu = 296;
+constexpr int kContentRightDlu = 3 + kFrameWidthDlu - 5;
+constexpr int kPaneWidthDlu = kFrameWidthDlu + 6;
 constexpr int kPaneHeightDlu = 300;
 // The frame group keeps at least this size when the view is smaller.
 constexpr int kMinFrameWidth = 475;
@@ -156,7 +162,7 @@ BOOL CDlgSensorInformationAmx::CreatePane(CWnd* view) {
 std::vector<DlgControl> CDlgSensorInformationAmx::Layout() const {
     using D = DlgControl;
     std::vector<DlgControl> c{
-        {D::GroupBox, IDC_FRAME, "", 3, 2, 464, 296},
+        {D::GroupBox, IDC_FRAME, "", 3, 2, kFrameWidthDlu, kFrameHeightDlu},
         // One sensor: the sensor and its adjustments on the left, its channels on the right.
         {D::GroupBox, IDC_GROUP_COMMON, "", 10, 12, 220, 30},
         {D::Static, IDC_TYPE_LABEL, "", 16, 25, 70, 10},
@@ -179,15 +185,16 @@ std::vector<DlgControl> CDlgSensorInformationAmx::Layout() const {
     };
     // A channel: its serial number, upper range value, accuracy class and uncertainty.
     const auto channel = [&c](int top, UINT group, std::array<UINT, 8> ids) {
-        c.push_back({D::GroupBox, group, "", 236, top, 224, 78});
-        c.push_back({D::GroupBox, ids[0], "", 242, top + 12, 104, 30});
+        constexpr int right = kContentRightDlu;
+        c.push_back({D::GroupBox, group, "", 236, top, right - 236, 78});
+        c.push_back({D::GroupBox, ids[0], "", 242, top + 12, 94, 30});
         c.push_back({D::Custom, ids[1], "", 248, top + 24, 60, 13});
-        c.push_back({D::GroupBox, ids[2], "", 350, top + 12, 104, 30});
-        c.push_back({D::Static, ids[3], "", 356, top + 26, 92, 10});
-        c.push_back({D::GroupBox, ids[4], "", 242, top + 44, 104, 30});
-        c.push_back({D::Static, ids[5], "", 248, top + 58, 92, 10});
-        c.push_back({D::GroupBox, ids[6], "", 350, top + 44, 104, 30});
-        c.push_back({D::Static, ids[7], "", 356, top + 58, 92, 10});
+        c.push_back({D::GroupBox, ids[2], "", 340, top + 12, right - 6 - 340, 30});
+        c.push_back({D::Static, ids[3], "", 346, top + 26, right - 12 - 346, 10});
+        c.push_back({D::GroupBox, ids[4], "", 242, top + 44, 94, 30});
+        c.push_back({D::Static, ids[5], "", 248, top + 58, 82, 10});
+        c.push_back({D::GroupBox, ids[6], "", 340, top + 44, right - 6 - 340, 30});
+        c.push_back({D::Static, ids[7], "", 346, top + 58, right - 12 - 346, 10});
     };
     channel(12, IDC_GROUP_CHANNEL_A,
             {IDC_GROUP_SERIAL_A, IDC_SERIAL_A, IDC_GROUP_RANGE_A, IDC_RANGE_A, IDC_GROUP_ACCURACY_A,
@@ -198,20 +205,21 @@ std::vector<DlgControl> CDlgSensorInformationAmx::Layout() const {
     // Several sensors, in the same place: a row per sensor in each list, a serial number field per
     // sensor beside the identification. The lists leave the place of channel B free, which the
     // first sensor's second channel shows in this layout too.
+    constexpr int right = kContentRightDlu;
     const std::vector<DlgControl> multi{
         {D::GroupBox, IDC_GROUP_IDENTIFICATION, "", 10, 12, 330, 82},
         {D::Custom, IDC_IDENTIFICATION, "", 16, 24, 318, 64},
-        {D::GroupBox, IDC_GROUP_SERIALS, "", 346, 12, 114, 82},
+        {D::GroupBox, IDC_GROUP_SERIALS, "", 346, 12, right - 346, 82},
         {D::Custom, IDC_SERIAL[0], "", 352, 24, 60, 13},
         {D::Custom, IDC_SERIAL[1], "", 352, 40, 60, 13},
         {D::Custom, IDC_SERIAL[2], "", 352, 56, 60, 13},
         {D::Custom, IDC_SERIAL[3], "", 352, 72, 60, 13},
-        {D::GroupBox, IDC_GROUP_FACTORY_LIST, "", 10, 100, 160, 86},
-        {D::Custom, IDC_FACTORY_LIST, "", 16, 112, 148, 68},
-        {D::GroupBox, IDC_GROUP_USER_LIST, "", 10, 192, 160, 96},
-        {D::Custom, IDC_USER_LIST, "", 16, 204, 148, 78},
-        {D::GroupBox, IDC_GROUP_PROPERTIES, "", 176, 192, 284, 96},
-        {D::Custom, IDC_PROPERTIES, "", 182, 204, 272, 78},
+        {D::GroupBox, IDC_GROUP_FACTORY_LIST, "", 10, 100, 140, 86},
+        {D::Custom, IDC_FACTORY_LIST, "", 16, 112, 128, 68},
+        {D::GroupBox, IDC_GROUP_USER_LIST, "", 10, 192, 140, 96},
+        {D::Custom, IDC_USER_LIST, "", 16, 204, 128, 78},
+        {D::GroupBox, IDC_GROUP_PROPERTIES, "", 156, 192, right - 156, 96},
+        {D::Custom, IDC_PROPERTIES, "", 162, 204, right - 6 - 162, 78},
     };
     c.insert(c.end(), multi.begin(), multi.end());
     return c;
@@ -661,6 +669,7 @@ void CDlgSensorInformationAmx::UpdateLanguage() {
 void CDlgSensorInformationAmx::OnShowPane(bool shown) {
     if (!shown) {
         KillTimer(TIMER_CHECK_LAYOUT);
+        m_frame.SetViewNeed(CSize());
         return;
     }
     if (m_frame.IsStartUpPending()) return;
@@ -719,18 +728,25 @@ void CDlgSensorInformationAmx::OnPaint(CDC& dc) {
     if (!m_bFirstInit && !m_frame.IsStartUpPending() && IsWindowVisible()) FitToView();
 }
 
+CSize CDlgSensorInformationAmx::ViewNeed() const {
+    const CRect layout = DluToPixels(0, 0, kPaneWidthDlu, kPaneHeightDlu);
+    return {layout.Width(), layout.Height()};
+}
+
 void CDlgSensorInformationAmx::FitToView() {
     CWnd* view = GetParent();
     if (!view) return;
     const CRect client = view->GetClientRect();
-    // The page's controls need their layout's room; the frame group never cuts through them.
-    const CRect layout = DluToPixels(0, 0, kPaneWidthDlu, kPaneHeightDlu);
-    const int width = std::max(client.Width(), layout.Width());
-    const int height = std::max(client.Height(), layout.Height());
+    // The page's controls need their layout's room; the frame group never cuts through them, and
+    // where the main window leaves the view less, the view scrolls.
+    const CSize need = ViewNeed();
+    if (IsWindowVisible()) m_frame.SetViewNeed(need);
+    const int width = std::max(client.Width(), need.cx);
+    const int height = std::max(client.Height(), need.cy);
     const CRect current = GetClientRect();
     if (current.Width() != width || current.Height() != height) MoveWindow(0, 0, width, height, TRUE);
     CRect group(10, 5, 10 + std::max(width - 19, kMinFrameWidth), 5 + std::max(height - 15, kMinFrameHeight));
-    const CRect own = DluToPixels(3, 2, 464, 296);
+    const CRect own = DluToPixels(3, 2, kFrameWidthDlu, kFrameHeightDlu);
     group.right = std::max(group.right, own.right);
     group.bottom = std::max(group.bottom, own.bottom);
     group.left = std::min(group.left, own.left);

@@ -107,6 +107,8 @@ public:
     void CheckLayout();
     // Fits the page to the view: the frame group takes the view less its margins.
     void FitToView();
+    // The least view the page shows whole in: its layout's size for its texts as they read now.
+    CSize ViewNeed() const;
     void OnShowPane(bool shown);
 
     // Whether the multi-sensor layout is on show.

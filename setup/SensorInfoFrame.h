@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/gdi/Rect.h"
+
 class ISensorInfoLink;
 
 class ISensorInfoFrame {
@@ -29,4 +31,7 @@ public:
     virtual bool HideUnavailable() const = 0;
     // Arms the frame's serial-number write (timer 38, 1000 ms; each call starts it again).
     virtual void ArmSerialNumberWrite() = 0;
+    // The least size of the view the page shows whole in (nothing while it is hidden): a smaller
+    // view scrolls.
+    virtual void SetViewNeed(CSize /*need*/) {}
 };

@@ -379,18 +379,27 @@ TEST(MeasureAdjustPaneLayout, FrameGroupFillsTheView) {
 
 // The places of the diagram's axis lists and of the reduction label, in dialog units: the X list in
 // the first row above the first of the four Y lists, 48 wide (45 for several sensors in German), as
-// high as the lists were built; the reduction label in one line before its field, in French in two
-// lines in a narrower place that ends at the same point.
+// high as the lists were built, each with its label just before it (wider beside the narrow lists,
+// and still after the list before it); the reduction label in one line before its field, in French
+// in two lines in a narrower place that ends at the same point.
 TEST(MeasureAdjustPaneLayout, AxisListsAndReductionLabelPlaces) {
     using P = CDlgMeasureAdjust;
     EXPECT_EQ(P::AxisListPlace(0, false, 0), CRect(54, 152, 102, 164));
+    EXPECT_EQ(P::AxisLabelPlace(0, false), CRect(22, 154, 52, 163));
     const int left[] = {54, 136, 218, 300};
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(P::AxisListPlace(k, false, 0), CRect(left[k - 1], 167, left[k - 1] + 48, 179)) << k;
         EXPECT_EQ(P::AxisListPlace(k, true, 14), CRect(left[k - 1], 167, left[k - 1] + 45, 181)) << k;
+        EXPECT_EQ(P::AxisLabelPlace(k, false), CRect(left[k - 1] - 32, 169, left[k - 1] - 2, 178)) << k;
+        EXPECT_EQ(P::AxisLabelPlace(k, true), CRect(left[k - 1] - 36, 169, left[k - 1] - 2, 178)) << k;
+        if (k > 1) {
+            EXPECT_LT(P::AxisListPlace(k - 1, false, 0).right, P::AxisLabelPlace(k, false).left) << k;
+            EXPECT_LT(P::AxisListPlace(k - 1, true, 0).right, P::AxisLabelPlace(k, true).left) << k;
+        }
     }
     EXPECT_EQ(P::ReductionLabelPlace(false), CRect(124, 152, 284, 160));
-    EXPECT_EQ(P::ReductionLabelPlace(true), CRect(177, 147, 284, 162));
+    EXPECT_EQ(P::ReductionLabelPlace(true), CRect(152, 147, 284, 162));
+    EXPECT_LT(P::AxisListPlace(0, false, 0).right, P::ReductionLabelPlace(true).left);
 }
 
 // Laid out for the sensor count and the language: narrow axis lists only for several sensors with

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -49,7 +50,14 @@ using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
 constexpr int kLanguages[] = {0, 1000, 2000};
-const CRect kScreen(0, 0, 1920, 1080);
+// The screens the window opens on at its default size: a common one, and the smallest common one,
+// where the window leaves the panes the least room beside the navigation bar.
+const CRect kScreens[] = {CRect(0, 0, 1920, 1080), CRect(0, 0, 1280, 1024)};
+const CRect kScreen = kScreens[0];
+// The panes that show whole in the window's default size, without scrolling. Not among them: the
+// measuring pane, which shows a developer's figures beside its controls in these tests, and on the
+// smaller screen the documentation pane, whose layout is wider than the view left there.
+constexpr int kPanesWholeAtDefaultSize[] = {131, 133, 202, 135, 136, 137, 139};
 
 const char* LanguageName(int offset) {
     return offset == 0 ? "de" : offset == 1000 ? "en" : "fr";
@@ -61,13 +69,15 @@ protected:
         // A developer's login: the measuring pane shows its diagnostics too.
         if (const char* user = std::getenv("USER")) m_user = user;
         setenv("USER", "k.nox", 1);
-        // The window at its default size on a common screen.
-        plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{kScreen, kScreen, true}});
+        // The window at its default size on the screen.
+        const CRect screen = Screen();
+        plat::SetMonitorsForTest(std::vector<plat::MonitorInfo>{{screen, screen, true}});
         plat::SetModalDialogHook([this](CDialog& dialog) {
             PumpFor(0);
             AuditWindow(dialog.GetWidget(), m_step + ", dialog \"" + dialog.GetWindowText() + "\"");
         });
     }
+    virtual CRect Screen() const { return kScreen; }
     void TearDown() override {
         setenv("USER", m_user.c_str(), 1);
         plat::SetModalDialogHook({});
@@ -81,6 +91,22 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && !qobject_cast<QMenu*>(top)) AuditWindow(top, m_step);
         AuditPortListHeadings();
+    }
+    // At the window's default size the pane on show needs no scrolling.
+    void AuditViewScrolling() {
+        auto* main = qobject_cast<QMainWindow*>(Frame().GetWidget());
+        const auto* view = main ? qobject_cast<const QScrollArea*>(main->centralWidget()) : nullptr;
+        if (!view) {
+            m_faults.push_back({m_step, "the main window has no scrolling view"});
+            return;
+        }
+        const int across = view->horizontalScrollBar()->maximum();
+        const int down = view->verticalScrollBar()->maximum();
+        if (across > 0 || down > 0)
+            m_faults.push_back({m_step, "the view scrolls " + std::to_string(across) + " px across and " +
+                                            std::to_string(down) + " px down in a window of " +
+                                            std::to_string(main->width()) + " x " +
+                                            std::to_string(main->height())});
     }
     // The connection page's list draws its own headings: each column must be as wide as its heading.
     void AuditPortListHeadings() {
@@ -212,7 +238,19 @@ protected:
     std::set<std::string> m_seen;
 };
 
-TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
+// The window at its default size on each screen.
+class LayoutAuditOnScreen : public LayoutAuditE2E, public testing::WithParamInterface<CRect> {
+protected:
+    CRect Screen() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutAuditOnScreen, testing::ValuesIn(kScreens),
+                         [](const testing::TestParamInfo<CRect>& info) {
+                             return std::to_string(info.param.Width()) + "x" +
+                                    std::to_string(info.param.Height());
+                         });
+
+TEST_P(LayoutAuditOnScreen, EveryTextFitsItsControlInEveryLanguage) {
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs)) << program.Describe();
@@ -221,6 +259,10 @@ TEST_F(LayoutAuditE2E, EveryTextFitsItsControlInEveryLanguage) {
         for (const int paneId : CTrqView::kPaneIds) {
             ShowPane(paneId);
             AuditAll("pane " + std::to_string(paneId));
+            const bool whole =
+                std::ranges::find(kPanesWholeAtDefaultSize, paneId) != std::end(kPanesWholeAtDefaultSize) &&
+                !(paneId == CDlgDocumentation::PANE_ID && Screen().Width() < kScreen.Width());
+            if (whole) AuditViewScrolling();
         }
         AuditMenus();
         AuditRun();
@@ -352,7 +394,7 @@ TEST_F(LayoutAuditE2E, TheStartUpWindowFitsItsTextsInEveryLanguage) {
 // The information page and the measurement settings of four sensors: on the settings pane the
 // diagram's X-axis list stands above the first of the four Y-axis lists, which stand side by side,
 // and the reduction label ends before its field, in two lines in French.
-TEST_F(LayoutAuditE2E, TheInformationAndSettingsOfFourSensorsFitInEveryLanguage) {
+TEST_P(LayoutAuditOnScreen, TheInformationAndSettingsOfFourSensorsFitInEveryLanguage) {
     ASSERT_NO_FATAL_FAILURE(StartFourSensors());
     CDlgSensorInformationAmx& page = *program.composition.SensorInfo()->Page();
     for (const int language : kLanguages) {
@@ -373,6 +415,7 @@ TEST_F(LayoutAuditE2E, TheInformationAndSettingsOfFourSensorsFitInEveryLanguage)
                 EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible())
                     << LanguageName(language) << ", list " << id << " scrolls sideways";
         AuditAll("pane 202 with four sensors");
+        AuditViewScrolling();
 
         using S = CDlgMeasureAdjust;
         ShowPane(CProgramSettingsPane::kPaneId);
@@ -394,6 +437,7 @@ TEST_F(LayoutAuditE2E, TheInformationAndSettingsOfFourSensorsFitInEveryLanguage)
         EXPECT_LE(label.right, settings.Field(S::IDC_REDUCTION).GetWidget()->geometry().left())
             << LanguageName(language);
         AuditAll("pane 135 with four sensors");
+        AuditViewScrolling();
     }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();
@@ -416,10 +460,34 @@ TEST_F(LayoutAuditE2E, TheDocumentationPaneScrollsInANarrowWindow) {
         ASSERT_TRUE(PumpUntil([&] { return window->width() == 1300; })) << window->width();
         AuditAll("pane 136 in a window 1300 px wide");
     }
-    // Another pane takes back the view's least size.
+    // Another pane takes back the view's least size and sets its own.
     ShowPane(CDlgMeasureDiagram::PANE_ID);
     ShowPane(CProgramSettingsPane::kPaneId);
-    EXPECT_EQ(Frame().GetClientMinimumSize(), CSize()) << "the settings pane fits any view";
+    EXPECT_EQ(Frame().GetClientMinimumSize(), program.composition.SettingsPane()->Pane()->ViewNeed());
+    EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
+    program.Exit();
+}
+
+// The information page and the measurement settings of four sensors in the smallest window the
+// program allows, in every language: where the view is narrower or lower than a page's controls
+// need, it scrolls rather than cut them off.
+TEST_F(LayoutAuditE2E, TheInformationAndSettingsOfFourSensorsScrollInTheSmallestWindow) {
+    ASSERT_NO_FATAL_FAILURE(StartFourSensors());
+    QWidget* window = Frame().GetWidget();
+    const auto* view = qobject_cast<const QScrollArea*>(qobject_cast<QMainWindow*>(window)->centralWidget());
+    ASSERT_NE(view, nullptr);
+    for (const int language : kLanguages) {
+        Frame().ChangeLanguage(language);
+        for (const int paneId : {CDlgSensorInformationAmx::PANE_ID, CProgramSettingsPane::kPaneId}) {
+            ShowPane(paneId);
+            window->resize(1, 1);
+            ASSERT_TRUE(PumpUntil([&] { return window->size() == window->minimumSize(); }))
+                << window->width() << " x " << window->height();
+            AuditAll("pane " + std::to_string(paneId) + " of four sensors in the smallest window");
+            EXPECT_GT(view->horizontalScrollBar()->maximum(), 0)
+                << LanguageName(language) << ", pane " << paneId << ": the view does not scroll across";
+        }
+    }
     EXPECT_TRUE(m_faults.empty()) << m_faults.size() << " faults:\n" << layoutaudit::Describe(m_faults);
     program.Exit();
 }

@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -32,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -371,13 +374,111 @@ void CheckSiblings(const QWidget* parent, std::vector<Fault>& out) {
     }
 }
 
-void Walk(const QWidget* w, std::vector<Fault>& out) {
-    if (!Shown(w)) return;
-    CheckText(w, out);
-    if (!IsComposite(w)) CheckSiblings(w, out);
+// Where in the window looked at a control can be seen: that window less what the windows around the
+// control cut off, and for each edge the innermost of them that cuts there.
+struct Sight {
+    enum Side { Right, Below, Left, Above };
+    const QWidget* window = nullptr;  // the one looked at; the area is in its pixels
+    QRect area;
+    std::array<const QWidget*, 4> by{};
+    bool Looked() const { return window != nullptr; }
+    QRect Of(const QWidget* w) const { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+};
+
+// Controls that lay out and draw their own parts: what stands inside them is theirs to show.
+bool DrawsItsParts(const QWidget* w) {
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QMenuBar*>(w) ||
+           qobject_cast<const QMenu*>(w) || qobject_cast<const QToolBar*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+// A window that only holds other windows shows nothing of its own where they do not stand.
+bool HoldsOthersOnly(const QWidget* w) {
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) || IsEnclosing(w) ||
+        qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w) || DrawsItsParts(w))
+        return false;
     for (const QObject* o : w->children()) {
         const auto* child = qobject_cast<const QWidget*>(o);
-        if (child && !child->isWindow()) Walk(child, out);
+        if (child && !child->isWindow() && Shown(child)) return true;
+    }
+    return false;
+}
+
+// How far a scroll bar takes the content back and on from where it stands; nothing where the area
+// shows no bar to scroll with.
+std::pair<int, int> Reach(const QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+    if (policy == Qt::ScrollBarAlwaysOff) return {0, 0};
+    return {bar->value() - bar->minimum(), bar->maximum() - bar->value()};
+}
+
+// What the windows around a control's children let be seen of them. A scroll area's content can be
+// seen as far as its scroll bars reach from the part of the area on show.
+Sight SightInside(const QWidget* w, const Sight& sight) {
+    QRect own = sight.Of(w);
+    const auto* scroll = w->parentWidget() ? qobject_cast<const QScrollArea*>(w->parentWidget()) : nullptr;
+    if (scroll && scroll->viewport() == w) {
+        const auto [left, right] = Reach(scroll->horizontalScrollBar(), scroll->horizontalScrollBarPolicy());
+        const auto [up, down] = Reach(scroll->verticalScrollBar(), scroll->verticalScrollBarPolicy());
+        // Scrolled, the content shows where the area is seen, and as far beyond as the bars reach.
+        own = sight.area.intersected(own).adjusted(-left, -up, right, down);
+        return {sight.window, own, {w, w, w, w}};
+    }
+    Sight inside = sight;
+    // Of windows with the same edge, the innermost is named.
+    if (own.right() <= sight.area.right()) {
+        inside.area.setRight(own.right());
+        inside.by[Sight::Right] = w;
+    }
+    if (own.bottom() <= sight.area.bottom()) {
+        inside.area.setBottom(own.bottom());
+        inside.by[Sight::Below] = w;
+    }
+    if (own.left() >= sight.area.left()) {
+        inside.area.setLeft(own.left());
+        inside.by[Sight::Left] = w;
+    }
+    if (own.top() >= sight.area.top()) {
+        inside.area.setTop(own.top());
+        inside.by[Sight::Above] = w;
+    }
+    return inside;
+}
+
+// True for a control that lies partly out of sight.
+bool CheckSight(const QWidget* w, const Sight& sight, bool parentChecked, std::vector<Fault>& out) {
+    if (!sight.Looked() || HoldsOthersOnly(w) || IsDecoration(w)) return false;
+    const QRect r = sight.Of(w);
+    const std::array<int, 4> beyond{r.right() - sight.area.right(), r.bottom() - sight.area.bottom(),
+                                    sight.area.left() - r.left(), sight.area.top() - r.top()};
+    constexpr const char* kSides[] = {"to the right", "below", "to the left", "above"};
+    bool cut = false;
+    std::string what;
+    for (std::size_t side = 0; side < 4; ++side) {
+        if (beyond[side] <= kSlack) continue;
+        cut = true;
+        // A child out of its own parent is named as such already.
+        const QWidget* by = sight.by[side];
+        if (parentChecked && by == w->parentWidget()) continue;
+        what += (what.empty() ? "is cut off by " : ", by ") + Name(by) + ": " + std::to_string(beyond[side]) +
+                " px " + kSides[side];
+    }
+    if (!what.empty()) out.push_back({Where(w), what, w});
+    return cut;
+}
+
+void Walk(const QWidget* w, const Sight& sight, bool parentChecked, std::vector<Fault>& out) {
+    if (!Shown(w)) return;
+    CheckText(w, out);
+    const bool composite = IsComposite(w);
+    if (!composite) CheckSiblings(w, out);
+    const bool cut = CheckSight(w, sight, parentChecked, out);
+    // Within a control that is cut off, or one that places its own parts, nothing more is looked
+    // for out of sight.
+    const Sight inside = !sight.Looked() || cut || DrawsItsParts(w) ? Sight{} : SightInside(w, sight);
+    for (const QObject* o : w->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (child && !child->isWindow()) Walk(child, inside, !composite, out);
     }
 }
 
@@ -393,7 +494,7 @@ std::vector<Fault> AuditWindow(const QWidget* window) {
     // window is judged as it will be shown, not in that passing state.
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<Fault> out;
-    if (window) Walk(window, out);
+    if (window) Walk(window, Sight{window, window->rect(), {window, window, window, window}}, false, out);
     return out;
 }
 
