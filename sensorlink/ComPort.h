@@ -523,6 +523,11 @@ private:
     // not the rows'.
     std::array<bool, PORT_ENTRIES> m_abReactivatedRow{};
     std::array<int, SENSORS> m_anSlotEntry{-1, -1, -1, -1};
+    // A row of the interface was passed over because the search had not read its sensor whole; and
+    // the search that was started again for it once, so that a sensor that stays unreadable ends in
+    // one message rather than in searches without end.
+    bool m_bRowRecordUnread = false;
+    bool m_bSearchedAgainForUnreadRow = false;
     // The port chosen after a search belongs to a multi-sensor interface: the interface's other
     // ports, listed as available, are opened with it.
     bool m_bOpenGroupedRows = false;
@@ -758,6 +763,9 @@ private:
     void StoreRunStopTime();
     void CountAnswerOfSlot(int n);
     void FinishReactivation();
+    void SearchAgainForUnreadRow();
+    // How many of the interface's sensors are connected, the others not read.
+    std::string UnreadInterfaceSensorText() const;
     std::vector<int> ReactivationOrder(int count) const;
     bool ConnectGroupsAfterSearch(ILinkDiagnosisPane& diagnosis);
     int CountFoundSensors() const;

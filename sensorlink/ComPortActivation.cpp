@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DialogService.h"
@@ -429,6 +431,7 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
         // A new opening of the interface's ports.
         m_abReactivatedRow.fill(false);
         m_anSlotEntry.fill(-1);
+        m_bRowRecordUnread = false;
     }
     if (pane && slot >= 0 && slot < SENSORS && nSensor >= 0 && nSensor < SENSORS) {
         const std::string active = LoadText(125);
@@ -460,6 +463,7 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
             const SENSORRECORD& record = entry.sSensor;
             if (!COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem)) {
                 passOver();
+                m_bRowRecordUnread = true;
                 continue;
             }
             auto port = std::make_unique<CPortManGui>(window, MultiPortEventMessage(slot),
@@ -497,6 +501,26 @@ void CComPort::COM_ReactivateInMode4xS(int nSensor, HWND window) {
         }
     }
     if (!m_pPort && !m_apPortOfSensorOwned[0]) AfxMessageBox(kReactivateNoPortText, MB_OK);
+}
+
+std::string CComPort::UnreadInterfaceSensorText() const {
+    std::string text = LoadText(987);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(m_nCountActivePorts));
+    return text;
+}
+
+// As the connection pane's Update does. A run started meanwhile is not broken off: the user is
+// told instead.
+void CComPort::SearchAgainForUnreadRow() {
+    if (m_services.pMeasurePane && m_services.pMeasurePane->RunState().bRunning) {
+        m_bSearchedAgainForUnreadRow = false;
+        AfxMessageBox(UnreadInterfaceSensorText(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_bUpdateRequested = true;
+    COM_ReleaseInterfacePorts();
+    COM_SearchPorts(0);
 }
 
 bool CComPort::COM_ReactivateStep() {
@@ -538,8 +562,18 @@ void CComPort::FinishReactivation() {
     }
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     SetAddress(1, 0xFF);
-    if (m_nCountActivePorts <= 1)
+    // A sensor of the interface that the search could not read whole (its answers came too late on
+    // a busy computer) is read by one more search, without the user's help; only when that one does
+    // not read it either is the user told, once.
+    const bool unread = std::exchange(m_bRowRecordUnread, false);
+    const bool searchAgain = unread && !m_bSearchedAgainForUnreadRow;
+    m_bSearchedAgainForUnreadRow = searchAgain;
+    if (searchAgain)
+        ArmFrameTimer(linktimer::FRAME_SEARCH_UNREAD_ROW, linktimer::SEARCH_UNREAD_ROW_MS);
+    else if (m_nCountActivePorts <= 1)
         AfxMessageBox(LanguageOffset() == 0 ? kOnlyOneSensorTextGerman : kOnlyOneSensorText, MB_OK);
+    else if (unread)
+        AfxMessageBox(UnreadInterfaceSensorText(), MB_OK | MB_ICONEXCLAMATION);
     if (!frame) return;
     if (m_nCountActivePorts < SENSORS)
         frame->EndWaitCursorOnce();

@@ -107,6 +107,9 @@ bool CComPort::COM_OnLinkTimer(UINT_PTR nIDEvent) {
         case linktimer::FRAME_SLAVES_NOT_READY:
             COM_OnSlaveSetUpTimeout();
             return true;
+        case linktimer::FRAME_SEARCH_UNREAD_ROW:
+            SearchAgainForUnreadRow();
+            return true;
         case linktimer::FRAME_BAUD_CLOSE_PORT:
             m_strReceiveCOM.clear();
             if (m_pPort) m_pPort->Close(false);

@@ -51,6 +51,9 @@ constexpr UINT_PTR FRAME_START_SEARCH = 31;          // a new search
 constexpr UINT_PTR FRAME_DEVICE_CHANGE_GUARD = 46;   // the device-change guard has run out
 constexpr UINT_PTR FRAME_CONNECT_AFTER_SEARCH = 14;  // re-open the active row after the grouping
 constexpr UINT_PTR FRAME_REACTIVATE_4XS = 44;        // opens the next port of a multi-sensor interface
+// A port of the interface was passed over because its sensor was not read whole: search again.
+constexpr UINT_PTR FRAME_SEARCH_UNREAD_ROW = 76;
+constexpr UINT SEARCH_UNREAD_ROW_MS = 500;
 constexpr UINT REACTIVATE_4XS_STEP_MS = 1000;
 // The steps that end a connection after its sensor has been read, each on its own timer: with
 // several sensors found, the port closed for the grouping of an interface's ports, then the active

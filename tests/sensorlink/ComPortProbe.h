@@ -71,6 +71,8 @@ public:
     decltype(CComPort::m_nReselectEntry)& m_nReselectEntry = m_link.m_nReselectEntry;
     decltype(CComPort::m_nLastFoundEntry)& m_nLastFoundEntry = m_link.m_nLastFoundEntry;
     decltype(CComPort::m_nLastReactivatedEntry)& m_nLastReactivatedEntry = m_link.m_nLastReactivatedEntry;
+    decltype(CComPort::m_bSearchedAgainForUnreadRow)& m_bSearchedAgainForUnreadRow =
+        m_link.m_bSearchedAgainForUnreadRow;
     decltype(CComPort::m_bOpenGroupedRows)& m_bOpenGroupedRows = m_link.m_bOpenGroupedRows;
     decltype(CComPort::m_nEntryBeforeSearch)& m_nEntryBeforeSearch = m_link.m_nEntryBeforeSearch;
     decltype(CComPort::m_bUpdateRequested)& m_bUpdateRequested = m_link.m_bUpdateRequested;

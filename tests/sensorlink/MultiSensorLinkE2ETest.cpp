@@ -545,6 +545,31 @@ TEST_F(MultiSensorReactivation, APortWhoseSensorWasNotReadIsNotCounted) {
         EXPECT_TRUE(ISensorLink::COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem));
     }
     EXPECT_EQ(In(*host).m_pPortOfSensor[kSensors - 1], nullptr);
+    // No word to the user yet: the ports are searched once more, as Update would.
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    EXPECT_FALSE(services.waitCursor);
+    ASSERT_TRUE(PumpUntil([&] { return services.waitCursor; }, kLongWaitMs));
+    EXPECT_TRUE(In(*host).m_bSearchedAgainForUnreadRow);
+}
+
+// The search started again did not read the sensor either: one box says how many sensors are
+// connected and what to do, and no further search is started on its own.
+TEST_F(MultiSensorReactivation, ASensorUnreadAfterTheSecondSearchIsReportedOnce) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    In(*host).m_aPortEntry[0].sSensor = SENSORRECORD{};
+    In(*host).m_bSearchedAgainForUnreadRow = true;
+    Reactivate();
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors - 1);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u);
+    EXPECT_EQ(
+        testsupport::ScriptedDialogs().ShownTexts()[0].rfind("TRQ has detected a device IF-USB3, but not all "
+                                                             "of its sensors could be read: 3 of them are "
+                                                             "connected.",
+                                                             0),
+        0u)
+        << testsupport::ScriptedDialogs().ShownTexts()[0];
+    EXPECT_FALSE(In(*host).m_bSearchedAgainForUnreadRow);
+    EXPECT_FALSE(services.waitCursor);
 }
 
 // The measuring pane shows a message when a sensor of the interface comes in, and the window's
