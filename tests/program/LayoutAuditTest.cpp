@@ -78,9 +78,13 @@ TEST(LayoutAudit, AControlCutOffByAWindowAroundItsOwnIsAFault) {
                                ", group to " + std::to_string(c.groupRight) + ":\n" +
                                layoutaudit::Describe(faults);
         EXPECT_EQ(IsNamed(faults, w.group, "cut off"), !c.group.empty()) << at;
-        if (!c.group.empty()) EXPECT_TRUE(IsNamed(faults, w.group, c.group)) << at;
+        if (!c.group.empty()) {
+            EXPECT_TRUE(IsNamed(faults, w.group, c.group)) << at;
+        }
         EXPECT_EQ(IsNamed(faults, w.list, "cut off"), !c.list.empty()) << at;
-        if (!c.list.empty()) EXPECT_TRUE(IsNamed(faults, w.list, c.list)) << at;
+        if (!c.list.empty()) {
+            EXPECT_TRUE(IsNamed(faults, w.list, c.list)) << at;
+        }
         // The page itself only holds the controls; the one seen whole is no fault.
         EXPECT_FALSE(IsNamed(faults, w.page, "cut off")) << at;
         EXPECT_FALSE(IsNamed(faults, w.label, "cut off")) << at;
