@@ -223,6 +223,37 @@ TEST_P(SilenceReadLate, TheSilenceIsSaidOnceWhateverFallsDueTogether) {
     EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
 }
 
+// A slave falls silent during a run while the program's thread reads nothing at all: what the other
+// sensors sent meanwhile waits unread, and every timer of the run's end and of what follows falls due
+// before the thread reads again. Once it does, the sensors left are taken anew without the user's
+// help, and the next run measures them, a column of each in its file.
+TEST_P(SilenceReadLate, TheSensorsLeftAreMeasuredNextWhenNothingWasReadMeanwhile) {
+    const auto lost = static_cast<std::size_t>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    HeldClock clock;
+    sim.Port(ports[lost]).Vanish();
+    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) clock.Advance(10);
+    ASSERT_TRUE(RunOver());
+    clock.Advance(Frame().Link().WatchdogMs() + 60);
+    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+    clock.Release();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 1));
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+
+    std::vector<int> left = ports;
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(lost));
+    for (int port : left) sim.Port(port).ClearLogs();
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(Frame(), Run(), boxes, "the sensors left.csv",
+                                                           RecordedPoints(),
+                                                           programtest::SentReadingsA(sim, left)));
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSlave, SilenceReadLate, testing::Values(1, 3));
 
 // Two slaves pulled out three seconds apart during a run: the first ends the run and is said; the
