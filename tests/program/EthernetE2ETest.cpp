@@ -120,7 +120,7 @@ TEST_F(EthernetE2E, ASensorBehindTheModuleIsFoundRecordedAndTheModuleSetUpFromTh
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     run.Pane()->ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return run.Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), run); }, kLongWaitMs));
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()),
               module->Sensor()->Port(0).StreamedReadings().size());
 

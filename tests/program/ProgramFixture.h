@@ -10,6 +10,7 @@
 
 #include "app/TrqApp.h"
 #include "displays/AFormChannelX.h"
+#include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
 #include "platform/StringTable.h"
 #include "ports/PortManGui.h"
@@ -101,6 +102,13 @@ inline std::vector<std::vector<double>> SentReadingsA(sensorsim::CSensorSim& sim
         for (const auto& reading : sim.Port(port).StreamedReadings()) sent.back().push_back(reading[0]);
     }
     return sent;
+}
+
+// The run last started has ended and its file is written: not merely a record available, which an
+// earlier run's record already is while a later run still ends.
+inline bool RunEndedAndWritten(CMainFrame& frame, CProgramRun& run) {
+    return !run.Pane()->Run().run.bRunning && !run.Pane()->m_bRunEndPending &&
+           run.Recorder().m_bRecordAvailable && !run.Recorder().IsExportPending() && !frame.IsBusy();
 }
 
 // Save Measvalue into a file of the given name in the test's home, the file dialog answered by

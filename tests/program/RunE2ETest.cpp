@@ -35,6 +35,7 @@
 #include "platform/ui/FrameInput.h"
 #include "ports/PortManGui.h"
 #include "program/ProgramComposition.h"
+#include "tests/program/ProgramFixture.h"
 #include "program/ProgramDisplays.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
@@ -169,7 +170,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
         Pane().ClickDlgItem(Pane::IDC_STOP);
         ASSERT_TRUE(
-            PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+            PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     }
     void ShowMeasuring() {
         EXPECT_TRUE(PumpUntil([&] {
@@ -242,7 +243,7 @@ TEST_F(RunE2E, StartAndStopRecordAStreamedRunIntoItsAutomaticFileValueForValue) 
     ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
     // The watchdog ends the run once records stop coming; the file is written at its end.
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
     EXPECT_FALSE(Pane().IsDlgItemEnabled(Pane::IDC_STOP));
     EXPECT_TRUE(Frame().Navigation().NavValuesRecorded());
@@ -313,7 +314,7 @@ TEST_F(RunE2E, ARunThatRunsOutOfMemoryStopsKeepsItsValuesAndSaysSo) {
     // The run's file is in place once its write is through.
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy() &&
+            return programtest::RunEndedAndWritten(Frame(), Run()) &&
                    !Run().Recorder().IsWritingValues();
         },
         kLongWaitMs));
@@ -346,7 +347,7 @@ TEST_F(RunE2E, ShowingTheConnectionPageOrTheDiagnosisPaneStopsARun) {
         ASSERT_TRUE(PumpUntil([&] { return !sim.Port(0).Stream().on; }, kLongWaitMs));
         // The watchdog ends the run once records stop coming.
         ASSERT_TRUE(
-            PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+            PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
         shown->ShowWindow(SW_HIDE);
     }
 }
@@ -590,7 +591,7 @@ TEST_F(RunE2E, ASensorUnpluggedDuringARunEndsItAndRunsAgainOncePluggedIn) {
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     files = ValueFiles();
     EXPECT_EQ(files.size(), 2u);
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), sim.Port(0).StreamedReadings().size());
@@ -663,7 +664,7 @@ TEST_F(RunE2E, TheRunIsJudgedAgainstItsLimitsAndTheLightShowsIt) {
     grab("trqk-run-during.png");
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_EQ(light->GetLightState(), 0) << "within both limits: IO";
     testsupport::PumpFor(200);
     grab("trqk-run-after-io.png");
@@ -770,7 +771,7 @@ TEST_F(RunE2E, WhatTheSettingsPaneSetsIsWhatTheMeasuringPaneRuns) {
     composition.SettingsPane()->Pane()->OnShowPane(true);
     EXPECT_FALSE(Pane().Run().run.bRunning) << "a shown settings pane stops the run";
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
 
     Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
     ASSERT_EQ(Pane().Stored().bTriggerAutoRepeat, 1);
@@ -874,7 +875,7 @@ TEST_F(RunE2E, TheDiagramDrawsTheAxesOfTheSettings) {
     EXPECT_EQ(diagram->CurveSource(1), -1);
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
 }
 
 // Below the docked diagram bar the duration row keeps a top of at least 320.
@@ -916,7 +917,7 @@ TEST_F(RunE2E, APolledRunAsksForEachReadingAndAControlPressTakesTheTickOfOne) {
 
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
 }
 
 // A sensor that acknowledges slowly: the user picks a polled rate and goes straight to the measuring
@@ -943,7 +944,7 @@ TEST_F(RunE2E, APolledRunRightAfterASlowlyAcknowledgedRateChangeRecordsTheAnswer
         << ReadingRequests() << " requests, " << RecordedPoints() << " points";
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
 }
 
@@ -986,7 +987,7 @@ TEST_F(RunE2E, StartAndTriggerWaitForTheAcknowledgementOfASettingsWrite) {
     EXPECT_TRUE(sim.Port(0).Stream().on);
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_TRUE(dialogs.ShownTexts().empty()) << dialogs.ShownTexts().front();
     EXPECT_FALSE(Pane().m_bProtocolErrorEnd);
     EXPECT_GT(RecordedPoints(), 100);
@@ -1007,7 +1008,7 @@ TEST_F(RunE2E, ARunThatReachesItsTimeStopsShowsTheExpiryAndEmptiesTheProgress) {
     EXPECT_EQ(dialogs.ShownTexts().front(), "The time has expired.");
     EXPECT_EQ(Pane().Progress().GetPos(), 0);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_TRUE(Pane().IsDlgItemEnabled(Pane::IDC_START));
 }
 

@@ -197,7 +197,7 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_EQ(RecordedPoints(), static_cast<int>(sim.Port(0).StreamedReadings().size()));
     EXPECT_EQ(Frame().GetStatusText(), Text(5270));
 }
@@ -539,7 +539,7 @@ TEST_F(SensorUnplugE2E, AStartRefusedForWantOfTheSensorKeepsTheLastRun) {
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(
-        PumpUntil([&] { return Run().Recorder().m_bRecordAvailable && !Frame().IsBusy(); }, kLongWaitMs));
+        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     const int points = RecordedPoints();
     double xMin = 0.0, xMax = 0.0, step = 0.0;
     CChart& chart = *Displays().DiagramForm()->Chart().GetChart();

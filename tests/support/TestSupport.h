@@ -8,8 +8,9 @@
 namespace testsupport {
 
 // Runs the event loop until pred() holds; false when timeoutMs passed first (the test then fails
-// on its own assertion instead of hanging).
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// on its own assertion instead of hanging). The default only tells a hang from a prompt end: it is
+// ample for a busy machine running the sanitizers.
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 60000);
 
 // Runs the event loop for ms milliseconds of real time.
 void PumpFor(int ms);

@@ -639,6 +639,10 @@ void CSimPort::OnInputLocked(const std::uint8_t* bytes, std::size_t count, std::
     }
     std::vector<CRequestParser::Item> items;
     for (std::size_t i = 0; i < count; ++i) m_parser.Feed(bytes[i], items);
+    // The records that fell due before the request went out before its answer, however late this
+    // thread comes to them: an answer put on the line first would make them wait behind it, and the
+    // UART would lose those that no longer fit its buffer, which a sensor in real time never does.
+    if (!items.empty()) EmitRecordsLocked(now);
     for (const auto& item : items) HandleItemLocked(item, now);
 }
 
