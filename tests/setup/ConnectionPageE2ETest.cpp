@@ -81,6 +81,16 @@ public:
         page->SendMessage(WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(BN_CLICKED) << 16), 0);
     }
     std::vector<std::string> Boxes() { return testsupport::ScriptedDialogs().ShownTexts(); }
+    // What a wait that ran out leaves to go on: the link's state, its ports and every row.
+    std::string Describe() {
+        std::string text = "state " + std::to_string(Link().COM_GetZMCOMConfgFlow()) + ", " +
+                           std::to_string(Link().CountActivePorts()) + " ports active, " +
+                           std::to_string(Link().SensorsInUse()) + " sensors in use; rows:";
+        for (int row = 0; row < List().GetItemCount(); ++row)
+            text += " [" + List().GetItemText(row, 0) + " " + State(row) + "]";
+        for (const std::string& box : Boxes()) text += "; box \"" + box + "\"";
+        return text;
+    }
     // The link reads no sensor's configuration.
     bool ReadOver() { return Link().COM_GetZMCOMConfgFlow() != ZM_START_INIT; }
     // No step that ends a connection after its read is still to come.
@@ -381,7 +391,8 @@ TEST_F(ConnectionPageE2E, TheGroupBaudWaitRestartsTheSensorsOnlyOnceAllHaveAnswe
     Start();
     ASSERT_TRUE(PumpUntil(
         [&] { return Link().CountActivePorts() == 4 && Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE; },
-        kWaitMs));
+        kWaitMs))
+        << Describe();
     struct WaitCase {
         const char* name;
         int state;
