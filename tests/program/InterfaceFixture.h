@@ -78,18 +78,23 @@ protected:
         return diagram ? diagram->Chart().Store().getCount(curve) : 0;
     }
 
+    // So many sensors in use, each on a port of its own, and the link at rest, or with the slaves set
+    // up for the next run.
+    bool LinkAtRest(int sensors) {
+        CMainFrame& frame = Frame();
+        const int state = State();
+        return !frame.IsSetUpPending() && !frame.IsBusy() && In(frame).m_nSensorsInUse == sensors &&
+               In(frame).m_nCountActivePorts == sensors &&
+               (state == ZM_STOP_MEASURE || state == ZM_4xS_SET_234_TO_SLAVE) &&
+               !frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
+    }
     // Every port of the interface is open in the slot of its sensor's position (the master in slot
     // 0, whom the link speaks to as its port), each slot holding its sensor's record, each sensor on
     // the display channel of its position, and the link at rest (or with the slaves set up for the
     // next run).
     bool InterfaceWhole() {
         CMainFrame& frame = Frame();
-        const int state = State();
-        if (frame.IsSetUpPending() || frame.IsBusy() || In(frame).m_nSensorsInUse != kSensors ||
-            In(frame).m_nCountActivePorts != kSensors ||
-            (state != ZM_STOP_MEASURE && state != ZM_4xS_SET_234_TO_SLAVE) ||
-            frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS))
-            return false;
+        if (!LinkAtRest(kSensors)) return false;
         for (int slot = 0; slot < kSensors; ++slot) {
             const auto s = static_cast<std::size_t>(slot);
             const CPortManGui* port = In(frame).m_pPortOfSensor[s];
