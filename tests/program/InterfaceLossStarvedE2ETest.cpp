@@ -16,24 +16,23 @@
 #include <vector>
 
 #include "app/FrameIds.h"
-#include "chart/Chart.h"
-#include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Clock.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/MultiStreamDecoder.h"
 #include "sensorlink/ZMStates.h"
+#include "tests/program/InterfaceFixture.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/MeasuredTable.h"
 
 namespace starvedloss {
 
 using Pane = CDlgMeasureDiagram;
+using interfacetest::kSensors;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 
-constexpr int kSensors = 4;
 constexpr int kTextSensorGone = 5950;
 constexpr int kTextSensorSilent = 5376;
 
@@ -56,31 +55,8 @@ private:
     bool m_held = true;
 };
 
-class InterfaceLossStarvedE2E : public testing::Test {
+class InterfaceLossStarvedE2E : public interfacetest::InterfaceE2E<> {
 protected:
-    void SetUp() override { plat::SetDialogService(&boxes); }
-    void TearDown() override {
-        program.Exit();
-        plat::SetDialogService(nullptr);
-    }
-    CMainFrame& Frame() { return program.Frame(); }
-    CProgramRun& Run() { return *program.composition.Run(); }
-    Pane& MeasuringPane() { return *Run().Pane(); }
-    int RecordedPoints() {
-        CAFormDiagram* diagram = program.Displays().DiagramForm();
-        return diagram ? diagram->Chart().Store().getCount(0) : 0;
-    }
-    std::string Text(int germanId) {
-        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
-    }
-    std::string Said() {
-        std::string text = "busy " + std::to_string(Frame().IsBusy()) + ", set-up pending " +
-                           std::to_string(Frame().IsSetUpPending()) + ", pane " +
-                           std::to_string(Frame().GetCurrentPaneId()) + ", Start " +
-                           std::to_string(MeasuringPane().IsDlgItemEnabled(Pane::IDC_START)) + "; said:";
-        for (const std::string& said : boxes.ShownTexts()) text += " \"" + said.substr(0, 70) + "\"";
-        return text + "; " + program.Describe();
-    }
     std::size_t Queued(int slot) {
         return In(Frame()).Link().COM_GetMultiStream().GetPort(slot).anQueue.size();
     }
@@ -96,7 +72,7 @@ protected:
     // The interface at rest and the measuring pane shown, Start offered (the pane sets the slaves
     // up when it is shown, and offers Start once they have acknowledged).
     void WaitUntilReadyToRun(int sensors) {
-        ASSERT_TRUE(PumpUntil([&] { return InterfaceAtRest(sensors); }, kLongWaitMs)) << Said();
+        ASSERT_TRUE(PumpUntil([&] { return InterfaceAtRest(sensors); }, kLongWaitMs)) << Describe();
         ASSERT_TRUE(PumpUntil(
             [&] {
                 Frame().ShowPane(Pane::PANE_ID);
@@ -104,17 +80,15 @@ protected:
                        MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceAtRest(sensors);
             },
             kLongWaitMs))
-            << Said();
+            << Describe();
     }
     void StartTheInterface() {
-        ports = sim.AddMultiSensorInterface(kSensors);
-        ASSERT_TRUE(sim.Start());
-        ASSERT_TRUE(program.Start());
+        ASSERT_NO_FATAL_FAILURE(StartInterface());
         ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors));
     }
     void StartARun() {
         MeasuringPane().ClickDlgItem(Pane::IDC_START);
-        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs)) << program.Describe();
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs)) << Describe();
     }
     bool RunOver() { return !MeasuringPane().Run().run.bRunning && !MeasuringPane().m_bRunEndPending; }
     // The held clock moves on until the run's report, the end of the slaves' set-up wait and the
@@ -133,7 +107,8 @@ protected:
     // back.
     testsupport::MeasuredTable SaveRun(const std::string& name) {
         EXPECT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues(); }, kLongWaitMs));
-        return programtest::ReadRunTable(Run(), programtest::SaveMeasuredValues(Frame(), Run(), boxes, name));
+        return programtest::ReadRunTable(Run(),
+                                         programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name));
     }
     // A value of every sensor in each row, each column what its own sensor sent, row for row.
     void ExpectEachColumnItsOwnSensors(const testsupport::MeasuredTable& table) {
@@ -142,11 +117,6 @@ protected:
         EXPECT_EQ(table.rowsOfOtherWidth, 0) << "a value of each sensor in every row";
         EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports)));
     }
-
-    sensorsim::CSensorSim sim;
-    plat::CScriptedDialogs boxes;
-    programtest::ProgramRun program;
-    std::vector<int> ports;
 };
 
 // --- One loss, one box --------------------------------------------------------------------------
@@ -175,14 +145,14 @@ TEST_P(RemovalReadLate, TheLossIsSaidOnceWhateverFallsDueTogether) {
     EXPECT_TRUE(MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF));
     // The pane sets the slaves up for the next run: the port still looks open.
     clock.Advance(Frame().Link().WatchdogMs() + 60);
-    ASSERT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << program.Describe();
+    ASSERT_TRUE(Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << Describe();
     clock.Advance(300);
     // Now the removal is read.
     ASSERT_TRUE(PumpUntil([&] { return port->GetPortState() != PMS_OPEN; }, kLongWaitMs));
     ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
     clock.Release();
     testsupport::PumpFor(3000);
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPort, RemovalReadLate, testing::Values(0, 1, 3));
@@ -218,9 +188,9 @@ TEST_P(SilenceReadLate, TheSilenceIsSaidOnceWhateverFallsDueTogether) {
                    !Frame().IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS);
         },
         kLongWaitMs))
-        << Said();
+        << Describe();
     testsupport::PumpFor(3000);
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
 }
 
 // A slave falls silent during a run while the program's thread reads nothing at all: what the other
@@ -240,7 +210,7 @@ TEST_P(SilenceReadLate, TheSensorsLeftAreMeasuredNextWhenNothingWasReadMeanwhile
     clock.Release();
     ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 1));
     testsupport::PumpFor(3000);
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
 
     std::vector<int> left = ports;
     left.erase(left.begin() + static_cast<std::ptrdiff_t>(lost));
@@ -248,10 +218,10 @@ TEST_P(SilenceReadLate, TheSensorsLeftAreMeasuredNextWhenNothingWasReadMeanwhile
     ASSERT_NO_FATAL_FAILURE(StartARun());
     MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
-    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(Frame(), Run(), boxes, "the sensors left.csv",
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(Frame(), Run(), dialogs, "the sensors left.csv",
                                                            RecordedPoints(),
                                                            programtest::SentReadingsA(sim, left)));
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Said();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSlave, SilenceReadLate, testing::Values(1, 3));
@@ -267,7 +237,7 @@ TEST_F(InterfaceLossStarvedE2E, TwoSlavesPulledOutThreeSecondsApartAreSaidOnceFo
     sim.Port(ports[3]).Unplug();
     ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 2));
     testsupport::PumpFor(3000);
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Describe();
 }
 
 // --- Every value that reached the program -------------------------------------------------------
@@ -306,11 +276,11 @@ TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLos
     ASSERT_TRUE(RunOver());
     ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
     clock.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues() && !boxes.ShownBoxes().empty(); },
-                          kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !Run().Recorder().IsWritingValues() && !dialogs.ShownBoxes().empty(); }, kLongWaitMs));
     for (int n = 1; n < kSensors; ++n) sim.Port(ports[static_cast<std::size_t>(n)]).SetStalled(false);
 
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Said();
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Describe();
     const int expected = before + static_cast<int>(kLastRecords) - 1;
     EXPECT_EQ(RecordedPoints(), expected);
     const testsupport::MeasuredTable table = SaveRun("pulled.csv");
@@ -349,7 +319,7 @@ TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
     slave.HoldDelivery(false);
     clock.Release();
     const int now = RecordedPoints();
-    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= now + 100; }, kLongWaitMs)) << Said();
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= now + 100; }, kLongWaitMs)) << Describe();
     MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
     EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
@@ -358,7 +328,7 @@ TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
     const testsupport::MeasuredTable table = SaveRun("late.csv");
     EXPECT_EQ(table.rows.size(), complete);
     ExpectEachColumnItsOwnSensors(table);
-    EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << Describe();
 }
 
 // --- A port that comes back during a run ----------------------------------------------------------
@@ -388,7 +358,7 @@ TEST_P(PortBackDuringRun, ThePortIsTakenBackOnceTheRunIsOver) {
     MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
     ExpectEachColumnItsOwnSensors(SaveRun("whole again.csv"));
-    EXPECT_TRUE(boxes.ShownBoxes().empty()) << Said();
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(RunOnAfterwards, PortBackDuringRun, testing::Values(200, 12000));

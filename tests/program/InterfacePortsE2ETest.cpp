@@ -6,210 +6,27 @@
 // its own sensor sent.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <memory>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QWidget>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "chart/Chart.h"
-#include "displays/AFormChannelX.h"
-#include "displays/AFormDiagram.h"
-#include "measurement/DlgMeasureDiagram.h"
-#include "program/ProgramRun.h"
+#include "platform/ui/DialogWnd.h"
 #include "sensorlink/LinkTimers.h"
-#include "tests/program/ProgramFixture.h"
-#include "tests/support/MeasuredTable.h"
+#include "tests/program/InterfaceFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-using Pane = CDlgMeasureDiagram;
+using interfacetest::kPointsPerRun;
+using interfacetest::kSensors;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 
-constexpr int kSensors = 4;
-constexpr int kPointsPerRun = 100;
-
-class InterfacePortsE2E : public testing::Test {
-protected:
-    void SetUp() override { plat::SetDialogService(&dialogs); }
-    void TearDown() override {
-        if (m_program) m_program->Exit();
-        plat::SetDialogService(nullptr);
-    }
-
-    // The interface on ports named COM<numbers[0]> (its master) to COM<numbers[3]>; 0 for the lowest
-    // number free.
-    void StartInterface(const std::vector<int>& numbers) {
-        ports = sim.AddMultiSensorInterface(kSensors);
-        for (std::size_t i = 0; i < numbers.size() && i < ports.size(); ++i)
-            sim.Port(ports[i]).SetComNumber(numbers[i]);
-        ASSERT_TRUE(sim.Start());
-        ASSERT_NO_FATAL_FAILURE(StartProgram());
-    }
-    // A program lifetime of its own: the end of the one before, if any, and a new start.
-    void StartProgram() {
-        if (m_program) m_program->Exit();
-        m_program.reset();
-        m_program = std::make_unique<programtest::ProgramRun>();
-        ASSERT_TRUE(m_program->Start());
-    }
-
-    programtest::ProgramRun& program() { return *m_program; }
-    CMainFrame& Frame() { return m_program->Frame(); }
-    CProgramDisplays& Displays() { return m_program->Displays(); }
-    CProgramRun& Run() { return *m_program->composition.Run(); }
-    CDlgMeasureDiagram& MeasuringPane() { return *Run().Pane(); }
-    int RecordedPoints(int curve) {
-        CAFormDiagram* diagram = Displays().DiagramForm();
-        return diagram ? diagram->Chart().Store().getCount(curve) : 0;
-    }
-    std::string Text(int germanId) {
-        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
-    }
-
-    // Every port of the interface is open in the slot of the sensor's position on the interface (the
-    // master in slot 0, whom the link speaks to as its port), each sensor on the display channel of
-    // its position, and the link rests.
-    bool InterfaceWhole() {
-        CMainFrame& frame = Frame();
-        // At rest, or with its slaves set up for the next run.
-        const int state = frame.Link().COM_GetZMCOMConfgFlow();
-        if (frame.IsSetUpPending() || frame.IsBusy() || In(frame).m_nSensorsInUse != kSensors ||
-            In(frame).m_nCountActivePorts != kSensors ||
-            (state != ZM_STOP_MEASURE && state != ZM_4xS_SET_234_TO_SLAVE) ||
-            frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS))
-            return false;
-        for (int slot = 0; slot < kSensors; ++slot) {
-            const auto s = static_cast<std::size_t>(slot);
-            const CPortManGui* port = In(frame).m_pPortOfSensor[s];
-            if (!port || port->GetPortState() != PMS_OPEN) return false;
-            if (port->GetStatusText().rfind(sim.Port(ports[s]).ComName(), 0) != 0) return false;
-            if (In(frame).m_aSensor[s].sStatorHeader.bySensorIndex != slot + 1) return false;
-            if (In(frame).m_anSensorChannel[s] != slot || In(frame).m_anChannelSensor[s] != slot)
-                return false;
-        }
-        return In(frame).m_pPort.get() == In(frame).m_pPortOfSensor[0] && program().ActiveRows() == kSensors;
-    }
-    std::string DescribeInterface() {
-        CMainFrame& frame = Frame();
-        std::string text = program().Describe() + ", set-up pending " +
-                           std::to_string(frame.IsSetUpPending()) + ", busy " +
-                           std::to_string(frame.IsBusy()) + "; slots:";
-        for (std::size_t s = 0; s < kSensors; ++s) {
-            const CPortManGui* port = In(frame).m_pPortOfSensor[s];
-            text += " [" + (port ? port->GetStatusText() : std::string("none")) + " index " +
-                    std::to_string(In(frame).m_aSensor[s].sStatorHeader.bySensorIndex) + " channel " +
-                    std::to_string(In(frame).m_anSensorChannel[s]) + "]";
-        }
-        text += "; the interface's ports:";
-        for (int port : ports) text += " " + sim.Port(port).ComName();
-        text += "; said:";
-        for (const std::string& said : dialogs.ShownTexts()) text += " \"" + said.substr(0, 80) + "\"";
-        return text;
-    }
-    void WaitForTheWholeInterface() {
-        ASSERT_TRUE(PumpUntil([&] { return InterfaceWhole(); }, kLongWaitMs)) << DescribeInterface();
-    }
-    void ShowMeasuringPaneReady() {
-        ASSERT_TRUE(PumpUntil([&] {
-            Frame().ShowPane(Pane::PANE_ID);
-            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
-        }));
-        // Shown, the pane sets the slaves up and offers Start once they have acknowledged.
-        ASSERT_TRUE(
-            PumpUntil([&] { return MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceWhole(); },
-                      kLongWaitMs))
-            << DescribeInterface();
-    }
-    bool EveryCurveHas(int points) {
-        for (int c = 0; c < kSensors; ++c)
-            if (RecordedPoints(c) < points) return false;
-        return true;
-    }
-    // A run from the measuring pane until every sensor's curve has points.
-    void StartRunUntilEverySensorRecorded() {
-        ASSERT_NO_FATAL_FAILURE(ShowMeasuringPaneReady());
-        for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
-        MeasuringPane().ClickDlgItem(Pane::IDC_START);
-        ASSERT_TRUE(PumpUntil([&] { return EveryCurveHas(kPointsPerRun); }, kLongWaitMs))
-            << DescribeInterface() << ", points " << RecordedPoints(0) << " " << RecordedPoints(1) << " "
-            << RecordedPoints(2) << " " << RecordedPoints(3);
-    }
-    void StopRun() {
-        MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending &&
-                       !Frame().IsBusy();
-            },
-            kLongWaitMs));
-    }
-    // A file of the whole interface: its header names the range of each of the four sensors, one
-    // value column each, every row with a value of every sensor, as many rows as the run recorded,
-    // and each column holds what its own sensor sent, value for value: within the sensor's range (no
-    // raw converter count), and no other sensor's.
-    void ExpectTheWholeInterfaceInTheFile(const std::string& text) {
-        const testsupport::MeasuredTable file = programtest::ReadRunTable(Run(), text);
-        ASSERT_FALSE(file.noValues) << text;
-        ASSERT_EQ(file.rangeLine.size(), 1u + kSensors) << text.substr(0, 3000);
-        for (int n = 1; n <= kSensors; ++n)
-            EXPECT_EQ(file.rangeLine[static_cast<std::size_t>(n)], "50.0 N·m") << n;
-        ASSERT_EQ(file.headings.size(), static_cast<std::size_t>(kSensors)) << text.substr(0, 3000);
-        for (int n = 1; n <= kSensors; ++n)
-            EXPECT_EQ(file.headings[static_cast<std::size_t>(n - 1)],
-                      "Sensor " + std::to_string(n) + " (N·m)");
-        EXPECT_EQ(file.rowsOfOtherWidth, 0);
-        EXPECT_EQ(static_cast<int>(file.rows.size()), RecordedPoints(0));
-        EXPECT_GE(static_cast<int>(file.rows.size()), kPointsPerRun);
-        const double range = 50.0;
-        int outside = 0;
-        for (std::size_t r = 0; r < file.rows.size(); ++r)
-            for (int v = 0; v < file.Values(r); ++v)
-                outside += std::abs(file.Value(r, static_cast<std::size_t>(v))) > range * 1.2;
-        EXPECT_EQ(outside, 0) << "values outside the sensors' range of 50 N·m";
-        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(file, programtest::SentReadingsA(sim, ports)));
-    }
-    // A run of the whole interface, saved and read back.
-    void RunSaveAndReadBack(const std::string& name) {
-        // The measuring pane names the upper range value of every sensor.
-        const auto rangeLine = [&] { return MeasuringPane().GetDlgItemText(Pane::IDC_RANGE); };
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                for (int n = 1; n <= kSensors; ++n)
-                    if (rangeLine().find(std::to_string(n) + ") 50.0 N") == std::string::npos) return false;
-                return true;
-            },
-            kLongWaitMs))
-            << rangeLine();
-        ASSERT_NO_FATAL_FAILURE(StartRunUntilEverySensorRecorded());
-        ASSERT_NO_FATAL_FAILURE(StopRun());
-        const std::string text = programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name);
-        ASSERT_NO_FATAL_FAILURE(ExpectTheWholeInterfaceInTheFile(text));
-        // Every sensor's display shows a value within its range, with its unit: no raw converter count.
-        for (int channel = 0; channel < kSensors; ++channel) {
-            const CAFormChannelX* form = Displays().ChannelForm(channel);
-            ASSERT_NE(form, nullptr) << "channel " << channel;
-            const std::string shown = form->GetFieldText(CAFormChannelX::kValue);
-            std::string number = shown.substr(0, shown.find(' '));
-            std::replace(number.begin(), number.end(), ',', '.');
-            char* end = nullptr;
-            const double value = std::strtod(number.c_str(), &end);
-            EXPECT_TRUE(!number.empty() && *end == '\0' && std::abs(value) <= 50.0 * 1.2 &&
-                        shown.find(" N·m") != std::string::npos)
-                << "channel " << channel << " shows \"" << shown << "\"";
-        }
-    }
-
-    sensorsim::CSensorSim sim;
-    plat::CScriptedDialogs dialogs;
-    std::vector<int> ports;
-
-private:
-    std::unique_ptr<programtest::ProgramRun> m_program;
-};
+using InterfacePortsE2E = interfacetest::InterfaceE2E<>;
 
 // --- Names out of the interface's order -------------------------------------------------------
 
@@ -220,13 +37,13 @@ TEST_P(InterfacePortNames, TheWholeInterfaceIsMeasuredWhateverItsPortsAreCalled)
     ASSERT_NO_FATAL_FAILURE(StartInterface(GetParam()));
     ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("names.csv"));
-    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << DescribeInterface();
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << Describe();
     // Connected anew by the user: the same.
     program().composition.Setup()->UpdatePorts();
-    ASSERT_TRUE(PumpUntil([&] { return !InterfaceWhole(); }, kLongWaitMs)) << DescribeInterface();
+    ASSERT_TRUE(PumpUntil([&] { return !InterfaceWhole(); }, kLongWaitMs)) << Describe();
     ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after update.csv"));
-    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << DescribeInterface();
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, InterfacePortNames,
@@ -264,7 +81,7 @@ TEST_P(InterfacePortReplug, ThePortComesBackAndTheInterfaceIsMeasuredWhole) {
     sim.Port(ports[pulled]).Unplug();
     ASSERT_TRUE(
         PumpUntil([&] { return !InterfaceWhole() && !MeasuringPane().Run().run.bRunning; }, kLongWaitMs))
-        << DescribeInterface();
+        << Describe();
     testsupport::PumpFor(3000);  // whatever else was to be said has had its time
     // A run's loss is said once: the connection is gone. Without a run the status line says it, as
     // for a sensor of its own.
@@ -275,16 +92,166 @@ TEST_P(InterfacePortReplug, ThePortComesBackAndTheInterfaceIsMeasuredWhole) {
     ASSERT_TRUE(sim.Port(ports[pulled]).Replug());
     ASSERT_NE(sim.Port(ports[pulled]).ComName(), before);
     ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
-    EXPECT_EQ(dialogs.ShownTexts(), said) << DescribeInterface();
+    EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after the plug-in.csv"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
     ASSERT_NO_FATAL_FAILURE(RunSaveAndReadBack("after a new start.csv"));
-    EXPECT_EQ(dialogs.ShownTexts(), said) << DescribeInterface();
+    EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPort, InterfacePortReplug,
                          testing::Values(Pulled{0, true}, Pulled{1, true}, Pulled{2, true}, Pulled{3, true},
                                          Pulled{0, false}, Pulled{2, false}));
+
+// --- A port plugged in again whose sensor fails -----------------------------------------------
+
+constexpr int kTextNotAvailable = 5129;
+constexpr int kTextAvailable = 5126;
+constexpr int kTextNotSupported = 5133;
+
+// What is wrong with the sensor behind the port plugged in again.
+enum class PlugInFault {
+    Silent,         // it does not answer at all
+    Late,           // every answer comes, but long after the program has stopped waiting for it
+    OldFirmware,    // it answers, as a sensor of a revision the program does not support
+    CountMismatch,  // it answers, but names another number of sensors than its interface's master
+};
+
+struct FailedPlugInCase {
+    int port;  // the port's index on the interface: 1 to 3, a slave
+    PlugInFault fault;
+    int rowText;  // what the connection page's port list says of the port
+    bool box;     // whether a box says it (one at most), naming the port
+};
+
+void PrintTo(const FailedPlugInCase& c, std::ostream* out) {
+    static constexpr const char* kFaults[] = {"silent", "late", "old firmware", "count mismatch"};
+    *out << "port " << c.port + 1 << ", " << kFaults[static_cast<int>(c.fault)];
+}
+
+class FailedPlugIn : public InterfacePortsE2E, public testing::WithParamInterface<FailedPlugInCase> {
+protected:
+    void SetUp() override {
+        InterfacePortsE2E::SetUp();
+        // A dialog of the program's own is a box too: counted, and closed as by its close box.
+        plat::SetModalDialogHook(
+            [this](CDialog& dialog) { m_modalDialogs.push_back(dialog.GetWindowText()); });
+    }
+    void TearDown() override {
+        plat::SetModalDialogHook({});
+        InterfacePortsE2E::TearDown();
+    }
+    // Every window besides the main window that the program has shown, whatever its title: its
+    // message boxes, its modal dialogs, and any other window on show now.
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> boxes = dialogs.ShownTexts();
+        for (const std::string& title : m_modalDialogs) boxes.push_back("dialog \"" + title + "\"");
+        const QWidget* main = Frame().GetWidget();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != main && top->isVisible() && !qobject_cast<QMenu*>(top))
+                boxes.push_back("window \"" + top->windowTitle().toStdString() + "\"");
+        return boxes;
+    }
+    // The interface's sensors but the one at this position connected in their order, all in use,
+    // and the link at rest.
+    bool TheOthersAtRest(int missing) {
+        if (!LinkAtRest(kSensors - 1)) return false;
+        for (int slot = 0; slot < kSensors - 1; ++slot) {
+            const CPortManGui* port = In(Frame()).m_pPortOfSensor[static_cast<std::size_t>(slot)];
+            const int sensor = slot < missing ? slot : slot + 1;
+            if (!port || port->GetPortState() != PMS_OPEN ||
+                port->GetStatusText().rfind(Port(sensor).ComName(), 0) != 0)
+                return false;
+        }
+        return program().ActiveRows() == kSensors - 1;
+    }
+    // The state the connection page's port list gives the port of this name, or "none" without a row.
+    std::string RowState(const std::string& comName) {
+        CDlgSensorConnection& page = program().ConnectionPage();
+        for (int r = 0; r < page.List().GetItemCount(); ++r)
+            if (page.List().GetItemText(r, 0).rfind(comName + " ", 0) == 0)
+                return page.List().GetItemText(r, 6);
+        return "none";
+    }
+
+    std::vector<std::string> m_modalDialogs;
+};
+
+// A slave's port is pulled out while no run is on, and plugged in again; the sensor behind it does
+// not answer, answers too late, or answers wrong. The port list says what the port holds; a box
+// says it once at the most, and names the port; the other three sensors go on: the next run records
+// them, a column of each in its file, each holding what its own sensor sent.
+TEST_P(FailedPlugIn, SaidOnceAtMostAndTheOtherSensorsAreMeasured) {
+    const FailedPlugInCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWholeInterface());
+    ASSERT_NO_FATAL_FAILURE(ShowMeasuringPaneReady());
+    sensorsim::CSimPort& pulled = Port(c.port);
+    pulled.Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return TheOthersAtRest(c.port); }, kLongWaitMs)) << Describe();
+    testsupport::PumpFor(2000);  // whatever else was to be said has had its time
+    ASSERT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+
+    ASSERT_TRUE(pulled.Replug());
+    // Before the program's thread can look at the port.
+    switch (c.fault) {
+        case PlugInFault::Silent:
+            pulled.Vanish();
+            break;
+        case PlugInFault::Late:
+            pulled.SetAnswerDelay(5000);
+            break;
+        case PlugInFault::OldFirmware:
+            pulled.EditProfile([](sensorsim::SensorProfile& p) { p.statorRev = 5; });
+            break;
+        case PlugInFault::CountMismatch:
+            pulled.EditProfile([&](sensorsim::SensorProfile& p) {
+                p.SetMultiSensorPosition(static_cast<std::uint8_t>(c.port + 1), kSensors - 1);
+            });
+            break;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !pulled.ReceivedFrames().empty(); }, kLongWaitMs)) << Describe();
+    ASSERT_TRUE(PumpUntil([&] { return RowState(pulled.ComName()) == Text(c.rowText); }, kLongWaitMs))
+        << RowState(pulled.ComName()) << "; " << Describe();
+    ASSERT_TRUE(PumpUntil([&] { return TheOthersAtRest(c.port); }, kLongWaitMs)) << Describe();
+    testsupport::PumpFor(3000);  // whatever else was to be said has had its time
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.box ? 1u : 0u) << testing::PrintToString(boxes);
+    if (c.box) {
+        EXPECT_NE(boxes.front().find(pulled.ComName() + " "), std::string::npos) << boxes.front();
+    }
+    EXPECT_EQ(RowState(pulled.ComName()), Text(c.rowText));
+
+    // The next run: the three sensors left.
+    std::vector<int> left = ports;
+    left.erase(left.begin() + c.port);
+    ASSERT_NO_FATAL_FAILURE(ShowMeasuringPane());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && TheOthersAtRest(c.port); },
+        kLongWaitMs))
+        << Describe();
+    for (int port : left) sim.Port(port).ClearLogs();
+    MeasuringPane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int curve = 0; curve < kSensors - 1; ++curve)
+                if (RecordedPoints(curve) < kPointsPerRun) return false;
+            return true;
+        },
+        kLongWaitMs))
+        << Describe();
+    ASSERT_NO_FATAL_FAILURE(StopRun());
+    ASSERT_NO_FATAL_FAILURE(programtest::ExpectTheRunSaved(
+        Frame(), Run(), dialogs, "the others.csv", RecordedPoints(0), programtest::SentReadingsA(sim, left)));
+    EXPECT_EQ(Boxes(), boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFault, FailedPlugIn,
+    testing::Values(FailedPlugInCase{1, PlugInFault::Silent, kTextNotAvailable, false},
+                    FailedPlugInCase{3, PlugInFault::Late, kTextNotAvailable, false},
+                    FailedPlugInCase{1, PlugInFault::OldFirmware, kTextNotSupported, false},
+                    FailedPlugInCase{2, PlugInFault::CountMismatch, kTextAvailable, true}));
 
 }  // namespace

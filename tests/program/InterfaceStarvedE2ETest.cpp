@@ -6,28 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Clock.h"
+#include "platform/DialogService.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
+#include "tests/program/InterfaceFixture.h"
 #include "tests/program/ProgramFixture.h"
-#include "tests/support/MeasuredTable.h"
+#include "tests/support/TestSupport.h"
 
 // A namespace of its own: the sources of this folder are compiled in batches.
 namespace starvedtest {
 
 using Pane = CDlgMeasureDiagram;
+using interfacetest::kSensors;
 using programtest::kLongWaitMs;
 using testsupport::PumpUntil;
 
-constexpr int kSensors = 4;
-constexpr int kPointsPerRun = 100;
 // How long the user takes to read a message box.
 constexpr int kReadingMs = 1500;
 
@@ -48,79 +47,8 @@ void Starve(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-class InterfaceStarvedE2E : public testing::Test {
+class InterfaceStarvedE2E : public interfacetest::InterfaceE2E<CReadingUser> {
 protected:
-    void SetUp() override { plat::SetDialogService(&dialogs); }
-    void TearDown() override {
-        if (m_program) m_program->Exit();
-        plat::SetDialogService(nullptr);
-    }
-
-    // The interface on ports named COM<numbers[0]> (its master) to COM<numbers[3]>.
-    void StartInterface(const std::vector<int>& numbers = {}) {
-        ports = sim.AddMultiSensorInterface(kSensors);
-        for (std::size_t i = 0; i < numbers.size() && i < ports.size(); ++i)
-            sim.Port(ports[i]).SetComNumber(numbers[i]);
-        ASSERT_TRUE(sim.Start());
-        m_program = std::make_unique<programtest::ProgramRun>();
-        ASSERT_TRUE(m_program->Start());
-    }
-
-    programtest::ProgramRun& program() { return *m_program; }
-    CMainFrame& Frame() { return m_program->Frame(); }
-    CProgramRun& Run() { return *m_program->composition.Run(); }
-    Pane& MeasuringPane() { return *Run().Pane(); }
-    sensorsim::CSimPort& Port(int sensor) { return sim.Port(ports[static_cast<std::size_t>(sensor)]); }
-    int State() { return Frame().Link().COM_GetZMCOMConfgFlow(); }
-    std::string Text(int germanId) {
-        return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
-    }
-
-    // Every port of the interface open in the slot of its sensor's position, each slot holding its
-    // sensor's record, and the link at rest (or with the slaves set up for the next run).
-    bool InterfaceWhole() {
-        CMainFrame& frame = Frame();
-        const int state = State();
-        if (frame.IsSetUpPending() || frame.IsBusy() || In(frame).m_nSensorsInUse != kSensors ||
-            In(frame).m_nCountActivePorts != kSensors ||
-            (state != ZM_STOP_MEASURE && state != ZM_4xS_SET_234_TO_SLAVE) ||
-            frame.IsTimerArmed(linktimer::FRAME_REACTIVATE_4XS))
-            return false;
-        for (int slot = 0; slot < kSensors; ++slot) {
-            const auto s = static_cast<std::size_t>(slot);
-            const CPortManGui* port = In(frame).m_pPortOfSensor[s];
-            if (!port || port->GetPortState() != PMS_OPEN) return false;
-            if (port->GetStatusText().rfind(Port(slot).ComName(), 0) != 0) return false;
-            const SENSORRECORD& record = In(frame).m_aSensor[s];
-            if (record.sStatorHeader.bySensorIndex != slot + 1 || record.byStatorId == 0) return false;
-        }
-        return In(frame).m_pPort.get() == In(frame).m_pPortOfSensor[0] && program().ActiveRows() == kSensors;
-    }
-    std::string Describe() {
-        CMainFrame& frame = Frame();
-        std::string text = program().Describe() + ", set-up pending " +
-                           std::to_string(frame.IsSetUpPending()) + ", busy " +
-                           std::to_string(frame.IsBusy()) + "; slots:";
-        for (std::size_t s = 0; s < kSensors; ++s) {
-            const CPortManGui* port = In(frame).m_pPortOfSensor[s];
-            text += " [" + (port ? port->GetStatusText() : std::string("none")) + " type " +
-                    std::to_string(In(frame).m_aSensor[s].byStatorId) + " index " +
-                    std::to_string(In(frame).m_aSensor[s].sStatorHeader.bySensorIndex) + "]";
-        }
-        text += "; said:";
-        for (const std::string& said : dialogs.ShownTexts()) text += " \"" + said.substr(0, 70) + "\"";
-        return text;
-    }
-    void WaitForTheWholeInterface() {
-        ASSERT_TRUE(PumpUntil([&] { return InterfaceWhole(); }, kLongWaitMs)) << Describe();
-    }
-    void ShowMeasuringPane() {
-        ASSERT_TRUE(PumpUntil([&] {
-            Frame().ShowPane(Pane::PANE_ID);
-            return Frame().GetCurrentPaneId() == Pane::PANE_ID;
-        }));
-    }
-    bool StartOffered() { return MeasuringPane().IsDlgItemEnabled(Pane::IDC_START) && InterfaceWhole(); }
     // Slave set-up frames a sensor has received.
     int SetUpsReceived(int sensor) {
         int count = 0;
@@ -128,56 +56,6 @@ protected:
             if (f.frame.size() > 6 && f.frame[1] == 'Z' && f.frame[4] == 2 && f.frame[5] == 0x04) ++count;
         return count;
     }
-
-    int RecordedPoints(int curve) {
-        CAFormDiagram* diagram = m_program->Displays().DiagramForm();
-        return diagram ? diagram->Chart().Store().getCount(curve) : 0;
-    }
-    // A run of the whole interface, saved and read back: the file names the range of every sensor,
-    // heads a column for each, has a row for each of the run's points, and each column holds what its
-    // own sensor sent.
-    void RunSaveAndReadBack(const std::string& name) {
-        ASSERT_NO_FATAL_FAILURE(ShowMeasuringPane());
-        ASSERT_TRUE(PumpUntil([&] { return StartOffered(); }, kLongWaitMs)) << Describe();
-        for (int port : ports) sim.Port(port).ClearLogs();  // what the ports stream from here is the run's
-        MeasuringPane().ClickDlgItem(Pane::IDC_START);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                for (int c = 0; c < kSensors; ++c)
-                    if (RecordedPoints(c) < kPointsPerRun) return false;
-                return true;
-            },
-            kLongWaitMs))
-            << Describe();
-        MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return Run().Recorder().m_bRecordAvailable && !MeasuringPane().m_bRunEndPending &&
-                       !Frame().IsBusy();
-            },
-            kLongWaitMs));
-        const std::string text = programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name);
-        const testsupport::MeasuredTable file = programtest::ReadRunTable(Run(), text);
-        ASSERT_FALSE(file.noValues) << text.substr(0, 2000);
-        ASSERT_EQ(file.rangeLine.size(), 1u + kSensors) << text.substr(0, 2000);
-        for (int n = 1; n <= kSensors; ++n)
-            EXPECT_EQ(file.rangeLine[static_cast<std::size_t>(n)], "50.0 N·m") << n;
-        ASSERT_EQ(file.headings.size(), static_cast<std::size_t>(kSensors)) << text.substr(0, 2000);
-        for (int n = 1; n <= kSensors; ++n)
-            EXPECT_EQ(file.headings[static_cast<std::size_t>(n - 1)],
-                      "Sensor " + std::to_string(n) + " (N·m)");
-        EXPECT_EQ(file.rowsOfOtherWidth, 0);
-        EXPECT_EQ(static_cast<int>(file.rows.size()), RecordedPoints(0));
-        EXPECT_GE(static_cast<int>(file.rows.size()), kPointsPerRun);
-        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(file, programtest::SentReadingsA(sim, ports)));
-    }
-
-    sensorsim::CSensorSim sim;
-    CReadingUser dialogs;
-    std::vector<int> ports;
-
-private:
-    std::unique_ptr<programtest::ProgramRun> m_program;
 };
 
 // The interface's ports connected, as many as are there, and the link at rest.
