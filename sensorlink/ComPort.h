@@ -609,8 +609,9 @@ private:
     // display channel.
     std::array<int, SENSORS> m_anRawWordMulti{};
     std::array<bool, SENSORS> m_abControlReportedMulti{};
-    // The run's stop condition was reached during a multi-sensor stream: receptions are dropped
-    // until the next run.
+    // The run's stop condition was reached during a multi-sensor stream: what the streams still
+    // send is dropped until the next run. The exchanges after the run (the slaves' set-up, a
+    // reading) are read as after a Stop.
     bool m_bMultiRunEnded = false;
     // A port buffer overflowed, or a receive queue lost bytes, since the last run started (reported
     // once), the port's slot (-1: the single port) and whether the bytes were lost on their way in.

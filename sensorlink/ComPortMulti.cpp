@@ -62,7 +62,10 @@ LRESULT CComPort::COM_OnReceiveMultiPort(std::size_t count, const std::uint8_t* 
     // A port may hand over an empty transfer; there is nothing in it to act on.
     if (!bytes || count == 0) return 0;
     const int state = m_iZMCOMConfgFlow;
-    if (state == ZMX_RUN_END_REACHED || m_bMultiRunEnded) return 0;
+    // Once a run has reached its stop condition, the rest of its streams is no part of it. The
+    // exchanges that follow it are answered: the slaves' set-up for the next run, above all, whose
+    // acknowledgements would otherwise go unread and leave Start off.
+    if (state == ZMX_RUN_END_REACHED || (m_bMultiRunEnded && IsStreamState(state))) return 0;
     CMultiPortBuffer& buffer = m_aReceiveMulti[static_cast<std::size_t>(n)];
     if (IsStreamState(state) && !m_bMeasureRunning) {
         // The run was stopped: nothing decodes what the streams still deliver.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -368,6 +369,53 @@ TEST_F(MultiSensorRunE2E, TheWayOutTheNotPreparedMessageNamesSetsTheSlavesUp) {
     ASSERT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs));
     ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run.csv"));
     EXPECT_EQ(dialogs.ShownTexts().size(), 1u) << dialogs.ShownTexts().back();
+}
+
+// A trigger run of the interface that the system time starts and its count stops: the run's file
+// holds the count's rows, each column its own sensor's first readings. The run's end sets the slaves
+// up for the next run, without a word to the user, and a run started then records every sensor.
+TEST_F(MultiSensorRunE2E, ATriggerRunEndedByItsCountLeavesTheSlavesSetUpForTheNextRun) {
+    Pane& pane = MeasuringPane();
+    auto& dialogs = testsupport::ScriptedDialogs();
+    dialogs.Clear();
+    constexpr int kCount = 300;
+    MeasureAdjustStruct& settings = Run().MeasureSettings();
+    settings.iTrggrStartSource = 5;
+    settings.tStartTime = std::time(nullptr) - 1;  // the start time has come
+    settings.iTrggrStopSource = 6;
+    settings.dMeasureCount = kCount;
+    for (int port : ports) sim.Port(port).ClearLogs();
+    pane.ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(pane.Run().run.bTriggerArmed) << Describe();
+    ASSERT_TRUE(PumpUntil([&] { return Run().TriggerStarted() || pane.Run().run.bTrggrWasActivLastTime; },
+                          kLongWaitMs))
+        << Describe();
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs)) << Describe();
+    EXPECT_FALSE(Run().Recorder().m_bRunEndedByProtocolError);
+    EXPECT_EQ(Store().getCount(0), kCount);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("trigger run.csv"));
+
+    // The slaves acknowledge their set-up after the run, and Start is offered again.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return pane.IsDlgItemEnabled(Pane::IDC_START) && !Frame().IsBusy() &&
+                   In(Frame()).m_nSlaveAckCount == kSensors - 1;
+        },
+        kLongWaitMs))
+        << Describe();
+    EXPECT_FALSE(pane.SlaveLamp().IsWindowVisible());
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << dialogs.ShownTexts().front();
+
+    settings.iTrggrStartSource = 0;
+    settings.iTrggrStopSource = 0;
+    for (int port : ports) sim.Port(port).ClearLogs();
+    pane.ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(pane.Run().run.bRunning) << Describe();
+    ASSERT_TRUE(PumpUntil([&] { return EveryCurveHasPoints(200); }, kLongWaitMs)) << Describe();
+    pane.ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return StreamsOff() && RunEnded(); }, kLongWaitMs)) << Describe();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunSaved("run after the trigger run.csv"));
+    EXPECT_TRUE(dialogs.ShownTexts().empty()) << dialogs.ShownTexts().front();
 }
 
 // One sensor's port is read late as the run stops, as a host may read one of several USB devices

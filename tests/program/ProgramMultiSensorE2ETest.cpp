@@ -187,6 +187,22 @@ TEST(ProgramMultiSensorE2E, AnUpdateOrTheConnectionPageConnectsEveryPortOfTheInt
              showPage(menucmd::ID_MODE_SENSOR_CONNECTION, CProgramSetup::kConnectionPaneId);
              slave.HoldDelivery(false);
          }},
+        // The master's cable pulled while the page searches, plugged in again, and Update pressed
+        // at once, before the search the plug-in starts has ended: the interface is connected
+        // whole, with no word, and its slave is set up for the next run.
+        {"Update pressed just after the master's port was plugged in again",
+         [&] {
+             showPage(menucmd::ID_MODE_SENSOR_CONNECTION, CProgramSetup::kConnectionPaneId);
+             sensorsim::CSimPort& master = sim.Port(ports[0]);
+             master.Unplug();
+             testsupport::PumpFor(1000);
+             ASSERT_TRUE(master.Replug());
+             testsupport::PumpFor(300);
+             program.ConnectionPage().SendMessage(WM_COMMAND,
+                                                  static_cast<WPARAM>(CDlgSensorConnection::IDC_UPDATE) |
+                                                      (static_cast<WPARAM>(BN_CLICKED) << 16),
+                                                  0);
+         }},
     };
     for (const auto& [name, search] : searches) {
         SCOPED_TRACE(name);

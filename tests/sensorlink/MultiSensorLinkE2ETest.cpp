@@ -572,6 +572,18 @@ TEST_F(MultiSensorReactivation, ASensorUnreadAfterTheSecondSearchIsReportedOnce)
     EXPECT_FALSE(services.waitCursor);
 }
 
+// The box sends the user to the button and the page that connect the rest: each named as it is
+// labelled, in every language.
+TEST(UnreadInterfaceSensorText, NamesTheUpdateButtonAndItsPageAsTheyAreLabelled) {
+    constexpr UINT kText = 5987, kUpdateButton = 5130, kConnectionPage = 5021;
+    for (const UINT language : {0u, 1000u, 2000u}) {
+        const std::string text = plat::LoadStringOrEmpty(kText + language);
+        for (const UINT label : {kUpdateButton, kConnectionPage})
+            EXPECT_NE(text.find("'" + plat::LoadStringOrEmpty(label + language) + "'"), std::string::npos)
+                << label + language << " in: " << text;
+    }
+}
+
 // The measuring pane shows a message when a sensor of the interface comes in, and the window's
 // timers run while it is up, as they do under a modal box: the interface's next port comes meanwhile
 // and takes the next slot, it does not replace the one whose message is shown.
