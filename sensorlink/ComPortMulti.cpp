@@ -333,8 +333,10 @@ void CComPort::DropSlaveSetUp() {
     KillFrameTimer(linktimer::FRAME_SLAVES_NOT_READY);
     m_nSlaveAckCount = 0;
     m_anSetUpAcksOwed.fill(0);
-    if (m_iZMCOMConfgFlow != ZM_4xS_SET_234_TO_SLAVE) return;
-    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    if (m_iZMCOMConfgFlow == ZM_4xS_SET_234_TO_SLAVE) m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    // The measuring pane learns it whether the set-up was still awaited or acknowledged already:
+    // a pane that still counted it as sent would never send it again to the sensors connected
+    // next, and would wait for acknowledgements that no longer count.
     if (m_services.pMeasurePane) m_services.pMeasurePane->SetSlavesReady(false);
 }
 

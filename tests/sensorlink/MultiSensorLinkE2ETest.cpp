@@ -135,6 +135,20 @@ TEST_F(MultiSensorLink, SlavesAcknowledgeTheirSetUpInTime) {
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
+// A set-up acknowledged already is undone with the interface's ports: the measuring pane hears it,
+// so that it sends the set-up again to the sensors connected next instead of waiting for
+// acknowledgements that no longer count.
+TEST_F(MultiSensorLink, ASetUpUndoneAfterItsAcknowledgementIsSaidToThePane) {
+    SetUpSlaves();
+    ASSERT_EQ(In(*host).m_nSlaveAckCount, kSensors - 1);
+    // The link has gone on to rest since (as after a reading or a run's end): the set-up is no
+    // longer awaited, only in place.
+    In(*host).m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    host->COM_ReleaseInterfacePorts();
+    EXPECT_EQ(In(*host).m_nSlaveAckCount, 0);
+    EXPECT_FALSE(services.slavesReady);
+}
+
 TEST_F(MultiSensorLink, SlaveThatDoesNotAnswerIsReported) {
     sim.Port(ports[2]).Vanish();
     services.slavesReady = false;
