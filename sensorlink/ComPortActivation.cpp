@@ -53,13 +53,12 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     const bool ofInterfaceInUse = !connectedBefore && IsSensorOfInterfaceInUse(index);
     if (connectedBefore || ofInterfaceInUse) {
         // The sensor that was connected before the search is still there, or another sensor of the
-        // interface that was: its record stands, as the search has just read it whole.
+        // interface that was: its record stands, as the search has just read it whole. The latter
+        // is new to the panes: it is connected alone, and the link rests, before they hear of it,
+        // so that they offer what it can do (the grouping of the interface's ports, should the
+        // search have found more of them, decides anew).
         if (ofInterfaceInUse) {
-            // Connected alone for now, and at rest before the panes hear of it; the grouping of the
-            // interface's ports, when the search found more of them, decides what is measured
-            // together.
             m_nCountActivePorts = 1;
-            m_nSensorsInUse = 1;
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         }
         COM_CopySensorRecord(m_aSensor[slot],
@@ -74,7 +73,9 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
         // Nothing is read from it: the link rests, rather than staying in the search's check of
         // its last candidate, whose answers would be taken for a search's.
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-        if (ofInterfaceInUse) ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
+        // Its connection ends as a read one's does: alone, or with the grouping of the interface's
+        // ports when the search found more of them.
+        if (ofInterfaceInUse) ZMCOMConfg_ScheduleConnectionEnd();
     } else {
         COM_BeginInit();
     }
@@ -148,17 +149,17 @@ void CComPort::COM_CloseSensorPorts(int first, int end) {
     }
 }
 
-// A sensor of the interface that was in use when the search began (the displays are still laid out
-// for its sensors), found again by this search: the interface lost its master, or the master is on
-// another port now. Reading it anew gains nothing over the record the search has just read, and the
-// read's waits would run while the user reads why the run broke off: a slave answering them late on
-// a busy computer would be let go as not stable, a second message for the one loss, and the interface
-// left neither connected nor free.
+// A slave of the interface that was in use when the search began (the displays are still laid out
+// for its sensors), chosen by the re-selection: the search found the interface without its master
+// (fallen silent or pulled out), or found a slave's port before the master's. Reading it anew gains
+// nothing over the record the search has just read, and the read's waits would run while the user
+// reads why the run broke off: a slave answering them late on a busy computer would be let go as not
+// stable, a second message for the one loss, and the interface left neither connected nor free.
 bool CComPort::IsSensorOfInterfaceInUse(int row) const {
     if (m_nSensorsInUse < 2 || row < 0 || row >= PORT_ENTRIES) return false;
     const PORTENTRY& entry = m_aPortEntry[row];
     const SENSORRECORD& record = entry.sSensor;
-    return entry.nState == PORT_STATE_AVAILABLE && record.sStatorHeader.bySensorIndex != 0 &&
+    return entry.nState == PORT_STATE_AVAILABLE && record.sStatorHeader.bySensorIndex > 1 &&
            record.sStatorHeader.nSerialNumber == m_nLastActivatedSerial &&
            COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem);
 }

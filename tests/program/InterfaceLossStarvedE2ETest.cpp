@@ -106,11 +106,11 @@ protected:
             kLongWaitMs))
             << Said();
     }
-    void StartTheInterface() {
-        ports = sim.AddMultiSensorInterface(kSensors);
+    void StartTheInterface(int sensors = kSensors) {
+        ports = sim.AddMultiSensorInterface(sensors);
         ASSERT_TRUE(sim.Start());
         ASSERT_TRUE(program.Start());
-        ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(sensors));
     }
     void StartARun() {
         MeasuringPane().ClickDlgItem(Pane::IDC_START);
@@ -281,11 +281,7 @@ class MasterSilent : public InterfaceLossStarvedE2E, public testing::WithParamIn
 // would answer a new reading of it too late for its waits (its answers held back here while the
 // program's clock runs on). The sensor is measured alone next, its column in the run's file.
 TEST_P(MasterSilent, OneSlaveIsConnectedAloneWithOneBox) {
-    const int sensors = GetParam();
-    ports = sim.AddMultiSensorInterface(sensors);
-    ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(program.Start());
-    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(sensors));
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface(GetParam()));
     ASSERT_NO_FATAL_FAILURE(StartARun());
     HeldClock clock;
     sim.Port(ports[0]).Vanish();
@@ -296,8 +292,8 @@ TEST_P(MasterSilent, OneSlaveIsConnectedAloneWithOneBox) {
     ASSERT_TRUE(RunOver());
     clock.Advance(Frame().Link().WatchdogMs() + 60);
     ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
-    // The search after the loss, step by step: every answer it waits for comes before its clock
-    // moves on, until it has read the sensors it found and hands over to the connection.
+    // The search after the loss, its clock no faster than the real one, until it has read the
+    // sensors it found and hands over to the connection.
     sensorsim::CSimPort& slave = sim.Port(ports[1]);
     const auto searchOver = [&] {
         return Frame().IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) ||
@@ -305,12 +301,13 @@ TEST_P(MasterSilent, OneSlaveIsConnectedAloneWithOneBox) {
     };
     for (int ms = 0; ms < 60000 && !searchOver(); ms += 10) {
         clock.Advance(10);
-        testsupport::PumpFor(2);
+        testsupport::PumpFor(10);
     }
     ASSERT_TRUE(searchOver()) << Said();
     EXPECT_EQ(In(Frame()).m_aPortEntry[1].nState, PORT_STATE_AVAILABLE) << Said();
-    // From now on the first slave answers, but late: after any wait of the program has run out.
-    slave.SetAnswerDelay(30000);
+    // From now on the first slave answers, but late: after every wait of the program has run out,
+    // its clock moving on at once, as a thread held up meets the timers due meanwhile.
+    slave.SetAnswerDelay(5000);
     for (int ms = 0; ms < 5000; ms += 10) clock.Advance(10);
     slave.SetAnswerDelay(0);
     clock.Release();
