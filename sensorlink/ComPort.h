@@ -694,6 +694,7 @@ private:
     void OpenEntryPort(const PORTENTRY& entry, int baud);
     int ChooseReselectCase(int& row);
     bool IsLastActivatedSensorBack(int row) const;
+    bool IsSensorOfInterfaceInUse(int row) const;
     void RebuildPortListRows(int sensor, int row);
     void AwaitStreamStart(bool twoChannels);
     void DecodeStreamRecords(std::size_t width);

@@ -48,10 +48,21 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     DropPendingConnectionEnd();  // a new connection, read whole
     m_strActivePort = name;
     const int slot = std::clamp(sensor, 0, SENSORS - 1);
-    if (m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 &&
-        m_nReselectEntry < PORT_ENTRIES) {
-        // The sensor that was connected before the search is still there: its record stands.
-        COM_CopySensorRecord(m_aSensor[slot], m_aPortEntry[m_nReselectEntry].sSensor);
+    const bool connectedBefore =
+        m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 && m_nReselectEntry < PORT_ENTRIES;
+    const bool ofInterfaceInUse = !connectedBefore && IsSensorOfInterfaceInUse(index);
+    if (connectedBefore || ofInterfaceInUse) {
+        // The sensor that was connected before the search is still there, or another sensor of the
+        // interface that was: its record stands, as the search has just read it whole. The latter
+        // is new to the panes: it is connected alone, and the link rests, before they hear of it,
+        // so that they offer what it can do (the grouping of the interface's ports, should the
+        // search have found more of them, decides anew).
+        if (ofInterfaceInUse) {
+            m_nCountActivePorts = 1;
+            m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        }
+        COM_CopySensorRecord(m_aSensor[slot],
+                             m_aPortEntry[connectedBefore ? m_nReselectEntry : index].sSensor);
         if (m_services.pDisplays) m_services.pDisplays->UpdateChannelTables(slot, 1, &m_aSensor[slot]);
         if (m_services.pMeasurePane) m_services.pMeasurePane->OnSensorConnected(0);
         // The measurement settings were laid out without a sensor when it was let go: they are
@@ -62,6 +73,9 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
         // Nothing is read from it: the link rests, rather than staying in the search's check of
         // its last candidate, whose answers would be taken for a search's.
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        // Its connection ends as a read one's does: alone, or with the grouping of the interface's
+        // ports when the search found more of them.
+        if (ofInterfaceInUse) ZMCOMConfg_ScheduleConnectionEnd();
     } else {
         COM_BeginInit();
     }
@@ -135,6 +149,21 @@ void CComPort::COM_CloseSensorPorts(int first, int end) {
     }
 }
 
+// A slave of the interface that was in use when the search began (the displays are still laid out
+// for its sensors), chosen by the re-selection: the search found the interface without its master
+// (fallen silent or pulled out), or found a slave's port before the master's. Reading it anew gains
+// nothing over the record the search has just read, and the read's waits would run while the user
+// reads why the run broke off: a slave answering them late on a busy computer would be let go as not
+// stable, a second message for the one loss, and the interface left neither connected nor free.
+bool CComPort::IsSensorOfInterfaceInUse(int row) const {
+    if (m_nSensorsInUse < 2 || row < 0 || row >= PORT_ENTRIES) return false;
+    const PORTENTRY& entry = m_aPortEntry[row];
+    const SENSORRECORD& record = entry.sSensor;
+    return entry.nState == PORT_STATE_AVAILABLE && record.sStatorHeader.bySensorIndex > 1 &&
+           record.sStatorHeader.nSerialNumber == m_nLastActivatedSerial &&
+           COM_CheckDeviceVersion(record.byStatorId, record.byStatorRev, record.bOem);
+}
+
 // The sensor last activated has gone from its port and was found by this search on another: a USB
 // sensor unplugged and plugged in again may come back under a new port name while its old one is
 // still taken. It is the same sensor (its serial number), so it is connected again on its new port.
@@ -157,7 +186,9 @@ bool CComPort::COM_ConnectAfterSearch() {
         if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
         return true;
     }
+    // One sensor is connected: one interface's sensor without its master among them, too.
     m_nCountActivePorts = 1;
+    m_nSensorsInUse = 1;
     COM_ReopenPorts(m_pFrameWnd ? m_pFrameWnd->GetSafeHwnd() : nullptr);
     ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
     if (m_services.pFrame) m_services.pFrame->BeginWaitCursorOnce();

@@ -330,6 +330,7 @@ void CComPort::ZMCOMConfg_ScheduleConnectionEnd() {
         m_iSeparateSensors != 0) {
         ArmFrameTimer(linktimer::FRAME_CONNECTION_END, 20);
         m_nCountActivePorts = 1;
+        m_nSensorsInUse = 1;
         return;
     }
     if (m_bConfigDone || m_strLastUsedComPort == m_strPortStatus) {
