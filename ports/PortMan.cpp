@@ -211,9 +211,12 @@ bool CPortMan::WriteString(std::string_view text) {
     return Write(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
 }
 
+// What has come in and is not read yet: in the device, and read by the receive thread but not yet
+// handed to the UI thread, which a crowded computer may not have run since.
 DWORD CPortMan::GetInQueueCount() {
     std::lock_guard lock(m_portLock);
-    return m_nPortState == PMS_OPEN ? m_pPort->GetInQueueCount() : 0;
+    if (m_nPortState != PMS_OPEN) return 0;
+    return m_pPort->GetInQueueCount() + static_cast<DWORD>(m_queue.UndeliveredBytes());
 }
 
 bool CPortMan::WriteByte(BYTE byte) {

@@ -124,6 +124,17 @@ void CReceiveQueue::PushEvent(DWORD bits, DWORD value) {
     plat::SignalHandOver();
 }
 
+std::size_t CReceiveQueue::UndeliveredBytes() const {
+    std::size_t bytes = 0;
+    for (std::size_t i = m_nNextItem; i < m_delivering.items.size(); ++i)
+        if (m_delivering.items[i].data)
+            bytes += m_delivering.items[i].length - (i == m_nNextItem ? m_nNextByte : 0);
+    std::lock_guard lock(m_mutex);
+    for (const Item& item : m_pending.items)
+        if (item.data) bytes += item.length;
+    return bytes;
+}
+
 bool CReceiveQueue::TakePending() {
     m_delivering.Clear();
     m_nNextItem = 0;

@@ -47,6 +47,8 @@ public:
 
     // Bytes dropped because the queue was full, since construction.
     std::uint64_t LostBytes() const;
+    // UI thread: received bytes not handed over yet, queued or left in the batch being handed over.
+    std::size_t UndeliveredBytes() const;
     std::size_t Capacity() const { return m_capacity; }
 
 private:

@@ -107,6 +107,27 @@ TEST(ReceiveQueue, BatchesComeInBlocksOfAtMostTheBlockSizeAndCloseHandsOverAtOnc
     EXPECT_TRUE(window.items.empty()) << "a discarded queue hands over nothing";
 }
 
+// What the receive thread has read and the UI thread not yet been handed is unread input: counted
+// while queued and while the rest of a batch waits behind the block its handler has, then no more.
+TEST(ReceiveQueue, BytesNotHandedOverYetAreCountedAsUndelivered) {
+    Window window;
+    CReceiveQueue queue;
+    queue.SetTarget(window.GetSafeHwnd(), 2000, 2200, kLossBits);
+    queue.SetBlockSize(3);
+    std::thread receiver([&] {
+        Push(queue, "abcd");
+        queue.PushEvent(1, 2);
+        Push(queue, "ef");
+    });
+    receiver.join();
+    EXPECT_EQ(queue.UndeliveredBytes(), 6u);
+    std::vector<std::size_t> behind;
+    window.onData = [&](UINT, const std::string&) { behind.push_back(queue.UndeliveredBytes()); };
+    ASSERT_TRUE(PumpUntil([&] { return window.items.size() == 4; }));
+    EXPECT_EQ(behind, (std::vector<std::size_t>{3, 2, 0})) << "abc, then d, then ef handed over";
+    EXPECT_EQ(queue.UndeliveredBytes(), 0u);
+}
+
 // Two ports of a multi-sensor interface: an item comes after every item of either port that was
 // queued before it, and each port's own order holds.
 TEST(ReceiveQueue, TheOrderHoldsAcrossPorts) {
