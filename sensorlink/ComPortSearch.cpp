@@ -505,7 +505,10 @@ bool CComPort::COM_OnSearchTimer(UINT_PTR id) {
         case linktimer::FRAME_DEVICE_CHANGE_GUARD:
             if (m_services.pFrame) m_services.pFrame->EndWaitCursorOnce();
             if (m_services.pConnectionPane) m_services.pConnectionPane->EnableSearchControl();
-            m_nCountActivePorts = 0;
+            // A search that went on lifted the guard as it moved to its next port: the ports
+            // counted now are that search's, an interface it may be opening port by port, and a
+            // count set back would have the next port take the master's slot.
+            if (!m_services.pFrame || m_services.pFrame->IsIgnoringDeviceChange()) m_nCountActivePorts = 0;
             return true;
         default:
             return false;

@@ -242,6 +242,30 @@ TEST_F(InterfaceLossStarvedE2E, TwoSlavesPulledOutThreeSecondsApartAreSaidOnceFo
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Describe();
 }
 
+// The second slave goes while the program takes the sensors left anew after the first: at each step
+// of that, as a crowded computer stretches it until the second removal lands there. The first loss
+// is said once; the second, with no run on, is said by the status line; the two sensors left are
+// taken as the interface without the user's help.
+class SecondSlaveGoesDuring : public InterfaceLossStarvedE2E, public testing::WithParamInterface<UINT_PTR> {};
+
+TEST_P(SecondSlaveGoesDuring, TheSensorsLeftAreTakenAsTheInterfaceWithOneBox) {
+    const UINT_PTR step = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    sim.Port(ports[1]).Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().IsTimerArmed(step); }, kLongWaitMs)) << Describe();
+    sim.Port(ports[3]).Unplug();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 2));
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, SecondSlaveGoesDuring,
+                         testing::Values(linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_CHECK,
+                                         linktimer::FRAME_RESELECT_PORT, linktimer::FRAME_CONNECT_AFTER_SEARCH,
+                                         linktimer::FRAME_REACTIVATE_4XS, linktimer::FRAME_SLAVES_NOT_READY));
+
 // --- The master lost -----------------------------------------------------------------------------
 
 class MasterSilent : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};

@@ -26,6 +26,7 @@ constexpr std::int64_t kSlaveCheckNs = 10 * kMs;  // how often a closed port is 
 constexpr std::size_t kTransmitFifo = 64;         // bytes the sensor can hold back for its UART
 constexpr std::size_t kHostBuffer = 256 * 1024;   // what a serial driver would buffer for a slow reader
 constexpr std::int64_t kMinStreamWakeNs = 500'000;
+constexpr std::int64_t kHiccupTracedNs = 100 * kMs;  // a late wake that the trace names
 // What the sensor sends reaches the computer in the frames of its USB interface, one a millisecond:
 // the bytes that became due within one frame arrive together.
 constexpr std::int64_t kUsbFrameNs = 1'000'000;
@@ -949,6 +950,12 @@ void CSimPort::EmitRecordsLocked(std::int64_t now) {
     // After a long hiccup of this thread the records due are sent at once (the rate over time stays
     // exact), but never more than a second's worth.
     const auto catchUp = static_cast<std::uint64_t>(1e9 / m_stream.periodNs) + 1;
+    // A hiccup long enough to look like silence to the program is named in the trace: a run that
+    // ends for want of values then shows whether the line was quiet that long.
+    const std::int64_t firstDue =
+        m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+    if (now - firstDue >= kHiccupTracedNs)
+        TraceLocked("hiccup: %lld ms late", static_cast<long long>((now - firstDue) / kMs));
     for (std::uint64_t n = 0; n < catchUp; ++n) {
         const std::int64_t due =
             m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
