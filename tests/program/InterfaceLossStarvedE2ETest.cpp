@@ -268,75 +268,95 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SecondSlaveGoesDuring,
 
 // --- The master lost -----------------------------------------------------------------------------
 
-class MasterSilent : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {};
+class MasterLost : public InterfaceLossStarvedE2E, public testing::WithParamInterface<int> {
+protected:
+    // The master of the interface falls silent during a run, its port still open. The slaves cannot
+    // measure as the interface without it: the search that follows the run's end finds them, and the
+    // first of them is connected alone, as a sensor of its own, with the record the search has just
+    // read; the user has read that the run broke off, and that is the one box, even when the slave
+    // would answer a new reading of it too late for its waits (its answers held back here while the
+    // program's clock runs on). The sensor is measured alone next, its column in the run's file.
+    // The master pulled out instead: its removal ends the run, and that is the one box.
+    void OneSlaveIsConnectedAlone(int sensors, bool pulledOut) {
+        ASSERT_NO_FATAL_FAILURE(StartTheInterface(sensors));
+        ASSERT_NO_FATAL_FAILURE(StartARun());
+        HeldClock clock;
+        if (pulledOut)
+            sim.Port(ports[0]).Unplug();
+        else
+            sim.Port(ports[0]).Vanish();
+        const std::vector<std::string> said{Text(pulledOut ? kTextSensorGone : kTextSensorSilent)};
+        for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) {
+            clock.Advance(10);
+            testsupport::PumpFor(1);
+        }
+        ASSERT_TRUE(RunOver());
+        clock.Advance(Frame().Link().WatchdogMs() + 60);
+        ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
+        // The search after the loss, its clock no faster than the real one, until it has read the
+        // sensors it found and hands over to the connection.
+        sensorsim::CSimPort& slave = sim.Port(ports[1]);
+        const auto searchOver = [&] {
+            return Frame().IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) ||
+                   Frame().IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
+        };
+        for (int ms = 0; ms < 60000 && !searchOver(); ms += 10) {
+            clock.Advance(10);
+            testsupport::PumpFor(10);
+        }
+        ASSERT_TRUE(searchOver()) << Describe();
+        // The slave's row: the second, or the first once the master's port has gone from the list.
+        const auto& entries = In(Frame()).m_aPortEntry;
+        const auto row = std::find_if(entries.begin(), entries.end(), [&](const PORTENTRY& entry) {
+            return entry.strName.rfind(slave.ComName() + " ", 0) == 0;
+        });
+        ASSERT_NE(row, entries.end()) << Describe();
+        EXPECT_EQ(row->nState, PORT_STATE_AVAILABLE) << Describe();
+        // From now on the first slave answers, but late: after every wait of the program has run out,
+        // its clock moving on at once, as a thread held up meets the timers due meanwhile.
+        slave.SetAnswerDelay(5000);
+        for (int ms = 0; ms < 5000; ms += 10) clock.Advance(10);
+        slave.SetAnswerDelay(0);
+        clock.Release();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Frame().ShowPane(Pane::PANE_ID);
+                return In(Frame()).m_nCountActivePorts == 1 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                       Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
+            },
+            kLongWaitMs))
+            << Describe();
+        testsupport::PumpFor(3000);
+        EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
+        EXPECT_EQ(In(Frame()).m_nSensorsInUse, 1) << Describe();
+        EXPECT_EQ(In(Frame()).m_pPort->GetStatusText().rfind(slave.ComName(), 0), 0u) << Describe();
 
-// The master of the interface falls silent during a run, its port still open. The slaves cannot
-// measure as the interface without it: the search that follows the run's end finds them, and the
-// first of them is connected alone, as a sensor of its own, with the record the search has just
-// read; the user has read that the run broke off, and that is the one box, even when the slave
-// would answer a new reading of it too late for its waits (its answers held back here while the
-// program's clock runs on). The sensor is measured alone next, its column in the run's file.
-TEST_P(MasterSilent, OneSlaveIsConnectedAloneWithOneBox) {
-    ASSERT_NO_FATAL_FAILURE(StartTheInterface(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(StartARun());
-    HeldClock clock;
-    sim.Port(ports[0]).Vanish();
-    for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) {
-        clock.Advance(10);
-        testsupport::PumpFor(1);
+        slave.ClearLogs();
+        ASSERT_NO_FATAL_FAILURE(StartARun());
+        MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+        testsupport::MeasuredTable table = SaveRun("the slave alone.csv");
+        EXPECT_FALSE(table.noValues);
+        EXPECT_EQ(table.rowsOfOtherWidth, 0);
+        EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
+        // Its torque is the first column, beside what else a sensor of its own shows.
+        ASSERT_GE(table.columns.size(), 1u);
+        table.columns.resize(1);
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {ports[1]})));
+        EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
     }
-    ASSERT_TRUE(RunOver());
-    clock.Advance(Frame().Link().WatchdogMs() + 60);
-    ASSERT_NO_FATAL_FAILURE(AdvanceThroughTheLoss(clock));
-    // The search after the loss, its clock no faster than the real one, until it has read the
-    // sensors it found and hands over to the connection.
-    sensorsim::CSimPort& slave = sim.Port(ports[1]);
-    const auto searchOver = [&] {
-        return Frame().IsTimerArmed(linktimer::FRAME_SEARCH_END_CLOSE) ||
-               Frame().IsTimerArmed(linktimer::FRAME_RESELECT_PORT);
-    };
-    for (int ms = 0; ms < 60000 && !searchOver(); ms += 10) {
-        clock.Advance(10);
-        testsupport::PumpFor(10);
-    }
-    ASSERT_TRUE(searchOver()) << Describe();
-    EXPECT_EQ(In(Frame()).m_aPortEntry[1].nState, PORT_STATE_AVAILABLE) << Describe();
-    // From now on the first slave answers, but late: after every wait of the program has run out,
-    // its clock moving on at once, as a thread held up meets the timers due meanwhile.
-    slave.SetAnswerDelay(5000);
-    for (int ms = 0; ms < 5000; ms += 10) clock.Advance(10);
-    slave.SetAnswerDelay(0);
-    clock.Release();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            Frame().ShowPane(Pane::PANE_ID);
-            return In(Frame()).m_nCountActivePorts == 1 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
-        },
-        kLongWaitMs))
-        << Describe();
-    testsupport::PumpFor(3000);
-    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
-    EXPECT_EQ(In(Frame()).m_nSensorsInUse, 1) << Describe();
-    EXPECT_EQ(In(Frame()).m_pPort->GetStatusText().rfind(slave.ComName(), 0), 0u) << Describe();
+};
 
-    slave.ClearLogs();
-    ASSERT_NO_FATAL_FAILURE(StartARun());
-    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
-    testsupport::MeasuredTable table = SaveRun("the slave alone.csv");
-    EXPECT_FALSE(table.noValues);
-    EXPECT_EQ(table.rowsOfOtherWidth, 0);
-    EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
-    // Its torque is the first column, beside what else a sensor of its own shows.
-    ASSERT_GE(table.columns.size(), 1u);
-    table.columns.resize(1);
-    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {ports[1]})));
-    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
+TEST_P(MasterLost, SilentOneSlaveIsConnectedAloneWithOneBox) {
+    OneSlaveIsConnectedAlone(GetParam(), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(InterfaceSizes, MasterSilent, testing::Values(2, 4));
+TEST_P(MasterLost, PulledOutOneSlaveIsConnectedAloneWithOneBox) {
+    OneSlaveIsConnectedAlone(GetParam(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterfaceSizes, MasterLost, testing::Values(2, 4));
 
 // --- Every value that reached the program -------------------------------------------------------
 
