@@ -100,8 +100,10 @@ protected:
         if (app.GetMainFrame()) app.ExitInstance();
         plat::SetDialogService(nullptr);
     }
-    void StartConnected() {
+    // `more` adds further ports beside the sensor's before the simulator starts.
+    void StartConnected(const std::function<void()>& more = {}) {
         sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+        if (more) more();
         ASSERT_TRUE(sim.Start());
         composition.Attach();
         ASSERT_TRUE(app.InitInstance());
@@ -455,6 +457,32 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
             Frame().ChangeLanguage(language);
         }
     }
+}
+
+// A port comes up during a run (a device plugged in), and the sensor then falls silent: the run's
+// end takes the new port up, searching the ports anew, and still the user is told why the run
+// ended, once.
+TEST_F(RunE2E, ASilenceIsSaidWhenAPortCameUpDuringTheRun) {
+    int other = -1;
+    StartConnected([&] { other = sim.AddDevice({.kind = sensorsim::PortKind::Silent}); });
+    sim.Port(other).Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return Connected() && Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+    testsupport::PumpFor(3000);
+    ASSERT_TRUE(PumpUntil([&] { return Connected() && Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
+    dialogs.Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    ASSERT_TRUE(sim.Port(other).Replug());
+    sim.Port(other).ClearLogs();
+    testsupport::PumpFor(1500);
+    sim.Port(0).Vanish();
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.ShownTexts().empty(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy() && Frame().Link().IsStopped(); }, kLongWaitMs));
+    testsupport::PumpFor(3000);
+    const std::vector<std::string> boxes = dialogs.ShownTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.front().find("No measurment values from Sensor received"), std::string::npos) << boxes.front();
+    EXPECT_FALSE(sim.Port(other).ReceivedBytes().empty()) << "the port that came up was searched";
 }
 
 TEST_F(RunE2E, ACloseAskedForDuringARunComesOnceTheRunsFileIsWritten) {
