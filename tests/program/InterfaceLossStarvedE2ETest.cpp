@@ -262,8 +262,7 @@ TEST_P(SecondSlaveGoesDuring, TheSensorsLeftAreTakenAsTheInterfaceWithOneBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, SecondSlaveGoesDuring,
-                         testing::Values(linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_CHECK,
-                                         linktimer::FRAME_RESELECT_PORT, linktimer::FRAME_CONNECT_AFTER_SEARCH,
+                         testing::Values(linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_NEXT_PORT,
                                          linktimer::FRAME_REACTIVATE_4XS, linktimer::FRAME_SLAVES_NOT_READY));
 
 // --- The master lost -----------------------------------------------------------------------------
