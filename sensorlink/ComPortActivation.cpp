@@ -51,13 +51,18 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
     const bool connectedBefore =
         m_strActivePort == m_strPortBeforeSearch && m_nReselectEntry >= 0 && m_nReselectEntry < PORT_ENTRIES;
     const bool ofInterfaceInUse = !connectedBefore && IsSensorOfInterfaceInUse(index);
+    // The master of the interface in use, found alone (its slaves fell silent or went): it is a
+    // sensor of its own now, as a slave left alone is.
+    const bool leftAlone = connectedBefore && m_nSensorsFound < 2 && m_nCountActivePorts >= 2;
+    const bool connectedAlone = ofInterfaceInUse || leftAlone;
     if (connectedBefore || ofInterfaceInUse) {
         // The sensor that was connected before the search is still there, or another sensor of the
-        // interface that was: its record stands, as the search has just read it whole. The latter
-        // is new to the panes: it is connected alone, and the link rests, before they hear of it,
-        // so that they offer what it can do (the grouping of the interface's ports, should the
-        // search have found more of them, decides anew).
-        if (ofInterfaceInUse) {
+        // interface that was: its record stands, as the search has just read it whole. The latter,
+        // and a master found alone, are new to the panes as sensors of their own: each is connected
+        // alone, and the link rests, before they hear of it, so that they offer what it can do (the
+        // grouping of the interface's ports, should the search have found more of them, decides
+        // anew).
+        if (connectedAlone) {
             m_nCountActivePorts = 1;
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         }
@@ -75,7 +80,7 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         // Its connection ends as a read one's does: alone, or with the grouping of the interface's
         // ports when the search found more of them.
-        if (ofInterfaceInUse) ZMCOMConfg_ScheduleConnectionEnd();
+        if (connectedAlone) ZMCOMConfg_ScheduleConnectionEnd();
     } else {
         COM_BeginInit();
     }

@@ -357,6 +357,42 @@ TEST_P(MasterLost, PulledOutOneSlaveIsConnectedAloneWithOneBox) {
 
 INSTANTIATE_TEST_SUITE_P(InterfaceSizes, MasterLost, testing::Values(2, 4));
 
+// The slave of a two-port interface falls silent during a run: the master is left alone, and is
+// measured next as a sensor of its own, its column in the run's file. One box says why the run
+// ended.
+TEST_F(InterfaceLossStarvedE2E, TheMasterLeftAloneIsMeasuredNext) {
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface(2));
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    sim.Port(ports[1]).Vanish();
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Frame().ShowPane(Pane::PANE_ID);
+            return In(Frame()).m_nCountActivePorts == 1 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                   MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
+        },
+        kLongWaitMs))
+        << Describe();
+    testsupport::PumpFor(3000);
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
+    sensorsim::CSimPort& master = sim.Port(ports[0]);
+    EXPECT_EQ(In(Frame()).m_pPort->GetStatusText().rfind(master.ComName(), 0), 0u) << Describe();
+
+    master.ClearLogs();
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+    testsupport::MeasuredTable table = SaveRun("the master alone.csv");
+    EXPECT_FALSE(table.noValues);
+    EXPECT_EQ(table.rowsOfOtherWidth, 0);
+    EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
+    ASSERT_GE(table.columns.size(), 1u);
+    table.columns.resize(1);
+    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {ports[0]})));
+    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
+}
+
 // --- Every value that reached the program -------------------------------------------------------
 
 // The master's port is pulled out while the other sensors are ahead of it: its last reception ends

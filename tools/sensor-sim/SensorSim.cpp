@@ -188,7 +188,9 @@ void CSensorSim::Run() {
     }
 }
 
-void CSensorSim::StartGroupLocked(int group, std::uint8_t rateCode, std::int64_t now) {
+// The master streams the channels it was asked for (channel A when it starts the interface; both,
+// say, when it measures alone); each armed slave streams channel A, as its set-up asked.
+void CSensorSim::StartGroupLocked(int group, char channels, std::uint8_t rateCode, std::int64_t now) {
     CSimPort& master = *m_ports[m_groups[group].front()];
     // Every sensor starts on the master's signal, a little after the master's acknowledgement, so
     // that the acknowledgement is through before the first record of any port.
@@ -198,7 +200,7 @@ void CSensorSim::StartGroupLocked(int group, std::uint8_t rateCode, std::int64_t
         CSimPort& port = *m_ports[index];
         if (&port != &master && !port.m_stream.armedAsSlave) continue;
         if (&port != &master && port.m_ackGroupStart) port.SendAckLocked(now);
-        port.StartStreamLocked('A', rateCode, t0);
+        port.StartStreamLocked(&port == &master ? channels : 'A', rateCode, t0);
         port.m_stream.armedAsSlave = false;
     }
 }

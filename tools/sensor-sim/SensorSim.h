@@ -79,7 +79,7 @@ private:
 
     void Run();
     void Wake();
-    void StartGroupLocked(int group, std::uint8_t rateCode, std::int64_t now);
+    void StartGroupLocked(int group, char channels, std::uint8_t rateCode, std::int64_t now);
     void StopGroupLocked(int group);
 
     mutable std::mutex m_mutex;

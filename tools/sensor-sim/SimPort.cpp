@@ -803,7 +803,7 @@ void CSimPort::HandleStreamStartLocked(const Bytes& frame, std::int64_t now) {
         (channels != 'A' && channels != 'B' && channels != 'C'))
         return SendNakLocked('=', now);
     SendAckLocked(now);
-    if (m_group >= 0 && m_slot == 0) return m_sim.StartGroupLocked(m_group, rateCode, now);
+    if (m_group >= 0 && m_slot == 0) return m_sim.StartGroupLocked(m_group, channels, rateCode, now);
     StartStreamLocked(channels, rateCode, now);
 }
 
