@@ -112,6 +112,34 @@ protected:
         return programtest::ReadRunTable(Run(),
                                          programtest::SaveMeasuredValues(Frame(), Run(), dialogs, name));
     }
+    // One sensor of the interface connected alone, at rest, the measuring pane shown and Start
+    // offered.
+    void WaitUntilConnectedAlone() {
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Frame().ShowPane(Pane::PANE_ID);
+                return In(Frame()).m_nCountActivePorts == 1 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
+                       Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
+                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
+            },
+            kLongWaitMs))
+            << Describe();
+    }
+    // A run of the sensor on `port`, connected alone, saved and read back: a row for every point,
+    // its torque the first column, beside what else a sensor of its own shows.
+    void ExpectMeasuredAlone(int port, const std::string& name) {
+        sim.Port(port).ClearLogs();
+        ASSERT_NO_FATAL_FAILURE(StartARun());
+        MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
+        testsupport::MeasuredTable table = SaveRun(name);
+        EXPECT_FALSE(table.noValues);
+        EXPECT_EQ(table.rowsOfOtherWidth, 0);
+        EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
+        ASSERT_GE(table.columns.size(), 1u);
+        table.columns.resize(1);
+        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {port})));
+    }
     // A value of every sensor in each row, each column what its own sensor sent, row for row.
     void ExpectEachColumnItsOwnSensors(const testsupport::MeasuredTable& table) {
         EXPECT_FALSE(table.noValues);
@@ -317,32 +345,13 @@ protected:
         for (int ms = 0; ms < 5000; ms += 10) clock.Advance(10);
         slave.SetAnswerDelay(0);
         clock.Release();
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                Frame().ShowPane(Pane::PANE_ID);
-                return In(Frame()).m_nCountActivePorts == 1 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                       Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                       MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
-            },
-            kLongWaitMs))
-            << Describe();
+        ASSERT_NO_FATAL_FAILURE(WaitUntilConnectedAlone());
         testsupport::PumpFor(3000);
         EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
         EXPECT_EQ(In(Frame()).m_nSensorsInUse, 1) << Describe();
         EXPECT_EQ(In(Frame()).m_pPort->GetStatusText().rfind(slave.ComName(), 0), 0u) << Describe();
 
-        slave.ClearLogs();
-        ASSERT_NO_FATAL_FAILURE(StartARun());
-        MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
-        ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
-        testsupport::MeasuredTable table = SaveRun("the slave alone.csv");
-        EXPECT_FALSE(table.noValues);
-        EXPECT_EQ(table.rowsOfOtherWidth, 0);
-        EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
-        // Its torque is the first column, beside what else a sensor of its own shows.
-        ASSERT_GE(table.columns.size(), 1u);
-        table.columns.resize(1);
-        EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {ports[1]})));
+        ASSERT_NO_FATAL_FAILURE(ExpectMeasuredAlone(ports[1], "the slave alone.csv"));
         EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
     }
 };
@@ -365,32 +374,14 @@ TEST_F(InterfaceLossStarvedE2E, TheMasterLeftAloneIsMeasuredNext) {
     ASSERT_NO_FATAL_FAILURE(StartARun());
     sim.Port(ports[1]).Vanish();
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            Frame().ShowPane(Pane::PANE_ID);
-            return In(Frame()).m_nCountActivePorts == 1 && !Frame().IsSetUpPending() && !Frame().IsBusy() &&
-                   Frame().Link().COM_GetZMCOMConfgFlow() == ZM_STOP_MEASURE &&
-                   MeasuringPane().IsDlgItemEnabled(Pane::IDC_START);
-        },
-        kLongWaitMs))
-        << Describe();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConnectedAlone());
     testsupport::PumpFor(3000);
-    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
-    sensorsim::CSimPort& master = sim.Port(ports[0]);
-    EXPECT_EQ(In(Frame()).m_pPort->GetStatusText().rfind(master.ComName(), 0), 0u) << Describe();
+    const std::vector<std::string> said{Text(kTextSensorSilent)};
+    EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
+    EXPECT_EQ(In(Frame()).m_pPort->GetStatusText().rfind(sim.Port(ports[0]).ComName(), 0), 0u) << Describe();
 
-    master.ClearLogs();
-    ASSERT_NO_FATAL_FAILURE(StartARun());
-    MeasuringPane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return RunOver() && Run().Recorder().m_bRecordAvailable; }, kLongWaitMs));
-    testsupport::MeasuredTable table = SaveRun("the master alone.csv");
-    EXPECT_FALSE(table.noValues);
-    EXPECT_EQ(table.rowsOfOtherWidth, 0);
-    EXPECT_EQ(static_cast<int>(table.rows.size()), RecordedPoints());
-    ASSERT_GE(table.columns.size(), 1u);
-    table.columns.resize(1);
-    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {ports[0]})));
-    EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorSilent)}) << Describe();
+    ASSERT_NO_FATAL_FAILURE(ExpectMeasuredAlone(ports[0], "the master alone.csv"));
+    EXPECT_EQ(dialogs.ShownTexts(), said) << Describe();
 }
 
 // --- Every value that reached the program -------------------------------------------------------
