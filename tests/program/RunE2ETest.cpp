@@ -465,6 +465,7 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
 TEST_F(RunE2E, ASilenceIsSaidWhenAPortCameUpDuringTheRun) {
     int other = -1;
     StartConnected([&] { other = sim.AddDevice({.kind = sensorsim::PortKind::Silent}); });
+    // The port goes before the run; the search its removal starts connects the sensor again.
     sim.Port(other).Unplug();
     ASSERT_TRUE(PumpUntil([&] { return Connected() && Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));
     testsupport::PumpFor(3000);

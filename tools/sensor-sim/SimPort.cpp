@@ -572,9 +572,7 @@ std::int64_t CSimPort::NextWakeLocked(std::int64_t now) const {
     if (!m_line.empty()) wake = std::min(wake, NextUsbFrame(m_line.front().due));
     if (m_options.noiseBytesPerSecond > 0) wake = std::min(wake, m_nextNoiseAt);
     if (m_stream.on && !m_stream.stalled) {
-        const std::int64_t due =
-            m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
-        wake = std::min(wake, std::max(NextUsbFrame(due), now + kMinStreamWakeNs));
+        wake = std::min(wake, std::max(NextUsbFrame(NextRecordDueLocked()), now + kMinStreamWakeNs));
     }
     return std::max(wake, now);
 }
@@ -952,17 +950,19 @@ void CSimPort::EmitRecordsLocked(std::int64_t now) {
     const auto catchUp = static_cast<std::uint64_t>(1e9 / m_stream.periodNs) + 1;
     // A hiccup long enough to look like silence to the program is named in the trace: a run that
     // ends for want of values then shows whether the line was quiet that long.
-    const std::int64_t firstDue =
-        m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+    const std::int64_t firstDue = NextRecordDueLocked();
     if (now - firstDue >= kHiccupTracedNs)
         TraceLocked("hiccup: %lld ms late", static_cast<long long>((now - firstDue) / kMs));
     for (std::uint64_t n = 0; n < catchUp; ++n) {
-        const std::int64_t due =
-            m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
+        const std::int64_t due = NextRecordDueLocked();
         if (due > now) return;
         EmitRecordLocked(due);
     }
     m_stream.t0 = now - static_cast<std::int64_t>(m_stream.generated) * m_stream.periodNs;
+}
+
+std::int64_t CSimPort::NextRecordDueLocked() const {
+    return m_stream.t0 + static_cast<std::int64_t>(m_stream.generated + 1) * m_stream.periodNs;
 }
 
 CShaftModel::Reading CSimPort::ReadingLocked(std::int64_t at) {

@@ -262,6 +262,7 @@ private:
     void StopStreamLocked();
     void TraceStreamOffLocked() const;
     void EmitRecordsLocked(std::int64_t now);
+    std::int64_t NextRecordDueLocked() const;  // when the stream's next record falls due
     void EmitRecordLocked(std::int64_t due);
     void EmitNoiseLocked(std::int64_t now);
     CShaftModel::Reading ReadingLocked(std::int64_t at);
