@@ -26,6 +26,7 @@ constexpr int kSettingsFileNotRegularText = 5981;
 constexpr int kSettingsFileNotReadText = 5982;
 constexpr int kDamagedRecordsText = 5983;
 constexpr int kSkippedLinesText = 5985;
+constexpr int kListCutShortText = 5989;
 constexpr int kDamagedCopyText = 5986;
 
 // Shown once when stored settings had to be given up; German, English, French by language offset.
@@ -53,10 +54,21 @@ std::string UnreadSettingsText(int languageOffset, const std::vector<std::string
         if (const auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, value);
         return t;
     };
-    const auto list = [](const std::vector<std::string>& items) {
+    // A few items, then how many more: a file of random bytes has thousands of lines that do not
+    // read, and a box that named them all would be taller than the screen. The file as it was is
+    // kept beside it, and standard error names more.
+    const auto list = [languageOffset](const std::vector<std::string>& items) {
+        constexpr std::size_t kNamed = 10;
         std::string out;
-        for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-        return out;
+        for (std::size_t i = 0; i < items.size() && i < kNamed; ++i) out += (out.empty() ? "" : ", ") + items[i];
+        if (items.size() <= kNamed) return out;
+        std::string more = plat::LoadStringOrEmpty(static_cast<UINT>(kListCutShortText + languageOffset));
+        const auto first = more.find("%s");
+        if (first == std::string::npos) return out;
+        more.replace(first, 2, out);
+        if (const auto at = more.find("%s", first + out.size()); at != std::string::npos)
+            more.replace(at, 2, std::to_string(items.size() - kNamed));
+        return more;
     };
     std::vector<std::string> lines;
     for (int line : profile.SkippedLines()) lines.push_back(std::to_string(line));

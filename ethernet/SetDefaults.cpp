@@ -1,6 +1,7 @@
 #include "ethernet/SetDefaults.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -151,6 +152,7 @@ std::string CSetDefaults::FailureText(const std::string& portText, const std::st
     const int text = m_nLastResult == kStoppedAnswering    ? CUtilitiesETH::kTextStoppedAnswering
                      : m_nLastResult == kNotItsMenu        ? CUtilitiesETH::kTextNotItsMenu
                      : m_nLastResult == kStoreNotConfirmed ? CUtilitiesETH::kTextStoreNotConfirmed
+                     : m_nLastResult == kConnectionCut     ? CUtilitiesETH::kTextConnectionCut
                                                            : 0;
     if (text) return CUtilitiesETH::TextWithAddress(text, m_nLanguageOffset, m_strAddress);
     return WithBannerMessage(CUtilitiesETH::OperationFailureText(portText, m_nLastResult, operation));
@@ -224,9 +226,12 @@ int CSetDefaults::ReadAnswers(int list) {
         std::size_t got = 0;
         const plat::NetResult result =
             m_transport.Socket().Receive(buffer, &got, m_deadline.Budget(t.receiveMs), CancelEvent());
-        // A module that ended the connection sends nothing more: the reading has come to its last
-        // block without the section's end (99), which is no failed receive (-1).
-        if (result == plat::NetResult::Closed) return Result(99);
+        // A module that ended the connection, or broke it, in the middle of a section: the
+        // connection was made, and then cut.
+        if (result == plat::NetResult::Closed ||
+            (result == plat::NetResult::Failed && (m_transport.Socket().LastErrno() == ECONNRESET ||
+                                                   m_transport.Socket().LastErrno() == EPIPE)))
+            return Result(kConnectionCut);
         if (result == plat::NetResult::TimedOut)
             return Result(unanswered > 0 || m_deadline.Expired() ? kNotItsMenu : kStoppedAnswering);
         if (result != plat::NetResult::Ok) return Result(blocks > kShortReading ? 99 : -1);

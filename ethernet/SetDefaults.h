@@ -39,12 +39,14 @@ public:
         // has not finished starting. Tried again like a connection that is not taken.
         Silent = 5
     };
-    // Last results besides the menu's own (-1: a failed receive, 99: no end within its blocks or
-    // a closed connection) and the connect's: the module fell silent in its menu, answered with
+    // Last results besides the menu's own (-1: a failed receive, 99: no end within its blocks) and
+    // the connect's: the module fell silent in its menu, answered with
     // text that is not its menu's, or answered the store with something else than its confirmation.
     static constexpr int kStoppedAnswering = 101;
     static constexpr int kNotItsMenu = 102;
     static constexpr int kStoreNotConfirmed = 103;
+    // The module ended or broke the connection in the middle of a section: it was made, then cut.
+    static constexpr int kConnectionCut = 104;
     // How the last reboot wait ended.
     enum class Reboot {
         None,          // none ran, or it was cancelled

@@ -35,6 +35,8 @@ public:
     static constexpr int kTextStoppedAnswering = 5826;
     static constexpr int kTextNotItsMenu = 5827;
     static constexpr int kTextStoreNotConfirmed = 5828;
+    // The module ended the connection in the middle of a section of its menu ("%s" the address).
+    static constexpr int kTextConnectionCut = 5830;
     // The address command did not end within its time ("%s" the command).
     static constexpr int kTextCommandTimedOut = 5829;
 

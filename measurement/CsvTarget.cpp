@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "measurement/DocumentationRecord.h"
-#include "platform/Folders.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -14,12 +12,8 @@ std::string Label(int germanId, int languageOffset) {
 
 CCsvTarget::FolderResult CCsvTarget::CreateTargetFolder(const std::string& folder, std::string* reason) {
     std::error_code ec;
-    const bool defaultFolder =
-        std::filesystem::path(folder).lexically_normal() ==
-        (plat::DocumentsDir() / CDocumentationRecord::PRODUCT_FOLDER).lexically_normal();
-    if (defaultFolder ? std::filesystem::create_directories(folder, ec)
-                      : std::filesystem::create_directory(folder, ec))
-        return FolderResult::Created;
+    // Every level it lacks: the documentation pane accepted the path as it stands.
+    if (std::filesystem::create_directories(folder, ec)) return FolderResult::Created;
     if (!ec && std::filesystem::is_directory(folder, ec)) return FolderResult::AlreadyExists;
     // A name that exists but is no folder fails without an error code of its own.
     if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
@@ -36,14 +30,22 @@ std::string CCsvTarget::FolderErrorText(int languageOffset, const std::string& f
     return Label(5257, languageOffset) + " '" + folder + "' " + Label(5258, languageOffset);
 }
 
-std::string CCsvTarget::WriteErrorText(int languageOffset, const std::string& path,
-                                       const std::string& reason) {
-    return Label(5900, languageOffset) + " '" + path + "' (" + reason + ")";
+std::string CCsvTarget::WriteErrorText(int languageOffset, const std::string& path, const std::string& reason,
+                                       bool keptEarlier) {
+    return Label(5900, languageOffset) + " '" + path + "' (" + reason + ")" +
+           (keptEarlier ? " " + Label(5988, languageOffset) : std::string());
+}
+
+bool CCsvTarget::KeptEarlierFile() const {
+    std::error_code ec;
+    return m_bExisted && std::filesystem::exists(std::filesystem::symlink_status(m_path, ec));
 }
 
 bool CCsvTarget::Open(const std::string& path, bool append, int languageOffset, std::string* message) {
     m_path = path;
     m_languageOffset = languageOffset;
+    std::error_code ec;
+    m_bExisted = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     std::string reason;
     if (m_file.Open(path, append, &reason)) return true;
     if (message) *message = FileOpenErrorText(languageOffset, path) + " (" + reason + ")";
@@ -54,7 +56,7 @@ bool CCsvTarget::Write(std::string_view text, std::string* message) {
     std::string reason;
     if (m_file.Write(text, &reason)) return true;
     m_file.Abort();
-    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
+    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason, KeptEarlierFile());
     return false;
 }
 
@@ -62,13 +64,13 @@ bool CCsvTarget::WriteApart(std::string& text, std::string* message) {
     std::string reason;
     if (m_file.WriteApart(text, &reason)) return true;
     m_file.Abort();
-    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
+    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason, KeptEarlierFile());
     return false;
 }
 
 bool CCsvTarget::Commit(std::string* message) {
     std::string reason;
     if (m_file.Commit(&reason)) return true;
-    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason);
+    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason, KeptEarlierFile());
     return false;
 }

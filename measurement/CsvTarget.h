@@ -13,16 +13,17 @@
 class CCsvTarget {
 public:
     enum class FolderResult { Created, AlreadyExists, PathNotFound, OtherError };
-    // Creates an output folder before automatic storage writes into it: the one folder, whose parent
-    // must exist (a folder on a medium that is not there is reported, not made on another disk);
-    // the program's default folder in the documents folder is made with every level it lacks. On
-    // any failure *reason says why, as the system tells it.
+    // Creates an output folder before automatic storage writes into it, with every level it lacks
+    // (the documentation pane accepted the whole path). On any failure *reason says why, as the
+    // system tells it.
     static FolderResult CreateTargetFolder(const std::string& folder, std::string* reason = nullptr);
 
     // The messages, in the UI language.
     static std::string FileOpenErrorText(int languageOffset, const std::string& path);
     static std::string FolderErrorText(int languageOffset, const std::string& folder);
-    static std::string WriteErrorText(int languageOffset, const std::string& path, const std::string& reason);
+    // keptEarlier: a file stood at the path before and is there as it was.
+    static std::string WriteErrorText(int languageOffset, const std::string& path, const std::string& reason,
+                                      bool keptEarlier = false);
 
     // With append the bytes follow the target's present contents (all runs into one file).
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
@@ -39,7 +40,11 @@ public:
     plat::CAtomicFileWriter& File() { return m_file; }
 
 private:
+    // After a failure: a file stood at the path when it was opened, and still does.
+    bool KeptEarlierFile() const;
+
     plat::CAtomicFileWriter m_file;
     std::string m_path;
+    bool m_bExisted = false;  // a file stood at the path when it was opened
     int m_languageOffset = 1000;
 };

@@ -43,6 +43,19 @@ bool IsStale(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::filesystem::path CAtomicFileWriter::ThroughLinks(const std::filesystem::path& target) {
+    std::filesystem::path path = target;
+    // As many links as the system itself follows in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
 CAtomicFileWriter::~CAtomicFileWriter() {
     Abort();
     if (!m_worker.joinable()) return;
@@ -94,16 +107,18 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     m_writebackStart = 0;
     m_appendStart = 0;
     m_created = false;
-    m_target = target;
     m_append = append;
-    RemoveStaleTemporaries(target.parent_path());
+    // A file replaced whole through a symbolic link (a settings file that a dotfile manager keeps
+    // elsewhere) is replaced where the link leads, and the link stays.
+    m_target = append ? target : ThroughLinks(target);
+    RemoveStaleTemporaries(m_target.parent_path());
     if (append) return OpenForAppend(target, error);
-    m_tempPath = TemporaryTemplate(target);
+    m_tempPath = TemporaryTemplate(m_target);
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int err = errno;
         m_tempPath.clear();
-        return Fail(error, "cannot create a file in " + target.parent_path().string(), err);
+        return Fail(error, "cannot create a file in " + m_target.parent_path().string(), err);
     }
     // Held until the temporary is renamed or removed: another program's clean-up leaves it alone.
     ::flock(m_fd, LOCK_EX | LOCK_NB);
@@ -239,6 +254,17 @@ bool CAtomicFileWriter::Commit(std::string* error) {
         Abort();
         return Fail(error, "cannot write " + m_target.string(), err);
     }
+    if (m_append && !StillNamed()) {
+        // Its folder was removed, or the file deleted or moved away, while it was written: the
+        // bytes went into a file nobody can find. Nothing is cut back or removed at the name, which
+        // is no longer this file.
+        ::close(m_fd);
+        m_fd = -1;
+        m_created = false;
+        if (error) *error = m_target.string() + " was removed while it was being written";
+        m_failed = true;
+        return false;
+    }
     if (::close(m_fd) != 0) {
         const int err = errno;
         m_fd = -1;
@@ -263,14 +289,23 @@ bool CAtomicFileWriter::Commit(std::string* error) {
     return true;
 }
 
+bool CAtomicFileWriter::StillNamed() const {
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(m_fd, &open) != 0) return true;  // nothing known against it
+    return open.st_nlink > 0 && ::stat(m_target.c_str(), &named) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
 void CAtomicFileWriter::Abort() {
     // The descriptor stays until a step apart is through with it.
     Wait();
     if (m_append && m_fd >= 0) {
         // The file goes back to what it was: gone when it was made here, else its old length.
-        if (m_created)
-            ::unlink(m_target.c_str());
-        else
+        if (m_created) {
+            // Unless its name has gone to another file meanwhile.
+            if (StillNamed()) ::unlink(m_target.c_str());
+        } else
             ::ftruncate(m_fd, static_cast<off_t>(m_appendStart));
     } else if (m_append && m_created) {
         ::unlink(m_target.c_str());

@@ -29,13 +29,15 @@ public:
 
     // Starts the file `target`: with append the new bytes follow the target's present ones (a
     // missing target is created; a target that is no regular file, or a symbolic link, is refused
-    // at once), else they go to a temporary that replaces the target. The folder is not created.
+    // at once), else they go to a temporary that replaces the target (through its symbolic links:
+    // the file a link leads to is replaced, the link stays). The folder is not created.
     // False with *error on failure.
     bool Open(const std::filesystem::path& target, bool append, std::string* error = nullptr);
     // All bytes or false (a full disk, a vanished device); after a failure every later call fails.
     bool Write(std::string_view bytes, std::string* error = nullptr);
     // Syncs and closes; a temporary is renamed over the target. The bytes written go to the device in
-    // the background as they come, so that the sync here waits for the last few only.
+    // the background as they come, so that the sync here waits for the last few only. An appended
+    // file that lost its name meanwhile (its folder removed) fails: its bytes reached no file.
     bool Commit(std::string* error = nullptr);
 
     // For a caller that must not wait for the device (the UI thread): the bytes are written, or what
@@ -54,6 +56,9 @@ public:
     const std::filesystem::path& Target() const { return m_target; }
     std::size_t BytesWritten() const { return m_written; }
 
+    // Where a file replaced whole at target goes: the file that target's symbolic links lead to
+    // (target itself when it is none).
+    static std::filesystem::path ThroughLinks(const std::filesystem::path& target);
     // The name of the temporary for a target, "." + its name + ".trqk-XXXXXX" beside it.
     static std::string TemporaryTemplate(const std::filesystem::path& target);
     // Removes the temporaries in `folder` that no writer holds and that are older than a minute;
@@ -66,6 +71,8 @@ public:
 private:
     bool Fail(std::string* error, const std::string& what, int err);
     bool OpenForAppend(const std::filesystem::path& target, std::string* error);
+    // The appended file is still the one its name leads to.
+    bool StillNamed() const;
     bool WriteNow(std::string_view bytes, std::string* error);
     // Waits for the step apart and keeps its failure; false when one failed.
     bool Settle(std::string* error);

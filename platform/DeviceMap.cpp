@@ -6,14 +6,20 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/Folders.h"
 #include "platform/RegularFile.h"
@@ -78,12 +84,58 @@ void WarnOnce(const std::string& text) {
     if (said.insert(text).second) Warn(text);
 }
 
-// The file's text; empty when there is none, or when it is no regular file (a FIFO there would hold
-// the reader until some other program wrote to it), which is said.
-std::string ReadText(const fs::path& file) {
-    std::string text;
+// A line of a file as a warning shows it: bytes that are no printable ASCII as \xNN, and no longer
+// than a line of a terminal.
+std::string Printable(std::string_view text) {
+    constexpr std::size_t kLongest = 100;
+    std::string out;
+    for (const char c : text) {
+        if (out.size() >= kLongest) return out + "...";
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            constexpr const char* kHex = "0123456789abcdef";
+            out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
+// A file's contents as read: its lines, those that did not read, and how the reading went.
+struct FileContents {
+    std::vector<Pair> pairs;
+    std::vector<std::string> skipped;  // "line N: text" of each line that did not read
+    FileRead read = FileRead::Missing;
     std::string error;
-    switch (ReadRegularFile(file, text, std::numeric_limits<std::size_t>::max(), &error)) {
+    // Everything in the file was read: a new file may take its place without loss.
+    bool Whole() const { return (read == FileRead::Read || read == FileRead::Missing) && skipped.empty(); }
+};
+
+// A file as the system last saw it: another file, or this one changed, is another identity.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;  // a change of its rights too
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// A file's text and what was wrong with it; a FIFO or a folder in its place is not read (a FIFO would
+// hold the reader until some other program wrote to it), which is said.
+std::shared_ptr<const FileContents> ReadContents(const fs::path& file) {
+    auto contents = std::make_shared<FileContents>();
+    std::string text;
+    contents->read = ReadRegularFile(file, text, std::numeric_limits<std::size_t>::max(), &contents->error);
+    switch (contents->read) {
         case FileRead::Read:
         case FileRead::Missing:
             break;
@@ -91,14 +143,88 @@ std::string ReadText(const fs::path& file) {
             WarnOnce(file.string() + " is not a regular file; it is not read");
             break;
         default:
-            WarnOnce(file.string() + " could not be read (" + error + ")");
+            WarnOnce(file.string() + " could not be read (" + contents->error + ")");
             break;
     }
-    return text;
+    contents->pairs = ParsePairs(text, &contents->skipped);
+    return contents;
 }
 
-std::vector<Pair> ReadPairs(const fs::path& file) {
-    return ParsePairs(ReadText(file));
+// The contents of each file read, kept while the file stays as it was: a port list looks at both
+// files many times, and a long file would take a good part of a second each time. A file changed in
+// the last second is read again whatever its identity says, since the time of a change is kept only
+// to a few milliseconds on some file systems.
+std::shared_ptr<const FileContents> Contents(const fs::path& file) {
+    struct Cached {
+        FileIdentity identity;
+        std::shared_ptr<const FileContents> contents;
+    };
+    static std::mutex mutex;
+    static std::map<fs::path, Cached> cache;
+    const std::optional<FileIdentity> before = IdentityOf(file);
+    const auto settled = [&] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return before && std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
+                                 std::max(before->mtimeNs, before->ctimeNs) >
+                             std::int64_t{1000000000};
+    };
+    {
+        std::lock_guard lock(mutex);
+        const auto it = cache.find(file);
+        if (it != cache.end() && before && it->second.identity == *before && settled()) return it->second.contents;
+    }
+    auto contents = ReadContents(file);
+    std::lock_guard lock(mutex);
+    if (before && IdentityOf(file) == before)
+        cache[file] = Cached{*before, contents};
+    else
+        cache.erase(file);
+    return contents;
+}
+
+// Before a file that was not read whole is written anew, the file as it stands is kept beside it,
+// and that is said once: a copy where it could be read, the file itself moved aside where it could
+// not (which needs no right to read it). False when it could not be kept: the file is then not
+// written.
+bool KeepAsideIfNotWhole(const fs::path& file, const FileContents& contents) {
+    // Nothing of a FIFO or a device is kept: the new file takes its place, or cannot.
+    if (contents.Whole() || contents.read == FileRead::NotRegular) return true;
+    const fs::path aside = DamagedCopyName(file);
+    std::error_code ec;
+    if (contents.read == FileRead::Read)
+        fs::copy_file(file, aside, ec);
+    else
+        fs::rename(file, aside, ec);
+    if (ec) {
+        WarnOnce(file.string() + " could not be read whole and cannot be kept beside it (" + ec.message() +
+                 "); it is not written");
+        return false;
+    }
+    const std::string why = contents.read == FileRead::Read
+                                ? std::to_string(contents.skipped.size()) + " of its lines did not read"
+                                : contents.error;
+    Warn(file.string() + " could not be read whole (" + why + "); it is kept at " + aside.string() +
+         ", and written anew with what was read");
+    return true;
+}
+
+// The major numbers of pseudo-terminals, as the drivers' list names them (read once: they are fixed
+// while the system runs).
+const std::set<unsigned>& PtsMajors() {
+    static const std::set<unsigned> majors = [] {
+        std::set<unsigned> found;
+        std::ifstream drivers("/proc/devices");
+        std::string line;
+        while (std::getline(drivers, line)) {
+            if (line.rfind("Block", 0) == 0) break;
+            std::istringstream words(line);
+            unsigned number = 0;
+            std::string name;
+            if (words >> number >> name && name == "pts") found.insert(number);
+        }
+        return found;
+    }();
+    return majors;
 }
 
 // A terminal device: a character device that the terminal layer serves (a serial port, a USB
@@ -110,16 +236,7 @@ bool IsTerminalDevice(const struct stat& st) {
                                std::to_string(minor(st.st_rdev)) + "/subsystem";
     if (fs::read_symlink(subsystem, ec).filename() == "tty") return true;
     // Pseudo-terminals are not in that list; their major numbers are named "pts" in the drivers'.
-    std::ifstream drivers("/proc/devices");
-    std::string line;
-    const std::string major = std::to_string(::major(st.st_rdev));
-    while (std::getline(drivers, line)) {
-        if (line.rfind("Block", 0) == 0) break;
-        std::istringstream words(line);
-        std::string number, name;
-        if (words >> number >> name && number == major && name == "pts") return true;
-    }
-    return false;
+    return PtsMajors().count(major(st.st_rdev)) > 0;
 }
 
 // Why a map entry is no port ("" when it is one, or may become one: a path not there now).
@@ -134,20 +251,33 @@ std::string NoPortReason(const std::string& path) {
     return IsTerminalDevice(st) ? "" : "no terminal device";
 }
 
+// The lines of the map that name no port: the first few, then how many more (a map of random
+// bytes would fill a terminal).
 void WarnSkipped(const std::vector<std::string>& skipped) {
-    for (const std::string& line : skipped)
-        WarnOnce("the device map " + DeviceMapFile().string() + " names no port in " + line +
-                 "; it is skipped");
+    constexpr std::size_t kNamed = 5;
+    const std::string map = "the device map " + DeviceMapFile().string() + " names no port in ";
+    for (std::size_t i = 0; i < skipped.size() && i < kNamed; ++i)
+        WarnOnce(map + Printable(skipped[i]) + "; it is skipped");
+    if (skipped.size() > kNamed)
+        WarnOnce(map + std::to_string(skipped.size() - kNamed) + " more lines; they are skipped");
 }
 
-bool WritePairs(const fs::path& file, const std::vector<Pair>& pairs, const char* header) {
-    std::ostringstream out;
-    out << header;
-    for (const Pair& p : pairs) out << p.first << '\t' << p.second << '\n';
-    return WriteFileAtomic(file, out.str());
+// Writes the file anew, once what it held is kept (when it was not read whole).
+bool WritePairs(const fs::path& file, const FileContents& read, const std::vector<Pair>& pairs,
+                const char* header) {
+    if (!KeepAsideIfNotWhole(file, read)) return false;
+    std::string out = header;
+    for (const Pair& p : pairs) {
+        out += p.first;
+        out += '\t';
+        out += p.second;
+        out += '\n';
+    }
+    return WriteFileAtomic(file, out);
 }
 
 constexpr const char* kComNamesHeader = "# Stable port names: device key, tab, COM number.\n";
+constexpr const char* kMapHeader = "# Extra serial devices: path, tab, description.\n";
 
 bool Clean(const std::string& s) {
     return s.find_first_of("\t\r\n") == std::string::npos;
@@ -165,29 +295,102 @@ std::optional<int> ComNumber(const std::string& text) {
     return number;
 }
 
-// The remembered names. A number held by two devices (a line added by hand) would give both one
-// name, and one of them would be lost: the first line keeps it, a later one gets the lowest free
-// number, the file is written again and the change is said.
-std::vector<Pair> ReadComNames() {
-    std::vector<Pair> pairs = ReadPairs(ComNamesFile());
+// The remembered names, as they are looked up; made once for each reading of the file.
+struct ComNames {
+    std::shared_ptr<const FileContents> read;
+    std::vector<Pair> pairs;  // the file's, mended
+    bool mended = false;      // they differ from the file's
+    std::unordered_map<std::string, int> numbers;
+    std::set<int> taken;
+};
+
+// A number held by two devices (a line added by hand) would give both one name, and one of them
+// would be lost: the first line keeps it, a later one gets the lowest free number, and the change
+// is said. A declaration that names no port holds no number (one kept by an earlier version goes).
+std::shared_ptr<const ComNames> MendedComNames(std::shared_ptr<const FileContents> read) {
+    auto names = std::make_shared<ComNames>();
+    names->read = read;
+    names->pairs = read->pairs;
+    names->mended = std::erase_if(names->pairs, [](const Pair& p) {
+                        return IsTcpDevicePath(p.first) && !NoPortReason(p.first).empty();
+                    }) > 0;
     std::set<int> held;
-    for (const Pair& p : pairs)
+    for (const Pair& p : names->pairs)
         if (const auto number = ComNumber(p.second)) held.insert(*number);
     std::set<int> seen;
-    bool repaired = false;
-    for (Pair& p : pairs) {
+    int free = 1;
+    for (Pair& p : names->pairs) {
         const auto number = ComNumber(p.second);
         if (!number || seen.insert(*number).second) continue;
-        int free = 1;
         while (held.count(free)) ++free;
         held.insert(free);
         WarnOnce(ComNamesFile().string() + " gives COM" + std::to_string(*number) +
-                 " to more than one port; " + p.first + " is COM" + std::to_string(free) + " from now on");
+                 " to more than one port; " + Printable(p.first) + " is COM" + std::to_string(free) +
+                 " from now on");
         p.second = std::to_string(free);
-        repaired = true;
+        names->mended = true;
     }
-    if (repaired) WritePairs(ComNamesFile(), pairs, kComNamesHeader);
-    return pairs;
+    for (const Pair& p : names->pairs) {
+        const auto number = ComNumber(p.second);
+        if (!number) continue;
+        names->numbers.emplace(p.first, *number);  // the first line of a key holds
+        names->taken.insert(*number);
+    }
+    return names;
+}
+
+// The names now; the file is written again when they had to be mended. Called with the file's lock.
+std::shared_ptr<const ComNames> ReadComNames() {
+    static std::mutex mutex;
+    static std::shared_ptr<const ComNames> last;
+    const auto read = Contents(ComNamesFile());
+    std::shared_ptr<const ComNames> names;
+    {
+        std::lock_guard lock(mutex);
+        if (last && last->read == read) names = last;
+    }
+    if (!names) {
+        names = MendedComNames(read);
+        std::lock_guard lock(mutex);
+        last = names;
+    }
+    if (names->mended) WritePairs(ComNamesFile(), *read, names->pairs, kComNamesHeader);
+    return names;
+}
+
+// The map's entries judged as ports. Each is looked at on the disk, which for a long map takes a
+// good part of a second: such a map's judgement is kept for a second while the file stays as it was.
+struct JudgedMap {
+    std::shared_ptr<const FileContents> read;
+    std::chrono::steady_clock::time_point at;
+    std::vector<MappedDevice> devices;
+    std::vector<std::string> notPorts;
+};
+
+std::shared_ptr<const JudgedMap> JudgeMap() {
+    constexpr std::size_t kShortMap = 256;
+    constexpr auto kKept = std::chrono::seconds(1);
+    static std::mutex mutex;
+    static std::shared_ptr<const JudgedMap> last;
+    const auto read = Contents(DeviceMapFile());
+    const auto now = std::chrono::steady_clock::now();
+    if (read->pairs.size() > kShortMap) {
+        std::lock_guard lock(mutex);
+        if (last && last->read == read && now - last->at < kKept) return last;
+    }
+    auto judged = std::make_shared<JudgedMap>();
+    judged->read = read;
+    judged->at = now;
+    judged->notPorts = read->skipped;
+    for (const Pair& p : read->pairs) {
+        if (const std::string why = NoPortReason(p.first); !why.empty())
+            judged->notPorts.push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
+        else
+            judged->devices.push_back({p.first, p.second});
+    }
+    std::lock_guard lock(mutex);
+    last = judged;
+    return judged;
 }
 
 }  // namespace
@@ -217,68 +420,56 @@ std::vector<MappedDevice> ParseMappedDevices(std::string_view text, std::vector<
 }
 
 std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped) {
-    std::vector<std::string> notPorts;
-    std::vector<MappedDevice> devices = ParseMappedDevices(ReadText(DeviceMapFile()), &notPorts);
-    if (!notPorts.empty()) WarnSkipped(notPorts);
-    if (skipped) *skipped = std::move(notPorts);
-    return devices;
+    const auto judged = JudgeMap();
+    if (!judged->notPorts.empty()) WarnSkipped(judged->notPorts);
+    if (skipped) *skipped = judged->notPorts;
+    return judged->devices;
 }
 
 bool AddMappedDevice(const std::string& path, const std::string& description) {
     if (!Acceptable(path) || !Clean(path) || !Clean(description)) return false;
     FileLock lock(DeviceMapFile());
-    auto pairs = ReadPairs(DeviceMapFile());
+    const auto read = Contents(DeviceMapFile());
+    auto pairs = read->pairs;
     std::erase_if(pairs, [&](const auto& p) { return p.first == path; });
     pairs.push_back({path, description});
-    return WritePairs(DeviceMapFile(), pairs, "# Extra serial devices: path, tab, description.\n");
+    return WritePairs(DeviceMapFile(), *read, pairs, kMapHeader);
 }
 
 bool RemoveMappedDevice(const std::string& path) {
     FileLock lock(DeviceMapFile());
-    auto pairs = ReadPairs(DeviceMapFile());
+    const auto read = Contents(DeviceMapFile());
+    auto pairs = read->pairs;
     const auto before = pairs.size();
     std::erase_if(pairs, [&](const auto& p) { return p.first == path; });
     if (pairs.size() == before) return false;
-    return WritePairs(DeviceMapFile(), pairs, "# Extra serial devices: path, tab, description.\n");
+    return WritePairs(DeviceMapFile(), *read, pairs, kMapHeader);
 }
 
 std::string ComNameFor(const std::string& key) {
     if (key.empty() || !Clean(key)) return {};
+    if (IsTcpDevicePath(key) && !NoPortReason(key).empty()) return {};
     FileLock lock(ComNamesFile());
-    auto pairs = ReadComNames();
-    // A declaration that names no port holds no number (one kept by an earlier version goes).
-    const bool dropped = std::erase_if(pairs, [](const Pair& p) {
-                             return IsTcpDevicePath(p.first) && !NoPortReason(p.first).empty();
-                         }) > 0;
-    if (IsTcpDevicePath(key) && !NoPortReason(key).empty()) {
-        if (dropped) WritePairs(ComNamesFile(), pairs, kComNamesHeader);
-        return {};
-    }
-    std::set<int> taken;
-    for (const Pair& p : pairs) {
-        const auto number = ComNumber(p.second);
-        if (!number) continue;
-        if (p.first == key) {
-            if (dropped) WritePairs(ComNamesFile(), pairs, kComNamesHeader);
-            return "COM" + std::to_string(*number);
-        }
-        taken.insert(*number);
-    }
+    const auto names = ReadComNames();
+    if (const auto it = names->numbers.find(key); it != names->numbers.end())
+        return "COM" + std::to_string(it->second);
     int number = 1;
-    while (taken.count(number)) ++number;
+    while (names->taken.count(number)) ++number;
+    auto pairs = names->pairs;
     pairs.push_back({key, std::to_string(number)});
-    WritePairs(ComNamesFile(), pairs, kComNamesHeader);
+    WritePairs(ComNamesFile(), *names->read, pairs, kComNamesHeader);
     return "COM" + std::to_string(number);
 }
 
 std::string AssignComName(const std::string& key, int number) {
     if (key.empty() || !Clean(key) || number < 1 || number > 9999) return {};
     FileLock lock(ComNamesFile());
-    auto pairs = ReadComNames();
+    const auto names = ReadComNames();
+    auto pairs = names->pairs;
     const std::string text = std::to_string(number);
     std::erase_if(pairs, [&](const Pair& p) { return p.first == key || ComNumber(p.second) == number; });
     pairs.push_back({key, text});
-    if (!WritePairs(ComNamesFile(), pairs, kComNamesHeader)) return {};
+    if (!WritePairs(ComNamesFile(), *names->read, pairs, kComNamesHeader)) return {};
     return "COM" + text;
 }
 

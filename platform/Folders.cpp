@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <sstream>
 
@@ -88,7 +89,8 @@ fs::path AppDataDir() {
 
 bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
     std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    const fs::path target = CAtomicFileWriter::ThroughLinks(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     CAtomicFileWriter file;
     return file.Open(path, false, error) &&
            file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error) &&
@@ -98,6 +100,23 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
 bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {
     return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                            error);
+}
+
+fs::path DamagedCopyName(const fs::path& file) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path base = file;
+    base += std::string(".damaged-") + stamp;
+    fs::path aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+        aside = base;
+        aside += "-" + std::to_string(n);
+    }
+    return aside;
 }
 
 bool CanWriteInto(const std::filesystem::path& folder) {

@@ -29,6 +29,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
                      std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
+// Where a file of the user's that did not read whole is kept before it is written anew: beside it,
+// its name followed by ".damaged-", the date and time, and a number should a file of that name be
+// there already (an earlier one in the same second), so that no kept file is written over.
+std::filesystem::path DamagedCopyName(const std::filesystem::path& file);
+
 // The folder exists and this user may create files in it.
 bool CanWriteInto(const std::filesystem::path& folder);
 

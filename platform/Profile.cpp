@@ -96,26 +96,6 @@ std::string Trimmed(std::string_view key) {
     return std::string(key);
 }
 
-// Where a settings file that did not read is kept: beside it, its name followed by ".damaged-" and
-// the date and time, and by a number should a file of that name be there already (an earlier
-// damaged start in the same second), so that no kept file is written over.
-fs::path AsideName(const fs::path& file) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path base = file;
-    base += std::string(".damaged-") + stamp;
-    fs::path aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = base;
-        aside += "-" + std::to_string(n);
-    }
-    return aside;
-}
-
 }  // namespace
 
 CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
@@ -147,7 +127,7 @@ void CProfile::Load() {
         // is unknown, and the next save would write over it. It is moved aside whole, which needs
         // no permission to read it.
         m_damaged = true;
-        const fs::path aside = AsideName(m_file);
+        const fs::path aside = plat::DamagedCopyName(m_file);
         std::error_code ec;
         fs::rename(m_file, aside, ec);
         if (!ec) m_damagedCopy = aside;
@@ -160,11 +140,15 @@ void CProfile::Load() {
     if (m_skippedLines.empty()) return;
     m_damaged = true;
     // The file as it was stays beside it: the next save writes only what was read.
-    const fs::path aside = AsideName(m_file);
+    const fs::path aside = plat::DamagedCopyName(m_file);
     std::error_code ec;
     if (fs::copy_file(m_file, aside, ec)) m_damagedCopy = aside;
+    // The first lines, and how many more: the copy kept beside holds them all.
+    constexpr std::size_t kNamed = 20;
     std::string lines;
-    for (int line : m_skippedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    for (std::size_t i = 0; i < m_skippedLines.size() && i < kNamed; ++i)
+        lines += (lines.empty() ? "" : ", ") + std::to_string(m_skippedLines[i]);
+    if (m_skippedLines.size() > kNamed) lines += " and " + std::to_string(m_skippedLines.size() - kNamed) + " more";
     plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" + lines +
                "); they are left out, every other value is kept" +
                (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));

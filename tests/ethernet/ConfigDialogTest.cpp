@@ -172,7 +172,8 @@ TEST_F(ConfigDialog, AFailedSetDefaultsSaysSoAndClosesWithOk) {
     EXPECT_TRUE(dialog->SetupStarted());
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Boxes().ShownTexts().size(), 1u);
-    EXPECT_NE(Boxes().ShownTexts().front().find("CSetDefaults::Execute"), std::string::npos);
+    EXPECT_EQ(Boxes().ShownTexts().front(),
+              CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextConnectionCut, 1000, "127.0.0.1"));
     // The status line says how the set-up ended, and keeps saying it.
     EXPECT_EQ(Status(), "Default setting failed.");
     const auto shown = std::chrono::steady_clock::now();

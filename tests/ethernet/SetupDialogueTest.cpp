@@ -402,22 +402,22 @@ TEST_F(SetupDialogue, ACancelEndsTheRebootWaitAtOnceWithoutAMessage) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(SetupDialogue, AModuleThatDropsTheSessionFailsTheOperationWithItsStepNamed) {
+TEST_F(SetupDialogue, AModuleThatDropsTheSessionFailsTheOperationSayingTheConnectionWasCut) {
     StartModule({.fault = Fault::DropInSection});
     CSetDefaults reader;
     reader.Attach(job);
     EXPECT_EQ(reader.GetCurBaudrate("127.0.0.1", "7"), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    // The module ended the connection: the section was read to its last block without its end.
-    EXPECT_EQ(ui.boxes.front(),
-              CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::GetCurBaudrate/ENS"));
-    EXPECT_NE(ui.boxes.front().find("Error  by reading of device settings "), std::string::npos);
+    // The module ended the connection it had taken: it was cut, not never made.
+    const std::string cut = CUtilitiesETH::TextWithAddress(CUtilitiesETH::kTextConnectionCut, 1000, "127.0.0.1");
+    EXPECT_EQ(ui.boxes.front(), cut);
+    EXPECT_EQ(ui.boxes.front().find("could not be established"), std::string::npos);
 
     CSetDefaults setup;
     setup.Attach(job);
     EXPECT_EQ(setup.Execute("127.0.0.1", "7"), 0);
-    EXPECT_EQ(setup.LastResult(), 99);
-    EXPECT_EQ(ui.boxes.back(), CUtilitiesETH::OperationFailureText("7", 99, "CSetDefaults::Execute"));
+    EXPECT_EQ(setup.LastResult(), CSetDefaults::kConnectionCut);
+    EXPECT_EQ(ui.boxes.back(), cut);
     EXPECT_EQ(module->Reboots(), 0);
 }
 

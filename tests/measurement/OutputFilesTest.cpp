@@ -406,8 +406,17 @@ TEST_F(OutputFilesTest, FailuresKeepTheOldFileAndSayWhy) {
     CCsvTarget missing;
     EXPECT_FALSE(missing.Open((folder / "gone" / "run.csv").string(), false, 1000, &message));
     EXPECT_NE(message.find("can not be opened"), std::string::npos) << message;
+    // Every level a folder lacks is made; one under a file is not.
     EXPECT_EQ(CCsvTarget::CreateTargetFolder((folder / "gone" / "deeper").string()),
-              CCsvTarget::FolderResult::PathNotFound);
+              CCsvTarget::FolderResult::Created);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "gone" / "deeper"));
+    std::filesystem::remove_all(folder / "gone");
+    std::ofstream(folder / "a file") << "x";
+    std::string why;
+    EXPECT_EQ(CCsvTarget::CreateTargetFolder((folder / "a file" / "runs").string(), &why),
+              CCsvTarget::FolderResult::OtherError);
+    EXPECT_FALSE(why.empty());
+    std::filesystem::remove(folder / "a file");
     EXPECT_EQ(CCsvTarget::CreateTargetFolder(folder.string()), CCsvTarget::FolderResult::AlreadyExists);
     EXPECT_EQ(CCsvTarget::CreateTargetFolder((folder / "new").string()), CCsvTarget::FolderResult::Created);
     std::filesystem::remove(folder / "new");

@@ -209,10 +209,12 @@ TEST_F(RunOutputsTest, FailuresKeepOlderFilesAndSaySoOnce) {
     EXPECT_NE(host.messages[0].find("can not be opened"), std::string::npos);
     EXPECT_FALSE(outputs.IsManualExportPending());
 
-    // Automatic storage into a folder whose parent is missing, and into one with no usable name.
+    // Automatic storage into a folder that cannot be made (a file stands in its path), and into one
+    // with no usable name.
     host.messages.clear();
     record.m_s.sAutoStorageMW.iSelected = 2;
-    record.m_strMWTargetDirectory = (testsupport::TestHome() / "no" / "such").string();
+    std::ofstream(testsupport::TestHome() / "a file") << "in the way";
+    record.m_strMWTargetDirectory = (testsupport::TestHome() / "a file" / "such").string();
     ASSERT_TRUE(outputs.OpenStorageTargets(0));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].find("creation of folder"), std::string::npos);
@@ -249,7 +251,8 @@ TEST_F(RunOutputsTest, FailuresKeepOlderFilesAndSaySoOnce) {
 TEST_F(RunOutputsTest, AMessageAtTheStartLeavesTheRunsStartTime) {
     record.m_s.bDateTime = 1;
     record.m_s.sAutoStorageMW.iSelected = 2;
-    record.m_strMWTargetDirectory = (testsupport::TestHome() / "no" / "such").string();
+    std::ofstream(testsupport::TestHome() / "a file") << "in the way";
+    record.m_strMWTargetDirectory = (testsupport::TestHome() / "a file" / "such").string();
     record.m_s.sAutoStorageIONIO.iSelected = 1;
     record.m_strIONIOTargetDirectory = folder.string();
     host.messageSeconds = 60;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/Folders.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
+#include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
 
 TEST(DeviceMap, EntriesAreAddedReplacedAndRemoved) {
@@ -151,4 +153,92 @@ TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {
     std::ifstream names(plat::ComNamesFile());
     const std::string kept((std::istreambuf_iterator<char>(names)), {});
     EXPECT_EQ(kept.find("tcp:1.2.3.4:0"), std::string::npos) << kept;
+}
+
+namespace {
+
+// The copies kept beside a file, oldest first.
+std::vector<std::filesystem::path> KeptBeside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0)
+            kept.push_back(e.path());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+}  // namespace
+
+// The names file or the map not read whole (lines that do not read, a file this user may not read)
+// is never written over: before the file is written anew with what did read, the file as it stood is
+// kept beside it, and that is said once. The user's own entries are in the copy, byte for byte.
+TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
+    namespace fs = std::filesystem;
+    fs::create_directories(plat::ComNamesFile().parent_path());
+    std::string garbage = "usb-A\t3\n";
+    for (int i = 0; i < 2000; ++i) garbage += std::string("\x01\xfe\x80 no tab ") + std::to_string(i) + "\n";
+    garbage += "usb-B\t7\n";
+    std::ofstream(plat::ComNamesFile(), std::ios::binary) << garbage;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::ComNameFor("usb-A"), "COM3") << "a lookup writes nothing";
+    EXPECT_TRUE(KeptBeside(plat::ComNamesFile()).empty());
+    EXPECT_EQ(plat::ComNameFor("usb-C"), "COM1");
+    EXPECT_EQ(plat::ComNameFor("usb-D"), "COM2");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const auto kept = KeptBeside(plat::ComNamesFile());
+    ASSERT_EQ(kept.size(), 1u) << said;
+    EXPECT_EQ(testsupport::ReadFile(kept[0]), garbage);
+    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
+              "# Stable port names: device key, tab, COM number.\nusb-A\t3\nusb-B\t7\nusb-C\t1\nusb-D\t2\n");
+    EXPECT_NE(said.find(plat::ComNamesFile().string() + " could not be read whole (2000 of its lines did not "
+                                                        "read); it is kept at " + kept[0].string()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    // Not readable at all: moved aside whole (no right to read is needed for that), and the names
+    // start afresh.
+    const std::string names = "# by hand\nusb-A\t3\nusb-B\t7\n";
+    std::ofstream(plat::ComNamesFile(), std::ios::trunc) << names;
+    std::ofstream(plat::DeviceMapFile()) << "/dev/ttyS4\tbench\n/dev/ttyS5\tbench\n";
+    testsupport::CNoReadOverride::DenyReading(plat::ComNamesFile());
+    testsupport::CNoReadOverride::DenyReading(plat::DeviceMapFile());
+    {
+        const testsupport::CNoReadOverride noOverride;
+        ASSERT_FALSE(std::ifstream(plat::ComNamesFile()).is_open()) << "the file reads all the same";
+        EXPECT_EQ(plat::ComNameFor("usb-C"), "COM1");
+        EXPECT_TRUE(plat::AddMappedDevice("/dev/ttyS6", "bench"));
+    }
+    for (const fs::path& file : {plat::ComNamesFile(), plat::DeviceMapFile()}) {
+        const auto aside = KeptBeside(file);
+        ASSERT_FALSE(aside.empty()) << file;
+        fs::permissions(aside.back(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(testsupport::ReadFile(aside.back()),
+                  file == plat::ComNamesFile() ? names : "/dev/ttyS4\tbench\n/dev/ttyS5\tbench\n")
+            << file;
+    }
+    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()), "# Stable port names: device key, tab, COM number.\nusb-C\t1\n");
+}
+
+// A map of random bytes names no port in thousands of lines: standard error gets the first few,
+// each as printable text, and how many more, not a line for each.
+TEST(DeviceMap, AMapOfRandomBytesIsNamedInAFewPrintableLines) {
+    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    std::ofstream(plat::DeviceMapFile(), std::ios::binary) << noise;
+    std::vector<std::string> skipped;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(plat::ReadMappedDevices(&skipped).size() < 10u);
+    plat::ReadMappedDevices();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GT(skipped.size(), 100u);
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 6) << said;
+    EXPECT_LT(said.size(), 1500u);
+    for (const char c : said) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
+    EXPECT_NE(said.find(" more lines; they are skipped"), std::string::npos) << said;
 }

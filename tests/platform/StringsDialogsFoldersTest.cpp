@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
@@ -194,6 +196,69 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
     EXPECT_FALSE(watchdog.Disarm()) << "the open waited for a reader";
+}
+
+// An appended file whose name went while it was written (its folder removed by a clean-up, a share
+// unmounted, the file moved away) holds the bytes nowhere: the commit fails and says so, and a file
+// that has taken the name meanwhile is left alone.
+TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
+    const fs::path folder = testsupport::TestHome() / "runs";
+    enum class Loss { FolderRemoved, FileMovedAndReplaced };
+    for (const Loss loss : {Loss::FolderRemoved, Loss::FileMovedAndReplaced}) {
+        fs::create_directories(folder);
+        const fs::path file = folder / "all.csv";
+        std::ofstream(file) << "earlier runs\n";
+        plat::CAtomicFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(file, true, &error)) << error;
+        ASSERT_TRUE(writer.Write("this run\n", &error)) << error;
+        if (loss == Loss::FolderRemoved) {
+            fs::remove_all(folder);
+        } else {
+            fs::rename(file, folder / "moved.csv");
+            std::ofstream(file) << "another program's\n";
+        }
+        EXPECT_FALSE(writer.Commit(&error));
+        EXPECT_NE(error.find(file.string() + " was removed while it was being written"), std::string::npos)
+            << error;
+        if (loss == Loss::FileMovedAndReplaced) {
+            EXPECT_EQ(testsupport::ReadFile(file), "another program's\n");
+            fs::remove_all(folder);
+        }
+    }
+    // Appended to whole, it commits as before.
+    fs::create_directories(folder);
+    plat::CAtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(folder / "all.csv", true));
+    ASSERT_TRUE(writer.Write("a run\n"));
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(testsupport::ReadFile(folder / "all.csv"), "a run\n");
+}
+
+// A file replaced whole through a symbolic link (a settings file that a dotfile manager keeps in a
+// folder of its own, reached through a chain of links, relative or not): the file the links lead to
+// takes the new text, and every link stays a link. A link that leads nowhere yet makes its file.
+TEST(Folders, AFileWrittenThroughLinksReplacesTheFileTheyLeadTo) {
+    const fs::path home = testsupport::TestHome();
+    fs::create_directories(home / "dotfiles" / "app");
+    fs::create_directories(home / "config");
+    const fs::path real = home / "dotfiles" / "app" / "settings.ini";
+    std::ofstream(real) << "old";
+    fs::create_symlink("../dotfiles/app/settings.ini", home / "config" / "middle.ini");
+    fs::create_symlink(home / "config" / "middle.ini", home / "config" / "settings.ini");
+    std::string error;
+    ASSERT_TRUE(plat::WriteFileAtomic(home / "config" / "settings.ini", std::string_view("new"), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(home / "config" / "settings.ini"));
+    EXPECT_TRUE(fs::is_symlink(home / "config" / "middle.ini"));
+    EXPECT_EQ(testsupport::ReadFile(real), "new");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(real.parent_path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.ini"}) << "no temporary left beside it";
+
+    fs::create_symlink(home / "dotfiles" / "app" / "later.ini", home / "config" / "later.ini");
+    ASSERT_TRUE(plat::WriteFileAtomic(home / "config" / "later.ini", std::string_view("made"), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(home / "config" / "later.ini"));
+    EXPECT_EQ(testsupport::ReadFile(home / "dotfiles" / "app" / "later.ini"), "made");
 }
 
 // Every file the program reads or appends to is a regular file or nothing. A folder, a FIFO (with or

@@ -524,8 +524,9 @@ TEST_F(EthernetPeerE2E, AFailedSetUpIsFollowedByAnUpdateOnceTheDialogCloses) {
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_STATUS), Text(5819));
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{CUtilitiesETH::OperationFailureText(
-                                      EthernetName().substr(3), 99, "CSetDefaults::Execute")});
+    // The module cut the connection it had taken: the box says so, and claims no failed connect.
+    EXPECT_EQ(boxes.ShownTexts(), std::vector<std::string>{CUtilitiesETH::TextWithAddress(
+                                      CUtilitiesETH::kTextConnectionCut, Frame().GetLanguageOffset(), "127.66.0.1")});
     ASSERT_TRUE(PumpUntil([&] { return dataPeer->Connections() > searches && !Searching() && UsbActive(); },
                           kLongWaitMs))
         << program.Describe();
