@@ -3,6 +3,7 @@
 // reads is kept, and what cannot be read is said once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -169,6 +170,98 @@ TEST(DamagedFilesE2E, ASettingsFileThatCannotBeReadIsKeptBesideAndNamed) {
     EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
     fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(testsupport::ReadFile(kept), text);
+}
+
+// A settings file that is a symbolic link to a file elsewhere (as dotfile managers keep them): read
+// through, and saved through, into the file the link names; the link stays a link.
+TEST(DamagedFilesE2E, ASettingsFileThatIsALinkIsSavedThroughIt) {
+    const fs::path elsewhere = testsupport::TestHome() / "dotfiles" / "trqk.ini";
+    fs::remove_all(plat::AppConfigDir());
+    fs::create_directories(plat::AppConfigDir());
+    fs::create_directories(elsewhere.parent_path());
+    std::ofstream(elsewhere) << kStoredVersion << "Headline=sz:Gearbox 7\n";
+    fs::create_symlink(elsewhere, SettingsFile());
+    plat::ResetAppProfile();
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;  // no sensor
+    ASSERT_TRUE(sim.Start());
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        EXPECT_EQ(program.Frame().GetLanguageOffset(), 1000);
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+        program.Exit();
+    }
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+    EXPECT_EQ(fs::read_symlink(SettingsFile()), elsewhere);
+    const std::string saved = testsupport::ReadFile(elsewhere);
+    EXPECT_NE(saved.find("Headline=sz:Gearbox 7"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[AllViewState"), std::string::npos) << "the close saved into it: " << saved;
+}
+
+// A settings file of random bytes has thousands of lines that do not read: the start's one box names
+// a few of them and how many more, and fits the screen; the file as it was is kept beside it.
+TEST(DamagedFilesE2E, ASettingsFileOfRandomBytesIsNamedInABoxThatFitsTheScreen) {
+    fs::remove_all(plat::AppConfigDir());
+    fs::create_directories(plat::AppConfigDir());
+    std::string noise;
+    unsigned state = 4711;
+    for (int i = 0; i < (1 << 20); ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    LeaveSettings(noise);
+    testsupport::ScriptedDialogs().Clear();
+    sensorsim::CSensorSim sim;  // no sensor
+    ASSERT_TRUE(sim.Start());
+    programtest::ProgramRun program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    const std::size_t skipped = plat::AppProfile().SkippedLines().size();
+    ASSERT_GT(skipped, 1000u);
+    EXPECT_NE(said[0].find(" and " + std::to_string(skipped - 10) + " more."), std::string::npos) << said[0];
+    EXPECT_LT(said[0].size(), 1000u) << said[0];
+    EXPECT_LT(std::count(said[0].begin(), said[0].end(), '\n'), 12) << said[0];
+    const fs::path kept = plat::AppProfile().DamagedCopy();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(testsupport::ReadFile(kept), noise);
+    program.Exit();
+}
+
+// The port names file that cannot be read (no right to read it) when the program names its ports:
+// it is moved aside whole before a new one is written, and the user's names are all in it.
+TEST(DamagedFilesE2E, APortNamesFileThatCannotBeReadIsKeptBeside) {
+    LeaveSettings(kStoredVersion);
+    sensorsim::CSensorSim sim;
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    ASSERT_TRUE(sim.Start());
+    // The user's names beside the one the simulator's port declared.
+    const std::string names = testsupport::ReadFile(plat::ComNamesFile()) + "usb-A\t3\nusb-B\t7\n";
+    std::ofstream(plat::ComNamesFile(), std::ios::binary | std::ios::trunc) << names;
+    testsupport::CNoReadOverride::DenyReading(plat::ComNamesFile());
+    testsupport::ScriptedDialogs().Clear();
+    programtest::ProgramRun program;
+    {
+        const testsupport::CNoReadOverride noOverride;
+        ASSERT_FALSE(std::ifstream(plat::ComNamesFile()).is_open()) << "the file reads all the same";
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+    }
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(plat::AppConfigDir()))
+        if (e.path().filename().string().rfind("comnames.damaged-", 0) == 0) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    fs::permissions(kept[0], fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::ReadFile(kept[0]), names);
+    const std::string now = testsupport::ReadFile(plat::ComNamesFile());
+    EXPECT_NE(now.find(sim.Port(0).SlavePath() + "\t"), std::string::npos) << now;
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+    program.Exit();
 }
 
 // With the log on, a FIFO where a sensor's log file belongs is left alone: the sensor connects and

@@ -541,6 +541,10 @@ TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
     EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find("No space left on device"),
               std::string::npos)
         << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_NE(testsupport::ScriptedDialogs().ShownTexts().front().find(
+                  "The existing file of that name is kept as it was."),
+              std::string::npos)
+        << testsupport::ScriptedDialogs().ShownTexts().front();
     EXPECT_EQ(ReadFile(file), both) << "back to its length before the run";
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Folder()))
@@ -717,6 +721,77 @@ TEST_F(StorageTargetsE2E, AFolderThatCannotBeMadeIsReportedAndTheRunIsSavedByHan
     testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
     ASSERT_TRUE(PressCtrl('M'));
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+}
+
+// All runs into one file, and its folder removed during a run (a clean-up script, a share that was
+// unmounted): the run's rows would go into a file that no longer has a name. One box names the file
+// and says it was removed, and the run is still there to be saved by hand.
+TEST_F(StorageTargetsE2E, ARunWhoseFileWasRemovedDuringItIsSaidAndSavedByHand) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(1);
+    const fs::path folder = Folder() / "removed";
+    fs::create_directories(folder);
+    Run().Documentation().m_strMWTargetDirectory = folder.string();
+    testsupport::ScriptedDialogs().Clear();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
+    fs::remove_all(folder);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    const std::string file = (folder / "TAB.csv").string();
+    EXPECT_NE(said.front().find("The file could not be written: '" + file + "' (" + file +
+                                " was removed while it was being written)"),
+              std::string::npos)
+        << said.front();
+    EXPECT_EQ(said.front().find("kept"), std::string::npos) << "no file was kept: " << said.front();
+    EXPECT_FALSE(fs::exists(folder));
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+}
+
+// A storage folder whose parent is not there yet either: the documentation pane took the path, so
+// the run's start makes it whole, and the run is in its file without a word.
+TEST_F(StorageTargetsE2E, AFolderTwoLevelsDeepIsMadeWhole) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    const fs::path folder = Folder() / "new" / "values2";
+    Run().Documentation().m_strMWTargetDirectory = folder.string();
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(files[0]), Separator(), DecimalSign());
+    EXPECT_EQ(table.columns.at(0).size(), Sent(0).size());
+}
+
+// A full disk during a run of its own file: the box says what happened, and claims no earlier file
+// of that name was kept where there was none.
+TEST_F(StorageTargetsE2E, AWriteThatFailsSaysOnlyWhatHappened) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    testsupport::ScriptedDialogs().Clear();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
+    Run().Outputs().ValuesTarget().File().InjectWriteFailure(0, ENOSPC);
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("No space left on device"), std::string::npos) << said.front();
+    EXPECT_EQ(said.front().find("kept"), std::string::npos) << said.front();
+    EXPECT_TRUE(Files(".csv").empty());
 }
 
 // The settings cannot be written as the program ends (their folder is gone, a file in its place):
