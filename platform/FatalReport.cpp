@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace plat {
 
@@ -130,6 +132,13 @@ void InstallFatalReport(const char* programName) {
     ::backtrace(&frame, 1);
     std::set_terminate(OnTerminate);
     g_previousQtHandler = qInstallMessageHandler(OnQtMessage);
+    // A stack overflow leaves no stack to run the report on: the signal is taken on a stack of its
+    // own (this thread's, the UI thread's, whose recursion is the likely one).
+    static std::vector<char> signalStack(std::max<std::size_t>(SIGSTKSZ, 64 * 1024));
+    stack_t alternate{};
+    alternate.ss_sp = signalStack.data();
+    alternate.ss_size = signalStack.size();
+    const bool onOwnStack = ::sigaltstack(&alternate, nullptr) == 0;
     for (const int signal : kCrashSignals) {
         struct sigaction previous {};
         if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
@@ -138,7 +147,7 @@ void InstallFatalReport(const char* programName) {
         struct sigaction report {};
         report.sa_handler = OnCrashSignal;
         sigemptyset(&report.sa_mask);
-        report.sa_flags = SA_RESETHAND;
+        report.sa_flags = SA_RESETHAND | (onOwnStack ? SA_ONSTACK : 0);
         ::sigaction(signal, &report, nullptr);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/FatalReport.h"
 #include "platform/Sync.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -57,6 +58,29 @@ TEST(FatalReport, SaysWhatAbortedTheProgramAndEndsByTheSignal) {
             },
             testing::KilledBySignal(SIGABRT), c.said);
     }
+}
+
+// Deeper and deeper until the stack runs out (a bound that no stack reaches keeps the compiler from
+// calling it endless).
+int Recurse(long depth) {
+    volatile char frame[1024] = {};
+    frame[0] = static_cast<char>(depth);
+    if (depth > (1L << 40)) return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
+// A stack overflow leaves no stack for the report: it is taken on a stack of its own, and said like
+// any other crash.
+TEST(FatalReport, AStackOverflowIsSaidToo) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reports it itself";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::InstallFatalReport("trqk");
+            std::exit(Recurse(0));
+        },
+        testing::KilledBySignal(SIGSEGV),
+        "trqk: fatal: ended by SIGSEGV \\(invalid memory access\\).*; the stack of that thread:\n");
 }
 
 }  // namespace
