@@ -337,6 +337,10 @@ public:
     // documentation's diagram size) and returns that screen rectangle; empty for the mode that
     // leaves the bar as it is. The chart's picture is taken at that size.
     CRect PrepareDiagramCapture(const int* mode);
+    // The same size worked out for a picture painted off the screen: the bar is neither shown nor
+    // moved, so that no window comes up over the user's at a run's end; the restore after it moves
+    // nothing.
+    CRect PrepareDiagramCaptureOffScreen();
     // Puts the diagram bar back where, and as, it was before the capture.
     void RestoreDiagramBar();
     // Asks for a printer and prints the framed page: logo, headline, comment, date and time, the
@@ -468,6 +472,7 @@ private:
     CRect m_rectDiagramFloat;
     bool m_bDiagramWasVisible = true;
     bool m_bCaptureAsIs = false;
+    bool m_bCaptureOffScreen = false;  // the last capture left the bar where it was
     std::string m_strTempDiagramPath;
     std::string m_strLogoPath;
     int m_nPrintDpi = 0;

@@ -90,7 +90,24 @@ void CMainFrame::PrepareTempBitmapPaths() {
     if (plat::LoadResourceBitmap(kLogoBitmap, kWhite, logo)) SaveBitmapFile(m_strLogoPath, logo);
 }
 
+CRect CMainFrame::PrepareDiagramCaptureOffScreen() {
+    m_bCaptureOffScreen = true;
+    m_bCaptureAsIs = false;
+    const int chosen = m_pDocumentation ? m_pDocumentation->GetDiagramSize() : kCaptureMax;
+    CRect rect;
+    if (chosen != kCaptureAsIs)
+        rect = TakeOffFrame(
+            CaptureRect(chosen, CEnvironment::GetWorkArea(), GetVirtualWorkArea(), m_sEnvReg.rectVirtualWorkArea));
+    if (rect.Width() <= 0 || rect.Height() <= 0 || !m_wndDiagramBar.GetPane()) {
+        m_bCaptureAsIs = true;
+        rect = CRect();
+    }
+    m_rectCapture = rect;
+    return rect;
+}
+
 CRect CMainFrame::PrepareDiagramCapture(const int* mode) {
+    m_bCaptureOffScreen = false;
     m_bCaptureAsIs = false;
     const CRect workArea = CEnvironment::GetWorkArea();
     CViewBarDiagram& bar = m_wndDiagramBar;
@@ -128,6 +145,10 @@ CRect CMainFrame::PrepareDiagramCapture(const int* mode) {
 }
 
 void CMainFrame::RestoreDiagramBar() {
+    if (m_bCaptureOffScreen) {
+        m_bCaptureOffScreen = false;
+        return;
+    }
     CViewBarDiagram& bar = m_wndDiagramBar;
     if (!m_bCaptureAsIs && bar.GetPane()) {
         const CRect& r = m_rectDiagramFloat;

@@ -430,7 +430,9 @@ void CAFormDiagram::StartAutoStoreDiagram() {
         const std::string name =
             m_pFrame->CreateDiagramFolder(folder) ? m_pFrame->MakeAutoSaveDiagramName() : std::string();
         if (!name.empty()) {
-            m_pFrame->PrepareDiagramCapture();
+            // Painted off the screen at the capture's size: a bar floated over the main window at
+            // every run's end would take the clicks meant for Stop and Trigger.
+            m_pFrame->PrepareDiagramCaptureOffScreen();
             SetTimer(kTimerAutoStore, 1);
         } else {
             m_pFrame->UpdateDisplays(5);

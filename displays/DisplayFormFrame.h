@@ -62,6 +62,9 @@ public:
     virtual std::string GetTempDiagramPath() const = 0;
     // Brings the diagram bar into the size of the documentation's capture mode.
     virtual void PrepareDiagramCapture() = 0;
+    // The size of that capture for a picture painted off the screen: the bar stays as it is (a run's
+    // automatic storage puts no window over the user's).
+    virtual void PrepareDiagramCaptureOffScreen() { PrepareDiagramCapture(); }
     // The screen rectangle of the diagram bar for the last capture; empty when the bar was left as
     // it was.
     virtual CRect GetCaptureRect() const = 0;

@@ -206,6 +206,9 @@ std::string CProgramDisplays::GetChosenDiagramPath() const {
 void CProgramDisplays::PrepareDiagramCapture() {
     m_frame.PrepareDiagramCapture(nullptr);
 }
+void CProgramDisplays::PrepareDiagramCaptureOffScreen() {
+    m_frame.PrepareDiagramCaptureOffScreen();
+}
 CRect CProgramDisplays::GetCaptureRect() const {
     return m_frame.GetCaptureRect();
 }

@@ -116,6 +116,7 @@ public:
     std::string GetTempDiagramPath() const override;
     // The frame's capture in the documentation's diagram size, and its way back.
     void PrepareDiagramCapture() override;
+    void PrepareDiagramCaptureOffScreen() override;
     CRect GetCaptureRect() const override;
     void RestoreDiagramBar() override;
     void PrintDiagramPage() override;

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -556,6 +559,70 @@ TEST_F(OutputFilesE2E, AllRunsGoIntoOneFileThatAFailedRunLeavesAsItWas) {
 // targets the files go to.
 class TriggerRunFilesE2E : public OutputFilesE2E {};
 class StorageTargetsE2E : public OutputFilesE2E {};
+
+// A trigger series with auto-repeat and the diagram stored with an own index at every run's end:
+// no window comes up over the main window meanwhile, and the pane's buttons take their clicks where
+// the user sees them. Trigger switch off is clicked through the window in the middle of the series,
+// at the point where the button stands, and the series ends there.
+TEST_F(TriggerRunFilesE2E, TheDiagramsOfASeriesAreStoredWithoutAWindowOverThePane) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    CDlgMeasureAdjust& settings = ShowSettings();
+    Choose(settings, Settings::IDC_UNIT[0], "N·m");
+    ChooseData(settings, Settings::IDC_START_SOURCE, 1);
+    ChooseData(settings, Settings::IDC_START_DIRECTION, 0);
+    TypeOver(settings.Field(Settings::IDC_START_VALUE), "20");
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 6);
+    TypeOver(settings.Field(Settings::IDC_COUNT), "100");
+    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+    ShowMeasuring();
+
+    // Every window on show besides the main window, looked at every few milliseconds.
+    const QWidget* main = Frame().GetWidget();
+    std::vector<std::string> others;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != main && top->isVisible() && !qobject_cast<QMenu*>(top))
+                others.push_back(top->windowTitle().toStdString() + " " +
+                                 std::to_string(top->width()) + "x" + std::to_string(top->height()));
+    });
+    watch.start(2);
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    testsupport::ScriptedDialogs().Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(Pane().Run().run.bTriggerArmed);
+    ASSERT_TRUE(PumpUntil([&] { return Files(".bmp").size() >= 3; }, kLongWaitMs)) << Files(".bmp").size();
+    EXPECT_TRUE(others.empty()) << others.size() << " looks found a window over the main one, first "
+                                << others.front();
+
+    // The click lands on what stands at the button's place on the screen.
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
+    QWidget* trigger = Pane().GetDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_NE(trigger, nullptr);
+    const QPoint place = trigger->mapToGlobal(trigger->rect().center());
+    QWidget* under = QApplication::widgetAt(place);
+    ASSERT_EQ(under, trigger) << "the click would land on "
+                              << (under ? under->window()->windowTitle().toStdString() : std::string("nothing"));
+    auto* button = qobject_cast<QAbstractButton*>(under);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_FALSE(Pane().Run().bTriggerSwitchedOn);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !Pane().m_bRunEndPending && !Frame().IsBusy() && !Run().Recorder().IsExportPending(); },
+        kLongWaitMs));
+    const std::size_t stored = Files(".bmp").size();
+    testsupport::PumpFor(1500);
+    EXPECT_EQ(Files(".bmp").size(), stored) << "the series went on after Trigger switch off";
+    watch.stop();
+    EXPECT_TRUE(others.empty()) << others.front();
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+}
 
 // A trigger run that the system time starts and its duration stops holds the values the duration
 // gives, as many as the settings and the measuring pane announce, in its file and in its chart. The
