@@ -1,5 +1,7 @@
 #include "displays/ValueDistribution.h"
 
+#include <algorithm>
+
 #include "app/FrameServices.h"
 #include "common/Helpers.h"
 #include "displays/ChannelDisplayRecords.h"
@@ -285,8 +287,17 @@ void CValueDistribution::TakeBackLastSample() {
     m_bLastTakenBack = true;
 }
 
-void CValueDistribution::ShowRunHolds(bool lastSampleDropped) {
+void CValueDistribution::ShowRunHolds(bool lastSampleDropped, const RecordedRanges& recorded) {
     if (lastSampleDropped) TakeBackLastSample();
+    ChannelValueArrays& v = m_values;
+    for (int channel = 0; channel < CHANNELS; ++channel) {
+        const std::size_t c = At(channel);
+        const std::optional<HoldRange>& range = recorded[c];
+        if (!range) continue;
+        v.adMin[c] = range->least;
+        v.adMax[c] = range->greatest;
+        v.adMaxCopy[c] = std::min(v.adMaxCopy[c], range->greatest);
+    }
     const int offset = LanguageOffset();
     for (int channel = 0; channel < CHANNELS; ++channel)
         if (IsChannelInUse(channel) && !m_abNoReading[At(channel)]) WriteChangedHolds(channel, offset);

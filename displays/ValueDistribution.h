@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "app/FrameValueDistribution.h"
 #include "displays/AveragingRings.h"
@@ -96,7 +97,16 @@ public:
     // The end of a run: the hold fields show the holds as they stand, whatever the fields' limits
     // on how often they change let through last (the value field gets the run's final value).
     // With `lastSampleDropped` the run's record left out its last vector, and so do the holds.
-    void ShowRunHolds(bool lastSampleDropped);
+    // `recorded` gives each channel's least and greatest value in the run's record, which its file
+    // holds: those are the channel's holds from now on (a value the record left out, or one a
+    // redisplay took in after the stream broke, is in no hold). A channel without one keeps its
+    // holds.
+    struct HoldRange {
+        double least = 0.0;
+        double greatest = 0.0;
+    };
+    using RecordedRanges = std::array<std::optional<HoldRange>, CHANNELS>;
+    void ShowRunHolds(bool lastSampleDropped, const RecordedRanges& recorded = {});
     // The channel form's tare button, after the form has switched the channel's tare state.
     void ApplyTare(int channel);
     void ResetMinHold(int channel);

@@ -41,12 +41,28 @@ void CMeasuredValuesCsv::AddColumn(const ChannelCurves::Column& from, const CsvR
     if (from.channel < 0 || from.channel > 3 || from.curve < 0 || from.curve > 3) return;
     const auto c = static_cast<std::size_t>(from.channel);
     Column column;
+    column.channel = from.channel;
     column.curve = from.curve;
     column.x = from.x;
     column.decimals = std::clamp(run.decimals[c], 0, 8);
     column.zeroText = FixedText(0.0, column.decimals);
     column.suffix = (run.physicalUnits ? m_snapshot.unitText[c] : std::string()) + m_snapshot.columnSeparator;
     m_columns.push_back(std::move(column));
+}
+
+std::array<std::optional<CMeasuredValuesCsv::Range>, 4> CMeasuredValuesCsv::ChannelRanges() const {
+    std::array<std::optional<Range>, 4> ranges;
+    for (const Column& column : m_columns) {
+        const std::span<const TDataPoint> curve = m_curves[static_cast<std::size_t>(column.curve)];
+        std::optional<Range>& range = ranges[static_cast<std::size_t>(column.channel)];
+        for (std::size_t i = 0; i < m_nPoints && i < curve.size(); ++i) {
+            const double value = column.x ? curve[i].x : curve[i].y;
+            if (!range) range = Range{value, value};
+            range->least = std::min(range->least, value);
+            range->greatest = std::max(range->greatest, value);
+        }
+    }
+    return ranges;
 }
 
 void CMeasuredValuesCsv::AppendValue(std::string& out, double value, const Column& column) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ public:
 
     // Rows to write; 0 writes NO_VALUES instead.
     std::size_t PointCount() const { return m_nPoints; }
+    // The least and the greatest value each channel's column holds over the rows written; none for
+    // a channel without a column or a value.
+    struct Range {
+        double least = 0.0;
+        double greatest = 0.0;
+    };
+    std::array<std::optional<Range>, 4> ChannelRanges() const;
     // NO_VALUES as a line of the file, with its line end.
     std::string NoValuesLine() const { return NO_VALUES + m_snapshot.lineEnd; }
     // Appends rows first..last-1 to `out`; `rowNumber` is the running number of the first of them
@@ -52,6 +60,7 @@ public:
 
 private:
     struct Column {
+        int channel = 0;
         int curve = 0;
         bool x = false;  // the point's x instead of its y
         int decimals = 0;

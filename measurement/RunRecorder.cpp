@@ -157,6 +157,10 @@ bool CRunRecorder::RunHasValues() const {
     return CMeasuredValuesCsv(m_snapshot, RunInputs()).PointCount() > 0;
 }
 
+std::array<std::optional<CMeasuredValuesCsv::Range>, 4> CRunRecorder::RecordedRanges() const {
+    return CMeasuredValuesCsv(m_snapshot, RunInputs()).ChannelRanges();
+}
+
 CsvRunInputs CRunRecorder::RunInputs() const {
     CsvRunInputs run = m_host.RunInputs();
     run.columns = m_run.Curves().columns;

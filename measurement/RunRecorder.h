@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "measurement/MeasuredValuesCsv.h"
@@ -94,6 +95,8 @@ public:
     void FinishRunRecording();
     // The run (being ended, or kept) has values in the curves its columns read.
     bool RunHasValues() const;
+    // Each channel's least and greatest value in the record, as its file holds them.
+    std::array<std::optional<CMeasuredValuesCsv::Range>, 4> RecordedRanges() const;
 
     // --- The save command's export
     // The file was opened with its header: the ticker paces the rows.

@@ -328,9 +328,13 @@ std::array<double, 4> CProgramRun::CurrentValues() const {
     return m_measurement.Values().adValue;
 }
 void CProgramRun::ShowFinalValues() {
-    // The holds hold what the record holds: a broken stream's last vector, which the record left
-    // out, leaves them as well.
-    m_displays.Distribution().ShowRunHolds(m_recorder.m_bRunEndedByProtocolError);
+    // The holds hold what the record, and so the file, holds: a broken stream's last vector, which
+    // the record left out, leaves them as well, and so does a value the trigger's stop left out.
+    CValueDistribution::RecordedRanges recorded;
+    const auto ranges = m_recorder.RecordedRanges();
+    for (std::size_t c = 0; c < recorded.size(); ++c)
+        if (ranges[c]) recorded[c] = CValueDistribution::HoldRange{ranges[c]->least, ranges[c]->greatest};
+    m_displays.Distribution().ShowRunHolds(m_recorder.m_bRunEndedByProtocolError, recorded);
     CAFormDiagram* diagram = m_displays.DiagramForm();
     if (!diagram) return;
     for (int c = 0; c < 4; ++c) {

@@ -226,6 +226,32 @@ TEST_F(ValueDistributionSingle, ASampleTakenBackLeavesNoTrace) {
     EXPECT_EQ(values.adMax[0], CValueDistribution::HOLD_MAX_RESET);
 }
 
+// A redisplay (a language switch, a settings change) between the sample that broke the stream and
+// the run's end takes that sample in again; and a run's record may leave out values the displays
+// saw (a trigger's stop, the watchdog's end). Once the run has ended, its holds are the least and
+// the greatest value of its record, which its file holds.
+TEST_F(ValueDistributionSingle, AFinishedRunsHoldsAreThoseOfItsRecord) {
+    Sample(1000, 1100);
+    Sample(1200, 1300);
+    Sample(30772, -30000);
+    distribution.UpdateDisplays(CValueDistribution::EVENT_REDISPLAY);
+    CValueDistribution::RecordedRanges recorded;
+    recorded[0] = CValueDistribution::HoldRange{1000.0, 1200.0};
+    recorded[1] = CValueDistribution::HoldRange{1100.0, 1300.0};
+    distribution.ShowRunHolds(true, recorded);
+    EXPECT_EQ(values.adMax[0], 1200.0);
+    EXPECT_EQ(values.adMin[0], 1000.0);
+    EXPECT_EQ(values.adMin[1], 1100.0);
+    EXPECT_EQ(values.adMax[1], 1300.0);
+    EXPECT_EQ(Number(forms[0].max), 1200.0);
+    EXPECT_EQ(Number(forms[1].min), 1100.0);
+    EXPECT_LE(values.adMaxCopy[0], 1200.0) << "the judgement's copy is no greater than the record's maximum";
+    // A channel the record has no values of keeps its holds.
+    const double cMax = values.adMax[2];
+    distribution.ShowRunHolds(false, {});
+    EXPECT_EQ(values.adMax[2], cMax);
+}
+
 // A run stopped by a rising threshold is judged by the maximum before its last new minimum: the
 // maximum is copied at each new minimum.
 TEST_F(ValueDistributionSingle, TheMaximumIsCopiedAtEachNewMinimum) {

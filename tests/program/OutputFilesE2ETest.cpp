@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/CsvTarget.h"
 #include "measurement/DlgDocumentation.h"
@@ -191,6 +192,24 @@ protected:
         const std::vector<double> sent = Computed(0);
         ASSERT_EQ(table.columns.at(0).size(), sent.size());
         ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], sent, 0));
+    }
+    // Once a run has ended, the MIN and MAX of the channel's display are the least and the greatest
+    // value of its column in the file.
+    void ExpectHoldsOfTheFile(int channel, const MeasuredTable& table, std::size_t column) {
+        const std::vector<double>& values = table.columns.at(column);
+        ASSERT_FALSE(values.empty());
+        const auto number = [](std::string text) {
+            std::replace(text.begin(), text.end(), ',', '.');
+            return std::strtod(text.c_str(), nullptr);
+        };
+        CAFormChannelX& form = *program.Displays().ChannelForm(channel);
+        const double half = 0.51 * std::pow(10.0, -table.decimals.at(column));
+        EXPECT_NEAR(number(form.GetFieldText(CAFormChannelX::kMin)),
+                    *std::min_element(values.begin(), values.end()), half)
+            << "MIN " << form.GetFieldText(CAFormChannelX::kMin);
+        EXPECT_NEAR(number(form.GetFieldText(CAFormChannelX::kMax)),
+                    *std::max_element(values.begin(), values.end()), half)
+            << "MAX " << form.GetFieldText(CAFormChannelX::kMax);
     }
     // The settings pane's choice waits for the sensor to take what it writes.
     void SettingsWritten() {
@@ -655,6 +674,7 @@ TEST_F(TriggerRunFilesE2E, ATimedTriggerRunHoldsTheAnnouncedPointsAndLeavesLater
     ASSERT_EQ(trigger.columns.at(0).size(), static_cast<std::size_t>(announced)) << "the file";
     // The first value tested after arming started the run: the rows are the first records.
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(trigger.columns[0], trigger.decimals[0], Computed(0), 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(0, trigger, 0));
 
     // Back to Start and Stop: a run four times as long as the trigger run is recorded whole.
     ShowSettings();
@@ -713,6 +733,55 @@ TEST_F(TriggerRunFilesE2E, AStopByAChannelEndsTheRunBeforeTheValueThatCrossed) {
     ASSERT_EQ(table.columns.at(0).size(), crossing) << "the rows up to the value that crossed";
     EXPECT_EQ(static_cast<std::size_t>(RecordedPoints()), crossing) << "the chart";
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, 0));
+    // The value that crossed is in no hold, nor a value after it.
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(0, table, 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(1, table, 1));
+}
+
+// A trigger run stopped when channel B (the speed) falls through its stop value: the value that
+// crossed belongs to the stop, not to the run, and is in neither the file nor the displays' holds.
+TEST_F(TriggerRunFilesE2E, AStopByAFallingChannelBLeavesTheValueThatCrossedOutOfTheHolds) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    CDlgMeasureAdjust& settings = ShowSettings();
+    Choose(settings, Settings::IDC_RATE, "200/sec");
+    Choose(settings, Settings::IDC_AVERAGING[1], "1");
+    ChooseData(settings, Settings::IDC_START_SOURCE, 5);
+    ChooseData(settings, Settings::IDC_STOP_SOURCE, 2);
+    ChooseData(settings, Settings::IDC_STOP_DIRECTION, 1);
+    TypeOver(settings.Field(Settings::IDC_STOP_VALUE), "1500");
+    ASSERT_NO_FATAL_FAILURE(SettingsWritten());
+    Run().MeasureSettings().tStartTime = std::time(nullptr) - 1;
+    ShowMeasuring();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    ASSERT_GE(table.columns.size(), 2u);
+    ASSERT_FALSE(table.columns[1].empty());
+    EXPECT_GT(*std::min_element(table.columns[1].begin(), table.columns[1].end()), 1499.0)
+        << "the file holds no value past the stop";
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(0, table, 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(1, table, 1));
+}
+
+// A run ended by the watchdog (the stream stalls): its file leaves out the last vector, which a
+// stalled stream leaves untrusted, and so do the displays' holds, a redisplay in the middle (a
+// language switch) or not.
+TEST_F(TriggerRunFilesE2E, TheHoldsOfARunEndedByTheWatchdogAreThoseOfItsFile) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(2);
+    ShowMeasuring();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    sim.Port(0).SetStalled(true);
+    Frame().UpdateDisplays(3);
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+    sim.Port(0).SetStalled(false);
+    EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
+    const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(0, table, 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(1, table, 1));
 }
 
 // A start on channel A shown in cN·m needs the value 1 % of the sensor's 50 N·m below the start value
