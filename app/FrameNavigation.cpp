@@ -63,6 +63,10 @@ bool CFrameNavigation::HasHelpString(UINT stringId) const {
     return const_cast<CNavigationTree&>(m_tree).Control().HasHelpString(stringId);
 }
 
+unsigned CFrameNavigation::NavShownPaneCommand() const {
+    return menucmd::CommandOfPane(m_frame.GetPaneId());
+}
+
 bool CFrameNavigation::NavMayLeavePane() {
     return m_frame.CanLeaveCurrentPane();
 }

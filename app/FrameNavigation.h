@@ -31,6 +31,7 @@ public:
     bool NavValuesRecorded() const override { return m_bValuesRecorded; }
     bool NavMayLeavePane() override;
     void NavRunCommand(unsigned commandId) override;
+    unsigned NavShownPaneCommand() const override;
     void NavBeginWait() override;
     void NavEndWait() override;
 

@@ -280,7 +280,11 @@ void CNavigationTree::MarkCommandItem(unsigned command) {
 
 int CNavigationTree::OnNavTreeNotify(const std::string& eventText, const std::string&, DWORD_PTR itemData) {
     const bool languageItem = itemData >= 5037 && itemData <= 5041;
-    if (!languageItem && !m_owner.NavMayLeavePane()) return 1;
+    if (!languageItem && !m_owner.NavMayLeavePane()) {
+        // The pane refused to be left: the click's mark goes back to the pane still on show.
+        MarkCommandItem(m_owner.NavShownPaneCommand());
+        return 1;
+    }
     if (eventText == CMyTreeCtrl::kExpandedText) {
         ToggleNavGroup(itemData);
         return 0;

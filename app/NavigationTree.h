@@ -26,6 +26,8 @@ public:
     // Whether the pane shown now may be left (it tells the user why not).
     virtual bool NavMayLeavePane() = 0;
     virtual void NavRunCommand(unsigned commandId) = 0;
+    // The command of the pane on show now (0 when none): the item the tree marks.
+    virtual unsigned NavShownPaneCommand() const { return 0; }
     virtual void NavBeginWait() {}
     virtual void NavEndWait() {}
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameNavigation.h"
+#include "app/NavigationTree.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureDiagram.h"
@@ -127,6 +129,26 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.rfind(
                   "The target directory must be a full path", 0),
               0u);
+    // Through the navigation tree, as the user clicks its item: refused with the same warning, and
+    // the tree marks the pane still on show, not the item clicked.
+    {
+        constexpr int kDocumentationItem = 10, kMeasureDiagramItem = 12;
+        CNavigationTree& tree = Frame().Navigation().Tree();
+        ASSERT_TRUE(PumpUntil([&] { return tree.Control().GetSelectedItem() == tree.Item(kDocumentationItem); }));
+        testsupport::ScriptedDialogs().Clear();
+        CRect text;
+        ASSERT_TRUE(tree.Control().GetItemRect(tree.Item(kMeasureDiagramItem), &text, TRUE));
+        tree.Control().SelectItem(tree.Item(kMeasureDiagramItem));
+        tree.Control().SimulateClick(CPoint((text.left + text.right) / 2, (text.top + text.bottom) / 2));
+        testsupport::PumpFor(100);
+        EXPECT_EQ(Frame().GetCurrentPaneId(), D::PANE_ID);
+        ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
+        EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.rfind(
+                      "The target directory must be a full path", 0),
+                  0u);
+        EXPECT_EQ(tree.Control().GetSelectedItem(), tree.Item(kDocumentationItem))
+            << "the tree marks " << tree.Control().GetItemText(tree.Control().GetSelectedItem());
+    }
     doc.FolderField(D::IDC_VALUES_FOLDER).GetEdit().SetWindowText(folder.string());
     doc.SetDlgItemText(D::IDC_VALUES_PREFIX, "GB7_");
 
