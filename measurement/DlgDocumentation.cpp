@@ -432,7 +432,9 @@ void CDlgDocumentation::OnPrefixChanged(UINT id, Field field, std::string& prefi
     int start = 0;
     int caret = 0;
     GetEditSel(id, &start, &caret);
-    const std::string kept = CDocumentationTargets::FilterPrefixInput(typed, &caret);
+    // Only a character typed with no selection is looked at.
+    const std::string kept =
+        start == caret ? CDocumentationTargets::FilterPrefixInput(typed, &caret) : typed;
     if (kept != typed) {
         m_bGuard[field] = true;
         SetDlgItemText(id, kept);

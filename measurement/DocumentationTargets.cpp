@@ -19,7 +19,7 @@ bool IsControl(char c) {
     return u < 0x20 || u == 0x7F;
 }
 
-std::string Filter(std::string_view text, int* caret, bool prefix) {
+std::string Filter(std::string_view text, int* caret) {
     std::string kept;
     int removedBeforeCaret = 0;
     int position = 0;  // in characters
@@ -27,7 +27,7 @@ std::string Filter(std::string_view text, int* caret, bool prefix) {
         const char c = text[i];
         const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         if (!continuation) ++position;
-        if (IsControl(c) || (prefix && c == '/')) {
+        if (IsControl(c)) {
             if (caret && position <= *caret) ++removedBeforeCaret;
             continue;
         }
@@ -67,9 +67,28 @@ CDocumentationTargets::Fault CDocumentationTargets::CheckPrefix(std::string_view
 }
 
 std::string CDocumentationTargets::FilterFolderInput(std::string_view text, int* caret) {
-    return Filter(text, caret, false);
+    return Filter(text, caret);
 }
 
 std::string CDocumentationTargets::FilterPrefixInput(std::string_view text, int* caret) {
-    return Filter(text, caret, true);
+    // The character just typed, before the caret: kept only when it is a letter or a digit of the
+    // plain alphabet, "_" or a blank. What else the field holds (a stored prefix, a pasted text)
+    // stays, and is checked when the pane is left.
+    if (!caret || *caret <= 0) return std::string(text);
+    std::size_t begin = 0;
+    int position = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++position == *caret) begin = i;
+        if (position > *caret) break;
+    }
+    if (position < *caret) return std::string(text);
+    std::size_t end = begin + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const char c = text[begin];
+    const bool allowed = end == begin + 1 && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                              (c >= 'a' && c <= 'z') || c == '_' || c == ' ');
+    if (allowed) return std::string(text);
+    --*caret;
+    return std::string(text.substr(0, begin)) + std::string(text.substr(end));
 }

@@ -19,8 +19,11 @@ public:
     static Fault CheckFolder(std::string_view folder);
     static Fault CheckPrefix(std::string_view prefix);
 
-    // The typed text without the characters a folder or a prefix cannot hold (control characters,
-    // and "/" in a prefix); the caret position moves back by what was removed before it.
+    // The typed text without the characters a folder cannot hold (control characters); the caret
+    // position moves back by what was removed before it.
     static std::string FilterFolderInput(std::string_view text, int* caret = nullptr);
+    // A prefix as it is typed: the character just before the caret (at a position in characters,
+    // from 1) goes unless it is a letter or digit of the plain alphabet, "_" or a blank, and the
+    // caret moves back over it. Without a caret, or at the start, the text stays as it is.
     static std::string FilterPrefixInput(std::string_view text, int* caret = nullptr);
 };

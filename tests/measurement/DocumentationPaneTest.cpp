@@ -129,9 +129,8 @@ TEST_F(DocumentationPane, ControlsChangeTheirRecordFields) {
     pane->ClickDlgItem(D::IDC_DATE_TIME_ON);
     pane->SetDlgItemText(D::IDC_HEADLINE, "Test bench 3");
     pane->SetDlgItemText(D::IDC_ADDRESS, "Line one\nLine two");
-    pane->SetDlgItemText(D::IDC_VALUES_PREFIX,
-                         "Pr/ü\x01"
-                         "fung");
+    // A "." typed at the end goes; a text given whole is looked at by its last character only.
+    pane->SetDlgItemText(D::IDC_VALUES_PREFIX, "Prüfung.");
     pane->FolderField(D::IDC_VALUES_FOLDER).GetEdit().SetWindowText("/data/runs");
     EXPECT_EQ(S().iLineEnd, 3);
     EXPECT_EQ(S().iColumnSeparator, 0);
@@ -321,11 +320,27 @@ TEST(DocumentationTargets, FoldersAndPrefixes) {
     for (const auto& [prefix, fault] : prefixes)
         EXPECT_EQ(CDocumentationTargets::CheckPrefix(prefix), fault) << prefix;
 
-    // Typing: what can never be part of a name goes at once, and the caret stays after the rest.
-    int caret = 4;
-    EXPECT_EQ(CDocumentationTargets::FilterPrefixInput("TA/Bx", &caret), "TABx");
-    EXPECT_EQ(caret, 3);
-    caret = 3;
+    // Typing a prefix: the character just typed stays when it is a plain letter or digit, "_" or a
+    // blank, else it goes at once and the caret stays after the rest. "My.Pre" typed leaves
+    // "MyPre"; a text pasted whole is looked at by its last character only, and checked when the
+    // pane is left.
+    struct Typed {
+        std::string text;
+        int caret;
+        std::string kept;
+        int caretAfter;
+    };
+    const Typed typed[] = {
+        {"My.", 3, "My", 2},         {"MyPre", 5, "MyPre", 5}, {"TA/Bx", 3, "TABx", 2},
+        {"Prü", 3, "Pr", 2},         {"a_ 9Z", 5, "a_ 9Z", 5}, {"GB-7", 3, "GB7", 2},
+        {"a/b.c", 5, "a/b.c", 5},    {"x", 0, "x", 0},         {"ab-", 3, "ab", 2},
+    };
+    for (const Typed& t : typed) {
+        int at = t.caret;
+        EXPECT_EQ(CDocumentationTargets::FilterPrefixInput(t.text, &at), t.kept) << t.text;
+        EXPECT_EQ(at, t.caretAfter) << t.text;
+    }
+    int caret = 3;
     EXPECT_EQ(CDocumentationTargets::FilterFolderInput("/a\x01/ü", &caret), "/a/ü");
     EXPECT_EQ(caret, 2);
     EXPECT_EQ(CDocumentationTargets::FilterFolderInput("/home/j.doe/Data-1"), "/home/j.doe/Data-1");

@@ -150,7 +150,11 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
             << "the tree marks " << tree.Control().GetItemText(tree.Control().GetSelectedItem());
     }
     doc.FolderField(D::IDC_VALUES_FOLDER).GetEdit().SetWindowText(folder.string());
+    // A "." typed into the prefix goes at once, as any character but a plain letter or digit, "_"
+    // and a blank.
     doc.SetDlgItemText(D::IDC_VALUES_PREFIX, "GB7_");
+    doc.SetDlgItemText(D::IDC_VALUES_PREFIX, "GB7_.");
+    EXPECT_EQ(doc.GetDlgItemText(D::IDC_VALUES_PREFIX), "GB7_");
 
     // A run from the measuring pane.
     ASSERT_TRUE(ShowPane(program, Pane::PANE_ID));
