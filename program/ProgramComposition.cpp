@@ -1,6 +1,7 @@
 #include "program/ProgramComposition.h"
 
 #include "app/TrqApp.h"
+#include "chart/dialogs/LabelDlg.h"
 #include "displays/AFormChannelX.h"
 #include "measurement/MeasurementRun.h"
 #include "program/ProgramCalibration.h"
@@ -20,6 +21,8 @@ CProgramComposition::~CProgramComposition() {
 
 void CProgramComposition::Attach() {
     CTrqApp::SetFrameCreatedHook([this](CMainFrame& frame) { Compose(frame); });
+    // A chart label's "Properties" item runs the label's properties dialog.
+    CLabelDlg::UseForChartLabels();
 }
 
 void CProgramComposition::Compose(CMainFrame& frame) {

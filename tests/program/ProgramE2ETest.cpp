@@ -4,6 +4,7 @@
 // displays.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWidget>
 #include <array>
@@ -12,11 +13,18 @@
 #include <string>
 
 #include "app/MenuCommands.h"
+#include "chart/Archive.h"
+#include "chart/Chart.h"
+#include "chart/ChartLabel.h"
+#include "chart/dialogs/ChartDialogIds.h"
+#include "chart/dialogs/LabelDlg.h"
 #include "displays/AFormDiagram.h"
 #include "displays/AFormLight.h"
 #include "displays/ValueDistributionServices.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/SystemQueries.h"
+#include "platform/ui/DialogWnd.h"
+#include "platform/wnd/PopupMenu.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSetup.h"
 #include "setup/DlgDiagnostic.h"
@@ -438,6 +446,77 @@ TEST_F(ProgramE2E, TheChartHasRoomAtTheDefaultWindowSize) {
     for (int channel : {2, 3}) EXPECT_FALSE(Frame().Bar(channel).IsWindowVisible()) << channel;
     program.Exit();
     plat::SetMonitorsForTest(std::nullopt);
+}
+
+// A label in the diagram's chart (as the curve page's formula puts one there): its pop-up item
+// "Properties", clicked with the right button on the label, runs the label's properties dialog,
+// whose choices the label takes and its archive keeps.
+TEST_F(ProgramE2E, ALabelsPropertiesItemRunsItsDialog) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, kLongWaitMs));
+    Frame().SendMessage(WM_COMMAND, menucmd::ID_MODE_MEASURE_DIAGRAM, 0);
+    CChart& chart = *Displays().DiagramForm()->Chart().GetChart();
+    ASSERT_TRUE(PumpUntil([&] { return chart.IsWindowVisible() && chart.GetClientRect().Height() >= 100; },
+                          kLongWaitMs));
+    CChartLabel* label = chart.InsertLabel(CRect(30, 30, 150, 60), "Gearbox 7");
+    ASSERT_NE(label, nullptr);
+    label->SetBorder(false);
+    label->SetTransparent(false);
+    label->SetAlignment(0);
+    chart.Invalidate();
+    PumpFor(50);
+
+    std::vector<std::string> offered;
+    CPopupMenu::SetScript([&](const std::vector<CPopupMenuItem>& items) {
+        for (const CPopupMenuItem& item : items) offered.push_back(item.text);
+        for (const CPopupMenuItem& item : items)
+            if (item.text == "Properties") return item.id;
+        return 0u;
+    });
+    std::vector<std::string> dialogs;
+    plat::SetModalDialogHook([&](CDialog& dialog) {
+        dialogs.push_back(dialog.GetWindowText());
+        if (!dynamic_cast<CLabelDlg*>(&dialog)) return dialog.EndDialog(IDCANCEL);
+        EXPECT_EQ(dialog.IsDlgButtonChecked(chartdlg::IDC_CBBORDER), BST_UNCHECKED);
+        dialog.ClickDlgItem(chartdlg::IDC_CBBORDER);
+        dialog.ClickDlgItem(chartdlg::IDC_CBLABELTRANSPARENT);
+        dialog.ChooseItem(chartdlg::IDC_ALIGNMENT, 2);
+        if (dialog.GetCount(chartdlg::IDC_CURVE) > 0) dialog.ChooseItem(chartdlg::IDC_CURVE, 0);
+        dialog.ClickDlgItem(IDOK);
+    });
+    // The label chosen with the left button, then the right button on it.
+    const CPoint inside = label->GetRect().CenterPoint();
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button) {
+        QMouseEvent event(type, QPointF(inside.x, inside.y), QPointF(inside.x, inside.y), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart.GetWidget(), &event);
+    };
+    mouse(QEvent::MouseMove, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+    mouse(QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton);
+    PumpFor(50);
+    CPopupMenu::SetScript(nullptr);
+    plat::SetModalDialogHook({});
+    EXPECT_EQ(offered, std::vector<std::string>{"Properties"});
+    ASSERT_EQ(dialogs, std::vector<std::string>{"Properties"});
+    EXPECT_TRUE(label->GetBorder());
+    EXPECT_TRUE(label->GetTransparent());
+    EXPECT_EQ(label->GetAlignment(), 2);
+
+    // The chart's archive keeps what the dialog set.
+    CArchive out;
+    label->Serialize(out);
+    CChartLabel kept;
+    CArchive in(out.Bytes());
+    kept.Serialize(in);
+    EXPECT_TRUE(kept.GetBorder());
+    EXPECT_TRUE(kept.GetTransparent());
+    EXPECT_EQ(kept.GetAlignment(), 2);
+    EXPECT_EQ(kept.GetCurve(), label->GetCurve());
+    program.Exit();
 }
 
 }  // namespace
