@@ -9,6 +9,8 @@
 class CKombiBox : public CComboBox {
 public:
     CKombiBox() = default;
+    // Over a combo box that stands in a dialog already (not owned).
+    explicit CKombiBox(QComboBox* existing) : CComboBox(existing) {}
 
     // The counter goes back to 0 with the items.
     void ResetContent();

@@ -234,17 +234,21 @@ void CDlgDocumentation::SetupFolderBrowser(CBrowseCtrl& browse, Field guard) {
 void CDlgDocumentation::FillList(UINT id, const std::vector<ListItem>& items, int bracketedCode,
                                  int selectedCode) {
     const int offset = m_host.GetLanguageOffset();
-    std::vector<int>& codes = m_listCodes[id];
-    codes.clear();
-    ResetContent(id);
+    CKombiBox& list = List(id);
+    list.ResetContent();
     for (const ListItem& item : items) {
         std::string text = plat::LoadStringOrEmpty(static_cast<UINT>(item.stringId + offset));
         if (item.code == bracketedCode) text = "[" + text + "]";
-        AddString(id, text);
-        codes.push_back(item.code);
+        list.AddItem(text, static_cast<DWORD>(item.code));
     }
-    const auto at = std::find(codes.begin(), codes.end(), selectedCode);
-    SetCurSel(id, at == codes.end() ? -1 : static_cast<int>(at - codes.begin()));
+    list.SetCurSel(list.IndexOfData(static_cast<DWORD>(selectedCode)));
+}
+
+CKombiBox& CDlgDocumentation::List(UINT id) {
+    QComboBox* combo = plat::DlgItemComboBox(*this, id);
+    std::unique_ptr<CKombiBox>& list = m_lists[id];
+    if (!list || list->Widget() != combo) list = std::make_unique<CKombiBox>(combo);
+    return *list;
 }
 
 void CDlgDocumentation::FillLists() {
@@ -325,10 +329,11 @@ BOOL CDlgDocumentation::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgDocumentation::OnListChanged(UINT id) {
-    const auto list = m_listCodes.find(id);
-    const int index = GetCurSel(id);
-    if (list == m_listCodes.end() || index < 0 || index >= static_cast<int>(list->second.size())) return;
-    const int code = list->second[static_cast<std::size_t>(index)];
+    if (!m_lists.count(id)) return;
+    CKombiBox& list = List(id);
+    const int index = list.GetCurSel();
+    if (index < 0 || index >= list.GetCount()) return;
+    const int code = static_cast<int>(list.GetItemData(index));
     CDocumentationRecord& r = Record();
     DocumentationStruct& s = r.m_s;
     std::int32_t* field = nullptr;

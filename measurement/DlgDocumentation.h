@@ -11,11 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/FrameLanguage.h"
 #include "app/FrameServices.h"
+#include "controls/KombiBox.h"
 #include "controls/browse/BrowseCtrl.h"
 #include "controls/browse/MeasurementPages.h"
 #include "measurement/DocumentationTargets.h"
@@ -185,7 +187,9 @@ private:
     IDocumentationPaneHost& m_host;
     bool m_bFirstLoad = true;
     std::array<bool, FIELDS> m_bGuard{};
-    std::map<UINT, std::vector<int>> m_listCodes;
+    // The seven choice lists, each entry's item data its code in the record.
+    CKombiBox& List(UINT id);
+    std::map<UINT, std::unique_ptr<CKombiBox>> m_lists;
     std::map<UINT, CBrowseCtrl> m_folders;
     // The folder texts last put into the three folder fields.
     std::array<std::string, 3> m_strLastShownFolder;

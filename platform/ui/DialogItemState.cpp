@@ -1,5 +1,6 @@
 #include "platform/ui/DialogItemState.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QLineEdit>
@@ -61,6 +62,10 @@ CRect GetDlgItemRect(const CDialog& dialog, UINT id) {
     if (!w) return CRect();
     const QRect g = w->geometry();
     return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+QComboBox* DlgItemComboBox(const CDialog& dialog, UINT id) {
+    return qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
 }
 
 CSize GetDlgItemNeed(const CDialog& dialog, UINT id) {

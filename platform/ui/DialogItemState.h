@@ -11,6 +11,7 @@
 
 class CDialog;
 class CWnd;
+class QComboBox;
 class QWidget;
 
 namespace plat {
@@ -26,6 +27,9 @@ CRect GetDlgItemRect(const CDialog& dialog, UINT id);
 // The room in pixels the control's content takes in the current language and font (its text, its
 // list's longest item), for a pane that places the control itself; 0 where any room will do.
 CSize GetDlgItemNeed(const CDialog& dialog, UINT id);
+// The drop-down list of the layout under id, for a combo box class that works on it (null when the
+// control is none).
+QComboBox* DlgItemComboBox(const CDialog& dialog, UINT id);
 // A date field's format: "dd", "MM", "yyyy", "HH", "mm", "ss" and quoted literals.
 void SetDateTimeFormat(const CDialog& dialog, UINT id, std::string_view format);
 // Gives the keyboard focus to a control; an edit field also selects its whole text.
