@@ -34,6 +34,9 @@ constexpr int kTextExportPending = 5910;
 constexpr int kTextSensorGone = 5950;
 
 constexpr UINT kWatchdogFallbackMs = 500;
+// Watchdog intervals in a row in which input waits unread and no sample is taken: then the stream
+// counts as silent, whatever still arrives.
+constexpr int kUnreadWatchdogWaits = 10;
 constexpr UINT kBlinkMs = 250;
 constexpr UINT kProgressMs = 1000;
 constexpr UINT kSlaveRetryMs = 50;
@@ -833,8 +836,16 @@ void CDlgMeasureDiagram::OnTimer(UINT_PTR id) {
 void CDlgMeasureDiagram::OnWatchdog() {
     MsureDgrmRecord& r = *m_psMsureDgrm;
     if ((r.run.bRunning || m_bRunEndPending) && m_frame.Link().IsStreamDataUnread()) {
-        SetTimer(TIMER_WATCHDOG, WatchdogInterval());
-        return;
+        const std::uint64_t samples = m_host.StreamSamplesTaken();
+        if (samples != m_nSamplesAtUnreadWait) {
+            m_nSamplesAtUnreadWait = samples;
+            m_nUnreadWatchdogWaits = 0;
+        }
+        if (m_nUnreadWatchdogWaits < kUnreadWatchdogWaits) {
+            ++m_nUnreadWatchdogWaits;
+            SetTimer(TIMER_WATCHDOG, WatchdogInterval());
+            return;
+        }
     }
     if (r.run.bRunning) {
         if (!m_bWatchdogWarned && !m_host.StreamAbort()) {
@@ -919,6 +930,7 @@ UINT CDlgMeasureDiagram::WatchdogInterval() const {
 
 void CDlgMeasureDiagram::ClearWatchdogFlags() {
     m_bWatchdogWarned = false;
+    m_nUnreadWatchdogWaits = 0;
     m_bProtocolErrorEnd = false;
 }
 

@@ -77,6 +77,8 @@ public:
     virtual void InitChartForMeasurement(bool clear) = 0;
     virtual void SetPointLimit(bool on, int points) = 0;
     virtual std::int64_t MaxCounterOfActiveSensors() const = 0;
+    // The stream samples handed on to the displays so far: it grows while records arrive.
+    virtual std::uint64_t StreamSamplesTaken() const { return 0; }
     virtual void ReallocateChart(int points, int curves) = 0;
     virtual void StartAutoStoreDiagram() = 0;
     virtual void ShowSensorCurve(int sensor, bool shown, int source) = 0;
@@ -318,6 +320,11 @@ public:
     bool m_bRunEvaluationPending = false;
     bool m_bProtocolErrorEnd = false;
     bool m_bWatchdogWarned = false;
+    // The watchdog's waits for input that came but was not handed on yet, since the last sample
+    // taken (m_nSamplesAtUnreadWait): bounded, or bytes that never make a record would hold the
+    // run's end off for ever.
+    int m_nUnreadWatchdogWaits = 0;
+    std::uint64_t m_nSamplesAtUnreadWait = 0;
     bool m_bSensorConnected = false;
     // The serial number each sensor slot was last logged as connected with; none since a detach.
     std::array<std::optional<std::uint32_t>, 4> m_loggedSerial{};

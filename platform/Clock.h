@@ -35,11 +35,14 @@ private:
     std::int64_t m_nowMs;
 };
 
-// Installs a manual clock for the lifetime of the object.
+// Installs a manual clock for the lifetime of the object, or until Release(): the steady system
+// clock again, the timers keeping the time they had left. A test of the whole program starts it at
+// the real clock's time (plat::NowMs()), so that the timers armed before go on where they were.
 class CManualClockScope {
 public:
-    CManualClockScope();
+    explicit CManualClockScope(std::int64_t startMs = 1'000'000);
     ~CManualClockScope();
+    void Release();
     CManualClockScope(const CManualClockScope&) = delete;
     CManualClockScope& operator=(const CManualClockScope&) = delete;
     CManualClock& Clock() { return m_clock; }
@@ -47,6 +50,7 @@ public:
 
 private:
     CManualClock m_clock;
+    bool m_held = true;
 };
 
 }  // namespace plat

@@ -425,11 +425,15 @@ void CManualClock::Advance(std::int64_t ms) {
     m_nowMs = target;
 }
 
-CManualClockScope::CManualClockScope() {
+CManualClockScope::CManualClockScope(std::int64_t startMs) : m_clock(startMs) {
     SetClock(&m_clock);
 }
 CManualClockScope::~CManualClockScope() {
-    SetClock(nullptr);
+    Release();
+}
+void CManualClockScope::Release() {
+    if (m_held) SetClock(nullptr);
+    m_held = false;
 }
 
 }  // namespace plat

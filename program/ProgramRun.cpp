@@ -210,6 +210,9 @@ void CProgramRun::SetPointLimit(bool on, int points) {
     run.nPointLimit = points;
     if (CAFormDiagram* diagram = m_displays.DiagramForm()) diagram->SetRunState(&run);
 }
+std::uint64_t CProgramRun::StreamSamplesTaken() const {
+    return m_displays.Distribution().SamplesDistributed();
+}
 std::int64_t CProgramRun::MaxCounterOfActiveSensors() const {
     const CAFormDiagram* diagram = m_displays.DiagramForm();
     return diagram ? diagram->GetMaxCounterOfActiveSensors() : 0;

@@ -99,6 +99,7 @@ public:
     void InitChartForMeasurement(bool clear) override;
     void SetPointLimit(bool on, int points) override;
     std::int64_t MaxCounterOfActiveSensors() const override;
+    std::uint64_t StreamSamplesTaken() const override;
     void ReallocateChart(int points, int curves) override;
     void StartAutoStoreDiagram() override;
     void ShowSensorCurve(int sensor, bool shown, int source) override;

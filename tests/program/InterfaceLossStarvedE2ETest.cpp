@@ -36,24 +36,6 @@ using testsupport::PumpUntil;
 constexpr int kTextSensorGone = 5950;
 constexpr int kTextSensorSilent = 5376;
 
-// The program's clock stands still from here on: its timers fall due only as the test moves it.
-class HeldClock {
-public:
-    HeldClock() : m_clock(plat::NowMs()) { plat::SetClock(&m_clock); }
-    ~HeldClock() { Release(); }
-    HeldClock(const HeldClock&) = delete;
-    HeldClock& operator=(const HeldClock&) = delete;
-    void Advance(std::int64_t ms) { m_clock.Advance(ms); }
-    // The real clock again; timers keep the time they had left.
-    void Release() {
-        if (m_held) plat::SetClock(nullptr);
-        m_held = false;
-    }
-
-private:
-    plat::CManualClock m_clock;
-    bool m_held = true;
-};
 
 class InterfaceLossStarvedE2E : public interfacetest::InterfaceE2E<> {
 protected:
@@ -96,7 +78,7 @@ protected:
     // The held clock moves on until the run's report, the end of the slaves' set-up wait and the
     // removal's follow-up have fallen due, each at its own time. The search for the sensors that
     // follows runs on the real clock: its answers come in real time.
-    void AdvanceThroughTheLoss(HeldClock& clock) {
+    void AdvanceThroughTheLoss(plat::CManualClockScope& clock) {
         const auto pending = [&] {
             return MeasuringPane().IsTimerArmed(Pane::TIMER_RUN_BROKE_OFF) ||
                    Frame().IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY) ||
@@ -162,7 +144,8 @@ TEST_P(RemovalReadLate, TheLossIsSaidOnceWhateverFallsDueTogether) {
     const auto lost = static_cast<std::size_t>(GetParam());
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
-    HeldClock clock;
+    // The program's clock stands still from here on: its timers fall due only as the test moves it.
+    plat::CManualClockScope clock(plat::NowMs());
     const CPortManGui* port = In(Frame()).m_pPortOfSensor[lost];
     ASSERT_NE(port, nullptr);
     sim.Port(ports[lost]).Unplug();
@@ -198,7 +181,7 @@ TEST_P(SilenceReadLate, TheSilenceIsSaidOnceWhateverFallsDueTogether) {
     const auto lost = static_cast<std::size_t>(GetParam());
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
-    HeldClock clock;
+    plat::CManualClockScope clock(plat::NowMs());
     sim.Port(ports[lost]).Vanish();
     // The thread reads, late, what the other sensors sent meanwhile.
     for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) {
@@ -231,7 +214,7 @@ TEST_P(SilenceReadLate, TheSensorsLeftAreMeasuredNextWhenNothingWasReadMeanwhile
     const auto lost = static_cast<std::size_t>(GetParam());
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
-    HeldClock clock;
+    plat::CManualClockScope clock(plat::NowMs());
     sim.Port(ports[lost]).Vanish();
     for (int ms = 0; ms < 10000 && !RunOver(); ms += 10) clock.Advance(10);
     ASSERT_TRUE(RunOver());
@@ -307,7 +290,7 @@ protected:
     void OneSlaveIsConnectedAlone(int sensors, bool pulledOut) {
         ASSERT_NO_FATAL_FAILURE(StartTheInterface(sensors));
         ASSERT_NO_FATAL_FAILURE(StartARun());
-        HeldClock clock;
+    plat::CManualClockScope clock(plat::NowMs());
         if (pulledOut)
             sim.Port(ports[0]).Unplug();
         else
@@ -395,7 +378,7 @@ TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLos
     constexpr std::size_t kLastRecords = 5;
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
-    HeldClock clock;
+    plat::CManualClockScope clock(plat::NowMs());
     sensorsim::CSimPort& master = sim.Port(ports[0]);
     master.HoldDelivery(true);
     ASSERT_TRUE(PumpUntil([&] { return master.HeldBytes() >= (kLastRecords + 3) * kRecord; }, kLongWaitMs));
@@ -441,7 +424,7 @@ TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
     constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
-    HeldClock clock;
+    plat::CManualClockScope clock(plat::NowMs());
     sensorsim::CSimPort& slave = sim.Port(ports[2]);
     CPortManGui* port = In(Frame()).m_pPortOfSensor[2];
     ASSERT_NE(port, nullptr);
@@ -473,6 +456,41 @@ TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
     EXPECT_EQ(table.rows.size(), complete);
     ExpectEachColumnItsOwnSensors(table);
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << Describe();
+}
+
+// Input that keeps waiting unread and never makes a sample (a reader that never catches up, bytes
+// that never make a record): the watchdog waits for it a bounded while only, then ends the run as
+// it would a silent stream's, with its warning first.
+TEST_F(InterfaceLossStarvedE2E, InputThatWaitsUnreadForEverEndsTheRunAfterABoundedWait) {
+    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+    ASSERT_NO_FATAL_FAILURE(StartTheInterface());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
+    plat::CManualClockScope clock(plat::NowMs());
+    sensorsim::CSimPort& slave = sim.Port(ports[2]);
+    CPortManGui* port = In(Frame()).m_pPortOfSensor[2];
+    ASSERT_NE(port, nullptr);
+    slave.HoldDelivery(true);
+    slave.HoldProgramReading(true);
+    for (int i = 0; i < 500 && port->GetInQueueCount() == 0; ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return slave.HeldBytes() >= kRecord; }, kLongWaitMs));
+        slave.ReleaseHeldBytes(kRecord);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(port->GetInQueueCount(), 0u);
+    const int interval = Frame().Link().WatchdogMs();
+    clock.Advance(3 * interval);
+    EXPECT_TRUE(MeasuringPane().Run().run.bRunning) << "late input is waited for a while";
+    // Far longer than any input takes to be read: the stream counts as silent.
+    for (int i = 0; i < 20 && MeasuringPane().Run().run.bRunning; ++i) {
+        clock.Advance(interval);
+        testsupport::PumpFor(5);
+    }
+    EXPECT_FALSE(MeasuringPane().Run().run.bRunning) << Describe();
+    EXPECT_TRUE(Run().Recorder().m_bRunEndedByProtocolError);
+    slave.HoldProgramReading(false);
+    slave.HoldDelivery(false);
+    clock.Release();
+    ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs)) << Describe();
 }
 
 // --- A port that comes back during a run ----------------------------------------------------------
