@@ -1349,12 +1349,13 @@ protected:
     CStandingBoxes boxes{sim};
 };
 
-// A trigger run armed while neither the values' nor the diagram's folder can be made (its parent is
-// missing): each box names the folder, and while the first stands the run records as the sensor
+// A trigger run armed while neither the values' nor the diagram's folder can be made (a file stands
+// where its parent would be): each box names the folder, and while the first stands the run records as the sensor
 // streams. The sensor stays connected, the run is kept whole and is saved by hand, value for value;
 // the displays, the status line, the trigger button and the settings end as the run left them.
 TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxStands) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
+    std::ofstream(Folder() / "missing") << "a file in the folder's way";
     const fs::path folder = Folder() / "missing" / "runs";
     CDocumentationRecord& doc = Run().Documentation();
     doc.m_strMWTargetDirectory = doc.m_strDMTargetDirectory = folder.string();
@@ -1397,7 +1398,7 @@ TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxS
     EXPECT_EQ(Pane().GetDlgItemText(Pane::IDC_TRIGGER), "Trigger\nswitch on");
     EXPECT_EQ(Run().MeasureSettings().iTrggrStartSource, 1);
     EXPECT_EQ(Run().MeasureSettings().iTrggrStopSource, 5);
-    EXPECT_FALSE(fs::exists(folder.parent_path()));
+    EXPECT_TRUE(fs::is_regular_file(folder.parent_path())) << "nothing was made in the file's place";
 
     // Two seconds at 200 values a second, from the value that crossed 20 N·m on.
     EXPECT_EQ(RecordedPoints(), 400);
@@ -1480,6 +1481,7 @@ TEST_F(StorageFailureE2E, ASensorLetGoAndFoundAgainKeepsItsTriggerSettingsAndFil
 TEST_F(StorageFailureE2E, ASeriesThatCannotGoOnIsSwitchedOffAsTheTriggerButtonSays) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     CDocumentationRecord& doc = Run().Documentation();
+    std::ofstream(Folder() / "missing") << "a file in the folder's way";
     doc.m_strDMTargetDirectory = (Folder() / "missing" / "runs").string();
     doc.m_strDMPrefix = "DGM";
     doc.m_s.sAutoStorageDM.iSelected = 1;

@@ -504,6 +504,8 @@ TEST_F(RunE2E, ACloseAskedForDuringARunComesOnceTheRunsFileIsWritten) {
 TEST_F(RunE2E, ACloseAskedForStillComesWhenTheRunsFileCouldNotBeOpened) {
     StartConnected();
     StoreValuesAutomatically();
+    // A folder that cannot be made: a file stands where its parent would be.
+    std::ofstream(testsupport::TestHome() / "gone") << "a file in the folder's way";
     Run().Documentation().m_strMWTargetDirectory = (testsupport::TestHome() / "gone" / "stick").string();
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
