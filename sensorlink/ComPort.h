@@ -528,6 +528,8 @@ private:
     // one message rather than in searches without end.
     bool m_bRowRecordUnread = false;
     bool m_bSearchedAgainForUnreadRow = false;
+    // The search about to start is the one started again for an unread row.
+    bool m_bUnreadRowSearchStarting = false;
     // The port chosen after a search belongs to a multi-sensor interface: the interface's other
     // ports, listed as available, are opened with it.
     bool m_bOpenGroupedRows = false;

@@ -556,6 +556,7 @@ void CComPort::SearchAgainForUnreadRow() {
     }
     m_bUpdateRequested = true;
     COM_ReleaseInterfacePorts();
+    m_bUnreadRowSearchStarting = true;
     COM_SearchPorts(0);
 }
 
@@ -604,12 +605,15 @@ void CComPort::FinishReactivation() {
     const bool unread = std::exchange(m_bRowRecordUnread, false);
     const bool searchAgain = unread && !m_bSearchedAgainForUnreadRow;
     m_bSearchedAgainForUnreadRow = searchAgain;
+    // Still unread after the second search: the box says how many of the interface's sensors are
+    // connected and how to connect the rest, also when only one is, rather than that activation
+    // succeeded with one sensor only, which does not say why.
     if (searchAgain)
         ArmFrameTimer(linktimer::FRAME_SEARCH_UNREAD_ROW, linktimer::SEARCH_UNREAD_ROW_MS);
-    else if (m_nCountActivePorts <= 1)
-        AfxMessageBox(LanguageOffset() == 0 ? kOnlyOneSensorTextGerman : kOnlyOneSensorText, MB_OK);
     else if (unread)
         AfxMessageBox(UnreadInterfaceSensorText(), MB_OK | MB_ICONEXCLAMATION);
+    else if (m_nCountActivePorts <= 1)
+        AfxMessageBox(LanguageOffset() == 0 ? kOnlyOneSensorTextGerman : kOnlyOneSensorText, MB_OK);
     if (!frame) return;
     if (m_nCountActivePorts < SENSORS)
         frame->EndWaitCursorOnce();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "platform/DialogService.h"
 #include "platform/ui/ComboBox.h"
@@ -61,6 +62,8 @@ void CComPort::COM_SearchPorts(int mode) {
     m_pModuleBaudToken.reset();
     ILinkFrame* frame = m_services.pFrame;
     if (!frame) return;
+    // The search started again for an unread row, waiting to start, is this one's to make now.
+    KillFrameTimer(linktimer::FRAME_SEARCH_UNREAD_ROW);
     frame->BeginWaitCursorOnce();
     if (m_bSearchDelayed) {
         if (m_services.pMeasurePane)
@@ -68,6 +71,9 @@ void CComPort::COM_SearchPorts(int mode) {
         m_bSearchDelayed = false;
         return;
     }
+    // A search of the user's or of a device change, not the one started again for an unread row:
+    // a row it leaves unread gets a second search of its own.
+    if (!std::exchange(m_bUnreadRowSearchStarting, false)) m_bSearchedAgainForUnreadRow = false;
     AbandonSearchAndActivation();
     m_bArrivalListedBySearch = m_bPortDeviceArrived;
     // The detected ports in the sorted order of their texts.

@@ -566,6 +566,43 @@ TEST_F(MultiSensorReactivation, APortWhoseSensorWasNotReadIsNotCounted) {
     EXPECT_TRUE(In(*host).m_bSearchedAgainForUnreadRow);
 }
 
+// A search of the user's (Update) or of a device change, started while the second search for an
+// unread row waits to start, takes its place: the waiting one does not come in the middle of it and
+// release its ports. And a row it leaves unread in turn gets a second search of its own: the one
+// before was for another search's row.
+TEST_F(MultiSensorReactivation, ASearchStartedMeanwhileTakesThePlaceOfTheSecondSearch) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    In(*host).m_aPortEntry[0].sSensor = SENSORRECORD{};
+    Reactivate();
+    ASSERT_TRUE(host->IsTimerArmed(linktimer::FRAME_SEARCH_UNREAD_ROW));
+    ASSERT_TRUE(In(*host).m_bSearchedAgainForUnreadRow);
+    host->COM_SearchPorts(0);
+    EXPECT_FALSE(host->IsTimerArmed(linktimer::FRAME_SEARCH_UNREAD_ROW)) << "the waiting search is dropped";
+    EXPECT_FALSE(In(*host).m_bSearchedAgainForUnreadRow);
+    // Longer than the dropped one would have waited: it never comes.
+    testsupport::PumpFor(static_cast<int>(2 * linktimer::SEARCH_UNREAD_ROW_MS));
+    EXPECT_FALSE(In(*host).m_bSearchedAgainForUnreadRow);
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+}
+
+// After the second search the interface's sensors are still not all read and at most one is
+// connected: the box says that not all could be read and how many are connected, as it does with
+// more, not that the activation succeeded with one sensor, which would not say why.
+TEST_F(MultiSensorReactivation, OneSensorLeftAfterTheSecondSearchIsToldAsUnread) {
+    for (int n = 0; n < kSensors; ++n) ShowRow(n, 125);
+    for (std::size_t row : {0u, 1u, 2u}) In(*host).m_aPortEntry[row].sSensor = SENSORRECORD{};
+    In(*host).m_bSearchedAgainForUnreadRow = true;
+    Reactivate();
+    EXPECT_EQ(In(*host).m_nCountActivePorts, 1);
+    ASSERT_EQ(testsupport::ScriptedDialogs().ShownTexts().size(), 1u);
+    EXPECT_EQ(testsupport::ScriptedDialogs().ShownTexts()[0].rfind(
+                  "TRQ has detected a device IF-USB3, but not all of its sensors could be read: 1 of them "
+                  "are connected.",
+                  0),
+              0u)
+        << testsupport::ScriptedDialogs().ShownTexts()[0];
+}
+
 // The search started again did not read the sensor either: one box says how many sensors are
 // connected and what to do, and no further search is started on its own.
 TEST_F(MultiSensorReactivation, ASensorUnreadAfterTheSecondSearchIsReportedOnce) {
