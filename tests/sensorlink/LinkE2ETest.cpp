@@ -142,6 +142,57 @@ TEST_F(LinkE2E, AStatusAnswerNotReadYetIsReadBeforeTheWaitDecides) {
     link.Close(false);
 }
 
+// The answer to a block read has reached the program's side of the line, but the thread that reads
+// it is held up: when the answer's wait falls due it waits unread. It is read before the wait
+// decides: the block is not asked for again, and the read goes on to its end.
+TEST_F(LinkE2E, ABlockAnswerNotReadYetIsReadBeforeTheWaitDecides) {
+    Start(*sensorsim::MakeProfile("pair"));
+    plat::CManualClockScope clock;
+    CHeldPortReader reader;
+    CPortManGui& link = *In(*host).m_pPort;
+    link.Close(false);
+    ASSERT_TRUE(link.Open(Sensor().ComName(), &reader.Callback(), 256));
+    const auto handOver = [&] {
+        reader.HandOver([&](std::span<const std::uint8_t> bytes) { host->COM_OnReceive(bytes.size(), bytes.data()); });
+    };
+    // The first block's answer comes late enough to be held back on its way.
+    Sensor().SetAnswerDelay(300);
+    host->COM_StartInit();
+    // The status answer goes to the link, which asks for the first block; nothing more is handed on.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            handOver();
+            return host->GetLastCommand() == CTalvik_Send::CMD_READ_CONFIG;
+        },
+        kLongWaitMs))
+        << Commands();
+    {
+        std::unique_lock hold(reader.gate);
+        const int calls = reader.calls;
+        Sensor().SetNoise(200);
+        ASSERT_TRUE(PumpUntil([&] { return reader.calls > calls; }, kLongWaitMs));
+        Sensor().SetNoise(0);
+        ASSERT_TRUE(PumpUntil([&] { return link.GetInQueueCount() > 0; }, kLongWaitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the whole answer
+        ASSERT_TRUE(PumpUntil([&] { return Commands() == "BD0 "; }, kLongWaitMs)) << Commands();
+        clock.Advance(linktimer::ANSWER_TIMEOUT_MS + 100);
+        testsupport::PumpFor(50);
+        EXPECT_EQ(Commands(), "BD0 ") << "nobody asked again";
+    }
+    Sensor().SetAnswerDelay(0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            handOver();
+            return services.Called("OnSensorConnected(0)");
+        },
+        kLongWaitMs))
+        << "state " << In(*host).m_iZMCOMConfgFlow << ", commands " << Commands();
+    EXPECT_EQ(Commands(), "BD0 D1 D2 D3 D128 D129 D130 D131 A");
+    EXPECT_EQ(In(*host).m_aSensor[0], linktest::ExpectedRecord(Sensor().Profile()));
+    EXPECT_TRUE(Boxes().empty());
+    link.Close(false);
+}
+
 TEST_F(LinkE2E, ASingleReadingReachesTheDisplays) {
     Start(*sensorsim::MakeProfile("pair"));
     Connect();
