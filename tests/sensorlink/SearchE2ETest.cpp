@@ -6,6 +6,8 @@
 #include <sys/file.h>
 
 #include <memory>
+#include <thread>
+#include <chrono>
 
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
@@ -131,6 +133,50 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
     EXPECT_EQ(services.portList.GetItemText(active, 6), Text(125));
     EXPECT_EQ(services.portList.GetItemText(EntryOf(silent), 4), "n.a.");
     EXPECT_EQ(host->COM_SplitPortDisplayName(services.portList.GetItemText(active, 0)), chosen.strName);
+}
+
+// The probe's answer has come but waits unread on the program's side of the line (the thread that
+// reads the port has not run since, on a crowded computer) when the probe's wait falls due: it is
+// waited for and read, and the sensor is found, rather than passed over as silent.
+TEST_F(SearchE2E, AProbeAnswerNotReadYetIsReadBeforeTheProbeGivesUp) {
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    sensorsim::CSimPort& sensor = sim.Port(0);
+    plat::CManualClockScope clock(plat::NowMs());
+    sensor.HoldDelivery(true);
+    services.calls.clear();
+    host->COM_SearchPorts(0);
+    // The search steps on as its clock moves, until the sensor's port is probed and its answer held.
+    const auto probed = [&] {
+        CPortManGui* port = In(*host).m_pPort.get();
+        return In(*host).m_iZMCOMConfgFlow == ZM_CHECK_IF_AMX_USB_QRT_CHECK_ADDRESSES &&
+               host->IsTimerArmed(linktimer::FRAME_SEARCH_NO_ANSWER) && port &&
+               port->GetStatusText().rfind(sensor.ComName() + " ", 0) == 0 && sensor.HeldBytes() > 0;
+    };
+    for (int i = 0; i < 3000 && !probed(); ++i) {
+        clock.Advance(5);
+        testsupport::PumpFor(1);
+    }
+    ASSERT_TRUE(probed()) << EntryStates();
+    // The answer goes onto the line a byte at a time until some of it waits unread.
+    CPortManGui& port = *In(*host).m_pPort;
+    sensor.HoldProgramReading(true);
+    while (sensor.HeldBytes() > 0 && port.GetInQueueCount() == 0) {
+        sensor.ReleaseHeldBytes(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sensor.ReleaseHeldBytes(sensor.HeldBytes());
+    ASSERT_GT(port.GetInQueueCount(), 0u);
+    // Past the probe's own wait: the answer is still waited for.
+    clock.Advance(800);
+    EXPECT_NE(Entry(0).nState, PORT_STATE_NO_ANSWER) << EntryStates();
+    sensor.HoldProgramReading(false);
+    sensor.HoldDelivery(false);
+    clock.Release();
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("OnPortListUpdated") || FirstSearchFoundNothing(); },
+                          kSearchWaitMs));
+    EXPECT_EQ(In(*host).m_nSensorsFound, 1) << EntryStates();
+    EXPECT_NE(Entry(0).nState, PORT_STATE_NO_ANSWER);
 }
 
 // A port that another program holds at the probe's first try is given the port's pause, on a timer
