@@ -244,6 +244,11 @@ TEST_F(MultiSensorLink, AnAcknowledgementNotReadYetIsReadBeforeTheWaitDecides) {
         clock.Advance(1250);
         EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "the wait goes on";
         EXPECT_EQ(SetUpsReceived(sim.Port(ports[1])), 1) << "nobody asked again";
+        // Past the end of the wait's second turn, had the acknowledgement been taken for missing
+        // at the first: the time it waited unread does not count against it.
+        clock.Advance(1450);
+        EXPECT_TRUE(host->IsTimerArmed(linktimer::FRAME_SLAVES_NOT_READY)) << "the wait still goes on";
+        EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
     }
     ASSERT_TRUE(PumpUntil(
         [&] {
