@@ -40,8 +40,13 @@ public:
         return answer;
     }
     void Progress(int row, int percent) override {
-        std::lock_guard lock(mutex);
-        progress.emplace_back(row, percent);
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(mutex);
+            progress.emplace_back(row, percent);
+            count = progress.size();
+        }
+        if (onProgress) onProgress(count);
     }
     void Status(const std::string& text) override {
         std::lock_guard lock(mutex);
@@ -63,6 +68,8 @@ public:
     std::vector<std::string> statuses;
     std::vector<std::string> targets;
     std::vector<std::string> diagnostics;
+    // Called on the operation's thread after the count-th progress report.
+    std::function<void(std::size_t count)> onProgress;
 };
 
 // A test with one simulated module (no sensor behind it unless asked) and the program's module

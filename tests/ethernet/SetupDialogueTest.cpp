@@ -75,6 +75,27 @@ const std::string kChannelKeepTail =
 
 class SetupDialogue : public ModuleTest {};
 
+// What the module sends unasked before the program's first key (after its banner was read) is no
+// answer to that key: it is dropped, and the set-up goes through as with a module that sent none.
+TEST_F(SetupDialogue, WhatTheModuleSentUnaskedBeforeAKeyIsNoAnswerToIt) {
+    StartModule({.channelBaud = 9600});
+    CSetDefaults setup;
+    setup.Attach(job);
+    setup.SetProgress(true, 4, 0);
+    // The connect reports three steps, the last once the banner is read; the first key follows.
+    ui.onProgress = [&](std::size_t count) {
+        if (count != 3) return;
+        ASSERT_TRUE(module->SendUnasked("Parameters stored ? \r\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    ASSERT_EQ(setup.Execute("127.0.0.1", "7"), 1) << (ui.boxes.empty() ? "" : ui.boxes.front());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(LastTranscript(), kExecuteTranscript);
+    EXPECT_EQ(module->Setting("security.community"), "quarry");
+    ASSERT_FALSE(ui.diagnostics.empty());
+    EXPECT_EQ(ui.diagnostics.front(), "dropped 22 bytes the module sent unasked");
+}
+
 TEST_F(SetupDialogue, TheDefaultSetUpAnswersEveryPromptAndTheModuleRebootsWithIt) {
     StartModule({.channelBaud = 9600});
     CSetDefaults setup;

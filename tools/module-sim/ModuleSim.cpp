@@ -269,6 +269,11 @@ std::string CModuleSim::DataTarget() const {
     return m_options.address + ":" + std::to_string(DataPort());
 }
 
+bool CModuleSim::SendUnasked(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    return SendToSetupLocked(text);
+}
+
 void CModuleSim::SetFault(Fault fault) {
     {
         std::lock_guard lock(m_mutex);

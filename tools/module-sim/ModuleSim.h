@@ -86,6 +86,8 @@ public:
 
     void SetFault(Fault fault);
     void SetRebootMs(int ms);
+    // Sends text on the set-up connection now, unasked (false without one).
+    bool SendUnasked(const std::string& text);
 
     // --- what the module saw and holds
     // The bytes each set-up connection sent, one entry per connection in order.
