@@ -18,6 +18,8 @@
 #include "app/FrameIds.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Clock.h"
+#include "platform/MsgWnd.h"
+#include "platform/devices/DeviceWatcher.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/MultiStreamDecoder.h"
@@ -254,27 +256,57 @@ TEST_F(InterfaceLossStarvedE2E, TwoSlavesPulledOutThreeSecondsApartAreSaidOnceFo
 }
 
 // The second slave goes while the program takes the sensors left anew after the first: at each step
-// of that, as a crowded computer stretches it until the second removal lands there. The first loss
-// is said once; the second, with no run on, is said by the status line; the two sensors left are
-// taken as the interface without the user's help.
+// of that, as a crowded computer stretches it until the second removal lands there. The program's
+// clock is held at the step while the removal is delivered, so the loss reaches the program in that
+// step and no other. The first loss is said once; the second, with no run on, is said by the status
+// line; the two sensors left are taken as the interface without the user's help.
 class SecondSlaveGoesDuring : public InterfaceLossStarvedE2E, public testing::WithParamInterface<UINT_PTR> {};
+
+// Counts the removals of one port as every window subscribed to the device changes hears of them.
+class RemovalListener : public CMsgWnd {
+public:
+    explicit RemovalListener(std::string name) : m_name(std::move(name)) {
+        plat::CDeviceWatcher::Subscribe(GetSafeHwnd());
+    }
+    ~RemovalListener() override {
+        plat::CDeviceWatcher::Unsubscribe(GetSafeHwnd());
+        ReleaseHandle();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_DEVICECHANGE || wParam != DBT_DEVICEREMOVECOMPLETE || lParam == 0) return 0;
+        if (reinterpret_cast<const DeviceChangeRecord*>(lParam)->name == m_name) ++removals;
+        return 1;
+    }
+    int removals = 0;
+
+private:
+    std::string m_name;
+};
 
 TEST_P(SecondSlaveGoesDuring, TheSensorsLeftAreTakenAsTheInterfaceWithOneBox) {
     const UINT_PTR step = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
+    RemovalListener second(sim.Port(ports[3]).ComName());
     sim.Port(ports[1]).Unplug();
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return Frame().IsTimerArmed(step); }, kLongWaitMs)) << Describe();
-    sim.Port(ports[3]).Unplug();
+    {
+        plat::CManualClockScope clock(plat::NowMs());
+        sim.Port(ports[3]).Unplug();
+        ASSERT_TRUE(PumpUntil([&] { return second.removals > 0; }, kLongWaitMs));
+        testsupport::PumpFor(20);  // every window subscribed has heard of it
+        EXPECT_EQ(second.removals, 1);
+    }
     ASSERT_NO_FATAL_FAILURE(WaitUntilReadyToRun(kSensors - 2));
     testsupport::PumpFor(3000);
     EXPECT_EQ(dialogs.ShownTexts(), std::vector<std::string>{Text(kTextSensorGone)}) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, SecondSlaveGoesDuring,
-                         testing::Values(linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_NEXT_PORT,
-                                         linktimer::FRAME_REACTIVATE_4XS, linktimer::FRAME_SLAVES_NOT_READY));
+                         testing::Values(linktimer::FRAME_SEARCH_PROBE_OPEN, linktimer::FRAME_SEARCH_CHECK,
+                                         linktimer::FRAME_SEARCH_NEXT_PORT, linktimer::FRAME_REACTIVATE_4XS,
+                                         linktimer::FRAME_SLAVES_NOT_READY));
 
 // --- The master lost -----------------------------------------------------------------------------
 
@@ -290,7 +322,7 @@ protected:
     void OneSlaveIsConnectedAlone(int sensors, bool pulledOut) {
         ASSERT_NO_FATAL_FAILURE(StartTheInterface(sensors));
         ASSERT_NO_FATAL_FAILURE(StartARun());
-    plat::CManualClockScope clock(plat::NowMs());
+        plat::CManualClockScope clock(plat::NowMs());
         if (pulledOut)
             sim.Port(ports[0]).Unplug();
         else

@@ -1,8 +1,10 @@
-// A four-port multi-sensor interface on a crowded computer, where the program's own thread runs late
-// and answers come late: an answer that waits is read before a time-out decides, one that comes late
-// is asked for again, a sequence that was given up leaves no time-out behind to act on the next one,
-// and the interface comes up whole without a message box. The user reads each box that comes up
-// while the program goes on behind it, as a modal box lets it.
+// A four-port multi-sensor interface on a crowded computer, where answers come late (the simulator
+// holds them back on the line): one that comes late is asked for again or waited for a second time,
+// a sequence that was given up leaves no time-out behind to act on the next one, and the interface
+// comes up whole without a message box. The user reads each box that comes up while the program goes
+// on behind it, as a modal box lets it. (That an answer which came but waits unread is read before a
+// time-out decides is shown where the reading can be held: the link's, the search's and the
+// interface's own tests.)
 #include <gtest/gtest.h>
 
 #include <chrono>
