@@ -239,8 +239,10 @@ bool IsTerminalDevice(const struct stat& st) {
     return PtsMajors().count(major(st.st_rdev)) > 0;
 }
 
-// Why a map entry is no port ("" when it is one, or may become one: a path not there now).
-std::string NoPortReason(const std::string& path) {
+// Why a map entry is no port ("" when it is one, or may become one: a path not there now); *present
+// tells whether something stands at the path.
+std::string NoPortReason(const std::string& path, bool* present = nullptr) {
+    if (present) *present = IsTcpDevicePath(path);
     if (IsTcpDevicePath(path))
         return ParseTcpTarget(std::string_view(path).substr(std::strlen(kTcpDevicePrefix)))
                    ? ""
@@ -248,6 +250,7 @@ std::string NoPortReason(const std::string& path) {
     if (path.empty() || path[0] != '/') return "no absolute path";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "";
+    if (present) *present = true;
     return IsTerminalDevice(st) ? "" : "no terminal device";
 }
 
@@ -359,35 +362,38 @@ std::shared_ptr<const ComNames> ReadComNames() {
 }
 
 // The map's entries judged as ports. Each is looked at on the disk, which for a long map takes a
-// good part of a second: such a map's judgement is kept for a second while the file stays as it was.
+// good part of a second: such a map's judgement is kept while the file stays as it was, for a second
+// or ten times as long as it took, whichever is longer, so that looking again takes a tenth of the
+// time at most, however often the ports are listed. A short map is looked at anew every time.
 struct JudgedMap {
     std::shared_ptr<const FileContents> read;
-    std::chrono::steady_clock::time_point at;
+    std::chrono::steady_clock::time_point until;
     std::vector<MappedDevice> devices;
     std::vector<std::string> notPorts;
 };
 
 std::shared_ptr<const JudgedMap> JudgeMap() {
     constexpr std::size_t kShortMap = 256;
-    constexpr auto kKept = std::chrono::seconds(1);
     static std::mutex mutex;
     static std::shared_ptr<const JudgedMap> last;
     const auto read = Contents(DeviceMapFile());
-    const auto now = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     if (read->pairs.size() > kShortMap) {
         std::lock_guard lock(mutex);
-        if (last && last->read == read && now - last->at < kKept) return last;
+        if (last && last->read == read && start < last->until) return last;
     }
     auto judged = std::make_shared<JudgedMap>();
     judged->read = read;
-    judged->at = now;
     judged->notPorts = read->skipped;
     for (const Pair& p : read->pairs) {
-        if (const std::string why = NoPortReason(p.first); !why.empty())
+        bool present = false;
+        if (const std::string why = NoPortReason(p.first, &present); !why.empty())
             judged->notPorts.push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
         else
-            judged->devices.push_back({p.first, p.second});
+            judged->devices.push_back({p.first, p.second, present});
     }
+    const auto end = std::chrono::steady_clock::now();
+    judged->until = end + std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1), 10 * (end - start));
     std::lock_guard lock(mutex);
     last = judged;
     return judged;
@@ -410,10 +416,11 @@ std::vector<MappedDevice> ParseMappedDevices(std::string_view text, std::vector<
     std::vector<MappedDevice> devices;
     std::vector<std::string> notPorts;
     for (const Pair& p : ParsePairs(text, &notPorts)) {
-        if (const std::string why = NoPortReason(p.first); !why.empty())
+        bool present = false;
+        if (const std::string why = NoPortReason(p.first, &present); !why.empty())
             notPorts.push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
         else
-            devices.push_back({p.first, p.second});
+            devices.push_back({p.first, p.second, present});
     }
     if (skipped) *skipped = std::move(notPorts);
     return devices;

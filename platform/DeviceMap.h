@@ -24,6 +24,7 @@ namespace plat {
 struct MappedDevice {
     std::string path;  // an absolute device path, or "tcp:ADDRESS:PORT"
     std::string description;
+    bool present = false;  // a device stands at the path (as last looked at); a declaration always
 };
 
 // The prefix of an Ethernet interface port's declaration.

@@ -1,7 +1,6 @@
 #include "platform/devices/SerialEnumeration.h"
 
 #include <libudev.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -70,11 +69,6 @@ std::string LinkWith(udev_device* d, const std::string& folder) {
     while (links >> link)
         if (link.rfind(folder, 0) == 0) return link;
     return {};
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string Titled(const std::string& title, const std::string& what) {
@@ -215,7 +209,7 @@ std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
         }
         const bool known =
             std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.path == m.path; });
-        if (known || !Exists(m.path)) continue;
+        if (known || !m.present) continue;
         SerialDeviceInfo info;
         info.comName = ComNameFor(m.path);
         info.path = m.path;
