@@ -465,6 +465,8 @@ private:
     std::array<bool, CTrqView::PANE_COUNT> m_abTextsPending{};
     IFrameValueDistribution* m_pValueDistribution = nullptr;
     IFrameDocumentation* m_pDocumentation = nullptr;
+    // The capture's rectangle of a mode (null: the documentation's), and whether it is "as is".
+    CRect CaptureRectOfMode(const int* mode);
     // The capture: its rectangle, where the diagram bar was (dock bar ID, floating rectangle), whether
     // it was on show, and whether the bar was left as it was.
     CRect m_rectCapture;

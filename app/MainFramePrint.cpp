@@ -90,26 +90,26 @@ void CMainFrame::PrepareTempBitmapPaths() {
     if (plat::LoadResourceBitmap(kLogoBitmap, kWhite, logo)) SaveBitmapFile(m_strLogoPath, logo);
 }
 
-CRect CMainFrame::PrepareDiagramCaptureOffScreen() {
-    m_bCaptureOffScreen = true;
-    m_bCaptureAsIs = false;
-    const int chosen = m_pDocumentation ? m_pDocumentation->GetDiagramSize() : kCaptureMax;
+// The bar's client rectangle of a capture mode (null: the documentation's diagram size); empty, with
+// m_bCaptureAsIs set, for the mode that leaves the bar as it is.
+CRect CMainFrame::CaptureRectOfMode(const int* mode) {
+    const int chosen = mode ? *mode : (m_pDocumentation ? m_pDocumentation->GetDiagramSize() : kCaptureMax);
     CRect rect;
     if (chosen != kCaptureAsIs)
         rect = TakeOffFrame(
             CaptureRect(chosen, CEnvironment::GetWorkArea(), GetVirtualWorkArea(), m_sEnvReg.rectVirtualWorkArea));
-    if (rect.Width() <= 0 || rect.Height() <= 0 || !m_wndDiagramBar.GetPane()) {
-        m_bCaptureAsIs = true;
-        rect = CRect();
-    }
-    m_rectCapture = rect;
-    return rect;
+    m_bCaptureAsIs = rect.Width() <= 0 || rect.Height() <= 0 || !m_wndDiagramBar.GetPane();
+    return m_bCaptureAsIs ? CRect() : rect;
+}
+
+CRect CMainFrame::PrepareDiagramCaptureOffScreen() {
+    m_bCaptureOffScreen = true;
+    m_rectCapture = CaptureRectOfMode(nullptr);
+    return m_rectCapture;
 }
 
 CRect CMainFrame::PrepareDiagramCapture(const int* mode) {
     m_bCaptureOffScreen = false;
-    m_bCaptureAsIs = false;
-    const CRect workArea = CEnvironment::GetWorkArea();
     CViewBarDiagram& bar = m_wndDiagramBar;
     m_bDiagramWasVisible = bar.IsWindowVisible() != FALSE;
     if (!m_bDiagramWasVisible) ShowControlBar(bar, true);
@@ -127,15 +127,8 @@ CRect CMainFrame::PrepareDiagramCapture(const int* mode) {
     m_rectDiagramFloat =
         CRect(floatCorner.x, floatCorner.y, floatCorner.x + floatSize.cx, floatCorner.y + floatSize.cy);
 
-    const int chosen = mode ? *mode : (m_pDocumentation ? m_pDocumentation->GetDiagramSize() : kCaptureMax);
-    CRect rect;
-    if (chosen != kCaptureAsIs)
-        rect =
-            TakeOffFrame(CaptureRect(chosen, workArea, GetVirtualWorkArea(), m_sEnvReg.rectVirtualWorkArea));
-    if (rect.Width() <= 0 || rect.Height() <= 0 || !bar.GetPane()) {
-        m_bCaptureAsIs = true;
-        rect = CRect();
-    } else {
+    const CRect rect = CaptureRectOfMode(mode);
+    if (!m_bCaptureAsIs) {
         bar.SetFloatingRect(rect.left, rect.top, rect.right, rect.bottom);
         bar.GetPane()->Float(rect);
         bar.GetPane()->ResizeFloating(rect.Size());

@@ -52,7 +52,11 @@ struct Host : IRunRecorderHost, IRunOutputsHost {
     }
     int TriggerStopSource() const override { return 0; }
     std::array<double, 4> CurrentValues() const override { return {}; }
-    void ShowFinalValues() override {}
+    // As the program does: the holds from the least and greatest value of each column of the record.
+    void ShowFinalValues() override {
+        if (recorder) benchmark::DoNotOptimize(recorder->RecordedRanges());
+    }
+    const CRunRecorder* recorder = nullptr;
     void EvaluateRun() override {}
     void OnRunEnded() override {}
     CsvRunInputs RunInputs() const override {
@@ -123,6 +127,7 @@ void BM_EndOfAMillionPointRun(benchmark::State& state) {
     for (auto _ : state) {
         AllRunsIntoOneFile storage(host, folder);
         CRunRecorder& recorder = storage.recorder;
+        host.recorder = &recorder;
         recorder.OpenRun();
         recorder.RecordValues({0, 0, 0, 0});
         host.written = false;

@@ -54,13 +54,24 @@ std::array<std::optional<CMeasuredValuesCsv::Range>, 4> CMeasuredValuesCsv::Chan
     std::array<std::optional<Range>, 4> ranges;
     for (const Column& column : m_columns) {
         const std::span<const TDataPoint> curve = m_curves[static_cast<std::size_t>(column.curve)];
+        const std::size_t count = std::min(m_nPoints, curve.size());
+        if (count == 0) continue;
+        // At the end of a run, on the window's thread: one tight pass over the column.
+        const auto span = [&](auto value) {
+            Range found{value(curve[0]), value(curve[0])};
+            for (std::size_t i = 1; i < count; ++i) {
+                const double v = value(curve[i]);
+                found.least = std::min(found.least, v);
+                found.greatest = std::max(found.greatest, v);
+            }
+            return found;
+        };
+        const Range found = column.x ? span([](const TDataPoint& p) { return p.x; })
+                                     : span([](const TDataPoint& p) { return p.y; });
         std::optional<Range>& range = ranges[static_cast<std::size_t>(column.channel)];
-        for (std::size_t i = 0; i < m_nPoints && i < curve.size(); ++i) {
-            const double value = column.x ? curve[i].x : curve[i].y;
-            if (!range) range = Range{value, value};
-            range->least = std::min(range->least, value);
-            range->greatest = std::max(range->greatest, value);
-        }
+        if (!range) range = found;
+        range->least = std::min(range->least, found.least);
+        range->greatest = std::max(range->greatest, found.greatest);
     }
     return ranges;
 }

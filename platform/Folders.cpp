@@ -92,7 +92,7 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
     const fs::path target = CAtomicFileWriter::ThroughLinks(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     CAtomicFileWriter file;
-    return file.Open(path, false, error) &&
+    return file.Open(target, false, error) &&
            file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error) &&
            file.Commit(error);
 }
