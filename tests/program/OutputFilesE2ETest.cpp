@@ -631,11 +631,23 @@ TEST_F(TriggerRunFilesE2E, TheDiagramsOfASeriesAreStoredWithoutAWindowOverThePan
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_FALSE(Pane().Run().bTriggerSwitchedOn);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return !Pane().m_bRunEndPending && !Frame().IsBusy() && !Run().Recorder().IsExportPending(); },
-        kLongWaitMs));
-    const std::size_t stored = Files(".bmp").size();
-    testsupport::PumpFor(1500);
+    // A run the click came in stores its diagram as it ends; then nothing more comes: no run starts
+    // or is armed again, and no diagram is stored.
+    std::size_t stored = Files(".bmp").size();
+    for (int quiet = 0; quiet < 10;) {
+        testsupport::PumpFor(100);
+        const std::size_t now = Files(".bmp").size();
+        const bool settled = now == stored && !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
+                             !Frame().IsBusy() && !Run().Recorder().IsExportPending();
+        quiet = settled ? quiet + 1 : 0;
+        stored = now;
+    }
+    bool again = false;
+    for (int i = 0; i < 15; ++i) {
+        testsupport::PumpFor(100);
+        again = again || Pane().Run().run.bRunning || Pane().Run().run.bTriggerArmed;
+    }
+    EXPECT_FALSE(again) << "the series went on after Trigger switch off";
     EXPECT_EQ(Files(".bmp").size(), stored) << "the series went on after Trigger switch off";
     watch.stop();
     EXPECT_TRUE(others.empty()) << others.front();
