@@ -77,6 +77,33 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs)) << Describe();
     }
     bool RunOver() { return !MeasuringPane().Run().run.bRunning && !MeasuringPane().m_bRunEndPending; }
+    // A record of the sensor on `slave` left waiting unread on the program's side of its line: its
+    // delivery and the program's reading held, records go onto the line one at a time until one
+    // stays there. The reader takes what comes within a hand-over interval of its last read (later
+    // on a crowded computer); one that has read nothing since sleeps until a full line has come. A
+    // record counts as waiting only in the line itself, and only when it is still there a while
+    // later: not what the reader took and the receive queue holds on its way to this thread (with
+    // the clock held, it may hold it until the clock moves on).
+    void LeaveARecordUnread(sensorsim::CSimPort& slave, CPortManGui& port) {
+        constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
+        slave.HoldDelivery(true);
+        slave.HoldProgramReading(true);
+        // Only the reader adds to the receive queue, and only this thread takes from it: the queue
+        // read after the whole count leaves out no byte that the count found in the line.
+        const auto inTheLine = [&] {
+            const std::size_t unread = port.GetInQueueCount();
+            return unread > port.ReceiveQueue().UndeliveredBytes();
+        };
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(PumpUntil([&] { return slave.HeldBytes() >= kRecord; }, kLongWaitMs));
+            slave.ReleaseHeldBytes(kRecord);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!inTheLine()) continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (inTheLine()) return;
+        }
+        FAIL() << "no record stayed unread on the line";
+    }
     // The held clock moves on until the run's report, the end of the slaves' set-up wait and the
     // removal's follow-up have fallen due, each at its own time. The search for the sensors that
     // follows runs on the real clock: its answers come in real time.
@@ -453,23 +480,13 @@ TEST_F(InterfaceLossStarvedE2E, TheLastReceptionOfAPulledPortCutInsideARecordLos
 // up: when the stream's watchdog falls due they wait there unread. They are late, not missing: the
 // run goes on with no warning, and once they are read every complete sample is in the run.
 TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
-    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
     plat::CManualClockScope clock(plat::NowMs());
     sensorsim::CSimPort& slave = sim.Port(ports[2]);
     CPortManGui* port = In(Frame()).m_pPortOfSensor[2];
     ASSERT_NE(port, nullptr);
-    slave.HoldDelivery(true);
-    slave.HoldProgramReading(true);
-    // Records go onto the line one at a time until one waits unread: the reader takes what comes in
-    // the moment after the bytes it read last.
-    for (int i = 0; i < 500 && port->GetInQueueCount() == 0; ++i) {
-        ASSERT_TRUE(PumpUntil([&] { return slave.HeldBytes() >= kRecord; }, kLongWaitMs));
-        slave.ReleaseHeldBytes(kRecord);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_GT(port->GetInQueueCount(), 0u);
+    ASSERT_NO_FATAL_FAILURE(LeaveARecordUnread(slave, *port));
     // Long enough for a warning and the end of the run, had the stream fallen silent.
     clock.Advance(3 * Frame().Link().WatchdogMs());
     EXPECT_TRUE(MeasuringPane().Run().run.bRunning);
@@ -494,21 +511,13 @@ TEST_F(InterfaceLossStarvedE2E, RecordsWaitingUnreadAreLateNotSilence) {
 // that never make a record): the watchdog waits for it a bounded while only, then ends the run as
 // it would a silent stream's, with its warning first.
 TEST_F(InterfaceLossStarvedE2E, InputThatWaitsUnreadForEverEndsTheRunAfterABoundedWait) {
-    constexpr std::size_t kRecord = CMultiStreamDecoder::RECORD_LENGTH;
     ASSERT_NO_FATAL_FAILURE(StartTheInterface());
     ASSERT_NO_FATAL_FAILURE(StartARun());
     plat::CManualClockScope clock(plat::NowMs());
     sensorsim::CSimPort& slave = sim.Port(ports[2]);
     CPortManGui* port = In(Frame()).m_pPortOfSensor[2];
     ASSERT_NE(port, nullptr);
-    slave.HoldDelivery(true);
-    slave.HoldProgramReading(true);
-    for (int i = 0; i < 500 && port->GetInQueueCount() == 0; ++i) {
-        ASSERT_TRUE(PumpUntil([&] { return slave.HeldBytes() >= kRecord; }, kLongWaitMs));
-        slave.ReleaseHeldBytes(kRecord);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_GT(port->GetInQueueCount(), 0u);
+    ASSERT_NO_FATAL_FAILURE(LeaveARecordUnread(slave, *port));
     const int interval = Frame().Link().WatchdogMs();
     clock.Advance(3 * interval);
     EXPECT_TRUE(MeasuringPane().Run().run.bRunning) << "late input is waited for a while";
