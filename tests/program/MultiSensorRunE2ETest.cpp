@@ -443,24 +443,43 @@ TEST_F(MultiSensorRunE2E, ASensorReadLateAsTheRunStopsLosesNoCompleteSample) {
     pane.ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return StreamsOff(); }, kLongWaitMs));
 
-    // The other sensors are ahead of the late one by what it holds once all they sent is decoded.
+    // Once all the others sent is decoded, each port's queue holds what it delivered beyond the
+    // port that delivered least: the late one, by what it holds. The sensors need not have sent
+    // the same count (the master may send one record more after its stop). The hold may have begun
+    // inside a record: then what it holds first ends the record begun, and the records it holds
+    // are one more than its whole ones.
     const CMultiStreamDecoder& decoder = In(Frame()).Link().COM_GetMultiStream();
     const auto queued = [&](int slot) { return decoder.GetPort(slot).anQueue.size(); };
-    const std::size_t held = late.HeldBytes() / kRecord;
-    const auto othersDelivered = [&](std::size_t ahead) {
-        for (int slot = 0; slot + 1 < kSensors; ++slot)
-            if (queued(slot) != queued(kSensors - 1) + ahead) return false;
-        return true;
+    const auto queuesWithHeld = [&](std::size_t held) {
+        std::vector<std::size_t> delivered;
+        for (int slot = 0; slot < kSensors; ++slot) delivered.push_back(Sent(slot).size());
+        delivered.back() -= held;
+        const std::size_t samples = *std::min_element(delivered.begin(), delivered.end());
+        for (std::size_t& queue : delivered) queue -= samples;
+        return delivered;
     };
-    ASSERT_TRUE(PumpUntil([&] { return othersDelivered(held); }, kLongWaitMs))
-        << "held " << held << ", queues " << queued(0) << " " << queued(kSensors - 1);
-    late.ReleaseHeldBytes((held - 1) * kRecord);
-    ASSERT_TRUE(PumpUntil([&] { return queued(0) == 1 && queued(kSensors - 1) == 0; }, kLongWaitMs))
-        << "queues " << queued(0) << " " << queued(kSensors - 1);
+    const auto queues = [&] {
+        std::vector<std::size_t> now;
+        for (int slot = 0; slot < kSensors; ++slot) now.push_back(queued(slot));
+        return now;
+    };
+    const auto describe = [&](std::size_t held) {
+        std::string text = "queues";
+        for (std::size_t queue : queues()) text += " " + std::to_string(queue);
+        text += ", expected";
+        for (std::size_t queue : queuesWithHeld(held)) text += " " + std::to_string(queue);
+        return text;
+    };
+    const std::size_t held = (late.HeldBytes() + kRecord - 1) / kRecord;
+    ASSERT_TRUE(PumpUntil([&] { return queues() == queuesWithHeld(held); }, kLongWaitMs)) << describe(held);
+    ASSERT_EQ(queued(kSensors - 1), 0u) << describe(held);
+    // All but the last record.
+    late.ReleaseHeldBytes(late.HeldBytes() - kRecord);
+    ASSERT_TRUE(PumpUntil([&] { return queues() == queuesWithHeld(1); }, kLongWaitMs)) << describe(1);
+    // The last reading: no complete sample waits, only what a sensor sent beyond the one that sent
+    // least.
     late.HoldDelivery(false);
-    ASSERT_TRUE(PumpUntil([&] { return queued(0) == queued(kSensors - 1); }, kLongWaitMs));
-    for (int slot = 0; slot < kSensors; ++slot)
-        EXPECT_EQ(queued(slot), 0u) << "a complete sample waits in " << slot;
+    ASSERT_TRUE(PumpUntil([&] { return queues() == queuesWithHeld(0); }, kLongWaitMs)) << describe(0);
 
     // No sensor delivers any more: the watchdog ends the run.
     clock.Advance(2 * linktimer::STREAM_START_WATCHDOG_MS);
