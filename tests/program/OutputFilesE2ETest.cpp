@@ -634,7 +634,7 @@ TEST_F(TriggerRunFilesE2E, TheDiagramsOfASeriesAreStoredWithoutAWindowOverThePan
     // A run the click came in stores its diagram as it ends; then nothing more comes: no run starts
     // or is armed again, and no diagram is stored.
     std::size_t stored = Files(".bmp").size();
-    for (int quiet = 0; quiet < 10;) {
+    for (int quiet = 0, waited = 0; quiet < 10 && waited < kLongWaitMs; waited += 100) {
         testsupport::PumpFor(100);
         const std::size_t now = Files(".bmp").size();
         const bool settled = now == stored && !Pane().Run().run.bRunning && !Pane().m_bRunEndPending &&
