@@ -4,17 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
 
-// The file's bytes as they stand on disk (empty when it cannot be opened).
+// The file's bytes as they stand on disk (empty when it cannot be opened). Read in one piece: the
+// pictures that runs store are megabytes, slow to read a character at a time in the sanitizer build.
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 // The text's lines without their ends (LF or CR LF).
