@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
-#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -87,19 +88,19 @@ fs::path AppDataDir() {
     return DataHome() / kCompanyFolder;
 }
 
-bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error,
+                     LinkAtName links) {
     std::error_code ec;
-    const fs::path target = CAtomicFileWriter::ThroughLinks(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     CAtomicFileWriter file;
-    return file.Open(target, false, error) &&
+    return file.Open(path, false, error, links) &&
            file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error) &&
            file.Commit(error);
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {
+bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error, LinkAtName links) {
     return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                           error);
+                           error, links);
 }
 
 fs::path DamagedCopyName(const fs::path& file) {
@@ -119,6 +120,47 @@ fs::path DamagedCopyName(const fs::path& file) {
     return aside;
 }
 
+fs::path KeepBeside(const fs::path& file, bool readable, std::string* error) {
+    // The files kept in this run: the same file, unchanged, is not kept a second time when it is
+    // looked at again (a write that failed, a store opened anew).
+    struct Kept {
+        dev_t dev;
+        ino_t ino;
+        off_t size;
+        std::int64_t mtimeNs;
+        std::int64_t ctimeNs;
+        fs::path copy;
+    };
+    static std::mutex mutex;
+    static std::map<fs::path, Kept> kept;
+    struct stat status {};
+    const bool known = ::lstat(file.c_str(), &status) == 0;
+    const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const std::lock_guard lock(mutex);
+    std::error_code ec;
+    if (known && readable) {
+        const auto it = kept.find(file);
+        if (it != kept.end() && it->second.dev == status.st_dev && it->second.ino == status.st_ino &&
+            it->second.size == status.st_size && it->second.mtimeNs == ns(status.st_mtim) &&
+            it->second.ctimeNs == ns(status.st_ctim) && fs::exists(fs::symlink_status(it->second.copy, ec)))
+            return it->second.copy;
+    }
+    const fs::path aside = DamagedCopyName(file);
+    if (readable)
+        fs::copy_file(file, aside, ec);
+    else
+        fs::rename(file, aside, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return {};
+    }
+    // A copy leaves the file as it was (but for the time it was read): looked at again, it is the
+    // same file.
+    if (readable && ::lstat(file.c_str(), &status) == 0)
+        kept[file] = Kept{status.st_dev, status.st_ino, status.st_size, ns(status.st_mtim), ns(status.st_ctim), aside};
+    return aside;
+}
+
 bool CanWriteInto(const std::filesystem::path& folder) {
     std::error_code error;
     return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -126,6 +168,27 @@ bool CanWriteInto(const std::filesystem::path& folder) {
 
 void Warn(std::string_view text) {
     std::cerr << "trqk: warning: " << text << std::endl;
+}
+
+std::string NamedFew(std::size_t count, const std::function<std::string(std::size_t)>& item,
+                     std::string_view andMore, std::string_view separator) {
+    std::string named;
+    for (std::size_t i = 0; i < count && i < kItemsNamed; ++i) {
+        if (i > 0) named += separator;
+        named += item(i);
+    }
+    if (count <= kItemsNamed) return named;
+    std::string out(andMore);
+    const auto first = out.find("%s");
+    if (first == std::string::npos) return named;
+    out.replace(first, 2, named);
+    if (const auto second = out.find("%s", first + named.size()); second != std::string::npos)
+        out.replace(second, 2, std::to_string(count - kItemsNamed));
+    return out;
+}
+
+std::string NamedFew(const std::vector<std::string>& items, std::string_view andMore, std::string_view separator) {
+    return NamedFew(items.size(), [&](std::size_t i) { return items[i]; }, andMore, separator);
 }
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include "platform/DeviceMap.h"
 #include "platform/Folders.h"
 #include "tests/support/FifoWatchdog.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/FileText.h"
 #include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
@@ -87,23 +88,51 @@ TEST(DeviceMap, ANumberGivenTwiceIsGivenAnewToTheLaterDevice) {
 }
 
 // The map and the names file are read only when they are regular files: a FIFO in their place would
-// hold the device watcher until some other program wrote to it. The map is then empty; the names
-// file is written anew in its place.
-TEST(DeviceMap, AMapOrNamesFileThatIsAFifoIsNotWaitedFor) {
-    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
-    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(plat::DeviceMapFile()));
-    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(plat::ComNamesFile()));
-    testsupport::CFifoWatchdog mapWatch(plat::DeviceMapFile());
-    testsupport::CFifoWatchdog namesWatch(plat::ComNamesFile());
-    std::vector<std::string> skipped;
-    EXPECT_TRUE(plat::ReadMappedDevices(&skipped).empty());
-    EXPECT_TRUE(skipped.empty());
-    EXPECT_TRUE(std::filesystem::is_fifo(plat::DeviceMapFile()));
-    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
-    EXPECT_FALSE(mapWatch.Disarm()) << "the map's FIFO was waited on";
-    EXPECT_FALSE(namesWatch.Disarm()) << "the names file's FIFO was waited on";
-    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
-    EXPECT_TRUE(std::filesystem::is_regular_file(plat::ComNamesFile()));
+// hold the device watcher until some other program wrote to it. Nor is anything but a regular file
+// written over, in their place or at the end of their link: the map is then empty, and the names
+// are given for this run only, each device a name of its own, which is said once.
+TEST(DeviceMap, AMapOrNamesFileThatIsNoRegularFileIsNeitherWaitedForNorWritten) {
+    namespace fs = std::filesystem;
+    const fs::path folder = plat::DeviceMapFile().parent_path();
+    const fs::path nodes = testsupport::TestHome() / "nodes";
+    fs::create_directories(folder);
+    fs::create_directories(nodes);
+    std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(nodes);
+    ASSERT_FALSE(special.empty());
+    // The names file a FIFO itself, or a link to each kind of node in turn.
+    special.insert(special.begin(), {"FIFO", plat::ComNamesFile()});
+    testing::internal::CaptureStderr();
+    for (const testsupport::SpecialFile& names : special) {
+        SCOPED_TRACE(names.kind + " " + names.path.string());
+        fs::remove(plat::ComNamesFile());
+        fs::remove(plat::DeviceMapFile());
+        if (names.path == plat::ComNamesFile())
+            ASSERT_TRUE(testsupport::CFifoWatchdog::Make(names.path));
+        else
+            fs::create_symlink(names.path, plat::ComNamesFile());
+        fs::create_symlink(special.back().path, plat::DeviceMapFile());
+        testsupport::CFifoWatchdog namesWatch(plat::ComNamesFile());
+        std::vector<std::string> skipped;
+        EXPECT_TRUE(plat::ReadMappedDevices(&skipped).empty());
+        EXPECT_TRUE(skipped.empty());
+        EXPECT_FALSE(plat::AddMappedDevice("/dev/ttyS7", "bench"));
+        const std::string first = plat::ComNameFor("/dev/pts/3");
+        EXPECT_EQ(plat::ComNameFor("/dev/pts/4"), first == "COM1" ? "COM2" : "COM1") << "a name of its own";
+        EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), first) << "the same name while the program runs";
+        EXPECT_FALSE(namesWatch.Disarm()) << "the names file's FIFO was waited on";
+        EXPECT_TRUE(names.Intact());
+        EXPECT_TRUE(special.back().Intact());
+        EXPECT_EQ(fs::is_symlink(plat::ComNamesFile()), names.path != plat::ComNamesFile());
+    }
+    const std::vector<std::string> said = testsupport::Lines(testing::internal::GetCapturedStderr());
+    const std::string unwritten = plat::ComNamesFile().string() + " is not written (";
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const std::string& line) { return line.find(unwritten) != std::string::npos; }));
+    for (const std::string& line : said)
+        EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << "said more than once: " << line;
+    const std::vector<fs::path> left = {fs::directory_iterator(folder), fs::directory_iterator()};
+    for (const fs::path& file : left)
+        EXPECT_EQ(file.filename().string().find(".trqk-"), std::string::npos) << "a temporary left: " << file;
 }
 
 TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {

@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
 
@@ -123,15 +124,16 @@ TEST(Profile, ALastLineWithoutItsLineEndIsTakenWhenItReads) {
         const char* key;
         const char* value;
         std::string expected;  // "" when it is left out
+        bool bytes = false;    // read as bytes, else as text
     };
     const Case cases[] = {
         {"a number", "[A]\nC=dword:7\nB=dword:12345", "A", "B", "12345"},
         {"the README's command", "[EthernetModules]\nAddressCommand=sz:/path/to/tool args", "EthernetModules",
          "AddressCommand", "/path/to/tool args"},
         {"a line ending in a carriage return", "[A]\nB=dword:12\r", "A", "B", "12"},
-        {"bytes", "[A]\nB=hex:0a0b", "A", "B", "\x0a\x0b"},
+        {"bytes", "[A]\nB=hex:0a0b", "A", "B", "\x0a\x0b", true},
         {"a value without its type", "[A]\nC=dword:7\nB=12", "A", "B", ""},
-        {"a byte cut in two", "[A]\nC=dword:7\nB=hex:0a0", "A", "B", ""},
+        {"a byte cut in two", "[A]\nC=dword:7\nB=hex:0a0", "A", "B", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,9 +141,9 @@ TEST(Profile, ALastLineWithoutItsLineEndIsTakenWhenItReads) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
         CProfile p(file);
         const auto read = [&](const CProfile& profile) {
-            if (const auto bytes = profile.GetBinary(c.key, c.value))
-                return std::string(bytes->begin(), bytes->end());
-            return profile.GetString(c.key, c.value, "");
+            if (!c.bytes) return profile.GetString(c.key, c.value, "");
+            const auto bytes = profile.GetBinary(c.key, c.value);
+            return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
         };
         EXPECT_EQ(read(p), c.expected);
         EXPECT_EQ(p.WasDamaged(), c.expected.empty());
@@ -165,7 +167,10 @@ TEST(Profile, ASettingsFileThatIsNoRegularFileIsNotReadNorWaitedFor) {
     testsupport::CFifoWatchdog watchdog(fifo);
     std::ofstream(folder / "elsewhere.ini") << "[A]\nB=dword:5\n";
     fs::create_symlink(folder / "elsewhere.ini", folder / "link.ini");
-    for (const fs::path& file : {folder / "folder.ini", fifo, fs::path("/dev/null")}) {
+    std::vector<fs::path> files = {folder / "folder.ini", fifo};
+    for (const testsupport::SpecialFile& file : testsupport::MakeSpecialFiles(folder, ".ini"))
+        if (file.kind != "FIFO") files.push_back(file.path);
+    for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         CProfile p(file);
         EXPECT_TRUE(p.WasDamaged());
