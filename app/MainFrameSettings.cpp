@@ -99,6 +99,8 @@ void CMainFrame::LoadSettings() {
     m_nPaneId = s.paneId;
     m_sTreeStates = s.tree;
     OwnLink().COM_SetSavedPorts(s.storedPorts);
+    // A value of another type than the program stores shows as it is read.
+    if (profile.WasDamaged()) m_bSettingsDamaged = true;
 }
 
 bool CMainFrame::LoadDeferredSettings() {

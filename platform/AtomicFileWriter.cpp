@@ -133,6 +133,7 @@ bool CAtomicFileWriter::ChooseReplaced(const std::filesystem::path& target, Link
     }
     if (S_ISREG(status.st_mode) || (S_ISLNK(status.st_mode) && links == LinkAtName::Replace)) return true;
     if (S_ISLNK(status.st_mode)) return FollowLinks(target, error);
+    if (S_ISDIR(status.st_mode)) return Fail(error, "cannot write " + target.string(), EISDIR);
     if (error) *error = "cannot write " + target.string() + ": not a regular file";
     m_failed = true;
     return false;

@@ -133,8 +133,9 @@ fs::path KeepBeside(const fs::path& file, bool readable, std::string* error) {
     };
     static std::mutex mutex;
     static std::map<fs::path, Kept> kept;
+    // The file a link leads to is the one copied, and the one looked at again.
     struct stat status {};
-    const bool known = ::lstat(file.c_str(), &status) == 0;
+    const bool known = ::stat(file.c_str(), &status) == 0;
     const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
     const std::lock_guard lock(mutex);
     std::error_code ec;
@@ -156,7 +157,7 @@ fs::path KeepBeside(const fs::path& file, bool readable, std::string* error) {
     }
     // A copy leaves the file as it was (but for the time it was read): looked at again, it is the
     // same file.
-    if (readable && ::lstat(file.c_str(), &status) == 0)
+    if (readable && ::stat(file.c_str(), &status) == 0)
         kept[file] = Kept{status.st_dev, status.st_ino, status.st_size, ns(status.st_mtim), ns(status.st_ctim), aside};
     return aside;
 }

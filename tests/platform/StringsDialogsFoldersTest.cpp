@@ -412,7 +412,10 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
             SCOPED_TRACE(name.string());
             error.clear();
             EXPECT_FALSE(plat::WriteFileAtomic(name, std::string_view("x"), &error, links));
-            EXPECT_NE(error.find(name.string() + ": not a regular file"), std::string::npos) << error;
+            const bool folder = name == nodes / "a folder";
+            EXPECT_NE(error.find(name.string() + (folder ? ": Is a directory" : ": not a regular file")),
+                      std::string::npos)
+                << error;
         }
     }
     for (const testsupport::SpecialFile& file : special) EXPECT_TRUE(file.Intact()) << file.kind;
