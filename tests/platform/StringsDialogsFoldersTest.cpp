@@ -411,12 +411,26 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
         for (const fs::path& name : atName) {
             SCOPED_TRACE(name.string());
             error.clear();
-            EXPECT_FALSE(plat::WriteFileAtomic(name, std::string_view("x"), &error, links));
+            // Refused at once, before a run's rows go anywhere.
+            plat::CAtomicFileWriter writer;
+            EXPECT_FALSE(writer.Open(name, false, &error, links));
             const bool folder = name == nodes / "a folder";
             EXPECT_NE(error.find(name.string() + (folder ? ": Is a directory" : ": not a regular file")),
                       std::string::npos)
                 << error;
         }
+    }
+    // Nor one that comes to stand at the name while the file is written.
+    for (const testsupport::SpecialFile& file : special) {
+        SCOPED_TRACE(file.kind + " made meanwhile");
+        const fs::path name = nodes / ("meanwhile " + file.kind);
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(name, false, &error)) << error;
+        ASSERT_TRUE(writer.Write("x"));
+        fs::rename(file.path, name);
+        EXPECT_FALSE(writer.Commit(&error));
+        EXPECT_NE(error.find(name.string() + ": not a regular file"), std::string::npos) << error;
+        fs::rename(name, file.path);
     }
     for (const testsupport::SpecialFile& file : special) EXPECT_TRUE(file.Intact()) << file.kind;
     EXPECT_TRUE(fs::is_directory(nodes / "a folder"));
