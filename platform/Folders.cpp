@@ -1,17 +1,22 @@
 #include "platform/Folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
 
 #include "platform/RegularFile.h"
+#include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -120,45 +125,52 @@ fs::path DamagedCopyName(const fs::path& file) {
     return aside;
 }
 
-fs::path KeepBeside(const fs::path& file, bool readable, std::string* error) {
-    // The files kept in this run: the same file, unchanged, is not kept a second time when it is
-    // looked at again (a write that failed, a store opened anew).
+fs::path KeepBeside(const fs::path& file, bool readable, std::string* error, const std::string* asRead) {
+    if (!readable) {
+        // Moved aside whole, which needs no right to read it.
+        const fs::path aside = DamagedCopyName(file);
+        std::error_code ec;
+        fs::rename(file, aside, ec);
+        if (ec && error) *error = ec.message();
+        return ec ? fs::path() : aside;
+    }
+    std::string onDisk;
+    if (!asRead) {
+        std::string why;
+        if (ReadRegularFile(file, onDisk, std::numeric_limits<std::size_t>::max(), &why) != FileRead::Read) {
+            if (error) *error = why.empty() ? "not read" : why;
+            return {};
+        }
+    }
+    const std::string& content = asRead ? *asRead : onDisk;
+    // What was kept in this run: the same content is not kept a second time (a write that failed
+    // and is tried again, a store opened anew).
     struct Kept {
-        dev_t dev;
-        ino_t ino;
-        off_t size;
-        std::int64_t mtimeNs;
-        std::int64_t ctimeNs;
+        std::size_t hash;
+        std::size_t size;
         fs::path copy;
     };
     static std::mutex mutex;
     static std::map<fs::path, Kept> kept;
-    // The file a link leads to is the one copied, and the one looked at again.
-    struct stat status {};
-    const bool known = ::stat(file.c_str(), &status) == 0;
-    const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const std::size_t hash = std::hash<std::string>{}(content);
     const std::lock_guard lock(mutex);
     std::error_code ec;
-    if (known && readable) {
-        const auto it = kept.find(file);
-        if (it != kept.end() && it->second.dev == status.st_dev && it->second.ino == status.st_ino &&
-            it->second.size == status.st_size && it->second.mtimeNs == ns(status.st_mtim) &&
-            it->second.ctimeNs == ns(status.st_ctim) && fs::exists(fs::symlink_status(it->second.copy, ec)))
-            return it->second.copy;
-    }
+    if (const auto it = kept.find(file); it != kept.end() && it->second.hash == hash &&
+                                         it->second.size == content.size() &&
+                                         fs::exists(fs::symlink_status(it->second.copy, ec)))
+        return it->second.copy;
+    // A new file with the rights of the file it keeps (settings may be private to their user).
+    struct stat status {};
+    const mode_t mode = ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
     const fs::path aside = DamagedCopyName(file);
-    if (readable)
-        fs::copy_file(file, aside, ec);
-    else
-        fs::rename(file, aside, ec);
-    if (ec) {
-        if (error) *error = ec.message();
+    CUniqueFd copy(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!copy || !WriteAll(copy, content) || ::fsync(copy.Get()) != 0 || !copy.Close()) {
+        if (error) *error = std::strerror(errno);
+        if (copy) copy.Reset();
+        ::unlink(aside.c_str());
         return {};
     }
-    // A copy leaves the file as it was (but for the time it was read): looked at again, it is the
-    // same file.
-    if (readable && ::stat(file.c_str(), &status) == 0)
-        kept[file] = Kept{status.st_dev, status.st_ino, status.st_size, ns(status.st_mtim), ns(status.st_ctim), aside};
+    kept[file] = Kept{hash, content.size(), aside};
     return aside;
 }
 

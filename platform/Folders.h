@@ -42,10 +42,12 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, s
 std::filesystem::path DamagedCopyName(const std::filesystem::path& file);
 
 // Keeps a file of the user's that did not read whole beside it (DamagedCopyName) before anything is
-// written over it: a copy where it could be read, the file itself moved aside where it could not
-// (which needs no right to read it). A file is kept once while it stays as it was: the name of the
-// copy made before is given again. Empty, with *error, when it could not be kept.
-std::filesystem::path KeepBeside(const std::filesystem::path& file, bool readable, std::string* error = nullptr);
+// written over it: a copy where it could be read (of *asRead, the file as it was read, when given;
+// else of the file as it is now), the file itself moved aside where it could not (which needs no
+// right to read it). One content is kept once in a run: the name of the copy made before is given
+// again. Empty, with *error, when it could not be kept.
+std::filesystem::path KeepBeside(const std::filesystem::path& file, bool readable, std::string* error = nullptr,
+                                 const std::string* asRead = nullptr);
 
 // The folder exists and this user may create files in it.
 bool CanWriteInto(const std::filesystem::path& folder);

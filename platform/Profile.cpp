@@ -133,7 +133,8 @@ void CProfile::Load() {
         return;
     }
     m_keepsAside = true;
-    for (const int line : Parse(text)) LeaveOut(line);
+    m_readText = std::move(text);
+    for (const int line : Parse(m_readText)) LeaveOut(line);
     if (m_skippedLines.empty()) return;
     std::vector<std::string> lines;
     for (const int line : m_skippedLines) lines.push_back(std::to_string(line));
@@ -147,7 +148,7 @@ void CProfile::LeaveOut(int line) const {
     m_skippedLines.insert(std::upper_bound(m_skippedLines.begin(), m_skippedLines.end(), line), line);
     m_damaged = true;
     // The file as it was stays beside it, once: the next save writes only what was read.
-    if (m_keepsAside && m_damagedCopy.empty()) m_damagedCopy = plat::KeepBeside(m_file, true);
+    if (m_keepsAside && m_damagedCopy.empty()) m_damagedCopy = plat::KeepBeside(m_file, true, nullptr, &m_readText);
 }
 
 // A value of another type than the one asked for was not written by this program (a dword where a

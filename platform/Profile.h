@@ -107,6 +107,9 @@ private:
     mutable std::vector<int> m_skippedLines;
     mutable std::filesystem::path m_damagedCopy;
     bool m_keepsAside = false;  // the store was read from its file, which is kept beside when damaged
+    // The file as it was read, for the copy kept beside it: a value found to be of another type
+    // after a save has written the file anew is still kept as the user left it.
+    std::string m_readText;
     std::string m_unsavedSaid;  // why the last save failed, as said
 };
 

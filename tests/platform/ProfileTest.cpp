@@ -245,6 +245,7 @@ TEST(Profile, AValueOfAnotherTypeIsALineThatDidNotRead) {
     const std::string text = "[Language]\nLanguage=sz:" + std::string(200000, 'x') +
                              "\n[A]\nN=dword:5\nB=hex:0102\nT=sz:text\nS=sz:12\n";
     std::ofstream(file, std::ios::binary) << text;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);  // private to its user
     CProfile p(file);
     EXPECT_FALSE(p.WasDamaged()) << "the file reads";
     testing::internal::CaptureStderr();
@@ -262,6 +263,8 @@ TEST(Profile, AValueOfAnotherTypeIsALineThatDidNotRead) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(p.DamagedCopy(), kept[0]);
     EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+    EXPECT_EQ(fs::status(kept[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << "the copy is as private as the file";
     ASSERT_EQ(said.size(), 3u) << "once for each line";
     EXPECT_NE(said[0].find("holds a value of another type in line 2 (Language\\Language); it is left out; the "
                            "file as it was is at " + kept[0].string()),

@@ -132,6 +132,37 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileIsNamedOnceAndN
     }
 }
 
+// A device map this user may not read holds the ports of the sensors the program is to search: the
+// start's box names it at once (rather than a search that ends finding nothing), and it is left as
+// it is.
+TEST(DamagedFilesE2E, ADeviceMapThatCannotBeReadIsNamedAtTheStart) {
+    LeaveSettings(kStoredVersion);
+    sensorsim::CSensorSim sim;
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    ASSERT_TRUE(sim.Start());
+    const std::string map = testsupport::ReadFile(plat::DeviceMapFile());
+    ASSERT_NE(map.find(sim.Port(0).SlavePath()), std::string::npos) << map;
+    testsupport::CNoReadOverride::DenyReading(plat::DeviceMapFile());
+    testsupport::ScriptedDialogs().Clear();
+    {
+        const testsupport::CNoReadOverride noOverride;
+        ASSERT_FALSE(std::ifstream(plat::DeviceMapFile()).is_open()) << "the map reads all the same";
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << said.back();
+        EXPECT_NE(said[0].find("The device map " + plat::DeviceMapFile().string() +
+                               " could not be read; the ports listed in it are not searched."),
+                  std::string::npos)
+            << said[0];
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+        program.Exit();
+    }
+    fs::permissions(plat::DeviceMapFile(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::ReadFile(plat::DeviceMapFile()), map);
+}
+
 // A settings file that is there but cannot be read (no permission to read it) holds settings the
 // program cannot see: it is moved aside before the start writes over it, the start's one box names
 // it and says where it is kept, and the close saves a new settings file without a further word. The

@@ -955,6 +955,36 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
     }
 }
 
+// A run's outputs never go where a link at their name leads (one planted in a shared storage
+// folder, leading to another user's file): the diagram stored under one name for every run, and the
+// values saved by hand, each replace the link with a file of their own and leave the linked file as
+// it was.
+TEST_F(StorageTargetsE2E, ARunsOutputsReplaceALinkAtTheirNameAndNeverWriteWhereItLeads) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path others = testsupport::TestHome() / "another user's";
+    fs::create_directories(others);
+    std::ofstream(others / "notes.txt") << "not to be touched";
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    fs::create_symlink(others / "notes.txt", Folder() / "DGM.bmp");
+    fs::create_symlink(others / "notes.txt", Folder() / "by hand.csv");
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(PumpUntil([&] { return fs::is_regular_file(fs::symlink_status(Folder() / "DGM.bmp")); },
+                          kLongWaitMs));
+    testsupport::ScriptedDialogs().AnswerFiles({(Folder() / "by hand.csv").string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(Folder() / "by hand.csv"));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder() / "by hand.csv")));
+    EXPECT_EQ(ReadFile(Folder() / "DGM.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(ReadFile(others / "notes.txt"), "not to be touched");
+}
+
 // A storage folder whose parent is not there yet either: the documentation pane took the path, so
 // the run's start makes it whole, and the run is in its file without a word.
 TEST_F(StorageTargetsE2E, AFolderTwoLevelsDeepIsMadeWhole) {
