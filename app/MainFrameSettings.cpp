@@ -9,6 +9,7 @@
 #include "app/FrameLink.h"
 #include "app/MainFrame.h"
 #include "app/SettingsNames.h"
+#include "platform/DeviceMap.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
@@ -28,6 +29,7 @@ constexpr int kDamagedRecordsText = 5983;
 constexpr int kSkippedLinesText = 5985;
 constexpr int kListCutShortText = 5989;
 constexpr int kDamagedCopyText = 5986;
+constexpr int kDeviceMapNotReadText = 5991;
 
 // Shown once when stored settings had to be given up; German, English, French by language offset.
 std::string DamagedSettingsText(int languageOffset) {
@@ -45,8 +47,9 @@ std::string DamagedSettingsText(int languageOffset) {
 }
 
 // What of the stored settings could not be read: the settings file when it was not read at all, the
-// lines of it that were left out, where the file as it was went, and the records that could not be
-// taken; empty when everything read.
+// lines of it that were left out, where the file as it was went, the records that could not be
+// taken, and the device map when it could not be read (its ports would be missing from every
+// search with no other word); empty when everything read.
 std::string UnreadSettingsText(int languageOffset, const std::vector<std::string>& damagedRecords) {
     const CProfile& profile = plat::AppProfile();
     const auto text = [languageOffset](int germanId, const std::string& value) {
@@ -54,21 +57,10 @@ std::string UnreadSettingsText(int languageOffset, const std::vector<std::string
         if (const auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, value);
         return t;
     };
-    // A few items, then how many more: a file of random bytes has thousands of lines that do not
-    // read, and a box that named them all would be taller than the screen. The file as it was is
-    // kept beside it, and standard error names more.
+    // A few items, then how many more: the file as it was is kept beside it, and standard error
+    // names more.
     const auto list = [languageOffset](const std::vector<std::string>& items) {
-        constexpr std::size_t kNamed = 10;
-        std::string out;
-        for (std::size_t i = 0; i < items.size() && i < kNamed; ++i) out += (out.empty() ? "" : ", ") + items[i];
-        if (items.size() <= kNamed) return out;
-        std::string more = plat::LoadStringOrEmpty(static_cast<UINT>(kListCutShortText + languageOffset));
-        const auto first = more.find("%s");
-        if (first == std::string::npos) return out;
-        more.replace(first, 2, out);
-        if (const auto at = more.find("%s", first + out.size()); at != std::string::npos)
-            more.replace(at, 2, std::to_string(items.size() - kNamed));
-        return more;
+        return plat::NamedFew(items, plat::LoadStringOrEmpty(static_cast<UINT>(kListCutShortText + languageOffset)));
     };
     std::vector<std::string> lines;
     for (int line : profile.SkippedLines()) lines.push_back(std::to_string(line));
@@ -81,6 +73,7 @@ std::string UnreadSettingsText(int languageOffset, const std::vector<std::string
     if (!profile.SkippedLines().empty()) out += "\n\n" + text(kSkippedLinesText, list(lines));
     if (!profile.DamagedCopy().empty()) out += "\n" + text(kDamagedCopyText, profile.DamagedCopy().string());
     if (!damagedRecords.empty()) out += "\n\n" + text(kDamagedRecordsText, list(damagedRecords));
+    if (plat::DeviceMapNotRead()) out += "\n\n" + text(kDeviceMapNotReadText, plat::DeviceMapFile().string());
     return out;
 }
 
@@ -94,7 +87,7 @@ BOOL CMainFrame::ReadEnvironment() {
 
 void CMainFrame::LoadSettings() {
     CProfile& profile = plat::AppProfile();
-    if (profile.WasDamaged()) m_bSettingsDamaged = true;
+    if (profile.WasDamaged() || plat::DeviceMapNotRead()) m_bSettingsDamaged = true;
     const bool firstStart = ReadEnvironment() != FALSE;
     const CSettingsStore store(profile);
     const FrameSettings s = store.LoadFrameSettings(firstStart, m_sEnvReg.iLanguageOffsetOfUser, m_nPaneId,
@@ -106,6 +99,8 @@ void CMainFrame::LoadSettings() {
     m_nPaneId = s.paneId;
     m_sTreeStates = s.tree;
     OwnLink().COM_SetSavedPorts(s.storedPorts);
+    // A value of another type than the program stores shows as it is read.
+    if (profile.WasDamaged()) m_bSettingsDamaged = true;
 }
 
 bool CMainFrame::LoadDeferredSettings() {
@@ -131,6 +126,8 @@ void CMainFrame::CheckPaneRecords() {
 }
 
 void CMainFrame::ShowSettingsMessageOnce() {
+    // A value of another type than the program stored is found as it is asked for, after the start.
+    if (plat::AppProfile().WasDamaged()) m_bSettingsDamaged = true;
     if (!m_bSettingsDamaged || m_bSettingsMessageShown) return;
     m_bSettingsMessageShown = true;
     MessageBox(
@@ -194,6 +191,9 @@ bool CMainFrame::SaveSettings(std::string* error) {
 // The settings file could not be written as the program ends (a read-only folder, a full disk): the
 // next start would come up with older settings, or the defaults, without a word. One message says so.
 void CMainFrame::ReportSettingsNotSaved(const std::string& error) {
+    // Something other than a regular file stands in the settings file's place, which the start
+    // said: nothing is saved there, as the user was told.
+    if (plat::AppProfile().FileReadResult() == plat::FileRead::NotRegular) return;
     const std::string text =
         plat::LoadStringOrEmpty(static_cast<UINT>(kSettingsNotSaved + m_nLanguageOffset)) + "\n" +
         plat::AppProfile().File().string() + "\n(" + error + ")";

@@ -62,8 +62,9 @@ void CAutoFileNames::MakeName(std::string_view folder, std::string_view prefix, 
     if (!IsUsableFolder(folder) || !IsUsablePrefix(prefix)) return;
     fixedName = (fs::path(folder) / fs::path(prefix)).string();
     std::error_code ec;
+    // Anything at a name takes it, a link that leads nowhere too: a run's file replaces only its own.
     for (int index = 0;; ++index) {
         indexedName = fixedName + Stamp(m_tAutoSaveTime, index);
-        if (!fs::exists(indexedName + std::string(extension), ec)) break;
+        if (!fs::exists(fs::symlink_status(indexedName + std::string(extension), ec))) break;
     }
 }

@@ -36,16 +36,20 @@ std::string CCsvTarget::WriteErrorText(int languageOffset, const std::string& pa
            (keptEarlier ? " " + Label(5988, languageOffset) : std::string());
 }
 
-bool CCsvTarget::KeptEarlierFile() const {
-    std::error_code ec;
-    return m_bExisted && std::filesystem::exists(std::filesystem::symlink_status(m_path, ec));
+std::string CCsvTarget::MovedFileText(int languageOffset, const std::string& path) {
+    std::string text = Label(5990, languageOffset);
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, "'" + path + "'");
+    return text;
+}
+
+std::string CCsvTarget::FailureText(const std::string& reason) const {
+    if (m_file.Lost() == plat::LostName::Moved) return MovedFileText(m_languageOffset, m_path);
+    return WriteErrorText(m_languageOffset, m_path, reason, m_file.EarlierFileKept());
 }
 
 bool CCsvTarget::Open(const std::string& path, bool append, int languageOffset, std::string* message) {
     m_path = path;
     m_languageOffset = languageOffset;
-    std::error_code ec;
-    m_bExisted = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     std::string reason;
     if (m_file.Open(path, append, &reason)) return true;
     if (message) *message = FileOpenErrorText(languageOffset, path) + " (" + reason + ")";
@@ -56,7 +60,7 @@ bool CCsvTarget::Write(std::string_view text, std::string* message) {
     std::string reason;
     if (m_file.Write(text, &reason)) return true;
     m_file.Abort();
-    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason, KeptEarlierFile());
+    if (message) *message = FailureText(reason);
     return false;
 }
 
@@ -64,13 +68,13 @@ bool CCsvTarget::WriteApart(std::string& text, std::string* message) {
     std::string reason;
     if (m_file.WriteApart(text, &reason)) return true;
     m_file.Abort();
-    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason, KeptEarlierFile());
+    if (message) *message = FailureText(reason);
     return false;
 }
 
 bool CCsvTarget::Commit(std::string* message) {
     std::string reason;
     if (m_file.Commit(&reason)) return true;
-    if (message) *message = WriteErrorText(m_languageOffset, m_path, reason, KeptEarlierFile());
+    if (message) *message = FailureText(reason);
     return false;
 }

@@ -24,6 +24,9 @@ public:
     // keptEarlier: a file stood at the path before and is there as it was.
     static std::string WriteErrorText(int languageOffset, const std::string& path, const std::string& reason,
                                       bool keptEarlier = false);
+    // The file of all runs was moved or renamed (or its folder was) while a run was written to it:
+    // the run is in it, under its new name.
+    static std::string MovedFileText(int languageOffset, const std::string& path);
 
     // With append the bytes follow the target's present contents (all runs into one file).
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
@@ -40,11 +43,9 @@ public:
     plat::CAtomicFileWriter& File() { return m_file; }
 
 private:
-    // After a failure: a file stood at the path when it was opened, and still does.
-    bool KeptEarlierFile() const;
+    std::string FailureText(const std::string& reason) const;
 
     plat::CAtomicFileWriter m_file;
     std::string m_path;
-    bool m_bExisted = false;  // a file stood at the path when it was opened
     int m_languageOffset = 1000;
 };

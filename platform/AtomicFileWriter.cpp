@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 
 #include "platform/RegularFile.h"
+#include "platform/UniqueFd.h"
 
 namespace plat {
 
@@ -42,19 +44,6 @@ bool IsStale(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::filesystem::path CAtomicFileWriter::ThroughLinks(const std::filesystem::path& target) {
-    std::filesystem::path path = target;
-    // As many links as the system itself follows in one path.
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
-        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
-        if (ec) return path;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
-}
 
 CAtomicFileWriter::~CAtomicFileWriter() {
     Abort();
@@ -94,7 +83,8 @@ bool CAtomicFileWriter::Fail(std::string* error, const std::string& what, int er
     return false;
 }
 
-bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, std::string* error) {
+bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, std::string* error,
+                             LinkAtName links) {
     Abort();
     m_failed = false;
     m_apartFailure.clear();
@@ -107,22 +97,79 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
     m_writebackStart = 0;
     m_appendStart = 0;
     m_created = false;
+    m_lost = LostName::No;
     m_append = append;
-    // A file replaced whole through a symbolic link (a settings file that a dotfile manager keeps
-    // elsewhere) is replaced where the link leads, and the link stays.
-    m_target = append ? target : ThroughLinks(target);
+    m_target = target;
+    m_earlier.reset();
+    struct stat earlier {};
+    if (append) {
+        if (::lstat(target.c_str(), &earlier) == 0) m_earlier = Identity{earlier.st_dev, earlier.st_ino};
+        RemoveStaleTemporaries(target.parent_path());
+        return OpenForAppend(target, error);
+    }
+    if (!ChooseReplaced(target, links, error)) return false;
+    if (!m_created && ::lstat(m_target.c_str(), &earlier) == 0) m_earlier = Identity{earlier.st_dev, earlier.st_ino};
     RemoveStaleTemporaries(m_target.parent_path());
-    if (append) return OpenForAppend(target, error);
     m_tempPath = TemporaryTemplate(m_target);
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int err = errno;
         m_tempPath.clear();
+        RemoveMade();
         return Fail(error, "cannot create a file in " + m_target.parent_path().string(), err);
     }
     // Held until the temporary is renamed or removed: another program's clean-up leaves it alone.
     ::flock(m_fd, LOCK_EX | LOCK_NB);
     ::fchmod(m_fd, 0644);
+    return true;
+}
+
+bool CAtomicFileWriter::ChooseReplaced(const std::filesystem::path& target, LinkAtName links,
+                                       std::string* error) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0) {
+        if (errno == ENOENT) return true;
+        return Fail(error, "cannot write " + target.string(), errno);
+    }
+    if (S_ISREG(status.st_mode) || (S_ISLNK(status.st_mode) && links == LinkAtName::Replace)) return true;
+    if (S_ISLNK(status.st_mode)) return FollowLinks(target, error);
+    if (S_ISDIR(status.st_mode)) return Fail(error, "cannot write " + target.string(), EISDIR);
+    if (error) *error = "cannot write " + target.string() + ": not a regular file";
+    m_failed = true;
+    return false;
+}
+
+bool CAtomicFileWriter::FollowLinks(const std::filesystem::path& link, std::string* error) {
+    // The system follows the links, with its own checks: a loop fails, and so does a link in a
+    // shared folder that another user put there. A path only: a FIFO or a device is not opened.
+    CUniqueFd end(::open(link.c_str(), O_PATH | O_CLOEXEC));
+    if (!end && errno == ENOENT) {
+        // A link to a name not taken yet: the file is made there, in a folder that must be there,
+        // and replaced whole like any other.
+        end.Reset(::open(link.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+        m_created = end.IsValid();
+    }
+    if (!end) return Fail(error, "cannot write " + link.string(), errno);
+    struct stat status {};
+    if (::fstat(end.Get(), &status) != 0) return Fail(error, "cannot write " + link.string(), errno);
+    if (!S_ISREG(status.st_mode)) {
+        if (error) *error = "cannot write " + link.string() + ": it leads to something that is not a regular file";
+        m_failed = true;
+        return false;
+    }
+    m_identity = {status.st_dev, status.st_ino};
+    // The name of the file the links lead to: the same file, looked at again by that name.
+    char* resolved = ::realpath(link.c_str(), nullptr);
+    const int err = errno;
+    struct stat named {};
+    const bool same = resolved && ::stat(resolved, &named) == 0 &&
+                      Identity{named.st_dev, named.st_ino} == m_identity;
+    if (resolved) m_target = resolved;
+    std::free(resolved);
+    if (!same) {
+        RemoveMade();
+        return Fail(error, "cannot write " + link.string(), resolved ? EAGAIN : err);
+    }
     return true;
 }
 
@@ -136,6 +183,8 @@ bool CAtomicFileWriter::OpenForAppend(const std::filesystem::path& target, std::
     }
     m_created = file.created;
     m_appendStart = m_writebackStart = static_cast<std::size_t>(file.size);
+    struct stat status {};
+    if (::fstat(file.fd.Get(), &status) == 0) m_identity = {status.st_dev, status.st_ino};
     m_fd = file.fd.Release();
     return true;
 }
@@ -255,15 +304,30 @@ bool CAtomicFileWriter::Commit(std::string* error) {
         return Fail(error, "cannot write " + m_target.string(), err);
     }
     if (m_append && !StillNamed()) {
-        // Its folder was removed, or the file deleted or moved away, while it was written: the
-        // bytes went into a file nobody can find. Nothing is cut back or removed at the name, which
-        // is no longer this file.
+        // Its name went while it was written: the file was moved away or renamed (or its folder
+        // was), and the bytes are in it under its new name; or it was deleted, and they are in no
+        // file at all. Nothing is cut back or removed at the name, which is no longer this file.
+        struct stat open {};
+        m_lost = ::fstat(m_fd, &open) == 0 && open.st_nlink > 0 ? LostName::Moved : LostName::Removed;
         ::close(m_fd);
         m_fd = -1;
         m_created = false;
-        if (error) *error = m_target.string() + " was removed while it was being written";
+        if (error)
+            *error = m_target.string() + (m_lost == LostName::Moved ? " was moved or renamed while it was being written"
+                                                                    : " was removed while it was being written");
         m_failed = true;
         return false;
+    }
+    if (!m_append) {
+        // Whatever has come to stand at the name meanwhile: only a file, a link or nothing is
+        // replaced.
+        struct stat status {};
+        if (::lstat(m_target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+            Abort();
+            if (error) *error = "cannot write " + m_target.string() + ": not a regular file";
+            m_failed = true;
+            return false;
+        }
     }
     if (::close(m_fd) != 0) {
         const int err = errno;
@@ -290,27 +354,28 @@ bool CAtomicFileWriter::Commit(std::string* error) {
 }
 
 bool CAtomicFileWriter::StillNamed() const {
-    struct stat open {};
     struct stat named {};
-    if (::fstat(m_fd, &open) != 0) return true;  // nothing known against it
-    return open.st_nlink > 0 && ::stat(m_target.c_str(), &named) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
+    if (::lstat(m_target.c_str(), &named) != 0 || Identity{named.st_dev, named.st_ino} != m_identity) return false;
+    struct stat open {};
+    return m_fd < 0 || ::fstat(m_fd, &open) != 0 || open.st_nlink > 0;
+}
+
+bool CAtomicFileWriter::EarlierFileKept() const {
+    struct stat now {};
+    return m_earlier && ::lstat(m_target.c_str(), &now) == 0 && Identity{now.st_dev, now.st_ino} == *m_earlier;
+}
+
+void CAtomicFileWriter::RemoveMade() {
+    if (m_created && StillNamed()) ::unlink(m_target.c_str());
+    m_created = false;
 }
 
 void CAtomicFileWriter::Abort() {
     // The descriptor stays until a step apart is through with it.
     Wait();
-    if (m_append && m_fd >= 0) {
-        // The file goes back to what it was: gone when it was made here, else its old length.
-        if (m_created) {
-            // Unless its name has gone to another file meanwhile.
-            if (StillNamed()) ::unlink(m_target.c_str());
-        } else
-            ::ftruncate(m_fd, static_cast<off_t>(m_appendStart));
-    } else if (m_append && m_created) {
-        ::unlink(m_target.c_str());
-    }
-    m_created = false;
+    // An appended file goes back to what it was: gone when it was made here, else its old length.
+    if (m_append && m_fd >= 0 && !m_created) ::ftruncate(m_fd, static_cast<off_t>(m_appendStart));
+    RemoveMade();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -46,13 +47,16 @@ private:
     CUniqueFd m_fd;  // the lock ends with the descriptor
 };
 
+// A line of the file: a pair, or a comment or blank line that is kept as it stands.
 struct Pair {
-    std::string first;
+    std::string first;  // a comment's or blank line's whole text
     std::string second;
     int line = 0;  // where it stands in the file, from 1
+    bool comment = false;
 };
 
-// Lines of "a<TAB>b", comments skipped; malformed lines skipped too, and named in *skipped.
+// Lines of "a<TAB>b", and the comments and blank lines between them; malformed lines are left out,
+// and named in *skipped.
 std::vector<Pair> ParsePairs(std::string_view text, std::vector<std::string>* skipped = nullptr) {
     std::vector<Pair> pairs;
     int number = 0;
@@ -62,7 +66,10 @@ std::vector<Pair> ParsePairs(std::string_view text, std::vector<std::string>* sk
         start = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#') {
+            pairs.push_back({std::move(line), "", number, true});
+            continue;
+        }
         auto tab = line.find('\t');
         // An Ethernet interface port may be declared by its target alone.
         if (tab == std::string::npos && IsTcpDevicePath(line)) {
@@ -183,28 +190,22 @@ std::shared_ptr<const FileContents> Contents(const fs::path& file) {
 }
 
 // Before a file that was not read whole is written anew, the file as it stands is kept beside it,
-// and that is said once: a copy where it could be read, the file itself moved aside where it could
-// not (which needs no right to read it). False when it could not be kept: the file is then not
-// written.
+// and that is said once. False when it could not be kept: the file is then not written.
 bool KeepAsideIfNotWhole(const fs::path& file, const FileContents& contents) {
-    // Nothing of a FIFO or a device is kept: the new file takes its place, or cannot.
+    // A FIFO or a device is never written over: the write refuses it.
     if (contents.Whole() || contents.read == FileRead::NotRegular) return true;
-    const fs::path aside = DamagedCopyName(file);
-    std::error_code ec;
-    if (contents.read == FileRead::Read)
-        fs::copy_file(file, aside, ec);
-    else
-        fs::rename(file, aside, ec);
-    if (ec) {
-        WarnOnce(file.string() + " could not be read whole and cannot be kept beside it (" + ec.message() +
+    std::string error;
+    const fs::path aside = KeepBeside(file, contents.read == FileRead::Read, &error);
+    if (aside.empty()) {
+        WarnOnce(file.string() + " could not be read whole and cannot be kept beside it (" + error +
                  "); it is not written");
         return false;
     }
     const std::string why = contents.read == FileRead::Read
                                 ? std::to_string(contents.skipped.size()) + " of its lines did not read"
                                 : contents.error;
-    Warn(file.string() + " could not be read whole (" + why + "); it is kept at " + aside.string() +
-         ", and written anew with what was read");
+    WarnOnce(file.string() + " could not be read whole (" + why + "); it is kept at " + aside.string() +
+             ", and written anew with what was read");
     return true;
 }
 
@@ -254,29 +255,36 @@ std::string NoPortReason(const std::string& path, bool* present = nullptr) {
     return IsTerminalDevice(st) ? "" : "no terminal device";
 }
 
-// The lines of the map that name no port: the first few, then how many more (a map of random
-// bytes would fill a terminal).
+// The lines of the map that name no port: the first few, then how many more (a map of random bytes
+// would fill a terminal).
 void WarnSkipped(const std::vector<std::string>& skipped) {
-    constexpr std::size_t kNamed = 5;
-    const std::string map = "the device map " + DeviceMapFile().string() + " names no port in ";
-    for (std::size_t i = 0; i < skipped.size() && i < kNamed; ++i)
-        WarnOnce(map + Printable(skipped[i]) + "; it is skipped");
-    if (skipped.size() > kNamed)
-        WarnOnce(map + std::to_string(skipped.size() - kNamed) + " more lines; they are skipped");
+    WarnOnce("the device map " + DeviceMapFile().string() + " names no port in " +
+             NamedFew(skipped.size(), [&](std::size_t i) { return Printable(skipped[i]); }, "%s and %s more lines",
+                      "; ") +
+             "; they are skipped");
 }
 
-// Writes the file anew, once what it held is kept (when it was not read whole).
+// Writes the file anew, once what it held is kept (when it was not read whole): its comments and
+// blank lines where they stood, the pairs given, and a header when it has no comment of its own.
+// It is one of the user's own files, so a link at its name is followed (to a regular file only).
+// A failure is said once.
 bool WritePairs(const fs::path& file, const FileContents& read, const std::vector<Pair>& pairs,
                 const char* header) {
     if (!KeepAsideIfNotWhole(file, read)) return false;
-    std::string out = header;
+    const bool commented = std::any_of(pairs.begin(), pairs.end(), [](const Pair& p) { return p.comment; });
+    std::string out = commented ? "" : header;
     for (const Pair& p : pairs) {
         out += p.first;
-        out += '\t';
-        out += p.second;
+        if (!p.comment) {
+            out += '\t';
+            out += p.second;
+        }
         out += '\n';
     }
-    return WriteFileAtomic(file, out);
+    std::string error;
+    if (WriteFileAtomic(file, out, &error, LinkAtName::Follow)) return true;
+    WarnOnce(file.string() + " is not written (" + error + ")");
+    return false;
 }
 
 constexpr const char* kComNamesHeader = "# Stable port names: device key, tab, COM number.\n";
@@ -342,31 +350,56 @@ std::shared_ptr<const ComNames> MendedComNames(std::shared_ptr<const FileContent
     return names;
 }
 
-// The names now; the file is written again when they had to be mended. Called with the file's lock.
+// The names as the file holds them now, mended. Called with the file's lock.
 std::shared_ptr<const ComNames> ReadComNames() {
     static std::mutex mutex;
     static std::shared_ptr<const ComNames> last;
     const auto read = Contents(ComNamesFile());
-    std::shared_ptr<const ComNames> names;
     {
         std::lock_guard lock(mutex);
-        if (last && last->read == read) names = last;
+        if (last && last->read == read) return last;
     }
-    if (!names) {
-        names = MendedComNames(read);
-        std::lock_guard lock(mutex);
-        last = names;
-    }
-    if (names->mended) WritePairs(ComNamesFile(), *read, names->pairs, kComNamesHeader);
+    auto names = MendedComNames(read);
+    std::lock_guard lock(mutex);
+    last = names;
     return names;
 }
 
+// Names given in this run that the file could not take (a folder the user cannot write, a link to
+// no regular file): the device keeps its name while the program runs, and no other device gets its
+// number. Called with the file's lock.
+std::map<std::string, int>& UnsavedComNames() {
+    static std::map<fs::path, std::map<std::string, int>> unsaved;
+    return unsaved[ComNamesFile()];
+}
+
+// The map's entries judged as ports; the lines that name none, and why, go into *notPorts.
+std::vector<MappedDevice> JudgePairs(const std::vector<Pair>& pairs, std::vector<std::string>* notPorts) {
+    std::vector<MappedDevice> devices;
+    for (const Pair& p : pairs) {
+        if (p.comment) continue;
+        bool present = false;
+        if (const std::string why = NoPortReason(p.first, &present); !why.empty())
+            notPorts->push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
+        else
+            devices.push_back({p.first, p.second, present});
+    }
+    return devices;
+}
+
+// Counts the changes of devices that the system has told of: a judgement of the map is not kept
+// past one.
+std::atomic<std::uint64_t> g_deviceChanges{0};
+
 // The map's entries judged as ports. Each is looked at on the disk, which for a long map takes a
-// good part of a second: such a map's judgement is kept while the file stays as it was, for a second
-// or ten times as long as it took, whichever is longer, so that looking again takes a tenth of the
-// time at most, however often the ports are listed. A short map is looked at anew every time.
+// good part of a second: such a map's judgement is kept while the file stays as it was and no
+// device has come or gone, for a second or ten times as long as it took, whichever is longer (a
+// device that the system does not tell of, a pseudo-terminal, is seen by then), so that looking
+// again takes a tenth of the time at most, however often the ports are listed. A short map is
+// looked at anew every time.
 struct JudgedMap {
     std::shared_ptr<const FileContents> read;
+    std::uint64_t deviceChanges = 0;
     std::chrono::steady_clock::time_point until;
     std::vector<MappedDevice> devices;
     std::vector<std::string> notPorts;
@@ -377,21 +410,17 @@ std::shared_ptr<const JudgedMap> JudgeMap() {
     static std::mutex mutex;
     static std::shared_ptr<const JudgedMap> last;
     const auto read = Contents(DeviceMapFile());
+    const std::uint64_t changes = g_deviceChanges.load();
     const auto start = std::chrono::steady_clock::now();
     if (read->pairs.size() > kShortMap) {
         std::lock_guard lock(mutex);
-        if (last && last->read == read && start < last->until) return last;
+        if (last && last->read == read && last->deviceChanges == changes && start < last->until) return last;
     }
     auto judged = std::make_shared<JudgedMap>();
     judged->read = read;
+    judged->deviceChanges = changes;
     judged->notPorts = read->skipped;
-    for (const Pair& p : read->pairs) {
-        bool present = false;
-        if (const std::string why = NoPortReason(p.first, &present); !why.empty())
-            judged->notPorts.push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
-        else
-            judged->devices.push_back({p.first, p.second, present});
-    }
+    judged->devices = JudgePairs(read->pairs, &judged->notPorts);
     const auto end = std::chrono::steady_clock::now();
     judged->until = end + std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1), 10 * (end - start));
     std::lock_guard lock(mutex);
@@ -413,17 +442,29 @@ fs::path ComNamesFile() {
 }
 
 std::vector<MappedDevice> ParseMappedDevices(std::string_view text, std::vector<std::string>* skipped) {
-    std::vector<MappedDevice> devices;
     std::vector<std::string> notPorts;
-    for (const Pair& p : ParsePairs(text, &notPorts)) {
-        bool present = false;
-        if (const std::string why = NoPortReason(p.first, &present); !why.empty())
-            notPorts.push_back("line " + std::to_string(p.line) + ": " + p.first + " (" + why + ")");
-        else
-            devices.push_back({p.first, p.second, present});
-    }
+    std::vector<MappedDevice> devices = JudgePairs(ParsePairs(text, &notPorts), &notPorts);
     if (skipped) *skipped = std::move(notPorts);
     return devices;
+}
+
+void NoteDeviceChange() {
+    ++g_deviceChanges;
+}
+
+bool DeviceMapNotRead(std::string* reason) {
+    const auto read = Contents(DeviceMapFile());
+    switch (read->read) {
+        case FileRead::Read:
+        case FileRead::Missing:
+            return false;
+        case FileRead::NotRegular:
+            if (reason) *reason = "not a regular file";
+            return true;
+        default:
+            if (reason) *reason = read->error;
+            return true;
+    }
 }
 
 std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped) {
@@ -438,7 +479,7 @@ bool AddMappedDevice(const std::string& path, const std::string& description) {
     FileLock lock(DeviceMapFile());
     const auto read = Contents(DeviceMapFile());
     auto pairs = read->pairs;
-    std::erase_if(pairs, [&](const auto& p) { return p.first == path; });
+    std::erase_if(pairs, [&](const Pair& p) { return !p.comment && p.first == path; });
     pairs.push_back({path, description});
     return WritePairs(DeviceMapFile(), *read, pairs, kMapHeader);
 }
@@ -448,7 +489,7 @@ bool RemoveMappedDevice(const std::string& path) {
     const auto read = Contents(DeviceMapFile());
     auto pairs = read->pairs;
     const auto before = pairs.size();
-    std::erase_if(pairs, [&](const auto& p) { return p.first == path; });
+    std::erase_if(pairs, [&](const Pair& p) { return !p.comment && p.first == path; });
     if (pairs.size() == before) return false;
     return WritePairs(DeviceMapFile(), *read, pairs, kMapHeader);
 }
@@ -458,13 +499,30 @@ std::string ComNameFor(const std::string& key) {
     if (IsTcpDevicePath(key) && !NoPortReason(key).empty()) return {};
     FileLock lock(ComNamesFile());
     const auto names = ReadComNames();
-    if (const auto it = names->numbers.find(key); it != names->numbers.end())
+    auto& unsaved = UnsavedComNames();
+    // One write at most, from this one reading: the names mended, and a new one added.
+    if (const auto it = names->numbers.find(key); it != names->numbers.end()) {
+        unsaved.erase(key);
+        if (names->mended) WritePairs(ComNamesFile(), *names->read, names->pairs, kComNamesHeader);
         return "COM" + std::to_string(it->second);
-    int number = 1;
-    while (names->taken.count(number)) ++number;
+    }
+    int number = 0;
+    if (const auto it = unsaved.find(key); it != unsaved.end() && !names->taken.count(it->second)) {
+        number = it->second;
+    } else {
+        const auto given = [&](int n) {
+            return names->taken.count(n) > 0 ||
+                   std::any_of(unsaved.begin(), unsaved.end(), [&](const auto& u) { return u.first != key && u.second == n; });
+        };
+        for (number = 1; given(number); ++number) {
+        }
+    }
     auto pairs = names->pairs;
     pairs.push_back({key, std::to_string(number)});
-    WritePairs(ComNamesFile(), *names->read, pairs, kComNamesHeader);
+    if (WritePairs(ComNamesFile(), *names->read, pairs, kComNamesHeader))
+        unsaved.erase(key);
+    else
+        unsaved[key] = number;
     return "COM" + std::to_string(number);
 }
 
@@ -474,9 +532,10 @@ std::string AssignComName(const std::string& key, int number) {
     const auto names = ReadComNames();
     auto pairs = names->pairs;
     const std::string text = std::to_string(number);
-    std::erase_if(pairs, [&](const Pair& p) { return p.first == key || ComNumber(p.second) == number; });
+    std::erase_if(pairs, [&](const Pair& p) { return !p.comment && (p.first == key || ComNumber(p.second) == number); });
     pairs.push_back({key, text});
     if (!WritePairs(ComNamesFile(), *names->read, pairs, kComNamesHeader)) return {};
+    std::erase_if(UnsavedComNames(), [&](const auto& u) { return u.first == key || u.second == number; });
     return "COM" + text;
 }
 

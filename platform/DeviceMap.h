@@ -2,7 +2,8 @@
 // the user wants to see as a port), and the stable "COMn" names every serial device gets.
 //
 // The map file is $XDG_CONFIG_HOME/Marvex/devices.map: one device a line, its absolute path, a tab,
-// and its description; lines starting with '#' are comments. A line whose path is
+// and its description; lines starting with '#' are comments, kept as they stand when the file is
+// written anew. A line whose path is
 // "tcp:ADDRESS:PORT" declares an Ethernet interface port: a serial channel reached over TCP at that
 // address and port (its description is the port library's own). A port is a terminal device or such
 // a declaration: a line naming anything else (a file, a folder, another kind of device) or a
@@ -40,6 +41,12 @@ std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped = 
 // The same of a map's text (nothing said).
 std::vector<MappedDevice> ParseMappedDevices(std::string_view text,
                                              std::vector<std::string>* skipped = nullptr);
+// The map is there but could not be read (no right to read it, something other than a regular file
+// in its place): its ports are not listed. *reason says why.
+bool DeviceMapNotRead(std::string* reason = nullptr);
+// The system told of a device that came or went: the next listing looks at the map's devices
+// again, however recently it looked.
+void NoteDeviceChange();
 // Adds or replaces the entry of path.
 bool AddMappedDevice(const std::string& path, const std::string& description);
 bool RemoveMappedDevice(const std::string& path);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -200,7 +201,19 @@ public:
                                                  : QFileDialog::ExistingFile);
         if (!request.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+        // A pattern offered as the name ("*.csv") stands in the name field; accepted as it stands,
+        // or with another pattern typed, it filters the files shown and the dialog stays, as the
+        // system's own dialog does. It is never taken as a file's name.
+        const auto isPattern = [](const QString& name) { return name.contains(u'*') || name.contains(u'?'); };
+        const QString offered = QString::fromStdString(std::filesystem::path(request.initialPath).filename().string());
+        if (isPattern(offered)) dialog.selectFile(offered);
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+            const QString chosen = QFileInfo(dialog.selectedFiles().front()).fileName();
+            if (!isPattern(chosen)) break;
+            dialog.setNameFilter(chosen);
+            dialog.selectFile(chosen);
+        }
         if (paths) {
             paths->clear();
             for (const QString& f : dialog.selectedFiles()) paths->push_back(f.toStdString());

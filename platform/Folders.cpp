@@ -1,16 +1,22 @@
 #include "platform/Folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <sstream>
 
-#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
+#include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -87,19 +93,19 @@ fs::path AppDataDir() {
     return DataHome() / kCompanyFolder;
 }
 
-bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error,
+                     LinkAtName links) {
     std::error_code ec;
-    const fs::path target = CAtomicFileWriter::ThroughLinks(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     CAtomicFileWriter file;
-    return file.Open(target, false, error) &&
+    return file.Open(path, false, error, links) &&
            file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error) &&
            file.Commit(error);
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {
+bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error, LinkAtName links) {
     return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                           error);
+                           error, links);
 }
 
 fs::path DamagedCopyName(const fs::path& file) {
@@ -119,6 +125,55 @@ fs::path DamagedCopyName(const fs::path& file) {
     return aside;
 }
 
+fs::path KeepBeside(const fs::path& file, bool readable, std::string* error, const std::string* asRead) {
+    if (!readable) {
+        // Moved aside whole, which needs no right to read it.
+        const fs::path aside = DamagedCopyName(file);
+        std::error_code ec;
+        fs::rename(file, aside, ec);
+        if (ec && error) *error = ec.message();
+        return ec ? fs::path() : aside;
+    }
+    std::string onDisk;
+    if (!asRead) {
+        std::string why;
+        if (ReadRegularFile(file, onDisk, std::numeric_limits<std::size_t>::max(), &why) != FileRead::Read) {
+            if (error) *error = why.empty() ? "not read" : why;
+            return {};
+        }
+    }
+    const std::string& content = asRead ? *asRead : onDisk;
+    // What was kept in this run: the same content is not kept a second time (a write that failed
+    // and is tried again, a store opened anew).
+    struct Kept {
+        std::size_t hash;
+        std::size_t size;
+        fs::path copy;
+    };
+    static std::mutex mutex;
+    static std::map<fs::path, Kept> kept;
+    const std::size_t hash = std::hash<std::string>{}(content);
+    const std::lock_guard lock(mutex);
+    std::error_code ec;
+    if (const auto it = kept.find(file); it != kept.end() && it->second.hash == hash &&
+                                         it->second.size == content.size() &&
+                                         fs::exists(fs::symlink_status(it->second.copy, ec)))
+        return it->second.copy;
+    // A new file with the rights of the file it keeps (settings may be private to their user).
+    struct stat status {};
+    const mode_t mode = ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
+    const fs::path aside = DamagedCopyName(file);
+    CUniqueFd copy(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!copy || !WriteAll(copy, content) || ::fsync(copy.Get()) != 0 || !copy.Close()) {
+        if (error) *error = std::strerror(errno);
+        if (copy) copy.Reset();
+        ::unlink(aside.c_str());
+        return {};
+    }
+    kept[file] = Kept{hash, content.size(), aside};
+    return aside;
+}
+
 bool CanWriteInto(const std::filesystem::path& folder) {
     std::error_code error;
     return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -126,6 +181,27 @@ bool CanWriteInto(const std::filesystem::path& folder) {
 
 void Warn(std::string_view text) {
     std::cerr << "trqk: warning: " << text << std::endl;
+}
+
+std::string NamedFew(std::size_t count, const std::function<std::string(std::size_t)>& item,
+                     std::string_view andMore, std::string_view separator) {
+    std::string named;
+    for (std::size_t i = 0; i < count && i < kItemsNamed; ++i) {
+        if (i > 0) named += separator;
+        named += item(i);
+    }
+    if (count <= kItemsNamed) return named;
+    std::string out(andMore);
+    const auto first = out.find("%s");
+    if (first == std::string::npos) return named;
+    out.replace(first, 2, named);
+    if (const auto second = out.find("%s", first + named.size()); second != std::string::npos)
+        out.replace(second, 2, std::to_string(count - kItemsNamed));
+    return out;
+}
+
+std::string NamedFew(const std::vector<std::string>& items, std::string_view andMore, std::string_view separator) {
+    return NamedFew(items.size(), [&](std::size_t i) { return items[i]; }, andMore, separator);
 }
 
 }  // namespace plat

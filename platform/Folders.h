@@ -2,11 +2,16 @@
 // leave a torn file behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/AtomicFileWriter.h"
 
 namespace plat {
 
@@ -23,21 +28,42 @@ std::filesystem::path DocumentsDir();  // XDG_DOCUMENTS_DIR from user-dirs.dirs,
 std::filesystem::path AppConfigDir();  // ConfigHome()/Marvex
 std::filesystem::path AppDataDir();    // DataHome()/Marvex: the "local application data" folder
 
-// Writes the whole file through a temporary in the same folder, fsync and rename, creating missing
-// folders. On failure the old file is untouched and *error (if given) says why.
+// Writes the whole file through a temporary in the same folder, fsync and rename, creating the
+// missing folders of its name; a link at the name as `links` says (CAtomicFileWriter). On failure
+// the old file is untouched and *error (if given) says why.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                     std::string* error = nullptr);
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
+                     std::string* error = nullptr, LinkAtName links = LinkAtName::Replace);
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr,
+                     LinkAtName links = LinkAtName::Replace);
 
 // Where a file of the user's that did not read whole is kept before it is written anew: beside it,
 // its name followed by ".damaged-", the date and time, and a number should a file of that name be
 // there already (an earlier one in the same second), so that no kept file is written over.
 std::filesystem::path DamagedCopyName(const std::filesystem::path& file);
 
+// Keeps a file of the user's that did not read whole beside it (DamagedCopyName) before anything is
+// written over it: a copy where it could be read (of *asRead, the file as it was read, when given;
+// else of the file as it is now), the file itself moved aside where it could not (which needs no
+// right to read it). One content is kept once in a run: the name of the copy made before is given
+// again. Empty, with *error, when it could not be kept.
+std::filesystem::path KeepBeside(const std::filesystem::path& file, bool readable, std::string* error = nullptr,
+                                 const std::string* asRead = nullptr);
+
 // The folder exists and this user may create files in it.
 bool CanWriteInto(const std::filesystem::path& folder);
 
 // A warning on standard error, prefixed with the program's name.
 void Warn(std::string_view text);
+
+// A list in a message: the first few items between the separators, then how many more, as the
+// text `andMore` puts them (its first "%s" the items named, its second how many more). A file of
+// random bytes has thousands of lines that do not read; a message that named them all would fill
+// the screen.
+constexpr std::size_t kItemsNamed = 10;
+std::string NamedFew(const std::vector<std::string>& items, std::string_view andMore = "%s and %s more",
+                     std::string_view separator = ", ");
+// The same of `count` items, of which only those named are made (item(i) for i < kItemsNamed).
+std::string NamedFew(std::size_t count, const std::function<std::string(std::size_t)>& item,
+                     std::string_view andMore = "%s and %s more", std::string_view separator = ", ");
 
 }  // namespace plat

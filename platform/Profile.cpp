@@ -114,44 +114,53 @@ void CProfile::Load() {
     m_read = plat::ReadRegularFile(m_file, text, std::numeric_limits<std::size_t>::max(), &reason);
     if (m_read == plat::FileRead::Missing) return;
     if (m_read == plat::FileRead::NotRegular) {
-        // A folder, a FIFO or a device in the file's place is not read: a FIFO would hold the
-        // start until some other program wrote to it. None holds settings to keep; the save
-        // replaces a FIFO or a device, and a folder it cannot replace, which it says.
+        // A folder, a FIFO or a device in the file's place (or at the end of its link) is not
+        // read: a FIFO would hold the start until some other program wrote to it. Nor is it
+        // written over: the settings are not saved while it stands there.
         plat::Warn("the settings file " + m_file.string() +
-                   " is not a regular file; the program starts with default settings");
+                   " is not a regular file; the program starts with default settings and saves none");
         m_damaged = true;
         return;
     }
     if (m_read != plat::FileRead::Read) {
         // It is there but does not read (no permission to read it, a failing disk): what it holds
-        // is unknown, and the next save would write over it. It is moved aside whole, which needs
-        // no permission to read it.
+        // is unknown, and the next save would write over it. It is moved aside whole.
         m_damaged = true;
-        const fs::path aside = plat::DamagedCopyName(m_file);
-        std::error_code ec;
-        fs::rename(m_file, aside, ec);
-        if (!ec) m_damagedCopy = aside;
+        m_damagedCopy = plat::KeepBeside(m_file, false);
         plat::Warn("the settings file " + m_file.string() + " could not be read (" + reason +
                    "); the program starts with default settings" +
                    (m_damagedCopy.empty() ? "" : "; the file is kept at " + m_damagedCopy.string()));
         return;
     }
-    m_skippedLines = Parse(text);
+    m_keepsAside = true;
+    m_readText = std::move(text);
+    for (const int line : Parse(m_readText)) LeaveOut(line);
     if (m_skippedLines.empty()) return;
-    m_damaged = true;
-    // The file as it was stays beside it: the next save writes only what was read.
-    const fs::path aside = plat::DamagedCopyName(m_file);
-    std::error_code ec;
-    if (fs::copy_file(m_file, aside, ec)) m_damagedCopy = aside;
-    // The first lines, and how many more: the copy kept beside holds them all.
-    constexpr std::size_t kNamed = 20;
-    std::string lines;
-    for (std::size_t i = 0; i < m_skippedLines.size() && i < kNamed; ++i)
-        lines += (lines.empty() ? "" : ", ") + std::to_string(m_skippedLines[i]);
-    if (m_skippedLines.size() > kNamed) lines += " and " + std::to_string(m_skippedLines.size() - kNamed) + " more";
-    plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" + lines +
-               "); they are left out, every other value is kept" +
+    std::vector<std::string> lines;
+    for (const int line : m_skippedLines) lines.push_back(std::to_string(line));
+    plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" +
+               plat::NamedFew(lines) + "); they are left out, every other value is kept" +
                (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
+}
+
+void CProfile::LeaveOut(int line) const {
+    if (std::find(m_skippedLines.begin(), m_skippedLines.end(), line) != m_skippedLines.end()) return;
+    m_skippedLines.insert(std::upper_bound(m_skippedLines.begin(), m_skippedLines.end(), line), line);
+    m_damaged = true;
+    // The file as it was stays beside it, once: the next save writes only what was read.
+    if (m_keepsAside && m_damagedCopy.empty()) m_damagedCopy = plat::KeepBeside(m_file, true, nullptr, &m_readText);
+}
+
+// A value of another type than the one asked for was not written by this program (a dword where a
+// text is stored, a text that is no number where a number is asked for): it is a line that did not
+// read, left out as such, and the program's own value takes its place.
+void CProfile::WrongType(std::string_view key, const Entry& entry) const {
+    if (entry.unread) return;
+    entry.unread = true;
+    LeaveOut(entry.line);
+    plat::Warn("the settings file " + m_file.string() + " holds a value of another type in line " +
+               std::to_string(entry.line) + " (" + std::string(key) + "\\" + entry.name +
+               "); it is left out" + (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
 }
 
 std::vector<int> CProfile::Parse(std::string_view text) {
@@ -184,6 +193,7 @@ std::vector<int> CProfile::Parse(std::string_view text) {
             skipped.push_back(number);
             continue;
         }
+        entry->line = number;
         current->entries.push_back(std::move(*entry));
     }
     return skipped;
@@ -220,6 +230,7 @@ std::string CProfile::Serialise() const {
         if (s.entries.empty()) continue;
         out += "[" + s.key + "]\n";
         for (const auto& e : s.entries) {
+            if (e.unread) continue;
             out += EscapeText(e.name, true) + "=";
             if (auto* str = std::get_if<std::string>(&e.value))
                 out += "sz:" + EscapeText(*str, false);
@@ -238,7 +249,7 @@ const CProfile::Entry* CProfile::Find(std::string_view key, std::string_view nam
     for (const auto& s : m_sections) {
         if (!EqualNoCase(s.key, k)) continue;
         for (const auto& e : s.entries)
-            if (EqualNoCase(e.name, name)) return &e;
+            if (!e.unread && EqualNoCase(e.name, name)) return &e;
     }
     return nullptr;
 }
@@ -252,8 +263,9 @@ int CProfile::GetInt(std::string_view key, std::string_view name, int nDefault) 
     if (auto* str = std::get_if<std::string>(&e->value)) {
         int v = 0;
         auto r = std::from_chars(str->data(), str->data() + str->size(), v);
-        return r.ec == std::errc() ? v : nDefault;
+        if (r.ec == std::errc()) return v;
     }
+    WrongType(key, *e);
     return nDefault;
 }
 
@@ -263,6 +275,7 @@ std::string CProfile::GetString(std::string_view key, std::string_view name, std
     if (!e) return std::string(def);
     if (auto* str = std::get_if<std::string>(&e->value)) return *str;
     if (auto* num = std::get_if<std::int32_t>(&e->value)) return std::to_string(*num);
+    WrongType(key, *e);
     return std::string(def);
 }
 
@@ -272,6 +285,7 @@ std::optional<std::vector<std::uint8_t>> CProfile::GetBinary(std::string_view ke
     const Entry* e = Find(key, name);
     if (!e) return std::nullopt;
     if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&e->value)) return *bytes;
+    WrongType(key, *e);
     return std::nullopt;
 }
 
@@ -293,6 +307,7 @@ bool CProfile::Put(std::string_view key, std::string_view name, Value value) {
     for (auto& e : section->entries)
         if (EqualNoCase(e.name, name)) {
             e.value = std::move(value);
+            e.unread = false;
             return Changed();
         }
     section->entries.push_back(Entry{std::string(name), std::move(value)});
@@ -382,11 +397,15 @@ bool CProfile::Flush(std::string* error) {
     std::lock_guard lock(m_mutex);
     if (!m_dirty) return true;
     std::string reason;
-    if (!plat::WriteFileAtomic(m_file, Serialise(), &reason)) {
-        plat::Warn("settings not saved: " + reason);
+    // The user's own file: a dotfile manager may keep it elsewhere, behind a link.
+    if (!plat::WriteFileAtomic(m_file, Serialise(), &reason, plat::LinkAtName::Follow)) {
+        // Said once for one reason: every change of a setting tries again.
+        if (reason != m_unsavedSaid) plat::Warn("settings not saved: " + reason);
+        m_unsavedSaid = reason;
         if (error) *error = reason;
         return false;
     }
+    m_unsavedSaid.clear();
     m_dirty = false;
     return true;
 }

@@ -8,7 +8,9 @@
 // copy of the file as it was is set aside, and both are named. A file that is there but does not
 // read at all (no permission to read it, a failing disk) is moved aside whole, so that no save
 // writes over it, and the store starts empty. A folder, a FIFO or a device in the file's place is not
-// read (nor waited for): the store starts empty and says so.
+// read (nor waited for), nor written over: the store starts empty and says so, and saves fail. A
+// value asked for as another type than the one stored is left out like a line that did not read.
+// A link at the file's name is followed, to a regular file only.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +74,8 @@ private:
     struct Entry {
         std::string name;
         Value value;
+        int line = 0;                 // where it stood in the file, from 1 (0: set by the program)
+        mutable bool unread = false;  // its type was not the one asked for: left out as unread
     };
     struct Section {
         std::string key;
@@ -79,6 +83,9 @@ private:
     };
 
     void Load();
+    // Leaves the line out as one that did not read; the file as it was is kept beside it once.
+    void LeaveOut(int line) const;
+    void WrongType(std::string_view key, const Entry& entry) const;
     // Reads what reads; the numbers of the lines left out.
     std::vector<int> Parse(std::string_view text);
     // One "name=type:value" line, or nothing when it does not read.
@@ -93,10 +100,17 @@ private:
     std::vector<Section> m_sections;
     bool m_autoFlush = true;
     bool m_dirty = false;
-    bool m_damaged = false;
+    // What did not read is found at the start, and also later, when a value is asked for as
+    // another type than the file holds.
+    mutable bool m_damaged = false;
     plat::FileRead m_read = plat::FileRead::Missing;
-    std::vector<int> m_skippedLines;
-    std::filesystem::path m_damagedCopy;
+    mutable std::vector<int> m_skippedLines;
+    mutable std::filesystem::path m_damagedCopy;
+    bool m_keepsAside = false;  // the store was read from its file, which is kept beside when damaged
+    // The file as it was read, for the copy kept beside it: a value found to be of another type
+    // after a save has written the file anew is still kept as the user left it.
+    std::string m_readText;
+    std::string m_unsavedSaid;  // why the last save failed, as said
 };
 
 namespace plat {

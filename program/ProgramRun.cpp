@@ -629,13 +629,15 @@ bool CProgramRun::IsExportRunning() const {
 }
 
 // The save dialog of a run's file opens where the user saved such a file last, and before that in
-// the output folder set for the kind; the folder chosen is the one for the next time.
+// the output folder set for the kind (or the nearest folder above it that is there), offering the
+// kind's pattern as the name; the folder chosen is the one for the next time.
 std::optional<std::string> CProgramRun::ChooseSavePath(const std::string& extension, std::string& lastFolder,
                                                        const std::string& targetFolder) {
     plat::FileDialogRequest request;
     request.open = false;
     request.defaultExtension = extension;
-    request.initialPath = lastFolder.empty() ? targetFolder : lastFolder;
+    request.initialPath =
+        (std::filesystem::path(lastFolder.empty() ? targetFolder : lastFolder) / ("*." + extension)).string();
     request.filter = "(*." + extension + ")|*." + extension + "|";
     std::vector<std::string> paths;
     if (plat::Dialogs().FileDialog(m_frame.GetSafeHwnd(), request, &paths) != IDOK || paths.empty())

@@ -56,6 +56,10 @@ TEST_F(AutoFileNamesTest, IndexSkipsTakenNamesOfTheSameOutputOnly) {
     Touch(base + "0010.bmp");
     names.MakeAutoSaveFileNames(0, record, kTime);
     EXPECT_EQ(names.m_strAutoNameMW, base + "0010");
+    // Anything at a name takes it: a link that leads nowhere (one planted in a shared folder) too.
+    std::filesystem::create_symlink(folder / "nowhere" / "x.csv", base + "0010.csv");
+    names.MakeAutoSaveFileNames(0, record, kTime);
+    EXPECT_EQ(names.m_strAutoNameMW, base + "0011");
 }
 
 TEST_F(AutoFileNamesTest, EmptyPrefixAndModeOneBeforeAnyRun) {

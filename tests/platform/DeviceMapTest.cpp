@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/DeviceMap.h"
 #include "platform/Folders.h"
 #include "tests/support/FifoWatchdog.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/FileText.h"
 #include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
@@ -87,23 +89,51 @@ TEST(DeviceMap, ANumberGivenTwiceIsGivenAnewToTheLaterDevice) {
 }
 
 // The map and the names file are read only when they are regular files: a FIFO in their place would
-// hold the device watcher until some other program wrote to it. The map is then empty; the names
-// file is written anew in its place.
-TEST(DeviceMap, AMapOrNamesFileThatIsAFifoIsNotWaitedFor) {
-    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
-    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(plat::DeviceMapFile()));
-    ASSERT_TRUE(testsupport::CFifoWatchdog::Make(plat::ComNamesFile()));
-    testsupport::CFifoWatchdog mapWatch(plat::DeviceMapFile());
-    testsupport::CFifoWatchdog namesWatch(plat::ComNamesFile());
-    std::vector<std::string> skipped;
-    EXPECT_TRUE(plat::ReadMappedDevices(&skipped).empty());
-    EXPECT_TRUE(skipped.empty());
-    EXPECT_TRUE(std::filesystem::is_fifo(plat::DeviceMapFile()));
-    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
-    EXPECT_FALSE(mapWatch.Disarm()) << "the map's FIFO was waited on";
-    EXPECT_FALSE(namesWatch.Disarm()) << "the names file's FIFO was waited on";
-    EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), "COM1");
-    EXPECT_TRUE(std::filesystem::is_regular_file(plat::ComNamesFile()));
+// hold the device watcher until some other program wrote to it. Nor is anything but a regular file
+// written over, in their place or at the end of their link: the map is then empty, and the names
+// are given for this run only, each device a name of its own, which is said once.
+TEST(DeviceMap, AMapOrNamesFileThatIsNoRegularFileIsNeitherWaitedForNorWritten) {
+    namespace fs = std::filesystem;
+    const fs::path folder = plat::DeviceMapFile().parent_path();
+    const fs::path nodes = testsupport::TestHome() / "nodes";
+    fs::create_directories(folder);
+    fs::create_directories(nodes);
+    std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(nodes);
+    ASSERT_FALSE(special.empty());
+    // The names file a FIFO itself, or a link to each kind of node in turn.
+    special.insert(special.begin(), {"FIFO", plat::ComNamesFile()});
+    testing::internal::CaptureStderr();
+    for (const testsupport::SpecialFile& names : special) {
+        SCOPED_TRACE(names.kind + " " + names.path.string());
+        fs::remove(plat::ComNamesFile());
+        fs::remove(plat::DeviceMapFile());
+        if (names.path == plat::ComNamesFile())
+            ASSERT_TRUE(testsupport::CFifoWatchdog::Make(names.path));
+        else
+            fs::create_symlink(names.path, plat::ComNamesFile());
+        fs::create_symlink(special.back().path, plat::DeviceMapFile());
+        testsupport::CFifoWatchdog namesWatch(plat::ComNamesFile());
+        std::vector<std::string> skipped;
+        EXPECT_TRUE(plat::ReadMappedDevices(&skipped).empty());
+        EXPECT_TRUE(skipped.empty());
+        EXPECT_FALSE(plat::AddMappedDevice("/dev/ttyS7", "bench"));
+        const std::string first = plat::ComNameFor("/dev/pts/3");
+        EXPECT_EQ(plat::ComNameFor("/dev/pts/4"), first == "COM1" ? "COM2" : "COM1") << "a name of its own";
+        EXPECT_EQ(plat::ComNameFor("/dev/pts/3"), first) << "the same name while the program runs";
+        EXPECT_FALSE(namesWatch.Disarm()) << "the names file's FIFO was waited on";
+        EXPECT_TRUE(names.Intact());
+        EXPECT_TRUE(special.back().Intact());
+        EXPECT_EQ(fs::is_symlink(plat::ComNamesFile()), names.path != plat::ComNamesFile());
+    }
+    const std::vector<std::string> said = testsupport::Lines(testing::internal::GetCapturedStderr());
+    const std::string unwritten = plat::ComNamesFile().string() + " is not written (";
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const std::string& line) { return line.find(unwritten) != std::string::npos; }));
+    for (const std::string& line : said)
+        EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << "said more than once: " << line;
+    const std::vector<fs::path> left = {fs::directory_iterator(folder), fs::directory_iterator()};
+    for (const fs::path& file : left)
+        EXPECT_EQ(file.filename().string().find(".trqk-"), std::string::npos) << "a temporary left: " << file;
 }
 
 TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {
@@ -155,20 +185,6 @@ TEST(DeviceMap, OnlyTerminalDevicesAndTcpDeclarationsArePorts) {
     EXPECT_EQ(kept.find("tcp:1.2.3.4:0"), std::string::npos) << kept;
 }
 
-namespace {
-
-// The copies kept beside a file, oldest first.
-std::vector<std::filesystem::path> KeptBeside(const std::filesystem::path& file) {
-    std::vector<std::filesystem::path> kept;
-    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
-        if (e.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0)
-            kept.push_back(e.path());
-    std::sort(kept.begin(), kept.end());
-    return kept;
-}
-
-}  // namespace
-
 // The names file or the map not read whole (lines that do not read, a file this user may not read)
 // is never written over: before the file is written anew with what did read, the file as it stood is
 // kept beside it, and that is said once. The user's own entries are in the copy, byte for byte.
@@ -181,11 +197,11 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
     std::ofstream(plat::ComNamesFile(), std::ios::binary) << garbage;
     testing::internal::CaptureStderr();
     EXPECT_EQ(plat::ComNameFor("usb-A"), "COM3") << "a lookup writes nothing";
-    EXPECT_TRUE(KeptBeside(plat::ComNamesFile()).empty());
+    EXPECT_TRUE(testsupport::KeptBeside(plat::ComNamesFile()).empty());
     EXPECT_EQ(plat::ComNameFor("usb-C"), "COM1");
     EXPECT_EQ(plat::ComNameFor("usb-D"), "COM2");
     const std::string said = testing::internal::GetCapturedStderr();
-    const auto kept = KeptBeside(plat::ComNamesFile());
+    const auto kept = testsupport::KeptBeside(plat::ComNamesFile());
     ASSERT_EQ(kept.size(), 1u) << said;
     EXPECT_EQ(testsupport::ReadFile(kept[0]), garbage);
     EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
@@ -210,7 +226,7 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
         EXPECT_TRUE(plat::AddMappedDevice("/dev/ttyS6", "bench"));
     }
     for (const fs::path& file : {plat::ComNamesFile(), plat::DeviceMapFile()}) {
-        const auto aside = KeptBeside(file);
+        const auto aside = testsupport::KeptBeside(file);
         ASSERT_FALSE(aside.empty()) << file;
         fs::permissions(aside.back(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(testsupport::ReadFile(aside.back()),
@@ -224,13 +240,7 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
 // each as printable text, and how many more, not a line for each.
 TEST(DeviceMap, AMapOfRandomBytesIsNamedInAFewPrintableLines) {
     std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
-    std::string noise;
-    unsigned state = 12345;
-    for (int i = 0; i < 200000; ++i) {
-        state = state * 1103515245u + 12345u;
-        noise += static_cast<char>(state >> 24);
-    }
-    std::ofstream(plat::DeviceMapFile(), std::ios::binary) << noise;
+    std::ofstream(plat::DeviceMapFile(), std::ios::binary) << testsupport::RandomBytes(200000, 12345);
     std::vector<std::string> skipped;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(plat::ReadMappedDevices(&skipped).size() < 10u);
@@ -241,4 +251,157 @@ TEST(DeviceMap, AMapOfRandomBytesIsNamedInAFewPrintableLines) {
     EXPECT_LT(said.size(), 1500u);
     for (const char c : said) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
     EXPECT_NE(said.find(" more lines; they are skipped"), std::string::npos) << said;
+}
+
+// Comments and blank lines of the names file and the map are the user's own: a rewrite keeps each
+// where it stood, they count as read (no copy is kept for them), and the program's header goes only
+// into a file without a comment of its own.
+TEST(DeviceMap, CommentsAndBlankLinesAreKeptWhenAFileIsWrittenAnew) {
+    std::filesystem::create_directories(plat::ComNamesFile().parent_path());
+    const std::string names = "# bench 3, by hand\nusb-A\t3\n\n# the old adapter\nusb-B\t4\n";
+    std::ofstream(plat::ComNamesFile()) << names;
+    std::ofstream(plat::DeviceMapFile()) << "# simulators\n/dev/pts/40\tsim\n\n";
+    EXPECT_EQ(plat::ComNameFor("usb-C"), "COM1");
+    EXPECT_TRUE(plat::AddMappedDevice("/dev/pts/41", "sim 2"));
+    EXPECT_TRUE(plat::RemoveMappedDevice("/dev/pts/40"));
+    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()), names + "usb-C\t1\n");
+    EXPECT_EQ(testsupport::ReadFile(plat::DeviceMapFile()), "# simulators\n\n/dev/pts/41\tsim 2\n");
+    EXPECT_TRUE(testsupport::KeptBeside(plat::ComNamesFile()).empty());
+    EXPECT_TRUE(testsupport::KeptBeside(plat::DeviceMapFile()).empty());
+}
+
+// A names file that did not read whole is kept beside once for what it holds, however often names
+// are looked up while it cannot be written anew (a link to a file in a folder this user may not
+// write): one copy, each thing said once, and each new device a name of its own meanwhile. A file
+// whose numbers had to be mended as well is written once, from one reading: the one copy is the
+// user's file as it was, never the program's own new one.
+TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
+    namespace fs = std::filesystem;
+    const fs::path locked = testsupport::TestHome() / "locked";
+    fs::create_directories(locked);
+    fs::create_directories(plat::ComNamesFile().parent_path());
+    const std::string text = "usb-A\t3\nno tab here\n";
+    std::ofstream(locked / "comnames") << text;
+    fs::create_symlink(locked / "comnames", plat::ComNamesFile());
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    testing::internal::CaptureStderr();
+    std::vector<std::string> given;
+    {
+        const testsupport::CNoReadOverride noOverride;  // root may write there all the same
+        for (int i = 0; i < 5; ++i) given.push_back(plat::ComNameFor("usb-new"));
+        given.push_back(plat::ComNameFor("usb-other"));
+        given.push_back(plat::ComNameFor("usb-A"));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(given, (std::vector<std::string>{"COM1", "COM1", "COM1", "COM1", "COM1", "COM2", "COM3"}));
+    const auto kept = testsupport::KeptBeside(plat::ComNamesFile());
+    ASSERT_EQ(kept.size(), 1u) << said;
+    EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+    EXPECT_EQ(testsupport::ReadFile(locked / "comnames"), text) << "nothing could be stored";
+    const auto times = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("could not be read whole"), 1u) << said;
+    EXPECT_EQ(times("is not written"), 1u) << said;
+
+    fs::remove(plat::ComNamesFile());
+    fs::remove(kept[0]);
+    const std::string twice = "usb-A\t1\nusb-B\t1\nno tab here\n";
+    std::ofstream(plat::ComNamesFile()) << twice;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::ComNameFor("usb-C"), "COM3");
+    EXPECT_EQ(plat::ComNameFor("usb-B"), "COM2");
+    testing::internal::GetCapturedStderr();
+    const auto keptOnce = testsupport::KeptBeside(plat::ComNamesFile());
+    ASSERT_EQ(keptOnce.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFile(keptOnce[0]), twice);
+    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
+              "# Stable port names: device key, tab, COM number.\nusb-A\t1\nusb-B\t2\nusb-C\t3\n");
+}
+
+namespace {
+
+// The map's last change further back than the moment in which a change may not show in a file's
+// times (on some file systems): from now on it is read again only when it changes.
+void SettleMap() {
+    namespace fs = std::filesystem;
+    fs::last_write_time(plat::DeviceMapFile(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
+// A map of many lines that name devices not there, and `port`: long enough for its judgement to be
+// kept a while.
+void WriteLongMap(const std::filesystem::path& port) {
+    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
+    {
+        std::ofstream map(plat::DeviceMapFile());
+        for (int i = 0; i < 5000; ++i)
+            map << (testsupport::TestHome() / ("absent" + std::to_string(i))).string() << "\tx\n";
+        map << port.string() << "\tthe port\n";
+    }
+    SettleMap();
+}
+
+bool Present(const std::filesystem::path& port) {
+    for (const plat::MappedDevice& device : plat::ReadMappedDevices())
+        if (device.path == port.string()) return device.present;
+    return false;
+}
+
+// Waits for what a later listing shows, with a bound that only tells a judgement kept for ever from
+// one kept a while.
+bool PresentBecomes(const std::filesystem::path& port, bool present) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Present(port) != present) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A long map's judgement of which listed devices are there is kept a while, since looking at each
+// again takes long. A device the system says has come or gone (a sensor plugged in again) ends it
+// at once; one the system does not tell of (a pseudo-terminal made at a listed name) is seen once
+// the judgement has grown old.
+TEST(DeviceMap, ALongMapSeesADeviceComeAtOnceWhenTheSystemSaysSoAndSoonWhenItDoesNot) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::filesystem::path port = testsupport::TestHome() / "port";
+    WriteLongMap(port);
+    EXPECT_FALSE(Present(port));
+    std::filesystem::create_symlink(::ptsname(master), port);
+    plat::NoteDeviceChange();
+    EXPECT_TRUE(Present(port)) << "a device change ends the judgement";
+    std::filesystem::remove(port);
+    EXPECT_TRUE(PresentBecomes(port, false)) << "the judgement is kept for ever";
+    ::close(master);
+}
+
+// The map read is kept while the file stays as it was; a change of its rights alone (it can no
+// longer be read) is a change too, and is said at the start.
+TEST(DeviceMap, AMapThatCanNoLongerBeReadIsReadAgain) {
+    namespace fs = std::filesystem;
+    fs::create_directories(plat::DeviceMapFile().parent_path());
+    std::ofstream(plat::DeviceMapFile()) << "/dev/pts/40\tsim\n";
+    SettleMap();
+    EXPECT_EQ(plat::ReadMappedDevices().size(), 1u);
+    EXPECT_FALSE(plat::DeviceMapNotRead());
+    testsupport::CNoReadOverride::DenyReading(plat::DeviceMapFile());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    {
+        const testsupport::CNoReadOverride noOverride;
+        ASSERT_FALSE(std::ifstream(plat::DeviceMapFile()).is_open()) << "the file reads all the same";
+        std::string why;
+        EXPECT_TRUE(plat::DeviceMapNotRead(&why));
+        EXPECT_EQ(why, "Permission denied");
+        EXPECT_TRUE(plat::ReadMappedDevices().empty());
+    }
+    fs::permissions(plat::DeviceMapFile(), fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/NoReadOverride.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,8 +92,7 @@ TEST(Profile, ADamagedFileKeepsEveryValueThatReadsAndACopyIsSetAside) {
     for (const Case& c : cases) {
         const fs::path file = testsupport::TestHome() / "p.ini";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
-        for (const auto& e : fs::directory_iterator(file.parent_path()))
-            if (e.path().filename().string().rfind("p.ini.damaged-", 0) == 0) fs::remove(e.path());
+        for (const fs::path& kept : testsupport::KeptBeside(file)) fs::remove(kept);
         CProfile p(file);
         EXPECT_TRUE(p.WasDamaged()) << c.name;
         EXPECT_EQ(p.SkippedLines(), c.skipped) << c.name;
@@ -123,15 +123,16 @@ TEST(Profile, ALastLineWithoutItsLineEndIsTakenWhenItReads) {
         const char* key;
         const char* value;
         std::string expected;  // "" when it is left out
+        bool bytes = false;    // read as bytes, else as text
     };
     const Case cases[] = {
         {"a number", "[A]\nC=dword:7\nB=dword:12345", "A", "B", "12345"},
         {"the README's command", "[EthernetModules]\nAddressCommand=sz:/path/to/tool args", "EthernetModules",
          "AddressCommand", "/path/to/tool args"},
         {"a line ending in a carriage return", "[A]\nB=dword:12\r", "A", "B", "12"},
-        {"bytes", "[A]\nB=hex:0a0b", "A", "B", "\x0a\x0b"},
+        {"bytes", "[A]\nB=hex:0a0b", "A", "B", "\x0a\x0b", true},
         {"a value without its type", "[A]\nC=dword:7\nB=12", "A", "B", ""},
-        {"a byte cut in two", "[A]\nC=dword:7\nB=hex:0a0", "A", "B", ""},
+        {"a byte cut in two", "[A]\nC=dword:7\nB=hex:0a0", "A", "B", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,9 +140,9 @@ TEST(Profile, ALastLineWithoutItsLineEndIsTakenWhenItReads) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
         CProfile p(file);
         const auto read = [&](const CProfile& profile) {
-            if (const auto bytes = profile.GetBinary(c.key, c.value))
-                return std::string(bytes->begin(), bytes->end());
-            return profile.GetString(c.key, c.value, "");
+            if (!c.bytes) return profile.GetString(c.key, c.value, "");
+            const auto bytes = profile.GetBinary(c.key, c.value);
+            return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
         };
         EXPECT_EQ(read(p), c.expected);
         EXPECT_EQ(p.WasDamaged(), c.expected.empty());
@@ -165,7 +166,10 @@ TEST(Profile, ASettingsFileThatIsNoRegularFileIsNotReadNorWaitedFor) {
     testsupport::CFifoWatchdog watchdog(fifo);
     std::ofstream(folder / "elsewhere.ini") << "[A]\nB=dword:5\n";
     fs::create_symlink(folder / "elsewhere.ini", folder / "link.ini");
-    for (const fs::path& file : {folder / "folder.ini", fifo, fs::path("/dev/null")}) {
+    std::vector<fs::path> files = {folder / "folder.ini", fifo};
+    for (const testsupport::SpecialFile& file : testsupport::MakeSpecialFiles(folder, ".ini"))
+        if (file.kind != "FIFO") files.push_back(file.path);
+    for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         CProfile p(file);
         EXPECT_TRUE(p.WasDamaged());
@@ -230,6 +234,77 @@ TEST(Profile, ASettingsFileThatDoesNotReadIsMovedAsideBeforeASaveWritesOverIt) {
     EXPECT_TRUE(p.WriteInt("A", "B", 1));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(failing)));
     EXPECT_EQ(CProfile(failing).GetInt("A", "B", 0), 1);
+}
+
+// A value of another type than the program stores (a text where it saved a number, written by hand
+// or by another tool) is a line that did not read: asked for, it is left out and named, the file as
+// it was is kept beside it once, and the next save writes the program's own value in its place. A
+// number stored as text still reads as that number, and any value as text.
+TEST(Profile, AValueOfAnotherTypeIsALineThatDidNotRead) {
+    const fs::path file = testsupport::TestHome() / "typed.ini";
+    const std::string text = "[Language]\nLanguage=sz:" + std::string(200000, 'x') +
+                             "\n[A]\nN=dword:5\nB=hex:0102\nT=sz:text\nS=sz:12\n";
+    std::ofstream(file, std::ios::binary) << text;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);  // private to its user
+    CProfile p(file);
+    EXPECT_FALSE(p.WasDamaged()) << "the file reads";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.GetInt("Language", "Language", 1000), 1000);
+    EXPECT_EQ(p.GetString("A", "B", "none"), "none") << "bytes asked for as text";
+    EXPECT_FALSE(p.GetBinary("A", "T")) << "text asked for as bytes";
+    EXPECT_EQ(p.GetInt("A", "S", 0), 12);
+    EXPECT_EQ(p.GetString("A", "N", ""), "5");
+    EXPECT_EQ(p.GetInt("Language", "Language", 2000), 2000) << "asked again";
+    const std::vector<std::string> said = testsupport::Lines(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(p.WasDamaged());
+    EXPECT_EQ(p.SkippedLines(), (std::vector<int>{2, 5, 6}));
+    EXPECT_FALSE(p.HasValue("Language", "Language"));
+    const std::vector<fs::path> kept = testsupport::KeptBeside(file);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(p.DamagedCopy(), kept[0]);
+    EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+    EXPECT_EQ(fs::status(kept[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << "the copy is as private as the file";
+    ASSERT_EQ(said.size(), 3u) << "once for each line";
+    EXPECT_NE(said[0].find("holds a value of another type in line 2 (Language\\Language); it is left out; the "
+                           "file as it was is at " + kept[0].string()),
+              std::string::npos)
+        << said[0];
+
+    EXPECT_TRUE(p.WriteInt("Language", "Language", 2000));
+    const CProfile reread(file);
+    EXPECT_FALSE(reread.WasDamaged());
+    EXPECT_EQ(reread.GetInt("Language", "Language", 0), 2000);
+    EXPECT_EQ(reread.GetInt("A", "N", 0), 5);
+    EXPECT_FALSE(reread.HasValue("A", "B")) << "left out as a line that did not read";
+    EXPECT_EQ(testsupport::ReadFile(file).find("xxx"), std::string::npos);
+}
+
+// Something other than a regular file in the settings file's place, or at the end of its link, is
+// never written over: every save fails, which is said once.
+TEST(Profile, ASaveNeverWritesOverAnythingButARegularFile) {
+    const fs::path folder = testsupport::TestHome() / "nodes";
+    fs::create_directories(folder);
+    for (const testsupport::SpecialFile& node : testsupport::MakeSpecialFiles(folder)) {
+        SCOPED_TRACE(node.kind);
+        const fs::path link = folder / (node.kind + ".ini");
+        fs::create_symlink(node.path, link);
+        for (const fs::path& file : {node.path, link}) {
+            CProfile p(file);
+            EXPECT_EQ(p.FileReadResult(), plat::FileRead::NotRegular);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(p.WriteInt("A", "B", 1));
+            EXPECT_FALSE(p.WriteInt("A", "C", 2));
+            std::string why;
+            EXPECT_FALSE(p.Flush(&why));
+            const std::vector<std::string> said = testsupport::Lines(testing::internal::GetCapturedStderr());
+            EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+            ASSERT_EQ(said.size(), 1u) << "said once";
+            EXPECT_NE(said[0].find("settings not saved: "), std::string::npos) << said[0];
+        }
+        EXPECT_TRUE(node.Intact());
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
 }
 
 TEST(Profile, TextsWithEveryByteSurviveAReopen) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/StringTable.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -176,8 +178,10 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     const int reader = ::open((folder / "read fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     fs::create_symlink(kept, folder / "link.csv");
-    for (const fs::path& target : {folder / "fifo", folder / "read fifo", folder / "link.csv",
-                                   folder / "a folder", fs::path("/dev/null")}) {
+    std::vector<fs::path> targets = {folder / "fifo", folder / "read fifo", folder / "link.csv", folder / "a folder"};
+    const std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(folder, " made");
+    for (const testsupport::SpecialFile& file : special) targets.push_back(file.path);
+    for (const fs::path& target : targets) {
         plat::CAtomicFileWriter writer;
         std::string error;
         const auto start = std::chrono::steady_clock::now();
@@ -195,16 +199,36 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier runs");
     EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+    for (const testsupport::SpecialFile& file : special) EXPECT_TRUE(file.Intact()) << file.kind;
     EXPECT_FALSE(watchdog.Disarm()) << "the open waited for a reader";
 }
 
-// An appended file whose name went while it was written (its folder removed by a clean-up, a share
-// unmounted, the file moved away) holds the bytes nowhere: the commit fails and says so, and a file
-// that has taken the name meanwhile is left alone.
+// An appended file whose name went while it was written holds the bytes under another name, or
+// nowhere: the commit fails and says which (its folder removed or the file deleted: removed; the
+// file or its folder moved or renamed: moved, with the bytes in it), and a file that has taken the
+// name meanwhile is left alone.
 TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
-    const fs::path folder = testsupport::TestHome() / "runs";
-    enum class Loss { FolderRemoved, FileMovedAndReplaced };
-    for (const Loss loss : {Loss::FolderRemoved, Loss::FileMovedAndReplaced}) {
+    const fs::path home = testsupport::TestHome();
+    const fs::path folder = home / "runs";
+    enum class Loss { FolderRemoved, FileDeletedAndReplaced, FileMovedAndReplaced, FolderRenamed };
+    struct Case {
+        Loss loss;
+        plat::LostName lost;
+        const char* said;
+        fs::path holdsTheRun;  // where the run's bytes are afterwards, or empty
+    };
+    const Case cases[] = {
+        {Loss::FolderRemoved, plat::LostName::Removed, " was removed while it was being written", {}},
+        {Loss::FileDeletedAndReplaced, plat::LostName::Removed, " was removed while it was being written", {}},
+        {Loss::FileMovedAndReplaced, plat::LostName::Moved, " was moved or renamed while it was being written",
+         folder / "moved.csv"},
+        {Loss::FolderRenamed, plat::LostName::Moved, " was moved or renamed while it was being written",
+         home / "archived" / "all.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(folder);
+        fs::remove_all(home / "archived");
         fs::create_directories(folder);
         const fs::path file = folder / "all.csv";
         std::ofstream(file) << "earlier runs\n";
@@ -212,53 +236,208 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
         std::string error;
         ASSERT_TRUE(writer.Open(file, true, &error)) << error;
         ASSERT_TRUE(writer.Write("this run\n", &error)) << error;
-        if (loss == Loss::FolderRemoved) {
-            fs::remove_all(folder);
-        } else {
-            fs::rename(file, folder / "moved.csv");
-            std::ofstream(file) << "another program's\n";
+        switch (c.loss) {
+            case Loss::FolderRemoved: fs::remove_all(folder); break;
+            case Loss::FileDeletedAndReplaced:
+                fs::remove(file);
+                std::ofstream(file) << "another program's\n";
+                break;
+            case Loss::FileMovedAndReplaced:
+                fs::rename(file, folder / "moved.csv");
+                std::ofstream(file) << "another program's\n";
+                break;
+            case Loss::FolderRenamed: fs::rename(folder, home / "archived"); break;
         }
         EXPECT_FALSE(writer.Commit(&error));
-        EXPECT_NE(error.find(file.string() + " was removed while it was being written"), std::string::npos)
-            << error;
-        if (loss == Loss::FileMovedAndReplaced) {
+        EXPECT_EQ(writer.Lost(), c.lost);
+        EXPECT_NE(error.find(file.string() + c.said), std::string::npos) << error;
+        EXPECT_FALSE(writer.EarlierFileKept()) << "the file at the name is not the one appended to";
+        if (!c.holdsTheRun.empty()) {
+            EXPECT_EQ(testsupport::ReadFile(c.holdsTheRun), "earlier runs\nthis run\n");
+        }
+        if (c.loss == Loss::FileDeletedAndReplaced || c.loss == Loss::FileMovedAndReplaced) {
             EXPECT_EQ(testsupport::ReadFile(file), "another program's\n");
-            fs::remove_all(folder);
         }
     }
     // Appended to whole, it commits as before.
+    fs::remove_all(folder);
     fs::create_directories(folder);
     plat::CAtomicFileWriter writer;
     ASSERT_TRUE(writer.Open(folder / "all.csv", true));
     ASSERT_TRUE(writer.Write("a run\n"));
     EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(writer.Lost(), plat::LostName::No);
     EXPECT_EQ(testsupport::ReadFile(folder / "all.csv"), "a run\n");
 }
 
-// A file replaced whole through a symbolic link (a settings file that a dotfile manager keeps in a
-// folder of its own, reached through a chain of links, relative or not): the file the links lead to
-// takes the new text, and every link stays a link. A link that leads nowhere yet makes its file.
-TEST(Folders, AFileWrittenThroughLinksReplacesTheFileTheyLeadTo) {
-    const fs::path home = testsupport::TestHome();
-    fs::create_directories(home / "dotfiles" / "app");
-    fs::create_directories(home / "config");
-    const fs::path real = home / "dotfiles" / "app" / "settings.ini";
-    std::ofstream(real) << "old";
-    fs::create_symlink("../dotfiles/app/settings.ini", home / "config" / "middle.ini");
-    fs::create_symlink(home / "config" / "middle.ini", home / "config" / "settings.ini");
-    std::string error;
-    ASSERT_TRUE(plat::WriteFileAtomic(home / "config" / "settings.ini", std::string_view("new"), &error)) << error;
-    EXPECT_TRUE(fs::is_symlink(home / "config" / "settings.ini"));
-    EXPECT_TRUE(fs::is_symlink(home / "config" / "middle.ini"));
-    EXPECT_EQ(testsupport::ReadFile(real), "new");
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(real.parent_path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"settings.ini"}) << "no temporary left beside it";
+// A file this writer made and then gives up (an aborted run, a failed commit) is removed only while
+// its name still leads to it: a file that another program has put at the name stays. One that was
+// there before is cut back to what it held, and said to be kept.
+TEST(Folders, AnAbortRemovesOnlyTheFileItMade) {
+    const fs::path folder = testsupport::TestHome() / "abort";
+    fs::create_directories(folder);
+    const fs::path made = folder / "made.csv";
+    {
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(made, true));
+        ASSERT_TRUE(writer.Write("a run\n"));
+        writer.Abort();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << "its own file goes";
+    }
+    for (const bool failedWrite : {false, true}) {
+        SCOPED_TRACE(failedWrite ? "after a failed write" : "aborted");
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(made, true));
+        if (failedWrite) writer.InjectWriteFailure(2, EIO);
+        fs::remove(made);
+        std::ofstream(made) << "another program's";
+        if (failedWrite) {
+            EXPECT_FALSE(writer.Write("a run\n"));
+            EXPECT_FALSE(writer.Commit());
+        } else {
+            ASSERT_TRUE(writer.Write("a run\n"));
+            writer.Abort();
+        }
+        EXPECT_EQ(testsupport::ReadFile(made), "another program's");
+        EXPECT_FALSE(writer.EarlierFileKept());
+        fs::remove(made);
+    }
+    const fs::path earlier = folder / "earlier.csv";
+    std::ofstream(earlier) << "earlier runs\n";
+    plat::CAtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(earlier, true));
+    ASSERT_TRUE(writer.Write("a run\n"));
+    writer.Abort();
+    EXPECT_TRUE(writer.EarlierFileKept());
+    EXPECT_EQ(testsupport::ReadFile(earlier), "earlier runs\n");
+}
 
-    fs::create_symlink(home / "dotfiles" / "app" / "later.ini", home / "config" / "later.ini");
-    ASSERT_TRUE(plat::WriteFileAtomic(home / "config" / "later.ini", std::string_view("made"), &error)) << error;
-    EXPECT_TRUE(fs::is_symlink(home / "config" / "later.ini"));
-    EXPECT_EQ(testsupport::ReadFile(home / "dotfiles" / "app" / "later.ini"), "made");
+// What a whole-file write does at its name. A run's output (links replaced): a link there is
+// replaced by the new file, and nothing it leads to is touched, nor a folder made along it. The
+// user's own settings (links followed): the links are followed, relative or not, to a regular file,
+// which takes the new text while every link stays; a link to a free name in a folder that is there
+// makes the file there. Never written into or replaced, in either way: a folder, a FIFO, a socket, a
+// device, at the name or at the links' end; nor does a loop of links or a link into a folder that
+// is not there write anything. Each refusal says why.
+TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAsked) {
+    using plat::LinkAtName;
+    const fs::path home = testsupport::TestHome();
+    const fs::path config = home / "config";
+    const fs::path dotfiles = home / "dotfiles" / "app";
+    const fs::path nodes = home / "nodes";
+    fs::create_directories(config);
+    fs::create_directories(dotfiles);
+    fs::create_directories(nodes / "a folder");
+    const fs::path real = dotfiles / "settings.ini";
+    const std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(nodes);
+    ASSERT_GE(special.size(), 2u) << "a FIFO and a socket at least";
+    const auto names = [](const fs::path& folder) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    // Followed: a chain of links, relative and absolute.
+    std::ofstream(real) << "old";
+    fs::create_symlink("../dotfiles/app/settings.ini", config / "middle.ini");
+    fs::create_symlink(config / "middle.ini", config / "settings.ini");
+    std::string error;
+    ASSERT_TRUE(plat::WriteFileAtomic(config / "settings.ini", std::string_view("new"), &error, LinkAtName::Follow))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(config / "settings.ini"));
+    EXPECT_TRUE(fs::is_symlink(config / "middle.ini"));
+    EXPECT_EQ(testsupport::ReadFile(real), "new");
+    EXPECT_EQ(names(dotfiles), std::vector<std::string>{"settings.ini"}) << "no temporary left beside it";
+    // A link to a free name in a folder that is there makes the file there.
+    fs::create_symlink(dotfiles / "later.ini", config / "later.ini");
+    ASSERT_TRUE(plat::WriteFileAtomic(config / "later.ini", std::string_view("made"), &error, LinkAtName::Follow))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(config / "later.ini"));
+    EXPECT_EQ(testsupport::ReadFile(dotfiles / "later.ini"), "made");
+
+    // Refused when followed: a loop, a folder that is not there, anything but a regular file.
+    fs::create_symlink("loop2.ini", config / "loop1.ini");
+    fs::create_symlink("loop3.ini", config / "loop2.ini");
+    fs::create_symlink("loop1.ini", config / "loop3.ini");
+    fs::create_symlink(home / "not there" / "deeper" / "x.ini", config / "nowhere.ini");
+    fs::create_symlink(nodes / "a folder", config / "folder.ini");
+    struct Refusal {
+        std::string name;
+        fs::path link;
+        const char* said;
+    };
+    std::vector<Refusal> refusals = {
+        {"a loop of three links", config / "loop1.ini", "Too many levels of symbolic links"},
+        {"a link into a folder that is not there", config / "nowhere.ini", "No such file or directory"},
+        {"a link to a folder", config / "folder.ini", "not a regular file"},
+    };
+    for (const testsupport::SpecialFile& file : special) {
+        const fs::path link = config / (file.kind + ".ini");
+        fs::create_symlink(file.path, link);
+        refusals.push_back({"a link to a " + file.kind, link, "not a regular file"});
+    }
+    const std::vector<std::string> configBefore = names(config);
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        error.clear();
+        EXPECT_FALSE(plat::WriteFileAtomic(r.link, std::string_view("x"), &error, LinkAtName::Follow));
+        EXPECT_NE(error.find(r.link.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(r.said), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_symlink(r.link));
+    }
+    EXPECT_EQ(names(config), configBefore) << "nothing written beside the links";
+    EXPECT_FALSE(fs::exists(home / "not there")) << "no folder made along a link";
+
+    // Replaced: a link at a run's output name, whatever it leads to, and a dangling one.
+    const fs::path runs = home / "runs";
+    fs::create_directories(runs);
+    std::ofstream(home / "other user's.csv") << "not to be touched";
+    fs::create_symlink(home / "other user's.csv", runs / "TAB.csv");
+    fs::create_symlink(home / "nowhere" / "deep" / "x.bmp", runs / "diagram.bmp");
+    for (const fs::path& name : {runs / "TAB.csv", runs / "diagram.bmp"}) {
+        SCOPED_TRACE(name.string());
+        ASSERT_TRUE(plat::WriteFileAtomic(name, std::string_view("a run"), &error)) << error;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        EXPECT_EQ(testsupport::ReadFile(name), "a run");
+    }
+    EXPECT_EQ(testsupport::ReadFile(home / "other user's.csv"), "not to be touched");
+    EXPECT_FALSE(fs::exists(home / "nowhere")) << "no folder made along a link";
+
+    // Never replaced nor written into, in either way: something other than a file at the name.
+    std::vector<fs::path> atName = {nodes / "a folder"};
+    for (const testsupport::SpecialFile& file : special) atName.push_back(file.path);
+    for (const LinkAtName links : {LinkAtName::Replace, LinkAtName::Follow}) {
+        for (const fs::path& name : atName) {
+            SCOPED_TRACE(name.string());
+            error.clear();
+            // Refused at once, before a run's rows go anywhere.
+            plat::CAtomicFileWriter writer;
+            EXPECT_FALSE(writer.Open(name, false, &error, links));
+            const bool folder = name == nodes / "a folder";
+            EXPECT_NE(error.find(name.string() + (folder ? ": Is a directory" : ": not a regular file")),
+                      std::string::npos)
+                << error;
+        }
+    }
+    // Nor one that comes to stand at the name while the file is written.
+    for (const testsupport::SpecialFile& file : special) {
+        SCOPED_TRACE(file.kind + " made meanwhile");
+        const fs::path name = nodes / ("meanwhile " + file.kind);
+        plat::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(name, false, &error)) << error;
+        ASSERT_TRUE(writer.Write("x"));
+        fs::rename(file.path, name);
+        EXPECT_FALSE(writer.Commit(&error));
+        EXPECT_NE(error.find(name.string() + ": not a regular file"), std::string::npos) << error;
+        fs::rename(name, file.path);
+    }
+    for (const testsupport::SpecialFile& file : special) EXPECT_TRUE(file.Intact()) << file.kind;
+    EXPECT_TRUE(fs::is_directory(nodes / "a folder"));
+    std::vector<std::string> expectedNodes = {"a folder"};
+    for (const testsupport::SpecialFile& file : special) expectedNodes.push_back(file.path.filename().string());
+    std::sort(expectedNodes.begin(), expectedNodes.end());
+    EXPECT_EQ(names(nodes), expectedNodes) << "no temporary left beside them";
 }
 
 // Every file the program reads or appends to is a regular file or nothing. A folder, a FIFO (with or
@@ -304,10 +483,14 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) {
         {fed, FileOpenMode::Read, Outcome::NotRegular},
         {fed, FileOpenMode::Append, Outcome::NotRegular},
         {folder / "fifo link", FileOpenMode::Read, Outcome::NotRegular},
-        {"/dev/null", FileOpenMode::Read, Outcome::NotRegular},
-        {"/dev/null", FileOpenMode::Append, Outcome::NotRegular},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    const std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(folder);
+    for (const testsupport::SpecialFile& file : special)
+        if (file.kind != "FIFO")
+            for (const FileOpenMode mode : {FileOpenMode::Read, FileOpenMode::Append})
+                all.push_back({file.path, mode, Outcome::NotRegular});
+    for (const Case& c : all) {
         const bool append = c.mode == FileOpenMode::Append;
         SCOPED_TRACE(c.path.string() + (append ? " appended to" : " read"));
         const plat::RegularFile file = plat::OpenRegularFile(c.path, c.mode);
@@ -341,6 +524,7 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) {
     EXPECT_EQ(testsupport::ReadFile(text), "kept");
     EXPECT_TRUE(fs::is_symlink(folder / "link.ini"));
     EXPECT_TRUE(fs::is_fifo(fifo));
+    for (const testsupport::SpecialFile& file : special) EXPECT_TRUE(file.Intact()) << file.kind;
     char byte = 0;
     EXPECT_EQ(::read(feeder.Get(), &byte, 1), 1) << "what was written into the FIFO is still in it";
     EXPECT_FALSE(fifoWatch.Disarm()) << "an open waited on the FIFO";

@@ -26,6 +26,7 @@
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
 #include "tests/support/NoReadOverride.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -54,35 +55,50 @@ void CloseProgram(programtest::ProgramRun& program) {
     ASSERT_TRUE(PumpUntil([&] { return !program.Frame().IsFrameCreated(); }, kLongWaitMs));
 }
 
-// A FIFO where the program expects its settings file or its device map, or a folder in the settings
-// file's place, does not hold the start (the program would wait for a writer that never comes), and
-// a settings file that cannot be read is named at the start. The device map is the device watcher's
-// and the port list's: refused, it is named on standard error.
-TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheStart) {
-    enum class Kind { Fifo, Folder };
+// Something other than a regular file where the program keeps its settings or its device map (a
+// FIFO, a folder, a socket, a device), or at the end of a link there, does not hold the start (the
+// program would wait for a writer that never comes at a FIFO), is named once at the start, and is
+// never written over: the settings are not saved while it stands there, which the start said, and
+// the close says nothing more.
+TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileIsNamedOnceAndNeverWritten) {
+    const fs::path nodes = testsupport::TestHome() / "nodes";
     struct Case {
-        const char* what;
+        std::string what;
         fs::path path;
-        Kind kind;
-        bool named;  // the start's box names the settings file
+        std::string kind;   // "FIFO", "folder", or a link to a node of that kind
+        fs::path linkedTo;  // the node a link at the path leads to
+        std::string named;  // what the start's box says
     };
-    const Case cases[] = {
-        {"a FIFO for the settings file", SettingsFile(), Kind::Fifo, true},
-        {"a folder for the settings file", SettingsFile(), Kind::Folder, true},
-        {"a FIFO for the device map", plat::DeviceMapFile(), Kind::Fifo, false},
+    const std::string settingsSaid = "The settings file " + SettingsFile().string() +
+                                     " is not a regular file (a folder or a FIFO, for instance) and was not read; the "
+                                     "settings are not saved in it.";
+    const std::string mapSaid =
+        "The device map " + plat::DeviceMapFile().string() + " could not be read; the ports listed in it are not searched.";
+    std::vector<Case> cases = {
+        {"a FIFO for the settings file", SettingsFile(), "FIFO", {}, settingsSaid},
+        {"a folder for the settings file", SettingsFile(), "folder", {}, settingsSaid},
+        {"a FIFO for the device map", plat::DeviceMapFile(), "FIFO", {}, mapSaid},
     };
+    fs::remove_all(nodes);
+    fs::create_directories(nodes);
+    for (const testsupport::SpecialFile& node : testsupport::MakeSpecialFiles(nodes)) {
+        cases.push_back({"the settings file a link to a " + node.kind, SettingsFile(), node.kind, node.path, settingsSaid});
+        cases.push_back({"the device map a link to a " + node.kind, plat::DeviceMapFile(), node.kind, node.path, mapSaid});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(plat::AppConfigDir());
         fs::create_directories(plat::AppConfigDir());
-        if (c.kind == Kind::Folder) {
+        if (!c.linkedTo.empty()) {
+            fs::create_symlink(c.linkedTo, c.path);
+        } else if (c.kind == "folder") {
             fs::create_directories(c.path);
             std::ofstream(c.path / "notes.txt") << "kept\n";
         } else {
             ASSERT_TRUE(testsupport::CFifoWatchdog::Make(c.path));
         }
         std::optional<testsupport::CFifoWatchdog> watchdog;
-        if (c.kind == Kind::Fifo) watchdog.emplace(c.path);
+        if (c.kind == "FIFO") watchdog.emplace(c.path);
         plat::ResetAppProfile();
         testsupport::ScriptedDialogs().Clear();
         sensorsim::CSensorSim sim;  // no sensor
@@ -90,44 +106,61 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileDoesNotHoldTheS
         {
             programtest::ProgramRun program;
             ASSERT_TRUE(program.Start());
-            if (c.named) {
-                ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); },
-                                      kLongWaitMs));
-                const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
-                ASSERT_EQ(said.size(), 1u) << said.back();
-                EXPECT_NE(said[0].find("could not be read completely"), std::string::npos) << said[0];
-                EXPECT_NE(
-                    said[0].find("The settings file " + SettingsFile().string() + " is not a regular file"),
-                    std::string::npos)
-                    << said[0];
-            }
+            ASSERT_TRUE(
+                PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+            const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+            ASSERT_EQ(said.size(), 1u) << said.back();
+            EXPECT_NE(said[0].find("could not be read completely"), std::string::npos) << said[0];
+            EXPECT_NE(said[0].find(c.named), std::string::npos) << said[0];
             ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
             program.Exit();
         }
         const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
-        if (c.kind == Kind::Folder) {
-            // Nothing can be saved in a folder's place: the close says so, once more, and what the
-            // folder holds stays.
-            ASSERT_EQ(said.size(), 2u);
-            EXPECT_NE(said[1].find("could not be saved"), std::string::npos) << said[1];
-            EXPECT_TRUE(fs::is_directory(c.path));
-            EXPECT_EQ(testsupport::ReadFile(c.path / "notes.txt"), "kept\n");
-        } else {
-            EXPECT_EQ(said.size(), c.named ? 1u : 0u) << (said.empty() ? "" : said.back());
-        }
+        EXPECT_EQ(said.size(), 1u) << "the close said more: " << said.back();
         if (watchdog) {
             EXPECT_FALSE(watchdog->Disarm()) << "the program waited on the FIFO";
         }
-        if (c.kind == Kind::Fifo && !c.named) {
-            EXPECT_TRUE(fs::is_fifo(c.path)) << "the map is only read";
-        }
-        if (c.kind == Kind::Fifo && c.named) {
-            // The FIFO held no settings: the settings file is saved in its place.
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.path)));
-            plat::ResetAppProfile();
-            EXPECT_EQ(plat::AppProfile().GetString("Version", "Version", ""), "1.06");
+        if (!c.linkedTo.empty()) {
+            EXPECT_TRUE(fs::is_symlink(c.path));
+            EXPECT_TRUE((testsupport::SpecialFile{c.kind, c.linkedTo}.Intact()));
+        } else if (c.kind == "folder") {
+            EXPECT_TRUE(fs::is_directory(c.path));
+            EXPECT_EQ(testsupport::ReadFile(c.path / "notes.txt"), "kept\n");
+        } else {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(c.path)));
         }
     }
+}
+
+// A device map this user may not read holds the ports of the sensors the program is to search: the
+// start's box names it at once (rather than a search that ends finding nothing), and it is left as
+// it is.
+TEST(DamagedFilesE2E, ADeviceMapThatCannotBeReadIsNamedAtTheStart) {
+    LeaveSettings(kStoredVersion);
+    sensorsim::CSensorSim sim;
+    sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    ASSERT_TRUE(sim.Start());
+    const std::string map = testsupport::ReadFile(plat::DeviceMapFile());
+    ASSERT_NE(map.find(sim.Port(0).SlavePath()), std::string::npos) << map;
+    testsupport::CNoReadOverride::DenyReading(plat::DeviceMapFile());
+    testsupport::ScriptedDialogs().Clear();
+    {
+        const testsupport::CNoReadOverride noOverride;
+        ASSERT_FALSE(std::ifstream(plat::DeviceMapFile()).is_open()) << "the map reads all the same";
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << said.back();
+        EXPECT_NE(said[0].find("The device map " + plat::DeviceMapFile().string() +
+                               " could not be read; the ports listed in it are not searched."),
+                  std::string::npos)
+            << said[0];
+        ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+        program.Exit();
+    }
+    fs::permissions(plat::DeviceMapFile(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::ReadFile(plat::DeviceMapFile()), map);
 }
 
 // A settings file that is there but cannot be read (no permission to read it) holds settings the
@@ -206,12 +239,7 @@ TEST(DamagedFilesE2E, ASettingsFileThatIsALinkIsSavedThroughIt) {
 TEST(DamagedFilesE2E, ASettingsFileOfRandomBytesIsNamedInABoxThatFitsTheScreen) {
     fs::remove_all(plat::AppConfigDir());
     fs::create_directories(plat::AppConfigDir());
-    std::string noise;
-    unsigned state = 4711;
-    for (int i = 0; i < (1 << 20); ++i) {
-        state = state * 1103515245u + 12345u;
-        noise += static_cast<char>(state >> 24);
-    }
+    const std::string noise = testsupport::RandomBytes(1 << 20, 4711);
     LeaveSettings(noise);
     testsupport::ScriptedDialogs().Clear();
     sensorsim::CSensorSim sim;  // no sensor
@@ -251,9 +279,7 @@ TEST(DamagedFilesE2E, APortNamesFileThatCannotBeReadIsKeptBeside) {
         ASSERT_TRUE(program.Start());
         ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
     }
-    std::vector<fs::path> kept;
-    for (const auto& e : fs::directory_iterator(plat::AppConfigDir()))
-        if (e.path().filename().string().rfind("comnames.damaged-", 0) == 0) kept.push_back(e.path());
+    const std::vector<fs::path> kept = testsupport::KeptBeside(plat::ComNamesFile());
     ASSERT_EQ(kept.size(), 1u);
     fs::permissions(kept[0], fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(testsupport::ReadFile(kept[0]), names);

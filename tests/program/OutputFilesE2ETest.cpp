@@ -247,31 +247,36 @@ protected:
         press.ctrl = true;
         return Frame().HandleShortcut(press);
     }
-    // The system's file or folder dialog that `open` brings up: the folder it opens in and the
-    // filters it offers; it is then answered with the path (accepted) or, without one, cancelled.
+    // The system's file or folder dialog that `open` brings up: the folder it opens in, the name it
+    // offers and the filters it offers; it is then answered with each of the paths in turn (typed
+    // into its name field and accepted) and, when none is left, cancelled.
     struct ShownDialog {
         fs::path folder;
+        QString name;
         QStringList filters;
     };
-    ShownDialog AnswerSystemDialog(const std::function<void()>& open, const fs::path& answer = {}) {
+    ShownDialog AnswerSystemDialog(const std::function<void()>& open, std::vector<fs::path> answers = {}) {
         ShownDialog shown;
         plat::SetDialogService(nullptr);
         QTimer look;
         look.setInterval(20);
         bool seen = false;
+        std::size_t answered = 0;
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+            if (!dialog || !dialog->isVisible()) return;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             if (!seen) {
                 seen = true;
                 shown.folder = dialog->directory().absolutePath().toStdString();
                 shown.filters = dialog->nameFilters();
+                if (name) shown.name = name->text();
             }
-            if (answer.empty()) return dialog->reject();
+            if (answered == answers.size()) return dialog->reject();
+            const fs::path& answer = answers[answered++];
             // The name typed into the name field, as a user does: a file selected by the dialog's
             // own call does not reach the field once the field has the focus, which the window,
             // made active later, gives it.
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             if (name)
                 name->setText(QString::fromStdString(answer.string()));
             else
@@ -871,38 +876,113 @@ TEST_F(StorageTargetsE2E, AFolderThatCannotBeMadeIsReportedAndTheRunIsSavedByHan
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
 }
 
-// All runs into one file, and its folder removed during a run (a clean-up script, a share that was
-// unmounted): the run's rows would go into a file that no longer has a name. One box names the file
-// and says it was removed, and the run is still there to be saved by hand.
-TEST_F(StorageTargetsE2E, ARunWhoseFileWasRemovedDuringItIsSaidAndSavedByHand) {
+// All runs into one file, and the file's name lost during a run. Its folder removed (a clean-up
+// script, a share that was unmounted): the run's rows would go into a file that no longer has a
+// name, and one box names the file and says it was removed. The file moved away by an archiving
+// script that puts a new file in its place, or its folder renamed: the rows are in the moved file,
+// which the box says, and it claims nothing of the file now at the name. Either way the run is still
+// there to be saved by hand, and the save dialog opens in a folder that is there, offering a file's
+// name, not the lost folder's.
+TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAndIsSavedByHand) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(1);
-    const fs::path folder = Folder() / "removed";
-    fs::create_directories(folder);
-    Run().Documentation().m_strMWTargetDirectory = folder.string();
-    testsupport::ScriptedDialogs().Clear();
-    sim.Port(0).ClearLogs();
-    Pane().ClickDlgItem(Pane::IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
-    ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
-    fs::remove_all(folder);
-    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
-    Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
-    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
-    ASSERT_EQ(said.size(), 1u);
-    const std::string file = (folder / "TAB.csv").string();
-    EXPECT_NE(said.front().find("The file could not be written: '" + file + "' (" + file +
-                                " was removed while it was being written)"),
-              std::string::npos)
-        << said.front();
-    EXPECT_EQ(said.front().find("kept"), std::string::npos) << "no file was kept: " << said.front();
-    EXPECT_FALSE(fs::exists(folder));
+    enum class Loss { FolderRemoved, FileArchived, FolderRenamed };
+    const fs::path folder = Folder() / "store";
+    const fs::path file = folder / "TAB.csv";
+    struct Case {
+        const char* name;
+        Loss loss;
+        fs::path holdsTheRun;  // where the run's rows are found afterwards, or empty
+    };
+    const Case cases[] = {
+        {"the folder removed", Loss::FolderRemoved, {}},
+        {"the file archived", Loss::FileArchived, Folder() / "archive.csv"},
+        {"the folder renamed", Loss::FolderRenamed, Folder() / "store.old" / "TAB.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::remove_all(Folder() / "store.old");
+        fs::remove(Folder() / "archive.csv");
+        fs::create_directories(folder);
+        Run().Documentation().m_strMWTargetDirectory = folder.string();
+        testsupport::ScriptedDialogs().Clear();
+        sim.Port(0).ClearLogs();
+        Pane().ClickDlgItem(Pane::IDC_START);
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+        ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
+        switch (c.loss) {
+            case Loss::FolderRemoved: fs::remove_all(folder); break;
+            case Loss::FileArchived:
+                fs::rename(file, Folder() / "archive.csv");
+                std::ofstream(file) << "another program's\n";
+                break;
+            case Loss::FolderRenamed: fs::rename(folder, Folder() / "store.old"); break;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+        Pane().ClickDlgItem(Pane::IDC_STOP);
+        ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u);
+        if (c.holdsTheRun.empty()) {
+            EXPECT_NE(said.front().find("The file could not be written: '" + file.string() + "' (" + file.string() +
+                                        " was removed while it was being written)"),
+                      std::string::npos)
+                << said.front();
+            EXPECT_FALSE(fs::exists(folder));
+        } else {
+            EXPECT_EQ(said.front(), "The file '" + file.string() +
+                                        "' was moved or renamed while the measurement was being written to it: "
+                                        "the measurement is in it, under its new name.");
+            const MeasuredTable table = ReadMeasuredTable(ReadFile(c.holdsTheRun), Separator(), DecimalSign());
+            EXPECT_EQ(table.columns.at(0).size(), Sent(0).size()) << "the whole run is in the moved file";
+        }
+        EXPECT_EQ(said.front().find("kept"), std::string::npos) << "no file was kept: " << said.front();
+        if (c.loss == Loss::FileArchived) {
+            EXPECT_EQ(ReadFile(file), "another program's\n");
+        }
 
-    const fs::path saved = Folder() / "by hand.csv";
-    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+        const fs::path saved = Folder() / "by hand.csv";
+        testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+        ASSERT_TRUE(PressCtrl('M'));
+        ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+        const auto& asked = testsupport::ScriptedDialogs().ShownFileDialogs();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(fs::path(asked.back().initialPath).filename(), "*.csv");
+        const fs::path opens = plat::DialogStartPath(asked.back().initialPath, true);
+        EXPECT_TRUE(fs::is_directory(opens)) << opens;
+        fs::remove(saved);
+    }
+}
+
+// A run's outputs never go where a link at their name leads (one planted in a shared storage
+// folder, leading to another user's file): the diagram stored under one name for every run, and the
+// values saved by hand, each replace the link with a file of their own and leave the linked file as
+// it was.
+TEST_F(StorageTargetsE2E, ARunsOutputsReplaceALinkAtTheirNameAndNeverWriteWhereItLeads) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const fs::path others = testsupport::TestHome() / "another user's";
+    fs::create_directories(others);
+    std::ofstream(others / "notes.txt") << "not to be touched";
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    fs::create_symlink(others / "notes.txt", Folder() / "DGM.bmp");
+    fs::create_symlink(others / "notes.txt", Folder() / "by hand.csv");
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(PumpUntil([&] { return fs::is_regular_file(fs::symlink_status(Folder() / "DGM.bmp")); },
+                          kLongWaitMs));
+    testsupport::ScriptedDialogs().AnswerFiles({(Folder() / "by hand.csv").string()});
     ASSERT_TRUE(PressCtrl('M'));
-    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(Folder() / "by hand.csv"));
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder() / "by hand.csv")));
+    EXPECT_EQ(ReadFile(Folder() / "DGM.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(ReadFile(others / "notes.txt"), "not to be touched");
 }
 
 // A storage folder whose parent is not there yet either: the documentation pane took the path, so
@@ -1032,15 +1112,20 @@ TEST_F(StorageTargetsE2E, TheFileDialogsOpenInTheFoldersSetAndRememberTheLastSav
 
     const fs::path chosen = Folder() / "chosen";
     fs::create_directories(chosen);
-    ShownDialog shown = AnswerSystemDialog([&] { PressCtrl('M'); }, chosen / "first.csv");
+    // The name offered is the kind's pattern: accepted as it stands it only filters the files
+    // shown, and no file of that name is made.
+    ShownDialog shown = AnswerSystemDialog([&] { PressCtrl('M'); }, {"*.csv", chosen / "first.csv"});
     EXPECT_EQ(shown.folder, valuesFolder);
+    EXPECT_EQ(shown.name, "*.csv");
     EXPECT_EQ(shown.filters, QStringList{"(*.csv)"});
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(chosen / "first.csv"));
+    EXPECT_FALSE(fs::exists(valuesFolder / "*.csv"));
 
     shown = AnswerSystemDialog([&] { PressCtrl('M'); });
     EXPECT_EQ(shown.folder, chosen) << "where the last one went";
     shown = AnswerSystemDialog([&] { PressCtrl('D'); });
     EXPECT_EQ(shown.folder, Folder()) << "the diagram folder is not made yet";
+    EXPECT_EQ(shown.name, "*.bmp") << "not the name of the folder that is not there";
     EXPECT_EQ(shown.filters, QStringList{"(*.bmp)"});
 
     // The documentation pane's folder button for the values, with a folder typed that is not there.

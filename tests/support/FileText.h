@@ -1,7 +1,10 @@
 // Reading back what a test's program wrote: a whole file as bytes, its lines, a line split into its
-// fields.
+// fields, the copies kept beside a damaged file; and bytes of no meaning, for a file a user's
+// mistake or a failing disk filled with them.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +43,29 @@ inline std::vector<std::string> SplitFields(const std::string& line, const std::
         if (next == std::string::npos) return fields;
         at = next + separator.size();
     }
+}
+
+// The copies the program kept beside a file that did not read whole ("NAME.damaged-..."), oldest
+// first.
+inline std::vector<std::filesystem::path> KeptBeside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> kept;
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), error))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) kept.push_back(e.path());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// `count` bytes of every value, the same for the same seed.
+inline std::string RandomBytes(std::size_t count, unsigned seed) {
+    std::string bytes;
+    bytes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    return bytes;
 }
 
 }  // namespace testsupport
