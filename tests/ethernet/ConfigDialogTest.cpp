@@ -304,7 +304,7 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
     const plat::InterfaceAddress loopback{"lo", *plat::ParseIpv4("127.0.0.1"), *plat::ParseIpv4("255.0.0.0"),
                                           true, true};
     const plat::InterfaceAddress wide{"eth-test", *plat::ParseIpv4("127.9.0.1"),
-                                      *plat::ParseIpv4("255.0.0.0"), true, false};
+                                      *plat::ParseIpv4("254.0.0.0"), true, false};
     const Case cases[] = {
         {"silent, no network",
          Fault::SilentAfterConnect,
@@ -314,7 +314,8 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
         {"refusing, network too large",
          Fault::Refuse,
          {loopback, wide},
-         "The local network is not searched: only networks of /16 to /30 are searched.",
+         "The local network is not searched: its network mask is not accepted (the largest network "
+         "searched is a /8).",
          "No module answers at 127.0.0.1."},
         // The search covers the module's host, which is still no module.
         {"no module",
