@@ -1,5 +1,6 @@
 #include "ethernet/SearchXPicos.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -191,7 +192,9 @@ int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     if (Cancelled()) return 0;
     if (m_nextHost == 1)
         if (const int failed = SetUpScan()) return failed;
-    const std::uint32_t last = m_nextHost + 4 >= m_hostLimit ? m_hostLimit : m_nextHost + 9;
+    // Ten hosts a chunk, the last chunk ending at the network's last host: a chunk that went on past
+    // it would ask the broadcast address and hosts of the next network.
+    const std::uint32_t last = std::min(m_nextHost + 9, m_hostLimit);
     std::vector<std::uint32_t> candidates;
     for (std::uint32_t h = m_nextHost; h <= last; ++h) {
         const std::uint32_t candidate = HostAddress(m_networkBase, m_mask, h);

@@ -130,6 +130,23 @@ TEST_F(Search, FindsTheModuleOfTheNetworkInChunksOfTenHosts) {
     hostThree.Stop();
 }
 
+TEST_F(Search, TheLastChunkEndsAtTheNetworksLastHost) {
+    // 127.0.0.0/29: hosts 1 to 6, the module at 1; another at 127.0.0.9, of the next network.
+    StartModule();
+    modulesim::CModuleSim nextNetwork(
+        {.address = "127.0.0.9", .setupPort = module->SetupPort(), .dataPort = 0, .sensor = false});
+    ASSERT_TRUE(nextNetwork.Start());
+    UseNetwork("127.0.0.5", "255.255.255.248");
+    int result = -1;
+    EXPECT_TRUE(SearchAll(&result).empty());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(scan.NextHostNumber(), 7u);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_EQ(module->SetupConnections(), 1);
+    EXPECT_EQ(nextNetwork.SetupConnections(), 0);
+    nextNetwork.Stop();
+}
+
 TEST_F(Search, FindsAModuleInAnotherSlash24OfASlash16) {
     // The computer as 127.0.0.1 of 127.0.0.0/16; the module at host 1289, four /24 further on.
     StartModule({.address = "127.0.5.9"});
