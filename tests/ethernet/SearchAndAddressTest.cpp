@@ -147,6 +147,16 @@ TEST_F(Search, TheLastChunkEndsAtTheNetworksLastHost) {
     nextNetwork.Stop();
 }
 
+TEST_F(Search, AMaskWithAOneAmongItsZerosIsSearchedAtItsOwnHosts) {
+    // 255.255.254.254 of 127.0.0.1: host 1 is the computer, host 2 is 127.0.1.0.
+    StartModule({.address = "127.0.1.0"});
+    UseNetwork("127.0.0.1", "255.255.254.254");
+    int result = -1;
+    SearchAll(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.1.0"}));
+}
+
 TEST_F(Search, FindsAModuleInAnotherSlash24OfASlash16) {
     // The computer as 127.0.0.1 of 127.0.0.0/16; the module at host 1289, four /24 further on.
     StartModule({.address = "127.0.5.9"});
