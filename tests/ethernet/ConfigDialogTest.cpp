@@ -392,6 +392,8 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
             plat::ProcessEvents(0);
             for (int text : {5806, 5807, 5813, 5814, 5815, 5818, 5819, 5820, 5821, 5822, 5823, 5824}) {
                 dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
+                // As shown: the new text has the dialog arranged again.
+                plat::ProcessEvents(0);
                 for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
                                 Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
                                 Dlg::IDC_TARGETS, Dlg::IDC_FOOTNOTE}) {
