@@ -7,6 +7,12 @@
 // loopback addresses and lists the module it finds.
 // BM_SetDefaultsAndTheRebootWait: the default set-up, then the wait for the module's reboot
 // (400 ms) until it is back.
+// BM_SearchChunkOfASlash8: the search's own work for one chunk of ten hosts of 127.0.0.0/8, with
+// the program's times, where every host answers at once (the loopback: an echo reply or a refused
+// connect). "ms_per_chunk" is that cost; "slash8_hours" is what the 1,677,722 chunks of a /8 take
+// at one chunk per dialog timer tick (100 ms) plus that cost: the least a /8 takes. On a network,
+// a chunk with a host that does not answer waits the echo's time (50 ms) as well, or, where the
+// program may send no echo requests, the connect's time (1 s).
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +26,12 @@
 
 #include "bench/BenchSupport.h"
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
+#include "ethernet/ModuleJob.h"
 #include "ethernet/ModuleTimings.h"
+#include "ethernet/ModuleUi.h"
 #include "ethernet/ModuleWorker.h"
+#include "ethernet/SearchXPicos.h"
+#include "platform/CancelEvent.h"
 #include "platform/DeviceMap.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
@@ -140,5 +150,54 @@ void BM_SetDefaultsAndTheRebootWait(benchmark::State& state) {
     Report(state, longest, done);
 }
 BENCHMARK(BM_SetDefaultsAndTheRebootWait)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A user interface that takes what the search reports and keeps nothing.
+class QuietUi : public IModuleUi {
+public:
+    int MessageBox(const std::string&, UINT) override { return IDOK; }
+    void Progress(int, int) override {}
+    void Status(const std::string&) override {}
+    void AddTarget(const std::string&) override {}
+    void Diagnostic(const std::string&) override {}
+};
+
+void BM_SearchChunkOfASlash8(benchmark::State& state) {
+    constexpr double kSlash8Chunks = 16777214.0 / 10.0;
+    constexpr double kTickMs = 100.0;
+    benchsupport::ConfigScope config;
+    // The set-up port: a module at the computer's own address, which the search leaves out, so
+    // that every other host refuses the connect.
+    modulesim::ModuleOptions options;
+    options.setupPort = 0;
+    options.dataPort = 0;
+    options.sensor = false;
+    modulesim::CModuleSim module(options);
+    if (!module.Start()) {
+        state.SkipWithError("no module");
+        return;
+    }
+    EthernetModuleTimings().setupPort = static_cast<std::uint16_t>(module.SetupPort());
+    QuietUi ui;
+    plat::CCancelEvent cancel;
+    const ModuleJob job{ui, cancel};
+    CSearchXPicos scan;
+    scan.SetInterfaceSource([] {
+        return std::vector<plat::InterfaceAddress>{
+            {"eth-bench", *plat::ParseIpv4("127.0.0.1"), *plat::ParseIpv4("255.0.0.0"), true, false}};
+    });
+    scan.Attach(job);
+    scan.SetNextHostNumber(1);
+    bool going = true;
+    const auto start = Clock::now();
+    for (auto _ : state) going = going && scan.ScanLocalNetworks(1000) == CSearchXPicos::ScanContinue;
+    const double chunkMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / state.iterations();
+    state.counters["ms_per_chunk"] = chunkMs;
+    state.counters["slash8_hours"] = kSlash8Chunks * (kTickMs + chunkMs) / 3'600'000.0;
+    state.SetLabel(going ? "hosts up to " + std::to_string(scan.NextHostNumber() - 1) : "SEARCH ENDED");
+    module.Stop();
+    EthernetModuleTimings() = ModuleTimings{};
+}
+BENCHMARK(BM_SearchChunkOfASlash8)->Unit(benchmark::kMillisecond)->Iterations(20000)->UseRealTime();
 
 }  // namespace

@@ -218,9 +218,9 @@ void CConfigEthernetInterfaceDlg::ShowTargets(bool show) {
     const int shift = show ? kTargetsHeight : 0;
     ShowDlgItem(IDC_TARGETS, show);
     ShowDlgItem(IDC_TARGET_CAPTION, show);
-    MoveDlgItem(IDC_FOOTNOTE, 7, kFootnoteY + shift, 220, 20);
-    MoveDlgItem(IDC_STATUS, 7, kStatusY + shift, 220, 13);
-    MoveDlgItem(IDC_CLOSE, 170, kCloseY + shift, 57, 15);
+    PlaceDlgItem(IDC_FOOTNOTE, 7, kFootnoteY + shift, 220, 20);
+    PlaceDlgItem(IDC_STATUS, 7, kStatusY + shift, 220, 13);
+    PlaceDlgItem(IDC_CLOSE, 170, kCloseY + shift, 57, 15);
     ResizeDialog(kWidth, kHeight + shift);
 }
 

@@ -1,6 +1,8 @@
 #include "ethernet/SearchXPicos.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 
 #include "ethernet/BannerCheck.h"
@@ -18,16 +20,6 @@ constexpr int kTextNoHits = 5811;
 constexpr int kBannerBlocks = 10;
 // The data of an echo request: "Data Buffer" and its terminating zero.
 constexpr std::array<std::uint8_t, 12> kEchoData{'D', 'a', 't', 'a', ' ', 'B', 'u', 'f', 'f', 'e', 'r', 0};
-// Networks searched: from /16 to /30; of one larger than /24 the /24 around the computer's address.
-constexpr int kWidestPrefix = 16;
-constexpr int kNarrowestPrefix = 30;
-constexpr int kWholePrefix = 24;
-
-int PrefixLength(std::uint32_t mask) {
-    int bits = 0;
-    while (bits < 32 && (mask & (0x80000000u >> bits))) ++bits;
-    return bits;
-}
 
 }  // namespace
 
@@ -116,14 +108,23 @@ bool CSearchXPicos::SearchRange(std::uint32_t address, std::uint32_t mask, std::
     if (!ValidMask(static_cast<int>(mask & 0xFF), static_cast<int>((mask >> 8) & 0xFF),
                    static_cast<int>((mask >> 16) & 0xFF), static_cast<int>(mask >> 24)))
         return false;
-    const int prefix = PrefixLength(mask);
-    // A mask with a one after its first zero describes no range of hosts.
-    if (prefix < 32 && (mask << prefix) != 0) return false;
-    if (prefix < kWidestPrefix || prefix > kNarrowestPrefix) return false;
-    const std::uint32_t searched = prefix < kWholePrefix ? 0xFFFFFF00u : mask;
-    *base = address & searched;
-    *limit = ~searched - 1;
+    *base = address & mask;
+    // The host numbers are the values of the mask's zero bits but all zeros (the network) and all
+    // ones (its broadcast); a /31 or /32 leaves none.
+    const int hostBits = std::popcount(~mask);
+    const std::uint64_t hosts = std::uint64_t{1} << hostBits;
+    *limit = hosts > 2 ? static_cast<std::uint32_t>(hosts - 2) : 0;
     return true;
+}
+
+std::uint32_t CSearchXPicos::HostAddress(std::uint32_t base, std::uint32_t mask, std::uint32_t host) {
+    // The host number's bits, lowest first, go to the mask's zero bits, lowest first: for a mask
+    // of one run of ones that is base + host, and a mask with a one among its zeros (the mask test
+    // lets some through) keeps the bits of its network as well.
+    std::uint32_t address = base;
+    for (std::uint32_t free = ~mask; free != 0 && host != 0; free &= free - 1, host >>= 1)
+        if (host & 1) address |= free & (~free + 1);
+    return address;
 }
 
 std::string CSearchXPicos::ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset) {
@@ -156,6 +157,7 @@ int CSearchXPicos::SetUpScan() {
         return ScanMaskRefused;
     }
     m_ownAddress = first->address;
+    m_mask = first->mask;
     m_hits = 0;
     return 0;
 }
@@ -190,10 +192,12 @@ int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     if (Cancelled()) return 0;
     if (m_nextHost == 1)
         if (const int failed = SetUpScan()) return failed;
-    const std::uint32_t last = m_nextHost + 4 >= m_hostLimit ? m_hostLimit : m_nextHost + 9;
+    // Ten hosts a chunk, the last chunk ending at the network's last host: a chunk that went on past
+    // it would ask the broadcast address and hosts of the next network.
+    const std::uint32_t last = std::min(m_nextHost + 9, m_hostLimit);
     std::vector<std::uint32_t> candidates;
     for (std::uint32_t h = m_nextHost; h <= last; ++h) {
-        const std::uint32_t candidate = m_networkBase + h;
+        const std::uint32_t candidate = HostAddress(m_networkBase, m_mask, h);
         if (candidate == m_ownAddress || h == 3) continue;
         candidates.push_back(candidate);
     }

@@ -8,9 +8,9 @@
 // with an accepted software and library version. The hosts of a chunk are asked at once; where the
 // system allows the program no echo requests every host is asked for the connection alone.
 //
-// The search is bounded: it looks at the first interface that is up and not the loopback, and only
-// at networks of /16 to /30; of a network larger than /24 it searches the /24 that holds the
-// computer's own address.
+// The search looks at the first interface that is up and not the loopback, and there at every host
+// number its mask gives (65534 of a /16, 16777214 of a /8): a search holds one chunk's hosts at a
+// time, whatever the size of the network.
 //
 // Operations run on the module worker's thread; each blocking step has its time-out and ends when
 // the job is cancelled.
@@ -95,9 +95,11 @@ public:
     // The mask's bytes from the last to the first.
     static bool ValidMask(int last, int third, int second, int first);
     // The hosts a search covers for an interface: the network's base, its highest host number;
-    // false when the network is not searched.
+    // false when the mask test refuses the mask.
     static bool SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
                             std::uint32_t* limit);
+    // The address of host number host (1 up to the limit) of the network at base.
+    static std::uint32_t HostAddress(std::uint32_t base, std::uint32_t mask, std::uint32_t host);
     // The search's progress text after host of limit.
     static std::string ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset);
 
@@ -124,6 +126,7 @@ private:
     int m_languageOffset = 0;
     std::uint32_t m_ownAddress = 0;
     std::uint32_t m_networkBase = 0;
+    std::uint32_t m_mask = 0;
     std::uint32_t m_hostLimit = 0;
     std::uint32_t m_nextHost = 1;
     int m_hits = 0;

@@ -509,6 +509,9 @@ void CDialog::ResizeDialog(int cxDlu, int cyDlu) {
     m_cyDlu = cyDlu;
     QWidget* w = GetWidget();
     if (!w) return;
+    // The layout sets the window's size whenever it arranges the controls again (a new text):
+    // the size it holds is the new one.
+    if (m_layout) m_layout->SetExtent(QSize(cxDlu, cyDlu));
     const CRect size = DluToPixels(0, 0, cxDlu, cyDlu);
     if (w->isWindow())
         w->setFixedSize(size.Width(), size.Height());

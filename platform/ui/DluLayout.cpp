@@ -353,6 +353,11 @@ QSize CDluLayout::Extent() const {
     return {m_x.MapFar(m_extent.width()), m_y.MapFar(m_extent.height())};
 }
 
+void CDluLayout::SetExtent(QSize extent) {
+    m_extent = extent;
+    invalidate();
+}
+
 QSize CDluLayout::sizeHint() const {
     return Extent();
 }

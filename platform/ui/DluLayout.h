@@ -36,6 +36,9 @@ public:
     QRect ToPixels(const QRect& dluRect) const;
     // The dialog's size in pixels.
     QSize Extent() const;
+    // The dialog's own size in dialog units, for a dialog that grows or shrinks (showing more or
+    // fewer controls): the layout holds the window at it from then on.
+    void SetExtent(QSize extent);
 
     // QLayout
     void addItem(QLayoutItem* item) override;

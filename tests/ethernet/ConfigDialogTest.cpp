@@ -304,7 +304,7 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
     const plat::InterfaceAddress loopback{"lo", *plat::ParseIpv4("127.0.0.1"), *plat::ParseIpv4("255.0.0.0"),
                                           true, true};
     const plat::InterfaceAddress wide{"eth-test", *plat::ParseIpv4("127.9.0.1"),
-                                      *plat::ParseIpv4("255.0.0.0"), true, false};
+                                      *plat::ParseIpv4("254.0.0.0"), true, false};
     const Case cases[] = {
         {"silent, no network",
          Fault::SilentAfterConnect,
@@ -314,7 +314,8 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
         {"refusing, network too large",
          Fault::Refuse,
          {loopback, wide},
-         "The local network is not searched: only networks of /16 to /30 are searched.",
+         "The local network is not searched: its network mask is not accepted (the largest network "
+         "searched is a /8).",
          "No module answers at 127.0.0.1."},
         // The search covers the module's host, which is still no module.
         {"no module",
@@ -391,6 +392,8 @@ TEST_F(ConfigDialog, EveryTextFitsInEachLanguage) {
             plat::ProcessEvents(0);
             for (int text : {5806, 5807, 5813, 5814, 5815, 5818, 5819, 5820, 5821, 5822, 5823, 5824}) {
                 dialog->ShowStatus(CUtilitiesETH::TextWithAddress(text, offset, address));
+                // As shown: the new text has the dialog arranged again.
+                plat::ProcessEvents(0);
                 for (UINT id : {Dlg::IDC_ADDRESS_LABEL, Dlg::IDC_SET_DEFAULTS, Dlg::IDC_SEARCH,
                                 Dlg::IDC_ABORT, Dlg::IDC_CLOSE, Dlg::IDC_TARGET_CAPTION, Dlg::IDC_STATUS,
                                 Dlg::IDC_TARGETS, Dlg::IDC_FOOTNOTE}) {

@@ -21,7 +21,7 @@ std::uint32_t Ip(const char* text) {
     return *plat::ParseIpv4(text);
 }
 
-TEST(SearchRange, CoversOneBoundedNetwork) {
+TEST(SearchRange, CoversEveryHostOfTheNetworkTheMaskTestAccepts) {
     struct Case {
         const char* address;
         const char* mask;
@@ -33,16 +33,20 @@ TEST(SearchRange, CoversOneBoundedNetwork) {
         {"192.168.1.10", "255.255.255.0", true, "192.168.1.0", 254},
         {"10.1.2.3", "255.255.255.252", true, "10.1.2.0", 2},
         {"10.1.2.33", "255.255.255.224", true, "10.1.2.32", 30},
-        // Larger networks: the /24 around the computer's own address.
-        {"172.16.5.9", "255.255.0.0", true, "172.16.5.0", 254},
-        {"172.16.5.9", "255.255.240.0", true, "172.16.5.0", 254},
-        // Not searched: too large, no hosts, or not a mask.
-        {"10.1.2.3", "255.0.0.0", false, "", 0},
-        {"10.1.2.3", "255.255.255.254", false, "", 0},
-        {"10.1.2.3", "255.255.255.255", false, "", 0},
+        {"172.16.5.9", "255.255.0.0", true, "172.16.0.0", 65534},
+        {"172.16.5.9", "255.255.240.0", true, "172.16.0.0", 4094},
+        {"10.1.2.3", "255.0.0.0", true, "10.0.0.0", 16777214},
+        // No host besides the computer's own address.
+        {"10.1.2.3", "255.255.255.254", true, "10.1.2.2", 0},
+        {"10.1.2.3", "255.255.255.255", true, "10.1.2.3", 0},
+        // A mask with a one among its zeros that the mask test lets through: two host bits.
+        {"10.1.2.3", "255.255.254.254", true, "10.1.2.2", 2},
+        // Refused by the mask test: larger than /8, or not a mask.
+        {"10.1.2.3", "254.0.0.0", false, "", 0},
+        {"10.1.2.3", "128.0.0.0", false, "", 0},
+        {"10.1.2.3", "0.0.0.0", false, "", 0},
         {"10.1.2.3", "255.255.255.253", false, "", 0},
         {"10.1.2.3", "255.255.0.255", false, "", 0},
-        {"10.1.2.3", "0.0.0.0", false, "", 0},
     };
     for (const Case& c : cases) {
         std::uint32_t base = 0, limit = 0;
@@ -52,6 +56,23 @@ TEST(SearchRange, CoversOneBoundedNetwork) {
         EXPECT_EQ(plat::FormatIpv4(base), c.base) << c.address << "/" << c.mask;
         EXPECT_EQ(limit, c.limit) << c.address << "/" << c.mask;
     }
+    // Host numbers to addresses, up to the last host of a /8.
+    struct Host {
+        const char* base;
+        const char* mask;
+        std::uint32_t host;
+        const char* address;
+    };
+    const Host hosts[] = {
+        {"172.16.0.0", "255.255.0.0", 1289, "172.16.5.9"},
+        {"172.16.0.0", "255.255.0.0", 65534, "172.16.255.254"},
+        {"10.0.0.0", "255.0.0.0", 16777214, "10.255.255.254"},
+        {"10.1.2.2", "255.255.254.254", 1, "10.1.2.3"},
+        {"10.1.2.2", "255.255.254.254", 2, "10.1.3.2"},
+    };
+    for (const Host& h : hosts)
+        EXPECT_EQ(plat::FormatIpv4(CSearchXPicos::HostAddress(Ip(h.base), Ip(h.mask), h.host)), h.address)
+            << h.base << "/" << h.mask << " host " << h.host;
     for (int byte : {0, 128, 192, 224, 240, 248, 252, 254, 255})
         EXPECT_TRUE(CSearchXPicos::ValidMaskByte(byte));
     for (int byte : {1, 127, 253, 191}) EXPECT_FALSE(CSearchXPicos::ValidMaskByte(byte));
@@ -109,6 +130,93 @@ TEST_F(Search, FindsTheModuleOfTheNetworkInChunksOfTenHosts) {
     hostThree.Stop();
 }
 
+TEST_F(Search, TheLastChunkEndsAtTheNetworksLastHost) {
+    // 127.0.0.0/29: hosts 1 to 6, the module at 1; another at 127.0.0.9, of the next network.
+    StartModule();
+    modulesim::CModuleSim nextNetwork(
+        {.address = "127.0.0.9", .setupPort = module->SetupPort(), .dataPort = 0, .sensor = false});
+    ASSERT_TRUE(nextNetwork.Start());
+    UseNetwork("127.0.0.5", "255.255.255.248");
+    int result = -1;
+    EXPECT_TRUE(SearchAll(&result).empty());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(scan.NextHostNumber(), 7u);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_EQ(module->SetupConnections(), 1);
+    EXPECT_EQ(nextNetwork.SetupConnections(), 0);
+    nextNetwork.Stop();
+}
+
+TEST_F(Search, AMaskWithAOneAmongItsZerosIsSearchedAtItsOwnHosts) {
+    // 255.255.254.254 of 127.0.0.1: host 1 is the computer, host 2 is 127.0.1.0.
+    StartModule({.address = "127.0.1.0"});
+    UseNetwork("127.0.0.1", "255.255.254.254");
+    int result = -1;
+    SearchAll(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.1.0"}));
+}
+
+TEST_F(Search, FindsAModuleInAnotherSlash24OfASlash16) {
+    // The computer as 127.0.0.1 of 127.0.0.0/16; the module at host 1289, four /24 further on.
+    StartModule({.address = "127.0.5.9"});
+    UseNetwork("127.0.0.1", "255.255.0.0");
+    int result = -1;
+    const auto ends = SearchAll(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(scan.HostLimit(), 65534u);
+    // 6553 chunks of ten, then 65531-65534 ends the search.
+    ASSERT_EQ(ends.size(), 6553u);
+    EXPECT_EQ(ends.back(), 65530u);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.5.9"}));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
+    EXPECT_EQ(module->SetupConnections(), 1);
+    // One progress text a chunk; half way after host 32770.
+    ASSERT_EQ(ui.statuses.size(), 6554u);
+    EXPECT_EQ(ui.statuses[3276], "Waiting for search of XPicos, POC: 50%");
+    EXPECT_EQ(ui.statuses.back(), "Waiting for search of XPicos, POC: 100%");
+}
+
+TEST_F(Search, ASlash8IsSearchedInChunksToItsLastHostAndEndsWithAnAbortBetweenThem) {
+    // A module near the top of 127.0.0.0/8: host 16777210.
+    StartModule({.address = "127.255.255.250"});
+    // And one in the third chunk.
+    modulesim::CModuleSim hostTwentyFive(
+        {.address = "127.0.0.25", .setupPort = module->SetupPort(), .dataPort = 0, .sensor = false});
+    ASSERT_TRUE(hostTwentyFive.Start());
+    UseNetwork("127.0.0.1", "255.0.0.0");
+    scan.SetNextHostNumber(1);
+    ASSERT_EQ(scan.ScanLocalNetworks(1000), CSearchXPicos::ScanContinue);
+    EXPECT_EQ(scan.HostLimit(), 16777214u);
+    EXPECT_EQ(scan.NextHostNumber(), 11u);
+    EXPECT_EQ(ui.statuses.back(), "Waiting for search of XPicos, POC: 0%");
+    // The search goes on from where the chunks have come (here: close to the end): the last chunks
+    // reach the network's last host.
+    scan.SetNextHostNumber(16777201);
+    ASSERT_EQ(scan.ScanLocalNetworks(1000), CSearchXPicos::ScanContinue);
+    EXPECT_EQ(scan.NextHostNumber(), 16777211u);
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.255.255.250"}));
+    EXPECT_EQ(scan.ScanLocalNetworks(1000), 0);
+    EXPECT_EQ(scan.NextHostNumber(), 16777215u);
+    EXPECT_EQ(ui.statuses.back(), "Waiting for search of XPicos, POC: 100%");
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
+
+    // A new search, aborted after two chunks: the next chunk ends it without a message and asks
+    // no host.
+    ui.statuses.clear();
+    scan.SetNextHostNumber(1);
+    ASSERT_EQ(scan.ScanLocalNetworks(1000), CSearchXPicos::ScanContinue);
+    ASSERT_EQ(scan.ScanLocalNetworks(1000), CSearchXPicos::ScanContinue);
+    EXPECT_EQ(scan.NextHostNumber(), 21u);
+    cancel.Set();
+    EXPECT_EQ(scan.ScanLocalNetworks(1000), 0);
+    EXPECT_EQ(scan.NextHostNumber(), 21u);
+    EXPECT_EQ(ui.statuses.size(), 2u);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
+    EXPECT_EQ(hostTwentyFive.SetupConnections(), 0);
+    hostTwentyFive.Stop();
+}
+
 TEST_F(Search, SaysSoWhenItFindsNothingAndRefusesNetworksItDoesNotSearch) {
     StartModule({.address = "127.0.0.1", .fault = modulesim::Fault::NoModuleName});
     EthernetModuleTimings().receiveMs = 300;
@@ -120,7 +228,15 @@ TEST_F(Search, SaysSoWhenItFindsNothingAndRefusesNetworksItDoesNotSearch) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes.front(), plat::LoadStringOrEmpty(6811));
 
-    UseNetwork("10.0.0.1", "255.0.0.0");
+    // No host but the computer's own: nothing is asked.
+    ui.boxes.clear();
+    UseNetwork("127.0.0.1", "255.255.255.254");
+    EXPECT_TRUE(SearchAll(&result).empty());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{plat::LoadStringOrEmpty(6811)});
+    EXPECT_EQ(module->SetupConnections(), 1);
+
+    UseNetwork("10.0.0.1", "254.0.0.0");
     SearchAll(&result);
     EXPECT_EQ(result, CSearchXPicos::ScanMaskRefused);
     // Only the loopback is up: nothing to search.
