@@ -2,7 +2,9 @@
 // run) and its window rules, driven through the frame's messages and real key input in virtual time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QHoverEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <functional>
@@ -251,6 +253,35 @@ TEST_F(FramePanes, ARefusedClickInTheTreeLeavesThePromptOfThePaneOnShow) {
     EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt(ID_MODE_SENSOR_ADJUSTMENT));
     Frame().SetDocumentationPane(nullptr);
     Frame().SetRunControl(nullptr);
+}
+
+// While the pointer moves over the navigation tree, the prompt of the item under it stays: the
+// hovers that the main window gets for such a move (it asks for them for its separators) are moves
+// in the tree. A move elsewhere in the window brings back the state message.
+TEST_F(FramePanes, TheTreesPromptStaysWhileThePointerMovesOverTheTree) {
+    QMainWindow* main = Frame().GetWidget();
+    CMyTreeCtrl& control = Frame().Navigation().Tree().Control();
+    const auto hoverAt = [&](QPoint at) {
+        QHoverEvent hover(QEvent::HoverMove, at, main->mapToGlobal(at), at);
+        QApplication::sendEvent(main, &hover);
+    };
+    const QPoint inView = Frame().View().GetWidget()->mapTo(main, QPoint(10, 10));
+    Frame().SetStatusMessage(statustext::MSG_READY);
+    const std::string state = Frame().StatusBar().GetPaneText(0);
+    hoverAt(inView);
+    clock.Advance(1000);  // a move counts again a second after the last one that counted
+
+    constexpr int kMeasureDiagramItem = 12;
+    CRect text;
+    ASSERT_TRUE(control.GetItemRect(Frame().Navigation().Tree().Item(kMeasureDiagramItem), &text, TRUE));
+    const CPoint item((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    control.SimulateMouseMove(item);
+    const std::string prompt = Frame().StatusBar().GetPaneText(0);
+    ASSERT_NE(prompt, state);
+    hoverAt(control.GetWidget()->mapTo(main, QPoint(item.x, item.y)));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt);
+    hoverAt(inView);
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), state);
 }
 
 TEST_F(FramePanes, TheMeasuringModeOffersTheDiagramAndDigitalViewsOnlyWhileItsPaneShows) {
