@@ -58,8 +58,8 @@ public:
     void UpdateWindow();
     void SetWindowText(std::string_view text);
     std::string GetWindowText() const;
-    // The window's font, which it draws its texts with and which windows made for it (an in-place
-    // editor) copy; not created until one is set.
+    // The window's font: the one its own drawing selects, and the one that windows made for it
+    // (an in-place editor) copy. Not created until one is set.
     void SetFont(const CFont& font) { m_font = font; }
     const CFont& GetFont() const { return m_font; }
 
