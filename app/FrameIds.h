@@ -62,5 +62,7 @@ constexpr UINT ID_BAR_DIAGRAM = 185;
 constexpr UINT PROMPT_TREE = 10000;
 constexpr UINT PROMPT_COMMAND_FIRST = 10001;
 constexpr UINT PROMPT_COMMAND_LAST = 10030;
+// The status line's idle state: the kept status text.
+constexpr UINT PROMPT_IDLE = 57345;
 
 }  // namespace frameid

@@ -41,10 +41,14 @@ int CFrameNavigation::NavActivePortCount() const {
 
 void CFrameNavigation::NavRunCommand(unsigned commandId) {
     m_frame.SendMessage(WM_COMMAND, commandId, 0);
+    const int pane = menucmd::PaneOfCommand(commandId);
+    if (pane == 0) return;
     // A pane the frame did not switch to (a run on, the link busy, a switch a moment ago) is not
-    // the one to mark: the click's mark goes back to the pane still shown.
-    if (menucmd::PaneOfCommand(commandId) != 0)
-        m_tree.MarkCommandItem(menucmd::CommandOfPane(m_frame.GetPaneId()));
+    // the one to mark or to tell of.
+    if (m_frame.GetPaneId() == pane)
+        m_tree.MarkCommandItem(commandId);
+    else
+        m_tree.ReturnToShownPane();
 }
 
 void CFrameNavigation::NavBeginWait() {
@@ -65,6 +69,10 @@ bool CFrameNavigation::HasHelpString(UINT stringId) const {
 
 unsigned CFrameNavigation::NavShownPaneCommand() const {
     return menucmd::CommandOfPane(m_frame.GetPaneId());
+}
+
+void CFrameNavigation::NavShowPanePrompt() {
+    m_frame.ShowPanePrompt();
 }
 
 bool CFrameNavigation::NavMayLeavePane() {

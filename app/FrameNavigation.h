@@ -32,6 +32,7 @@ public:
     bool NavMayLeavePane() override;
     void NavRunCommand(unsigned commandId) override;
     unsigned NavShownPaneCommand() const override;
+    void NavShowPanePrompt() override;
     void NavBeginWait() override;
     void NavEndWait() override;
 

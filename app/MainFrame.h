@@ -178,6 +178,9 @@ public:
     // shown; the idle prompt brings back the kept text; another id shows its prompt. Returns the
     // previous prompt id.
     LRESULT OnSetMessageString(WPARAM promptId, LPARAM text);
+    // The prompt of the pane on show, as its menu item shows it; without a pane of a command, the
+    // kept status text.
+    void ShowPanePrompt();
     // What the measured-values writer reports before it asks for message 5291.
     void SetStoreProgress(double percent, double speedKBs, bool stopWatchRunning);
     // Times the measured-values writer's work between two progress reports.

@@ -1,6 +1,8 @@
 // The frame's UI language: the offset and its setter, the switch at run time that re-texts the
 // window, and the panes' texts-pending marks; and the hand-over of measured values to the value
 // distribution of the displays.
+#include <string>
+
 #include "app/FrameClock.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
@@ -44,8 +46,8 @@ BOOL CMainFrame::ChangeLanguage(int requested) {
     if (m_pRetexting) m_pRetexting->SetChartContextMenuTexts();
     // The status bar's date, weekday and time in the new language at the next pass.
     if (m_pClock) m_pClock->OnLanguageChange();
-    // The state message stays on show, in the new language.
-    SetStatusMessage(0);
+    // The message pane starts the new language blank; the next state message fills it.
+    SetStatusText(std::string(" "));
     return result ? TRUE : FALSE;
 }
 

@@ -1,4 +1,5 @@
 // The frame's status line: the numbered state messages and the storage progress.
+#include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
 #include "app/StatusTexts.h"
@@ -40,13 +41,12 @@ void CMainFrame::SetStoreProgress(double percent, double speedKBs, bool stopWatc
 }
 
 LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
-    constexpr UINT kIdlePrompt = 57345;
     const UINT previous = m_nLastPromptId;
     const auto id = static_cast<UINT>(promptId);
     if (text) {
         m_strStatusText = reinterpret_cast<const char*>(text);
         m_wndStatusBar.SetPaneText(0, m_strStatusText);
-    } else if (id == kIdlePrompt) {
+    } else if (id == frameid::PROMPT_IDLE) {
         m_wndStatusBar.SetPaneText(0, m_strStatusText);
     } else if (id != 0) {
         m_wndStatusBar.SetPaneText(0, statustext::PromptLine(plat::LoadStringOrEmpty(GetMessageString(id))));
@@ -59,9 +59,8 @@ LRESULT CMainFrame::OnSetMessageString(WPARAM promptId, LPARAM text) {
 
 // The prompt of the menu item under the pointer; once the menu closes, the kept status text again.
 void CMainFrame::OnMenuSelect(UINT itemId, UINT flags, HMENU menu) {
-    constexpr UINT kIdlePrompt = 57345;
     if (flags == 0xFFFF && !menu) {
-        OnSetMessageString(kIdlePrompt, 0);
+        OnSetMessageString(frameid::PROMPT_IDLE, 0);
         return;
     }
     if (itemId == 0 || (flags & (MF_SEPARATOR | MF_POPUP))) {
@@ -69,4 +68,9 @@ void CMainFrame::OnMenuSelect(UINT itemId, UINT flags, HMENU menu) {
         return;
     }
     OnSetMessageString(MenuSelectPromptId(itemId), 0);
+}
+
+void CMainFrame::ShowPanePrompt() {
+    const UINT command = menucmd::CommandOfPane(m_nPaneId);
+    OnSetMessageString(command != 0 ? command : frameid::PROMPT_IDLE, 0);
 }

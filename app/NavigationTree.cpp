@@ -278,11 +278,15 @@ void CNavigationTree::MarkCommandItem(unsigned command) {
     }
 }
 
+void CNavigationTree::ReturnToShownPane() {
+    MarkCommandItem(m_owner.NavShownPaneCommand());
+    m_owner.NavShowPanePrompt();
+}
+
 int CNavigationTree::OnNavTreeNotify(const std::string& eventText, const std::string&, DWORD_PTR itemData) {
     const bool languageItem = itemData >= 5037 && itemData <= 5041;
     if (!languageItem && !m_owner.NavMayLeavePane()) {
-        // The pane refused to be left: the click's mark goes back to the pane still on show.
-        MarkCommandItem(m_owner.NavShownPaneCommand());
+        ReturnToShownPane();
         return 1;
     }
     if (eventText == CMyTreeCtrl::kExpandedText) {

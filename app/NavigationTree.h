@@ -28,6 +28,8 @@ public:
     virtual void NavRunCommand(unsigned commandId) = 0;
     // The command of the pane on show now (0 when none): the item the tree marks.
     virtual unsigned NavShownPaneCommand() const { return 0; }
+    // The status line tells of the pane on show (after a click on another item was refused).
+    virtual void NavShowPanePrompt() {}
     virtual void NavBeginWait() {}
     virtual void NavEndWait() {}
 };
@@ -100,6 +102,9 @@ public:
     // Marks the item of a command as the one chosen, as a click on it does: the pane shown by
     // other ways (the menu, a pane that sends the user elsewhere) is the one the tree marks.
     void MarkCommandItem(unsigned command);
+    // A click that the pane on show or the frame refused: the mark, and the status line's prompt
+    // of the item clicked, go back to the pane still on show.
+    void ReturnToShownPane();
 
     // 0 when the event was handled or ignored, 1 when the pane shown refused it.
     int OnNavTreeNotify(const std::string& eventText, const std::string& itemText, DWORD_PTR itemData);

@@ -7,9 +7,7 @@
 #include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 
-CDropComboBox::CDropComboBox(CMsgWnd* notify) : m_pNotify(notify) {
-    m_font.CreatePointFont(90, "Arial");
-}
+CDropComboBox::CDropComboBox(CMsgWnd* notify) : m_pNotify(notify) {}
 
 CDropComboBox::~CDropComboBox() {
     ReleaseHandle();
@@ -19,6 +17,9 @@ CDropComboBox::~CDropComboBox() {
 
 BOOL CDropComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
     if (!m_pNotify) m_pNotify = parent;
+    // Its text looks like that of the window it reports to: an in-place combo like its list's cells.
+    if (!GetFont().IsCreated())
+        if (const auto* notify = dynamic_cast<const CWnd*>(m_pNotify)) SetFont(notify->GetFont());
     m_dwStyle = style & CBS_DROPDOWNLIST;
     m_dwExStyle |= DCBS_INSETEDIT;
     SetDlgCtrlID(id);
@@ -42,7 +43,7 @@ void CDropComboBox::CreateEdit() {
         m_pEdit.reset();
         return;
     }
-    m_pEdit->SetFont(m_font.LogFont());
+    m_pEdit->SetFont(GetFont().LogFont());
     m_pEdit->SetWindowText(m_sText);
 }
 
@@ -70,7 +71,7 @@ void CDropComboBox::ShowText(const std::string& text) {
 
 int CDropComboBox::GetItemHeight() const {
     CScreenDC dc;
-    dc.SelectObject(m_font);
+    dc.SelectObject(GetFont());
     return dc.GetTextExtent("Ag").cy + 3;
 }
 
@@ -550,7 +551,7 @@ void CDropComboBox::OnPaint(CDC& dc) {
     if (m_pEdit) return;  // the field shows the text
     CRect text(client.left + 4, client.top + 3, m_rcButton.left - 1 - 2, client.bottom - 3);
     text.DeflateRect(-2, -2, -1, -2);
-    const CFont oldFont = dc.SelectObject(m_font);
+    const CFont oldFont = dc.SelectObject(GetFont());
     dc.SetBkMode(TRANSPARENT);
     if (m_bFocus && !m_bDropped) {
         dc.FillSolidRect(text, GetSysColor(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/Font.h"
 #include "platform/ui/CellEdit.h"
 #include "platform/ui/ComboNotify.h"
 #include "platform/wnd/Wnd.h"
@@ -84,8 +83,6 @@ public:
     virtual BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
     virtual void OnCancel() {}
     virtual void OnComplete() {}
-    const CFont& GetFont() const { return m_font; }
-    void SetFont(const CFont& font) { m_font = font; }
 
     // Replaces the items with the pieces of the string resource (0: the control ID) between line feeds.
     void LoadStringItems(UINT id);
@@ -154,7 +151,6 @@ protected:
     BOOL m_bAutoAppendAllowed = TRUE;
     int m_nIndex = -1;
     std::string m_sText;
-    CFont m_font;
     std::unique_ptr<CDropWnd> m_pDropWnd;
     CRect m_rcButton;
     BOOL m_bDropped = FALSE;

@@ -52,6 +52,9 @@ CEditListEdit::CEditListEdit(CEditListCtrl* list, std::string_view initialText)
 
 BOOL CEditListEdit::Create(CWnd* parent, const CRect& rect, UINT align, UINT id) {
     if (!CCellEdit::Create(parent, rect, align, id)) return FALSE;
+    // The text being edited keeps the look of the list's cells.
+    if (const CWnd* list = m_pList ? m_pList : parent; list && list->GetFont().IsCreated())
+        SetFont(list->GetFont().LogFont());
     SetWindowText(m_sInitial);
     SelectAll();
     SetFocus();
@@ -97,7 +100,9 @@ void CEditListCombo::OnKillFocus(CWnd*) {
 
 // --- list ----------------------------------------------------------------------------------------
 
-CEditListCtrl::CEditListCtrl() = default;
+CEditListCtrl::CEditListCtrl() {
+    SetFont(ListFont());
+}
 
 CEditListCtrl::~CEditListCtrl() {
     ReleaseHandle();
@@ -351,8 +356,7 @@ int CEditListCtrl::GetHeadingWidth(int column) const {
 int CEditListCtrl::GetTextWidth(std::string_view text) const {
     if (text.empty()) return 0;
     CScreenDC dc;
-    const CFont font = ListFont();
-    const CFont old = dc.SelectObject(font);
+    const CFont old = dc.SelectObject(GetFont());
     const int width = dc.GetTextExtent(text).cx;
     dc.SelectObject(old);
     return width;
@@ -385,8 +389,7 @@ int CEditListCtrl::GetColumnContentWidth(int column) const {
 
 int CEditListCtrl::GetColumnContentWidth(int column, int firstRow, int endRow) const {
     CScreenDC dc;
-    const CFont font = ListFont();
-    const CFont old = dc.SelectObject(font);
+    const CFont old = dc.SelectObject(GetFont());
     int widest = 0;
     for (int row = std::max(0, firstRow); row < std::min(endRow, GetItemCount()); ++row)
         widest = std::max(widest, CellContentWidth(dc, row, column));
@@ -688,8 +691,7 @@ void CEditListCtrl::DrawCell(CDC& dc, int row, int column, const CRect& rc) {
 
 void CEditListCtrl::OnPaint(CDC& dc) {
     const CRect client = GetClientRect();
-    const CFont font = ListFont();
-    dc.SelectObject(font);
+    dc.SelectObject(GetFont());
     dc.FillSolidRect(client, GetSysColor(COLOR_WINDOW));
     for (int row = m_nTop; row < GetItemCount(); ++row) {
         CRect probe;

@@ -195,6 +195,7 @@ protected:
     int TotalColumnWidth() const;
     // The horizontal scroll bar is needed: the columns are wider than the list.
     bool ColumnsOverflow() const;
+    // The font a list has until it is given another.
     static CFont ListFont();
     // What GetCellContentWidth gives, measured with the list's font selected into dc.
     int CellContentWidth(CDC& dc, int row, int column) const;

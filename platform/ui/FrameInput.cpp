@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -72,6 +73,11 @@ public:
         message.window = widget;
         if (type == QEvent::MouseMove || type == QEvent::HoverMove) {
             message.message = WM_MOUSEMOVE;
+            // A hover reaches each window that asked for hovers (the main window for its separators)
+            // wherever in it the pointer moves: the move is for the window under the pointer.
+            if (type == QEvent::HoverMove)
+                if (QWidget* under = widget->childAt(static_cast<QHoverEvent*>(event)->position().toPoint()))
+                    message.window = under;
         } else {
             const auto* key = static_cast<QKeyEvent*>(event);
             message.message = type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;

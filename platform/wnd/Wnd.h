@@ -9,6 +9,7 @@
 
 #include "platform/MsgWnd.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/Rect.h"
 #include "platform/wnd/WndDefs.h"
 
@@ -57,6 +58,10 @@ public:
     void UpdateWindow();
     void SetWindowText(std::string_view text);
     std::string GetWindowText() const;
+    // The window's font: the one its own drawing selects, and the one that windows made for it
+    // (an in-place editor) copy. Not created until one is set.
+    void SetFont(const CFont& font) { m_font = font; }
+    const CFont& GetFont() const { return m_font; }
 
     CWnd* SetFocus();
     static CWnd* GetFocus();
@@ -107,4 +112,5 @@ private:
     CMsgWnd* m_owner = nullptr;
     UINT m_id = 0;
     std::string m_text;
+    CFont m_font;
 };

@@ -102,9 +102,12 @@ TEST_F(FrameLanguageSwitch, ASwitchRetextsTheWindowInOrderAndMarksThePanes) {
     EXPECT_EQ(retexting.calls, (std::vector<std::string>{"buttons", "chart"}));
     EXPECT_EQ(distribution.events, std::vector<int>{3}) << "the values take the new decimal sign";
     EXPECT_EQ(Frame().Bar(CMainFrame::BAR_DIAGRAM).GetWindowText(), plat::LoadStringOrEmpty(5140));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), " ") << "the message pane starts blank";
+    EXPECT_EQ(Frame().GetStatusText(), " ") << "and the idle line returns to the blank";
+    Frame().SetStatusMessage(0);
     EXPECT_EQ(Frame().StatusBar().GetPaneText(0),
               statustext::MessageText(statustext::MSG_DISCONNECTED, 0, {}))
-        << "the state message stays, in German";
+        << "the last state message is kept, and comes in German";
     EXPECT_TRUE(Frame().StatusClock().IsTimerArmed(CFrameClock::TIMER_LANGUAGE))
         << "the clock's texts follow";
 

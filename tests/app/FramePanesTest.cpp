@@ -2,18 +2,23 @@
 // run) and its window rules, driven through the frame's messages and real key input in virtual time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QHoverEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <functional>
 
 #include "app/FrameIds.h"
 #include "app/FrameMenu.h"
 #include "app/FrameNavigation.h"
 #include "app/MainFrame.h"
 #include "app/MenuCommands.h"
+#include "app/StatusTexts.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/StringTable.h"
 #include "platform/ui/FrameGeometry.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/wnd/Menu.h"
@@ -174,6 +179,109 @@ TEST_F(FramePanes, RefusalsLeaveThePaneAsItIs) {
     EXPECT_EQ(Frame().ShowPane(133), 1);
     EXPECT_TRUE(PaneShown(133));
     Frame().SetRunControl(nullptr);
+}
+
+// A click on a navigation item whose pane the frame or the pane on show does not let come: the
+// status line, which showed the prompt of the item under the pointer, tells of the pane still on
+// show, as the tree's mark does, in each language.
+TEST_F(FramePanes, ARefusedClickInTheTreeLeavesThePromptOfThePaneOnShow) {
+    ASSERT_TRUE(Frame().InstallMenu()) << "the items' commands reach the frame";
+    CNavigationTree& tree = Frame().Navigation().Tree();
+    CMyTreeCtrl& control = tree.Control();
+    CFakeRunControl run;
+    Frame().SetRunControl(&run);
+    CFakeDocumentation documentation;
+    Frame().SetDocumentationPane(&documentation);
+    const auto itemOf = [&](UINT command) {
+        const auto& table = CNavigationTree::Slots();
+        for (std::size_t slot = 0; slot < table.size(); ++slot)
+            if (static_cast<UINT>(table[slot].command) == command) return tree.Item(static_cast<int>(slot));
+        return HTREEITEM{};
+    };
+    const auto pointAt = [&](UINT command) {
+        CRect text;
+        EXPECT_TRUE(control.GetItemRect(itemOf(command), &text, TRUE));
+        return CPoint((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    };
+    const auto prompt = [&](UINT command) {
+        return statustext::PromptLine(
+            plat::LoadStringOrEmpty(command + static_cast<UINT>(Frame().GetLanguageOffset())));
+    };
+    struct Case {
+        const char* refusal;
+        int language;
+        UINT shown;    // the command of the pane on show
+        UINT clicked;  // the command of the item clicked
+        std::function<void()> refuse;
+    };
+    const Case cases[] = {
+        {"a switch a moment ago", 0, ID_MODE_SENSOR_CONNECTION, ID_MODE_MEASURE_ADJUST,
+         [&] { Frame().ShowPane(133); }},
+        {"a run", 1000, ID_MODE_SENSOR_INFORMATION, ID_MODE_MEASURE_DIAGRAM, [&] { run.running = true; }},
+        {"the documentation pane", 2000, ID_MODE_DOCUMENTATION, ID_MODE_SENSOR_CONNECTION,
+         [&] { documentation.accept = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        run.running = false;
+        documentation.accept = true;
+        Frame().SetLanguage(c.language);
+        Switch(static_cast<UINT>(PaneOfCommand(c.shown)));
+        ASSERT_EQ(Frame().GetCurrentPaneId(), PaneOfCommand(c.shown));
+        c.refuse();
+        const CPoint item = pointAt(c.clicked);
+        control.SimulateMouseMove(item);
+        ASSERT_EQ(Frame().StatusBar().GetPaneText(0), prompt(c.clicked))
+            << "the prompt of the item pointed at";
+        control.SimulateClick(item);
+        EXPECT_EQ(Frame().GetCurrentPaneId(), PaneOfCommand(c.shown));
+        EXPECT_EQ(control.GetSelectedItem(), itemOf(c.shown));
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt(c.shown));
+        // Still over the item clicked, the pointer leaves the line as it is.
+        control.SimulateMouseMove(item + CPoint(1, 0));
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt(c.shown));
+        control.SimulateMouseMove(CPoint(-50, -50));
+        clock.Advance(50);
+    }
+    // A click the frame takes leaves the prompt of the item clicked, which is the pane now on show.
+    run.running = false;
+    documentation.accept = true;
+    const CPoint item = pointAt(ID_MODE_SENSOR_ADJUSTMENT);
+    control.SimulateMouseMove(item);
+    control.SimulateClick(item);
+    EXPECT_EQ(Frame().GetCurrentPaneId(), 137);
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt(ID_MODE_SENSOR_ADJUSTMENT));
+    Frame().SetDocumentationPane(nullptr);
+    Frame().SetRunControl(nullptr);
+}
+
+// While the pointer moves over the navigation tree, the prompt of the item under it stays: the
+// hovers that the main window gets for such a move (it asks for them for its separators) are moves
+// in the tree. A move elsewhere in the window brings back the state message.
+TEST_F(FramePanes, TheTreesPromptStaysWhileThePointerMovesOverTheTree) {
+    QMainWindow* main = Frame().GetWidget();
+    CMyTreeCtrl& control = Frame().Navigation().Tree().Control();
+    const auto hoverAt = [&](QPoint at) {
+        QHoverEvent hover(QEvent::HoverMove, at, main->mapToGlobal(at), at);
+        QApplication::sendEvent(main, &hover);
+    };
+    const QPoint inView = Frame().View().GetWidget()->mapTo(main, QPoint(10, 10));
+    Frame().SetStatusMessage(statustext::MSG_READY);
+    const std::string state = Frame().StatusBar().GetPaneText(0);
+    hoverAt(inView);
+    clock.Advance(1000);  // a move counts again a second after the last one that counted
+
+    constexpr int kMeasureDiagramItem = 12;
+    CRect text;
+    ASSERT_TRUE(control.GetItemRect(Frame().Navigation().Tree().Item(kMeasureDiagramItem), &text, TRUE));
+    const CPoint item((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    control.SimulateMouseMove(item);
+    const std::string prompt = Frame().StatusBar().GetPaneText(0);
+    ASSERT_NE(prompt, state);
+    hoverAt(control.GetWidget()->mapTo(main, QPoint(item.x, item.y)));
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt);
+    hoverAt(inView);
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(0), state);
 }
 
 TEST_F(FramePanes, TheMeasuringModeOffersTheDiagramAndDigitalViewsOnlyWhileItsPaneShows) {

@@ -16,8 +16,10 @@
 #include "controls/combo/ThemeLibrary.h"
 #include "controls/list/EditListCtrl.h"
 #include "controls/list/EditListMessages.h"
+#include "platform/gdi/FontMap.h"
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/ImageList.h"
+#include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 #include "platform/wnd/Notify.h"
 #include "tests/support/TestSupport.h"
@@ -278,6 +280,34 @@ TEST_F(ListFixture, ComboCellOpensAtItsInitialSelectionAndCompletes) {
     EXPECT_EQ(list.GetItemText(1, 2), "230400");
     EXPECT_TRUE(list.GetModified(1, 2));
     EXPECT_EQ(std::count(parent.log.begin(), parent.log.end(), "combo 1,2"), 1);
+}
+
+// What the user picks or types in a cell looks like the cells around it: the in-place combo and
+// the in-place edit take the list's font, whichever font the list has.
+TEST_F(ListFixture, TheInPlaceEditorsWriteInTheListsFont) {
+    CFont font;
+    font.CreateFont(-17, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Times New Roman");
+    list.SetFont(font);
+    std::vector<std::string> bauds{"115200", "230400"};
+    list.SetComboBox(1, 2, TRUE, &bauds, 4, 0, FALSE);
+    Press(list.GetWidget(), CellCentre(1, 2));
+    CEditListCombo* combo = list.GetInPlaceCombo();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetFont(), font);
+    CScreenDC dc;
+    dc.SelectObject(font);
+    EXPECT_EQ(combo->GetItemHeight(), dc.GetTextExtent("Ag").cy + 3) << "its drop-down rows as well";
+    list.SendMessage(WM_XCOMBOLIST_VK_ESCAPE, 0, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetInPlaceCombo() == nullptr; }));
+
+    list.SetEditable(2, 1, TRUE);
+    Press(list.GetWidget(), CellCentre(2, 1));
+    QLineEdit* edit = OpenEdit(list);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->font().family(), plat::MakeQFont(font.LogFont()).family());
+    EXPECT_EQ(edit->font().pixelSize(), 17);
+    EXPECT_EQ(edit->font().weight(), QFont::Bold);
+    Key(edit, Qt::Key_Escape);
 }
 
 TEST(EditListNarrow, ACellNarrowerThanFivePixelsOpensNoEditor) {

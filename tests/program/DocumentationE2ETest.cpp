@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/FrameNavigation.h"
+#include "app/MenuCommands.h"
 #include "app/NavigationTree.h"
+#include "app/StatusTexts.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgDocumentation.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/DialogService.h"
+#include "platform/StringTable.h"
 #include "platform/ui/DialogItemState.h"
 #include "program/ProgramCalibration.h"
 #include "program/ProgramDocumentationPane.h"
@@ -129,8 +132,9 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
     EXPECT_EQ(testsupport::ScriptedDialogs().ShownBoxes()[0].text.rfind(
                   "The target directory must be a full path", 0),
               0u);
-    // Through the navigation tree, as the user clicks its item: refused with the same warning, and
-    // the tree marks the pane still on show, not the item clicked.
+    // Through the navigation tree, as the user points at its item and clicks it: refused with the
+    // same warning, and the tree marks the pane still on show, not the item clicked, and the status
+    // line tells of that pane, not of the item.
     {
         constexpr int kDocumentationItem = 10, kMeasureDiagramItem = 12;
         CNavigationTree& tree = Frame().Navigation().Tree();
@@ -138,8 +142,15 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
         testsupport::ScriptedDialogs().Clear();
         CRect text;
         ASSERT_TRUE(tree.Control().GetItemRect(tree.Item(kMeasureDiagramItem), &text, TRUE));
+        const CPoint item((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+        const auto prompt = [&](UINT command) {
+            return statustext::PromptLine(
+                plat::LoadStringOrEmpty(command + static_cast<UINT>(Frame().GetLanguageOffset())));
+        };
+        tree.Control().SimulateMouseMove(item);
+        ASSERT_EQ(Frame().StatusBar().GetPaneText(0), prompt(menucmd::ID_MODE_MEASURE_DIAGRAM));
         tree.Control().SelectItem(tree.Item(kMeasureDiagramItem));
-        tree.Control().SimulateClick(CPoint((text.left + text.right) / 2, (text.top + text.bottom) / 2));
+        tree.Control().SimulateClick(item);
         testsupport::PumpFor(100);
         EXPECT_EQ(Frame().GetCurrentPaneId(), D::PANE_ID);
         ASSERT_EQ(testsupport::ScriptedDialogs().ShownBoxes().size(), 1u);
@@ -148,6 +159,7 @@ TEST_F(DocumentationE2E, WhatThePaneSetsIsInTheFileAndKeptAfterARestart) {
                   0u);
         EXPECT_EQ(tree.Control().GetSelectedItem(), tree.Item(kDocumentationItem))
             << "the tree marks " << tree.Control().GetItemText(tree.Control().GetSelectedItem());
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(0), prompt(menucmd::ID_MODE_DOCUMENTATION));
     }
     doc.FolderField(D::IDC_VALUES_FOLDER).GetEdit().SetWindowText(folder.string());
     // A "." typed into the prefix goes at once, as any character but a plain letter or digit, "_"

@@ -90,7 +90,8 @@ TEST_F(MainMenuE2E, EveryItemShowsItsPictureAndTheShortcutTextsOfTheLanguage) {
     for (const int language : {0, 1000, 2000}) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(Frame().ChangeLanguage(language));
-        m_shortcutKey = language == 0 ? "Strg+" : "Ctrl+";
+        // The French texts name the keys as the German ones do.
+        m_shortcutKey = language == 1000 ? "Ctrl+" : "Strg+";
         m_pictured.clear();
         for (QAction* title : bar->actions()) {
             QMenu* popup = title->menu();
