@@ -14,14 +14,18 @@ constexpr std::array<const char*, 4> kLimitText{"IOLowerLimitOfMeasurand_1", "IO
                                                 "IOLowerLimitOfMeasurand_2", "IOUpperLimitOfMeasurand_2"};
 constexpr const char* kNotAvailable = "n.a.";
 
-// A missing value reads "n.a."; it names no program and no measurand.
+// A missing value reads "n.a."; it names no program.
 std::string ProgramPath(const CProfile& profile, const char* name) {
     std::string path = profile.GetString(CMeasureAdjustRecord::SECTION, name, kNotAvailable);
     return path == kNotAvailable ? std::string() : path;
 }
 
+// The list position of a condition's measurand, stored as decimal text ("-1": none). A missing
+// value reads "n.a.", which is the first position, channel A: the pane then shows that condition
+// on channel A, where the user sees it and can switch it off.
 int MeasurandIndex(const CProfile& profile, const char* name) {
     const std::string text = profile.GetString(CMeasureAdjustRecord::SECTION, name, kNotAvailable);
+    if (text == kNotAvailable) return 0;
     int value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || value < CMeasureAdjustRecord::MEASURAND_NONE)

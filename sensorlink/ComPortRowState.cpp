@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "sensorlink/ComPort.h"
+#include "sensorlink/LinkServices.h"
+#include "sensorlink/PortEntry.h"
 
 namespace {
 
@@ -28,7 +30,13 @@ bool CComPort::COM_FillPortListTexts(int row, std::string name, int mode) {
         }
         if (mode < 0 || mode > 2) return false;
         PORTENTRY& entry = m_aPortEntry[i];
-        if (mode != 0) list.SetItemText(i, COLUMN_SERIAL, PortEntrySerialText(entry));
+        if (mode != 0) {
+            // A row in a colour belongs to a multi-sensor interface's group, as the page coloured it.
+            LinkRgb text, background;
+            const bool interfaceRow =
+                list.GetItemColors(i, COLUMN_NAME, text, background) && !background.IsWhite();
+            list.SetItemText(i, COLUMN_SERIAL, PortEntrySerialText(entry, interfaceRow));
+        }
         list.SetItemText(i, COLUMN_STATE, LoadText(mode == 1 ? TEXT_ACTIVE : TEXT_AVAILABLE));
         entry.nState = mode == 1 ? PORT_STATE_ACTIVE : PORT_STATE_AVAILABLE;
         if (mode == 1) {

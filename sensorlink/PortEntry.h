@@ -44,11 +44,12 @@ struct PORTENTRY {
 };
 
 // The serial number the port list shows for the sensor found on an entry, whoever writes the row:
-// the sensor's own number ("n.a." without one), followed by its position in brackets on a
-// multi-sensor interface, whose sensors all carry the interface's number.
-inline std::string PortEntrySerialText(const PORTENTRY& entry) {
+// the sensor's own number ("n.a." without one). On a row of a multi-sensor interface, whose sensors
+// all carry the interface's number, the sensor's position on it follows in brackets; a sensor on a
+// port of its own shows its number alone, whatever position it reports.
+inline std::string PortEntrySerialText(const PORTENTRY& entry, bool interfaceRow) {
     const StatorHeaderContent& header = entry.sSensor.sStatorHeader;
     std::string text = header.nSerialNumber != 0 ? std::to_string(header.nSerialNumber) : "n.a.";
-    if (header.bySensorIndex != 0) text += " (" + std::to_string(header.bySensorIndex) + ")";
+    if (interfaceRow) text += " (" + std::to_string(header.bySensorIndex) + ")";
     return text;
 }

@@ -262,8 +262,11 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
                                 std::min<int>(entry->byAddress, 2), FALSE) &&
              ok;
         set(COL_ADDRESS, std::to_string(entry->byAddress));
-        // Each row the number of the sensor found on its own port.
-        set(COL_SERIAL, PortEntrySerialText(*entry));
+        // Each row the number of the sensor found on its own port; the rows of a multi-sensor
+        // interface, which keep their group's colour through a rebuild, with the sensor's position.
+        const bool interfaceRow =
+            std::find(kGroupColours.begin(), kGroupColours.end(), background) != kGroupColours.end();
+        set(COL_SERIAL, PortEntrySerialText(*entry, interfaceRow));
         set(COL_RANGE, UpperRangeText(entry->sSensor));
         set(COL_TYPE, SensorTypeText(entry->strName, entry->sSensor));
     } else if (state == PORT_STATE_NOT_SUPPORTED && entry) {

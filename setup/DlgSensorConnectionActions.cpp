@@ -354,7 +354,7 @@ void CDlgSensorConnection::ShowMultiportAssignment(int row, int fromUser) {
                 link.COM_SetLeaderRow(r);
             m_list.SetItemText(r, COL_STATE,
                                link.IsGroupActive(static_cast<int>(g)) ? groupState : available);
-            m_list.SetItemText(r, COL_SERIAL, PortEntrySerialText(link.PortEntry(r)));
+            m_list.SetItemText(r, COL_SERIAL, PortEntrySerialText(link.PortEntry(r), true));
         }
     }
     RefitColumns();

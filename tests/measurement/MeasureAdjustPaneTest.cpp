@@ -350,9 +350,10 @@ TEST_F(MeasureAdjustPane, IoNioConditions) {
     EXPECT_EQ(pane->Field(CDlgMeasureAdjust::IDC_LIMIT[0]).GetWindowText(), "");
 }
 
-// A stored record whose texts are missing names no add-on program and no IO/NIO measurand: the
-// missing values read "n.a.", which is neither a program nor channel A.
-TEST_F(MeasureAdjustPane, AStoredRecordWithoutItsTextsNamesNoProgramAndNoMeasurand) {
+// A stored record whose texts are missing names no add-on program, and channel A as the IO/NIO
+// measurand of both conditions: the missing values read "n.a.", which is no program, and which as a
+// measurand is the lists' first entry. The pane shows both conditions on it.
+TEST_F(MeasureAdjustPane, AStoredRecordWithoutItsTextsNamesNoProgramAndChannelAAsMeasurand) {
     Open(1);
     CProfile& profile = plat::AppProfile();
     const auto bytes = pane->Settings().ToCheckedBytes();
@@ -360,12 +361,14 @@ TEST_F(MeasureAdjustPane, AStoredRecordWithoutItsTextsNamesNoProgramAndNoMeasura
     pane->Record().LoadSettings(profile, true, frame);
     EXPECT_EQ(pane->Record().m_strStartAddProg, "");
     EXPECT_EQ(pane->Record().m_strStopAddProg, "");
-    EXPECT_EQ(pane->Record().m_iIndexOfLimitedMeasurand, (std::array<int, 2>{-1, -1}));
+    EXPECT_EQ(pane->Record().m_iIndexOfLimitedMeasurand, (std::array<int, 2>{0, 0}));
     pane->ShowStoredTexts();
     pane->UpdateLanguageTexts(1000);
     for (std::size_t k = 0; k < 2; ++k) {
-        EXPECT_EQ(pane->GetCurSel(CDlgMeasureAdjust::IDC_MEASURAND[k]), -1);
-        EXPECT_FALSE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_CONDITION_ON[k]));
+        const UINT list = CDlgMeasureAdjust::IDC_MEASURAND[k];
+        EXPECT_EQ(pane->GetLBText(list, pane->GetCurSel(list)), "Channel A");
+        EXPECT_TRUE(plat::IsDlgItemShown(*pane, CDlgMeasureAdjust::IDC_CONDITION_ON[k]));
+        EXPECT_EQ(pane->IsDlgButtonChecked(CDlgMeasureAdjust::IDC_CONDITION_ON[k]), BST_CHECKED);
     }
     EXPECT_EQ(pane->AddProgField(0).GetPathName(), "");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "measurement/DocumentationRecord.h"
@@ -275,7 +276,7 @@ TEST(MeasureAdjustRecord, SaveLoadRoundTripAndRejectedBlocks) {
     }
 }
 
-TEST(MeasureAdjustRecord, MissingValuesBesideTheBlockNameNoProgramAndNoMeasurand) {
+TEST(MeasureAdjustRecord, MissingValuesBesideTheBlockNameNoProgramAndChannelAAsMeasurand) {
     CProfile profile(testsupport::TestHome() / "bare.ini");
     FakeSensors sensors;
     CMeasureAdjustRecord saved;
@@ -286,8 +287,20 @@ TEST(MeasureAdjustRecord, MissingValuesBesideTheBlockNameNoProgramAndNoMeasurand
     loaded.LoadSettings(profile, true, sensors);
     EXPECT_EQ(loaded.m_strStartAddProg, "");  // not "n.a.", which would be started as a program
     EXPECT_EQ(loaded.m_strStopAddProg, "");
-    EXPECT_EQ(loaded.m_iIndexOfLimitedMeasurand[0], -1);  // not channel A
+    EXPECT_EQ(loaded.m_iIndexOfLimitedMeasurand, (std::array<int, 2>{0, 0})) << "channel A";
     EXPECT_EQ(loaded.m_strLimitText[3], "");
+
+    // The measurand's stored text: "n.a." is channel A as a missing value is, "-1" none.
+    struct Case {
+        const char* stored;
+        int index;
+    };
+    for (const Case& c : {Case{"n.a.", 0}, Case{"-1", -1}, Case{"1", 1}, Case{"3", 3}}) {
+        profile.WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", c.stored);
+        CMeasureAdjustRecord read;
+        read.LoadSettings(profile, true, sensors);
+        EXPECT_EQ(read.m_iIndexOfLimitedMeasurand[0], c.index) << c.stored;
+    }
 }
 
 TEST(MeasureAdjustRecord, CheckSensorChangedOffersAndResets) {

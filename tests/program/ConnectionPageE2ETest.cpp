@@ -71,12 +71,15 @@ protected:
 };
 
 // Each row shows the number of the sensor on its own port, and keeps showing it when a row is let
-// go, another connected, the ports searched again and the language switched.
+// go, another connected, the ports searched again and the language switched. Two of the sensors
+// report a position on an interface whose first sensor is not there: each stands alone, and its
+// row shows its number alone.
 TEST_F(ConnectionPageE2E, EachRowShowsItsOwnSensorsSerialNumberWhateverTheUserDoes) {
     std::vector<int> ports;
     for (std::uint32_t i = 0; i < 3; ++i) {
         sensorsim::SensorProfile profile = *sensorsim::MakeProfile("pair");
         profile.SetSerialNumber(424201 + i);
+        if (i > 0) profile.SetMultiSensorPosition(static_cast<std::uint8_t>(i + 1), 4);
         ports.push_back(sim.AddSensor(std::move(profile), {.baud = 115200}));
     }
     Start();
@@ -118,6 +121,42 @@ TEST_F(ConnectionPageE2E, EachRowShowsItsOwnSensorsSerialNumberWhateverTheUserDo
         Frame().ChangeLanguage(language);
         serialsRight("language " + std::to_string(language));
     }
+    program.Exit();
+}
+
+// The rows of a four-port interface show the interface's number and each sensor's position on it,
+// and keep both when the language is switched and when the interface is let go and connected again.
+TEST_F(ConnectionPageE2E, TheRowsOfAnInterfaceShowItsNumberWithEachSensorsPosition) {
+    const std::vector<int> ports = sim.AddMultiSensorInterface(4);
+    Start();
+    // Showing the page searches the ports again, once its timer runs out.
+    const auto connected = [&] {
+        return Connected() && program.ActiveRows() == 4 && !Searching() &&
+               !Page().IsTimerArmed(CDlgSensorConnection::TIMER_REFRESH_LIST);
+    };
+    ASSERT_TRUE(PumpUntil(connected, kLongWaitMs)) << program.Describe();
+    ShowPage();
+    ASSERT_TRUE(PumpUntil(connected, kLongWaitMs)) << program.Describe();
+    const auto positionsShown = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            const int row = RowOf(ports[i]);
+            ASSERT_GE(row, 0) << ports[i];
+            EXPECT_EQ(Cell(row, CDlgSensorConnection::COL_SERIAL), "777001 (" + std::to_string(i + 1) + ")")
+                << "row " << row;
+        }
+    };
+    positionsShown("after the search");
+    for (const int language : {2000, 1000}) {
+        Frame().ChangeLanguage(language);
+        positionsShown("language " + std::to_string(language));
+    }
+    DoubleClick(RowOf(ports[1]));
+    ASSERT_TRUE(PumpUntil([&] { return program.ActiveRows() == 0; }, kLongWaitMs)) << program.Describe();
+    positionsShown("the interface let go");
+    DoubleClick(RowOf(ports[0]));
+    ASSERT_TRUE(PumpUntil(connected, kLongWaitMs)) << program.Describe();
+    positionsShown("the interface connected again");
     program.Exit();
 }
 

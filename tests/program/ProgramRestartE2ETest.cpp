@@ -8,6 +8,8 @@
 #include <set>
 
 #include "app/MenuCommands.h"
+#include "displays/AFormDiagram.h"
+#include "displays/AFormLight.h"
 #include "measurement/DlgMeasureAdjust.h"
 #include "measurement/DlgMeasureDiagram.h"
 #include "platform/Profile.h"
@@ -303,6 +305,79 @@ TEST_F(ProgramRestartE2E, TheBarLayoutAndTheIoNioDisplaySurviveAStartWithoutASen
     EXPECT_FALSE(frame.Bar(kLight).IsWindowVisible());
     ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuringPane(frame)));
     EXPECT_TRUE(frame.Bar(kLight).IsWindowVisible()) << "its display in the measuring mode";
+}
+
+// A condition whose measurand is not stored beside its limits ("n.a.", or the value missing) is
+// on channel A: the settings show it there, and the run is judged on channel A's values. The
+// limits were set for channel B, which passes them; channel A, whose torque stays far below the
+// lower limit, does not.
+TEST_F(ProgramRestartE2E, AConditionWithoutAStoredMeasurandIsJudgedOnChannelA) {
+    constexpr int kChannelA = 0, kChannelB = 1;
+    {
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(ShowPane(program.Frame(), menucmd::ID_MODE_MEASURE_ADJUST, pane));
+        ASSERT_TRUE(
+            PumpUntil([&] { return pane.GetCount(CDlgMeasureAdjust::IDC_MEASURAND[0]) > 0; }, kLongWaitMs));
+        ASSERT_TRUE(Choose(pane, CDlgMeasureAdjust::IDC_MEASURAND[0], kChannelB));
+        for (const auto& [field, text] : {std::pair{CDlgMeasureAdjust::IDC_LIMIT[0], "500"},
+                                          std::pair{CDlgMeasureAdjust::IDC_LIMIT[1], "100000"}}) {
+            CEdit& edit = pane.Field(field);
+            edit.SetSel(0, -1);
+            for (const char* c = text; *c; ++c) edit.ReplaceSel(std::string(1, *c));
+        }
+        program.Frame().SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
+    plat::ResetAppProfile();
+    ASSERT_EQ(plat::AppProfile().GetString("DespiteReset", "IndexOfLimitedMeasurand_1"), "1");
+    ASSERT_EQ(plat::AppProfile().GetString("DespiteReset", "IOLowerLimitOfMeasurand_1"), "500");
+
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "the value missing" : "\"n.a.\"");
+        if (missing)
+            ASSERT_TRUE(plat::AppProfile().DeleteValue("DespiteReset", "IndexOfLimitedMeasurand_1"));
+        else
+            plat::AppProfile().WriteString("DespiteReset", "IndexOfLimitedMeasurand_1", "n.a.");
+        programtest::ProgramRun program;
+        ASSERT_TRUE(program.Start());
+        CMainFrame& frame = program.Frame();
+        ASSERT_TRUE(PumpUntil([&] { return program.Connected(); }, kLongWaitMs)) << program.Describe();
+        CDlgMeasureAdjust& pane = *program.composition.SettingsPane()->Pane();
+        ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_ADJUST, pane));
+        const UINT list = CDlgMeasureAdjust::IDC_MEASURAND[0];
+        ASSERT_TRUE(PumpUntil([&] { return pane.GetCount(list) > 0; }, kLongWaitMs));
+        EXPECT_EQ(pane.ItemData(list, pane.GetCurSel(list)), kChannelA);
+        EXPECT_EQ(pane.GetLBText(list, pane.GetCurSel(list)), "Channel A");
+        EXPECT_EQ(pane.IsDlgButtonChecked(CDlgMeasureAdjust::IDC_CONDITION_ON[0]), BST_CHECKED);
+        EXPECT_EQ(pane.Field(CDlgMeasureAdjust::IDC_LIMIT[0]).GetWindowText(), "500");
+
+        CDlgMeasureDiagram& measuring = *program.composition.Run()->Pane();
+        ASSERT_TRUE(ShowPane(frame, menucmd::ID_MODE_MEASURE_DIAGRAM, measuring));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return measuring.IsDlgItemEnabled(CDlgMeasureDiagram::IDC_START) &&
+                       !frame.Link().COM_HasPendingConfigWrite();
+            },
+            kLongWaitMs));
+        measuring.ClickDlgItem(CDlgMeasureDiagram::IDC_START);
+        ASSERT_TRUE(
+            PumpUntil([&] { return program.Displays().DiagramForm()->Chart().Store().getCount(0) >= 50; },
+                      kLongWaitMs));
+        measuring.ClickDlgItem(CDlgMeasureDiagram::IDC_STOP);
+        CProgramRun& run = *program.composition.Run();
+        ASSERT_TRUE(PumpUntil([&] { return programtest::RunEndedAndWritten(frame, run); }, kLongWaitMs));
+        EXPECT_EQ(program.Displays().LightForm()->GetLightState(), 2) << "NIO";
+        const IoNioCondition judged = run.IoNioConditions()[0];
+        EXPECT_FALSE(judged.pass);
+        // The highest torque of channel A (20 N*m with a ripple of 4), not channel B's speed.
+        EXPECT_GT(judged.value, 15.0);
+        EXPECT_LT(judged.value, 25.0);
+        frame.SendMessage(WM_CLOSE, 0, 0);
+        program.Exit();
+    }
 }
 
 // Settings of this version with no pane stored (the program chooses the measuring mode without

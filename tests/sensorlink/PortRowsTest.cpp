@@ -50,6 +50,29 @@ TEST_F(PortRows, ActivationAndReleaseByRowAndByName) {
     EXPECT_EQ(In(link).m_aPortEntry[1].nState, PORT_STATE_AVAILABLE);
 }
 
+// A sensor that reports a position on a multi-sensor interface: its row shows the number alone
+// while it is a port of its own (a white row), and the position beside it on a row of the
+// interface's group (a row in the group's colour).
+TEST_F(PortRows, TheSensorsPositionFollowsItsNumberOnlyOnARowOfAnInterface) {
+    In(link).m_aPortEntry[0].sSensor.sStatorHeader.bySensorIndex = 2;
+    struct Case {
+        const char* name;
+        LinkRgb background;
+        int mode;
+        const char* serial;
+    };
+    const LinkRgb groupColour{176, 226, 255};
+    for (const Case& c :
+         {Case{"own port, activated", LinkRgb{}, 1, "1000"}, Case{"own port, released", LinkRgb{}, 2, "1000"},
+          Case{"interface row, activated", groupColour, 1, "1000 (2)"},
+          Case{"interface row, released", groupColour, 2, "1000 (2)"}}) {
+        services.portList.backgrounds = {c.background};
+        services.portList.SetItemText(0, 4, "");
+        EXPECT_TRUE(link.COM_FillPortListTexts(0, "", c.mode));
+        EXPECT_EQ(Cell(0, 4), c.serial) << c.name;
+    }
+}
+
 TEST_F(PortRows, NamesThatNoRowHasAndModesThatDoNotExist) {
     const auto rowsBefore = services.portList.rows;
     EXPECT_TRUE(link.COM_FillPortListTexts(-1, "COM9   Elsewhere", 0));

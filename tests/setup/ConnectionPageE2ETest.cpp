@@ -371,6 +371,7 @@ TEST_F(ConnectionPageE2E, AFourPortInterfaceIsOneGroupInTheFirstColourLetGoAndCo
 
     DoubleClick(RowOf(ports[2]));
     EXPECT_EQ(groupRows("available"), 4) << "every row of the group is let go, in its colour";
+    EXPECT_EQ(List().GetItemText(RowOf(ports[1]), CDlgSensorConnection::COL_SERIAL), "777001 (2)");
     EXPECT_EQ(Link().CountActivePorts(), 0);
     EXPECT_FALSE(Link().IsGroupActive(0));
 
