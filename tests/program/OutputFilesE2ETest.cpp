@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1736,9 +1737,29 @@ TEST_F(StoredDiagramE2E, TheStoredDiagramHasTheSizeChosenOnTheDocumentationPane)
     struct Case {
         const char* text;
         int mode;  // the capture mode Save Diagram floats the bar for; none for "window"
+        CSize expected;
     };
-    std::vector<std::string> sizes;
-    for (const Case& c : {Case{"max", 0}, Case{"normal", 1}, Case{"min", 2}, Case{"window", -1}}) {
+    std::vector<Case> cases{{"max", 0, {}}, {"normal", 1, {}}, {"min", 2, {}}, {"window", -1, {}}};
+    // First the chart's size in the bar floated for each capture on the screen, as Save Diagram
+    // floats it, the bar then put back; with the bar as it is, its size docked.
+    const CSize docked = chartSize();
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.expected = docked;
+        if (c.mode < 0) continue;
+        const CRect capture = Frame().PrepareDiagramCapture(&c.mode);
+        ASSERT_FALSE(capture.IsRectEmpty());
+        CDockPane& floated = *Frame().DiagramBar().GetPane();
+        ASSERT_TRUE(
+            settles([&] { return floated.GetWindowSize() == capture.Size() && chartSize() != docked; }));
+        c.expected = chartSize();
+        Frame().RestoreDiagramBar();
+        ASSERT_TRUE(settles([&] { return !Frame().DiagramBar().IsFloatingBar() && chartSize() == docked; }));
+    }
+    // Then a run for each size chosen on the pane, its diagram stored: none takes the size of the
+    // capture before it.
+    std::set<std::string> sizes;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CDlgDocumentation& pane = ShowDocumentation();
         int item = -1;
@@ -1747,29 +1768,13 @@ TEST_F(StoredDiagramE2E, TheStoredDiagramHasTheSizeChosenOnTheDocumentationPane)
         ASSERT_GE(item, 0) << "the pane offers no " << c.text;
         pane.ChooseItem(CDlgDocumentation::IDC_SIZE, item);
         ShowMeasuring();
-
-        // The chart's size in the bar floated for this capture, on the screen, the bar then put back.
-        const CSize docked = chartSize();
-        CSize expected = docked;
-        if (c.mode >= 0) {
-            const CRect capture = Frame().PrepareDiagramCapture(&c.mode);
-            ASSERT_FALSE(capture.IsRectEmpty());
-            CDockPane& floated = *Frame().DiagramBar().GetPane();
-            ASSERT_TRUE(
-                settles([&] { return floated.GetWindowSize() == capture.Size() && chartSize() != docked; }));
-            expected = chartSize();
-            Frame().RestoreDiagramBar();
-            ASSERT_TRUE(
-                settles([&] { return !Frame().DiagramBar().IsFloatingBar() && chartSize() == docked; }));
-        }
         fs::remove(stored);
         ASSERT_NO_FATAL_FAILURE(RecordARun(100));
         ASSERT_TRUE(PumpUntil([&] { return fs::exists(stored) && !Frame().IsBusy(); }, kLongWaitMs));
-        EXPECT_EQ(BitmapSize(stored), Dimensions(expected)) << "on the screen " << Dimensions(chartSize());
-        sizes.push_back(BitmapSize(stored));
+        EXPECT_EQ(BitmapSize(stored), Dimensions(c.expected)) << "on the screen " << Dimensions(chartSize());
+        sizes.insert(BitmapSize(stored));
     }
-    std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(std::unique(sizes.begin(), sizes.end()), sizes.end()) << "each size a picture of its own";
+    EXPECT_EQ(sizes.size(), cases.size()) << "each size a picture of its own";
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
         << testsupport::ScriptedDialogs().ShownTexts().front();
 }
