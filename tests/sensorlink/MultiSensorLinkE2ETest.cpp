@@ -589,8 +589,8 @@ TEST_F(MultiSensorReactivation, ASearchStartedMeanwhileTakesThePlaceOfTheSecondS
     EXPECT_FALSE(In(*host).m_bSearchedAgainForUnreadRow);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
-    // The user's search ends, and the detection groups the interface's rows; its activation does
-    // not read the sensor of another row.
+    // The user's search ends, and the detection groups the interface's rows. It did not read the
+    // sensor of another row whole (its answers came too late), and its activation passes that row over.
     ASSERT_TRUE(PumpUntil([&] { return services.Called("DetectMultiportDevices"); }, kLongWaitMs));
     const int unread = 2;
     ASSERT_NE(In(*host).m_aPortEntry[unread].nState, PORT_STATE_NO_ANSWER) << "the search found it";
