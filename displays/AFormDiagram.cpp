@@ -448,14 +448,23 @@ void CAFormDiagram::StartAutoStoreDiagram() {
 }
 
 // The bar may take a moment to reach the capture's size on the screen; the picture does not wait
-// for it: it is painted at the size the chart takes in a bar of that size.
+// for it: it is painted at the size the chart takes in a bar of that size. The chart window's
+// sliders are no part of the picture: it is the chart's own area, as on the screen.
 CSize CAFormDiagram::CaptureChartSize() const {
     const CRect capture = m_pFrame ? m_pFrame->GetCaptureRect() : CRect();
     const IMainFrameServices* frame = GetMainFrameServices();
     CDockingBar* bar = frame ? frame->GetDiagramBar() : nullptr;
-    if (capture.IsRectEmpty() || !bar) return m_chart.IsCreated() ? m_chart.GetClientRect().Size() : CSize();
-    const CRect client = bar->PaneClientRect(DockArea::Float, capture.Size());
-    return CSize(client.Width() - kChartMargins, client.Height() - kChartMargins);
+    CRect window;
+    if (capture.IsRectEmpty() || !bar) {
+        if (!m_chart.IsCreated()) return CSize();
+        window = m_chart.GetClientRect();
+    } else {
+        const CRect client = bar->PaneClientRect(DockArea::Float, capture.Size());
+        window = CRect(0, 0, client.Width() - kChartMargins, client.Height() - kChartMargins);
+    }
+    CRect chart, slider, rangeSlider;
+    m_chart.ComputeLayout(window, &chart, &slider, &rangeSlider);
+    return chart.Size();
 }
 
 bool CAFormDiagram::SaveCapture(const std::string& path, std::string* error) {

@@ -69,7 +69,8 @@ public:
     // it stands when the capture left the bar as it was); false when it cannot be written, with the
     // reason in *error.
     bool SaveCapture(const std::string& path, std::string* error = nullptr);
-    // The chart's size in the diagram bar of the last capture; its present size for none.
+    // The size of the chart's own area (without the chart window's sliders) in the diagram bar of
+    // the last capture; its present size for none.
     CSize CaptureChartSize() const;
 
     // What the channels of the last run were measured in. Its curves stay on the chart after the

@@ -372,6 +372,7 @@ TEST_F(DiagramForm, ThePropertySheetSpeaksTheFormsLanguage) {
 
 // The picture of a capture is the chart at the size it takes in the diagram bar of the capture's
 // rectangle, whatever the bar shows on the screen yet; with the bar left as it is, at its own size.
+// The chart window's sliders take their bands of it on the screen, and none in the picture.
 TEST_F(DiagramForm, TheCapturedPictureHasTheSizeOfTheCapture) {
     CFakeBarFrame bars;
     CDockingBar bar;
@@ -380,17 +381,20 @@ TEST_F(DiagramForm, TheCapturedPictureHasTheSizeOfTheCapture) {
     for (int k = 0; k < 50; ++k) Add({k * 0.1, 0.0, 0.0, 0.0}, {1, 0, 0, 0});
     form.UpdateChart(1);
     const auto path = testsupport::TestHome() / "capture.bmp";
+    const int bands = form.Chart().GetSliderHeight() + form.Chart().GetRangeSliderHeight();
+    ASSERT_GT(bands, 0);
 
     frame.captureRect = CRect(100, 50, 1660, 1050);
     const CRect client = bar.PaneClientRect(DockArea::Float, CSize(1560, 1000));
     ASSERT_TRUE(form.SaveCapture(path.string()));
     QImage picture(QString::fromStdString(path.string()));
-    EXPECT_EQ(picture.size(), QSize(client.Width() - 19, client.Height() - 19));
+    EXPECT_EQ(picture.size(), QSize(client.Width() - 19, client.Height() - 19 - bands));
     EXPECT_GT(picture.width(), 1400) << "not the chart's size on the screen";
 
     frame.captureRect = CRect();
     ASSERT_TRUE(form.SaveCapture(path.string()));
     picture = QImage(QString::fromStdString(path.string()));
-    const CRect shown = form.Chart().GetClientRect();
+    const CRect shown = form.Chart().GetChart()->GetClientRect();
     EXPECT_EQ(picture.size(), QSize(shown.Width(), shown.Height()));
+    EXPECT_EQ(shown.Height(), form.Chart().GetClientRect().Height() - bands);
 }

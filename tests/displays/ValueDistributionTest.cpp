@@ -246,10 +246,14 @@ TEST_F(ValueDistributionSingle, AFinishedRunsHoldsAreThoseOfItsRecord) {
     EXPECT_EQ(Number(forms[0].max), 1200.0);
     EXPECT_EQ(Number(forms[1].min), 1100.0);
     EXPECT_LE(values.adMaxCopy[0], 1200.0) << "the judgement's copy is no greater than the record's maximum";
-    // A channel the record has no values of keeps its holds.
-    const double cMax = values.adMax[2];
-    distribution.ShowRunHolds(false, {});
-    EXPECT_EQ(values.adMax[2], cMax);
+    // A channel the record has no values of keeps its holds: none is taken from no value.
+    recorded = {};
+    recorded[0] = CValueDistribution::HoldRange{1100.0, 1150.0};
+    distribution.ShowRunHolds(false, recorded);
+    EXPECT_EQ(values.adMax[0], 1150.0);
+    EXPECT_EQ(values.adMin[1], 1100.0);
+    EXPECT_EQ(values.adMax[1], 1300.0);
+    EXPECT_EQ(Number(forms[1].max), 1300.0);
 }
 
 // A run stopped by a rising threshold is judged by the maximum before its last new minimum: the

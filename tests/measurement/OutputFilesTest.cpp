@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -257,6 +259,68 @@ TEST_F(OutputFilesTest, RowCountNumbersAndProgress) {
             EXPECT_EQ(progress.back(), 100);
         }
         EXPECT_EQ(number, points);
+    }
+}
+
+// A finished run's holds are each channel's least and greatest value over the rows its file holds:
+// taken from those values alone, never from a value no row holds (a zero before the first one, the
+// points a stop after a count left out), and none for a channel without any.
+TEST_F(OutputFilesTest, ChannelRangesAreThoseOfTheRowsWritten) {
+    using Range = std::optional<CMeasuredValuesCsv::Range>;
+    const auto positive = Curve({1.5, 3.0, 2.0, 9.0});
+    const auto negative = Curve({-4.0, -1.0, -2.5, -8.0});
+    const std::vector<TDataPoint> none;
+    struct Case {
+        const char* name;
+        std::array<bool, 4> recorded;
+        std::array<int, 5> axes;
+        std::array<std::span<const TDataPoint>, 4> curves;
+        double count;  // stop after this many values; 0 no such stop
+        std::array<Range, 4> ranges;
+    };
+    const Case cases[] = {
+        {"above and below zero",
+         {1, 1, 0, 0},
+         {1, 2, 3, 0, 0},
+         {positive, negative, {}, {}},
+         0,
+         {Range{{1.5, 9.0}}, Range{{-8.0, -1.0}}, {}, {}}},
+        {"stopped after three values",
+         {1, 1, 0, 0},
+         {1, 2, 3, 0, 0},
+         {positive, negative, {}, {}},
+         3,
+         {Range{{1.5, 3.0}}, Range{{-4.0, -1.0}}, {}, {}}},
+        {"X A, Y1 B: A from the points' x",
+         {1, 1, 0, 0},
+         {2, 3, 0, 0, 0},
+         {positive, {}, {}, {}},
+         0,
+         {Range{{0.001, 0.004}}, Range{{1.5, 9.0}}, {}, {}}},
+        {"no value yet", {1, 1, 0, 0}, {1, 2, 3, 0, 0}, {none, none, {}, {}}, 0, {}},
+        {"sensors 1 and 3",
+         {1, 0, 1, 0},
+         {1, 2, 0, 4, 0},
+         {negative, {}, positive, {}},
+         0,
+         {Range{{-8.0, -1.0}}, {}, Range{{1.5, 9.0}}, {}}},
+    };
+    CsvExportSnapshot snapshot;
+    for (const Case& c : cases) {
+        CsvRunInputs run;
+        run.columns = AssignChannelCurves(c.recorded, c.axes).columns;
+        run.curves = c.curves;
+        run.stopSource = c.count > 0 ? 6 : 0;
+        run.measureCount = c.count;
+        const auto ranges = CMeasuredValuesCsv(snapshot, run).ChannelRanges();
+        for (std::size_t channel = 0; channel < ranges.size(); ++channel) {
+            SCOPED_TRACE(std::string(c.name) + ", channel " + std::to_string(channel));
+            const Range& expected = c.ranges[channel];
+            ASSERT_EQ(ranges[channel].has_value(), expected.has_value());
+            if (!expected) continue;
+            EXPECT_DOUBLE_EQ(ranges[channel]->least, expected->least);
+            EXPECT_DOUBLE_EQ(ranges[channel]->greatest, expected->greatest);
+        }
     }
 }
 

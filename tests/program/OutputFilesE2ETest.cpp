@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
+#include "platform/SystemQueries.h"
 #include "platform/ui/FrameInput.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
@@ -1757,6 +1759,109 @@ TEST(OutputFilesTwoSensorsE2E, EachColumnHoldsItsOwnSensorsValues) {
         EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, ports),
                                                          layout.sensors));
     }
+}
+
+// The diagram stored at a run's end is painted off the screen at the size chosen on the
+// documentation pane: for "max", "normal" and "min" the chart as it stands in the diagram bar
+// floated at that size for a capture (as Save Diagram floats it), for "window" the chart as the bar
+// shows it; never at the size the chart happens to have on the screen, nor over its sliders' place.
+// The stored file's header is read back for each size the pane offers.
+class StoredDiagramE2E : public OutputFilesE2E {
+protected:
+    void TearDown() override { plat::SetMonitorsForTest(std::nullopt); }
+    CDlgDocumentation& ShowDocumentation() {
+        EXPECT_TRUE(PumpUntil([&] {
+            Frame().ShowPane(CDlgDocumentation::PANE_ID);
+            return Frame().GetCurrentPaneId() == CDlgDocumentation::PANE_ID;
+        }));
+        return *program.composition.DocumentationPane()->Pane();
+    }
+    // The width and height a ".bmp" file's header gives (a top-down picture's height is negative).
+    static std::string BitmapSize(const fs::path& file) {
+        const std::string bmp = ReadFile(file);
+        if (bmp.size() < 54 || bmp.substr(0, 2) != "BM") return "no picture";
+        const auto le32 = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i)
+                value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bmp[at + i])) << (8 * i);
+            return static_cast<std::int32_t>(value);
+        };
+        return Dimensions(CSize(le32(18), std::abs(le32(22))));
+    }
+    static std::string Dimensions(CSize size) {
+        return std::to_string(size.cx) + "x" + std::to_string(size.cy);
+    }
+};
+
+TEST_F(StoredDiagramE2E, TheStoredDiagramHasTheSizeChosenOnTheDocumentationPane) {
+    // Two monitors, so that the pane offers "max" and no two sizes are alike.
+    plat::SetMonitorsForTest(
+        std::vector<plat::MonitorInfo>{{CRect(0, 0, 1600, 1000), CRect(0, 0, 1600, 960), true},
+                                       {CRect(1600, 0, 2880, 1024), CRect(1600, 0, 2880, 1024), false}});
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    const fs::path stored = Folder() / "DGM.bmp";
+    CAFormDiagram& diagram = Diagram();
+    // The chart's own area, beside the chart window's sliders.
+    const auto chartSize = [&] { return diagram.Chart().GetChart()->GetClientRect().Size(); };
+    // Until the condition holds and the chart's size stays as it is through one more pass of events.
+    const auto settles = [&](const std::function<bool()>& done) {
+        CSize last(-1, -1);
+        return PumpUntil([&] {
+            const CSize now = chartSize();
+            const bool same = now == last;
+            last = now;
+            return same && done();
+        });
+    };
+
+    struct Case {
+        const char* text;
+        int mode;  // the capture mode Save Diagram floats the bar for; none for "window"
+        CSize expected;
+    };
+    std::vector<Case> cases{{"max", 0, {}}, {"normal", 1, {}}, {"min", 2, {}}, {"window", -1, {}}};
+    // First the chart's size in the bar floated for each capture on the screen, as Save Diagram
+    // floats it, the bar then put back; with the bar as it is, its size docked.
+    const CSize docked = chartSize();
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.expected = docked;
+        if (c.mode < 0) continue;
+        const CRect capture = Frame().PrepareDiagramCapture(&c.mode);
+        ASSERT_FALSE(capture.IsRectEmpty());
+        CDockPane& floated = *Frame().DiagramBar().GetPane();
+        ASSERT_TRUE(
+            settles([&] { return floated.GetWindowSize() == capture.Size() && chartSize() != docked; }));
+        c.expected = chartSize();
+        Frame().RestoreDiagramBar();
+        ASSERT_TRUE(settles([&] { return !Frame().DiagramBar().IsFloatingBar() && chartSize() == docked; }));
+    }
+    // Then a run for each size chosen on the pane, its diagram stored: none takes the size of the
+    // capture before it.
+    std::set<std::string> sizes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CDlgDocumentation& pane = ShowDocumentation();
+        int item = -1;
+        for (int i = 0; i < pane.GetCount(CDlgDocumentation::IDC_SIZE); ++i)
+            if (pane.GetLBText(CDlgDocumentation::IDC_SIZE, i) == c.text) item = i;
+        ASSERT_GE(item, 0) << "the pane offers no " << c.text;
+        pane.ChooseItem(CDlgDocumentation::IDC_SIZE, item);
+        ShowMeasuring();
+        fs::remove(stored);
+        ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(stored) && !Frame().IsBusy(); }, kLongWaitMs));
+        EXPECT_EQ(BitmapSize(stored), Dimensions(c.expected)) << "on the screen " << Dimensions(chartSize());
+        sizes.insert(BitmapSize(stored));
+    }
+    EXPECT_EQ(sizes.size(), cases.size()) << "each size a picture of its own";
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownTexts().empty())
+        << testsupport::ScriptedDialogs().ShownTexts().front();
 }
 
 }  // namespace

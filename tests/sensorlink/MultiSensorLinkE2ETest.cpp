@@ -588,6 +588,26 @@ TEST_F(MultiSensorReactivation, ASearchStartedMeanwhileTakesThePlaceOfTheSecondS
     testsupport::PumpFor(static_cast<int>(2 * linktimer::SEARCH_UNREAD_ROW_MS));
     EXPECT_FALSE(In(*host).m_bSearchedAgainForUnreadRow);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+
+    // The user's search ends, and the detection groups the interface's rows. It did not read the
+    // sensor of another row whole (its answers came too late), and its activation passes that row over.
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("DetectMultiportDevices"); }, kLongWaitMs));
+    const int unread = 2;
+    ASSERT_NE(In(*host).m_aPortEntry[unread].nState, PORT_STATE_NO_ANSWER) << "the search found it";
+    In(*host).m_aPortEntry[unread].sSensor = SENSORRECORD{};
+    services.multiportGroups = 1;
+    services.groupedEntries = {0, 1, 2, 3};
+    host->SetTimer(linktimer::FRAME_CONNECT_AFTER_SEARCH, 20);
+    ASSERT_TRUE(PumpUntil([&] { return In(*host).m_nLastFoundEntry == -1; }, kLongWaitMs));
+    EXPECT_EQ(In(*host).m_nCountActivePorts, kSensors - 1);
+    EXPECT_EQ(In(*host).m_aPortEntry[unread].nState, PORT_STATE_NO_ANSWER);
+    // That row gets a second search of its own, without a word to the user.
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    ASSERT_TRUE(host->IsTimerArmed(linktimer::FRAME_SEARCH_UNREAD_ROW));
+    services.calls.clear();
+    ASSERT_TRUE(PumpUntil([&] { return services.Called("FillPortList"); }, kLongWaitMs)) << "it starts";
+    EXPECT_TRUE(In(*host).m_bSearchedAgainForUnreadRow) << "a row it leaves unread is the user's to connect";
+    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 }
 
 // After the second search the interface's sensors are still not all read and at most one is
