@@ -185,6 +185,8 @@ void MonitorThread::Run() {
 void MonitorThread::OnUdevEvent() {
     udev_device* d = udev_monitor_receive_device(m_monitor);
     if (!d) return;
+    // Whatever came or went, a device the map lists may be among them: the next listing looks.
+    NoteDeviceChange();
     const std::string action = udev_device_get_action(d) ? udev_device_get_action(d) : "";
     const char* node = udev_device_get_devnode(d);
     if (action == "add") {
