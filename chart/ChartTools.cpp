@@ -81,6 +81,8 @@ void CChart::Pan(CPoint point) {
         axis.SetCurrentRange(min - d, max - d, 0);
     }
     m_ptPanAnchor = point;
+    // The parent hears of the range panned to as it hears of a zoom (see the wheel).
+    Notify(kZoomChanged, 0);
     Invalidate();
 }
 
