@@ -304,8 +304,9 @@ TEST_F(ChartMenu, ATooltipGoesWithThePointsItShows) {
     clock.Advance(1500);
     ASSERT_TRUE(wnd.ClearCurve(0));
     nextRun();
+    clock.Advance(1000);
+    EXPECT_FALSE(tip.GetVisible()) << "its delay is over: " << tip.GetText();
     clock.Advance(5000);
-    EXPECT_FALSE(tip.GetVisible()) << tip.GetText();
 
     // The next run's own tooltip comes as before.
     Hover(At(8, 12));
