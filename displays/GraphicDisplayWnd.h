@@ -170,6 +170,7 @@ public:
     void SetXAxisLabel(std::string_view label);
     std::string GetXAxisLabel() const;
     void SetXAxisTimeAsInteger(bool on);
+    void SetXAxisAutoScale(bool on);
     // The chart's colours are given to it once, when it is built; these keep the window's own and
     // redraw.
     void SetInnerColor(COLORREF colour);

@@ -455,6 +455,25 @@ TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {
     EXPECT_EQ(std::count(free.begin(), free.end(), '\n'), 3) << free;
 }
 
+// The cursor's read-out is made at every drawing: with the mouse still, curves that change under it
+// (a run going on) show their new values, not those of the last mouse move.
+TEST_F(InteractionTest, TheReadOutFollowsTheCurveUnderAStillCursor) {
+    chart.SetCursorMode();
+    Move(At(4.5, 4.5));
+    Paint();
+    ASSERT_EQ(chart.GetCursorCurve(), 0);
+    ASSERT_NE(chart.GetBuiltInLabel().GetText().find(", 4.500\r\n"), std::string::npos)
+        << chart.GetBuiltInLabel().GetText();
+
+    std::vector<TDataPoint> risen = rising;
+    for (TDataPoint& p : risen) p.y += 0.1;
+    chart.SetData(risen.data(), static_cast<long>(risen.size()), 0, 0, 0, false, true, false);
+    Paint();
+    EXPECT_EQ(chart.GetCursorCurve(), 0);
+    EXPECT_NE(chart.GetBuiltInLabel().GetText().find(", 4.600\r\n"), std::string::npos)
+        << chart.GetBuiltInLabel().GetText();
+}
+
 // The read-out has a line for an axis that is not drawn as well; a title over two lines (name over
 // unit) stays on its value's line; the numbers have the chart's decimal sign; the box stays inside
 // the plot when the axes beside it grow.
