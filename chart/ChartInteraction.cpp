@@ -347,6 +347,9 @@ BOOL CChart::OnMouseWheel(UINT flags, short delta, CPoint) {
         else
             axis.SetCurrentRange(min + s, max + s, 0);
     }
+    // A range scrolled by the wheel is shown as a zoomed one is: the parent, which shows the range
+    // beside the chart (the live chart's sliders), hears of it as it hears of a zoom.
+    Notify(kZoomChanged, 0);
     Invalidate();
     return TRUE;
 }
@@ -378,6 +381,8 @@ void CChart::OnKeyUp(UINT key, UINT, UINT) {
         }
     };
     const bool cursor = m_iMode == kModeCursor;
+    // A range the keys scrolled or zoomed is told to the parent as a zoom is (see the wheel).
+    bool scrolled = true;
     switch (key) {
         case VK_DELETE:
             DeleteObjectUnderMouse();
@@ -385,7 +390,6 @@ void CChart::OnKeyUp(UINT key, UINT, UINT) {
         case VK_HOME:
             for (CChartAxis& axis : m_xAxes) axis.Reset();
             for (CChartAxis& axis : m_yAxes) axis.Reset();
-            Notify(kZoomChanged, 0);
             break;
         case VK_ADD:
             shift(m_xAxes, 1, -1);
@@ -400,28 +404,33 @@ void CChart::OnKeyUp(UINT key, UINT, UINT) {
                 --m_ptMouse.x;
             else
                 shift(m_xAxes, 1, 1);
+            scrolled = !cursor;
             break;
         case VK_RIGHT:
             if (cursor)
                 ++m_ptMouse.x;
             else
                 shift(m_xAxes, -1, -1);
+            scrolled = !cursor;
             break;
         case VK_UP:
             if (cursor)
                 --m_ptMouse.y;
             else
                 shift(m_yAxes, -1, -1);
+            scrolled = !cursor;
             break;
         case VK_DOWN:
             if (cursor)
                 ++m_ptMouse.y;
             else
                 shift(m_yAxes, 1, 1);
+            scrolled = !cursor;
             break;
         default:
             return;
     }
+    if (scrolled) Notify(kZoomChanged, 0);
     // The cursor stays on a curve it comes near, as under the mouse.
     if (cursor) SnapCursor();
     Invalidate();

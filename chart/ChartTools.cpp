@@ -81,6 +81,8 @@ void CChart::Pan(CPoint point) {
         axis.SetCurrentRange(min - d, max - d, 0);
     }
     m_ptPanAnchor = point;
+    // The parent hears of the range panned to as it hears of a zoom (see the wheel).
+    Notify(kZoomChanged, 0);
     Invalidate();
 }
 
@@ -258,6 +260,10 @@ void CChart::SnapCursor() {
 }
 
 void CChart::DrawCursor(CDCEx* dc) {
+    // The curves may have changed since the mouse last moved (a run going on, a zoom, a new run): the
+    // cursor takes the point under it anew at every drawing, so its read-out never shows a point
+    // that is no longer there.
+    SnapCursor();
     const int oldRop = dc->SetROP2(R2_NOTXORPEN);
     CPenSelector pen(RGB(0, 0, 0), 1, dc);
     const int r = m_iSnapRange;

@@ -395,6 +395,9 @@ void CAFormDiagram::UpdateChart(int mode) {
                 m_chart.showCurve(i, false, false, false);
             }
         }
+        // The x range is the run's again, set below: it gets readable ticks as the curves' axes do,
+        // also after the cursor, a pan or the wheel switched its scaling off.
+        if (full) m_chart.SetXAxisAutoScale(true);
         // Until a point has come there is no range of x to show: the axis keeps the one it has,
         // not the marks that wait for the first point.
         const bool anyPoint = m_dXMin <= m_dXMax;

@@ -134,7 +134,13 @@ bool CGraphicDisplayWnd::ClearCurve(int curve) {
         if (done && m_pGraph && curve < m_pGraph->GetCurveCount() && m_pDataManager->Data(curve))
             m_pGraph->GetCurve(curve).SetPoints(m_pDataManager->Data(curve), 0, false);
     }
-    if (done) showCurve(curve, false, false, false);
+    if (done) {
+        // A tooltip holds values of the points just dropped: it goes with them, and one still waiting
+        // for its delay does not come up over the next run's curves.
+        StopTooltipTimer();
+        if (m_pTooltip && m_pTooltip->GetVisible()) HideTooltip();
+        showCurve(curve, false, false, false);
+    }
     return done;
 }
 

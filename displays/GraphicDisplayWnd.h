@@ -85,6 +85,7 @@ public:
     // The curve's new point count, or 0 before the store is ready (the first such call in the
     // process shows a message).
     int AddPoint(int curve, double x, double y);
+    // Empties the curve; a tooltip on the chart, shown or waiting for its delay, goes with it.
     bool ClearCurve(int curve);
     // Takes the curve's newest point back; the chart shows it gone at its next redraw.
     bool RemoveLastPoint(int curve);
@@ -169,6 +170,7 @@ public:
     void SetXAxisLabel(std::string_view label);
     std::string GetXAxisLabel() const;
     void SetXAxisTimeAsInteger(bool on);
+    void SetXAxisAutoScale(bool on);
     // The chart's colours are given to it once, when it is built; these keep the window's own and
     // redraw.
     void SetInnerColor(COLORREF colour);
@@ -194,6 +196,7 @@ public:
     // The commands of the context menu, also called from code.
     bool SelectCurve(int curve);
     void ZoomIn();
+    // Every axis back to its full range, scaled again to readable ticks.
     void ZoomOut();
     void PanMode();
     void CursorMode();

@@ -240,8 +240,14 @@ void CGraphicDisplayWnd::ZoomIn() {
     if (BeginInteractiveMode()) m_pGraph->SetZoomMode();
 }
 
+// The whole range back is the run's own picture again: the axes scale it to readable ticks as they
+// did before the cursor, the pan or the wheel kept the range the user chose. Left as it was, the
+// span would be cut in tenths (ticks at 0.447 s, 0.894 s, ...), and so would every later run's.
 void CGraphicDisplayWnd::ZoomOut() {
-    if (BeginInteractiveMode()) m_pGraph->ResetAxes();
+    if (!BeginInteractiveMode()) return;
+    for (int i = 0; i < m_pGraph->GetXAxisCount(); ++i) m_pGraph->GetXAxis(i).SetAutoScale(true);
+    for (int i = 0; i < m_pGraph->GetYAxisCount(); ++i) m_pGraph->GetYAxis(i).SetAutoScale(true);
+    m_pGraph->ResetAxes();
 }
 
 void CGraphicDisplayWnd::PanMode() {

@@ -169,6 +169,10 @@ void CGraphicDisplayWnd::SetXAxisTimeAsInteger(bool on) {
     ChangeXAxis([&](CChartAxis& a) { a.SetTimeAsInteger(on); });
 }
 
+void CGraphicDisplayWnd::SetXAxisAutoScale(bool on) {
+    ChangeXAxis([&](CChartAxis& a) { a.SetAutoScale(on); });
+}
+
 int CGraphicDisplayWnd::XAxisDecimalsForSpan(double span) {
     if (span < 0.2) return 3;
     if (span < 1.0) return 2;

@@ -42,6 +42,31 @@ private:
     CSliderCtrl* m_owner;
 };
 
+namespace {
+
+int ScrollCode(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            return TB_LINEDOWN;
+        case QAbstractSlider::SliderSingleStepSub:
+            return TB_LINEUP;
+        case QAbstractSlider::SliderPageStepAdd:
+            return TB_PAGEDOWN;
+        case QAbstractSlider::SliderPageStepSub:
+            return TB_PAGEUP;
+        case QAbstractSlider::SliderToMinimum:
+            return TB_TOP;
+        case QAbstractSlider::SliderToMaximum:
+            return TB_BOTTOM;
+        case QAbstractSlider::SliderMove:
+            return TB_THUMBTRACK;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
 CSliderCtrl::CSliderCtrl() = default;
 
 CSliderCtrl::~CSliderCtrl() {
@@ -59,6 +84,19 @@ BOOL CSliderCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) 
     m_widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     m_widget->setFocusPolicy(Qt::StrongFocus);
     if (style & WS_VISIBLE) m_widget->show();
+    // The slider's own moves (keys, wheel) come as an action and then, when the thumb moved, as the
+    // new value: the parent hears of them once the thumb is there.
+    QObject::connect(m_widget.get(), &QAbstractSlider::actionTriggered,
+                     [this](int action) { m_pendingCode = ScrollCode(action); });
+    QObject::connect(m_widget.get(), &QAbstractSlider::valueChanged, [this](int position) {
+        const int code = m_pendingCode;
+        m_pendingCode = -1;
+        if (code < 0 || !m_parent) return;
+        const UINT message = (m_style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        m_parent->SendMessage(
+            message, (static_cast<WPARAM>(static_cast<WORD>(position)) << 16) | static_cast<UINT>(code),
+            reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    });
     m_parent = parent;
     m_style = style;
     m_id = id;
@@ -70,6 +108,7 @@ QWidget* CSliderCtrl::GetWidget() const {
 }
 
 void CSliderCtrl::SetRange(int min, int max, BOOL) {
+    m_pendingCode = -1;
     if (m_widget) m_widget->setRange(min, max);
 }
 
@@ -82,6 +121,7 @@ int CSliderCtrl::GetRangeMax() const {
 }
 
 void CSliderCtrl::SetPos(int pos) {
+    m_pendingCode = -1;
     if (m_widget) m_widget->setValue(pos);
 }
 

@@ -158,22 +158,29 @@ TEST_F(InteractionTest, PanMovesTheDataWithTheMouse) {
     const auto x0 = Range(chart.GetXAxis(0)), y0 = Range(chart.GetYAxis(0));
     const CPoint a = At(5, 5);
     const double dx = chart.GetXAxis(0).PixelToValue(a.x + 20) - chart.GetXAxis(0).PixelToValue(a.x);
+    parent.Take();
     Drag(a, CPoint(a.x + 20, a.y));
     const auto x1 = Range(chart.GetXAxis(0));
     EXPECT_NEAR(x1.first, x0.first - dx, 1e-9);
     EXPECT_NEAR(x1.second, x0.second - dx, 1e-9);
     EXPECT_EQ(Range(chart.GetYAxis(0)), y0);
+    // The range panned to is told to the parent as a zoom is, so what shows the range beside the
+    // chart can follow it.
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
 }
 
 TEST_F(InteractionTest, WheelAndKeysScrollAndZoomByATenthOfTheSpan) {
     const auto x0 = Range(chart.GetXAxis(0)), y0 = Range(chart.GetYAxis(0));
     const double sx = (x0.second - x0.first) / 10, sy = (y0.second - y0.first) / 10;
+    parent.Take();
+    // Every range the wheel or a key scrolls or zooms to is told to the parent as a zoom is.
     Wheel(-120, Qt::NoModifier);
     EXPECT_NEAR(Range(chart.GetXAxis(0)).first, x0.first - sx, 1e-9);
     EXPECT_FALSE(chart.GetXAxis(0).GetAutoScale());
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
     Wheel(120, Qt::ShiftModifier);
     EXPECT_NEAR(Range(chart.GetYAxis(0)).second, y0.second + sy, 1e-9);
-    parent.Take();
+    EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
     Key(Qt::Key_Home);
     EXPECT_EQ(Range(chart.GetXAxis(0)), std::make_pair(0.0, 10.0));
     // The full range back is a change of what is shown, as a zoom is: the parent hears of it.
@@ -188,8 +195,10 @@ TEST_F(InteractionTest, WheelAndKeysScrollAndZoomByATenthOfTheSpan) {
         span *= 0.8;
         const auto r = Range(chart.GetXAxis(0));
         EXPECT_NEAR(r.second - r.first, span, 1e-9);
+        EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged});
     }
     Key(Qt::Key_Home);
+    parent.Take();
     const struct {
         int key;
         double xShift, yShift;
@@ -201,16 +210,19 @@ TEST_F(InteractionTest, WheelAndKeysScrollAndZoomByATenthOfTheSpan) {
             << c.key;
         EXPECT_NEAR(Range(chart.GetYAxis(0)).first, y.first + c.yShift * (y.second - y.first) / 10, 1e-9)
             << c.key;
+        EXPECT_EQ(WithoutHover(parent.Take()), std::vector<UINT>{CChart::kZoomChanged}) << c.key;
     }
 
     chart.SetCursorMode();
     Move(At(5, 5));
+    parent.Take();
     const CPoint before = chart.GetMousePos();
     const auto x = Range(chart.GetXAxis(0));
     Key(Qt::Key_Right);
     Key(Qt::Key_Down);
     EXPECT_EQ(chart.GetMousePos(), CPoint(before.x + 1, before.y + 1));
     EXPECT_EQ(Range(chart.GetXAxis(0)), x);
+    EXPECT_TRUE(WithoutHover(parent.Take()).empty()) << "the cursor moved, the range did not";
 }
 
 TEST_F(InteractionTest, ClicksOnAxesAndCurvesAreReportedToTheParent) {
@@ -441,6 +453,25 @@ TEST_F(InteractionTest, CursorReadOutHasALineForEveryAxisAndTheSnappedCurve) {
     EXPECT_EQ(chart.GetCursorCurve(), -1);
     const std::string free = chart.GetBuiltInLabel().GetText();
     EXPECT_EQ(std::count(free.begin(), free.end(), '\n'), 3) << free;
+}
+
+// The cursor's read-out is made at every drawing: with the mouse still, curves that change under it
+// (a run going on) show their new values, not those of the last mouse move.
+TEST_F(InteractionTest, TheReadOutFollowsTheCurveUnderAStillCursor) {
+    chart.SetCursorMode();
+    Move(At(4.5, 4.5));
+    Paint();
+    ASSERT_EQ(chart.GetCursorCurve(), 0);
+    ASSERT_NE(chart.GetBuiltInLabel().GetText().find(", 4.500\r\n"), std::string::npos)
+        << chart.GetBuiltInLabel().GetText();
+
+    std::vector<TDataPoint> risen = rising;
+    for (TDataPoint& p : risen) p.y += 0.1;
+    chart.SetData(risen.data(), static_cast<long>(risen.size()), 0, 0, 0, false, true, false);
+    Paint();
+    EXPECT_EQ(chart.GetCursorCurve(), 0);
+    EXPECT_NE(chart.GetBuiltInLabel().GetText().find(", 4.600\r\n"), std::string::npos)
+        << chart.GetBuiltInLabel().GetText();
 }
 
 // The read-out has a line for an axis that is not drawn as well; a title over two lines (name over

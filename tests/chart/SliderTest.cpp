@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "chart/NiceSliderCtrl.h"
@@ -177,6 +178,56 @@ TEST(NiceSliderTest, TheThumbJumpsToTheClickAndReportsTrackThenPosition) {
     Mouse(w, QEvent::MouseButtonPress, CPoint(x, 15), Qt::LeftButton);
     EXPECT_TRUE(parent.Take().empty());
     Mouse(w, QEvent::MouseButtonRelease, CPoint(x, 15), Qt::NoButton);
+    EXPECT_TRUE(parent.Take().empty());
+}
+
+// The keys and the wheel move the thumb as the slider's own moves do: the parent hears each with
+// its code and the new position, the thumb already there. A position set by a call is not told.
+TEST(NiceSliderTest, KeysAndTheWheelAreToldToTheParent) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 300, 100), WS_CHILD));
+    CNiceSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 220, 30), &parent, 9));
+    slider.SetRange(0, 100);
+    slider.SetPos(50);
+    EXPECT_TRUE(parent.Take().empty());
+    QWidget* w = slider.GetWidget();
+
+    const struct {
+        int key;
+        UINT code;
+    } keys[] = {{Qt::Key_Right, TB_LINEDOWN},
+                {Qt::Key_Left, TB_LINEUP},
+                {Qt::Key_Home, TB_TOP},
+                {Qt::Key_End, TB_BOTTOM}};
+    for (const auto& k : keys) {
+        const int before = slider.GetPos();
+        Key(w, k.key);
+        ASSERT_NE(slider.GetPos(), before) << k.key;
+        const auto got = parent.Take();
+        ASSERT_EQ(got.size(), 1u) << k.key;
+        EXPECT_EQ(got[0].first, WM_HSCROLL);
+        EXPECT_EQ(LOWORD(got[0].second), k.code) << k.key;
+        EXPECT_EQ(HIWORD(got[0].second), slider.GetPos()) << k.key;
+    }
+
+    slider.SetPos(50);
+    EXPECT_TRUE(parent.Take().empty());
+    const int before = slider.GetPos();
+    const QPointF at(110, 15);
+    QWheelEvent wheel(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(w, &wheel);
+    ASSERT_NE(slider.GetPos(), before);
+    const auto got = parent.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(HIWORD(got[0].second), slider.GetPos());
+
+    // At its end a key moves nothing and tells nothing; the next call that moves it is not told.
+    Key(w, Qt::Key_End);
+    parent.Take();
+    Key(w, Qt::Key_Right);
+    slider.SetPos(10);
     EXPECT_TRUE(parent.Take().empty());
 }
 

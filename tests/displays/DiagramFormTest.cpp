@@ -169,6 +169,33 @@ TEST_F(DiagramForm, TheRedrawTimerDrawsTheChartOnce) {
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(form.CurveVisible(c)) << c;
 }
 
+// The cursor (or a pan, or the wheel) chosen while a run goes on switches the axes' scaling off; the
+// run sets its x range again at every redraw, and with it the readable ticks of every axis, x too.
+TEST_F(DiagramForm, TheCursorDuringARunLeavesItsTicksReadable) {
+    plat::CManualClockScope clock;
+    form.InitChartForMeasurement(true);
+    for (int k = 0; k < 300; ++k) Add({k * 0.1, k * 0.2, 0.0, 0.0}, {1, 1, 0, 0});
+    form.UpdateChart(0);
+    CChart& chart = *form.Chart().GetChart();
+    form.Chart().CursorMode();
+    ASSERT_FALSE(chart.GetXAxis(0).GetAutoScale());
+    for (int k = 300; k < 447; ++k) Add({k * 0.1, k * 0.2, 0.0, 0.0}, {1, 1, 0, 0});
+    form.UpdateChart(0);
+    EXPECT_TRUE(chart.GetXAxis(0).GetAutoScale());
+    EXPECT_TRUE(chart.GetYAxis(0).GetAutoScale());
+    // Painted, the x axis has a step of 1, 2 or 5 times a power of ten, its ticks on its multiples.
+    const auto readable = [&] {
+        double lo = 0, hi = 0, step = 0;
+        chart.GetXAxis(0).GetRange(&lo, &hi, &step);
+        if (!(step > 0)) return false;
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) &&
+               near(lo / step, std::round(lo / step)) && lo <= 0.0 && hi >= Point(0, 446).x;
+    };
+    EXPECT_TRUE(testsupport::PumpUntil(readable));
+}
+
 TEST_F(DiagramForm, WhileATriggerIsAwaitedNothingIsDrawnAndTheRedrawComesSoon) {
     plat::CManualClockScope clock;
     form.InitChartForMeasurement(true);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,77 @@ TEST_F(ChartMenu, TheTooltipOfTheCurveUnderTheMouse) {
         EXPECT_FALSE(tip.GetVisible());
         Hover(Empty());
     }
+}
+
+// A tooltip holds the values of the points it was made from: when the curve is cleared for the next
+// run it goes, whether on show or still waiting for its delay, and does not come up over the new
+// points.
+TEST_F(ChartMenu, ATooltipGoesWithThePointsItShows) {
+    plat::CManualClockScope clock;
+    CChartLabel& tip = *wnd.GetTooltip();
+    Hover(At(8, 8));
+    clock.Advance(2000);
+    ASSERT_TRUE(tip.GetVisible());
+    ASSERT_TRUE(wnd.ClearCurve(0));
+    EXPECT_FALSE(tip.GetVisible());
+    EXPECT_FALSE(wnd.IsTooltipShown());
+
+    const auto nextRun = [&] {
+        for (int x = 0; x <= 20; ++x) wnd.AddPoint(0, x, 20 - x);
+        wnd.showCurve(0, true, true, true);
+        wnd.Redraw();
+    };
+    nextRun();
+    Hover(At(8, 12));
+    ASSERT_EQ(wnd.GetSelectedCurve(), 0);
+    clock.Advance(1500);
+    ASSERT_TRUE(wnd.ClearCurve(0));
+    nextRun();
+    clock.Advance(1000);
+    EXPECT_FALSE(tip.GetVisible()) << "its delay is over: " << tip.GetText();
+    clock.Advance(5000);
+
+    // The next run's own tooltip comes as before.
+    Hover(At(8, 12));
+    clock.Advance(2000);
+    EXPECT_TRUE(tip.GetVisible());
+}
+
+// "Zoom out" after the cursor (which keeps the range the user chose, its ticks as they were) shows
+// the whole range with readable ticks again: a step of 1, 2 or 5 times a power of ten, and ticks on
+// its multiples, not the span cut in tenths.
+TEST_F(ChartMenu, ZoomOutAfterTheCursorGivesReadableTicks) {
+    CChart& chart = Chart();
+    const auto readable = [](CChartAxis& axis) {
+        double lo = 0, hi = 0, step = 0;
+        axis.GetRange(&lo, &hi, &step);
+        if (!(step > 0)) return false;
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) &&
+               near(lo / step, std::round(lo / step));
+    };
+    // A run of 4.47 s on the X axis, 15.95 to 24.04 on the Y axis.
+    wnd.SetXRange(0, 4.47);
+    chart.GetYAxis(0).SetRange(15.95, 24.04);
+    wnd.Redraw();
+    ASSERT_TRUE(readable(chart.GetXAxis(0)));
+    ASSERT_TRUE(readable(chart.GetYAxis(0)));
+
+    RightClick(Empty(), "Cursor");
+    RightClick(Empty(), "Zoom out");
+    wnd.Redraw();
+    EXPECT_TRUE(readable(chart.GetXAxis(0)));
+    EXPECT_TRUE(readable(chart.GetYAxis(0)));
+    double lo = 0, hi = 0, step = 0;
+    chart.GetXAxis(0).GetRange(&lo, &hi, &step);
+    EXPECT_LE(lo, 0.0);
+    EXPECT_GE(hi, 4.47) << "the whole range shown";
+
+    // And so in the next run, whose range the window sets again.
+    wnd.SetXRange(0, 1.995);
+    wnd.Redraw();
+    EXPECT_TRUE(readable(chart.GetXAxis(0)));
 }
 
 // The tooltip texts are read by the window's own formatter: a text that asks for other values than

@@ -2,6 +2,10 @@
 // window or whole run), the two sliders that move it, and the layout of chart and sliders.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
 #include <memory>
 
 #include "chart/Chart.h"
@@ -249,6 +253,62 @@ TEST_F(LiveChart, TheSlidersFollowAZoomAndAZoomOut) {
     wnd.SendMessage(WM_HSCROLL, TB_THUMBTRACK, 0);
     clock.Advance(50);
     EXPECT_EQ(Axis(), std::make_pair(0.0, 100.0));
+}
+
+// The range scrolled with the chart's wheel or panned with the mouse is what the sliders show, as a
+// zoomed one is; and the scroll slider's own wheel moves the window as a drag of its thumb does.
+TEST_F(LiveChart, TheSlidersFollowTheWheelAndThePan) {
+    plat::CManualClockScope clock;
+    Fill(0, 200);
+    wnd.SetViewMode(0);
+    wnd.Redraw();
+    CChart& chart = *wnd.GetChart();
+    const auto thumbs = [&] {
+        double left = 0, right = 0;
+        wnd.GetRangeSlider()->GetRange(&left, &right);
+        return std::make_pair(left, right);
+    };
+    const auto wheel = [](QWidget* w, int delta) {
+        const QPointF at(100, 10);
+        QWheelEvent e(at, at, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(w, &e);
+    };
+    ASSERT_EQ(thumbs(), std::make_pair(0.0, 200.0));
+
+    // The chart's wheel scrolls the axis by a tenth of its span: the thumbs mark what of the run is
+    // shown.
+    wheel(chart.GetWidget(), 120);
+    ASSERT_EQ(Axis(), std::make_pair(20.0, 220.0));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return thumbs() == std::make_pair(20.0, 200.0); }))
+        << thumbs().first << " " << thumbs().second;
+
+    // A pan back to the left.
+    wnd.PanMode();
+    wnd.Redraw();
+    const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(x, 100), QPointF(x, 100), button, held, Qt::NoModifier);
+        QApplication::sendEvent(chart.GetWidget(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, 200, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 200, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 220, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 220, Qt::LeftButton, Qt::NoButton);
+    const auto panned = Axis();
+    ASSERT_GT(panned.first, 0.0);
+    ASSERT_LT(panned.first, 20.0);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return thumbs() == std::make_pair(panned.first, 200.0); }))
+        << thumbs().first << " " << thumbs().second;
+
+    // The scroll slider's wheel: the window's upper end moves with its thumb, from the run's start.
+    wnd.SetViewMode(0);
+    const int pos = wnd.GetSlider()->GetPos();
+    wheel(wnd.GetSlider()->GetWidget(), -120);
+    ASSERT_LT(wnd.GetSlider()->GetPos(), pos);
+    const double right = wnd.GetSlider()->GetPos() * 200.0 / CGraphicDisplayWnd::kSliderSteps;
+    EXPECT_EQ(thumbs(), std::make_pair(0.0, right));
+    clock.Advance(50);
+    EXPECT_EQ(Axis(), std::make_pair(0.0, right));
 }
 
 TEST_F(LiveChart, SlidersTakeTheirBandsAndTheChartTheRest) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -636,6 +637,108 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
     std::string value = row.at(1).substr(0, row.at(1).find(' '));
     std::replace(value.begin(), value.end(), ',', '.');
     EXPECT_NEAR(std::strtod(value.c_str(), nullptr), note->m_dY, 1e-9) << note->m_strText;
+}
+
+// The live chart after a run, worked with the cursor, the wheel and a pan as a new user does, then
+// "Zoom out" and the next run. The sliders show what the wheel and the pan scrolled to; Zoom out
+// shows the whole run with readable ticks (a step of 1, 2 or 5 times a power of ten, ticks on its
+// multiples), and so does the next run; a tooltip of the finished run's values goes when the next
+// run starts.
+TEST_F(FinishedRunE2E, TheLiveChartAfterTheCursorAndTheWheelStartsTheNextRunReadableAndClean) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    Frame().Bar(CMainFrame::BAR_DIAGRAM).ShowWindow(SW_SHOW);
+    ASSERT_NO_FATAL_FAILURE(RecordARun(400));
+    CGraphicDisplayWnd& wnd = Diagram().Chart();
+    CChart& chart = *wnd.GetChart();
+    ASSERT_TRUE(chart.IsWindowVisible());
+    // The tooltip comes soon and stays, so that only the next run can take it away.
+    wnd.SetTooltipDelay(100);
+    wnd.SetTooltipDuration(600000);
+    const auto range = [](CChartAxis& axis) {
+        double min = 0, max = 0, step = 0;
+        axis.GetRange(&min, &max, &step);
+        return std::make_pair(min, max);
+    };
+    const auto readable = [](CChartAxis& axis) {
+        double lo = 0, hi = 0, step = 0;
+        axis.GetRange(&lo, &hi, &step);
+        if (!(step > 0)) return false;
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) &&
+               near(lo / step, std::round(lo / step));
+    };
+    const auto thumbs = [&] {
+        double left = 0, right = 0;
+        wnd.GetRangeSlider()->GetRange(&left, &right);
+        return std::make_pair(left, right);
+    };
+    const auto mouse = [&](QEvent::Type type, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p.x, p.y), QPointF(p.x, p.y), button, held, Qt::NoModifier);
+        QApplication::sendEvent(chart.GetWidget(), &e);
+    };
+    const auto pixel = [&](double x, double y) {
+        const TDataPoint p{x, y};
+        return CPoint(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return readable(chart.GetXAxis(0)); }, kLongWaitMs));
+    // The run spans its first and its last sample: the range Zoom out goes back to is not a sample
+    // short.
+    const std::pair<double, double> run{wnd.GetLeft(), wnd.GetRight()};
+    const CChartDataSerie& curve = chart.GetCurve(0);
+    ASSERT_GT(curve.GetCount(), 1);
+    EXPECT_EQ(run, std::make_pair(curve.GetX(0), curve.GetX(static_cast<int>(curve.GetCount()) - 1)));
+    const auto inRun = [&](std::pair<double, double> r) {
+        return std::make_pair(std::max(r.first, run.first), std::min(r.second, run.second));
+    };
+
+    // The cursor over the curve, then the wheel: the X axis scrolls by a tenth of its span, and the
+    // sliders mark what of the run is shown.
+    wnd.CursorMode();
+    const CPoint middle =
+        pixel((run.first + run.second) / 2, curve.GetY(static_cast<int>(curve.GetCount() / 2)));
+    mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(PumpUntil([&] { return chart.GetBuiltInLabel().GetVisible(); }));
+    const QPointF at(middle.x, middle.y);
+    QWheelEvent wheel(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(chart.GetWidget(), &wheel);
+    const auto scrolled = range(chart.GetXAxis(0));
+    ASSERT_GT(scrolled.first, run.first);
+    EXPECT_TRUE(PumpUntil([&] { return thumbs() == inRun(range(chart.GetXAxis(0))); }))
+        << thumbs().first << " " << thumbs().second;
+
+    // "Scrolling" (the pan) back to the left, by the mouse.
+    wnd.OnMenuCommand(CGraphicDisplayWnd::ID_PAN);
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, CPoint(middle.x + 40, middle.y), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, CPoint(middle.x + 40, middle.y), Qt::LeftButton, Qt::NoButton);
+    ASSERT_LT(range(chart.GetXAxis(0)).first, scrolled.first);
+    EXPECT_TRUE(PumpUntil([&] { return thumbs() == inRun(range(chart.GetXAxis(0))); }))
+        << thumbs().first << " " << thumbs().second;
+
+    // Zoom out: the whole run, its ticks readable on both axes.
+    wnd.OnMenuCommand(CGraphicDisplayWnd::ID_ZOOM_OUT);
+    EXPECT_TRUE(
+        PumpUntil([&] { return readable(chart.GetXAxis(0)) && readable(chart.GetYAxis(0)); }, kLongWaitMs));
+    EXPECT_LE(range(chart.GetXAxis(0)).first, run.first);
+    EXPECT_GE(range(chart.GetXAxis(0)).second, run.second);
+    EXPECT_TRUE(PumpUntil([&] { return thumbs() == run; }));
+
+    // A tooltip of a point of the finished run, and the next run.
+    const long k = curve.GetCount() / 3;
+    mouse(QEvent::MouseMove, pixel(curve.GetX(static_cast<int>(k)), curve.GetY(static_cast<int>(k))),
+          Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(PumpUntil([&] { return wnd.GetTooltip()->GetVisible(); }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    EXPECT_FALSE(wnd.GetTooltip()->GetVisible()) << wnd.GetTooltip()->GetText();
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunWritten(); }, kLongWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return readable(chart.GetXAxis(0)); }, kLongWaitMs));
+    EXPECT_EQ(std::make_pair(wnd.GetLeft(), wnd.GetRight()),
+              std::make_pair(curve.GetX(0), curve.GetX(static_cast<int>(curve.GetCount()) - 1)));
 }
 
 // The same settings, and the user closes the program while the search still runs: told at the close.
