@@ -99,8 +99,6 @@ void CMainFrame::LoadSettings() {
     m_nPaneId = s.paneId;
     m_sTreeStates = s.tree;
     OwnLink().COM_SetSavedPorts(s.storedPorts);
-    // A value of another type than the program stores shows as it is read.
-    if (profile.WasDamaged()) m_bSettingsDamaged = true;
 }
 
 bool CMainFrame::LoadDeferredSettings() {
@@ -126,7 +124,8 @@ void CMainFrame::CheckPaneRecords() {
 }
 
 void CMainFrame::ShowSettingsMessageOnce() {
-    // A value of another type than the program stored is found as it is asked for, after the start.
+    // A value of another type than the program stores is found as it is asked for, after the file
+    // was read.
     if (plat::AppProfile().WasDamaged()) m_bSettingsDamaged = true;
     if (!m_bSettingsDamaged || m_bSettingsMessageShown) return;
     m_bSettingsMessageShown = true;

@@ -169,47 +169,60 @@ TEST(SettingsStart, AReadableBarLayoutIsKept) {
 }  // namespace
 
 // A value of another type than the program stored (the language as a long text where the program
-// saved a number) is a line that did not read: the start's box names it and the copy kept beside,
-// the language starts from its default, and the close saves the program's own number in its place.
+// saved a number, as the frame reads it first; the last sensor's serial number, read once the panes
+// are there) is a line that did not read: the start's box names it and the copy kept beside, the
+// value starts from its default, and the close saves the program's own number in its place.
 TEST(SettingsStart, AValueOfAnotherTypeIsNamedAsALineThatDidNotRead) {
-    plat::AppProfile().DeleteAll();
-    {
-        apptest::FrameFixture first;
-        ASSERT_TRUE(first.Load());
-        ASSERT_TRUE(first.WaitSetUp());
-        first.frame->DestroyWindow();
+    struct Case {
+        const char* stored;    // the program's line, as it begins
+        std::string written;   // the line written in its place
+    };
+    const Case cases[] = {
+        {"Language=dword:", "Language=sz:" + std::string(200000, 'x')},
+        {"LastUsedSerialNo=dword:", "LastUsedSerialNo=sz:xxxx-no-number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        plat::AppProfile().DeleteAll();
+        for (const fs::path& kept : testsupport::KeptBeside(plat::AppProfile().File())) fs::remove(kept);
+        {
+            apptest::FrameFixture first;
+            ASSERT_TRUE(first.Load());
+            ASSERT_TRUE(first.WaitSetUp());
+            first.frame->DestroyWindow();
+        }
+        const fs::path file = plat::AppProfile().File();
+        std::string text = testsupport::ReadFile(file);
+        const std::size_t at = text.find(c.stored);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+        text.replace(at, text.find('\n', at) - at, c.written);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        plat::ResetAppProfile();
+        EXPECT_FALSE(CTrqApp::CheckSettingsVersion());
+        testsupport::ScriptedDialogs().Clear();
+        {
+            apptest::FrameFixture f;
+            ASSERT_TRUE(f.Load());
+            ASSERT_TRUE(f.WaitSetUp());
+            f.frame->RestoreWindowAndBarState();
+            EXPECT_TRUE(f.frame->IsSettingsDamaged());
+            const auto shown = testsupport::ScriptedDialogs().ShownTexts();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].find("Lines of the settings file that could not be read: " + std::to_string(line) + "."),
+                      std::string::npos)
+                << shown[0];
+            const std::vector<fs::path> kept = testsupport::KeptBeside(file);
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_NE(shown[0].find("The file as it was is kept at " + kept[0].string() + "."), std::string::npos)
+                << shown[0];
+            EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+            EXPECT_LT(shown[0].size(), 1000u);
+            ::SendMessage(f.frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+            EXPECT_FALSE(f.frame->IsFrameCreated());
+        }
+        plat::ResetAppProfile();
+        EXPECT_FALSE(plat::AppProfile().WasDamaged());
+        EXPECT_EQ(testsupport::ReadFile(file).find("xxxx"), std::string::npos);
     }
-    const fs::path file = plat::AppProfile().File();
-    std::string text = testsupport::ReadFile(file);
-    const std::size_t at = text.find("Language=dword:");
-    ASSERT_NE(at, std::string::npos) << text;
-    const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
-    text.replace(at, text.find('\n', at) - at, "Language=sz:" + std::string(200000, 'x'));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    plat::ResetAppProfile();
-    EXPECT_FALSE(CTrqApp::CheckSettingsVersion());
-    testsupport::ScriptedDialogs().Clear();
-    {
-        apptest::FrameFixture f;
-        ASSERT_TRUE(f.Load());
-        ASSERT_TRUE(f.WaitSetUp());
-        EXPECT_TRUE(f.frame->IsSettingsDamaged());
-        f.frame->RestoreWindowAndBarState();
-        const auto shown = testsupport::ScriptedDialogs().ShownTexts();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].find("Lines of the settings file that could not be read: " + std::to_string(line) + "."),
-                  std::string::npos)
-            << shown[0];
-        const std::vector<fs::path> kept = testsupport::KeptBeside(file);
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_NE(shown[0].find("The file as it was is kept at " + kept[0].string() + "."), std::string::npos)
-            << shown[0];
-        EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
-        EXPECT_LT(shown[0].size(), 1000u);
-        ::SendMessage(f.frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
-        EXPECT_FALSE(f.frame->IsFrameCreated());
-    }
-    plat::ResetAppProfile();
-    EXPECT_FALSE(plat::AppProfile().WasDamaged());
-    EXPECT_EQ(testsupport::ReadFile(file).find("xxxx"), std::string::npos);
 }
