@@ -43,6 +43,8 @@ struct DeviceChangeRecord {
     std::string path;  // a port's device node, or the interface's path
 };
 
+namespace plat {
+
 // One event of the device manager's hot-plug monitor, as far as the watcher reads it.
 struct HotPlugEvent {
     std::string action;          // "add", "remove", ...
@@ -52,8 +54,6 @@ struct HotPlugEvent {
     std::string systemName;      // the device's name in the system: "1-2.4:1.0"
     std::string interfaceClass;  // of a USB interface that arrives, in hex: "ff"
 };
-
-namespace plat {
 
 class CDeviceWatcher {
 public:
