@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/Sync.h"
 #include "platform/devices/DeviceWatcher.h"
+#include "platform/devices/HidDevice.h"
 #include "ports/PortDetailList.h"
 #include "ports/PortEnumeration.h"
 #include "ports/PortHidCom.h"
@@ -265,11 +267,38 @@ TEST(HidPort, CancellingEndsAWaitingWriteAtOnceAndLaterWritesUntilTheNextOpen) {
         ASSERT_TRUE(finished);
         EXPECT_FALSE(stuck.result);
     }
+    ASSERT_TRUE(PumpUntil([&] { return hid.Get(kCom).written.size() == 1; })) << "the report went out late";
     EXPECT_FALSE(p.port->WriteByte(1));
     EXPECT_EQ(hid.Get(kCom).written.size(), 1u) << "nothing more went out";
     ASSERT_TRUE(p.port->Close(false));
     ASSERT_TRUE(p.port->Open(kCom, nullptr, nullptr, 256, nullptr, 0));
     EXPECT_TRUE(p.port->WriteByte(1));
+}
+
+TEST(HidDevice, ACancelEndsAWaitingWriteWhateverTimeItHadLeft) {
+    FakeHidApi hid;
+    AddCom(hid, 65, 8);
+    auto device = plat::CHidDevice::Open(kCom, 32);
+    ASSERT_NE(device, nullptr);
+    CEvent cancel(true, false);
+    hid.HoldWrites(true);
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread writer([&] {
+        result = device->WriteReport(Bytes({0, 1}, 8), 600000, cancel);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return hid.WritesWaiting() == 1; }));
+    cancel.SetEvent();
+    const bool finished = PumpUntil([&] { return done.load(); });
+    hid.HoldWrites(false);
+    writer.join();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(device->WriteReport(Bytes({0, 2}, 8), 600000, cancel)) << "fails at once while cancelled";
+    cancel.ResetEvent();
+    EXPECT_TRUE(device->WriteReport(Bytes({0, 3}, 8), 600000, cancel));
+    EXPECT_EQ(hid.Get(kCom).written, (std::vector<std::vector<BYTE>>{Bytes({0, 1}, 8), Bytes({0, 3}, 8)}));
 }
 
 TEST(HidPort, InputReportsReachTheWindowWithCountsKeptWithinTheReport) {
