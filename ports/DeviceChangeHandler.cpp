@@ -4,6 +4,14 @@
 #include "ports/DeviceChangeReceiver.h"
 #include "ports/PortMan.h"
 
+namespace {
+
+// A port manager's port may be a serial port, a HID device or a USB bulk interface: it hears of
+// all three.
+constexpr DWORD kPortClasses = DEVCLASS_PORT | DEVCLASS_HID | DEVCLASS_USB_BULK;
+
+}  // namespace
+
 CDeviceChangeHandler::CDeviceChangeHandler(HWND window, CPortMan* owner) {
     if (!window) {
         m_pReceiver = std::make_unique<CDeviceChangeReceiver>(owner);
@@ -27,13 +35,13 @@ void CDeviceChangeHandler::RegisterWindow(HWND window) {
 bool CDeviceChangeHandler::RegisterAll() {
     UnregisterAll();
     if (!m_hWnd) return false;
-    plat::CDeviceWatcher::Subscribe(m_hWnd);
+    plat::CDeviceWatcher::Subscribe(m_hWnd, kPortClasses);
     m_bRegistered = true;
     return true;
 }
 
 void CDeviceChangeHandler::UnregisterAll() {
     if (!m_bRegistered) return;
-    plat::CDeviceWatcher::Unsubscribe(m_hWnd);
+    plat::CDeviceWatcher::Unsubscribe(m_hWnd, kPortClasses);
     m_bRegistered = false;
 }

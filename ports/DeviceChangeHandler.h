@@ -1,7 +1,7 @@
-// How a port manager learns of device arrival and removal. Either the caller's window is
-// subscribed to the device watcher and its owner passes WM_DEVICECHANGE on to
-// CPortMan::OnDeviceChange, or the handler keeps a message target of its own that does so.
-// Both run on the UI thread, where the port manager opens and closes its port.
+// How a port manager learns of device arrival and removal: of serial ports, HID devices and USB
+// bulk interfaces. Either the caller's window is subscribed to the device watcher and its owner
+// passes WM_DEVICECHANGE on to CPortMan::OnDeviceChange, or the handler keeps a message target of
+// its own that does so. Both run on the UI thread, where the port manager opens and closes its port.
 #pragma once
 
 #include <memory>

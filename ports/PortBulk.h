@@ -25,8 +25,6 @@ public:
     void CancelIo() override;
     void OnReceived(const BYTE* data, DWORD length) override;
 
-    static constexpr DWORD kWriteTimeoutMs = 5000;
-
 protected:
     bool HasDevice() const override { return m_pDevice != nullptr; }
     std::unique_ptr<CReader> MakeReader() override;

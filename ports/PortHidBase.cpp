@@ -49,7 +49,7 @@ bool CPortHidBase::Open(const std::string& name, const DCB*, CPortDataFunctor* d
     m_caps = CapsFromDescriptor(info.usagePage, info.usage, device->Reports());
     m_outReport.assign(OutLen() + 1, 0);
     m_pDevice = std::move(device);
-    m_bWriteCancelled = false;
+    m_writeCancelled.ResetEvent();
     m_strDevicePath = name;
     const auto record = DetectedPortList().FindRecord(name);
     m_strPortName = record ? record->m_strPortName : std::string();
@@ -63,7 +63,7 @@ bool CPortHidBase::Open(const std::string& name, const DCB*, CPortDataFunctor* d
 
 bool CPortHidBase::Close(bool) {
     if (!m_pDevice) return true;
-    m_bWriteCancelled = true;
+    m_writeCancelled.SetEvent();
     StopReceive();
     m_pDevice.reset();
     WakeReader();
@@ -72,7 +72,7 @@ bool CPortHidBase::Close(bool) {
 }
 
 void CPortHidBase::CancelIo() {
-    m_bWriteCancelled = true;
+    m_writeCancelled.SetEvent();
 }
 
 bool CPortHidBase::StartReceive(CPortDataFunctor* dataCallback, DWORD blockSize,
@@ -97,8 +97,8 @@ bool CPortHidBase::SendReport(const BYTE* header, DWORD headerLength, const BYTE
 
 bool CPortHidBase::WriteOverlapped(const BYTE* buffer, DWORD length) {
     const auto device = m_pDevice;
-    if (!device || !buffer || m_bWriteCancelled) return false;
-    return device->WriteReport(std::span<const BYTE>(buffer, length));
+    if (!device || !buffer || m_writeCancelled.IsSet()) return false;
+    return device->WriteReport(std::span<const BYTE>(buffer, length), kWriteTimeoutMs, m_writeCancelled);
 }
 
 bool CPortHidBase::SendFeature(std::span<const BYTE> report) {

@@ -4,10 +4,12 @@
 // reports and taken out of them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "platform/Sync.h"
 #include "platform/devices/HidDevice.h"
 #include "ports/HidInfo.h"
 #include "ports/PortUsbBase.h"
@@ -24,15 +26,14 @@ public:
     // Remembers blockSize as the requested block size and receives whole input reports.
     bool StartReceive(CPortDataFunctor* dataCallback, DWORD blockSize, CPortEventFunctor* eventCallback,
                       DWORD eventMask) override;
-    // A write blocked on the device cannot be ended early; later writes fail at once until the next
-    // open.
+    // Ends a waiting write at once; later writes fail at once until the next open.
     void CancelIo() override;
 
     // One output report: header, data, zeros up to OutLen. False when it does not fit or the port
     // is not open.
     bool SendReport(const BYTE* header, DWORD headerLength, const BYTE* data, DWORD dataLength);
-    // Writes length bytes as one report; true when all of them went out. The device's driver ends a
-    // report that does not go out within its 5 s limit.
+    // Writes length bytes as one report; true when all of them went out within 5 s (a report that
+    // has not gone out by then is answered false, and goes out before the next one).
     bool WriteOverlapped(const BYTE* buffer, DWORD length);
 
     const HIDP_CAPS& Caps() const { return m_caps; }
@@ -60,7 +61,7 @@ protected:
     std::vector<BYTE> m_outReport;
     std::atomic<DWORD> m_dwRequestedBlockSize{256};
     std::shared_ptr<plat::CHidDevice> m_pDevice;
-    std::atomic<bool> m_bWriteCancelled{false};
+    CEvent m_writeCancelled{true, false};
 };
 
 template <class MakeHeader>

@@ -278,8 +278,17 @@ LRESULT CPortMan::OnDeviceChange(WPARAM event, LPARAM record) {
         return 1;
     }
     if (m_nPortState == PMS_OPEN) {
+        const bool deviceInterface = r->deviceType == DBT_DEVTYP_DEVICEINTERFACE;
         Close(true);
         RaiseEvent(PMEV_REMOVAL);
+        // Only port managers hear of HID devices and USB interfaces. The notify window's owner
+        // learns of its port's going as of any open port that vanished under it, which the port's
+        // own reading, stopped by the close, may not have told yet.
+        if (deviceInterface) {
+            const auto detected = DetectedPortList().FindRecord(m_strSymbolicLink);
+            plat::CDeviceWatcher::ReportVanished(m_strSymbolicLink,
+                                                 detected ? detected->m_strPortName : std::string());
+        }
     }
     return -1;
 }

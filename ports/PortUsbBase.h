@@ -26,6 +26,9 @@ public:
     bool SetTimeouts(const COMMTIMEOUTS* timeouts) override;
     DWORD ReceiveLoop() override;
 
+    // How long a write waits for the device to take its bytes.
+    static constexpr DWORD kWriteTimeoutMs = 5000;
+
     // Called by SetTimeouts once the record is stored.
     virtual bool ApplyTimeouts();
     // One transfer that came in.

@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/DeviceMap.h"
@@ -27,6 +29,7 @@
 #include "platform/UniqueFd.h"
 #include "platform/devices/SerialEnumeration.h"
 #include "platform/devices/UdevDevice.h"
+#include "platform/devices/UsbApi.h"
 
 namespace plat {
 
@@ -35,6 +38,8 @@ namespace {
 constexpr UINT kDeliverMessage = WM_APP + 0x219;
 constexpr std::int64_t kDuplicateRemovalMs = 2000;
 constexpr DWORD kStartTimeoutMs = 5000;
+// A USB interface class of the vendor's own, as the system writes it.
+constexpr const char* kVendorClass = "ff";
 
 std::int64_t SteadyMs() {
     using namespace std::chrono;
@@ -44,6 +49,12 @@ std::int64_t SteadyMs() {
 struct Pending {
     WPARAM event;
     DeviceChangeRecord record;
+    DWORD deviceClass;
+};
+
+struct Subscription {
+    HWND target;
+    DWORD classes;
 };
 
 class DeliveryTarget : public CMsgWnd {
@@ -62,6 +73,7 @@ private:
     void Run();
     bool SetUp();
     void OnUdevEvent();
+    void OnTtyEvent(udev_device* device, const std::string& action, const char* node);
     void OnMapFolderEvent();
 
     const CUniqueFd m_stopFd;
@@ -77,9 +89,11 @@ private:
 
 struct State {
     std::mutex mutex;
-    std::vector<HWND> subscribers;
+    std::vector<Subscription> subscribers;
     std::deque<Pending> pending;
-    std::map<std::string, std::int64_t> lastRemoval;  // path -> when its removal went out
+    // (record type, path) -> when its removal went out. A port's removal and a device interface's
+    // are kept apart: they reach different subscribers.
+    std::map<std::pair<DWORD, std::string>, std::int64_t> lastRemoval;
     std::unique_ptr<DeliveryTarget> delivery;
     std::unique_ptr<MonitorThread> monitor;
 };
@@ -90,20 +104,40 @@ State& S() {
     return *state;
 }
 
-void Queue(WPARAM event, DeviceChangeRecord record) {
+void Queue(WPARAM event, DeviceChangeRecord record, DWORD deviceClass = DEVCLASS_PORT) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     if (!s.delivery) return;
     if (event == DBT_DEVICEREMOVECOMPLETE) {
-        auto it = s.lastRemoval.find(record.path);
+        const auto key = std::make_pair(record.deviceType, record.path);
+        auto it = s.lastRemoval.find(key);
         const std::int64_t now = SteadyMs();
         if (it != s.lastRemoval.end() && now - it->second < kDuplicateRemovalMs) return;
-        s.lastRemoval[record.path] = now;
+        s.lastRemoval[key] = now;
     } else {
-        s.lastRemoval.erase(record.path);
+        s.lastRemoval.erase({DBT_DEVTYP_PORT, record.path});
+        s.lastRemoval.erase({DBT_DEVTYP_DEVICEINTERFACE, record.path});
     }
-    s.pending.push_back({event, std::move(record)});
+    s.pending.push_back({event, std::move(record), deviceClass});
     s.delivery->PostMessage(kDeliverMessage);
+}
+
+// The arrival or removal that a HID or USB event of the hot-plug monitor stands for, if any.
+std::optional<Pending> InterfaceChange(const HotPlugEvent& e) {
+    const bool arrival = e.action == "add";
+    if (!arrival && e.action != "remove") return std::nullopt;
+    const WPARAM event = arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+    if (e.subsystem == "hidraw" && !e.deviceNode.empty())
+        return Pending{event, {DBT_DEVTYP_DEVICEINTERFACE, {}, e.deviceNode}, DEVCLASS_HID};
+    if (e.subsystem == "usb" && e.deviceType == "usb_interface" && !e.systemName.empty()) {
+        // Only an interface of the vendor's own class can be a bulk port. Its class cannot be read
+        // any more once it has gone, so every interface's going is told; for one that was no port
+        // it changes nothing.
+        if (arrival && e.interfaceClass != kVendorClass) return std::nullopt;
+        return Pending{
+            event, {DBT_DEVTYP_DEVICEINTERFACE, {}, UsbInterfacePath(e.systemName)}, DEVCLASS_USB_BULK};
+    }
+    return std::nullopt;
 }
 
 LRESULT DeliveryTarget::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,8 +151,10 @@ LRESULT DeliveryTarget::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (s.pending.empty()) return 0;
             p = std::move(s.pending.front());
             s.pending.pop_front();
-            for (HWND h : s.subscribers)
-                if (std::find(targets.begin(), targets.end(), h) == targets.end()) targets.push_back(h);
+            for (const Subscription& sub : s.subscribers)
+                if ((sub.classes & p.deviceClass) &&
+                    std::find(targets.begin(), targets.end(), sub.target) == targets.end())
+                    targets.push_back(sub.target);
         }
         // Handlers may subscribe or leave meanwhile: a target that is gone gets nothing.
         for (HWND h : targets)
@@ -144,6 +180,8 @@ bool MonitorThread::SetUp() {
     m_udev = udev_new();
     if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
     if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) >= 0 &&
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) >= 0 &&
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_interface") >= 0 &&
         udev_monitor_enable_receiving(m_monitor) >= 0) {
         m_hasHotPlug = true;
     }
@@ -182,13 +220,34 @@ void MonitorThread::Run() {
     }
 }
 
+std::string OrEmpty(const char* text) {
+    return text ? text : "";
+}
+
 void MonitorThread::OnUdevEvent() {
     udev_device* d = udev_monitor_receive_device(m_monitor);
     if (!d) return;
     // Whatever came or went, a device the map lists may be among them: the next listing looks.
     NoteDeviceChange();
-    const std::string action = udev_device_get_action(d) ? udev_device_get_action(d) : "";
+    const std::string action = OrEmpty(udev_device_get_action(d));
     const char* node = udev_device_get_devnode(d);
+    const std::string subsystem = OrEmpty(udev_device_get_subsystem(d));
+    if (subsystem == "tty") {
+        OnTtyEvent(d, action, node);
+    } else {
+        HotPlugEvent e;
+        e.action = action;
+        e.subsystem = subsystem;
+        e.deviceType = OrEmpty(udev_device_get_devtype(d));
+        e.deviceNode = OrEmpty(node);
+        e.systemName = OrEmpty(udev_device_get_sysname(d));
+        if (action == "add") e.interfaceClass = OrEmpty(udev_device_get_sysattr_value(d, "bInterfaceClass"));
+        CDeviceWatcher::OnHotPlugEvent(e);
+    }
+    udev_device_unref(d);
+}
+
+void MonitorThread::OnTtyEvent(udev_device* d, const std::string& action, const char* node) {
     if (action == "add") {
         if (auto s = detail::ReadUdevSerial(d)) {
             const std::string name = ComNameFor(s->key);
@@ -203,7 +262,6 @@ void MonitorThread::OnUdevEvent() {
             m_known.erase(it);
         }
     }
-    udev_device_unref(d);
 }
 
 void MonitorThread::OnMapFolderEvent() {
@@ -231,21 +289,23 @@ void MonitorThread::OnMapFolderEvent() {
 
 }  // namespace
 
-void CDeviceWatcher::Subscribe(HWND target) {
+void CDeviceWatcher::Subscribe(HWND target, DWORD classes) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    s.subscribers.push_back(target);
+    s.subscribers.push_back({target, classes});
     if (!s.delivery) s.delivery = std::make_unique<DeliveryTarget>();
     if (!s.monitor) s.monitor = std::make_unique<MonitorThread>();
 }
 
-void CDeviceWatcher::Unsubscribe(HWND target) {
+void CDeviceWatcher::Unsubscribe(HWND target, DWORD classes) {
     State& s = S();
     std::unique_ptr<MonitorThread> stopping;
     {
         std::lock_guard lock(s.mutex);
         // Subscriptions are counted: a frame and a port manager may both subscribe the frame.
-        auto it = std::find(s.subscribers.begin(), s.subscribers.end(), target);
+        auto it = std::find_if(s.subscribers.begin(), s.subscribers.end(), [&](const Subscription& sub) {
+            return sub.target == target && sub.classes == classes;
+        });
         if (it != s.subscribers.end()) s.subscribers.erase(it);
         if (s.subscribers.empty()) {
             stopping = std::move(s.monitor);
@@ -257,6 +317,11 @@ void CDeviceWatcher::Unsubscribe(HWND target) {
 
 void CDeviceWatcher::ReportVanished(const std::string& path, const std::string& portName) {
     Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, portName.empty() ? path : portName, path});
+}
+
+void CDeviceWatcher::OnHotPlugEvent(const HotPlugEvent& event) {
+    if (auto change = InterfaceChange(event))
+        Queue(change->event, std::move(change->record), change->deviceClass);
 }
 
 }  // namespace plat

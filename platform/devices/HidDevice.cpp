@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace plat {
 
@@ -30,11 +32,19 @@ CHidDevice::CHidDevice(IHidApi& api, HidHandle* handle, HidDeviceInfo info, std:
       m_reports(*m_info.reports),
       m_queueLimit(std::max<std::size_t>(queueLimit, 1)) {
     m_reader = std::thread([this] { ReadLoop(); });
+    m_writer = std::thread([this] { WriteLoop(); });
 }
 
 CHidDevice::~CHidDevice() {
     m_stop = true;
     m_reader.join();
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_stopWriting = true;
+    }
+    m_writeWake.notify_one();
+    // A report still going out holds the device until the library is back from it.
+    m_writer.join();
     m_api.Close(m_handle);
 }
 
@@ -74,8 +84,44 @@ int CHidDevice::TakeReport(std::span<BYTE> buffer) {
     return static_cast<int>(n);
 }
 
-bool CHidDevice::WriteReport(std::span<const BYTE> report) {
-    return !report.empty() && m_api.Write(m_handle, report) == static_cast<int>(report.size());
+void CHidDevice::WriteLoop() {
+    std::unique_lock lock(m_writeMutex);
+    for (;;) {
+        m_writeWake.wait(lock, [&] { return m_writeOut || m_stopWriting; });
+        if (!m_writeOut) return;
+        const std::vector<BYTE> report = m_writeReport;
+        lock.unlock();
+        const int n = m_api.Write(m_handle, report);
+        lock.lock();
+        m_writeResult = n;
+        m_writeOut = false;
+        m_writeDone.SetEvent();
+    }
+}
+
+bool CHidDevice::WaitWritten(CEvent& cancel, std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    const DWORD wait = static_cast<DWORD>(std::max<std::int64_t>(left, 0));
+    // The cancel event comes first, so a cancelled write fails even when its report is back.
+    return WaitForMultipleEvents({&cancel, &m_writeDone}, false, wait) == WAIT_OBJECT_0 + 1;
+}
+
+bool CHidDevice::WriteReport(std::span<const BYTE> report, DWORD timeoutMs, CEvent& cancel) {
+    if (report.empty()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock gate(m_writeGate, deadline);
+    if (!gate.owns_lock() || !WaitWritten(cancel, deadline)) return false;
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_writeReport.assign(report.begin(), report.end());
+        m_writeOut = true;
+        m_writeDone.ResetEvent();
+    }
+    m_writeWake.notify_one();
+    if (!WaitWritten(cancel, deadline)) return false;
+    std::lock_guard lock(m_writeMutex);
+    return m_writeResult == static_cast<int>(report.size());
 }
 
 int CHidDevice::SendFeature(std::span<const BYTE> report) {

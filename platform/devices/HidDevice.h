@@ -3,10 +3,17 @@
 // device's end waits to be noticed). Every report is laid out with its report number in byte 0 (0
 // for a device that numbers none), and so are the reports that go out.
 //
-// Threads: one taker of reports; writes and feature reports from any thread.
+// The library's write waits until the device has taken the report, for as long as its driver lets
+// it. So a report goes out on a writer thread of the device's own, and the caller waits for it only
+// as long as it chooses.
+//
+// Threads: one taker of reports; writes and feature reports from any thread. Closing waits for a
+// report that is still going out.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -39,13 +46,21 @@ public:
     // The system's error number of the failure that ended reading, or 0.
     int Error() const { return m_error.load(); }
 
-    bool WriteReport(std::span<const BYTE> report);
+    // Writes one report within timeoutMs. False when not all of it went out, and at once when
+    // cancel is or becomes set, or when the time runs out first. A report that is still going out
+    // then goes out before the next one, within the next write's time. One write at a time: a
+    // second writer waits for the first within its own time.
+    bool WriteReport(std::span<const BYTE> report, DWORD timeoutMs, CEvent& cancel);
     int SendFeature(std::span<const BYTE> report);
     int GetFeature(std::span<BYTE> report);
 
 private:
     CHidDevice(IHidApi& api, HidHandle* handle, HidDeviceInfo info, std::size_t queueLimit);
     void ReadLoop();
+    void WriteLoop();
+    // Until the writer is free of the report it has (it has none, or it is back): false on cancel
+    // or once the deadline has passed.
+    bool WaitWritten(CEvent& cancel, std::chrono::steady_clock::time_point deadline);
 
     IHidApi& m_api;
     HidHandle* const m_handle;
@@ -59,6 +74,16 @@ private:
     std::atomic<int> m_error{0};
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
+
+    std::timed_mutex m_writeGate;  // held for the whole of one write
+    std::mutex m_writeMutex;
+    std::condition_variable m_writeWake;
+    std::vector<BYTE> m_writeReport;
+    bool m_writeOut = false;  // the writer has a report that is not back yet
+    bool m_stopWriting = false;
+    int m_writeResult = 0;           // of the last report back
+    CEvent m_writeDone{true, true};  // set while the writer has no report out
+    std::thread m_writer;
 };
 
 }  // namespace plat

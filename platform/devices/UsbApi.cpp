@@ -101,8 +101,13 @@ std::vector<BulkInterface> BulkInterfaces(libusb_device* device) {
     return found;
 }
 
+// The interface's name in the system: "<bus>-<port path>:<configuration>.<interface>".
+std::string SystemNameOf(const std::string& location, const BulkInterface& b) {
+    return location + ":" + std::to_string(b.configuration) + "." + std::to_string(b.number);
+}
+
 std::string PathOf(const std::string& location, const BulkInterface& b) {
-    return "usb:" + location + ":" + std::to_string(b.configuration) + "." + std::to_string(b.number);
+    return UsbInterfacePath(SystemNameOf(location, b));
 }
 
 void LIBUSB_CALL OnTransferDone(libusb_transfer* transfer) {
@@ -139,8 +144,7 @@ public:
                 info.productId = desc.idProduct;
                 info.description = Text(handle, desc.iProduct);
                 info.serial = Text(handle, desc.iSerialNumber);
-                info.driver =
-                    Driver(location + ":" + std::to_string(b.configuration) + "." + std::to_string(b.number));
+                info.driver = Driver(SystemNameOf(location, b));
                 out.push_back(std::move(info));
             }
             if (handle) libusb_close(handle);
@@ -257,6 +261,10 @@ private:
 std::atomic<IUsbApi*> g_override{nullptr};
 
 }  // namespace
+
+std::string UsbInterfacePath(const std::string& systemName) {
+    return "usb:" + systemName;
+}
 
 IUsbApi& UsbApi() {
     if (IUsbApi* api = g_override.load()) return *api;

@@ -57,6 +57,10 @@ public:
     virtual void Cancel(UsbTransfer* transfer) = 0;
 };
 
+// The path of the interface whose name in the system is systemName ("1-2.4:1.0", as the device
+// manager names it): "usb:1-2.4:1.0".
+std::string UsbInterfacePath(const std::string& systemName);
+
 // The library in use: the system's USB library, unless a test put another in its place.
 IUsbApi& UsbApi();
 // Tests: replaces the library (nullptr: the system's again). Not while devices are open.

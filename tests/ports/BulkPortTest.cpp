@@ -7,19 +7,23 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/devices/DeviceWatcher.h"
 #include "ports/PortBulk.h"
 #include "ports/PortDetailList.h"
 #include "ports/PortEnumeration.h"
 #include "ports/PortManGui.h"
+#include "tests/ports/FakeHid.h"
 #include "tests/ports/FakeUsb.h"
 #include "tests/ports/PortTestSupport.h"
 #include "tests/ports/UsbPortTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using porttest::Collector;
+using porttest::FakeHidApi;
 using porttest::FakeUsbApi;
 using porttest::Recorder;
 using porttest::StandalonePort;
+using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
 namespace {
@@ -38,6 +42,17 @@ plat::UsbBulkDeviceInfo Device(const std::string& path, const std::string& descr
 
 std::vector<BYTE> Of(const std::string& s) {
     return std::vector<BYTE>(s.begin(), s.end());
+}
+
+// The device manager's events of the USB interface kPath.
+plat::HotPlugEvent InterfaceEvent(const std::string& action, const std::string& interfaceClass = "") {
+    plat::HotPlugEvent e;
+    e.action = action;
+    e.subsystem = "usb";
+    e.deviceType = "usb_interface";
+    e.systemName = "1-2:1.0";
+    e.interfaceClass = interfaceClass;
+    return e;
 }
 
 }  // namespace
@@ -186,5 +201,42 @@ TEST(BulkPort, ThroughThePortManagerAndAwayWithItsDevice) {
     EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
     EXPECT_EQ(usb.OpenHandles(), 0);
     EXPECT_EQ(usb.LiveTransfers(), 0);
+    EXPECT_TRUE(usb.Violations().empty()) << usb.Violations().front();
+}
+
+TEST(BulkPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) {
+    FakeUsbApi usb;
+    usb.AddDevice(Device(kPath, "Sensor box", "A17"));
+    FakeHidApi hid;  // no HID device of the machine is listed
+    Recorder frame;  // hears of serial ports only, as the main frame does
+    frame.WatchDevices();
+    Recorder window;
+    CPortManGui pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
+    pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+    pm.Close(false);
+    ASSERT_TRUE(pm.Open("Bulk1"));
+
+    // The device manager tells of the interface's going before the port's reading has noticed.
+    plat::CDeviceWatcher::OnHotPlugEvent(InterfaceEvent("remove"));
+    ASSERT_TRUE(PumpUntil([&] { return pm.GetPortState() == PMS_SUSPENDED && !window.events.empty(); }));
+    EXPECT_EQ(window.events[0], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
+    EXPECT_FALSE(DetectedPortList().FindRecord(kPath)->m_bPresent) << "marked absent";
+    EXPECT_EQ(usb.OpenHandles(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame.deviceChanges.empty(); }));
+    EXPECT_EQ(frame.deviceChanges[0].first, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(frame.deviceChanges[0].second.deviceType, DBT_DEVTYP_PORT);
+    EXPECT_EQ(frame.deviceChanges[0].second.name, "Bulk1");
+
+    plat::CDeviceWatcher::OnHotPlugEvent(InterfaceEvent("add", "ff"));
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }));
+    EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_ARRIVAL}, LPARAM{0}));
+    EXPECT_EQ(pm.GetPortState(), PMS_OPEN) << "reopened";
+    EXPECT_TRUE(DetectedPortList().FindRecord(kPath)->m_bPresent) << "marked present";
+    ASSERT_TRUE(PumpUntil([&] { return usb.InPending(); }));
+    ASSERT_TRUE(usb.CompleteIn(Of("back")));
+    ASSERT_TRUE(PumpUntil([&] { return window.received == "back"; }));
+    PumpFor(100);
+    EXPECT_EQ(frame.deviceChanges.size(), 1u) << "the frame hears of no USB interface as such";
+    pm.Close(false);
     EXPECT_TRUE(usb.Violations().empty()) << usb.Violations().front();
 }

@@ -69,6 +69,22 @@ public:
         m_devices.at(path).unplugged = true;
         m_changed.notify_all();
     }
+    void Replug(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_devices.at(path).unplugged = false;
+    }
+
+    // Output reports wait in the library, as they do for a device that does not take them, until
+    // released.
+    void HoldWrites(bool hold) {
+        std::lock_guard lock(m_mutex);
+        m_holdWrites = hold;
+        m_changed.notify_all();
+    }
+    int WritesWaiting() {
+        std::lock_guard lock(m_mutex);
+        return m_writesWaiting;
+    }
 
     // A copy of the device's state, taken under the lock.
     Device Get(const std::string& path) {
@@ -131,8 +147,11 @@ public:
         return static_cast<int>(n);
     }
     int Write(plat::HidHandle* h, std::span<const BYTE> report) override {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         Device& d = DeviceOf(h);
+        ++m_writesWaiting;
+        m_changed.wait(lock, [&] { return !m_holdWrites; });
+        --m_writesWaiting;
         if (d.unplugged) return -1;
         d.written.emplace_back(report.begin(), report.end());
         return static_cast<int>(report.size());
@@ -165,6 +184,8 @@ private:
     std::vector<std::string> m_order;
     std::vector<std::string> m_handles;
     int m_openHandles = 0;
+    bool m_holdWrites = false;
+    int m_writesWaiting = 0;
 };
 
 }  // namespace porttest

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "platform/Sync.h"
+#include "platform/devices/DeviceWatcher.h"
+#include "platform/devices/HidDevice.h"
 #include "ports/PortDetailList.h"
 #include "ports/PortEnumeration.h"
 #include "ports/PortHidCom.h"
@@ -16,6 +21,7 @@
 #include "ports/PortHidSurePosSio.h"
 #include "ports/PortManGui.h"
 #include "tests/ports/FakeHid.h"
+#include "tests/ports/FakeUsb.h"
 #include "tests/ports/PortTestSupport.h"
 #include "tests/ports/UsbPortTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -23,8 +29,10 @@
 using porttest::Bytes;
 using porttest::Collector;
 using porttest::FakeHidApi;
+using porttest::FakeUsbApi;
 using porttest::Recorder;
 using porttest::StandalonePort;
+using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
 namespace {
@@ -42,6 +50,16 @@ FakeHidApi::Device& AddCom(FakeHidApi& hid, std::uint16_t inLen = 65, std::uint1
 std::vector<BYTE> Report(std::vector<BYTE> head, std::size_t length) {
     head.resize(length, 0);
     return head;
+}
+
+// The device manager's events of a raw HID node.
+plat::HotPlugEvent HidrawEvent(const std::string& action, const std::string& node) {
+    plat::HotPlugEvent e;
+    e.action = action;
+    e.subsystem = "hidraw";
+    e.deviceNode = node;
+    e.systemName = node.substr(node.rfind('/') + 1);
+    return e;
 }
 
 }  // namespace
@@ -186,6 +204,103 @@ TEST(HidPort, AWriteThatDoesNotGoOutFailsAndClosingCancelsLaterWrites) {
     EXPECT_FALSE(p.port->WriteByte(1));
 }
 
+namespace {
+
+// A write on its own thread, which the test waits for with a bound: a write that never returned
+// fails the test instead of hanging it.
+struct BackgroundWrite {
+    BackgroundWrite(CPort& port, std::string text)
+        : thread([this, &port, text = std::move(text)] {
+              const auto start = std::chrono::steady_clock::now();
+              result =
+                  port.Write(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+              took = std::chrono::steady_clock::now() - start;
+              done = true;
+          }) {}
+    ~BackgroundWrite() { thread.join(); }
+    bool Finished() {
+        return PumpUntil([&] { return done.load(); }, 60000);
+    }
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::chrono::steady_clock::duration took{};
+    std::thread thread;
+};
+
+}  // namespace
+
+TEST(HidPort, AReportTheDeviceDoesNotTakeFailsTheWriteAfterFiveSecondsAndGoesOutBeforeTheNext) {
+    FakeHidApi hid;
+    AddCom(hid, 65, 8);
+    StandalonePort p(&CPortHidCom::Create);
+    ASSERT_TRUE(p.port->Open(kCom, nullptr, nullptr, 256, nullptr, 0));
+    hid.HoldWrites(true);
+    {
+        BackgroundWrite late(*p.port, "late");
+        const bool finished = late.Finished();
+        EXPECT_EQ(hid.WritesWaiting(), 1) << "the report is still in the library";
+        hid.HoldWrites(false);
+        ASSERT_TRUE(finished) << "the write waits 5 s, not for ever";
+        EXPECT_FALSE(late.result);
+        EXPECT_GE(late.took, std::chrono::milliseconds(4900)) << "the 5 s limit";
+    }
+    ASSERT_TRUE(p.port->Write(reinterpret_cast<const BYTE*>("next"), 4));
+    const auto written = hid.Get(kCom).written;
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], Bytes({0x00, 0x30, 4, 'l', 'a', 't', 'e', 0}));
+    EXPECT_EQ(written[1], Bytes({0x00, 0x30, 4, 'n', 'e', 'x', 't', 0}));
+}
+
+TEST(HidPort, CancellingEndsAWaitingWriteAtOnceAndLaterWritesUntilTheNextOpen) {
+    FakeHidApi hid;
+    AddCom(hid, 65, 8);
+    StandalonePort p(&CPortHidCom::Create);
+    ASSERT_TRUE(p.port->Open(kCom, nullptr, nullptr, 256, nullptr, 0));
+    hid.HoldWrites(true);
+    {
+        BackgroundWrite stuck(*p.port, "stuck");
+        ASSERT_TRUE(PumpUntil([&] { return hid.WritesWaiting() == 1; }));
+        p.port->CancelIo();
+        const bool finished = PumpUntil([&] { return stuck.done.load(); });
+        EXPECT_EQ(hid.WritesWaiting(), 1) << "ended by the cancel, not by the device";
+        hid.HoldWrites(false);
+        ASSERT_TRUE(finished);
+        EXPECT_FALSE(stuck.result);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return hid.Get(kCom).written.size() == 1; })) << "the report went out late";
+    EXPECT_FALSE(p.port->WriteByte(1));
+    EXPECT_EQ(hid.Get(kCom).written.size(), 1u) << "nothing more went out";
+    ASSERT_TRUE(p.port->Close(false));
+    ASSERT_TRUE(p.port->Open(kCom, nullptr, nullptr, 256, nullptr, 0));
+    EXPECT_TRUE(p.port->WriteByte(1));
+}
+
+TEST(HidDevice, ACancelEndsAWaitingWriteWhateverTimeItHadLeft) {
+    FakeHidApi hid;
+    AddCom(hid, 65, 8);
+    auto device = plat::CHidDevice::Open(kCom, 32);
+    ASSERT_NE(device, nullptr);
+    CEvent cancel(true, false);
+    hid.HoldWrites(true);
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread writer([&] {
+        result = device->WriteReport(Bytes({0, 1}, 8), 600000, cancel);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return hid.WritesWaiting() == 1; }));
+    cancel.SetEvent();
+    const bool finished = PumpUntil([&] { return done.load(); });
+    hid.HoldWrites(false);
+    writer.join();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(device->WriteReport(Bytes({0, 2}, 8), 600000, cancel)) << "fails at once while cancelled";
+    cancel.ResetEvent();
+    EXPECT_TRUE(device->WriteReport(Bytes({0, 3}, 8), 600000, cancel));
+    EXPECT_EQ(hid.Get(kCom).written, (std::vector<std::vector<BYTE>>{Bytes({0, 1}, 8), Bytes({0, 3}, 8)}));
+}
+
 TEST(HidPort, InputReportsReachTheWindowWithCountsKeptWithinTheReport) {
     struct Case {
         PortCreator create;
@@ -320,6 +435,43 @@ TEST(HidPort, ThroughThePortManagerAndAwayWithItsDevice) {
     EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
     EXPECT_EQ(hid.OpenHandles(), 0) << "the port is closed until the device comes back";
     EXPECT_FALSE(pm.WriteString("x"));
+}
+
+TEST(HidPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) {
+    FakeHidApi hid;
+    AddCom(hid);
+    FakeUsbApi usb;  // no USB device of the machine is listed
+    Recorder frame;  // hears of serial ports only, as the main frame does
+    frame.WatchDevices();
+    Recorder window;
+    CPortManGui pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
+    pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+    pm.Close(false);
+    ASSERT_TRUE(pm.Open("Scanner HidCom - S1"));
+
+    // The device manager tells of the device's going before the port's reading has noticed.
+    plat::CDeviceWatcher::OnHotPlugEvent(HidrawEvent("remove", kCom));
+    ASSERT_TRUE(PumpUntil([&] { return pm.GetPortState() == PMS_SUSPENDED && !window.events.empty(); }));
+    EXPECT_EQ(window.events[0], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
+    EXPECT_FALSE(DetectedPortList().FindRecord(kCom)->m_bPresent) << "marked absent";
+    EXPECT_EQ(hid.OpenHandles(), 0);
+    hid.Unplug(kCom);
+    // The frame hears of its port's going as of a port that vanished, and of no HID device as such.
+    ASSERT_TRUE(PumpUntil([&] { return !frame.deviceChanges.empty(); }));
+    EXPECT_EQ(frame.deviceChanges[0].first, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(frame.deviceChanges[0].second.deviceType, DBT_DEVTYP_PORT);
+    EXPECT_EQ(frame.deviceChanges[0].second.path, kCom);
+
+    hid.Replug(kCom);
+    plat::CDeviceWatcher::OnHotPlugEvent(HidrawEvent("add", kCom));
+    ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }));
+    EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_ARRIVAL}, LPARAM{0}));
+    EXPECT_EQ(pm.GetPortState(), PMS_OPEN) << "reopened";
+    EXPECT_TRUE(DetectedPortList().FindRecord(kCom)->m_bPresent) << "marked present";
+    hid.Feed(kCom, Bytes({0, 0, 4, 'b', 'a', 'c', 'k'}, 65));
+    ASSERT_TRUE(PumpUntil([&] { return window.received == "back"; }));
+    PumpFor(100);
+    EXPECT_EQ(frame.deviceChanges.size(), 1u) << "the frame hears of no HID device as such";
 }
 
 TEST(HidPort, ADeviceThatCannotBeOpenedLeavesNothingOpen) {
