@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "chart/Chart.h"
@@ -37,3 +38,18 @@ inline std::vector<TDataPoint> Line(int n, double (*f)(double), double dx = 1.0)
     for (int i = 0; i < n; ++i) p[static_cast<std::size_t>(i)] = {i * dx, f(i * dx)};
     return p;
 }
+
+namespace testsupport {
+
+// The axis's ticks read as a user reads them: a step of 1, 2 or 5 times a power of ten, and ticks
+// on its multiples, not the span cut in tenths.
+inline bool ReadableTicks(CChartAxis& axis) {
+    double lo = 0, hi = 0, step = 0;
+    axis.GetRange(&lo, &hi, &step);
+    if (!(step > 0)) return false;
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+    return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) && near(lo / step, std::round(lo / step));
+}
+
+}  // namespace testsupport

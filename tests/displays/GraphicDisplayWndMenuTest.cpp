@@ -23,6 +23,7 @@
 #include "platform/DialogService.h"
 #include "platform/MsgWnd.h"
 #include "platform/wnd/PopupMenu.h"
+#include "tests/chart/ChartTestSupport.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
@@ -319,27 +320,18 @@ TEST_F(ChartMenu, ATooltipGoesWithThePointsItShows) {
 // its multiples, not the span cut in tenths.
 TEST_F(ChartMenu, ZoomOutAfterTheCursorGivesReadableTicks) {
     CChart& chart = Chart();
-    const auto readable = [](CChartAxis& axis) {
-        double lo = 0, hi = 0, step = 0;
-        axis.GetRange(&lo, &hi, &step);
-        if (!(step > 0)) return false;
-        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
-        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-        return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) &&
-               near(lo / step, std::round(lo / step));
-    };
     // A run of 4.47 s on the X axis, 15.95 to 24.04 on the Y axis.
     wnd.SetXRange(0, 4.47);
     chart.GetYAxis(0).SetRange(15.95, 24.04);
     wnd.Redraw();
-    ASSERT_TRUE(readable(chart.GetXAxis(0)));
-    ASSERT_TRUE(readable(chart.GetYAxis(0)));
+    ASSERT_TRUE(testsupport::ReadableTicks(chart.GetXAxis(0)));
+    ASSERT_TRUE(testsupport::ReadableTicks(chart.GetYAxis(0)));
 
     RightClick(Empty(), "Cursor");
     RightClick(Empty(), "Zoom out");
     wnd.Redraw();
-    EXPECT_TRUE(readable(chart.GetXAxis(0)));
-    EXPECT_TRUE(readable(chart.GetYAxis(0)));
+    EXPECT_TRUE(testsupport::ReadableTicks(chart.GetXAxis(0)));
+    EXPECT_TRUE(testsupport::ReadableTicks(chart.GetYAxis(0)));
     double lo = 0, hi = 0, step = 0;
     chart.GetXAxis(0).GetRange(&lo, &hi, &step);
     EXPECT_LE(lo, 0.0);
@@ -348,7 +340,7 @@ TEST_F(ChartMenu, ZoomOutAfterTheCursorGivesReadableTicks) {
     // And so in the next run, whose range the window sets again.
     wnd.SetXRange(0, 1.995);
     wnd.Redraw();
-    EXPECT_TRUE(readable(chart.GetXAxis(0)));
+    EXPECT_TRUE(testsupport::ReadableTicks(chart.GetXAxis(0)));
 }
 
 // The tooltip texts are read by the window's own formatter: a text that asks for other values than

@@ -35,6 +35,7 @@
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramSettingsPane.h"
+#include "tests/chart/ChartTestSupport.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FileText.h"
 #include "tests/support/MeasuredTable.h"
@@ -59,6 +60,27 @@ using testsupport::ReadFile;
 // and the empty field after the last separator.
 std::vector<std::vector<std::string>> Rows(const std::string& file, const std::string& separator) {
     return testsupport::ReadMeasuredTable(file, separator, '.').rows;
+}
+
+// The live chart as a user handles it: the range slider's thumbs, an axis's range, the mouse on
+// the plot, and the pixel of a value.
+std::pair<double, double> Thumbs(CGraphicDisplayWnd& wnd) {
+    double left = 0, right = 0;
+    wnd.GetRangeSlider()->GetRange(&left, &right);
+    return std::make_pair(left, right);
+}
+std::pair<double, double> Range(CChartAxis& axis) {
+    double min = 0, max = 0, step = 0;
+    axis.GetRange(&min, &max, &step);
+    return std::make_pair(min, max);
+}
+void Mouse(CChart& chart, QEvent::Type type, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(p.x, p.y), QPointF(p.x, p.y), button, held, Qt::NoModifier);
+    QApplication::sendEvent(chart.GetWidget(), &e);
+}
+CPoint Pixel(CChart& chart, double x, double y) {
+    const TDataPoint p{x, y};
+    return CPoint(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
 }
 
 class FinishedRunE2E : public programtest::ProgramE2E {
@@ -558,52 +580,34 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
     CGraphicDisplayWnd& wnd = Diagram().Chart();
     CChart& chart = *wnd.GetChart();
     ASSERT_TRUE(chart.IsWindowVisible());
-    const auto range = [](CChartAxis& axis) {
-        double min = 0, max = 0, step = 0;
-        axis.GetRange(&min, &max, &step);
-        return std::make_pair(min, max);
-    };
-    const auto thumbs = [&] {
-        double left = 0, right = 0;
-        wnd.GetRangeSlider()->GetRange(&left, &right);
-        return std::make_pair(left, right);
-    };
-    const auto mouse = [&](QEvent::Type type, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p.x, p.y), QPointF(p.x, p.y), button, held, Qt::NoModifier);
-        QApplication::sendEvent(chart.GetWidget(), &e);
-    };
-    const auto pixel = [&](double x, double y) {
-        const TDataPoint p{x, y};
-        return CPoint(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
-    };
     testsupport::PumpFor(300);
-    const auto full = range(chart.GetXAxis(0));
-    const auto shownY = range(chart.GetYAxis(0));
+    const auto full = Range(chart.GetXAxis(0));
+    const auto shownY = Range(chart.GetYAxis(0));
     // The sliders span the run (the axis rounds its ends out to its ticks).
     const std::pair<double, double> run{wnd.GetLeft(), wnd.GetRight()};
-    ASSERT_EQ(thumbs(), run);
-    const auto spansTheRun = [&] { return thumbs().first <= run.first && thumbs().second >= run.second; };
+    ASSERT_EQ(Thumbs(wnd), run);
+    const auto spansTheRun = [&] { return Thumbs(wnd).first <= run.first && Thumbs(wnd).second >= run.second; };
 
     // Zoom in on the middle of the run.
     wnd.ZoomIn();
     const double t0 = full.first + (full.second - full.first) * 0.3,
                  t1 = full.first + (full.second - full.first) * 0.6;
-    const CPoint a = pixel(t0, shownY.first + (shownY.second - shownY.first) * 0.8);
-    const CPoint b = pixel(t1, shownY.first + (shownY.second - shownY.first) * 0.2);
-    mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
-    ASSERT_LT(range(chart.GetXAxis(0)).second - range(chart.GetXAxis(0)).first, full.second - full.first);
+    const CPoint a = Pixel(chart, t0, shownY.first + (shownY.second - shownY.first) * 0.8);
+    const CPoint b = Pixel(chart, t1, shownY.first + (shownY.second - shownY.first) * 0.2);
+    Mouse(chart, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    Mouse(chart, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    Mouse(chart, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    ASSERT_LT(Range(chart.GetXAxis(0)).second - Range(chart.GetXAxis(0)).first, full.second - full.first);
     // The sliders follow the zoom.
-    ASSERT_TRUE(PumpUntil([&] { return thumbs().second - thumbs().first < (run.second - run.first) / 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return Thumbs(wnd).second - Thumbs(wnd).first < (run.second - run.first) / 2; }));
 
     // Zoom out: the whole run, and the sliders with it.
     wnd.OnMenuCommand(CGraphicDisplayWnd::ID_ZOOM_OUT);
     ASSERT_TRUE(PumpUntil(spansTheRun));
     EXPECT_EQ(wnd.GetSlider()->GetPos(), CGraphicDisplayWnd::kSliderSteps);
     testsupport::PumpFor(200);
-    EXPECT_EQ(range(chart.GetXAxis(0)), full);
-    EXPECT_EQ(range(chart.GetYAxis(0)), shownY);
+    EXPECT_EQ(Range(chart.GetXAxis(0)), full);
+    EXPECT_EQ(Range(chart.GetYAxis(0)), shownY);
 
     // The diagram saved: its picture in the file, the axes on screen as they were.
     const fs::path picture = Folder() / "diagram.bmp";
@@ -612,17 +616,17 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(picture) && !Frame().IsBusy(); }, kLongWaitMs));
     EXPECT_EQ(ReadFile(picture).substr(0, 2), "BM");
     testsupport::PumpFor(200);
-    EXPECT_EQ(range(chart.GetYAxis(0)), shownY);
-    EXPECT_EQ(range(chart.GetXAxis(0)), full);
+    EXPECT_EQ(Range(chart.GetYAxis(0)), shownY);
+    EXPECT_EQ(Range(chart.GetXAxis(0)), full);
 
     // A call-out on a point of channel A, and the row of the file that holds it.
     wnd.CursorMode();
     const CChartDataSerie& curve = chart.GetCurve(0);
     const long k = curve.GetCount() / 3;
-    const CPoint at = pixel(curve.GetX(k), curve.GetY(k));
-    mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    const CPoint at = Pixel(chart, curve.GetX(k), curve.GetY(k));
+    Mouse(chart, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    Mouse(chart, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(chart, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     const auto objects = chart.GetObjects();
     ASSERT_FALSE(objects.empty());
     const auto* note = dynamic_cast<const CChartDataNotation*>(objects.back());
@@ -654,34 +658,7 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterTheCursorAndTheWheelStartsTheNextRunRead
     // The tooltip comes soon and stays, so that only the next run can take it away.
     wnd.SetTooltipDelay(100);
     wnd.SetTooltipDuration(600000);
-    const auto range = [](CChartAxis& axis) {
-        double min = 0, max = 0, step = 0;
-        axis.GetRange(&min, &max, &step);
-        return std::make_pair(min, max);
-    };
-    const auto readable = [](CChartAxis& axis) {
-        double lo = 0, hi = 0, step = 0;
-        axis.GetRange(&lo, &hi, &step);
-        if (!(step > 0)) return false;
-        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
-        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-        return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) &&
-               near(lo / step, std::round(lo / step));
-    };
-    const auto thumbs = [&] {
-        double left = 0, right = 0;
-        wnd.GetRangeSlider()->GetRange(&left, &right);
-        return std::make_pair(left, right);
-    };
-    const auto mouse = [&](QEvent::Type type, CPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p.x, p.y), QPointF(p.x, p.y), button, held, Qt::NoModifier);
-        QApplication::sendEvent(chart.GetWidget(), &e);
-    };
-    const auto pixel = [&](double x, double y) {
-        const TDataPoint p{x, y};
-        return CPoint(chart.GetXAxis(0).ValueToPoint(&p).x, chart.GetYAxis(0).ValueToPoint(&p).y);
-    };
-    ASSERT_TRUE(PumpUntil([&] { return readable(chart.GetXAxis(0)); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return testsupport::ReadableTicks(chart.GetXAxis(0)); }, kLongWaitMs));
     // The run spans its first and its last sample: the range Zoom out goes back to is not a sample
     // short.
     const std::pair<double, double> run{wnd.GetLeft(), wnd.GetRight()};
@@ -696,39 +673,39 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterTheCursorAndTheWheelStartsTheNextRunRead
     // sliders mark what of the run is shown.
     wnd.CursorMode();
     const CPoint middle =
-        pixel((run.first + run.second) / 2, curve.GetY(static_cast<int>(curve.GetCount() / 2)));
-    mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+        Pixel(chart, (run.first + run.second) / 2, curve.GetY(static_cast<int>(curve.GetCount() / 2)));
+    Mouse(chart, QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(PumpUntil([&] { return chart.GetBuiltInLabel().GetVisible(); }));
     const QPointF at(middle.x, middle.y);
     QWheelEvent wheel(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(chart.GetWidget(), &wheel);
-    const auto scrolled = range(chart.GetXAxis(0));
+    const auto scrolled = Range(chart.GetXAxis(0));
     ASSERT_GT(scrolled.first, run.first);
-    EXPECT_TRUE(PumpUntil([&] { return thumbs() == inRun(range(chart.GetXAxis(0))); }))
-        << thumbs().first << " " << thumbs().second;
+    EXPECT_TRUE(PumpUntil([&] { return Thumbs(wnd) == inRun(Range(chart.GetXAxis(0))); }))
+        << Thumbs(wnd).first << " " << Thumbs(wnd).second;
 
     // "Scrolling" (the pan) back to the left, by the mouse.
     wnd.OnMenuCommand(CGraphicDisplayWnd::ID_PAN);
-    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, CPoint(middle.x + 40, middle.y), Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, CPoint(middle.x + 40, middle.y), Qt::LeftButton, Qt::NoButton);
-    ASSERT_LT(range(chart.GetXAxis(0)).first, scrolled.first);
-    EXPECT_TRUE(PumpUntil([&] { return thumbs() == inRun(range(chart.GetXAxis(0))); }))
-        << thumbs().first << " " << thumbs().second;
+    Mouse(chart, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+    Mouse(chart, QEvent::MouseMove, middle, Qt::NoButton, Qt::LeftButton);
+    Mouse(chart, QEvent::MouseMove, CPoint(middle.x + 40, middle.y), Qt::NoButton, Qt::LeftButton);
+    Mouse(chart, QEvent::MouseButtonRelease, CPoint(middle.x + 40, middle.y), Qt::LeftButton, Qt::NoButton);
+    ASSERT_LT(Range(chart.GetXAxis(0)).first, scrolled.first);
+    EXPECT_TRUE(PumpUntil([&] { return Thumbs(wnd) == inRun(Range(chart.GetXAxis(0))); }))
+        << Thumbs(wnd).first << " " << Thumbs(wnd).second;
 
     // Zoom out: the whole run, its ticks readable on both axes.
     wnd.OnMenuCommand(CGraphicDisplayWnd::ID_ZOOM_OUT);
     EXPECT_TRUE(
-        PumpUntil([&] { return readable(chart.GetXAxis(0)) && readable(chart.GetYAxis(0)); }, kLongWaitMs));
-    EXPECT_LE(range(chart.GetXAxis(0)).first, run.first);
-    EXPECT_GE(range(chart.GetXAxis(0)).second, run.second);
-    EXPECT_TRUE(PumpUntil([&] { return thumbs() == run; }));
+        PumpUntil([&] { return testsupport::ReadableTicks(chart.GetXAxis(0)) && testsupport::ReadableTicks(chart.GetYAxis(0)); }, kLongWaitMs));
+    EXPECT_LE(Range(chart.GetXAxis(0)).first, run.first);
+    EXPECT_GE(Range(chart.GetXAxis(0)).second, run.second);
+    EXPECT_TRUE(PumpUntil([&] { return Thumbs(wnd) == run; }));
 
     // A tooltip of a point of the finished run, and the next run.
     const long k = curve.GetCount() / 3;
-    mouse(QEvent::MouseMove, pixel(curve.GetX(static_cast<int>(k)), curve.GetY(static_cast<int>(k))),
+    Mouse(chart, QEvent::MouseMove, Pixel(chart, curve.GetX(static_cast<int>(k)), curve.GetY(static_cast<int>(k))),
           Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(PumpUntil([&] { return wnd.GetTooltip()->GetVisible(); }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_START);
@@ -736,7 +713,7 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterTheCursorAndTheWheelStartsTheNextRunRead
     EXPECT_FALSE(wnd.GetTooltip()->GetVisible()) << wnd.GetTooltip()->GetText();
     Pane().ClickDlgItem(Pane::IDC_STOP);
     ASSERT_TRUE(PumpUntil([&] { return RunWritten(); }, kLongWaitMs));
-    EXPECT_TRUE(PumpUntil([&] { return readable(chart.GetXAxis(0)); }, kLongWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return testsupport::ReadableTicks(chart.GetXAxis(0)); }, kLongWaitMs));
     EXPECT_EQ(std::make_pair(wnd.GetLeft(), wnd.GetRight()),
               std::make_pair(curve.GetX(0), curve.GetX(static_cast<int>(curve.GetCount()) - 1)));
 }
