@@ -60,7 +60,8 @@ std::string UnreadSettingsText(int languageOffset, const std::vector<std::string
     // A few items, then how many more: the file as it was is kept beside it, and standard error
     // names more.
     const auto list = [languageOffset](const std::vector<std::string>& items) {
-        return plat::NamedFew(items, plat::LoadStringOrEmpty(static_cast<UINT>(kListCutShortText + languageOffset)));
+        return plat::NamedFew(items,
+                              plat::LoadStringOrEmpty(static_cast<UINT>(kListCutShortText + languageOffset)));
     };
     std::vector<std::string> lines;
     for (int line : profile.SkippedLines()) lines.push_back(std::to_string(line));

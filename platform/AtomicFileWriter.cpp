@@ -108,7 +108,8 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, bool append, s
         return OpenForAppend(target, error);
     }
     if (!ChooseReplaced(target, links, error)) return false;
-    if (!m_created && ::lstat(m_target.c_str(), &earlier) == 0) m_earlier = Identity{earlier.st_dev, earlier.st_ino};
+    if (!m_created && ::lstat(m_target.c_str(), &earlier) == 0)
+        m_earlier = Identity{earlier.st_dev, earlier.st_ino};
     RemoveStaleTemporaries(m_target.parent_path());
     m_tempPath = TemporaryTemplate(m_target);
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
@@ -153,7 +154,8 @@ bool CAtomicFileWriter::FollowLinks(const std::filesystem::path& link, std::stri
     struct stat status {};
     if (::fstat(end.Get(), &status) != 0) return Fail(error, "cannot write " + link.string(), errno);
     if (!S_ISREG(status.st_mode)) {
-        if (error) *error = "cannot write " + link.string() + ": it leads to something that is not a regular file";
+        if (error)
+            *error = "cannot write " + link.string() + ": it leads to something that is not a regular file";
         m_failed = true;
         return false;
     }
@@ -162,8 +164,8 @@ bool CAtomicFileWriter::FollowLinks(const std::filesystem::path& link, std::stri
     char* resolved = ::realpath(link.c_str(), nullptr);
     const int err = errno;
     struct stat named {};
-    const bool same = resolved && ::stat(resolved, &named) == 0 &&
-                      Identity{named.st_dev, named.st_ino} == m_identity;
+    const bool same =
+        resolved && ::stat(resolved, &named) == 0 && Identity{named.st_dev, named.st_ino} == m_identity;
     if (resolved) m_target = resolved;
     std::free(resolved);
     if (!same) {
@@ -313,8 +315,9 @@ bool CAtomicFileWriter::Commit(std::string* error) {
         m_fd = -1;
         m_created = false;
         if (error)
-            *error = m_target.string() + (m_lost == LostName::Moved ? " was moved or renamed while it was being written"
-                                                                    : " was removed while it was being written");
+            *error = m_target.string() + (m_lost == LostName::Moved
+                                              ? " was moved or renamed while it was being written"
+                                              : " was removed while it was being written");
         m_failed = true;
         return false;
     }
@@ -355,14 +358,16 @@ bool CAtomicFileWriter::Commit(std::string* error) {
 
 bool CAtomicFileWriter::StillNamed() const {
     struct stat named {};
-    if (::lstat(m_target.c_str(), &named) != 0 || Identity{named.st_dev, named.st_ino} != m_identity) return false;
+    if (::lstat(m_target.c_str(), &named) != 0 || Identity{named.st_dev, named.st_ino} != m_identity)
+        return false;
     struct stat open {};
     return m_fd < 0 || ::fstat(m_fd, &open) != 0 || open.st_nlink > 0;
 }
 
 bool CAtomicFileWriter::EarlierFileKept() const {
     struct stat now {};
-    return m_earlier && ::lstat(m_target.c_str(), &now) == 0 && Identity{now.st_dev, now.st_ino} == *m_earlier;
+    return m_earlier && ::lstat(m_target.c_str(), &now) == 0 &&
+           Identity{now.st_dev, now.st_ino} == *m_earlier;
 }
 
 void CAtomicFileWriter::RemoveMade() {

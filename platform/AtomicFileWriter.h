@@ -14,6 +14,8 @@
 // in their folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -23,8 +25,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <sys/types.h>
 
 namespace plat {
 
@@ -120,8 +120,8 @@ private:
     std::filesystem::path m_target;
     std::string m_tempPath;  // empty when appending
     bool m_append = false;
-    bool m_created = false;  // the target did not exist before Open() and is this writer's own
-    Identity m_identity;     // of the appended target, or of the one made at a link's end
+    bool m_created = false;             // the target did not exist before Open() and is this writer's own
+    Identity m_identity;                // of the appended target, or of the one made at a link's end
     std::optional<Identity> m_earlier;  // what stood at the target's name when it was opened
     LostName m_lost = LostName::No;
     std::size_t m_appendStart = 0;  // the appended target's length before Open()

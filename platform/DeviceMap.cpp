@@ -259,8 +259,9 @@ std::string NoPortReason(const std::string& path, bool* present = nullptr) {
 // would fill a terminal).
 void WarnSkipped(const std::vector<std::string>& skipped) {
     WarnOnce("the device map " + DeviceMapFile().string() + " names no port in " +
-             NamedFew(skipped.size(), [&](std::size_t i) { return Printable(skipped[i]); }, "%s and %s more lines",
-                      "; ") +
+             NamedFew(
+                 skipped.size(), [&](std::size_t i) { return Printable(skipped[i]); }, "%s and %s more lines",
+                 "; ") +
              "; they are skipped");
 }
 
@@ -512,7 +513,8 @@ std::string ComNameFor(const std::string& key) {
     } else {
         const auto given = [&](int n) {
             return names->taken.count(n) > 0 ||
-                   std::any_of(unsaved.begin(), unsaved.end(), [&](const auto& u) { return u.first != key && u.second == n; });
+                   std::any_of(unsaved.begin(), unsaved.end(),
+                               [&](const auto& u) { return u.first != key && u.second == n; });
         };
         for (number = 1; given(number); ++number) {
         }
@@ -532,7 +534,9 @@ std::string AssignComName(const std::string& key, int number) {
     const auto names = ReadComNames();
     auto pairs = names->pairs;
     const std::string text = std::to_string(number);
-    std::erase_if(pairs, [&](const Pair& p) { return !p.comment && (p.first == key || ComNumber(p.second) == number); });
+    std::erase_if(pairs, [&](const Pair& p) {
+        return !p.comment && (p.first == key || ComNumber(p.second) == number);
+    });
     pairs.push_back({key, text});
     if (!WritePairs(ComNamesFile(), *names->read, pairs, kComNamesHeader)) return {};
     std::erase_if(UnsavedComNames(), [&](const auto& u) { return u.first == key || u.second == number; });

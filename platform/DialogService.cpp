@@ -205,7 +205,8 @@ public:
         // or with another pattern typed, it filters the files shown and the dialog stays, as the
         // system's own dialog does. It is never taken as a file's name.
         const auto isPattern = [](const QString& name) { return name.contains(u'*') || name.contains(u'?'); };
-        const QString offered = QString::fromStdString(std::filesystem::path(request.initialPath).filename().string());
+        const QString offered =
+            QString::fromStdString(std::filesystem::path(request.initialPath).filename().string());
         if (isPattern(offered)) dialog.selectFile(offered);
         for (;;) {
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;

@@ -200,8 +200,10 @@ std::string NamedFew(std::size_t count, const std::function<std::string(std::siz
     return out;
 }
 
-std::string NamedFew(const std::vector<std::string>& items, std::string_view andMore, std::string_view separator) {
-    return NamedFew(items.size(), [&](std::size_t i) { return items[i]; }, andMore, separator);
+std::string NamedFew(const std::vector<std::string>& items, std::string_view andMore,
+                     std::string_view separator) {
+    return NamedFew(
+        items.size(), [&](std::size_t i) { return items[i]; }, andMore, separator);
 }
 
 }  // namespace plat

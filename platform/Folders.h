@@ -46,8 +46,8 @@ std::filesystem::path DamagedCopyName(const std::filesystem::path& file);
 // else of the file as it is now), the file itself moved aside where it could not (which needs no
 // right to read it). One content is kept once in a run: the name of the copy made before is given
 // again. Empty, with *error, when it could not be kept.
-std::filesystem::path KeepBeside(const std::filesystem::path& file, bool readable, std::string* error = nullptr,
-                                 const std::string* asRead = nullptr);
+std::filesystem::path KeepBeside(const std::filesystem::path& file, bool readable,
+                                 std::string* error = nullptr, const std::string* asRead = nullptr);
 
 // The folder exists and this user may create files in it.
 bool CanWriteInto(const std::filesystem::path& folder);

@@ -148,7 +148,8 @@ void CProfile::LeaveOut(int line) const {
     m_skippedLines.insert(std::upper_bound(m_skippedLines.begin(), m_skippedLines.end(), line), line);
     m_damaged = true;
     // The file as it was stays beside it, once: the next save writes only what was read.
-    if (m_keepsAside && m_damagedCopy.empty()) m_damagedCopy = plat::KeepBeside(m_file, true, nullptr, &m_readText);
+    if (m_keepsAside && m_damagedCopy.empty())
+        m_damagedCopy = plat::KeepBeside(m_file, true, nullptr, &m_readText);
 }
 
 // A value of another type than the one asked for was not written by this program (a dword where a
@@ -160,7 +161,8 @@ void CProfile::WrongType(std::string_view key, const Entry& entry) const {
     LeaveOut(entry.line);
     plat::Warn("the settings file " + m_file.string() + " holds a value of another type in line " +
                std::to_string(entry.line) + " (" + std::string(key) + "\\" + entry.name +
-               "); it is left out" + (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
+               "); it is left out" +
+               (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
 }
 
 std::vector<int> CProfile::Parse(std::string_view text) {

@@ -1,7 +1,5 @@
 #include "platform/ui/FrameInput.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -13,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "platform/ui/FrameWnd.h"
 #include "platform/wnd/WndDefs.h"

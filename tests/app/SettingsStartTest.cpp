@@ -174,8 +174,8 @@ TEST(SettingsStart, AReadableBarLayoutIsKept) {
 // value starts from its default, and the close saves the program's own number in its place.
 TEST(SettingsStart, AValueOfAnotherTypeIsNamedAsALineThatDidNotRead) {
     struct Case {
-        const char* stored;    // the program's line, as it begins
-        std::string written;   // the line written in its place
+        const char* stored;   // the program's line, as it begins
+        std::string written;  // the line written in its place
     };
     const Case cases[] = {
         {"Language=dword:", "Language=sz:" + std::string(200000, 'x')},
@@ -195,7 +195,8 @@ TEST(SettingsStart, AValueOfAnotherTypeIsNamedAsALineThatDidNotRead) {
         std::string text = testsupport::ReadFile(file);
         const std::size_t at = text.find(c.stored);
         ASSERT_NE(at, std::string::npos) << text;
-        const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+        const std::size_t line =
+            static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
         text.replace(at, text.find('\n', at) - at, c.written);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         plat::ResetAppProfile();
@@ -209,12 +210,14 @@ TEST(SettingsStart, AValueOfAnotherTypeIsNamedAsALineThatDidNotRead) {
             EXPECT_TRUE(f.frame->IsSettingsDamaged());
             const auto shown = testsupport::ScriptedDialogs().ShownTexts();
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_NE(shown[0].find("Lines of the settings file that could not be read: " + std::to_string(line) + "."),
+            EXPECT_NE(shown[0].find(
+                          "Lines of the settings file that could not be read: " + std::to_string(line) + "."),
                       std::string::npos)
                 << shown[0];
             const std::vector<fs::path> kept = testsupport::KeptBeside(file);
             ASSERT_EQ(kept.size(), 1u);
-            EXPECT_NE(shown[0].find("The file as it was is kept at " + kept[0].string() + "."), std::string::npos)
+            EXPECT_NE(shown[0].find("The file as it was is kept at " + kept[0].string() + "."),
+                      std::string::npos)
                 << shown[0];
             EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
             EXPECT_LT(shown[0].size(), 1000u);

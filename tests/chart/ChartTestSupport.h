@@ -49,7 +49,8 @@ inline bool ReadableTicks(CChartAxis& axis) {
     if (!(step > 0)) return false;
     const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
     const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-    return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) && near(lo / step, std::round(lo / step));
+    return (near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5)) &&
+           near(lo / step, std::round(lo / step));
 }
 
 }  // namespace testsupport

@@ -14,9 +14,9 @@
 #include "platform/DeviceMap.h"
 #include "platform/Folders.h"
 #include "tests/support/FifoWatchdog.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/FileText.h"
 #include "tests/support/NoReadOverride.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 TEST(DeviceMap, EntriesAreAddedReplacedAndRemoved) {
@@ -127,8 +127,9 @@ TEST(DeviceMap, AMapOrNamesFileThatIsNoRegularFileIsNeitherWaitedForNorWritten) 
     }
     const std::vector<std::string> said = testsupport::Lines(testing::internal::GetCapturedStderr());
     const std::string unwritten = plat::ComNamesFile().string() + " is not written (";
-    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
-                            [&](const std::string& line) { return line.find(unwritten) != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+        return line.find(unwritten) != std::string::npos;
+    }));
     for (const std::string& line : said)
         EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << "said more than once: " << line;
     const std::vector<fs::path> left = {fs::directory_iterator(folder), fs::directory_iterator()};

@@ -7,8 +7,8 @@
 #include "platform/Profile.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/NoReadOverride.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -266,9 +266,11 @@ TEST(Profile, AValueOfAnotherTypeIsALineThatDidNotRead) {
     EXPECT_EQ(fs::status(kept[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write)
         << "the copy is as private as the file";
     ASSERT_EQ(said.size(), 3u) << "once for each line";
-    EXPECT_NE(said[0].find("holds a value of another type in line 2 (Language\\Language); it is left out; the "
-                           "file as it was is at " + kept[0].string()),
-              std::string::npos)
+    EXPECT_NE(
+        said[0].find("holds a value of another type in line 2 (Language\\Language); it is left out; the "
+                     "file as it was is at " +
+                     kept[0].string()),
+        std::string::npos)
         << said[0];
 
     EXPECT_TRUE(p.WriteInt("Language", "Language", 2000));

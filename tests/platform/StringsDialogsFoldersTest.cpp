@@ -178,7 +178,8 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     const int reader = ::open((folder / "read fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     fs::create_symlink(kept, folder / "link.csv");
-    std::vector<fs::path> targets = {folder / "fifo", folder / "read fifo", folder / "link.csv", folder / "a folder"};
+    std::vector<fs::path> targets = {folder / "fifo", folder / "read fifo", folder / "link.csv",
+                                     folder / "a folder"};
     const std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(folder, " made");
     for (const testsupport::SpecialFile& file : special) targets.push_back(file.path);
     for (const fs::path& target : targets) {
@@ -219,9 +220,12 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
     };
     const Case cases[] = {
         {Loss::FolderRemoved, plat::LostName::Removed, " was removed while it was being written", {}},
-        {Loss::FileDeletedAndReplaced, plat::LostName::Removed, " was removed while it was being written", {}},
-        {Loss::FileMovedAndReplaced, plat::LostName::Moved, " was moved or renamed while it was being written",
-         folder / "moved.csv"},
+        {Loss::FileDeletedAndReplaced,
+         plat::LostName::Removed,
+         " was removed while it was being written",
+         {}},
+        {Loss::FileMovedAndReplaced, plat::LostName::Moved,
+         " was moved or renamed while it was being written", folder / "moved.csv"},
         {Loss::FolderRenamed, plat::LostName::Moved, " was moved or renamed while it was being written",
          home / "archived" / "all.csv"},
     };
@@ -237,7 +241,9 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
         ASSERT_TRUE(writer.Open(file, true, &error)) << error;
         ASSERT_TRUE(writer.Write("this run\n", &error)) << error;
         switch (c.loss) {
-            case Loss::FolderRemoved: fs::remove_all(folder); break;
+            case Loss::FolderRemoved:
+                fs::remove_all(folder);
+                break;
             case Loss::FileDeletedAndReplaced:
                 fs::remove(file);
                 std::ofstream(file) << "another program's\n";
@@ -246,7 +252,9 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
                 fs::rename(file, folder / "moved.csv");
                 std::ofstream(file) << "another program's\n";
                 break;
-            case Loss::FolderRenamed: fs::rename(folder, home / "archived"); break;
+            case Loss::FolderRenamed:
+                fs::rename(folder, home / "archived");
+                break;
         }
         EXPECT_FALSE(writer.Commit(&error));
         EXPECT_EQ(writer.Lost(), c.lost);
@@ -343,7 +351,8 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
     fs::create_symlink("../dotfiles/app/settings.ini", config / "middle.ini");
     fs::create_symlink(config / "middle.ini", config / "settings.ini");
     std::string error;
-    ASSERT_TRUE(plat::WriteFileAtomic(config / "settings.ini", std::string_view("new"), &error, LinkAtName::Follow))
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(config / "settings.ini", std::string_view("new"), &error, LinkAtName::Follow))
         << error;
     EXPECT_TRUE(fs::is_symlink(config / "settings.ini"));
     EXPECT_TRUE(fs::is_symlink(config / "middle.ini"));
@@ -351,7 +360,8 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
     EXPECT_EQ(names(dotfiles), std::vector<std::string>{"settings.ini"}) << "no temporary left beside it";
     // A link to a free name in a folder that is there makes the file there.
     fs::create_symlink(dotfiles / "later.ini", config / "later.ini");
-    ASSERT_TRUE(plat::WriteFileAtomic(config / "later.ini", std::string_view("made"), &error, LinkAtName::Follow))
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(config / "later.ini", std::string_view("made"), &error, LinkAtName::Follow))
         << error;
     EXPECT_TRUE(fs::is_symlink(config / "later.ini"));
     EXPECT_EQ(testsupport::ReadFile(dotfiles / "later.ini"), "made");
@@ -435,7 +445,8 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
     for (const testsupport::SpecialFile& file : special) EXPECT_TRUE(file.Intact()) << file.kind;
     EXPECT_TRUE(fs::is_directory(nodes / "a folder"));
     std::vector<std::string> expectedNodes = {"a folder"};
-    for (const testsupport::SpecialFile& file : special) expectedNodes.push_back(file.path.filename().string());
+    for (const testsupport::SpecialFile& file : special)
+        expectedNodes.push_back(file.path.filename().string());
     std::sort(expectedNodes.begin(), expectedNodes.end());
     EXPECT_EQ(names(nodes), expectedNodes) << "no temporary left beside them";
 }

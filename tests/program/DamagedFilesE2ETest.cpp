@@ -69,11 +69,12 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileIsNamedOnceAndN
         fs::path linkedTo;  // the node a link at the path leads to
         std::string named;  // what the start's box says
     };
-    const std::string settingsSaid = "The settings file " + SettingsFile().string() +
-                                     " is not a regular file (a folder or a FIFO, for instance) and was not read; the "
-                                     "settings are not saved in it.";
-    const std::string mapSaid =
-        "The device map " + plat::DeviceMapFile().string() + " could not be read; the ports listed in it are not searched.";
+    const std::string settingsSaid =
+        "The settings file " + SettingsFile().string() +
+        " is not a regular file (a folder or a FIFO, for instance) and was not read; the "
+        "settings are not saved in it.";
+    const std::string mapSaid = "The device map " + plat::DeviceMapFile().string() +
+                                " could not be read; the ports listed in it are not searched.";
     std::vector<Case> cases = {
         {"a FIFO for the settings file", SettingsFile(), "FIFO", {}, settingsSaid},
         {"a folder for the settings file", SettingsFile(), "folder", {}, settingsSaid},
@@ -82,8 +83,10 @@ TEST(DamagedFilesE2E, ASettingsFileOrDeviceMapThatIsNoRegularFileIsNamedOnceAndN
     fs::remove_all(nodes);
     fs::create_directories(nodes);
     for (const testsupport::SpecialFile& node : testsupport::MakeSpecialFiles(nodes)) {
-        cases.push_back({"the settings file a link to a " + node.kind, SettingsFile(), node.kind, node.path, settingsSaid});
-        cases.push_back({"the device map a link to a " + node.kind, plat::DeviceMapFile(), node.kind, node.path, mapSaid});
+        cases.push_back({"the settings file a link to a " + node.kind, SettingsFile(), node.kind, node.path,
+                         settingsSaid});
+        cases.push_back({"the device map a link to a " + node.kind, plat::DeviceMapFile(), node.kind,
+                         node.path, mapSaid});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +152,8 @@ TEST(DamagedFilesE2E, ADeviceMapThatCannotBeReadIsNamedAtTheStart) {
         ASSERT_FALSE(std::ifstream(plat::DeviceMapFile()).is_open()) << "the map reads all the same";
         programtest::ProgramRun program;
         ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+        ASSERT_TRUE(
+            PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
         const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
         ASSERT_EQ(said.size(), 1u) << said.back();
         EXPECT_NE(said[0].find("The device map " + plat::DeviceMapFile().string() +

@@ -586,7 +586,9 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
     // The sliders span the run (the axis rounds its ends out to its ticks).
     const std::pair<double, double> run{wnd.GetLeft(), wnd.GetRight()};
     ASSERT_EQ(Thumbs(wnd), run);
-    const auto spansTheRun = [&] { return Thumbs(wnd).first <= run.first && Thumbs(wnd).second >= run.second; };
+    const auto spansTheRun = [&] {
+        return Thumbs(wnd).first <= run.first && Thumbs(wnd).second >= run.second;
+    };
 
     // Zoom in on the middle of the run.
     wnd.ZoomIn();
@@ -599,7 +601,8 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterARunZoomsOutSavesAndMarksAPointOfTheFile
     Mouse(chart, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     ASSERT_LT(Range(chart.GetXAxis(0)).second - Range(chart.GetXAxis(0)).first, full.second - full.first);
     // The sliders follow the zoom.
-    ASSERT_TRUE(PumpUntil([&] { return Thumbs(wnd).second - Thumbs(wnd).first < (run.second - run.first) / 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Thumbs(wnd).second - Thumbs(wnd).first < (run.second - run.first) / 2; }));
 
     // Zoom out: the whole run, and the sliders with it.
     wnd.OnMenuCommand(CGraphicDisplayWnd::ID_ZOOM_OUT);
@@ -697,16 +700,21 @@ TEST_F(FinishedRunE2E, TheLiveChartAfterTheCursorAndTheWheelStartsTheNextRunRead
 
     // Zoom out: the whole run, its ticks readable on both axes.
     wnd.OnMenuCommand(CGraphicDisplayWnd::ID_ZOOM_OUT);
-    EXPECT_TRUE(
-        PumpUntil([&] { return testsupport::ReadableTicks(chart.GetXAxis(0)) && testsupport::ReadableTicks(chart.GetYAxis(0)); }, kLongWaitMs));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return testsupport::ReadableTicks(chart.GetXAxis(0)) &&
+                   testsupport::ReadableTicks(chart.GetYAxis(0));
+        },
+        kLongWaitMs));
     EXPECT_LE(Range(chart.GetXAxis(0)).first, run.first);
     EXPECT_GE(Range(chart.GetXAxis(0)).second, run.second);
     EXPECT_TRUE(PumpUntil([&] { return Thumbs(wnd) == run; }));
 
     // A tooltip of a point of the finished run, and the next run.
     const long k = curve.GetCount() / 3;
-    Mouse(chart, QEvent::MouseMove, Pixel(chart, curve.GetX(static_cast<int>(k)), curve.GetY(static_cast<int>(k))),
-          Qt::NoButton, Qt::NoButton);
+    Mouse(chart, QEvent::MouseMove,
+          Pixel(chart, curve.GetX(static_cast<int>(k)), curve.GetY(static_cast<int>(k))), Qt::NoButton,
+          Qt::NoButton);
     ASSERT_TRUE(PumpUntil([&] { return wnd.GetTooltip()->GetVisible(); }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));

@@ -914,12 +914,16 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
         ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
         ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
         switch (c.loss) {
-            case Loss::FolderRemoved: fs::remove_all(folder); break;
+            case Loss::FolderRemoved:
+                fs::remove_all(folder);
+                break;
             case Loss::FileArchived:
                 fs::rename(file, Folder() / "archive.csv");
                 std::ofstream(file) << "another program's\n";
                 break;
-            case Loss::FolderRenamed: fs::rename(folder, Folder() / "store.old"); break;
+            case Loss::FolderRenamed:
+                fs::rename(folder, Folder() / "store.old");
+                break;
         }
         ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
         Pane().ClickDlgItem(Pane::IDC_STOP);
@@ -927,16 +931,18 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
         const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
         ASSERT_EQ(said.size(), 1u);
         if (c.holdsTheRun.empty()) {
-            EXPECT_NE(said.front().find("The file could not be written: '" + file.string() + "' (" + file.string() +
-                                        " was removed while it was being written)"),
+            EXPECT_NE(said.front().find("The file could not be written: '" + file.string() + "' (" +
+                                        file.string() + " was removed while it was being written)"),
                       std::string::npos)
                 << said.front();
             EXPECT_FALSE(fs::exists(folder));
         } else {
-            EXPECT_EQ(said.front(), "The file '" + file.string() +
-                                        "' was moved or renamed while the measurement was being written to it: "
-                                        "the measurement is in it, under its new name.");
-            const MeasuredTable table = ReadMeasuredTable(ReadFile(c.holdsTheRun), Separator(), DecimalSign());
+            EXPECT_EQ(said.front(),
+                      "The file '" + file.string() +
+                          "' was moved or renamed while the measurement was being written to it: "
+                          "the measurement is in it, under its new name.");
+            const MeasuredTable table =
+                ReadMeasuredTable(ReadFile(c.holdsTheRun), Separator(), DecimalSign());
             EXPECT_EQ(table.columns.at(0).size(), Sent(0).size()) << "the whole run is in the moved file";
         }
         EXPECT_EQ(said.front().find("kept"), std::string::npos) << "no file was kept: " << said.front();
