@@ -159,6 +159,7 @@ void CProfile::WrongType(std::string_view key, const Entry& entry) const {
     if (entry.unread) return;
     entry.unread = true;
     LeaveOut(entry.line);
+    if (!m_keepsAside) return;  // a store of text alone says nothing
     plat::Warn("the settings file " + m_file.string() + " holds a value of another type in line " +
                std::to_string(entry.line) + " (" + std::string(key) + "\\" + entry.name +
                "); it is left out" +
@@ -229,7 +230,7 @@ std::optional<CProfile::Entry> CProfile::ParseEntry(std::string_view line) {
 std::string CProfile::Serialise() const {
     std::string out = "; TRQ-K settings. sz: text, dword: number, hex: bytes.\n";
     for (const auto& s : m_sections) {
-        if (s.entries.empty()) continue;
+        if (std::none_of(s.entries.begin(), s.entries.end(), [](const Entry& e) { return !e.unread; })) continue;
         out += "[" + s.key + "]\n";
         for (const auto& e : s.entries) {
             if (e.unread) continue;
@@ -364,7 +365,8 @@ std::vector<std::string> CProfile::EnumValues(std::string_view key) const {
     std::vector<std::string> names;
     for (const auto& s : m_sections)
         if (EqualNoCase(s.key, k))
-            for (const auto& e : s.entries) names.push_back(e.name);
+            for (const auto& e : s.entries)
+                if (!e.unread) names.push_back(e.name);
     return names;
 }
 
@@ -374,7 +376,8 @@ std::vector<std::string> CProfile::EnumKeys(std::string_view key) const {
     const std::string prefix = k.empty() ? "" : k + "\\";
     std::vector<std::string> names;
     for (const auto& s : m_sections) {
-        if (s.entries.empty() || !StartsWithNoCase(s.key, prefix) || s.key.size() == prefix.size()) continue;
+        const bool read = std::any_of(s.entries.begin(), s.entries.end(), [](const Entry& e) { return !e.unread; });
+        if (!read || !StartsWithNoCase(s.key, prefix) || s.key.size() == prefix.size()) continue;
         std::string child = s.key.substr(prefix.size());
         child = child.substr(0, child.find('\\'));
         if (std::none_of(names.begin(), names.end(),

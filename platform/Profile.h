@@ -106,7 +106,7 @@ private:
     plat::FileRead m_read = plat::FileRead::Missing;
     mutable std::vector<int> m_skippedLines;
     mutable std::filesystem::path m_damagedCopy;
-    bool m_keepsAside = false;  // the store was read from its file, which is kept beside when damaged
+    bool m_keepsAside = false;  // read from its file, which is kept beside and named when damaged
     // The file as it was read, for the copy kept beside it: a value found to be of another type
     // after a save has written the file anew is still kept as the user left it.
     std::string m_readText;

@@ -1,13 +1,16 @@
 // Fuzz target for the settings file and the records stored in it. Input: byte 0 picks the part,
 // the rest is a settings file's text or a stored record's bytes.
 //
-// The file: every line is read or named as left out, and every value that was read reads back. A
+// The file: every line is read or named as left out, every value that was read reads back, and a
+// value asked for as another type than its own is left out as a line that did not read. A
 // record: each record kind takes exactly its own size and gives back the bytes it took (the diagram
 // record with its check fields made anew), and the check fields of every layout hold once filled in.
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/StructCheckSum.h"
@@ -50,8 +53,8 @@ void Records(std::span<const std::uint8_t> bytes) {
     }
 }
 
-void File(std::string_view text) {
-    const CProfile profile("/nonexistent/trqk-fuzz/settings.ini", text);
+// The lines left out are named once each, in order, and only lines the text has.
+void RequireLinesLeftOut(const CProfile& profile, std::string_view text) {
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     int last = 0;
     for (const int line : profile.SkippedLines()) {
@@ -59,14 +62,24 @@ void File(std::string_view text) {
         last = line;
     }
     Require(profile.WasDamaged() == !profile.SkippedLines().empty());
-    for (const std::string& key : profile.EnumKeys("")) {
-        for (const std::string& name : profile.EnumValues(key)) {
-            Require(profile.HasValue(key, name));
-            profile.GetInt(key, name, 0);
-            profile.GetString(key, name);
-            if (const auto bytes = profile.GetBinary(key, name)) Records(*bytes);
-        }
+}
+
+void File(std::string_view text) {
+    const CProfile profile("/nonexistent/trqk-fuzz/settings.ini", text);
+    RequireLinesLeftOut(profile, text);
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const std::string& key : profile.EnumKeys(""))
+        for (const std::string& name : profile.EnumValues(key)) values.emplace_back(key, name);
+    for (const auto& [key, name] : values) Require(profile.HasValue(key, name));
+    // Asked for as every type: a value of another type than the one asked for is a line left out.
+    for (const auto& [key, name] : values) {
+        profile.GetInt(key, name, 0);
+        profile.GetString(key, name);
+        if (const auto bytes = profile.GetBinary(key, name)) Records(*bytes);
     }
+    RequireLinesLeftOut(profile, text);
+    for (const std::string& key : profile.EnumKeys(""))
+        for (const std::string& name : profile.EnumValues(key)) Require(profile.HasValue(key, name));
 }
 
 TRQK_FUZZ_TARGET(settings_file) {
