@@ -162,7 +162,7 @@ bool CAtomicFileWriter::FollowLinks(const std::filesystem::path& link, std::stri
     m_identity = {status.st_dev, status.st_ino};
     // The name of the file the links lead to: the same file, looked at again by that name.
     char* resolved = ::realpath(link.c_str(), nullptr);
-    const int err = errno;
+    const int err = resolved ? EAGAIN : errno;
     struct stat named {};
     const bool same =
         resolved && ::stat(resolved, &named) == 0 && Identity{named.st_dev, named.st_ino} == m_identity;
@@ -170,7 +170,7 @@ bool CAtomicFileWriter::FollowLinks(const std::filesystem::path& link, std::stri
     std::free(resolved);
     if (!same) {
         RemoveMade();
-        return Fail(error, "cannot write " + link.string(), resolved ? EAGAIN : err);
+        return Fail(error, "cannot write " + link.string(), err);
     }
     return true;
 }
