@@ -1,5 +1,6 @@
 // Test main: an offscreen Qt application on this thread as the UI thread, and for every test a fresh
-// temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes. With
+// temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes. The
+// machine's own devices are out of every test's reach: ports are only those of the device map. With
 // TRQK_CASE_TIMEOUT set (seconds), a case that runs longer ends the process (see run-suite).
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,6 +24,7 @@
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
+#include "platform/SystemDevices.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,7 @@ class FreshHome : public testing::EmptyTestEventListener {
         g_dialogs = new plat::CScriptedDialogs;
         plat::SetDialogService(g_dialogs);
         plat::SetClock(nullptr);
+        plat::SetSystemDevicesHidden(true);
     }
     void OnTestEnd(const testing::TestInfo&) override {
         plat::SetClock(nullptr);
@@ -208,6 +211,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the cases (which ctest does for every test program) needs no window system.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // A search in a test opens every port it lists: the machine's serial ports (a virtual machine's
+    // console among them) are never among them, nor are its HID and USB devices.
+    plat::SetSystemDevicesHidden(true);
     int rc = 0;
     {
         QApplication app(argc, argv);
