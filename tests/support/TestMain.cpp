@@ -204,6 +204,16 @@ plat::CScriptedDialogs& ScriptedDialogs() {
     return *g_dialogs;
 }
 
+std::string HideMachineDevicesCommand() {
+    return TRQK_HIDE_MACHINE_DEVICES;
+}
+
+bool MachineDevicesCanBeHidden() {
+    static const bool can =
+        std::system(("'" + HideMachineDevicesCommand() + "' true 2>/dev/null").c_str()) == 0;
+    return can;
+}
+
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
