@@ -178,7 +178,8 @@ MonitorThread::~MonitorThread() {
 }
 
 bool MonitorThread::SetUp() {
-    // A process that keeps away from the machine's devices hears only of its device map's.
+    // A process that keeps away from the machine's devices hears nothing of them: only the device
+    // map's changes and what is handed in.
     if (!SystemDevicesHidden()) m_udev = udev_new();
     if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
     if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) >= 0 &&

@@ -1,7 +1,8 @@
 // Test main: an offscreen Qt application on this thread as the UI thread, and for every test a fresh
 // temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes. The
-// machine's own devices are out of every test's reach: ports are only those of the device map. With
-// TRQK_CASE_TIMEOUT set (seconds), a case that runs longer ends the process (see run-suite).
+// machine's own devices are out of every test's reach: the ports are those of the device map and of
+// the HID and USB libraries a test scripts. With TRQK_CASE_TIMEOUT set (seconds), a case that runs
+// longer ends the process (see run-suite).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
