@@ -461,9 +461,9 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
 
 // A port comes up during a run (a device plugged in), and the sensor then falls silent: the run's
 // end takes the new port up, searching the ports anew, and still the user is told why the run
-// ended, once. A third port, silent, stays throughout (with the sensor's port the only one left
-// after the other's removal, the search that the removal starts loses the sensor: a case of its
-// own, not this one's).
+// ended, once. A third port, silent, stays throughout, probed first (a search that the removal
+// starts and whose first probe is the sensor's, as with the sensor's port alone left, loses the
+// sensor: a case of its own, not this one's).
 TEST_F(RunE2E, ASilenceIsSaidWhenAPortCameUpDuringTheRun) {
     int other = -1;
     StartConnected([&] {
