@@ -26,6 +26,7 @@
 #include "platform/Folders.h"
 #include "platform/MsgWnd.h"
 #include "platform/Sync.h"
+#include "platform/SystemDevices.h"
 #include "platform/UniqueFd.h"
 #include "platform/devices/SerialEnumeration.h"
 #include "platform/devices/UdevDevice.h"
@@ -177,7 +178,9 @@ MonitorThread::~MonitorThread() {
 }
 
 bool MonitorThread::SetUp() {
-    m_udev = udev_new();
+    // A process that keeps away from the machine's devices hears nothing of them: only the device
+    // map's changes and what is handed in.
+    if (!SystemDevicesHidden()) m_udev = udev_new();
     if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
     if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) >= 0 &&
         udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) >= 0 &&

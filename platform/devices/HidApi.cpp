@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/SystemDevices.h"
 #include "platform/Utf8.h"
 
 namespace plat {
@@ -100,12 +101,30 @@ private:
     std::mutex m_mutex;
 };
 
+// What a process that keeps away from the machine's devices has in place of the system's library:
+// no device at all.
+class CNoHidApi : public IHidApi {
+public:
+    std::vector<HidDeviceInfo> Enumerate() override { return {}; }
+    std::optional<HidDeviceInfo> Describe(const std::string&) override { return std::nullopt; }
+    HidHandle* Open(const std::string&) override { return nullptr; }
+    void Close(HidHandle*) override {}
+    int Read(HidHandle*, std::span<BYTE>, int) override { return -1; }
+    int Write(HidHandle*, std::span<const BYTE>) override { return -1; }
+    int SendFeature(HidHandle*, std::span<const BYTE>) override { return -1; }
+    int GetFeature(HidHandle*, std::span<BYTE>) override { return -1; }
+};
+
 std::atomic<IHidApi*> g_override{nullptr};
 
 }  // namespace
 
 IHidApi& HidApi() {
     if (IHidApi* api = g_override.load()) return *api;
+    if (SystemDevicesHidden()) {
+        static CNoHidApi none;
+        return none;
+    }
     static CSystemHidApi system;
     return system;
 }

@@ -51,7 +51,8 @@ public:
     virtual int GetFeature(HidHandle* handle, std::span<BYTE> report) = 0;
 };
 
-// The library in use: the system's HID library, unless a test put another in its place.
+// The library in use: the system's HID library, unless a test put another in its place (one without
+// devices where the process keeps away from the machine's devices, see SystemDevices.h).
 IHidApi& HidApi();
 // Tests: replaces the library (nullptr: the system's again). Not while devices are open.
 void SetHidApi(IHidApi* api);

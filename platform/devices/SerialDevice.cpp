@@ -1,17 +1,22 @@
 #include "platform/devices/SerialDevice.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <utility>
+
+#include "platform/SystemDevices.h"
 
 namespace plat {
 
@@ -61,6 +66,18 @@ SerialOpenError ErrorFor(int err) {
     }
 }
 
+// A device of the machine that a process keeping away from them must not open: any character device
+// but a pseudo-terminal (the simulated sensors' and the Ethernet bridge's ports are those). Opening a
+// serial port alone already raises its modem lines. Told before the open, by the file system the
+// node is on.
+bool KeptAway(const std::string& path) {
+    if (!SystemDevicesHidden()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    struct statfs fs {};
+    return ::statfs(path.c_str(), &fs) != 0 || fs.f_type != DEVPTS_SUPER_MAGIC;
+}
+
 }  // namespace
 
 CSerialDevice::CSerialDevice(int fd, std::string path)
@@ -83,6 +100,7 @@ std::unique_ptr<CSerialDevice> CSerialDevice::Open(const std::string& path, Seri
         return nullptr;
     };
     if (path.empty()) return fail(ENOENT);
+    if (KeptAway(path)) return fail(ENODEV);
     CUniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return fail(errno);
     if (!::isatty(fd.Get())) return fail(ENOTTY);

@@ -45,7 +45,9 @@ public:
     CSerialDevice(const CSerialDevice&) = delete;
     CSerialDevice& operator=(const CSerialDevice&) = delete;
 
-    // Opens path exclusively, raw, non-blocking. nullptr on failure, with the reason and errno.
+    // Opens path exclusively, raw, non-blocking. nullptr on failure, with the reason and errno. Where
+    // the process keeps away from the machine's devices (SystemDevices.h), a character device that is
+    // no pseudo-terminal is not found.
     static std::unique_ptr<CSerialDevice> Open(const std::string& path, SerialOpenError* error = nullptr,
                                                int* errnoOut = nullptr);
 

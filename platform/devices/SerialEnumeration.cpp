@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/DeviceMap.h"
+#include "platform/SystemDevices.h"
 #include "platform/devices/EthernetPortBridge.h"
 #include "platform/devices/UdevDevice.h"
 
@@ -162,7 +163,7 @@ int ComNumber(const std::string& name) {
 
 std::vector<SerialDeviceInfo> EnumerateSerialDevices() {
     std::vector<SerialDeviceInfo> devices;
-    std::unique_ptr<udev, UdevDeleter> u(udev_new());
+    std::unique_ptr<udev, UdevDeleter> u(SystemDevicesHidden() ? nullptr : udev_new());
     if (u) {
         for (const std::string& syspath : HardwareTtyPaths()) {
             std::unique_ptr<udev_device, UdevDeleter> d(

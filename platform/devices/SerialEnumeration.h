@@ -32,8 +32,9 @@ struct SerialDeviceInfo {
     std::optional<TcpTarget> ethernet;
 };
 
-// All serial devices present now, sorted by COM number. Assigns COM names to devices met for the
-// first time.
+// All serial devices present now, sorted by COM number (only the device map's where the process
+// keeps away from the machine's devices, see SystemDevices.h). Assigns COM names to devices met for
+// the first time.
 std::vector<SerialDeviceInfo> EnumerateSerialDevices();
 
 // The description's first part, from what is known of the device: the maker's interface gets

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/SystemDevices.h"
+
 namespace plat {
 
 struct UsbHandle {
@@ -258,6 +260,23 @@ private:
     std::thread m_events;
 };
 
+// What a process that keeps away from the machine's devices has in place of the system's library:
+// no device at all.
+class CNoUsbApi : public IUsbApi {
+public:
+    std::vector<UsbBulkDeviceInfo> Enumerate() override { return {}; }
+    UsbHandle* Open(const std::string&, BYTE*, BYTE*) override { return nullptr; }
+    void Close(UsbHandle*) override {}
+    UsbTransfer* Allocate(UsbHandle*, BYTE, std::size_t, Completion) override { return nullptr; }
+    void Free(UsbTransfer*) override {}
+    BYTE* Buffer(UsbTransfer*) override { return nullptr; }
+    bool Submit(UsbTransfer*, std::size_t, unsigned, UsbStatus* failure) override {
+        if (failure) *failure = UsbStatus::NoDevice;
+        return false;
+    }
+    void Cancel(UsbTransfer*) override {}
+};
+
 std::atomic<IUsbApi*> g_override{nullptr};
 
 }  // namespace
@@ -268,6 +287,10 @@ std::string UsbInterfacePath(const std::string& systemName) {
 
 IUsbApi& UsbApi() {
     if (IUsbApi* api = g_override.load()) return *api;
+    if (SystemDevicesHidden()) {
+        static CNoUsbApi none;
+        return none;
+    }
     static CSystemUsbApi system;
     return system;
 }

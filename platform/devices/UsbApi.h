@@ -61,7 +61,8 @@ public:
 // manager names it): "usb:1-2.4:1.0".
 std::string UsbInterfacePath(const std::string& systemName);
 
-// The library in use: the system's USB library, unless a test put another in its place.
+// The library in use: the system's USB library, unless a test put another in its place (one without
+// devices where the process keeps away from the machine's devices, see SystemDevices.h).
 IUsbApi& UsbApi();
 // Tests: replaces the library (nullptr: the system's again). Not while devices are open.
 void SetUsbApi(IUsbApi* api);

@@ -9,12 +9,14 @@
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "platform/Clock.h"
+#include "platform/DeviceMap.h"
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "sensorlink/LinkTimers.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/platform/devices/PtyPair.h"
 #include "tests/sensorlink/ComPortProbe.h"
 #include "tests/sensorlink/LinkTestServices.h"
 
@@ -193,6 +195,10 @@ TEST_F(FrameMessages, APortArrivalDuringARunIsSearchedForOnceTheRunHasEnded) {
 }
 
 TEST_F(FrameMessages, ARemovedPortWhileIdleLetsTheSensorGoAndSearchesAgain) {
+    // A port that stays silent: the search started anew probes it, and is busy while it waits.
+    PtyPair silent;
+    ASSERT_TRUE(silent.Ok());
+    ASSERT_TRUE(plat::AddMappedDevice(silent.SlavePath(), "Silent port"));
     In(Frame()).m_bFirstSearch = false;
     EXPECT_EQ(PortEvent(DBT_DEVICEREMOVECOMPLETE), TRUE);
     EXPECT_TRUE(pane.Called("DisconnectSensor"));

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/AppNames.h"
 #include "app/Environment.h"
@@ -24,16 +26,19 @@ namespace {
 
 using testsupport::PumpUntil;
 
-// The program, started with the given arguments; killed when the test ends.
+// The program, started with the given arguments out of reach of the machine's own devices (it
+// searches its ports once it has started); killed when the test ends.
 class CProgram {
 public:
     explicit CProgram(std::vector<std::string> args) {
         std::vector<char*> argv;
+        std::string hide = testsupport::HideMachineDevicesCommand();
         std::string program = TRQK_BINARY;
+        argv.push_back(hide.data());
         argv.push_back(program.data());
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        m_ok = ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+        m_ok = ::posix_spawn(&m_pid, hide.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
     }
     ~CProgram() {
         if (!m_ok) return;
@@ -65,6 +70,9 @@ void StoreOldSettings() {
 }
 
 TEST(RestartHandOver, TheNewInstanceWaitsUntilTheOldOneLetsGo) {
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     StoreOldSettings();
     plat::CRestartLock lock(trqapp::RestartLockPath());
     ASSERT_TRUE(lock.TryAcquire());
@@ -86,6 +94,9 @@ TEST(RestartHandOver, TheNewInstanceWaitsUntilTheOldOneLetsGo) {
 }
 
 TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) {
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     StoreOldSettings();
     CProgram program({std::string(trqapp::kRestartArgument)});
     ASSERT_TRUE(program.Started());
@@ -127,6 +138,9 @@ TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
 // the program is the restarted instance. The window and bar layout go, the values that survive a
 // reset stay, and the restarted program begins as on a first start.
 TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     CProfile& profile = plat::AppProfile();
     profile.WriteString("Version", "Version", "1.06");
     profile.WriteString("DespiteReset", "LastUsedComPort", "/dev/ttyUSB0");

@@ -16,6 +16,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/MsgWnd.h"
+#include "platform/SystemDevices.h"
 #include "platform/devices/ProcessMessenger.h"
 #include "ports/InterProcMsg.h"
 #include "ports/PortManGui.h"
@@ -88,6 +89,8 @@ int ForgeReply() {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Test equipment, like the test that starts it: the machine's own ports stay out of its reach.
+    plat::SetSystemDevicesHidden(true);
     QApplication app(argc, argv);
     plat::InitUiThread();
     const std::string mode = argc > 1 ? argv[1] : "";

@@ -347,6 +347,10 @@ protected:
     // program's clock runs on). The sensor is measured alone next, its column in the run's file.
     // The master pulled out instead: its removal ends the run, and that is the one box.
     void OneSlaveIsConnectedAlone(int sensors, bool pulledOut) {
+        // A silent port besides the interface's, last in the table and so probed first (a search
+        // that the removal starts and whose first probe is the slave's loses the slave: a case of
+        // its own, not this one's).
+        if (pulledOut) sim.Port(sim.AddDevice({.kind = sensorsim::PortKind::Silent})).SetComNumber(9);
         ASSERT_NO_FATAL_FAILURE(StartTheInterface(sensors));
         ASSERT_NO_FATAL_FAILURE(StartARun());
         plat::CManualClockScope clock(plat::NowMs());

@@ -5,7 +5,9 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -28,6 +30,9 @@ int CountRequests(const sensorsim::CSimPort& port, char command) {
 TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
         GTEST_SKIP() << "xvfb-run is missing: scripts/deps installs it (Debian packages xvfb and xauth)";
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     sensorsim::CSensorSim sim;
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     ASSERT_TRUE(sim.Start());
@@ -41,8 +46,9 @@ TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
     program.setProcessEnvironment(environment);
-    program.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1000x24", TRQK_RUN_SCRIPT, TRQK_PROGRAM, TRQK_XCLOSE,
-                               "TRQ-K", QString::fromStdString(close), QString::number(2 * kWaitMs / 1000)});
+    program.start(QString::fromStdString(testsupport::HideMachineDevicesCommand()),
+                  {"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", TRQK_RUN_SCRIPT, TRQK_PROGRAM,
+                   TRQK_XCLOSE, "TRQ-K", QString::fromStdString(close), QString::number(2 * kWaitMs / 1000)});
     ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
     const auto output = [&] { return program.readAll().toStdString(); };
 
@@ -66,6 +72,36 @@ TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
     EXPECT_EQ(program.exitCode(), 0) << said;
     EXPECT_NE(said.find("asked window"), std::string::npos) << said;
     EXPECT_FALSE(sensor.OpenedByProgram()) << "the port was let go";
+}
+
+// What the program sees where the tests start it: none of the machine's serial ports or HID devices
+// in the system's lists, and no such device at its node (the machine's ports named by their links in
+// the lists alone: none is opened).
+TEST(ProgramBinaryE2E, TheProgramStartsOutOfReachOfTheMachinesDevices) {
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden here: the tests do not start the program";
+    QStringList machinePorts;
+    std::error_code ec;
+    for (const char* list : {"/sys/class/tty", "/sys/class/hidraw"})
+        for (std::filesystem::directory_iterator it(list, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code linkError;
+            const auto target = std::filesystem::read_symlink(it->path(), linkError);
+            if (!linkError && target.string().find("/devices/virtual/") == std::string::npos)
+                machinePorts << QString::fromStdString(it->path().filename().string());
+        }
+
+    QProcess seen;
+    seen.setProcessChannelMode(QProcess::MergedChannels);
+    seen.start(QString::fromStdString(testsupport::HideMachineDevicesCommand()),
+               QStringList{"sh", "-c",
+                           "find /sys/class/tty /sys/class/hidraw -mindepth 1 2>/dev/null\n"
+                           "for name; do if [ -c \"/dev/$name\" ]; then echo \"device /dev/$name\"; fi; done",
+                           "sh"} +
+                   machinePorts);
+    ASSERT_TRUE(seen.waitForFinished(30000));
+    EXPECT_EQ(seen.exitCode(), 0);
+    EXPECT_EQ(seen.readAll().toStdString(), "")
+        << "the machine's ports: " << machinePorts.join(' ').toStdString();
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ TEST_F(SearchE2E, FiveDevicesGiveExactlyTheTwoSensorsAndTheChosenOneIsActivated)
     ASSERT_NO_FATAL_FAILURE(WaitConnected());
 
     EXPECT_EQ(In(*host).m_nSensorsFound, 2);
+    // The five simulated ports are the whole table: none of the machine's own was searched.
+    EXPECT_EQ(In(*host).m_nPortCount, 5) << EntryStates();
     for (const auto& [port, baud, serial] :
          {std::tuple{fast, 230400, 230400u}, std::tuple{slow, 115200, 115200u}}) {
         SCOPED_TRACE(baud);
@@ -263,8 +265,10 @@ TEST_F(SearchE2E, ASensorThatComesBackIsActivatedAgain) {
     EXPECT_TRUE(services.Called("DisconnectSensor"));
     EXPECT_NE(In(*host).m_pPort->GetStatusText(), In(*host).m_aPortEntry[entry].strName);
 
-    // Back: found at the rate it answered at before, activated and read again.
+    // Back: found at the rate it answered at before, activated and read again. It is back once it
+    // has started again: a search within its moment of silence before would rightly miss it.
     sim.Port(port).Return();
+    ASSERT_TRUE(PumpUntil([&] { return sim.Port(port).Powered(); }, kSearchWaitMs));
     sim.Port(port).ClearLogs();
     ASSERT_NO_FATAL_FAILURE(Search(0));
     ASSERT_NO_FATAL_FAILURE(WaitConnected());

@@ -1,6 +1,8 @@
 // Test main: an offscreen Qt application on this thread as the UI thread, and for every test a fresh
-// temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes. With
-// TRQK_CASE_TIMEOUT set (seconds), a case that runs longer ends the process (see run-suite).
+// temporary HOME with its own XDG folders, a fresh settings store and scripted message boxes. The
+// machine's own devices are out of every test's reach: the ports are those of the device map and of
+// the HID and USB libraries a test scripts. With TRQK_CASE_TIMEOUT set (seconds), a case that runs
+// longer ends the process (see run-suite).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -23,6 +25,7 @@
 #include "platform/DialogService.h"
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
+#include "platform/SystemDevices.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +81,7 @@ class FreshHome : public testing::EmptyTestEventListener {
         g_dialogs = new plat::CScriptedDialogs;
         plat::SetDialogService(g_dialogs);
         plat::SetClock(nullptr);
+        plat::SetSystemDevicesHidden(true);
     }
     void OnTestEnd(const testing::TestInfo&) override {
         plat::SetClock(nullptr);
@@ -201,6 +205,16 @@ plat::CScriptedDialogs& ScriptedDialogs() {
     return *g_dialogs;
 }
 
+std::string HideMachineDevicesCommand() {
+    return TRQK_HIDE_MACHINE_DEVICES;
+}
+
+bool MachineDevicesCanBeHidden() {
+    static const bool can =
+        std::system(("'" + HideMachineDevicesCommand() + "' true 2>/dev/null").c_str()) == 0;
+    return can;
+}
+
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
@@ -208,6 +222,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the cases (which ctest does for every test program) needs no window system.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // A search in a test opens every port it lists: the machine's serial ports (a virtual machine's
+    // console among them) are never among them, nor are its HID and USB devices.
+    plat::SetSystemDevicesHidden(true);
     int rc = 0;
     {
         QApplication app(argc, argv);

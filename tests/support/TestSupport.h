@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace testsupport {
 
@@ -22,6 +23,13 @@ std::filesystem::path TestHome();
 // the same for all of them. Whatever a test puts there must appear whole at once (made beside it,
 // then moved in), as other tests run at the same time.
 std::filesystem::path SharedFolder();
+
+// A test that starts the program itself starts it through this command (hide-machine-devices, whose
+// arguments are the program's command line), which keeps the machine's own devices out of its
+// reach as the test main keeps them out of the tests'. MachineDevicesCanBeHidden() tells whether it
+// can do so here; a test that cannot have it does not start the program.
+std::string HideMachineDevicesCommand();
+bool MachineDevicesCanBeHidden();
 
 // Built with the address sanitizer, under which everything takes several times as long.
 #if defined(__SANITIZE_ADDRESS__)

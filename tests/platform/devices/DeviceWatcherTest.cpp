@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,12 +46,47 @@ private:
     const DWORD m_classes;
 };
 
+// The sockets of this process that hear the system's news of devices coming and going (netlink's
+// device events), told by the system's table of netlink sockets.
+int DeviceEventSockets() {
+    std::set<std::string> inodes;
+    std::ifstream table("/proc/self/net/netlink");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string socket, pid, groups, rmem, wmem, dump, locks, drops, inode;
+        int protocol = -1;
+        if (fields >> socket >> protocol >> pid >> groups >> rmem >> wmem >> dump >> locks >> drops >>
+                inode &&
+            protocol == NETLINK_KOBJECT_UEVENT)
+            inodes.insert(inode);
+    }
+    int count = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(it->path(), linkError).string();
+        if (!linkError && target.starts_with("socket:[") && inodes.count(target.substr(8, target.size() - 9)))
+            ++count;
+    }
+    return count;
+}
+
 plat::HotPlugEvent Event(const char* action, const char* subsystem, const char* deviceType, const char* node,
                          const char* systemName, const char* interfaceClass = "") {
     return {action, subsystem, deviceType, node, systemName, interfaceClass};
 }
 
 }  // namespace
+
+// A test hears nothing of the machine's own devices: the watch does not listen to the system's news
+// of them (a port plugged in would be searched), only to the device map.
+TEST(DeviceWatcher, ATestDoesNotListenToTheMachinesDevices) {
+    Listener listener(DEVCLASS_PORT | DEVCLASS_HID | DEVCLASS_USB_BULK);
+    EXPECT_EQ(DeviceEventSockets(), 0);
+}
 
 TEST(DeviceWatcher, DeviceMapEntriesAddedAndRemovedArriveAndLeave) {
     PtyPair pty;

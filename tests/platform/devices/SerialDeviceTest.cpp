@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/devices/SerialDevice.h"
 #include "tests/platform/devices/PtyPair.h"
+#include "tests/support/TestSupport.h"
 
 using plat::CSerialDevice;
 using plat::SerialOpenError;
@@ -44,11 +51,32 @@ TEST(SerialDevice, OpensExclusivelyAndNamesWhyItCannot) {
 
     EXPECT_EQ(CSerialDevice::Open("/dev/no-such-port", &why), nullptr);
     EXPECT_EQ(why, SerialOpenError::NotFound);
-    EXPECT_EQ(CSerialDevice::Open("/dev/null", &why), nullptr);  // not a terminal
+    const std::string file = (testsupport::TestHome() / "not-a-terminal").string();
+    std::ofstream(file) << "text\n";
+    EXPECT_EQ(CSerialDevice::Open(file, &why), nullptr);
     EXPECT_EQ(why, SerialOpenError::Other);
 
     first.reset();
     EXPECT_NE(CSerialDevice::Open(pty.SlavePath()), nullptr) << "closing gives the device up";
+}
+
+// A test opens no device of the machine as a port: a character device that is no pseudo-terminal is
+// not there for it, and is not opened (opening a serial port alone raises its modem lines). The node
+// made here stands for a port of the machine; it is the null device's, which takes no harm should a
+// fault open it after all, and lives in the test's own folder.
+TEST(SerialDevice, ATestOpensNoDeviceButAPseudoTerminal) {
+    const std::string node = (testsupport::TestHome() / "ttyS-stand-in").string();
+    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "a device node cannot be made here: " << std::strerror(errno);
+    SerialOpenError why = SerialOpenError::None;
+    int err = 0;
+    EXPECT_EQ(CSerialDevice::Open(node, &why, &err), nullptr);
+    EXPECT_EQ(why, SerialOpenError::NotFound) << "errno " << err << ": opened, and then found no terminal";
+    EXPECT_EQ(err, ENODEV);
+
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    EXPECT_NE(CSerialDevice::Open(pty.SlavePath()), nullptr);
 }
 
 TEST(SerialDevice, ConfiguresRawSettingsTheDeviceSideCanSee) {

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/DeviceMap.h"
+#include "platform/SystemDevices.h"
+#include "platform/devices/HidApi.h"
 #include "platform/devices/SerialEnumeration.h"
+#include "platform/devices/UsbApi.h"
 #include "tests/platform/devices/PtyPair.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -14,7 +23,41 @@ const plat::SerialDeviceInfo* ByPath(const std::vector<plat::SerialDeviceInfo>& 
     return it == devices.end() ? nullptr : &*it;
 }
 
+// The machine's terminals that sit on hardware ("ttyS0"), told by their links in the system's list
+// alone: none is opened.
+std::set<std::string> MachineSerialPorts() {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it("/sys/class/tty", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkError;
+        const auto target = fs::read_symlink(it->path(), linkError);
+        if (!linkError && target.string().find("/devices/virtual/") == std::string::npos)
+            names.insert(it->path().filename().string());
+    }
+    return names;
+}
+
 }  // namespace
+
+// A search opens every port listed and writes to it: in a test, where the machine may have serial
+// ports of its own (a virtual machine's console is one), only the device map's are listed, and no
+// HID or USB device of the machine either.
+TEST(SerialEnumeration, ATestListsTheDeviceMapsPortsAndNoneOfTheMachines) {
+    EXPECT_TRUE(plat::SystemDevicesHidden()) << "the test main keeps the machine's devices away";
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(plat::AddMappedDevice(pty.SlavePath(), "Simulated sensor"));
+
+    const std::set<std::string> machine = MachineSerialPorts();
+    const auto devices = plat::EnumerateSerialDevices();
+    EXPECT_NE(ByPath(devices, pty.SlavePath()), nullptr);
+    for (const auto& d : devices) {
+        EXPECT_TRUE(d.mapped) << d.description;
+        EXPECT_EQ(machine.count(fs::path(d.path).filename().string()), 0u) << d.description;
+    }
+    EXPECT_TRUE(plat::HidApi().Enumerate().empty());
+    EXPECT_TRUE(plat::UsbApi().Enumerate().empty());
+}
 
 TEST(SerialEnumeration, MappedDevicesAppearWithStableComNamesAndTheirPathInTheDescription) {
     PtyPair a, b;
