@@ -29,6 +29,7 @@
 #include "platform/ui/DialogWnd.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "sensorlink/LinkServices.h"
+#include "sensorlink/LinkTimers.h"
 #include "sensorlink/MultimediaTimer.h"
 
 class CMainFrame;
@@ -179,8 +180,8 @@ public:
         TIMER_WATCHDOG = 5,
         TIMER_CONTROL_ENABLE = 7,
         TIMER_INIT_TIMEOUT = 9,
-        TIMER_REFRESH = 19,
-        TIMER_SINGLE_SHOT = 43,
+        TIMER_REFRESH = linktimer::PANE_SENSORS_CHANGED,
+        TIMER_SINGLE_SHOT = linktimer::PANE_SINGLE_SHOT,
         TIMER_SLAVE_SETUP = 45,
         TIMER_AUTO_STORAGE = 62,
         TIMER_PROGRESS = 63,

@@ -680,6 +680,9 @@ private:
     void CloseProbePort();
     // A search or an interface's activation still under way gives way to a new search.
     void AbandonSearchAndActivation();
+    // The measuring pane's reading of the connection a search replaces, and its refresh that asks
+    // for one, are not to come.
+    void DropPendingReadings();
     // The interface's ports are being opened one after another.
     bool IsActivatingInterface() const;
     // A step that ends the connection after its read is still to come.

@@ -75,6 +75,7 @@ void CComPort::COM_SearchPorts(int mode) {
     // a row it leaves unread gets a second search of its own.
     if (!std::exchange(m_bUnreadRowSearchStarting, false)) m_bSearchedAgainForUnreadRow = false;
     AbandonSearchAndActivation();
+    DropPendingReadings();
     m_bArrivalListedBySearch = m_bPortDeviceArrived;
     // The detected ports in the sorted order of their texts.
     CComboBox combo;
@@ -420,6 +421,17 @@ void CComPort::AbandonSearchAndActivation() {
     m_nLastFoundEntry = -1;
     m_bOpenGroupedRows = false;
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+}
+
+// The connection that the search replaces may still have a reading of the measuring pane to come:
+// the pane's refresh after the connection asks for one, and so does showing the pane, each a moment
+// later. The search closes that connection's port and probes the ports, perhaps that same one
+// first: a reading request sent there between the probe and its answer spoils the probe, and the
+// sensor is lost. The sensor the search connects is read for the displays anew: at the end of its
+// connection, or when the pane is shown next.
+void CComPort::DropPendingReadings() {
+    KillPaneTimer(linktimer::PANE_SENSORS_CHANGED);
+    KillPaneTimer(linktimer::PANE_SINGLE_SHOT);
 }
 
 bool CComPort::IsActivatingInterface() const {

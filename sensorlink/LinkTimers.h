@@ -75,6 +75,7 @@ constexpr UINT_PTR PANE_WATCHDOG = 5;
 constexpr UINT_PTR PANE_INIT_TIMEOUT = 9;
 constexpr UINT_PTR PANE_SLAVE_SETUP = 45;
 constexpr UINT_PTR PANE_SENSORS_CHANGED = 19;  // the sensors of a multi-sensor interface are open
+constexpr UINT_PTR PANE_SINGLE_SHOT = 43;      // one reading of the connected sensor for the displays
 constexpr UINT_PTR PANE_DELAYED_SEARCH = 1;    // a search delayed after a device change
 
 // Timers of other panes.

@@ -347,9 +347,11 @@ protected:
     // program's clock runs on). The sensor is measured alone next, its column in the run's file.
     // The master pulled out instead: its removal ends the run, and that is the one box.
     void OneSlaveIsConnectedAlone(int sensors, bool pulledOut) {
-        // A silent port besides the interface's, last in the table and so probed first (a search
-        // that the removal starts and whose first probe is the slave's loses the slave: a case of
-        // its own, not this one's).
+        // A silent port besides the interface's, last in the table and so probed first. The search
+        // that the removal starts may begin while this test still holds the clock through the run's
+        // end: its wait on the silent port runs out then, and the slave's probe comes once the clock
+        // runs again. Probed first, the slave would have no time to answer a probe whose wait the
+        // held clock ran out at once, as on a computer that stood still for seconds.
         if (pulledOut) sim.Port(sim.AddDevice({.kind = sensorsim::PortKind::Silent})).SetComNumber(9);
         ASSERT_NO_FATAL_FAILURE(StartTheInterface(sensors));
         ASSERT_NO_FATAL_FAILURE(StartARun());

@@ -461,15 +461,10 @@ TEST_F(RunE2E, ARunEndedByTheStreamSaysWhyAndShowsWhatItsFileHolds) {
 
 // A port comes up during a run (a device plugged in), and the sensor then falls silent: the run's
 // end takes the new port up, searching the ports anew, and still the user is told why the run
-// ended, once. A third port, silent, stays throughout, probed first (a search that the removal
-// starts and whose first probe is the sensor's, as with the sensor's port alone left, loses the
-// sensor: a case of its own, not this one's).
+// ended, once.
 TEST_F(RunE2E, ASilenceIsSaidWhenAPortCameUpDuringTheRun) {
     int other = -1;
-    StartConnected([&] {
-        other = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
-        sim.AddDevice({.kind = sensorsim::PortKind::Silent});
-    });
+    StartConnected([&] { other = sim.AddDevice({.kind = sensorsim::PortKind::Silent}); });
     // The port goes before the run; the search its removal starts connects the sensor again.
     sim.Port(other).Unplug();
     ASSERT_TRUE(PumpUntil([&] { return Connected() && Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs));

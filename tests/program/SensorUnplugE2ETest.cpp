@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "displays/AFormChannelX.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureDiagram.h"
+#include "platform/Clock.h"
 #include "program/ProgramDocumentationPane.h"
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
@@ -477,6 +479,124 @@ TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
     EXPECT_EQ(Buttons(), "10111");
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
 }
+
+// Another port is pulled out while no run is on, and the sensor's port is the only one left: the
+// search that the removal starts probes it first. The measuring pane still had a reading of the
+// sensor to ask for: the user had just opened the pane, or the pane was on show as the connection
+// ended and its refresh after the connection was still to come. That reading is not asked for beside
+// the probe (where the probe would meet its answer first). The sensor is found again, Start is
+// offered, no box comes, and a run records, its file saved and read back. The other port a device
+// that is no sensor, named before or after the sensor's, or a second sensor.
+enum class StillToCome { ReadingOfThePaneShown, RefreshAfterTheConnection };
+
+struct OtherPort {
+    const char* name;
+    bool sensor;       // a second sensor (its port named after the first's), else a silent device
+    int sensorNumber;  // the ports' names: COM<sensorNumber>, COM<otherNumber>
+    int otherNumber;
+    StillToCome still;
+};
+
+class OtherPortPulledOut : public SensorUnplugE2E, public testing::WithParamInterface<OtherPort> {};
+
+TEST_P(OtherPortPulledOut, TheSensorLeftAloneStaysConnectedAndRecords) {
+    const OtherPort c = GetParam();
+    const auto pair = sensorsim::MakeProfile("pair");
+    int sensor = -1, other = -1;
+    if (c.sensor) {
+        const std::vector<int> both = sim.AddSensors(*pair, 2, {.baud = 115200});
+        sensor = both[0];
+        other = both[1];
+    } else {
+        sensor = sim.AddSensor(*pair, {.baud = 115200});
+        other = sim.AddDevice({.kind = sensorsim::PortKind::Silent});
+    }
+    sim.Port(sensor).SetComNumber(c.sensorNumber);
+    sim.Port(other).SetComNumber(c.otherNumber);
+    const auto onTheSensor = [&] {
+        return Connected() &&
+               In(Frame()).m_pPort->GetStatusText().rfind(sim.Port(sensor).ComName() + " ", 0) == 0;
+    };
+    // The program's clock is held from the moment the pane's reading is to come until the search has
+    // sent its probe: the reading falls due with the probe, as on a busy computer.
+    std::optional<plat::CManualClockScope> clock;
+    if (c.still == StillToCome::RefreshAfterTheConnection) {
+        // The user opens the measuring pane as soon as the search lets the window be used, before
+        // the sensor is connected. The clock no faster than the real one, until the connection has
+        // ended.
+        clock.emplace(plat::NowMs());
+        Start();
+        for (int ms = 0; ms < kLongWaitMs && !onTheSensor(); ms += 10) {
+            clock->Advance(10);
+            testsupport::PumpFor(10);
+            if (Frame().GetCurrentPaneId() != static_cast<int>(Pane::PANE_ID))
+                Frame().ShowPane(Pane::PANE_ID);
+        }
+        ASSERT_TRUE(onTheSensor()) << program.Describe();
+        ASSERT_EQ(Frame().GetCurrentPaneId(), static_cast<int>(Pane::PANE_ID));
+        ASSERT_TRUE(Pane().IsTimerArmed(Pane::TIMER_REFRESH)) << "the pane's refresh to come";
+    } else {
+        Start();
+        // Connected, at rest, and the pane switch free again; the measuring pane not yet shown.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return onTheSensor() && !Frame().Link().COM_HasPendingConfigWrite() &&
+                       !Frame().IsTimerArmed(frameid::TIMER_PANE_SWITCH_GUARD);
+            },
+            kLongWaitMs))
+            << program.Describe();
+        ASSERT_NE(Frame().GetCurrentPaneId(), static_cast<int>(Pane::PANE_ID));
+        clock.emplace(plat::NowMs());
+        Frame().ShowPane(Pane::PANE_ID);
+        ASSERT_EQ(Frame().GetCurrentPaneId(), static_cast<int>(Pane::PANE_ID));
+        ASSERT_TRUE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT)) << "the displays' reading to come";
+    }
+    sim.Port(other).Unplug();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Frame().IsTimerArmed(linktimer::FRAME_SEARCH_PROBE_OPEN); }, kLongWaitMs))
+        << program.Describe();
+    // Until the probe has gone out, and the reading, if it is still to come.
+    for (int ms = 0; ms < 1000; ++ms) {
+        if (!Frame().IsTimerArmed(linktimer::FRAME_SEARCH_PROBE_OPEN) &&
+            !Pane().IsTimerArmed(Pane::TIMER_REFRESH) && !Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT))
+            break;
+        clock->Advance(1);
+    }
+    clock.reset();
+    ASSERT_TRUE(
+        PumpUntil([&] { return onTheSensor() && Pane().IsDlgItemEnabled(Pane::IDC_START); }, kLongWaitMs))
+        << program.Describe() << ", the sensor's row in state " << In(Frame()).m_aPortEntry[0].nState;
+    EXPECT_EQ(Buttons(), "10111");
+    EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+
+    sim.Port(sensor).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
+    const int sent = static_cast<int>(sim.Port(sensor).StreamedReadings().size());
+    EXPECT_EQ(RecordedPoints(), sent);
+    // The file: a row for every record the sensor sent, its channel A what the sensor sent (its
+    // channel B beside it).
+    ASSERT_TRUE(PumpUntil([&] { return !Run().Recorder().IsWritingValues(); }, kLongWaitMs));
+    testsupport::MeasuredTable table = programtest::ReadRunTable(
+        Run(), programtest::SaveMeasuredValues(Frame(), Run(), dialogs, "alone.csv"));
+    EXPECT_FALSE(table.noValues);
+    EXPECT_EQ(table.rowsOfOtherWidth, 0);
+    EXPECT_EQ(static_cast<int>(table.rows.size()), sent);
+    ASSERT_EQ(table.columns.size(), 2u);
+    table.columns.resize(1);
+    EXPECT_TRUE(testsupport::ColumnsHoldTheirSensors(table, programtest::SentReadingsA(sim, {sensor})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, OtherPortPulledOut,
+    testing::Values(OtherPort{"SilentNamedAfter", false, 1, 2, StillToCome::ReadingOfThePaneShown},
+                    OtherPort{"SilentNamedBefore", false, 5, 3, StillToCome::ReadingOfThePaneShown},
+                    OtherPort{"SecondSensor", true, 1, 2, StillToCome::ReadingOfThePaneShown},
+                    OtherPort{"SilentNamedAfterRefresh", false, 1, 2, StillToCome::RefreshAfterTheConnection},
+                    OtherPort{"SecondSensorRefresh", true, 1, 2, StillToCome::RefreshAfterTheConnection}),
+    [](const testing::TestParamInfo<OtherPort>& info) { return std::string(info.param.name); });
 
 // The sensor is pulled out during a run (as when the simulator's process ends: its port hangs up
 // and leaves the device map), and the user then switches the language: the displays show the same
