@@ -80,8 +80,6 @@ private:
     struct Section {
         std::string key;
         std::vector<Entry> entries;
-        // An entry of it was read: a section of unread values alone is as good as none.
-        bool HoldsARead() const;
     };
 
     void Load();

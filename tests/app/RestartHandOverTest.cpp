@@ -70,7 +70,9 @@ void StoreOldSettings() {
 }
 
 TEST(RestartHandOver, TheNewInstanceWaitsUntilTheOldOneLetsGo) {
-    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     StoreOldSettings();
     plat::CRestartLock lock(trqapp::RestartLockPath());
     ASSERT_TRUE(lock.TryAcquire());
@@ -92,7 +94,9 @@ TEST(RestartHandOver, TheNewInstanceWaitsUntilTheOldOneLetsGo) {
 }
 
 TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) {
-    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     StoreOldSettings();
     CProgram program({std::string(trqapp::kRestartArgument)});
     ASSERT_TRUE(program.Started());
@@ -134,7 +138,9 @@ TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
 // the program is the restarted instance. The window and bar layout go, the values that survive a
 // reset stay, and the restarted program begins as on a first start.
 TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
-    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
+    if (!testsupport::MachineDevicesCanBeHidden())
+        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
+                        "would open them";
     CProfile& profile = plat::AppProfile();
     profile.WriteString("Version", "Version", "1.06");
     profile.WriteString("DespiteReset", "LastUsedComPort", "/dev/ttyUSB0");
