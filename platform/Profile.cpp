@@ -227,10 +227,14 @@ std::optional<CProfile::Entry> CProfile::ParseEntry(std::string_view line) {
     return e;
 }
 
+bool CProfile::Section::HoldsARead() const {
+    return std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return !e.unread; });
+}
+
 std::string CProfile::Serialise() const {
     std::string out = "; TRQ-K settings. sz: text, dword: number, hex: bytes.\n";
     for (const auto& s : m_sections) {
-        if (std::none_of(s.entries.begin(), s.entries.end(), [](const Entry& e) { return !e.unread; })) continue;
+        if (!s.HoldsARead()) continue;
         out += "[" + s.key + "]\n";
         for (const auto& e : s.entries) {
             if (e.unread) continue;
@@ -376,8 +380,7 @@ std::vector<std::string> CProfile::EnumKeys(std::string_view key) const {
     const std::string prefix = k.empty() ? "" : k + "\\";
     std::vector<std::string> names;
     for (const auto& s : m_sections) {
-        const bool read = std::any_of(s.entries.begin(), s.entries.end(), [](const Entry& e) { return !e.unread; });
-        if (!read || !StartsWithNoCase(s.key, prefix) || s.key.size() == prefix.size()) continue;
+        if (!s.HoldsARead() || !StartsWithNoCase(s.key, prefix) || s.key.size() == prefix.size()) continue;
         std::string child = s.key.substr(prefix.size());
         child = child.substr(0, child.find('\\'));
         if (std::none_of(names.begin(), names.end(),

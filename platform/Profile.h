@@ -80,6 +80,8 @@ private:
     struct Section {
         std::string key;
         std::vector<Entry> entries;
+        // An entry of it was read: a section of unread values alone is as good as none.
+        bool HoldsARead() const;
     };
 
     void Load();

@@ -70,9 +70,7 @@ void StoreOldSettings() {
 }
 
 TEST(RestartHandOver, TheNewInstanceWaitsUntilTheOldOneLetsGo) {
-    if (!testsupport::MachineDevicesCanBeHidden())
-        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
-                        "would open them";
+    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
     StoreOldSettings();
     plat::CRestartLock lock(trqapp::RestartLockPath());
     ASSERT_TRUE(lock.TryAcquire());
@@ -94,9 +92,7 @@ TEST(RestartHandOver, TheNewInstanceWaitsUntilTheOldOneLetsGo) {
 }
 
 TEST(RestartHandOver, WithNobodyHoldingTheLockTheRestartedInstanceStartsAtOnce) {
-    if (!testsupport::MachineDevicesCanBeHidden())
-        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
-                        "would open them";
+    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
     StoreOldSettings();
     CProgram program({std::string(trqapp::kRestartArgument)});
     ASSERT_TRUE(program.Started());
@@ -138,9 +134,7 @@ TEST(RestartHandOver, TheWaitEndsWhenTheLockIsFreedOrItsTimeHasPassed) {
 // the program is the restarted instance. The window and bar layout go, the values that survive a
 // reset stay, and the restarted program begins as on a first start.
 TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
-    if (!testsupport::MachineDevicesCanBeHidden())
-        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
-                        "would open them";
+    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
     CProfile& profile = plat::AppProfile();
     profile.WriteString("Version", "Version", "1.06");
     profile.WriteString("DespiteReset", "LastUsedComPort", "/dev/ttyUSB0");

@@ -23,6 +23,7 @@ using porttest::FakeHidApi;
 using porttest::FakeUsbApi;
 using porttest::Recorder;
 using porttest::StandalonePort;
+using porttest::WatchedPortMan;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
@@ -208,12 +209,10 @@ TEST(BulkPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack)
     FakeUsbApi usb;
     usb.AddDevice(Device(kPath, "Sensor box", "A17"));
     FakeHidApi hid;  // no HID device of the machine is listed
-    Recorder frame;  // hears of serial ports only, as the main frame does
-    frame.WatchDevices();
-    Recorder window;
-    CPortManGui pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
-    pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
-    pm.Close(false);
+    WatchedPortMan watched;
+    Recorder& frame = watched.frame;
+    Recorder& window = watched.window;
+    CPortManGui& pm = watched.pm;
     ASSERT_TRUE(pm.Open("Bulk1"));
 
     // The device manager tells of the interface's going before the port's reading has noticed.

@@ -32,6 +32,7 @@ using porttest::FakeHidApi;
 using porttest::FakeUsbApi;
 using porttest::Recorder;
 using porttest::StandalonePort;
+using porttest::WatchedPortMan;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
@@ -441,12 +442,10 @@ TEST(HidPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) 
     FakeHidApi hid;
     AddCom(hid);
     FakeUsbApi usb;  // no USB device of the machine is listed
-    Recorder frame;  // hears of serial ports only, as the main frame does
-    frame.WatchDevices();
-    Recorder window;
-    CPortManGui pm(window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false);
-    pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
-    pm.Close(false);
+    WatchedPortMan watched;
+    Recorder& frame = watched.frame;
+    Recorder& window = watched.window;
+    CPortManGui& pm = watched.pm;
     ASSERT_TRUE(pm.Open("Scanner HidCom - S1"));
 
     // The device manager tells of the device's going before the port's reading has noticed.

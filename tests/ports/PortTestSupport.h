@@ -11,6 +11,7 @@
 #include "platform/MsgWnd.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/PortMan.h"
+#include "ports/PortManGui.h"
 #include "tests/platform/devices/PtyPair.h"
 
 namespace porttest {
@@ -61,6 +62,19 @@ private:
     UINT m_dataMessage;
     UINT m_eventMessage;
     bool m_subscribed = false;
+};
+
+// A port manager whose notify window records what it is handed, told of its port's going and coming,
+// beside a frame that hears of serial ports only, as the main frame does.
+struct WatchedPortMan {
+    WatchedPortMan() {
+        frame.WatchDevices();
+        pm.SetEventNotification(nullptr, PMEV_ARRIVAL | PMEV_REMOVAL);
+        pm.Close(false);
+    }
+    Recorder frame;
+    Recorder window;
+    CPortManGui pm{window.GetSafeHwnd(), kPortEventMessage, kPortDataMessage, true, false};
 };
 
 // A pseudo-terminal listed in the device map as a simulated sensor.

@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,9 +29,7 @@ int CountRequests(const sensorsim::CSimPort& port, char command) {
 TEST(ProgramBinaryE2E, FindsAndReadsTheSensorAndEndsWhenItsWindowIsClosed) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
         GTEST_SKIP() << "xvfb-run is missing: scripts/deps installs it (Debian packages xvfb and xauth)";
-    if (!testsupport::MachineDevicesCanBeHidden())
-        GTEST_SKIP() << "the machine's own ports cannot be hidden from the program here, and its search "
-                        "would open them";
+    if (!testsupport::MachineDevicesCanBeHidden()) GTEST_SKIP() << testsupport::kMachineDevicesNotHidden;
     sensorsim::CSensorSim sim;
     sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
     ASSERT_TRUE(sim.Start());
@@ -81,14 +78,8 @@ TEST(ProgramBinaryE2E, TheProgramStartsOutOfReachOfTheMachinesDevices) {
     if (!testsupport::MachineDevicesCanBeHidden())
         GTEST_SKIP() << "the machine's own ports cannot be hidden here: the tests do not start the program";
     QStringList machinePorts;
-    std::error_code ec;
-    for (const char* list : {"/sys/class/tty", "/sys/class/hidraw"})
-        for (std::filesystem::directory_iterator it(list, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code linkError;
-            const auto target = std::filesystem::read_symlink(it->path(), linkError);
-            if (!linkError && target.string().find("/devices/virtual/") == std::string::npos)
-                machinePorts << QString::fromStdString(it->path().filename().string());
-        }
+    for (const std::string& name : testsupport::MachineDeviceNames({"/sys/class/tty", "/sys/class/hidraw"}))
+        machinePorts << QString::fromStdString(name);
 
     QProcess seen;
     seen.setProcessChannelMode(QProcess::MergedChannels);

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
@@ -81,7 +82,6 @@ class FreshHome : public testing::EmptyTestEventListener {
         g_dialogs = new plat::CScriptedDialogs;
         plat::SetDialogService(g_dialogs);
         plat::SetClock(nullptr);
-        plat::SetSystemDevicesHidden(true);
     }
     void OnTestEnd(const testing::TestInfo&) override {
         plat::SetClock(nullptr);
@@ -207,6 +207,20 @@ plat::CScriptedDialogs& ScriptedDialogs() {
 
 std::string HideMachineDevicesCommand() {
     return TRQK_HIDE_MACHINE_DEVICES;
+}
+
+std::vector<std::string> MachineDeviceNames(std::initializer_list<const char*> classFolders) {
+    std::vector<std::string> names;
+    for (const char* folder : classFolders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(it->path(), linkError);
+            if (!linkError && target.string().find("/devices/virtual/") == std::string::npos)
+                names.push_back(it->path().filename().string());
+        }
+    }
+    return names;
 }
 
 bool MachineDevicesCanBeHidden() {

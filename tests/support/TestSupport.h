@@ -4,7 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -30,6 +32,13 @@ std::filesystem::path SharedFolder();
 // can do so here; a test that cannot have it does not start the program.
 std::string HideMachineDevicesCommand();
 bool MachineDevicesCanBeHidden();
+// Why a test that starts the program is skipped where MachineDevicesCanBeHidden() is false.
+inline constexpr const char* kMachineDevicesNotHidden =
+    "the machine's own ports cannot be hidden from the program here, and its search would open them";
+// The machine's devices on hardware in the system's lists (class folders such as "/sys/class/tty"),
+// by name ("ttyS0"): consoles, virtual terminals and pseudo-terminals are left out. Told by their
+// links in the lists alone: none is opened.
+std::vector<std::string> MachineDeviceNames(std::initializer_list<const char*> classFolders);
 
 // Built with the address sanitizer, under which everything takes several times as long.
 #if defined(__SANITIZE_ADDRESS__)

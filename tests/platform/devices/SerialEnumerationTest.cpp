@@ -12,6 +12,7 @@
 #include "platform/devices/SerialEnumeration.h"
 #include "platform/devices/UsbApi.h"
 #include "tests/platform/devices/PtyPair.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -21,20 +22,6 @@ const plat::SerialDeviceInfo* ByPath(const std::vector<plat::SerialDeviceInfo>& 
                                      const std::string& path) {
     auto it = std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d.path == path; });
     return it == devices.end() ? nullptr : &*it;
-}
-
-// The machine's terminals that sit on hardware ("ttyS0"), told by their links in the system's list
-// alone: none is opened.
-std::set<std::string> MachineSerialPorts() {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it("/sys/class/tty", ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code linkError;
-        const auto target = fs::read_symlink(it->path(), linkError);
-        if (!linkError && target.string().find("/devices/virtual/") == std::string::npos)
-            names.insert(it->path().filename().string());
-    }
-    return names;
 }
 
 }  // namespace
@@ -48,7 +35,8 @@ TEST(SerialEnumeration, ATestListsTheDeviceMapsPortsAndNoneOfTheMachines) {
     ASSERT_TRUE(pty.Ok());
     ASSERT_TRUE(plat::AddMappedDevice(pty.SlavePath(), "Simulated sensor"));
 
-    const std::set<std::string> machine = MachineSerialPorts();
+    const std::vector<std::string> names = testsupport::MachineDeviceNames({"/sys/class/tty"});
+    const std::set<std::string> machine(names.begin(), names.end());
     const auto devices = plat::EnumerateSerialDevices();
     EXPECT_NE(ByPath(devices, pty.SlavePath()), nullptr);
     for (const auto& d : devices) {
