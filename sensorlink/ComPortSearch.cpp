@@ -395,14 +395,17 @@ void CComPort::COM_ReportFloodingPort() {
 // one a second after it, is still under way: the steps still armed would go on beside the new
 // search, which would then find the ports they open busy ("not available") and end with one sensor
 // of the interface. They are dropped, and the interface's ports, opened so far or still open from
-// before, are let go: the search finds each of them again.
+// before, are let go: the search finds each of them again. So is the last step of a connection just
+// read: it sets the link at rest, and coming during the search's first probe it would leave the
+// sensor's answer to no probe, and the sensor passed over.
 void CComPort::AbandonSearchAndActivation() {
     static constexpr UINT_PTR kSteps[] = {
         linktimer::FRAME_SEARCH_PROBE_OPEN,    linktimer::FRAME_SEARCH_NO_ANSWER,
         linktimer::FRAME_SEARCH_CHECK,         linktimer::FRAME_SEARCH_NEXT_PORT,
         linktimer::FRAME_SEARCH_NEXT_RATE,     linktimer::FRAME_SEARCH_END_CLOSE,
         linktimer::FRAME_RESELECT_PORT,        linktimer::FRAME_END_PORT_SEARCH,
-        linktimer::FRAME_CONNECT_AFTER_SEARCH, linktimer::FRAME_REACTIVATE_4XS};
+        linktimer::FRAME_CONNECT_AFTER_SEARCH, linktimer::FRAME_CONNECTION_END,
+        linktimer::FRAME_REACTIVATE_4XS};
     const bool activating = IsActivatingInterface();
     for (UINT_PTR id : kSteps) KillFrameTimer(id);
     DropSlaveSetUp();

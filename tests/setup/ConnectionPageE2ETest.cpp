@@ -294,7 +294,39 @@ TEST_F(ConnectionPageE2E, UpdateSearchesAgainWithTheButtonsWaitingMeanwhile) {
     ASSERT_TRUE(PumpUntil([&] { return page->UpdateButton().IsWindowEnabled(); }, kWaitMs));
     EXPECT_TRUE(page->UsbOnlyBox().IsWindowEnabled());
     EXPECT_GT(static_cast<int>(sim.Port(port).Counters().answers), before) << "the port was searched again";
-    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs)) << "the sensor stays connected";
+    ASSERT_TRUE(PumpUntil([&] { return Connected(RowOf(port)); }, kWaitMs))
+        << "the sensor stays connected: " << Describe();
+}
+
+// Update pressed as a connection has just been read, its last step (the link set at rest 20 ms
+// later) still to come: that step must not come during the search's probe of the same sensor, or
+// the sensor's answer belongs to no probe and the sensor is passed over.
+TEST_F(ConnectionPageE2E, UpdateWhileTheConnectionsEndIsPendingFindsTheSensorAgain) {
+    const int port = sim.AddSensor(*sensorsim::MakeProfile("pair"), {.baud = 115200});
+    Start();
+    const int row = RowOf(port);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(row) && ConnectionEndOver(); }, kWaitMs));
+
+    plat::CManualClockScope clock;
+    DoubleClick(row);
+    ASSERT_EQ(State(row), "available");
+    DoubleClick(row);
+    ASSERT_TRUE(PumpUntil([&] { return ReadOver(); }, kWaitMs));
+    ASSERT_TRUE(StepUntil(clock, [&] { return host->IsTimerArmed(linktimer::FRAME_CONNECTION_END); }));
+    const int before = sim.Port(port).Counters().answers;
+    Click(CDlgSensorConnection::IDC_UPDATE);
+    clock.Advance(5);   // the probe's port is opened and the sensor asked
+    clock.Advance(15);  // when the connection's end was due
+    ASSERT_TRUE(
+        PumpUntil([&] { return static_cast<int>(sim.Port(port).Counters().answers) > before; }, kWaitMs));
+    testsupport::PumpFor(100);  // the answer is read
+    bool found = false;
+    for (int i = 0; i < 5000 && !found; ++i) {
+        clock.Advance(1);
+        testsupport::PumpFor(1);
+        found = page->UpdateButton().IsWindowEnabled() && Connected(row);
+    }
+    EXPECT_TRUE(found) << Describe();
 }
 
 // While the frame deals with a vanished port, Update does not re-select through the link: the port
