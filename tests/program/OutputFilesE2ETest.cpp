@@ -614,8 +614,8 @@ TEST_F(TriggerRunFilesE2E, TheDiagramsOfASeriesAreStoredWithoutAWindowOverThePan
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != main && top->isVisible() && !qobject_cast<QMenu*>(top))
-                others.push_back(top->windowTitle().toStdString() + " " +
-                                 std::to_string(top->width()) + "x" + std::to_string(top->height()));
+                others.push_back(top->windowTitle().toStdString() + " " + std::to_string(top->width()) + "x" +
+                                 std::to_string(top->height()));
     });
     watch.start(2);
     Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
@@ -633,7 +633,8 @@ TEST_F(TriggerRunFilesE2E, TheDiagramsOfASeriesAreStoredWithoutAWindowOverThePan
     const QPoint place = trigger->mapToGlobal(trigger->rect().center());
     QWidget* under = QApplication::widgetAt(place);
     ASSERT_EQ(under, trigger) << "the click would land on "
-                              << (under ? under->window()->windowTitle().toStdString() : std::string("nothing"));
+                              << (under ? under->window()->windowTitle().toStdString()
+                                        : std::string("nothing"));
     auto* button = qobject_cast<QAbstractButton*>(under);
     ASSERT_NE(button, nullptr);
     button->click();
@@ -772,14 +773,29 @@ TEST_F(TriggerRunFilesE2E, AStopByAFallingChannelBLeavesTheValueThatCrossedOutOf
     ASSERT_NO_FATAL_FAILURE(SettingsWritten());
     Run().MeasureSettings().tStartTime = std::time(nullptr) - 1;
     ShowMeasuring();
+    sim.Port(0).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    const double hysteresis = Run().Trigger().StopHysteresis();
+    ASSERT_GT(hysteresis, 0.0);
     ASSERT_TRUE(PumpUntil([&] { return Pane().Run().run.bTrggrWasActivLastTime; }, kLongWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return RunOver(); }, kLongWaitMs));
+
+    // The crossing as the stop test sees it: the speed swings between 1000 and 2000 rpm, and the run
+    // starts wherever the swing is. From the second record on, once a value has been the hysteresis
+    // above 1500, the first one at 1500 or below.
+    const std::vector<double> computed = Computed(1);
+    std::size_t crossing = 0;
+    bool armed = false;
+    for (std::size_t j = 1; j < computed.size() && crossing == 0; ++j) {
+        armed = armed || computed[j] >= 1500.0 + hysteresis;
+        if (armed && computed[j] <= 1500.0) crossing = j;
+    }
+    ASSERT_GT(crossing, 0u);
     const MeasuredTable table = ReadMeasuredTable(ReadFile(Files(".csv").back()), Separator(), DecimalSign());
     ASSERT_GE(table.columns.size(), 2u);
-    ASSERT_FALSE(table.columns[1].empty());
-    EXPECT_GT(*std::min_element(table.columns[1].begin(), table.columns[1].end()), 1499.0)
-        << "the file holds no value past the stop";
+    ASSERT_EQ(table.columns[1].size(), crossing)
+        << "the rows up to the value that crossed, not past the stop";
+    ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[1], table.decimals[1], computed, 0));
     ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(0, table, 0));
     ASSERT_NO_FATAL_FAILURE(ExpectHoldsOfTheFile(1, table, 1));
 }
@@ -1455,8 +1471,8 @@ protected:
 };
 
 // A trigger run armed while neither the values' nor the diagram's folder can be made (a file stands
-// where its parent would be): each box names the folder, and while the first stands the run records as the sensor
-// streams. The sensor stays connected, the run is kept whole and is saved by hand, value for value;
+// where its parent would be): each box names the folder, and while the first stands the run records as the
+// sensor streams. The sensor stays connected, the run is kept whole and is saved by hand, value for value;
 // the displays, the status line, the trigger button and the settings end as the run left them.
 TEST_F(StorageFailureE2E, ATriggerRunWhoseFoldersCannotBeMadeRecordsWhileTheBoxStands) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
