@@ -528,6 +528,9 @@ private:
     // one message rather than in searches without end.
     bool m_bRowRecordUnread = false;
     bool m_bSearchedAgainForUnreadRow = false;
+    // The search dropped a reading of the measuring pane (or the refresh that asks for one) of the
+    // connection it replaces.
+    bool m_bPaneReadingDropped = false;
     // The search about to start is the one started again for an unread row.
     bool m_bUnreadRowSearchStarting = false;
     // The port chosen after a search belongs to a multi-sensor interface: the interface's other
@@ -681,7 +684,7 @@ private:
     // A search or an interface's activation still under way gives way to a new search.
     void AbandonSearchAndActivation();
     // The measuring pane's reading of the connection a search replaces, and its refresh that asks
-    // for one, are not to come.
+    // for one, are not to come during the search.
     void DropPendingReadings();
     // The interface's ports are being opened one after another.
     bool IsActivatingInterface() const;

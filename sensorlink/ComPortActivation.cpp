@@ -81,6 +81,10 @@ int CComPort::COM_ActivateSelectedPort(int sensor, const std::string& name, int 
         // Its connection ends as a read one's does: alone, or with the grouping of the interface's
         // ports when the search found more of them.
         if (connectedAlone) ZMCOMConfg_ScheduleConnectionEnd();
+        // Taken back as it was, it has no end of its own: the displays' reading that the search
+        // kept from going out beside its probe is asked for now, by the pane's refresh.
+        if (!connectedAlone && std::exchange(m_bPaneReadingDropped, false))
+            ArmPaneTimer(linktimer::PANE_SENSORS_CHANGED, 120);
     } else {
         COM_BeginInit();
     }

@@ -431,8 +431,12 @@ void CComPort::AbandonSearchAndActivation() {
 // later. The search closes that connection's port and probes the ports, perhaps that same one
 // first: a reading request sent there between the probe and its answer spoils the probe, and the
 // sensor is lost. The sensor the search connects is read for the displays anew: at the end of its
-// connection, or when the pane is shown next.
+// connection, when the pane is shown next, or, found again where it was and taken back without a
+// read, by the refresh the search dropped.
 void CComPort::DropPendingReadings() {
+    const CMsgWnd* pane = m_services.pMeasurePane ? &m_services.pMeasurePane->Window() : nullptr;
+    m_bPaneReadingDropped = pane && (pane->IsTimerArmed(linktimer::PANE_SENSORS_CHANGED) ||
+                                     pane->IsTimerArmed(linktimer::PANE_SINGLE_SHOT));
     KillPaneTimer(linktimer::PANE_SENSORS_CHANGED);
     KillPaneTimer(linktimer::PANE_SINGLE_SHOT);
 }

@@ -484,9 +484,10 @@ TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
 // search that the removal starts probes it first. The measuring pane still had a reading of the
 // sensor to ask for: the user had just opened the pane, or the pane was on show as the connection
 // ended and its refresh after the connection was still to come. That reading is not asked for beside
-// the probe (where the probe would meet its answer first). The sensor is found again, Start is
-// offered, no box comes, and a run records, its file saved and read back. The other port a device
-// that is no sensor, named before or after the sensor's, or a second sensor.
+// the probe (where the probe would meet its answer first), but once the sensor is connected again:
+// the displays show its values. The sensor is found again, Start is offered, no box comes, and a
+// run records, its file saved and read back. The other port a device that is no sensor, named
+// before or after the sensor's, or a second sensor.
 enum class StillToCome { ReadingOfThePaneShown, RefreshAfterTheConnection };
 
 struct OtherPort {
@@ -568,6 +569,10 @@ TEST_P(OtherPortPulledOut, TheSensorLeftAloneStaysConnectedAndRecords) {
         << program.Describe() << ", the sensor's row in state " << In(Frame()).m_aPortEntry[0].nState;
     EXPECT_EQ(Buttons(), "10111");
     EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownTexts().front();
+    const auto shown = [&] { return Displays().ChannelForm(0)->GetFieldText(CAFormChannelX::kValue); };
+    ASSERT_TRUE(PumpUntil([&] { return shown().find(" N·m") != std::string::npos; }, kLongWaitMs))
+        << "the display shows " << shown();
+    EXPECT_LE(std::abs(std::strtod(shown().c_str(), nullptr)), 60.0) << shown();
 
     sim.Port(sensor).ClearLogs();
     Pane().ClickDlgItem(Pane::IDC_START);
