@@ -26,6 +26,7 @@
 #include "program/ProgramRun.h"
 #include "sensorlink/LinkTimers.h"
 #include "sensorlink/SensorLog.h"
+#include "sensorlink/ZMStates.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/FileText.h"
 #include "tests/support/MeasuredTable.h"
@@ -198,8 +199,7 @@ TEST_F(SensorUnplugE2E, TheUserSeesTheSensorGoneKeepsTheRunAndRunsAgainOncePlugg
     EXPECT_FALSE(Frame().IsSensorRemoved()) << "a new run";
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 50; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(
-        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     EXPECT_EQ(RecordedPoints(), static_cast<int>(sim.Port(0).StreamedReadings().size()));
     EXPECT_EQ(Frame().GetStatusText(), Text(5270));
 }
@@ -485,10 +485,11 @@ TEST_F(SensorUnplugE2E, AnIdleSensorPulledOutLeavesTheButtonsOfNoSensor) {
 // sensor to ask for: the user had just opened the pane, or the pane was on show as the connection
 // ended and its refresh after the connection was still to come. That reading is not asked for beside
 // the probe (where the probe would meet its answer first), but once the sensor is connected again:
-// the displays show its values. The sensor is found again, Start is offered, no box comes, and a
+// the displays show its values. So it is when the reading had gone out and the search closed the
+// port before its answer. The sensor is found again, Start is offered, no box comes, and a
 // run records, its file saved and read back. The other port a device that is no sensor, named
 // before or after the sensor's, or a second sensor.
-enum class StillToCome { ReadingOfThePaneShown, RefreshAfterTheConnection };
+enum class StillToCome { ReadingOfThePaneShown, RefreshAfterTheConnection, AnswerOfTheReading };
 
 struct OtherPort {
     const char* name;
@@ -551,11 +552,24 @@ TEST_P(OtherPortPulledOut, TheSensorLeftAloneStaysConnectedAndRecords) {
         Frame().ShowPane(Pane::PANE_ID);
         ASSERT_EQ(Frame().GetCurrentPaneId(), static_cast<int>(Pane::PANE_ID));
         ASSERT_TRUE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT)) << "the displays' reading to come";
+        if (c.still == StillToCome::AnswerOfTheReading) {
+            // The reading goes out, and nothing of the pane's is still to come; its answer is still
+            // on the line as the port goes.
+            sim.Port(sensor).HoldDelivery(true);
+            for (int ms = 0; ms < 1000 && (Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT) ||
+                                           Pane().IsTimerArmed(Pane::TIMER_REFRESH));
+                 ++ms)
+                clock->Advance(1);
+            ASSERT_FALSE(Pane().IsTimerArmed(Pane::TIMER_SINGLE_SHOT) ||
+                         Pane().IsTimerArmed(Pane::TIMER_REFRESH));
+            ASSERT_EQ(Frame().Link().COM_GetZMCOMConfgFlow(), ZM_SINGLE_SHOT);
+        }
     }
     sim.Port(other).Unplug();
     ASSERT_TRUE(
         PumpUntil([&] { return Frame().IsTimerArmed(linktimer::FRAME_SEARCH_PROBE_OPEN); }, kLongWaitMs))
         << program.Describe();
+    sim.Port(sensor).HoldDelivery(false);
     // Until the probe has gone out, and the reading, if it is still to come.
     for (int ms = 0; ms < 1000; ++ms) {
         if (!Frame().IsTimerArmed(linktimer::FRAME_SEARCH_PROBE_OPEN) &&
@@ -600,7 +614,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OtherPort{"SilentNamedBefore", false, 5, 3, StillToCome::ReadingOfThePaneShown},
                     OtherPort{"SecondSensor", true, 1, 2, StillToCome::ReadingOfThePaneShown},
                     OtherPort{"SilentNamedAfterRefresh", false, 1, 2, StillToCome::RefreshAfterTheConnection},
-                    OtherPort{"SecondSensorRefresh", true, 1, 2, StillToCome::RefreshAfterTheConnection}),
+                    OtherPort{"SecondSensorRefresh", true, 1, 2, StillToCome::RefreshAfterTheConnection},
+                    OtherPort{"SilentNamedAfterAnswer", false, 1, 2, StillToCome::AnswerOfTheReading}),
     [](const testing::TestParamInfo<OtherPort>& info) { return std::string(info.param.name); });
 
 // The sensor is pulled out during a run (as when the simulator's process ends: its port hangs up
@@ -667,8 +682,7 @@ TEST_F(SensorUnplugE2E, AStartRefusedForWantOfTheSensorKeepsTheLastRun) {
     Pane().ClickDlgItem(Pane::IDC_START);
     ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
     Pane().ClickDlgItem(Pane::IDC_STOP);
-    ASSERT_TRUE(
-        PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return programtest::RunEndedAndWritten(Frame(), Run()); }, kLongWaitMs));
     const int points = RecordedPoints();
     double xMin = 0.0, xMax = 0.0, step = 0.0;
     CChart& chart = *Displays().DiagramForm()->Chart().GetChart();
