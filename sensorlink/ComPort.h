@@ -686,7 +686,7 @@ private:
     // The measuring pane's reading of the connection a search replaces, and its refresh that asks
     // for one, are not to come during the search; they, or a reading whose answer the search cuts
     // off, are asked for again when the search takes the sensor back without a read.
-    void DropPendingReadings(bool readingUnanswered);
+    void DropPendingReadings();
     // The interface's ports are being opened one after another.
     bool IsActivatingInterface() const;
     // A step that ends the connection after its read is still to come.

@@ -74,10 +74,8 @@ void CComPort::COM_SearchPorts(int mode) {
     // A search of the user's or of a device change, not the one started again for an unread row:
     // a row it leaves unread gets a second search of its own.
     if (!std::exchange(m_bUnreadRowSearchStarting, false)) m_bSearchedAgainForUnreadRow = false;
-    // A reading of the displays still on its way: the search closes the port before its answer.
-    const bool readingUnanswered = m_iZMCOMConfgFlow == ZM_SINGLE_SHOT;
+    DropPendingReadings();
     AbandonSearchAndActivation();
-    DropPendingReadings(readingUnanswered);
     m_bArrivalListedBySearch = m_bPortDeviceArrived;
     // The detected ports in the sorted order of their texts.
     CComboBox combo;
@@ -436,10 +434,10 @@ void CComPort::AbandonSearchAndActivation() {
 // connection, when the pane is shown next, or, found again where it was and taken back without a
 // read, by the refresh the search dropped. So is a sensor whose reading went out just before the
 // search, which closes the port before its answer.
-void CComPort::DropPendingReadings(bool readingUnanswered) {
+void CComPort::DropPendingReadings() {
     const CMsgWnd* pane = m_services.pMeasurePane ? &m_services.pMeasurePane->Window() : nullptr;
     m_bPaneReadingDropped =
-        pane && (readingUnanswered || pane->IsTimerArmed(linktimer::PANE_SENSORS_CHANGED) ||
+        pane && (m_iZMCOMConfgFlow == ZM_SINGLE_SHOT || pane->IsTimerArmed(linktimer::PANE_SENSORS_CHANGED) ||
                  pane->IsTimerArmed(linktimer::PANE_SINGLE_SHOT));
     KillPaneTimer(linktimer::PANE_SENSORS_CHANGED);
     KillPaneTimer(linktimer::PANE_SINGLE_SHOT);

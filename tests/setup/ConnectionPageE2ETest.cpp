@@ -101,9 +101,10 @@ public:
     }
     // The program's time moves on a millisecond at a time until done, for at most a second of it
     // (the steps of a connection's end take 140 ms, and the link is at work on no sensor's answer
-    // meanwhile).
-    static bool StepUntil(plat::CManualClockScope& clock, const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
+    // meanwhile), or as long as asked.
+    static bool StepUntil(plat::CManualClockScope& clock, const std::function<bool()>& done,
+                          int maxMs = 1000) {
+        for (int i = 0; i < maxMs && !done(); ++i) {
             clock.Advance(1);
             testsupport::PumpFor(1);
         }
@@ -320,13 +321,9 @@ TEST_F(ConnectionPageE2E, UpdateWhileTheConnectionsEndIsPendingFindsTheSensorAga
     ASSERT_TRUE(
         PumpUntil([&] { return static_cast<int>(sim.Port(port).Counters().answers) > before; }, kWaitMs));
     testsupport::PumpFor(100);  // the answer is read
-    bool found = false;
-    for (int i = 0; i < 5000 && !found; ++i) {
-        clock.Advance(1);
-        testsupport::PumpFor(1);
-        found = page->UpdateButton().IsWindowEnabled() && Connected(row);
-    }
-    EXPECT_TRUE(found) << Describe();
+    EXPECT_TRUE(StepUntil(
+        clock, [&] { return page->UpdateButton().IsWindowEnabled() && Connected(row); }, 5000))
+        << Describe();
 }
 
 // While the frame deals with a vanished port, Update does not re-select through the link: the port
