@@ -7,9 +7,9 @@
 // did not come round to a 1 ms probe timer for more than 16 ms, told apart as the program's own (the
 // UI thread was running, or held by the program) or the machine's (a watcher thread on every core
 // stalled at the same time, or the UI thread waited for a core, or slept in its event loop past its
-// wake-up, most of the gap); the live chart's paints and their times; and the peak memory of the
-// process. Four sensors (a multi-sensor interface) against
-// one.
+// wake-up, most of the gap), with the UI thread's stacks sampled in each gap of the program's own;
+// the live chart's paints and their times; and the peak memory of the process. Four sensors (a multi-sensor
+// interface) against one.
 //
 // The run is the shortest in the list that lasts at least TRQK_BENCH_SECONDS seconds (default 60,
 // which the list offers at these rates). A shorter TRQK_BENCH_SECONDS makes a quick check: the run
@@ -43,6 +43,7 @@
 
 #include "app/TrqApp.h"
 #include "bench/BenchSupport.h"
+#include "bench/UiStackSampler.h"
 #include "chart/Chart.h"
 #include "displays/AFormDiagram.h"
 #include "measurement/DlgMeasureAdjust.h"
@@ -122,6 +123,10 @@ double Delta(const std::map<std::string, double>& before, const std::map<std::st
 constexpr const char* kSimThread = "sensor-sim";
 constexpr const char* kReceiveThread = "trqk-receive";
 constexpr const char* kWatchThread = "bench-watch";
+// The UI thread's stack is taken every millisecond once it is this late to its 1 ms probe timer,
+// half a frame: a gap over a frame has several.
+constexpr double kSampleAfterSeconds = 0.008;
+constexpr int kStackFrames = 24;
 
 // One thread pinned to each core, sleeping 2 ms at a time and noting every wake-up that came more
 // than 6 ms late: a core busy with other work. When every core's watcher was held up over a UI-thread
@@ -241,7 +246,8 @@ private:
 };
 
 // The live chart's paints: how many, and how long each took, timed around the widget's own
-// handling of the paint event.
+// handling of the paint event, on the clock and in the UI thread's CPU time (what the paint itself
+// cost, without the time a loaded machine kept the thread from a core).
 class PaintTimer : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -249,24 +255,32 @@ public:
         m_inside = true;
         QElapsedTimer t;
         t.start();
+        const double cpu = ThreadCpuSeconds();
         // QObject::event is public; the widget's own handling runs through it.
         const bool handled = watched->event(event);
+        m_cpuMs.push_back((ThreadCpuSeconds() - cpu) * 1e3);
         m_ms.push_back(static_cast<double>(t.nsecsElapsed()) * 1e-6);
         m_inside = false;
         return handled;
     }
     std::size_t Count() const { return m_ms.size(); }
-    double Percentile(double p) const {
-        if (m_ms.empty()) return 0;
-        std::vector<double> sorted = m_ms;
+    double Percentile(double p) const { return PercentileOf(m_ms, p); }
+    double CpuPercentile(double p) const { return PercentileOf(m_cpuMs, p); }
+    void Clear() {
+        m_ms.clear();
+        m_cpuMs.clear();
+    }
+
+private:
+    static double PercentileOf(std::vector<double> sorted, double p) {
+        if (sorted.empty()) return 0;
         const auto k = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
         return sorted[k];
     }
-    void Clear() { m_ms.clear(); }
 
-private:
     std::vector<double> m_ms;
+    std::vector<double> m_cpuMs;
     bool m_inside = false;
 };
 
@@ -305,7 +319,9 @@ public:
     };
     static constexpr double kFrameMs = 16.0;
 
-    StallProbe() {
+    // sampler: told each time the UI thread comes round, so that it takes the thread's stacks
+    // while it does not.
+    explicit StallProbe(benchsupport::UiStackSampler& sampler) {
         // When the UI thread sleeps in its event loop: a gap it slept through was a wake-up that
         // came late, not work of the program's.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -325,10 +341,11 @@ public:
         }
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &sampler] {
             const qint64 now = m_clock.nsecsElapsed();
             const double at = MonotonicSeconds();
             const double cpu = ThreadCpuSeconds();
+            sampler.Seen();
             if (m_last >= 0) {
                 m_gapsMs.push_back((now - m_last) * 1e-6);
                 if (m_gapsMs.back() > kFrameMs) m_long.push_back({m_lastAt, at, cpu - m_lastCpu});
@@ -539,7 +556,8 @@ void BM_ProgramStream(benchmark::State& state) {
         double loadAverage[3] = {};
         getloadavg(loadAverage, 3);
         paints.Clear();
-        StallProbe probe;
+        benchsupport::UiStackSampler sampler(kSampleAfterSeconds, kWatchThread);
+        StallProbe probe(sampler);
         MachineWatch machine;
         machine.Start();
         UiSchedule schedule(static_cast<pid_t>(syscall(SYS_gettid)));
@@ -550,6 +568,7 @@ void BM_ProgramStream(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         probe.Start();
+        sampler.Start();
         const double runStart = MonotonicSeconds();
         // Every record on the line one second before the end has reached the displays a second
         // later, while the run still goes on. What arrives after the run's end is not taken in any
@@ -609,6 +628,7 @@ void BM_ProgramStream(benchmark::State& state) {
         const double processSeconds = ProcessCpuSeconds() - processStart;
         const auto threadsEnd = CpuSecondsByThreadName();
         probe.Stop();
+        sampler.Stop();
         machine.Stop();
         schedule.Stop();
         const std::size_t chartPaints = paints.Count();
@@ -669,6 +689,8 @@ void BM_ProgramStream(benchmark::State& state) {
                          "program's UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it, "
                          "waited %.1f ms for a core and slept %.1f ms in its event loop\n",
                          ms, gap.from - runStart, gap.cpu * 1e3, waited * 1e3, idle * 1e3);
+            std::fprintf(stderr, "  the UI thread's stacks in it, innermost first:\n%s",
+                         sampler.Describe(gap.from, gap.to, kStackFrames).c_str());
         }
 
         // What one line can carry: 8N1 takes ten bit times a byte, and a record is a counter byte
@@ -714,6 +736,7 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["chart_paints"] = static_cast<double>(chartPaints);
         state.counters["chart_paint_median_ms"] = paints.Percentile(0.5);
         state.counters["chart_paint_max_ms"] = paints.Percentile(1.0);
+        state.counters["chart_paint_max_cpu_ms"] = paints.CpuPercentile(1.0);
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["run_s"] = wallSeconds;
         state.counters["run_end_s"] = runEnd - runStart;
