@@ -459,12 +459,58 @@ void CDcImpl::LineSegments(std::span<const CPoint> ends) {
     batch.pixels.clear();
     for (std::size_t i = 1; i < ends.size(); i += 2)
         StrokeLine(ToDevice(ends[i - 1]), ToDevice(ends[i]), &batch);
+    if (WritesLinesDirectly()) {
+        // A single pixel is a row line one pixel long.
+        for (const QPoint& p : batch.pixels) batch.lines.emplace_back(p, p + QPoint(1, 0));
+        batch.pixels.clear();
+        WriteAxisLines(batch.lines);
+    }
     if (!batch.lines.empty()) m_painter->drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
     if (!batch.cutEnds.empty())
         m_painter->drawPoints(batch.cutEnds.data(), static_cast<int>(batch.cutEnds.size()));
     if (batch.pixels.empty()) return;
     const QColor colour = m_painter->pen().color();
     for (const QPoint& p : batch.pixels) m_painter->fillRect(QRect(p.x(), p.y(), 1, 1), colour);
+}
+
+// The painter's pixels for a one-pixel pen of one opaque colour drawn over what lies below, on a
+// 32-bit image it draws on unturned, unscaled and unsmoothed, within one clip rectangle.
+bool CDcImpl::WritesLinesDirectly() const {
+    if (!m_image || m_painter->device() != m_image || !m_image->isDetached() ||
+        m_image->devicePixelRatio() != 1.0)
+        return false;
+    if (m_image->format() != QImage::Format_RGB32 && m_image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QPen& pen = m_painter->pen();
+    return pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.widthF() <= 1.0 &&
+           pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
+           m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           !m_painter->testRenderHint(QPainter::Antialiasing) &&
+           m_painter->worldTransform().type() == QTransform::TxNone &&
+           (!m_painter->hasClipping() || m_painter->clipRegion().rectCount() <= 1);
+}
+
+// A line along a pixel row or column that runs the positive way sets the pixels from its start up
+// to its end, without the end, that lie in the clip: those are written into the image here and
+// taken out of the batch, the others are left to the painter. The painter's rasteriser takes a call
+// per pixel, many times the cost of a write; a live chart's curves are mostly such columns, tens of
+// thousands of pixels to a painting.
+void CDcImpl::WriteAxisLines(std::vector<QLine>& lines) {
+    QRect clip = m_image->rect();
+    if (m_painter->hasClipping()) clip &= m_painter->clipRegion().boundingRect();
+    const QRgb colour = m_painter->pen().color().rgba();
+    const auto stride = static_cast<std::size_t>(m_image->bytesPerLine()) / sizeof(QRgb);
+    QRgb* const bits = reinterpret_cast<QRgb*>(m_image->bits());
+    const auto written = [&](const QLine& l) {
+        const bool column = l.x1() == l.x2() && l.y2() > l.y1();
+        const bool row = l.y1() == l.y2() && l.x2() > l.x1();
+        if (!column && !row) return false;
+        const QRect r = QRect(l.p1(), column ? QSize(1, l.y2() - l.y1()) : QSize(l.x2() - l.x1(), 1)) & clip;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(bits + static_cast<std::size_t>(y) * stride + r.left(), r.width(), colour);
+        return true;
+    };
+    lines.erase(std::remove_if(lines.begin(), lines.end(), written), lines.end());
 }
 
 void CDcImpl::Polyline(std::span<const CPoint> points) {

@@ -23,6 +23,7 @@
 
 class QPainter;
 class QImage;
+class QLine;
 
 struct DcDeviceCaps {
     int logPixelsX = 96;
@@ -110,6 +111,10 @@ private:
     // Draws the line, or adds it to `batch` (its lines and single pixels) to be drawn at once.
     struct StrokeBatch;
     void StrokeLine(CPoint a, CPoint b, StrokeBatch* batch = nullptr);
+    // Whether a batch's lines along a pixel row or column may be written into the image directly.
+    bool WritesLinesDirectly() const;
+    // Writes those lines into the image and takes them out of `lines`.
+    void WriteAxisLines(std::vector<QLine>& lines);
     bool PenIsNull() const { return m_state.pen.Style() == PS_NULL; }
     int LineHeight(UINT format) const;
 

@@ -11,9 +11,14 @@
 
 namespace {
 constexpr std::size_t kKeptWidths = 4096;
-}  // namespace
+constexpr std::size_t kKeptMetrics = 256;
 
-TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
+// A font's record as a key: records that read the same measure the same.
+std::string FontKey(const LOGFONT& lf) {
+    return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
+}
+
+TEXTMETRIC Measured(const LOGFONT& lf) {
     const QFont font = plat::MakeQFont(lf);
     const QFontMetrics fm(font);
     TEXTMETRIC tm;
@@ -28,6 +33,24 @@ TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
     return tm;
 }
 
+}  // namespace
+
+// The metrics are kept as the widths are: a chart asks for them several times for each label.
+TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
+    std::string key = FontKey(lf);
+    static std::mutex mutex;
+    static std::unordered_map<std::string, TEXTMETRIC> metrics;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = metrics.find(key); it != metrics.end()) return it->second;
+    }
+    const TEXTMETRIC tm = Measured(lf);
+    std::lock_guard lock(mutex);
+    if (metrics.size() >= kKeptMetrics) metrics.clear();
+    metrics.emplace(std::move(key), tm);
+    return tm;
+}
+
 // The widths are kept: shaping a text is costly, and a chart measures its axis labels, which change
 // little, on every painting.
 int CQtTextMeasurer::TextWidth(const LOGFONT& lf, std::string_view utf8) {
@@ -35,7 +58,7 @@ int CQtTextMeasurer::TextWidth(const LOGFONT& lf, std::string_view utf8) {
     LOGFONT font = lf;
     font.lfEscapement = 0;
     font.lfOrientation = 0;
-    std::string key(reinterpret_cast<const char*>(&font), sizeof font);
+    std::string key = FontKey(font);
     key.append(utf8);
     static std::mutex mutex;
     static std::unordered_map<std::string, int> widths;

@@ -2,6 +2,9 @@
 // the exact pixels.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/gdi/ImageDC.h"
@@ -83,6 +86,55 @@ TEST(Drawing, LinesInOneBatchDrawAsTheSameLinesOneByOne) {
                         << "style " << style << ", width " << width << " at " << x << "," << y;
             EXPECT_EQ(batch.GetCurrentPosition(), ends.back());
         }
+    }
+}
+
+// Lines along a pixel row or column, drawn in a batch, set the very pixels they set one by one
+// within any clip: each line alone, either way, from and to every place around the clip's edges and
+// past the bitmap's; then all of them in one batch with sloped lines among them.
+TEST(Drawing, RowAndColumnLinesInOneBatchDrawAsOneByOneWithinTheClip) {
+    constexpr int kSize = 24;
+    const std::vector<int> places = {-30, -1, 0, 4, 5, 6, 11, 16, 17, 18, 23, 24, 40};
+    const std::vector<std::optional<CRect>> clips = {std::nullopt, CRect(5, 5, 17, 17), CRect(-4, 11, 30, 12),
+                                                     CRect(6, 6, 6, 20)};
+    std::vector<CPoint> all;
+    for (const int across : {0, 5, 11, 16, 17, 23}) {
+        for (const int from : places) {
+            for (const int to : places) {
+                if (from == to) continue;
+                all.insert(all.end(), {{across, from}, {across, to}, {from, across}, {to, across}});
+            }
+        }
+    }
+    const std::vector<CPoint> sloped = {{2, 3}, {20, 9}, {14, 22}, {6, 1}, {1, 1}, {9, 30}};
+    all.insert(all.end(), sloped.begin(), sloped.end());
+    auto draw = [&](const std::optional<CRect>& clip, std::span<const CPoint> ends, bool batch) {
+        auto dc = std::make_unique<CImageDC>(kSize, kSize);
+        dc->SelectObject(CPen(PS_SOLID, 1, kRed));
+        if (clip) dc->SelectClipRect(&*clip);
+        if (batch) {
+            dc->LineSegments(ends);
+        } else {
+            for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+                dc->MoveTo(ends[i]);
+                dc->LineTo(ends[i + 1]);
+            }
+        }
+        return dc;
+    };
+    auto expectSame = [&](const std::optional<CRect>& clip, std::span<const CPoint> ends) {
+        const auto one = draw(clip, ends, false);
+        const auto batch = draw(clip, ends, true);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                ASSERT_EQ(batch->GetPixel(x, y), one->GetPixel(x, y))
+                    << "line " << ends[0].x << "," << ends[0].y << " to " << ends[1].x << "," << ends[1].y
+                    << " of " << ends.size() / 2 << ", clip " << (clip ? clip->left : -1) << " at " << x
+                    << "," << y;
+    };
+    for (const auto& clip : clips) {
+        for (std::size_t i = 0; i + 1 < all.size(); i += 2) expectSame(clip, std::span(all).subspan(i, 2));
+        expectSame(clip, all);
     }
 }
 
