@@ -9,7 +9,9 @@
 #include "chart/MemDC_Talvik.h"
 #include "chart/PenSelector.h"
 #include "chart/QuickFont.h"
+#include "platform/gdi/DcImpl.h"
 #include "platform/gdi/ImageDC.h"
+#include "platform/gdi/RecordingDC.h"
 #include "platform/gdi/SysColor.h"
 
 const std::array<COLORREF, 12> CChart::kDefaultColors = {
@@ -341,24 +343,18 @@ void FillFrame(CDCEx& dc, const CRect& outer, const CRect& inner, COLORREF colou
 void CChart::DrawChart(CDCEx& dc, const CRect& client) {
     dc.EnsureScale();
     const bool bw = dc.IsBlackWhite();
-    const COLORREF back = bw ? RGB(255, 255, 255) : m_crBackColor;
-    const COLORREF outer = bw ? RGB(255, 255, 255) : m_crOuterColor;
     CRect plot(client.left + m_iMarginLeft, client.top + m_iMarginTop, client.right - m_iMarginRight,
                client.bottom - m_iMarginBottom);
     if (m_bShowLegend || dc.IsScaling()) {
-        dc.FillSolidRect(client, back);
+        dc.FillSolidRect(client, bw ? RGB(255, 255, 255) : m_crBackColor);
         if (m_bShowLegend) DrawLegend(&dc, &plot);
-        dc.FillSolidRect(plot, outer);
+        dc.FillSolidRect(plot, bw ? RGB(255, 255, 255) : m_crOuterColor);
         LayoutAxes(&dc, plot);
+        DrawPlotAndYAxes(dc);
     } else {
-        // Every pixel is filled once, the margins, the axes' band and the plot each with its
-        // colour: three fills of the whole picture cost a live chart's redraw more than its curves.
         LayoutAxes(&dc, plot);
-        FillFrame(dc, client, plot, back);
-        FillFrame(dc, plot, m_rcPlot, outer);
+        DrawKeptFramesAndYAxes(dc, client, plot);
     }
-    dc.FillSolidRect(m_rcPlot, bw ? RGB(255, 255, 255) : m_crInnerColor);
-    for (CChartAxis& axis : m_yAxes) axis.Draw(&dc);
     for (CChartAxis& axis : m_xAxes) axis.Draw(&dc);
 
     CRect clip = m_rcPlot;
@@ -391,6 +387,51 @@ void CChart::DrawChart(CDCEx& dc, const CRect& client) {
     // The tools that follow the mouse lie over everything else. They stand at screen positions,
     // which mean nothing on a page laid out anew, so a printout leaves them out.
     if (!dc.IsScaling()) DrawTransientTools(dc);
+}
+
+void CChart::DrawPlotAndYAxes(CDCEx& dc) {
+    dc.FillSolidRect(m_rcPlot, dc.IsBlackWhite() ? RGB(255, 255, 255) : m_crInnerColor);
+    for (CChartAxis& axis : m_yAxes) axis.Draw(&dc);
+}
+
+void CChart::DrawFramesAndYAxes(CDCEx& dc, const CRect& client, const CRect& plot) {
+    // Every pixel is filled once, the margins, the axes' band and the plot each with its colour:
+    // three fills of the whole picture cost a live chart's redraw more than its curves.
+    const bool bw = dc.IsBlackWhite();
+    FillFrame(dc, client, plot, bw ? RGB(255, 255, 255) : m_crBackColor);
+    FillFrame(dc, plot, m_rcPlot, bw ? RGB(255, 255, 255) : m_crOuterColor);
+    DrawPlotAndYAxes(dc);
+}
+
+// A live chart's repaints mostly leave its frames and Y axes as they were: new points move the X
+// axis and the curves. Their drawing is recorded first, which costs a small part of drawing it
+// (their labels' texts and lines are most of a repaint); when the record is the one of the kept
+// picture, the picture is copied in and the context is left as the drawing would have left it.
+// Only on screen with nothing clipped: the kept picture is then the whole of what was drawn.
+void CChart::DrawKeptFramesAndYAxes(CDCEx& dc, const CRect& client, const CRect& plot) {
+    if (!m_bCaptureBase || dc.GetSafeHdc()->GetState().clip) {
+        DrawFramesAndYAxes(dc, client, plot);
+        return;
+    }
+    CRecordingDC recording;
+    recording.GetSafeHdc()->GetCaps() = dc.GetSafeHdc()->Caps();
+    recording.GetSafeHdc()->GetState() = dc.GetSafeHdc()->GetState();
+    CDCEx recorded(recording.GetSafeHdc());
+    recorded.SetBlackWhite(dc.IsBlackWhite());
+    DrawFramesAndYAxes(recorded, client, plot);
+    recorded.Detach();
+    if (m_framesPicture.GetSize() == client.Size() && recording.Calls() == m_framesCalls) {
+        CImageDC kept(m_framesPicture);
+        dc.BitBlt(client.left, client.top, client.Width(), client.Height(), &kept, 0, 0, SRCCOPY);
+        dc.GetSafeHdc()->GetState() = recording.GetSafeHdc()->GetState();
+        return;
+    }
+    DrawFramesAndYAxes(dc, client, plot);
+    if (m_framesPicture.GetSize() != client.Size())
+        m_framesPicture.CreateBitmap(client.Width(), client.Height());
+    CImageDC copy(m_framesPicture);
+    copy.BitBlt(0, 0, client.Width(), client.Height(), &dc, client.left, client.top, SRCCOPY);
+    m_framesCalls = recording.Calls();
 }
 
 void CChart::LayoutAxes(CDCEx* dc, const CRect& area) {

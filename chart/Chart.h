@@ -16,6 +16,7 @@
 #include "chart/ChartLabel.h"
 #include "chart/ChartTypes.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/RecordedCall.h"
 #include "platform/wnd/Wnd.h"
 
 class CArchive;
@@ -228,6 +229,12 @@ protected:
 private:
     void DrawOnScreen(CDC& surface, const CRect& client);
     void DrawChart(CDCEx& dc, const CRect& client);
+    // The plot's own colour and the Y axes over it.
+    void DrawPlotAndYAxes(CDCEx& dc);
+    // The margins, the axes' band, the plot and the Y axes: every pixel of the picture.
+    void DrawFramesAndYAxes(CDCEx& dc, const CRect& client, const CRect& plot);
+    // The same, from the kept picture when they are drawn as they were.
+    void DrawKeptFramesAndYAxes(CDCEx& dc, const CRect& client, const CRect& plot);
     void DrawLegend(CDCEx* dc, CRect* plot);
     void LayoutAxes(CDCEx* dc, const CRect& axisArea);
     void KeepPainting(CDC& source, const CRect& client);
@@ -328,6 +335,9 @@ private:
     // copies its picture each time nor allocates a second one when its window changes size.
     CBitmap m_basePicture;
     std::vector<double> m_baseSignature;
+    // The frames and Y axes last drawn on screen, and the record of their drawing.
+    CBitmap m_framesPicture;
+    std::vector<CRecordedCall> m_framesCalls;
     bool m_bToolsOnly = false;
     bool m_bCaptureBase = false;
     bool m_bBaseInPainting = false;

@@ -93,7 +93,7 @@ public:
     // Copies (and stretches) a rectangle of a raster source; the mix is a block-transfer code.
     virtual void BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop);
     // Draws an image with transparent pixels over what is there (image lists).
-    void BlendImage(CPoint topLeft, const QImage& src);
+    virtual void BlendImage(CPoint topLeft, const QImage& src);
     virtual void AlphaFill(CRect r, COLORREF colour, BYTE alpha);
 
     TEXTMETRIC GetTextMetrics() const;

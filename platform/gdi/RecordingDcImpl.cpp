@@ -1,5 +1,7 @@
 #include "platform/gdi/RecordingDcImpl.h"
 
+#include <QImage>
+
 CRecordingDcImpl::CRecordingDcImpl(const DcDeviceCaps& caps, std::vector<CRecordedCall>& log)
     : CDcImpl(nullptr, nullptr, caps), m_log(log) {}
 
@@ -15,6 +17,10 @@ CRecordedCall& CRecordingDcImpl::Record(std::string op, CRect rect) {
     call.bkColour = s.bkColour;
     call.bkMode = s.bkMode;
     call.rop2 = s.rop2;
+    call.polyFillMode = s.polyFillMode;
+    call.stretchMode = s.stretchMode;
+    call.brushOrg = s.brushOrg;
+    call.clip = s.clip;
     m_log.push_back(std::move(call));
     return m_log.back();
 }
@@ -87,9 +93,13 @@ int CRecordingDcImpl::DrawText(std::string_view text, CRect* rect, UINT format) 
     return CDcImpl::DrawText(text, rect, format);
 }
 
-void CRecordingDcImpl::DrawTextLine(int x, int y, std::string_view text, const std::optional<CRect>&, int) {
+void CRecordingDcImpl::DrawTextLine(int x, int y, std::string_view text, const std::optional<CRect>& clip,
+                                    int underlinedChar) {
     const CSize size = GetTextExtent(text);
-    Record("TextLine", CRect(x, y, x + size.cx, y + size.cy)).text = text;
+    CRecordedCall& c = Record("TextLine", CRect(x, y, x + size.cx, y + size.cy));
+    c.text = text;
+    c.textClip = clip;
+    c.underlinedChar = underlinedChar;
 }
 
 void CRecordingDcImpl::SetPixel(int x, int y, COLORREF colour) {
@@ -97,8 +107,16 @@ void CRecordingDcImpl::SetPixel(int x, int y, COLORREF colour) {
     Record("SetPixel", CRect(d.x, d.y, d.x, d.y)).format = colour;
 }
 
-void CRecordingDcImpl::BlitImage(CRect dst, const QImage&, CRect, DWORD rop) {
-    Record("Blit", ToDevice(dst)).format = rop;
+void CRecordingDcImpl::BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop) {
+    CRecordedCall& c = Record("Blit", ToDevice(dst));
+    c.format = rop;
+    c.image = src.cacheKey();
+    c.source = srcRect;
+}
+
+void CRecordingDcImpl::BlendImage(CPoint topLeft, const QImage& src) {
+    const CPoint d = ToDevice(topLeft);
+    Record("Blend", CRect(d.x, d.y, d.x + src.width(), d.y + src.height())).image = src.cacheKey();
 }
 
 void CRecordingDcImpl::AlphaFill(CRect r, COLORREF colour, BYTE alpha) {

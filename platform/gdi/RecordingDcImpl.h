@@ -25,6 +25,7 @@ public:
     int DrawText(std::string_view text, CRect* rect, UINT format) override;
     void SetPixel(int x, int y, COLORREF colour) override;
     void BlitImage(CRect dst, const QImage& src, CRect srcRect, DWORD rop) override;
+    void BlendImage(CPoint topLeft, const QImage& src) override;
     void AlphaFill(CRect r, COLORREF colour, BYTE alpha) override;
 
 protected:

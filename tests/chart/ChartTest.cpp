@@ -195,6 +195,57 @@ TEST_F(ChartFixture, EmptyChartPaintsItsAreasAndKeepsThePicture) {
     EXPECT_EQ(chart.GetLastPainting()->GetPixel(150, 150), RGB(70, 80, 90));
 }
 
+// A repaint takes the frames and the Y axes from the picture it kept only while they would be
+// drawn as they were: after new points that leave the Y axes as they are, and after a change of a
+// Y axis's title, of its grid colour, or of its range, each repaint is pixel for pixel the
+// picture of a chart drawn anew in the same state.
+TEST_F(ChartFixture, RepaintsShowTheFramesAndYAxesAsADrawingAnewDoes) {
+    const auto points = [](int n) {
+        std::vector<TDataPoint> p;
+        for (int i = 0; i < n; ++i) p.push_back({i * 0.5, (i % 7) * 3.0});
+        return p;
+    };
+    std::vector<TDataPoint> shown = points(40);
+    const auto setUp = [&](CChart& c, const std::vector<TDataPoint>& p, std::string_view title,
+                           COLORREF grid) {
+        c.SetShowLegend(false);
+        c.SetData(p.data(), static_cast<long>(p.size()), 0, 0, 0, true, true, true);
+        c.GetYAxis(0).SetLabel(title);
+        c.GetYAxis(0).SetGridColor(grid);
+    };
+    const auto paintAnew = [&](std::string_view title, COLORREF grid) {
+        CChart fresh;
+        EXPECT_TRUE(fresh.Create(nullptr, CRect(0, 0, 400, 300), WS_CHILD));
+        setUp(fresh, shown, title, grid);
+        CImageDC dc(400, 300);
+        fresh.PaintTo(dc, CRect(0, 0, 400, 300));
+        return dc.GetBitmap().Image();
+    };
+    setUp(chart, shown, "Torque", RGB(100, 100, 100));
+    Paint();
+
+    shown = points(60);
+    setUp(chart, shown, "Torque", RGB(100, 100, 100));
+    const QImage longer = Paint().Image();
+    EXPECT_TRUE(longer == paintAnew("Torque", RGB(100, 100, 100)));
+
+    setUp(chart, shown, "Speed", RGB(100, 100, 100));
+    const QImage retitled = Paint().Image();
+    EXPECT_TRUE(retitled == paintAnew("Speed", RGB(100, 100, 100)));
+    EXPECT_FALSE(retitled == longer);
+
+    setUp(chart, shown, "Speed", RGB(200, 0, 0));
+    const QImage regridded = Paint().Image();
+    EXPECT_TRUE(regridded == paintAnew("Speed", RGB(200, 0, 0)));
+    EXPECT_FALSE(regridded == retitled);
+
+    for (TDataPoint& p : shown) p.y *= 10;
+    setUp(chart, shown, "Speed", RGB(200, 0, 0));
+    const QImage rescaled = Paint().Image();
+    EXPECT_TRUE(rescaled == paintAnew("Speed", RGB(200, 0, 0)));
+    EXPECT_FALSE(rescaled == regridded);
+}
+
 TEST_F(ChartFixture, TheWindowPaintsThroughItsOffScreenPicture) {
     chart.SetInnerColor(RGB(70, 80, 90));
     chart.MoveWindow(0, 0, 320, 200);
