@@ -8,8 +8,8 @@
 // UI thread was running, or held by the program) or the machine's (a watcher thread on every core
 // stalled at the same time, or the UI thread waited for a core, or slept in its event loop past its
 // wake-up, most of the gap), with the UI thread's stacks sampled in each gap of the program's own;
-// the live chart's paints and their times; and the peak memory of the process. Four sensors (a multi-sensor
-// interface) against one.
+// the live chart's paints and their times; and the peak memory of the process. Four sensors (a
+// multi-sensor interface) against one.
 //
 // The run is the shortest in the list that lasts at least TRQK_BENCH_SECONDS seconds (default 60,
 // which the list offers at these rates). A shorter TRQK_BENCH_SECONDS makes a quick check: the run
