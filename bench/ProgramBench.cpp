@@ -260,6 +260,10 @@ public:
         const bool handled = watched->event(event);
         m_cpuMs.push_back((ThreadCpuSeconds() - cpu) * 1e3);
         m_ms.push_back(static_cast<double>(t.nsecsElapsed()) * 1e-6);
+        if (m_ms.back() >= m_longestMs) {
+            m_longestMs = m_ms.back();
+            m_longestAt = MonotonicSeconds();
+        }
         m_inside = false;
         return handled;
     }
@@ -269,7 +273,10 @@ public:
     void Clear() {
         m_ms.clear();
         m_cpuMs.clear();
+        m_longestMs = 0;
     }
+    // When the longest paint ended, on the monotonic clock.
+    double LongestAt() const { return m_longestAt; }
 
 private:
     static double PercentileOf(std::vector<double> sorted, double p) {
@@ -281,6 +288,8 @@ private:
 
     std::vector<double> m_ms;
     std::vector<double> m_cpuMs;
+    double m_longestMs = 0;
+    double m_longestAt = 0;
     bool m_inside = false;
 };
 
@@ -729,6 +738,8 @@ void BM_ProgramStream(benchmark::State& state) {
         state.counters["ui_gap_max_program_ms"] = longestProgramMs;
         std::fprintf(stderr, "longest UI-thread gap %.1f ms, ended %.3f s into the run (monotonic %.6f s)\n",
                      probe.Longest(), probe.LongestEnd() - runStart, probe.LongestEnd());
+        std::fprintf(stderr, "longest chart paint %.1f ms, ended %.3f s into the run\n",
+                     paints.Percentile(1.0), paints.LongestAt() - runStart);
         state.counters["ui_thread_core_share"] = cpuSeconds / wallSeconds;
         state.counters["receive_threads_core_share"] = receiveSeconds / wallSeconds;
         state.counters["program_core_share"] = (processSeconds - simSeconds - watchSeconds) / wallSeconds;
