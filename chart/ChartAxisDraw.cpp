@@ -33,7 +33,9 @@ void CChartAxis::Draw(CDCEx* dc) {
         DrawLog(dc);
         return;
     }
-    // An invisible axis still computes its scale, its layout and its hit rectangle.
+    // An invisible axis still computes its scale, its layout and its hit rectangle. It draws into
+    // a context that shows nothing, without its ticks: their labels, formatted and measured one by
+    // one, were most of a live chart's painting, which keeps ten axes and shows four.
     CScreenDC hidden;
     CDCEx hiddenDc(hidden.GetSafeHdc());
     CDCEx* d = m_bVisible ? dc : &hiddenDc;
@@ -131,7 +133,7 @@ void CChartAxis::DrawLinearY(CDCEx* dc) {
     dc->SetBkMode(OPAQUE);
     DrawTitle(dc, y0, 0);
 
-    if (step > 0) {
+    if (step > 0 && m_bVisible) {
         double y = m_iOriginY;
         for (int i = 0; i <= static_cast<int>(kMaxTicks); ++i, y -= perStep) {
             const double v = m_dCurrentMin + i * step;
@@ -168,7 +170,7 @@ void CChartAxis::DrawLinearX(CDCEx* dc) {
     dc->SetBkMode(OPAQUE);
     DrawTitle(dc, 0, x1);
 
-    if (step > 0) {
+    if (step > 0 && m_bVisible) {
         double x = m_iOriginX;
         for (int i = 0; i <= static_cast<int>(kMaxTicks); ++i, x += perStep) {
             const double v = m_dCurrentMin + i * step;
@@ -207,7 +209,7 @@ void CChartAxis::DrawLog(CDCEx* dc) {
     d->SetBkColor(d->IsBlackWhite() || !m_pOwner ? RGB(255, 255, 255) : m_pOwner->GetOuterColor());
     d->SetBkMode(OPAQUE);
     DrawTitle(d, y0, x1);
-    DrawLogTicks(d);
+    if (m_bVisible) DrawLogTicks(d);
     {
         CPenSelector pen(m_colour, 1, d);
         d->MoveTo(m_iOriginX, m_iOriginY);

@@ -6,6 +6,8 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -376,7 +378,7 @@ void CDcImpl::StrokeLine(CPoint a, CPoint b, StrokeBatch* batch) {
     const auto line = [&](QPoint from, QPoint to) {
         if (batch)
             batch->lines.emplace_back(from, to);
-        else
+        else if (!WriteLine(from, to))
             m_painter->drawLine(from, to);
     };
     // The start pixel of a sloped line drawn the other way round.
@@ -463,7 +465,7 @@ void CDcImpl::LineSegments(std::span<const CPoint> ends) {
         // A single pixel is a row line one pixel long.
         for (const QPoint& p : batch.pixels) batch.lines.emplace_back(p, p + QPoint(1, 0));
         batch.pixels.clear();
-        WriteAxisLines(batch.lines);
+        WriteLines(batch.lines);
     }
     if (!batch.lines.empty()) m_painter->drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
     if (!batch.cutEnds.empty())
@@ -482,7 +484,10 @@ bool CDcImpl::WritesLinesDirectly() const {
     if (m_image->format() != QImage::Format_RGB32 && m_image->format() != QImage::Format_ARGB32_Premultiplied)
         return false;
     const QPen& pen = m_painter->pen();
-    return pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.widthF() <= 1.0 &&
+    // A dashed pen leaves its gaps as they are only on a transparent background.
+    const bool dashed = pen.style() == Qt::CustomDashLine && pen.dashOffset() == 0 &&
+                        m_painter->backgroundMode() == Qt::TransparentMode;
+    return (pen.style() == Qt::SolidLine || dashed) && pen.isCosmetic() && pen.widthF() <= 1.0 &&
            pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
            m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
            !m_painter->testRenderHint(QPainter::Antialiasing) &&
@@ -490,27 +495,109 @@ bool CDcImpl::WritesLinesDirectly() const {
            (!m_painter->hasClipping() || m_painter->clipRegion().rectCount() <= 1);
 }
 
-// A line along a pixel row or column that runs the positive way sets the pixels from its start up
-// to its end, without the end, that lie in the clip: those are written into the image here and
-// taken out of the batch, the others are left to the painter. The painter's rasteriser takes a call
-// per pixel, many times the cost of a write; a live chart's curves are mostly such columns, tens of
-// thousands of pixels to a painting.
-void CDcImpl::WriteAxisLines(std::vector<QLine>& lines) {
+QRect CDcImpl::ClipInImage() const {
     QRect clip = m_image->rect();
     if (m_painter->hasClipping()) clip &= m_painter->clipRegion().boundingRect();
+    return clip;
+}
+
+namespace {
+
+// The dashes of a one-pixel pen, each on and off length in pixels in turn; none for a solid pen.
+std::vector<int> DashLengths(const QPen& pen) {
+    std::vector<int> lengths;
+    if (pen.style() != Qt::SolidLine)
+        for (const qreal length : pen.dashPattern()) lengths.push_back(std::max(1, static_cast<int>(length)));
+    return lengths;
+}
+
+// Whether the pixel `along` pixels from a line's start lies in a dash: the painter takes each
+// pixel's middle against the pattern, which starts afresh on each line.
+bool InDash(const std::vector<int>& dashes, int along) {
+    int period = 0;
+    for (const int length : dashes) period += length;
+    int place = along % period;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        if (place < dashes[i]) return i % 2 == 0;
+        place -= dashes[i];
+    }
+    return false;
+}
+
+// The pixels the painter sets for a sloped line of a one-pixel pen that runs the positive way along
+// its major axis (x when |dx| >= |dy|): one on each step along that axis from the start up to the
+// end, without the end, the other coordinate stepped in 16.16 fixed point from the start, plus half
+// a step when it grows, and cut to whole pixels.
+template <typename SetPixel>
+void SlopedLinePixels(const QLine& l, SetPixel set) {
+    const int dx = l.dx(), dy = l.dy();
+    const bool yMajor = std::abs(dx) < std::abs(dy);
+    const int major = yMajor ? dy : dx, minor = yMajor ? dx : dy;
+    const std::int64_t step = (static_cast<std::int64_t>(minor) << 16) / major;
+    std::int64_t across =
+        (static_cast<std::int64_t>(yMajor ? l.x1() : l.y1()) << 16) + (step > 0 ? step / 2 : 0);
+    const int from = yMajor ? l.y1() : l.x1();
+    for (int along = from; along < from + major; ++along, across += step) {
+        const int other = static_cast<int>(across >> 16);
+        if (yMajor)
+            set(other, along);
+        else
+            set(along, other);
+    }
+}
+
+// Whether a line runs the positive way along its major axis (the only way the painter's own
+// rasterising is followed here; the batch turns the others round before).
+bool RunsForward(const QLine& l) {
+    return std::abs(l.dx()) < std::abs(l.dy()) ? l.dy() > 0 : l.dx() > 0;
+}
+
+}  // namespace
+
+// A line that runs the positive way sets the pixels from its start up to its end, without the end:
+// those within the clip are written into the image here and taken out of the batch, the others are
+// left to the painter. A line along a pixel row or column is cut to the clip; a sloped one is
+// written only when it lies in the clip whole (the painter steps a cut one from where the cut lies).
+// The painter's rasteriser takes a call per pixel, many times the cost of a write; a live chart's
+// curves are mostly such lines, tens of thousands of pixels to a painting.
+void CDcImpl::WriteLines(std::vector<QLine>& lines) {
+    const QRect clip = ClipInImage();
     const QRgb colour = m_painter->pen().color().rgba();
     const auto stride = static_cast<std::size_t>(m_image->bytesPerLine()) / sizeof(QRgb);
     QRgb* const bits = reinterpret_cast<QRgb*>(m_image->bits());
+    const auto set = [&](int x, int y) { bits[static_cast<std::size_t>(y) * stride + x] = colour; };
     const auto written = [&](const QLine& l) {
-        const bool column = l.x1() == l.x2() && l.y2() > l.y1();
-        const bool row = l.y1() == l.y2() && l.x2() > l.x1();
-        if (!column && !row) return false;
-        const QRect r = QRect(l.p1(), column ? QSize(1, l.y2() - l.y1()) : QSize(l.x2() - l.x1(), 1)) & clip;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(bits + static_cast<std::size_t>(y) * stride + r.left(), r.width(), colour);
+        if (!RunsForward(l)) return false;
+        if (l.dx() == 0 || l.dy() == 0) {
+            const QRect r = QRect(l.p1(), QSize(std::max(1, l.dx()), std::max(1, l.dy()))) & clip;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(bits + static_cast<std::size_t>(y) * stride + r.left(), r.width(), colour);
+            return true;
+        }
+        if (!clip.contains(l.p1()) || !clip.contains(l.p2())) return false;
+        SlopedLinePixels(l, set);
         return true;
     };
     lines.erase(std::remove_if(lines.begin(), lines.end(), written), lines.end());
+}
+
+// A line along a pixel row or column that runs the positive way and lies in the clip whole, with a
+// solid or dashed pen: its pixels are written into the image (an axis's grid lines across the plot
+// cost the painter a call per pixel). Returns false for any other line, left to the painter.
+bool CDcImpl::WriteLine(QPoint from, QPoint to) {
+    const int length = std::max(to.x() - from.x(), to.y() - from.y());
+    if ((from.x() != to.x() && from.y() != to.y()) || length <= 0 || !WritesLinesDirectly()) return false;
+    const QRect clip = ClipInImage();
+    if (!clip.contains(from) || !clip.contains(to)) return false;
+    const std::vector<int> dashes = DashLengths(m_painter->pen());
+    const QRgb colour = m_painter->pen().color().rgba();
+    const auto stride = static_cast<std::size_t>(m_image->bytesPerLine()) / sizeof(QRgb);
+    QRgb* pixel =
+        reinterpret_cast<QRgb*>(m_image->bits()) + static_cast<std::size_t>(from.y()) * stride + from.x();
+    const std::size_t step = from.x() != to.x() ? 1 : stride;
+    for (int along = 0; along < length; ++along, pixel += step)
+        if (dashes.empty() || InDash(dashes, along)) *pixel = colour;
+    return true;
 }
 
 void CDcImpl::Polyline(std::span<const CPoint> points) {

@@ -24,6 +24,8 @@
 class QPainter;
 class QImage;
 class QLine;
+class QPoint;
+class QRect;
 
 struct DcDeviceCaps {
     int logPixelsX = 96;
@@ -111,10 +113,14 @@ private:
     // Draws the line, or adds it to `batch` (its lines and single pixels) to be drawn at once.
     struct StrokeBatch;
     void StrokeLine(CPoint a, CPoint b, StrokeBatch* batch = nullptr);
-    // Whether a batch's lines along a pixel row or column may be written into the image directly.
+    // Whether lines of the pen may be written into the image directly.
     bool WritesLinesDirectly() const;
-    // Writes those lines into the image and takes them out of `lines`.
-    void WriteAxisLines(std::vector<QLine>& lines);
+    // The image's pixels within the clip (one rectangle when lines are written directly).
+    QRect ClipInImage() const;
+    // Writes those lines of `lines` that it can into the image and takes them out of `lines`.
+    void WriteLines(std::vector<QLine>& lines);
+    // Writes one line into the image when it can; false when the painter is to draw it.
+    bool WriteLine(QPoint from, QPoint to);
     bool PenIsNull() const { return m_state.pen.Style() == PS_NULL; }
     int LineHeight(UINT format) const;
 

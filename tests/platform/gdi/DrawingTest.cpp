@@ -2,9 +2,13 @@
 // the exact pixels.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/ImageDC.h"
@@ -89,6 +93,35 @@ TEST(Drawing, LinesInOneBatchDrawAsTheSameLinesOneByOne) {
     }
 }
 
+// The lines from pairs of ends in a red one-pixel pen on a white bitmap of the size given, within
+// the clip: in one batch, or one by one.
+std::unique_ptr<CImageDC> DrawRedLines(int size, const std::optional<CRect>& clip,
+                                       std::span<const CPoint> ends, bool batch) {
+    auto dc = std::make_unique<CImageDC>(size, size);
+    dc->SelectObject(CPen(PS_SOLID, 1, kRed));
+    if (clip) dc->SelectClipRect(&*clip);
+    if (batch) {
+        dc->LineSegments(ends);
+    } else {
+        for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+            dc->MoveTo(ends[i]);
+            dc->LineTo(ends[i + 1]);
+        }
+    }
+    return dc;
+}
+
+void ExpectBatchDrawsAsOneByOne(int size, const std::optional<CRect>& clip, std::span<const CPoint> ends) {
+    const auto one = DrawRedLines(size, clip, ends, false);
+    const auto batch = DrawRedLines(size, clip, ends, true);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            ASSERT_EQ(batch->GetPixel(x, y), one->GetPixel(x, y))
+                << "line " << ends[0].x << "," << ends[0].y << " to " << ends[1].x << "," << ends[1].y
+                << " of " << ends.size() / 2 << ", clip " << (clip ? clip->left : -1) << ","
+                << (clip ? clip->top : -1) << " at " << x << "," << y;
+}
+
 // Lines along a pixel row or column, drawn in a batch, set the very pixels they set one by one
 // within any clip: each line alone, either way, from and to every place around the clip's edges and
 // past the bitmap's; then all of them in one batch with sloped lines among them.
@@ -108,33 +141,92 @@ TEST(Drawing, RowAndColumnLinesInOneBatchDrawAsOneByOneWithinTheClip) {
     }
     const std::vector<CPoint> sloped = {{2, 3}, {20, 9}, {14, 22}, {6, 1}, {1, 1}, {9, 30}};
     all.insert(all.end(), sloped.begin(), sloped.end());
-    auto draw = [&](const std::optional<CRect>& clip, std::span<const CPoint> ends, bool batch) {
-        auto dc = std::make_unique<CImageDC>(kSize, kSize);
-        dc->SelectObject(CPen(PS_SOLID, 1, kRed));
-        if (clip) dc->SelectClipRect(&*clip);
-        if (batch) {
-            dc->LineSegments(ends);
-        } else {
+    for (const auto& clip : clips) {
+        for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+            ExpectBatchDrawsAsOneByOne(kSize, clip, std::span(all).subspan(i, 2));
+        ExpectBatchDrawsAsOneByOne(kSize, clip, all);
+    }
+}
+
+// Sloped lines, drawn in a batch, set the very pixels they set one by one: from two places to every
+// point around them at up to 20 pixels either way (every slope of such a line, both ways), and steep
+// lines one pixel across and short flat ones one pixel high, as a curve's strokes between two pixel
+// columns are; inside the clip, cut by its edges, and reaching past the bitmap; each alone, then all
+// in one batch.
+TEST(Drawing, SlopedLinesInOneBatchDrawAsOneByOneWithinTheClip) {
+    constexpr int kSize = 64;
+    const std::vector<std::optional<CRect>> clips = {std::nullopt, CRect(12, 14, 50, 52),
+                                                     CRect(25, 0, 40, 64)};
+    std::vector<CPoint> all;
+    for (const CPoint centre : {CPoint(21, 23), CPoint(44, 40)}) {
+        for (int d = -20; d <= 20; ++d) {
+            for (const CPoint end :
+                 {CPoint(centre.x + d, centre.y - 20), CPoint(centre.x + d, centre.y + 20),
+                  CPoint(centre.x - 20, centre.y + d), CPoint(centre.x + 20, centre.y + d)})
+                all.insert(all.end(), {centre, end});
+        }
+    }
+    for (const int x : {3, 30, 60}) {
+        for (const int length : {2, 3, 7, 30, 61, 90}) {
+            all.insert(all.end(), {{x, 2}, {x + 1, 2 + length}, {x, 2 + length}, {x - 1, 2}});
+            all.insert(all.end(), {{2, x}, {2 + length, x + 1}, {2 + length, x}, {2, x - 1}});
+        }
+    }
+    for (const auto& clip : clips) {
+        for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+            ExpectBatchDrawsAsOneByOne(kSize, clip, std::span(all).subspan(i, 2));
+        ExpectBatchDrawsAsOneByOne(kSize, clip, all);
+    }
+}
+
+// Lines along a pixel row or column running the positive way, drawn one by one with a solid or a
+// styled pen on a transparent background (an axis's grid), set the very pixels the painter sets for
+// them with the pen's own dash pattern: every length up to two patterns and more, from places in
+// and around the clip's edges.
+TEST(Drawing, RowAndColumnLinesWithStyledPensSetThePaintersPixels) {
+    constexpr int kSize = 64;
+    const std::vector<std::pair<int, QList<qreal>>> styles = {{PS_SOLID, {}},
+                                                              {PS_DOT, {3, 3}},
+                                                              {PS_DASH, {18, 6}},
+                                                              {PS_DASHDOT, {9, 6, 3, 6}},
+                                                              {PS_DASHDOTDOT, {9, 3, 3, 3, 3, 3}}};
+    const std::vector<std::optional<CRect>> clips = {std::nullopt, CRect(5, 6, 50, 52)};
+    std::vector<CPoint> ends;
+    for (const int start : {0, 5, 6, 13}) {
+        for (int length = 1; length <= 58; ++length) {
+            ends.insert(ends.end(), {{start, 9 + length % 40}, {start + length, 9 + length % 40}});
+            ends.insert(ends.end(), {{9 + length % 40, start}, {9 + length % 40, start + length}});
+        }
+    }
+    for (const auto& [style, pattern] : styles) {
+        for (const auto& clip : clips) {
             for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
-                dc->MoveTo(ends[i]);
-                dc->LineTo(ends[i + 1]);
+                CImageDC dc(kSize, kSize);
+                dc.SelectObject(CPen(style, 1, kRed));
+                dc.SetBkMode(TRANSPARENT);
+                if (clip) dc.SelectClipRect(&*clip);
+                dc.MoveTo(ends[i]);
+                dc.LineTo(ends[i + 1]);
+
+                QImage painted(kSize, kSize, QImage::Format_RGB32);
+                painted.fill(Qt::white);
+                QPainter painter(&painted);
+                QPen pen(QColor(255, 0, 0), 0);
+                pen.setCosmetic(true);
+                pen.setCapStyle(Qt::FlatCap);
+                if (!pattern.isEmpty()) pen.setDashPattern(pattern);
+                painter.setPen(pen);
+                if (clip) painter.setClipRect(QRect(clip->left, clip->top, clip->Width(), clip->Height()));
+                painter.drawLine(QPoint(ends[i].x, ends[i].y), QPoint(ends[i + 1].x, ends[i + 1].y));
+                painter.end();
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        ASSERT_EQ(dc.GetPixel(x, y) == kRed, painted.pixel(x, y) == qRgb(255, 0, 0))
+                            << "style " << style << ", line " << ends[i].x << "," << ends[i].y << " to "
+                            << ends[i + 1].x << "," << ends[i + 1].y << ", clip " << (clip ? 1 : 0) << " at "
+                            << x << "," << y;
             }
         }
-        return dc;
-    };
-    auto expectSame = [&](const std::optional<CRect>& clip, std::span<const CPoint> ends) {
-        const auto one = draw(clip, ends, false);
-        const auto batch = draw(clip, ends, true);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                ASSERT_EQ(batch->GetPixel(x, y), one->GetPixel(x, y))
-                    << "line " << ends[0].x << "," << ends[0].y << " to " << ends[1].x << "," << ends[1].y
-                    << " of " << ends.size() / 2 << ", clip " << (clip ? clip->left : -1) << " at " << x
-                    << "," << y;
-    };
-    for (const auto& clip : clips) {
-        for (std::size_t i = 0; i + 1 < all.size(); i += 2) expectSame(clip, std::span(all).subspan(i, 2));
-        expectSame(clip, all);
     }
 }
 
