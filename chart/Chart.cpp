@@ -442,17 +442,19 @@ void CChart::LayoutAxes(CDCEx* dc, const CRect& area) {
         axis.SetPlacement(side);
         side = 1 - side;
     }
+    // Only a shown axis takes room, so only its labels and title are measured.
     for (CChartAxis& axis : m_yAxes) {
         if (axis.GetPlacement() != 0) continue;
-        const int width = std::max(axis.GetMaxLabelWidth(dc), axis.GetTitleSize(dc).cx + axis.GetArrowSize());
-        if (axis.GetVisible()) left += width + m_iAxisGap;
+        if (axis.GetVisible())
+            left += std::max(axis.GetMaxLabelWidth(dc), axis.GetTitleSize(dc).cx + axis.GetArrowSize()) +
+                    m_iAxisGap;
         axis.SetOriginX(left);
         axis.SetDrawArea(area);
     }
     for (CChartAxis& axis : m_yAxes) {
         if (axis.GetPlacement() != 1) continue;
-        const int width = std::max(axis.GetMaxLabelWidth(dc), axis.GetTitleSize(dc).cx);
-        if (axis.GetVisible()) right -= width + m_iAxisGap;
+        if (axis.GetVisible())
+            right -= std::max(axis.GetMaxLabelWidth(dc), axis.GetTitleSize(dc).cx) + m_iAxisGap;
         axis.SetOriginX(right);
         axis.SetDrawArea(area);
     }

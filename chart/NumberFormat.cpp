@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 namespace chart {
 namespace {
@@ -101,12 +101,16 @@ std::string FormatNumber(std::string_view format, double value, char decimalSign
     const std::string_view f = IsValidNumberFormat(format) ? format : kDefaultNumberFormat;
     const Conversion c = FindConversion(f);
     const std::string conversion(f.substr(c.percent, c.letter + 1 - c.percent));
-    const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
+    // Most numbers fit a small buffer; a longer one is written again at its length.
+    char small[64];
+    const int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
     if (n <= 0) return {};
-    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::snprintf(buf.data(), buf.size(), conversion.c_str(), value);
-    return PlainText(f.substr(0, c.percent)) +
-           WithDecimalSign(std::string(buf.data(), static_cast<std::size_t>(n)), decimalSign) +
+    std::string number(static_cast<std::size_t>(n), '\0');
+    if (static_cast<std::size_t>(n) < sizeof small)
+        std::copy_n(small, n, number.begin());
+    else
+        std::snprintf(number.data(), number.size() + 1, conversion.c_str(), value);
+    return PlainText(f.substr(0, c.percent)) + WithDecimalSign(std::move(number), decimalSign) +
            PlainText(f.substr(c.letter + 1));
 }
 

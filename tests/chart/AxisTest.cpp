@@ -2,6 +2,9 @@
 // and its users rely on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "chart/ChartAxis.h"
 #include "chart/NumberFormat.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -132,6 +135,9 @@ TEST(Axis, NumberFormatsAreCheckedBeforeUse) {
     EXPECT_EQ(chart::FormatNumber("%n%f", 1.0), "1.000");
     EXPECT_EQ(chart::FormatNumber("%g V", 2.5), "2.5 V");
     EXPECT_EQ(chart::FormatNumber("%5.3f", 1e308).size(), 313u);
+    char huge[400];
+    std::snprintf(huge, sizeof huge, "%5.3f", -1e300);
+    EXPECT_EQ(chart::FormatNumber("%5.3f A", -1e300, ','), std::string(huge).replace(302, 1, ",") + " A");
 
     CChartAxis a;
     a.SetDisplayFmt("%s%s%s");
