@@ -503,25 +503,17 @@ QRect CDcImpl::ClipInImage() const {
 
 namespace {
 
-// The dashes of a one-pixel pen, each on and off length in pixels in turn; none for a solid pen.
-std::vector<int> DashLengths(const QPen& pen) {
-    std::vector<int> lengths;
-    if (pen.style() != Qt::SolidLine)
-        for (const qreal length : pen.dashPattern()) lengths.push_back(std::max(1, static_cast<int>(length)));
-    return lengths;
-}
-
-// Whether the pixel `along` pixels from a line's start lies in a dash: the painter takes each
-// pixel's middle against the pattern, which starts afresh on each line.
-bool InDash(const std::vector<int>& dashes, int along) {
-    int period = 0;
-    for (const int length : dashes) period += length;
-    int place = along % period;
-    for (std::size_t i = 0; i < dashes.size(); ++i) {
-        if (place < dashes[i]) return i % 2 == 0;
-        place -= dashes[i];
-    }
-    return false;
+// The pixels of a one-pixel pen's dash pattern in turn, set in its dashes and unset in its gaps;
+// none for a solid pen. The painter takes each pixel's middle against the pattern, which starts
+// afresh on each line.
+std::vector<char> DashMask(const QPen& pen) {
+    std::vector<char> mask;
+    if (pen.style() == Qt::SolidLine) return mask;
+    const QList<qreal> pattern = pen.dashPattern();
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        mask.insert(mask.end(), static_cast<std::size_t>(std::max(1, static_cast<int>(pattern[i]))),
+                    i % 2 == 0);
+    return mask;
 }
 
 // The pixels the painter sets for a sloped line of a one-pixel pen that runs the positive way along
@@ -581,22 +573,30 @@ void CDcImpl::WriteLines(std::vector<QLine>& lines) {
     lines.erase(std::remove_if(lines.begin(), lines.end(), written), lines.end());
 }
 
-// A line along a pixel row or column that runs the positive way and lies in the clip whole, with a
-// solid or dashed pen: its pixels are written into the image (an axis's grid lines across the plot
-// cost the painter a call per pixel). Returns false for any other line, left to the painter.
+// A line along a pixel row or column that lies in the clip whole, with a solid or dashed pen: its
+// pixels are written into the image (an axis's grid lines across the plot cost the painter a call
+// per pixel). The painter sets those of a line that runs the positive way from its start up to its
+// end, without the end, and those of one that runs the other way from the pixel after its start
+// down to its end; the dashes are counted from the first pixel set. Returns false for any other
+// line, left to the painter.
 bool CDcImpl::WriteLine(QPoint from, QPoint to) {
-    const int length = std::max(to.x() - from.x(), to.y() - from.y());
-    if ((from.x() != to.x() && from.y() != to.y()) || length <= 0 || !WritesLinesDirectly()) return false;
+    if ((from.x() != to.x() && from.y() != to.y()) || from == to || !WritesLinesDirectly()) return false;
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+    const bool forward = step.x() + step.y() > 0;
+    const QPoint first = forward ? from : from + step;
     const QRect clip = ClipInImage();
-    if (!clip.contains(from) || !clip.contains(to)) return false;
-    const std::vector<int> dashes = DashLengths(m_painter->pen());
+    if (!clip.contains(first) || !clip.contains(forward ? to - step : to)) return false;
+    const std::vector<char> dashes = DashMask(m_painter->pen());
     const QRgb colour = m_painter->pen().color().rgba();
-    const auto stride = static_cast<std::size_t>(m_image->bytesPerLine()) / sizeof(QRgb);
-    QRgb* pixel =
-        reinterpret_cast<QRgb*>(m_image->bits()) + static_cast<std::size_t>(from.y()) * stride + from.x();
-    const std::size_t step = from.x() != to.x() ? 1 : stride;
-    for (int along = 0; along < length; ++along, pixel += step)
-        if (dashes.empty() || InDash(dashes, along)) *pixel = colour;
+    const auto stride = static_cast<std::ptrdiff_t>(m_image->bytesPerLine() / static_cast<int>(sizeof(QRgb)));
+    QRgb* pixel = reinterpret_cast<QRgb*>(m_image->bits()) + first.y() * stride + first.x();
+    const std::ptrdiff_t advance = step.x() + step.y() * stride;
+    const int length = std::abs(to.x() - from.x()) + std::abs(to.y() - from.y());
+    std::size_t place = 0;
+    for (int along = 0; along < length; ++along, pixel += advance) {
+        if (dashes.empty() || dashes[place]) *pixel = colour;
+        if (!dashes.empty() && ++place == dashes.size()) place = 0;
+    }
     return true;
 }
 

@@ -179,10 +179,11 @@ TEST(Drawing, SlopedLinesInOneBatchDrawAsOneByOneWithinTheClip) {
     }
 }
 
-// Lines along a pixel row or column running the positive way, drawn one by one with a solid or a
-// styled pen on a transparent background (an axis's grid), set the very pixels the painter sets for
-// them with the pen's own dash pattern: every length up to two patterns and more, from places in
-// and around the clip's edges.
+// Lines along a pixel row or column, drawn one by one with a solid or a styled pen on a transparent
+// background (an axis's grid), set the very pixels the painter sets for them with the pen's own dash
+// pattern (a line that runs the other way is handed to the painter moved one pixel back along
+// itself, which gives its start without its end): either way, every length up to two patterns and
+// more, from places in and around the clip's edges.
 TEST(Drawing, RowAndColumnLinesWithStyledPensSetThePaintersPixels) {
     constexpr int kSize = 64;
     const std::vector<std::pair<int, QList<qreal>>> styles = {{PS_SOLID, {}},
@@ -194,8 +195,11 @@ TEST(Drawing, RowAndColumnLinesWithStyledPensSetThePaintersPixels) {
     std::vector<CPoint> ends;
     for (const int start : {0, 5, 6, 13}) {
         for (int length = 1; length <= 58; ++length) {
-            ends.insert(ends.end(), {{start, 9 + length % 40}, {start + length, 9 + length % 40}});
-            ends.insert(ends.end(), {{9 + length % 40, start}, {9 + length % 40, start + length}});
+            const int across = 9 + length % 40;
+            ends.insert(ends.end(), {{start, across}, {start + length, across}});
+            ends.insert(ends.end(), {{across, start}, {across, start + length}});
+            ends.insert(ends.end(), {{kSize - 1 - start, across}, {kSize - 1 - start - length, across}});
+            ends.insert(ends.end(), {{across, kSize - 1 - start}, {across, kSize - 1 - start - length}});
         }
     }
     for (const auto& [style, pattern] : styles) {
@@ -217,7 +221,9 @@ TEST(Drawing, RowAndColumnLinesWithStyledPensSetThePaintersPixels) {
                 if (!pattern.isEmpty()) pen.setDashPattern(pattern);
                 painter.setPen(pen);
                 if (clip) painter.setClipRect(QRect(clip->left, clip->top, clip->Width(), clip->Height()));
-                painter.drawLine(QPoint(ends[i].x, ends[i].y), QPoint(ends[i + 1].x, ends[i + 1].y));
+                const QPoint back(ends[i + 1].x < ends[i].x ? 1 : 0, ends[i + 1].y < ends[i].y ? 1 : 0);
+                painter.drawLine(QPoint(ends[i].x, ends[i].y) + back,
+                                 QPoint(ends[i + 1].x, ends[i + 1].y) + back);
                 painter.end();
                 for (int y = 0; y < kSize; ++y)
                     for (int x = 0; x < kSize; ++x)
