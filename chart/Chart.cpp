@@ -12,6 +12,7 @@
 #include "platform/gdi/DcImpl.h"
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/RecordingDC.h"
+#include "platform/gdi/ScreenDC.h"
 #include "platform/gdi/SysColor.h"
 
 const std::array<COLORREF, 12> CChart::kDefaultColors = {
@@ -196,6 +197,14 @@ void CChart::ResetAll() {
     m_objects.clear();
     // Measurements name curves that are now gone.
     m_measures.clear();
+}
+
+void CChart::PrepareFonts() {
+    CScreenDC screen;
+    CDCEx dc(screen.GetSafeHdc());
+    for (CChartAxis& axis : m_xAxes) axis.PrepareFonts(&dc);
+    for (CChartAxis& axis : m_yAxes) axis.PrepareFonts(&dc);
+    dc.Detach();
 }
 
 void CChart::SetMargins(int left, int top, int right, int bottom) {

@@ -98,6 +98,9 @@ public:
     void SetCurveVisible(int i, bool visible);
     void SetAxisDecimals(int axis, int decimals, int kind);
     void ResetAll();
+    // Looks up the fonts of every axis (see CChartAxis::PrepareFonts), before the chart is to show
+    // curves.
+    void PrepareFonts();
 
     // Properties: each setter only stores.
     void SetBackColor(COLORREF c) { m_crBackColor = c; }

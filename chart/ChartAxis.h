@@ -145,6 +145,10 @@ public:
     void DrawMarkers(CDCEx* dc);
     int DrawCurveMarkers(CDCEx* dc, bool draw);
     void DrawCurveMarker(CDCEx* dc, int x, int y, int index, int size, COLORREF colour, bool symbol);
+    // Looks up in the context the fonts the axis draws with (labels, title, curve markers): the
+    // system's first look-up of a font takes milliseconds, which would otherwise fall on the first
+    // painting that shows the axis's curves, at the start of a run.
+    void PrepareFonts(CDCEx* dc);
 
     // Automatic scaling.
     void AutoScale(CDCEx* dc);

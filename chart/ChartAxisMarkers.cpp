@@ -2,6 +2,7 @@
 // which curves an axis scales.
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "chart/BrushSelector.h"
 #include "chart/Chart.h"
@@ -10,6 +11,15 @@
 #include "chart/FontSelector.h"
 #include "chart/PenSelector.h"
 #include "chart/QuickFont.h"
+
+namespace {
+
+// The font of the curve numbers in the markers of the size given.
+CQuickFont CurveMarkerFont(int size) {
+    return CQuickFont("Arial", size, FW_THIN);
+}
+
+}  // namespace
 
 void CChartAxis::DrawColorRanges(CDCEx* dc) {
     if (m_colorRanges.empty()) return;
@@ -140,7 +150,7 @@ void CChartAxis::DrawCurveMarker(CDCEx* dc, int x, int y, int index, int size, C
     const bool bw = dc->IsBlackWhite();
     CRect box(x, y, x + size, y + size);
     dc->FillSolidRect(box, bw ? RGB(0, 0, 0) : colour);
-    CQuickFont font("Arial", size, FW_THIN);
+    const CQuickFont font = CurveMarkerFont(size);
     CFontSelector selected(font, dc, true);
     char text[16];
     std::snprintf(text, sizeof text, "%d", index + 1);
@@ -153,4 +163,14 @@ void CChartAxis::DrawCurveMarker(CDCEx* dc, int x, int y, int index, int size, C
     const COLORREF old = dc->SetTextColor(textColour);
     dc->DrawText(text, &box, DT_CENTER);
     dc->SetTextColor(old);
+}
+
+void CChartAxis::PrepareFonts(CDCEx* dc) {
+    const CQuickFont marker = CurveMarkerFont(m_iMarkerSize);
+    for (const CFont* font : std::initializer_list<const CFont*>{&m_font, &m_titleFont, &marker}) {
+        CFontSelector selected(*font, dc, true);
+        TEXTMETRIC tm;
+        dc->GetTextMetrics(&tm);
+        dc->GetTextExtent("0");
+    }
 }

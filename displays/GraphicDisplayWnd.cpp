@@ -92,6 +92,8 @@ bool CGraphicDisplayWnd::Create(CWnd* /*owner*/, UINT /*id*/, int /*reserved*/) 
     for (int i = 0; i < m_pGraph->GetYAxisCount(); ++i) m_pGraph->GetYAxis(i).SetLabel("");
     for (int i = 0; i < CURVES; ++i) ClearCurve(i);
     FillDefaultDlgTexts();
+    // The first painting with a run's curves would look up the fonts of their axes' markers.
+    m_pGraph->PrepareFonts();
     return true;
 }
 

@@ -5,7 +5,14 @@
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "chart/QuickFont.h"
+#include "platform/gdi/FixedPitchTextMeasurer.h"
+#include "platform/gdi/TextMeasurer.h"
 #include "tests/chart/ChartTestSupport.h"
 
 namespace {
@@ -244,6 +251,57 @@ TEST_F(ChartFixture, RepaintsShowTheFramesAndYAxesAsADrawingAnewDoes) {
     const QImage rescaled = Paint().Image();
     EXPECT_TRUE(rescaled == paintAnew("Speed", RGB(200, 0, 0)));
     EXPECT_FALSE(rescaled == regridded);
+}
+
+// A measurer that notes every font it is asked about, measuring as the fixed-pitch one does.
+class FontLog : public ITextMeasurer {
+public:
+    TEXTMETRIC Metrics(const LOGFONT& lf) override {
+        Note(lf);
+        return fixed.Metrics(lf);
+    }
+    int TextWidth(const LOGFONT& lf, std::string_view utf8) override {
+        Note(lf);
+        return fixed.TextWidth(lf, utf8);
+    }
+    std::set<std::string> fonts;
+
+private:
+    void Note(const LOGFONT& lf) { fonts.insert(std::string(reinterpret_cast<const char*>(&lf), sizeof lf)); }
+    CFixedPitchTextMeasurer fixed{7, 13, 10};
+};
+
+// The fonts a chart looks up ahead are all that a painting of its curves measures and draws with:
+// the axes' labels and titles and the curve numbers in their markers, of any marker size.
+TEST_F(ChartFixture, PreparedFontsAreAllThatAPaintingOfTheCurvesUses) {
+    chart.SetShowLegend(false);
+    const std::vector<TDataPoint> points = Line(50, [](double x) { return x * x; });
+    for (int curve = 0; curve < 3; ++curve)
+        chart.SetData(points.data(), 50, curve, 0, curve, true, true, false);
+    for (int axis = 0; axis < 3; ++axis) {
+        chart.GetYAxis(axis).SetLabel("Torque");
+        chart.GetYAxis(axis).SetShowMarker(true);
+    }
+    chart.GetYAxis(2).SetMarkerSize(14);
+    chart.GetXAxis(0).SetLabel("Time");
+    chart.GetXAxis(0).SetShowMarker(true);
+    FontLog prepared, painted;
+    {
+        const CTextMeasurerScope measured(prepared);
+        chart.PrepareFonts();
+    }
+    {
+        const CTextMeasurerScope measured(painted);
+        Paint();
+    }
+    const CQuickFont marker("Arial", 14, FW_THIN);
+    const LOGFONT& markerFont = marker.LogFont();
+    EXPECT_TRUE(
+        painted.fonts.count(std::string(reinterpret_cast<const char*>(&markerFont), sizeof markerFont)));
+    for (const std::string& font : painted.fonts)
+        EXPECT_TRUE(prepared.fonts.count(font))
+            << reinterpret_cast<const LOGFONT*>(font.data())->FaceName() << " "
+            << reinterpret_cast<const LOGFONT*>(font.data())->lfHeight;
 }
 
 TEST_F(ChartFixture, TheWindowPaintsThroughItsOffScreenPicture) {
