@@ -27,6 +27,11 @@ public:
     // The file of all runs was moved or renamed (or its folder was) while a run was written to it:
     // the run is in it, under its new name.
     static std::string MovedFileText(int languageOffset, const std::string& path);
+    // The file of all runs was removed (or its folder was) while a run's values were written to it:
+    // they are in no file, and the box says how to save them by hand.
+    static std::string RemovedValuesText(int languageOffset, const std::string& path);
+    // The same for the IO/NIO results, whose run went into the file at that name once more.
+    static std::string ResultsStoredAgainText(int languageOffset, const std::string& path);
 
     // With append the bytes follow the target's present contents (all runs into one file).
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
@@ -34,6 +39,8 @@ public:
     bool Commit(std::string* message);
     void Abort() { m_file.Abort(); }
     bool IsOpen() const { return m_file.IsOpen(); }
+    // After a failed Commit(): the file of all runs was removed while the run was written to it.
+    bool Removed() const { return m_file.Lost() == plat::LostName::Removed; }
     // The text goes to the file on a thread of its own (the caller gets an emptied buffer back to
     // fill again); a failure shows at the next call.
     bool WriteApart(std::string& text, std::string* message);
