@@ -168,6 +168,8 @@ TEST(DeviceWatcher, SystemEventsReachThoseWhoListenForTheirClass) {
         const char* path;
     };
     const char* const adapterKey = "usb-Test_Adapter_T1-if00";
+    // Other actions on a device that is there change nothing: they come between its arrival and its
+    // removal, where a removal in their place would not be dropped as a repeat.
     const Case cases[] = {
         {DeviceEvent("add", "tty", "", "/dev/ttyUSB-test1", "ttyUSB-test1", "", adapterKey), DEVCLASS_PORT,
          DBT_DEVICEARRIVAL, "COM7", "/dev/ttyUSB-test1"},
@@ -179,17 +181,17 @@ TEST(DeviceWatcher, SystemEventsReachThoseWhoListenForTheirClass) {
         {DeviceEvent("remove", "tty", "", "/dev/ttyUSB-test2", "ttyUSB-test2"), 0, 0, "", ""},
         {DeviceEvent("add", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), DEVCLASS_HID,
          DBT_DEVICEARRIVAL, "", "/dev/hidraw-test7"},
+        {DeviceEvent("change", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), 0, 0, "", ""},
         {DeviceEvent("remove", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), DEVCLASS_HID,
          DBT_DEVICEREMOVECOMPLETE, "", "/dev/hidraw-test7"},
         {DeviceEvent("add", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), DEVCLASS_USB_BULK,
          DBT_DEVICEARRIVAL, "", "usb:7-2.4:1.0"},
+        {DeviceEvent("bind", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), 0, 0, "", ""},
         {DeviceEvent("remove", "usb", "usb_interface", "", "7-2.4:1.0"), DEVCLASS_USB_BULK,
          DBT_DEVICEREMOVECOMPLETE, "", "usb:7-2.4:1.0"},
         // A keyboard's interface can be no bulk port.
         {DeviceEvent("add", "usb", "usb_interface", "", "7-3:1.0", "03"), 0, 0, "", ""},
         {DeviceEvent("add", "usb", "usb_device", "/dev/bus/usb/007/009", "7-3", "ff"), 0, 0, "", ""},
-        {DeviceEvent("change", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), 0, 0, "", ""},
-        {DeviceEvent("bind", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), 0, 0, "", ""},
         {DeviceEvent("add", "hidraw", "", "", "hidraw-test8"), 0, 0, "", ""},
         {DeviceEvent("add", "input", "", "/dev/input/event-test", "event-test"), 0, 0, "", ""},
     };
