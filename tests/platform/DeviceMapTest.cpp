@@ -207,8 +207,10 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
     EXPECT_EQ(testsupport::ReadFile(kept[0]), garbage);
     EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
               "# Stable port names: device key, tab, COM number.\nusb-A\t3\nusb-B\t7\nusb-C\t1\nusb-D\t2\n");
-    EXPECT_NE(said.find(plat::ComNamesFile().string() + " could not be read whole (2000 of its lines did not "
-                                                        "read); it is kept at " + kept[0].string()),
+    EXPECT_NE(said.find(plat::ComNamesFile().string() +
+                        " could not be read whole (2000 of its lines did not "
+                        "read); it is kept at " +
+                        kept[0].string()),
               std::string::npos)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -234,7 +236,8 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
                   file == plat::ComNamesFile() ? names : "/dev/ttyS4\tbench\n/dev/ttyS5\tbench\n")
             << file;
     }
-    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()), "# Stable port names: device key, tab, COM number.\nusb-C\t1\n");
+    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
+              "# Stable port names: device key, tab, COM number.\nusb-C\t1\n");
 }
 
 // A map of random bytes names no port in thousands of lines: standard error gets the first few,
@@ -271,9 +274,9 @@ TEST(DeviceMap, CommentsAndBlankLinesAreKeptWhenAFileIsWrittenAnew) {
     EXPECT_TRUE(testsupport::KeptBeside(plat::DeviceMapFile()).empty());
 }
 
-// A names file that did not read whole is kept beside once for what it holds, however often names
-// are looked up while it cannot be written anew (a link to a file in a folder this user may not
-// write): one copy, each thing said once, and each new device a name of its own meanwhile. A file
+// A names file that did not read whole and cannot be kept beside where it is (a link to a file in a
+// folder this user may not write) is not written, however often names are looked up: no copy
+// anywhere, that said once in one line, and each new device a name of its own meanwhile. A file
 // whose numbers had to be mended as well is written once, from one reading: the one copy is the
 // user's file as it was, never the program's own new one.
 TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
@@ -296,10 +299,10 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
     const std::string said = testing::internal::GetCapturedStderr();
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(given, (std::vector<std::string>{"COM1", "COM1", "COM1", "COM1", "COM1", "COM2", "COM3"}));
-    const auto kept = testsupport::KeptBeside(plat::ComNamesFile());
-    ASSERT_EQ(kept.size(), 1u) << said;
-    EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+    EXPECT_TRUE(testsupport::KeptBeside(plat::ComNamesFile()).empty()) << "a link is never what is kept";
+    EXPECT_TRUE(testsupport::KeptBeside(locked / "comnames").empty());
     EXPECT_EQ(testsupport::ReadFile(locked / "comnames"), text) << "nothing could be stored";
+    EXPECT_TRUE(fs::is_symlink(plat::ComNamesFile()));
     const auto times = [&](const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
@@ -307,9 +310,9 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
     };
     EXPECT_EQ(times("could not be read whole"), 1u) << said;
     EXPECT_EQ(times("is not written"), 1u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one thing said: " << said;
 
     fs::remove(plat::ComNamesFile());
-    fs::remove(kept[0]);
     const std::string twice = "usb-A\t1\nusb-B\t1\nno tab here\n";
     std::ofstream(plat::ComNamesFile()) << twice;
     testing::internal::CaptureStderr();
