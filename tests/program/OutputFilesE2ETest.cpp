@@ -1354,6 +1354,34 @@ TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
 }
 
+// The file of all runs in a folder that everyone may write to and that keeps each one's files their
+// own (as /tmp), where another user has put a file of that name: the run is not added to it (that
+// user would read it), the box says why as it does for a file that is not a regular file, the file
+// stays as it was, and the run is saved by hand.
+TEST_F(StorageTargetsE2E, AnotherUsersFileOfAllRunsInASharedFolderIsNotAppendedTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(1);
+    fs::permissions(Folder(), fs::perms::all | fs::perms::sticky_bit);
+    const fs::path file = Folder() / "TAB.csv";
+    std::ofstream(file) << "another user's\n";
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find(file.string()), std::string::npos) << said.front();
+    EXPECT_NE(said.front().find("another user's file in a folder that others may write to"),
+              std::string::npos)
+        << said.front();
+    EXPECT_EQ(ReadFile(file), "another user's\n");
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+}
+
 // The default output folder is made with the documents folder it lies in; a diagram whose name
 // cannot be made is not written anywhere else (the working folder) but reported.
 TEST_F(OutputFilesE2E, TheDefaultFolderIsMadeWholeAndADiagramWithoutANameIsReported) {
