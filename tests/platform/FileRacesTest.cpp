@@ -74,7 +74,8 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 
 // A link of the user's settings that another program points elsewhere after the system followed it
 // and before its end is named: the file the system found and the one the links now name differ,
-// and nothing is written, nor moved aside, through either.
+// and nothing is written, nor moved aside, through either; a settings file that could therefore not
+// be kept is not written either.
 TEST(FileRaces, LinksThatChangeWhileTheyAreFollowedAreNeitherWrittenNorKeptThrough) {
     const fs::path home = testsupport::TestHome();
     const fs::path config = home / "config";
@@ -107,12 +108,14 @@ TEST(FileRaces, LinksThatChangeWhileTheyAreFollowedAreNeitherWrittenNorKeptThrou
     {
         const testsupport::CNoReadOverride noOverride;
         g_beforeReadlink = repoint;
-        const CProfile profile(link);
+        CProfile profile(link);
         g_beforeReadlink = nullptr;
         EXPECT_EQ(profile.FileReadResult(), plat::FileRead::Failed);
         EXPECT_TRUE(profile.DamagedCopy().empty());
         EXPECT_NE(profile.KeepFailure().find("its links changed"), std::string::npos)
             << profile.KeepFailure();
+        // Not kept, so not written: the link now leads to the other program's file.
+        EXPECT_FALSE(profile.WriteInt("A", "C", 1));
     }
     EXPECT_EQ(Names(dotfiles), (std::vector<std::string>{"mine.ini", "other.ini"})) << "nothing moved aside";
     EXPECT_EQ(testsupport::ReadFile(other), "another program's");

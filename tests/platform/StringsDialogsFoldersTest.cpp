@@ -455,7 +455,8 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
 
 // A link to a free name (the user's own settings, kept elsewhere): the file is made there at the
 // commit, and only while the name is still free. What another program puts there meanwhile (a file,
-// a FIFO, a socket, a device) stays as it is, and nothing of this write is left beside it.
+// a FIFO, a socket, a device) stays as it is, and nothing of this write is left beside it; nor is a
+// link that comes to stand at the end of the links later replaced.
 TEST(Folders, AFreeNameALinkLeadsToIsTakenOnlyWhileItIsStillFree) {
     const fs::path home = testsupport::TestHome();
     const fs::path config = home / "config";
@@ -493,6 +494,17 @@ TEST(Folders, AFreeNameALinkLeadsToIsTakenOnlyWhileItIsStillFree) {
         << error;
     EXPECT_EQ(testsupport::ReadFile(end), "mine");
     EXPECT_EQ(fs::read_symlink(link), end);
+
+    // Nor is a link that comes to stand at the file's place replaced.
+    plat::CWholeFileWriter writer;
+    ASSERT_TRUE(writer.Open(link, &error, plat::LinkAtName::Follow)) << error;
+    ASSERT_TRUE(writer.Write("again"));
+    fs::rename(end, dotfiles / "moved.ini");
+    fs::create_symlink(dotfiles / "moved.ini", end);
+    EXPECT_FALSE(writer.Commit(&error));
+    EXPECT_NE(error.find(end.string() + ": not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(fs::read_symlink(end), dotfiles / "moved.ini");
+    EXPECT_EQ(testsupport::ReadFile(dotfiles / "moved.ini"), "mine");
 }
 
 // In a folder that everyone may write to and that keeps each one's files their own (sticky, as
