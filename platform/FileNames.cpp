@@ -112,7 +112,6 @@ LinkEnd FollowLinks(const fs::path& name) {
     struct stat status {};
     const fs::path folder = end.parent_path().empty() ? fs::path(".") : end.parent_path();
     if (::stat(folder.c_str(), &status) != 0) return Failed(end, std::strerror(errno));
-    if (!S_ISDIR(status.st_mode)) return Failed(end, std::strerror(ENOTDIR));
     return LinkEnd{end, false, {}};
 }
 
