@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-#include "platform/FileNames.h"
-
 namespace plat {
 
 namespace {
@@ -94,9 +92,9 @@ RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode
         file.size = static_cast<std::uint64_t>(status.st_size);
         return file;
     }
-    // Nothing was read or written: a file made here goes again, while the name still leads to it.
+    // Nothing was read or written: a file made here goes again.
     file.fd.Reset();
-    if (file.created && status.st_ino != 0) RemoveIfStill(path, FileId{status.st_dev, status.st_ino});
+    if (file.created) ::unlink(path.c_str());
     file.created = false;
     return file;
 }

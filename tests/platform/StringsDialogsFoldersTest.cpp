@@ -281,8 +281,9 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
 }
 
 // A file this writer made and then gives up (an aborted run, a failed commit) is removed only while
-// its name still leads to it: a file that another program has put at the name stays. One that was
-// there before is cut back to what it held, and said to be kept.
+// its name still leads to it: a file that another program has put at the name stays, at an appended
+// file's name as at a whole file's temporary. One that was there before is cut back to what it
+// held, and said to be kept.
 TEST(Folders, AnAbortRemovesOnlyTheFileItMade) {
     const fs::path folder = testsupport::TestHome() / "abort";
     fs::create_directories(folder);
@@ -319,6 +320,20 @@ TEST(Folders, AnAbortRemovesOnlyTheFileItMade) {
     ASSERT_TRUE(writer.Write("a run\n"));
     writer.Abort();
     EXPECT_TRUE(writer.EarlierFileKept());
+    EXPECT_EQ(testsupport::ReadFile(earlier), "earlier runs\n");
+
+    // A whole file's temporary whose name another program has taken meanwhile.
+    plat::CWholeFileWriter whole;
+    ASSERT_TRUE(whole.Open(earlier));
+    ASSERT_TRUE(whole.Write("a run\n"));
+    std::vector<fs::path> temporaries;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".earlier.csv.trqk-", 0) == 0) temporaries.push_back(e.path());
+    ASSERT_EQ(temporaries.size(), 1u);
+    fs::remove(temporaries[0]);
+    std::ofstream(temporaries[0]) << "another program's";
+    whole.Abort();
+    EXPECT_EQ(testsupport::ReadFile(temporaries[0]), "another program's");
     EXPECT_EQ(testsupport::ReadFile(earlier), "earlier runs\n");
 }
 
