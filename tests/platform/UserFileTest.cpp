@@ -294,8 +294,10 @@ TEST(LockFiles, AreRegularFilesReachedThroughNoLink) {
         testsupport::CFifoWatchdog watch(namesLock);
         const std::string key = "usb-" + std::to_string(port);
         auto named = std::async(std::launch::async, [&] { return plat::ComNameFor(key); });
-        ASSERT_EQ(named.wait_for(std::chrono::seconds(60)), std::future_status::ready)
-            << "the lock was waited for";
+        if (named.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ::flock(holder.Get(), LOCK_UN);  // lets the waiting lookup end
+            FAIL() << "the lock was waited for";
+        }
         EXPECT_EQ(named.get(), "COM" + std::to_string(++port));
         EXPECT_FALSE(watch.Disarm());
         EXPECT_TRUE(c.intact(namesLock));
