@@ -73,38 +73,40 @@ std::string CCsvTarget::ResultsStoredAgainText(int languageOffset, const std::st
 }
 
 std::string CCsvTarget::FailureText(const std::string& reason) const {
-    if (m_file.Lost() == plat::LostName::Moved) return MovedFileText(m_languageOffset, m_path);
-    return WriteErrorText(m_languageOffset, m_path, reason, m_file.EarlierFileKept());
+    if (Lost() == plat::LostName::Moved) return MovedFileText(m_languageOffset, m_path);
+    return WriteErrorText(m_languageOffset, m_path, reason, m_file->EarlierFileKept());
 }
 
 bool CCsvTarget::Open(const std::string& path, bool append, int languageOffset, std::string* message) {
     m_path = path;
     m_languageOffset = languageOffset;
     std::string reason;
-    if (m_file.Open(path, append, &reason)) return true;
+    m_file->Abort();
+    m_file = append ? static_cast<plat::CFileWriter*>(&m_appended) : &m_whole;
+    if (append ? m_appended.Open(path, &reason) : m_whole.Open(path, &reason)) return true;
     if (message) *message = FileOpenErrorText(languageOffset, path) + " (" + reason + ")";
     return false;
 }
 
 bool CCsvTarget::Write(std::string_view text, std::string* message) {
     std::string reason;
-    if (m_file.Write(text, &reason)) return true;
-    m_file.Abort();
+    if (m_file->Write(text, &reason)) return true;
+    m_file->Abort();
     if (message) *message = FailureText(reason);
     return false;
 }
 
 bool CCsvTarget::WriteApart(std::string& text, std::string* message) {
     std::string reason;
-    if (m_file.WriteApart(text, &reason)) return true;
-    m_file.Abort();
+    if (m_file->WriteApart(text, &reason)) return true;
+    m_file->Abort();
     if (message) *message = FailureText(reason);
     return false;
 }
 
 bool CCsvTarget::Commit(std::string* message) {
     std::string reason;
-    if (m_file.Commit(&reason)) return true;
+    if (m_file->Commit(&reason)) return true;
     if (message) *message = FailureText(reason);
     return false;
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AtomicFileWriter.h"
+#include "platform/AppendingFileWriter.h"
+#include "platform/WholeFileWriter.h"
 
 class CCsvTarget {
 public:
@@ -37,22 +38,26 @@ public:
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
     bool Write(std::string_view text, std::string* message);
     bool Commit(std::string* message);
-    void Abort() { m_file.Abort(); }
-    bool IsOpen() const { return m_file.IsOpen(); }
+    void Abort() { m_file->Abort(); }
+    bool IsOpen() const { return m_file->IsOpen(); }
     // After a failed Commit(): the file of all runs was removed while the run was written to it.
-    bool Removed() const { return m_file.Lost() == plat::LostName::Removed; }
+    bool Removed() const { return Lost() == plat::LostName::Removed; }
     // The text goes to the file on a thread of its own (the caller gets an emptied buffer back to
     // fill again); a failure shows at the next call.
     bool WriteApart(std::string& text, std::string* message);
-    bool Busy() const { return m_file.Busy(); }
+    bool Busy() const { return m_file->Busy(); }
     const std::string& Path() const { return m_path; }
 
-    plat::CAtomicFileWriter& File() { return m_file; }
+    plat::CFileWriter& File() { return *m_file; }
 
 private:
     std::string FailureText(const std::string& reason) const;
+    // What became of the name of the file of all runs (no loss for a new file).
+    plat::LostName Lost() const { return m_file == &m_appended ? m_appended.Lost() : plat::LostName::No; }
 
-    plat::CAtomicFileWriter m_file;
+    plat::CAppendingFileWriter m_appended;
+    plat::CWholeFileWriter m_whole;
+    plat::CFileWriter* m_file = &m_whole;  // the one of the run
     std::string m_path;
     int m_languageOffset = 1000;
 };

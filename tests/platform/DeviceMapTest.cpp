@@ -275,9 +275,9 @@ TEST(DeviceMap, CommentsAndBlankLinesAreKeptWhenAFileIsWrittenAnew) {
     EXPECT_TRUE(testsupport::KeptBeside(plat::DeviceMapFile()).empty());
 }
 
-// A names file that did not read whole is kept beside once for what it holds, however often names
-// are looked up while it cannot be written anew (a link to a file in a folder this user may not
-// write): one copy, each thing said once, and each new device a name of its own meanwhile. A file
+// A names file that did not read whole and cannot be kept beside where it is (a link to a file in a
+// folder this user may not write) is not written, however often names are looked up: no copy
+// anywhere, that said once in one line, and each new device a name of its own meanwhile. A file
 // whose numbers had to be mended as well is written once, from one reading: the one copy is the
 // user's file as it was, never the program's own new one.
 TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
@@ -300,10 +300,10 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
     const std::string said = testing::internal::GetCapturedStderr();
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(given, (std::vector<std::string>{"COM1", "COM1", "COM1", "COM1", "COM1", "COM2", "COM3"}));
-    const auto kept = testsupport::KeptBeside(plat::ComNamesFile());
-    ASSERT_EQ(kept.size(), 1u) << said;
-    EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+    EXPECT_TRUE(testsupport::KeptBeside(plat::ComNamesFile()).empty()) << "a link is never what is kept";
+    EXPECT_TRUE(testsupport::KeptBeside(locked / "comnames").empty());
     EXPECT_EQ(testsupport::ReadFile(locked / "comnames"), text) << "nothing could be stored";
+    EXPECT_TRUE(fs::is_symlink(plat::ComNamesFile()));
     const auto times = [&](const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
@@ -311,9 +311,9 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
     };
     EXPECT_EQ(times("could not be read whole"), 1u) << said;
     EXPECT_EQ(times("is not written"), 1u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one thing said: " << said;
 
     fs::remove(plat::ComNamesFile());
-    fs::remove(kept[0]);
     const std::string twice = "usb-A\t1\nusb-B\t1\nno tab here\n";
     std::ofstream(plat::ComNamesFile()) << twice;
     testing::internal::CaptureStderr();

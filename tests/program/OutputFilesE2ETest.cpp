@@ -39,9 +39,9 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/FileWriter.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/FrameInput.h"
@@ -1425,6 +1425,34 @@ TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
         EXPECT_NE(said.front().find("not a regular file"), std::string::npos) << said.front();
     }
     EXPECT_EQ(ReadFile(elsewhere), "not to be touched");
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+}
+
+// The file of all runs in a folder that everyone may write to and that keeps each one's files their
+// own (as /tmp), where another user has put a file of that name: the run is not added to it (that
+// user would read it), the box says why as it does for a file that is not a regular file, the file
+// stays as it was, and the run is saved by hand.
+TEST_F(StorageTargetsE2E, AnotherUsersFileOfAllRunsInASharedFolderIsNotAppendedTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(1);
+    fs::permissions(Folder(), fs::perms::all | fs::perms::sticky_bit);
+    const fs::path file = Folder() / "TAB.csv";
+    std::ofstream(file) << "another user's\n";
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find(file.string()), std::string::npos) << said.front();
+    EXPECT_NE(said.front().find("another user's file in a folder that others may write to"),
+              std::string::npos)
+        << said.front();
+    EXPECT_EQ(ReadFile(file), "another user's\n");
 
     const fs::path saved = Folder() / "by hand.csv";
     testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
