@@ -5,7 +5,8 @@
 namespace trqapp {
 
 std::filesystem::path RestartLockPath() {
-    return plat::RuntimeDir() / plat::kCompanyFolder / "trqk-restart.lock";
+    const std::filesystem::path runtime = plat::RuntimeDir();
+    return runtime.empty() ? runtime : runtime / plat::kCompanyFolder / "trqk-restart.lock";
 }
 
 }  // namespace trqapp

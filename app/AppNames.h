@@ -20,7 +20,7 @@ constexpr std::string_view kRestartArgument = "--Restart";
 // How long a restarted instance waits for its predecessor to end before it starts anyway.
 constexpr int kRestartWaitMs = 30000;
 
-// The lock file of the restart hand-over.
+// The lock file of the restart hand-over; empty without a runtime folder of the user's own.
 std::filesystem::path RestartLockPath();
 
 // The caption of the main window.

@@ -30,6 +30,7 @@ constexpr int kSkippedLinesText = 5985;
 constexpr int kListCutShortText = 5989;
 constexpr int kDamagedCopyText = 5986;
 constexpr int kDeviceMapNotReadText = 5991;
+constexpr int kNotKeptText = 5994;
 
 // Shown once when stored settings had to be given up; German, English, French by language offset.
 std::string DamagedSettingsText(int languageOffset) {
@@ -47,7 +48,8 @@ std::string DamagedSettingsText(int languageOffset) {
 }
 
 // What of the stored settings could not be read: the settings file when it was not read at all, the
-// lines of it that were left out, where the file as it was went, the records that could not be
+// lines of it that were left out, where the file as it was went (or that it could not be kept, and
+// is not written), the records that could not be
 // taken, and the device map when it could not be read (its ports would be missing from every
 // search with no other word); empty when everything read.
 std::string UnreadSettingsText(int languageOffset, const std::vector<std::string>& damagedRecords) {
@@ -73,6 +75,7 @@ std::string UnreadSettingsText(int languageOffset, const std::vector<std::string
         out += "\n\n" + text(kSettingsFileNotReadText, profile.File().string());
     if (!profile.SkippedLines().empty()) out += "\n\n" + text(kSkippedLinesText, list(lines));
     if (!profile.DamagedCopy().empty()) out += "\n" + text(kDamagedCopyText, profile.DamagedCopy().string());
+    if (!profile.KeepFailure().empty()) out += "\n" + text(kNotKeptText, profile.KeepFailure());
     if (!damagedRecords.empty()) out += "\n\n" + text(kDamagedRecordsText, list(damagedRecords));
     if (plat::DeviceMapNotRead()) out += "\n\n" + text(kDeviceMapNotReadText, plat::DeviceMapFile().string());
     return out;
@@ -191,9 +194,10 @@ bool CMainFrame::SaveSettings(std::string* error) {
 // The settings file could not be written as the program ends (a read-only folder, a full disk): the
 // next start would come up with older settings, or the defaults, without a word. One message says so.
 void CMainFrame::ReportSettingsNotSaved(const std::string& error) {
-    // Something other than a regular file stands in the settings file's place, which the start
-    // said: nothing is saved there, as the user was told.
-    if (plat::AppProfile().FileReadResult() == plat::FileRead::NotRegular) return;
+    // Something other than a regular file stands in the settings file's place, or it did not read
+    // whole and could not be kept, which the start said: nothing is saved there, as the user was
+    // told.
+    if (plat::AppProfile().SavesRefused()) return;
     const std::string text =
         plat::LoadStringOrEmpty(static_cast<UINT>(kSettingsNotSaved + m_nLanguageOffset)) + "\n" +
         plat::AppProfile().File().string() + "\n(" + error + ")";

@@ -18,6 +18,9 @@ namespace {
 constexpr int kTextSearchProgress = 5805;
 constexpr int kTextNoHits = 5811;
 constexpr int kBannerBlocks = 10;
+// The largest network searched is a /8: over 16 million hosts, two days at ten hosts a tenth of a
+// second.
+constexpr int kWidestSearchedPrefix = 8;
 // The data of an echo request: "Data Buffer" and its terminating zero.
 constexpr std::array<std::uint8_t, 12> kEchoData{'D', 'a', 't', 'a', ' ', 'B', 'u', 'f', 'f', 'e', 'r', 0};
 
@@ -89,42 +92,22 @@ CSearchXPicos::Answer CSearchXPicos::Probe(std::uint32_t address) {
 
 // --- the search ---------------------------------------------------------------------------------
 
-bool CSearchXPicos::ValidMaskByte(int value) {
-    if (value < 0 || value > 255) return false;
-    // Its eight binary digits, trailing zeros taken off, hold no zero: the zeros are a run at the
-    // end, so the byte's complement is a run of ones at the end (2^k - 1).
-    const int zeros = ~value & 0xFF;
-    return (zeros & (zeros + 1)) == 0;
-}
-
-bool CSearchXPicos::ValidMask(int last, int third, int second, int first) {
-    if (first != 255 && last < 1) return false;
-    return last <= third && third <= second && second <= first && ValidMaskByte(last) &&
-           ValidMaskByte(third) && ValidMaskByte(second);
+bool CSearchXPicos::ValidMask(std::uint32_t mask) {
+    // The zeros below a run of ones from the top are a run at the end: one more than them is a
+    // single bit (or none, for a /32).
+    const std::uint32_t zeros = ~mask;
+    return (zeros & (zeros + 1)) == 0 && std::countl_one(mask) >= kWidestSearchedPrefix;
 }
 
 bool CSearchXPicos::SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
                                 std::uint32_t* limit) {
-    if (!ValidMask(static_cast<int>(mask & 0xFF), static_cast<int>((mask >> 8) & 0xFF),
-                   static_cast<int>((mask >> 16) & 0xFF), static_cast<int>(mask >> 24)))
-        return false;
+    if (!ValidMask(mask)) return false;
     *base = address & mask;
-    // The host numbers are the values of the mask's zero bits but all zeros (the network) and all
-    // ones (its broadcast); a /31 or /32 leaves none.
-    const int hostBits = std::popcount(~mask);
-    const std::uint64_t hosts = std::uint64_t{1} << hostBits;
+    // The host numbers are the values of the host bits but all zeros (the network) and all ones
+    // (its broadcast); a /31 or /32 leaves none.
+    const std::uint64_t hosts = std::uint64_t{1} << std::countr_zero(mask);
     *limit = hosts > 2 ? static_cast<std::uint32_t>(hosts - 2) : 0;
     return true;
-}
-
-std::uint32_t CSearchXPicos::HostAddress(std::uint32_t base, std::uint32_t mask, std::uint32_t host) {
-    // The host number's bits, lowest first, go to the mask's zero bits, lowest first: for a mask
-    // of one run of ones that is base + host, and a mask with a one among its zeros (the mask test
-    // lets some through) keeps the bits of its network as well.
-    std::uint32_t address = base;
-    for (std::uint32_t free = ~mask; free != 0 && host != 0; free &= free - 1, host >>= 1)
-        if (host & 1) address |= free & (~free + 1);
-    return address;
 }
 
 std::string CSearchXPicos::ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset) {
@@ -157,7 +140,6 @@ int CSearchXPicos::SetUpScan() {
         return ScanMaskRefused;
     }
     m_ownAddress = first->address;
-    m_mask = first->mask;
     m_hits = 0;
     return 0;
 }
@@ -187,6 +169,21 @@ bool CSearchXPicos::Ping(std::uint32_t address, bool close) {
     return result == plat::EchoResult::Reply;
 }
 
+std::vector<plat::EchoResult> CSearchXPicos::EchoChunk(const std::vector<std::uint32_t>& hosts) {
+    if (m_echoSource) return m_echoSource(hosts);
+    return m_echo.EchoAll(hosts, kEchoData, EthernetModuleTimings().echoMs, m_job ? &m_job->cancel : nullptr);
+}
+
+void CSearchXPicos::NoteSilentHosts(const std::vector<std::uint32_t>& hosts,
+                                    const std::vector<plat::EchoResult>& echoes) {
+    // A line for each silent host would be millions of lines in a /8, where most hosts are silent.
+    const auto silent = std::count(echoes.begin(), echoes.end(), plat::EchoResult::NoReply);
+    if (silent == 0) return;
+    Diagnostic("~ there is no echo from " + std::to_string(silent) + " of the " +
+               std::to_string(hosts.size()) + " hosts " + plat::FormatIpv4(hosts.front()) + " to " +
+               plat::FormatIpv4(hosts.back()));
+}
+
 int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     m_languageOffset = languageOffset;
     if (Cancelled()) return 0;
@@ -197,21 +194,18 @@ int CSearchXPicos::ScanLocalNetworks(int languageOffset) {
     const std::uint32_t last = std::min(m_nextHost + 9, m_hostLimit);
     std::vector<std::uint32_t> candidates;
     for (std::uint32_t h = m_nextHost; h <= last; ++h) {
-        const std::uint32_t candidate = HostAddress(m_networkBase, m_mask, h);
+        const std::uint32_t candidate = m_networkBase | h;
         if (candidate == m_ownAddress || h == 3) continue;
         candidates.push_back(candidate);
     }
-    const plat::CCancelEvent* cancel = m_job ? &m_job->cancel : nullptr;
-    const std::vector<plat::EchoResult> echoes =
-        m_echo.EchoAll(candidates, kEchoData, EthernetModuleTimings().echoMs, cancel);
+    const std::vector<plat::EchoResult> echoes = EchoChunk(candidates);
     std::vector<std::uint32_t> answered;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t i = 0; i < candidates.size(); ++i)
         if (echoes[i] == plat::EchoResult::Reply || echoes[i] == plat::EchoResult::Unsupported)
             answered.push_back(candidates[i]);
-        else if (echoes[i] == plat::EchoResult::NoReply)
-            Diagnostic("~ there is no echo from " + plat::FormatIpv4(candidates[i]));
-    }
+    NoteSilentHosts(candidates, echoes);
     if (!candidates.empty() && echoes.front() == plat::EchoResult::Unsupported) NoteEchoForbidden();
+    const plat::CCancelEvent* cancel = m_job ? &m_job->cancel : nullptr;
     std::vector<plat::CTcpSocket> sockets = plat::CTcpSocket::ConnectAll(
         answered, EthernetModuleTimings().setupPort, EthernetModuleTimings().scanConnectMs, cancel);
     for (std::size_t i = 0; i < sockets.size() && !Cancelled(); ++i) {

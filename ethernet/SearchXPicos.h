@@ -10,7 +10,8 @@
 //
 // The search looks at the first interface that is up and not the loopback, and there at every host
 // number its mask gives (65534 of a /16, 16777214 of a /8): a search holds one chunk's hosts at a
-// time, whatever the size of the network.
+// time, whatever the size of the network. The hosts of a chunk that send no echo are said in one
+// diagnostic line for the chunk.
 //
 // Operations run on the module worker's thread; each blocking step has its time-out and ends when
 // the job is cancelled.
@@ -37,6 +38,8 @@ public:
     static constexpr int ScanMaskRefused = 7;
 
     using InterfaceSource = std::function<std::vector<plat::InterfaceAddress>()>;
+    // The answers to one chunk's echo requests, one for each of its hosts in order.
+    using EchoSource = std::function<std::vector<plat::EchoResult>(const std::vector<std::uint32_t>& hosts)>;
 
     CSearchXPicos();
 
@@ -85,26 +88,29 @@ public:
     int Hits() const { return m_hits; }
     // Where the interface table comes from (tests give their own).
     void SetInterfaceSource(InterfaceSource source) { m_interfaces = std::move(source); }
+    // Where a chunk's echo requests go: none given, to the hosts themselves (tests answer for them).
+    void SetEchoSource(EchoSource source) { m_echoSource = std::move(source); }
 
     // One echo request to address; with close, the echo socket is closed instead. Where echoes are
     // not allowed the answer is true: a connect decides.
     bool Ping(std::uint32_t address, bool close);
     bool EchoSupported();
 
-    static bool ValidMaskByte(int value);
-    // The mask's bytes from the last to the first.
-    static bool ValidMask(int last, int third, int second, int first);
+    // A mask the search walks: one run of ones from the top, a /8 or smaller (a /8 up to a /32).
+    static bool ValidMask(std::uint32_t mask);
     // The hosts a search covers for an interface: the network's base, its highest host number;
-    // false when the mask test refuses the mask.
+    // false when the mask test refuses the mask. Host number h is the address base | h.
     static bool SearchRange(std::uint32_t address, std::uint32_t mask, std::uint32_t* base,
                             std::uint32_t* limit);
-    // The address of host number host (1 up to the limit) of the network at base.
-    static std::uint32_t HostAddress(std::uint32_t base, std::uint32_t mask, std::uint32_t host);
     // The search's progress text after host of limit.
     static std::string ScanProgressText(std::uint32_t host, std::uint32_t limit, int languageOffset);
 
 private:
     int SetUpScan();
+    std::vector<plat::EchoResult> EchoChunk(const std::vector<std::uint32_t>& hosts);
+    // One line for the hosts of a chunk that sent no echo.
+    void NoteSilentHosts(const std::vector<std::uint32_t>& hosts,
+                         const std::vector<plat::EchoResult>& echoes);
     void ShowScanProgress(std::uint32_t host);
     void Diagnostic(const std::string& line);
     // Said once: without echoes the connect alone tells whether a host is there.
@@ -123,10 +129,10 @@ private:
     plat::CTcpSocket m_socket;
     plat::CIcmpEcho m_echo;
     InterfaceSource m_interfaces;
+    EchoSource m_echoSource;
     int m_languageOffset = 0;
     std::uint32_t m_ownAddress = 0;
     std::uint32_t m_networkBase = 0;
-    std::uint32_t m_mask = 0;
     std::uint32_t m_hostLimit = 0;
     std::uint32_t m_nextHost = 1;
     int m_hits = 0;

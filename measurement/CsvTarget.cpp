@@ -1,12 +1,29 @@
 #include "measurement/CsvTarget.h"
 
 #include <filesystem>
+#include <initializer_list>
 
 #include "platform/StringTable.h"
 
 namespace {
 std::string Label(int germanId, int languageOffset) {
     return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
+}
+
+// The text with each "%s" in turn replaced by the next of the values.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
 }
 }  // namespace
 
@@ -37,44 +54,59 @@ std::string CCsvTarget::WriteErrorText(int languageOffset, const std::string& pa
 }
 
 std::string CCsvTarget::MovedFileText(int languageOffset, const std::string& path) {
-    std::string text = Label(5990, languageOffset);
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, "'" + path + "'");
-    return text;
+    return Filled(Label(5990, languageOffset), {Quoted(path)});
+}
+
+std::string CCsvTarget::RemovedValuesText(int languageOffset, const std::string& path) {
+    // The save command as the File menu names it, without the mark of its access key, and its key.
+    std::string command = Label(5046, languageOffset);
+    std::string menu = Label(5045, languageOffset);
+    for (std::string* text : {&command, &menu}) std::erase(*text, '&');
+    const std::size_t tab = command.find('\t');
+    const std::string key = tab == std::string::npos ? std::string() : command.substr(tab + 1);
+    command = command.substr(0, tab);
+    return Filled(Label(5992, languageOffset), {Quoted(path), command, menu, key});
+}
+
+std::string CCsvTarget::ResultsStoredAgainText(int languageOffset, const std::string& path) {
+    return Filled(Label(5993, languageOffset), {Quoted(path)});
 }
 
 std::string CCsvTarget::FailureText(const std::string& reason) const {
-    if (m_file.Lost() == plat::LostName::Moved) return MovedFileText(m_languageOffset, m_path);
-    return WriteErrorText(m_languageOffset, m_path, reason, m_file.EarlierFileKept());
+    if (Lost() == plat::LostName::Moved) return MovedFileText(m_languageOffset, m_path);
+    return WriteErrorText(m_languageOffset, m_path, reason, m_file->EarlierFileKept());
 }
 
 bool CCsvTarget::Open(const std::string& path, bool append, int languageOffset, std::string* message) {
     m_path = path;
     m_languageOffset = languageOffset;
     std::string reason;
-    if (m_file.Open(path, append, &reason)) return true;
+    m_file->Abort();
+    m_file = append ? static_cast<plat::CFileWriter*>(&m_appended) : &m_whole;
+    if (append ? m_appended.Open(path, &reason) : m_whole.Open(path, &reason)) return true;
     if (message) *message = FileOpenErrorText(languageOffset, path) + " (" + reason + ")";
     return false;
 }
 
 bool CCsvTarget::Write(std::string_view text, std::string* message) {
     std::string reason;
-    if (m_file.Write(text, &reason)) return true;
-    m_file.Abort();
+    if (m_file->Write(text, &reason)) return true;
+    m_file->Abort();
     if (message) *message = FailureText(reason);
     return false;
 }
 
 bool CCsvTarget::WriteApart(std::string& text, std::string* message) {
     std::string reason;
-    if (m_file.WriteApart(text, &reason)) return true;
-    m_file.Abort();
+    if (m_file->WriteApart(text, &reason)) return true;
+    m_file->Abort();
     if (message) *message = FailureText(reason);
     return false;
 }
 
 bool CCsvTarget::Commit(std::string* message) {
     std::string reason;
-    if (m_file.Commit(&reason)) return true;
+    if (m_file->Commit(&reason)) return true;
     if (message) *message = FailureText(reason);
     return false;
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AtomicFileWriter.h"
+#include "platform/AppendingFileWriter.h"
+#include "platform/WholeFileWriter.h"
 
 class CCsvTarget {
 public:
@@ -27,25 +28,36 @@ public:
     // The file of all runs was moved or renamed (or its folder was) while a run was written to it:
     // the run is in it, under its new name.
     static std::string MovedFileText(int languageOffset, const std::string& path);
+    // The file of all runs was removed (or its folder was) while a run's values were written to it:
+    // they are in no file, and the box says how to save them by hand.
+    static std::string RemovedValuesText(int languageOffset, const std::string& path);
+    // The same for the IO/NIO results, whose run went into the file at that name once more.
+    static std::string ResultsStoredAgainText(int languageOffset, const std::string& path);
 
     // With append the bytes follow the target's present contents (all runs into one file).
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
     bool Write(std::string_view text, std::string* message);
     bool Commit(std::string* message);
-    void Abort() { m_file.Abort(); }
-    bool IsOpen() const { return m_file.IsOpen(); }
+    void Abort() { m_file->Abort(); }
+    bool IsOpen() const { return m_file->IsOpen(); }
+    // After a failed Commit(): the file of all runs was removed while the run was written to it.
+    bool Removed() const { return Lost() == plat::LostName::Removed; }
     // The text goes to the file on a thread of its own (the caller gets an emptied buffer back to
     // fill again); a failure shows at the next call.
     bool WriteApart(std::string& text, std::string* message);
-    bool Busy() const { return m_file.Busy(); }
+    bool Busy() const { return m_file->Busy(); }
     const std::string& Path() const { return m_path; }
 
-    plat::CAtomicFileWriter& File() { return m_file; }
+    plat::CFileWriter& File() { return *m_file; }
 
 private:
     std::string FailureText(const std::string& reason) const;
+    // What became of the name of the file of all runs (no loss for a new file).
+    plat::LostName Lost() const { return m_file == &m_appended ? m_appended.Lost() : plat::LostName::No; }
 
-    plat::CAtomicFileWriter m_file;
+    plat::CAppendingFileWriter m_appended;
+    plat::CWholeFileWriter m_whole;
+    plat::CFileWriter* m_file = &m_whole;  // the one of the run
     std::string m_path;
     int m_languageOffset = 1000;
 };

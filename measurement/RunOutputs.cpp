@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
@@ -44,6 +45,7 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     m_nRunLanguage = inputs.languageOffset;
     const std::string valuesHeader = m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, inputs, start);
     const std::string ioNioHeader = m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, inputs, start);
+    m_ioNioRunText = ioNioHeader;
     const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
     const int ioNioMode = m_record.m_s.sAutoStorageIONIO.iSelected;
     std::string valuesName;
@@ -244,9 +246,11 @@ void CRunOutputs::WriteEndTexts() {
     if (m_values.IsOpen() && Write(m_values, m_texts.BuildMeasureInfo(language))) SyncApart(m_values);
     // In the IO/NIO file of all runs each run's result line ends as every line of the file does.
     const bool allRuns = m_record.m_s.sAutoStorageIONIO.iSelected == 1;
-    if (m_ioNio.IsOpen() &&
-        Write(m_ioNio, ResultLine() + (allRuns ? m_record.GetLineEnd() : m_texts.BuildMeasureInfo(language))))
-        SyncApart(m_ioNio);
+    if (!m_ioNio.IsOpen()) return;
+    const std::string result =
+        ResultLine() + (allRuns ? m_record.GetLineEnd() : m_texts.BuildMeasureInfo(language));
+    m_ioNioRunText += result;
+    if (Write(m_ioNio, result)) SyncApart(m_ioNio);
 }
 
 // A long write syncs its files apart; a short one is synced as it is closed.
@@ -286,5 +290,23 @@ void CRunOutputs::CloseOutputs() {
 
 void CRunOutputs::Commit(CCsvTarget& target) {
     std::string message;
-    if (target.IsOpen() && !target.Commit(&message)) Failed(target, message);
+    if (!target.IsOpen() || target.Commit(&message)) return;
+    if (target.Removed()) {
+        // The file of all runs was removed (or its folder was) while the run went into it.
+        if (&target == &m_ioNio) return StoreResultsAgain();
+        message = CCsvTarget::RemovedValuesText(m_host.LanguageOffset(), target.Path());
+    }
+    Failed(target, message);
+}
+
+// The IO/NIO file of all runs was removed during the run: the run's header and result line go to
+// that name again, as the next run's would (into a new file where the name is free), so that its
+// result is where the results of the runs are looked for.
+void CRunOutputs::StoreResultsAgain() {
+    const std::string path = m_ioNio.Path();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!OpenAutoTarget(m_ioNio, path, folder, m_ioNioRunText, true)) return;
+    std::string message;
+    if (!m_ioNio.Commit(&message)) return Failed(m_ioNio, message);
+    m_host.ShowMessage(CCsvTarget::ResultsStoredAgainText(m_host.LanguageOffset(), path));
 }

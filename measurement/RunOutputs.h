@@ -6,8 +6,10 @@
 // Every target is complete or as it was: a file of its own is written through a temporary that
 // replaces the target only once its rows and end texts are in, and a run added to the file of all
 // runs is cut off again when its write fails. A failed write, a full disk or a vanished folder shows
-// one message and leaves any earlier file of that name as it was. The save command has a target of
-// its own, so a run started meanwhile cannot mix into it.
+// one message and leaves any earlier file of that name as it was. A file of all runs removed during
+// the run: its values are saved by hand, as the message says, and its IO/NIO result goes into the
+// file at that name once more. The save command has a target of its own, so a run started meanwhile
+// cannot mix into it.
 
 #include <algorithm>
 #include <array>
@@ -97,6 +99,7 @@ private:
     // The files in place.
     void CloseOutputs();
     void Commit(CCsvTarget& target);
+    void StoreResultsAgain();
     bool Write(CCsvTarget& target, std::string_view text);
     void Failed(CCsvTarget& target, const std::string& message);
 
@@ -119,6 +122,8 @@ private:
     int m_nRunLanguage = -1;
     std::array<IoNioCondition, 2> m_runConditions{};
     bool m_bRunHasValues = false;
+    // What the run gives its IO/NIO file: its header and, once written, its result line.
+    std::string m_ioNioRunText;
 
     // The write in progress.
     CsvExportSnapshot m_snapshot;
@@ -129,8 +134,8 @@ private:
     std::string m_sliceText;
     bool m_bRowsHandedOver = false;  // every row has gone to the file
     bool m_bFirstSliceWritten = false;
-    bool m_bApart = false;    // slices went to the file apart
-    bool m_bClosing = false;  // the end texts are written, the files are being synced
+    bool m_bApart = false;       // slices went to the file apart
+    bool m_bClosing = false;     // the end texts are written, the files are being synced
     bool m_bContinuing = false;  // a call of ContinueMeasuredValuesWrite is under way
     std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;

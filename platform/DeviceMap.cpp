@@ -25,6 +25,7 @@
 #include "platform/Folders.h"
 #include "platform/RegularFile.h"
 #include "platform/UniqueFd.h"
+#include "platform/UserFile.h"
 #include "platform/net/Ipv4.h"
 
 namespace fs = std::filesystem;
@@ -32,20 +33,6 @@ namespace fs = std::filesystem;
 namespace plat {
 
 namespace {
-
-// Holds an exclusive lock on "<file>.lock" for its lifetime.
-class FileLock {
-public:
-    explicit FileLock(const fs::path& file) {
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        m_fd.Reset(::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (m_fd) ::flock(m_fd.Get(), LOCK_EX);
-    }
-
-private:
-    CUniqueFd m_fd;  // the lock ends with the descriptor
-};
 
 // A line of the file: a pair, or a comment or blank line that is kept as it stands.
 struct Pair {
@@ -91,6 +78,37 @@ void WarnOnce(const std::string& text) {
     if (said.insert(text).second) Warn(text);
 }
 
+// Holds an exclusive lock on "<file>.lock" for its lifetime, which the other programs' changes of the
+// file take as well, and the lock of this program's threads. The lock file is a regular file reached
+// through no link (OpenRegularFile): something else at its name (a link, a FIFO, a device) is left
+// as it stands, and the file is changed under the threads' lock alone, which is said once.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& file) : m_threads(ThreadsMutex()) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        const fs::path name = file.string() + ".lock";
+        RegularFile lock = OpenRegularFile(name, FileOpenMode::Lock);
+        if (!lock) {
+            WarnOnce(name.string() + " cannot be a lock file (" + lock.Failure() + "); " + file.string() +
+                     " is changed without it");
+            return;
+        }
+        m_fd = std::move(lock.fd);
+        while (::flock(m_fd.Get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    static std::mutex& ThreadsMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    const std::lock_guard<std::mutex> m_threads;
+    CUniqueFd m_fd;  // the lock ends with the descriptor
+};
+
 // A line of a file as a warning shows it: bytes that are no printable ASCII as \xNN, and no longer
 // than a line of a terminal.
 std::string Printable(std::string_view text) {
@@ -111,12 +129,11 @@ std::string Printable(std::string_view text) {
 
 // A file's contents as read: its lines, those that did not read, and how the reading went.
 struct FileContents {
+    explicit FileContents(const fs::path& name) : file(name) {}
+    CUserFile file;  // as read
     std::vector<Pair> pairs;
     std::vector<std::string> skipped;  // "line N: text" of each line that did not read
-    FileRead read = FileRead::Missing;
     std::string error;
-    // Everything in the file was read: a new file may take its place without loss.
-    bool Whole() const { return (read == FileRead::Read || read == FileRead::Missing) && skipped.empty(); }
 };
 
 // A file as the system last saw it: another file, or this one changed, is another identity.
@@ -132,17 +149,17 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentityOf(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-    const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
     return FileIdentity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 // A file's text and what was wrong with it; a FIFO or a folder in its place is not read (a FIFO would
 // hold the reader until some other program wrote to it), which is said.
 std::shared_ptr<const FileContents> ReadContents(const fs::path& file) {
-    auto contents = std::make_shared<FileContents>();
-    std::string text;
-    contents->read = ReadRegularFile(file, text, std::numeric_limits<std::size_t>::max(), &contents->error);
-    switch (contents->read) {
+    auto contents = std::make_shared<FileContents>(file);
+    switch (contents->file.Read(&contents->error)) {
         case FileRead::Read:
         case FileRead::Missing:
             break;
@@ -153,7 +170,8 @@ std::shared_ptr<const FileContents> ReadContents(const fs::path& file) {
             WarnOnce(file.string() + " could not be read (" + contents->error + ")");
             break;
     }
-    contents->pairs = ParsePairs(text, &contents->skipped);
+    contents->pairs = ParsePairs(contents->file.Text(), &contents->skipped);
+    if (!contents->skipped.empty()) contents->file.LeftOut();
     return contents;
 }
 
@@ -178,7 +196,8 @@ std::shared_ptr<const FileContents> Contents(const fs::path& file) {
     {
         std::lock_guard lock(mutex);
         const auto it = cache.find(file);
-        if (it != cache.end() && before && it->second.identity == *before && settled()) return it->second.contents;
+        if (it != cache.end() && before && it->second.identity == *before && settled())
+            return it->second.contents;
     }
     auto contents = ReadContents(file);
     std::lock_guard lock(mutex);
@@ -189,24 +208,20 @@ std::shared_ptr<const FileContents> Contents(const fs::path& file) {
     return contents;
 }
 
-// Before a file that was not read whole is written anew, the file as it stands is kept beside it,
-// and that is said once. False when it could not be kept: the file is then not written.
-bool KeepAsideIfNotWhole(const fs::path& file, const FileContents& contents) {
-    // A FIFO or a device is never written over: the write refuses it.
-    if (contents.Whole() || contents.read == FileRead::NotRegular) return true;
-    std::string error;
-    const fs::path aside = KeepBeside(file, contents.read == FileRead::Read, &error);
-    if (aside.empty()) {
-        WarnOnce(file.string() + " could not be read whole and cannot be kept beside it (" + error +
-                 "); it is not written");
-        return false;
-    }
-    const std::string why = contents.read == FileRead::Read
-                                ? std::to_string(contents.skipped.size()) + " of its lines did not read"
-                                : contents.error;
-    WarnOnce(file.string() + " could not be read whole (" + why + "); it is kept at " + aside.string() +
-             ", and written anew with what was read");
-    return true;
+// What is said of a write of the file: once it was not read whole, where it was kept, or that it
+// could not be, with what became of the write, in one line; otherwise only a failed write.
+std::string WriteSaid(const fs::path& file, const FileContents& read, const CUserFile::Kept& kept,
+                      bool written, const std::string& error) {
+    if (kept.copy.empty() && kept.failure.empty())
+        return written ? std::string() : file.string() + " is not written (" + error + ")";
+    const std::string why = read.file.HowRead() == FileRead::Read
+                                ? std::to_string(read.skipped.size()) + " of its lines did not read"
+                                : read.error;
+    const std::string said = file.string() + " could not be read whole (" + why + ")";
+    if (!kept.failure.empty())
+        return said + " and cannot be kept beside it (" + kept.failure + "); it is not written";
+    return said + "; it is kept at " + kept.copy.string() +
+           (written ? ", and written anew with what was read" : "; it is not written (" + error + ")");
 }
 
 // The major numbers of pseudo-terminals, as the drivers' list names them (read once: they are fixed
@@ -265,13 +280,11 @@ void WarnSkipped(const std::vector<std::string>& skipped) {
              "; they are skipped");
 }
 
-// Writes the file anew, once what it held is kept (when it was not read whole): its comments and
-// blank lines where they stood, the pairs given, and a header when it has no comment of its own.
-// It is one of the user's own files, so a link at its name is followed (to a regular file only).
-// A failure is said once.
+// Writes the file anew, once what it held is kept when it was not read whole (CUserFile): its
+// comments and blank lines where they stood, the pairs given, and a header when it has no comment of
+// its own. What became of it is said once.
 bool WritePairs(const fs::path& file, const FileContents& read, const std::vector<Pair>& pairs,
                 const char* header) {
-    if (!KeepAsideIfNotWhole(file, read)) return false;
     const bool commented = std::any_of(pairs.begin(), pairs.end(), [](const Pair& p) { return p.comment; });
     std::string out = commented ? "" : header;
     for (const Pair& p : pairs) {
@@ -282,10 +295,12 @@ bool WritePairs(const fs::path& file, const FileContents& read, const std::vecto
         }
         out += '\n';
     }
+    CUserFile user = read.file;
+    const CUserFile::Kept kept = user.Keep();
     std::string error;
-    if (WriteFileAtomic(file, out, &error, LinkAtName::Follow)) return true;
-    WarnOnce(file.string() + " is not written (" + error + ")");
-    return false;
+    const bool written = user.Write(out, &error);
+    if (const std::string said = WriteSaid(file, read, kept, written, error); !said.empty()) WarnOnce(said);
+    return written;
 }
 
 constexpr const char* kComNamesHeader = "# Stable port names: device key, tab, COM number.\n";
@@ -423,7 +438,8 @@ std::shared_ptr<const JudgedMap> JudgeMap() {
     judged->notPorts = read->skipped;
     judged->devices = JudgePairs(read->pairs, &judged->notPorts);
     const auto end = std::chrono::steady_clock::now();
-    judged->until = end + std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1), 10 * (end - start));
+    judged->until =
+        end + std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1), 10 * (end - start));
     std::lock_guard lock(mutex);
     last = judged;
     return judged;
@@ -455,7 +471,7 @@ void NoteDeviceChange() {
 
 bool DeviceMapNotRead(std::string* reason) {
     const auto read = Contents(DeviceMapFile());
-    switch (read->read) {
+    switch (read->file.HowRead()) {
         case FileRead::Read:
         case FileRead::Missing:
             return false;

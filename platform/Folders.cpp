@@ -11,12 +11,11 @@
 #include <ctime>
 #include <iostream>
 #include <limits>
-#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/RegularFile.h"
-#include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +43,31 @@ std::string Unquote(std::string s) {
     return s;
 }
 
+// A folder of this user's own that no one else may enter (nor replace what is in it): a runtime
+// folder that another user made first, or could change, would let that user put links or devices
+// where this program's lock and runtime files go.
+bool IsPrivateFolder(const fs::path& folder) {
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & 077) == 0;
+}
+
+// That the runtime folder given is not used, or that there is none: once in the program's run for
+// each.
+void SayRuntimeFolder(const fs::path& given, const fs::path& fallback, bool usable) {
+    if (given.empty() && usable) return;
+    constexpr const char* kNotOwn = " is not a folder of this user's own closed to others";
+    std::string text = given.empty() ? std::string() : given.string() + kNotOwn + "; ";
+    text += usable ? "the runtime folder is " + fallback.string()
+                   : fallback.string() + kNotOwn +
+                         "; the program runs without a runtime folder (no port lending between programs, no "
+                         "restart after Reset Views)";
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::lock_guard lock(mutex);
+    if (said.insert(text).second) Warn(text);
+}
+
 }  // namespace
 
 fs::path HomeDir() {
@@ -64,11 +88,16 @@ fs::path StateHome() {
 }
 
 fs::path RuntimeDir() {
-    fs::path p = EnvPath("XDG_RUNTIME_DIR");
-    if (!p.empty()) return p;
-    fs::path fallback = fs::path("/tmp") / ("trqk-runtime-" + std::to_string(getuid()));
+    const fs::path given = EnvPath("XDG_RUNTIME_DIR");
+    if (!given.empty() && IsPrivateFolder(given)) return given;
+    std::error_code ec;
+    fs::path temporary = fs::temp_directory_path(ec);
+    if (ec) temporary = "/tmp";
+    const fs::path fallback = temporary / ("trqk-runtime-" + std::to_string(::getuid()));
     ::mkdir(fallback.c_str(), 0700);
-    return fallback;
+    const bool usable = IsPrivateFolder(fallback);
+    SayRuntimeFolder(given, fallback, usable);
+    return usable ? fallback : fs::path();
 }
 
 fs::path DocumentsDir() {
@@ -97,8 +126,8 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
                      LinkAtName links) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    CAtomicFileWriter file;
-    return file.Open(path, false, error, links) &&
+    CWholeFileWriter file;
+    return file.Open(path, error, links) &&
            file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error) &&
            file.Commit(error);
 }
@@ -106,72 +135,6 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
 bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error, LinkAtName links) {
     return WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                            error, links);
-}
-
-fs::path DamagedCopyName(const fs::path& file) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path base = file;
-    base += std::string(".damaged-") + stamp;
-    fs::path aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = base;
-        aside += "-" + std::to_string(n);
-    }
-    return aside;
-}
-
-fs::path KeepBeside(const fs::path& file, bool readable, std::string* error, const std::string* asRead) {
-    if (!readable) {
-        // Moved aside whole, which needs no right to read it.
-        const fs::path aside = DamagedCopyName(file);
-        std::error_code ec;
-        fs::rename(file, aside, ec);
-        if (ec && error) *error = ec.message();
-        return ec ? fs::path() : aside;
-    }
-    std::string onDisk;
-    if (!asRead) {
-        std::string why;
-        if (ReadRegularFile(file, onDisk, std::numeric_limits<std::size_t>::max(), &why) != FileRead::Read) {
-            if (error) *error = why.empty() ? "not read" : why;
-            return {};
-        }
-    }
-    const std::string& content = asRead ? *asRead : onDisk;
-    // What was kept in this run: the same content is not kept a second time (a write that failed
-    // and is tried again, a store opened anew).
-    struct Kept {
-        std::size_t hash;
-        std::size_t size;
-        fs::path copy;
-    };
-    static std::mutex mutex;
-    static std::map<fs::path, Kept> kept;
-    const std::size_t hash = std::hash<std::string>{}(content);
-    const std::lock_guard lock(mutex);
-    std::error_code ec;
-    if (const auto it = kept.find(file); it != kept.end() && it->second.hash == hash &&
-                                         it->second.size == content.size() &&
-                                         fs::exists(fs::symlink_status(it->second.copy, ec)))
-        return it->second.copy;
-    // A new file with the rights of the file it keeps (settings may be private to their user).
-    struct stat status {};
-    const mode_t mode = ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
-    const fs::path aside = DamagedCopyName(file);
-    CUniqueFd copy(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!copy || !WriteAll(copy, content) || ::fsync(copy.Get()) != 0 || !copy.Close()) {
-        if (error) *error = std::strerror(errno);
-        if (copy) copy.Reset();
-        ::unlink(aside.c_str());
-        return {};
-    }
-    kept[file] = Kept{hash, content.size(), aside};
-    return aside;
 }
 
 bool CanWriteInto(const std::filesystem::path& folder) {

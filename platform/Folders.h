@@ -11,17 +11,20 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AtomicFileWriter.h"
+#include "platform/WholeFileWriter.h"
 
 namespace plat {
 
 extern const char* const kCompanyFolder;  // "Marvex"
 
 std::filesystem::path HomeDir();
-std::filesystem::path ConfigHome();    // $XDG_CONFIG_HOME or ~/.config
-std::filesystem::path DataHome();      // $XDG_DATA_HOME or ~/.local/share
-std::filesystem::path StateHome();     // $XDG_STATE_HOME or ~/.local/state
-std::filesystem::path RuntimeDir();    // $XDG_RUNTIME_DIR, else a private folder below /tmp
+std::filesystem::path ConfigHome();  // $XDG_CONFIG_HOME or ~/.config
+std::filesystem::path DataHome();    // $XDG_DATA_HOME or ~/.local/share
+std::filesystem::path StateHome();   // $XDG_STATE_HOME or ~/.local/state
+// $XDG_RUNTIME_DIR, else trqk-runtime-UID in the system's temporary folder (made when missing), each
+// only when it is a folder (no link) of this user's own that no one else may enter, as the XDG rules
+// ask of it; else empty (said once): the program then runs without what lives there.
+std::filesystem::path RuntimeDir();
 std::filesystem::path DocumentsDir();  // XDG_DOCUMENTS_DIR from user-dirs.dirs, else ~/Documents
 
 // The program's own folders below the above (not created here).
@@ -29,25 +32,12 @@ std::filesystem::path AppConfigDir();  // ConfigHome()/Marvex
 std::filesystem::path AppDataDir();    // DataHome()/Marvex: the "local application data" folder
 
 // Writes the whole file through a temporary in the same folder, fsync and rename, creating the
-// missing folders of its name; a link at the name as `links` says (CAtomicFileWriter). On failure
+// missing folders of its name; a link at the name as `links` says (CWholeFileWriter). On failure
 // the old file is untouched and *error (if given) says why.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                      std::string* error = nullptr, LinkAtName links = LinkAtName::Replace);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr,
                      LinkAtName links = LinkAtName::Replace);
-
-// Where a file of the user's that did not read whole is kept before it is written anew: beside it,
-// its name followed by ".damaged-", the date and time, and a number should a file of that name be
-// there already (an earlier one in the same second), so that no kept file is written over.
-std::filesystem::path DamagedCopyName(const std::filesystem::path& file);
-
-// Keeps a file of the user's that did not read whole beside it (DamagedCopyName) before anything is
-// written over it: a copy where it could be read (of *asRead, the file as it was read, when given;
-// else of the file as it is now), the file itself moved aside where it could not (which needs no
-// right to read it). One content is kept once in a run: the name of the copy made before is given
-// again. Empty, with *error, when it could not be kept.
-std::filesystem::path KeepBeside(const std::filesystem::path& file, bool readable,
-                                 std::string* error = nullptr, const std::string* asRead = nullptr);
 
 // The folder exists and this user may create files in it.
 bool CanWriteInto(const std::filesystem::path& folder);

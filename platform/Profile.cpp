@@ -102,54 +102,64 @@ CProfile::CProfile(fs::path file) : m_file(std::move(file)) {
     Load();
 }
 
-CProfile::CProfile(fs::path file, std::string_view text)
-    : m_file(std::move(file)), m_read(plat::FileRead::Read) {
-    m_skippedLines = Parse(text);
+CProfile::CProfile(fs::path file, std::string_view text) : m_file(std::move(file), std::string(text)) {
+    m_skippedLines = Parse(m_file.Text());
     m_damaged = !m_skippedLines.empty();
 }
 
 void CProfile::Load() {
-    std::string text;
     std::string reason;
-    m_read = plat::ReadRegularFile(m_file, text, std::numeric_limits<std::size_t>::max(), &reason);
-    if (m_read == plat::FileRead::Missing) return;
-    if (m_read == plat::FileRead::NotRegular) {
+    const plat::FileRead read = m_file.Read(&reason);
+    if (read == plat::FileRead::Missing) return;
+    if (read == plat::FileRead::NotRegular) {
         // A folder, a FIFO or a device in the file's place (or at the end of its link) is not
         // read: a FIFO would hold the start until some other program wrote to it. Nor is it
         // written over: the settings are not saved while it stands there.
-        plat::Warn("the settings file " + m_file.string() +
+        plat::Warn("the settings file " + File().string() +
                    " is not a regular file; the program starts with default settings and saves none");
         m_damaged = true;
         return;
     }
-    if (m_read != plat::FileRead::Read) {
+    if (read != plat::FileRead::Read) {
         // It is there but does not read (no permission to read it, a failing disk): what it holds
         // is unknown, and the next save would write over it. It is moved aside whole.
         m_damaged = true;
-        m_damagedCopy = plat::KeepBeside(m_file, false);
-        plat::Warn("the settings file " + m_file.string() + " could not be read (" + reason +
-                   "); the program starts with default settings" +
-                   (m_damagedCopy.empty() ? "" : "; the file is kept at " + m_damagedCopy.string()));
+        plat::Warn("the settings file " + File().string() + " could not be read (" + reason +
+                   "); the program starts with default settings" + Keep("the file is kept at "));
         return;
     }
     m_keepsAside = true;
-    m_readText = std::move(text);
-    for (const int line : Parse(m_readText)) LeaveOut(line);
+    for (const int line : Parse(m_file.Text())) LeaveOut(line);
     if (m_skippedLines.empty()) return;
     std::vector<std::string> lines;
     for (const int line : m_skippedLines) lines.push_back(std::to_string(line));
-    plat::Warn("the settings file " + m_file.string() + " has lines that could not be read (" +
+    plat::Warn("the settings file " + File().string() + " has lines that could not be read (" +
                plat::NamedFew(lines) + "); they are left out, every other value is kept" +
-               (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
+               Keep("the file as it was is at "));
 }
 
 void CProfile::LeaveOut(int line) const {
     if (std::find(m_skippedLines.begin(), m_skippedLines.end(), line) != m_skippedLines.end()) return;
     m_skippedLines.insert(std::upper_bound(m_skippedLines.begin(), m_skippedLines.end(), line), line);
     m_damaged = true;
-    // The file as it was stays beside it, once: the next save writes only what was read.
-    if (m_keepsAside && m_damagedCopy.empty())
-        m_damagedCopy = plat::KeepBeside(m_file, true, nullptr, &m_readText);
+    // The file as it was is kept beside it before the next save writes only what was read.
+    if (m_keepsAside) m_file.LeftOut();
+}
+
+std::string CProfile::Keep(std::string_view keptAt) const {
+    m_kept = m_file.Keep();
+    if (!m_kept.failure.empty()) {
+        // Said here, at the start: a save that fails for it says no more.
+        m_unsavedSaid = m_kept.Refusal();
+        return "; the file as it was cannot be kept beside it (" + m_kept.failure +
+               "), so the settings are not saved in it";
+    }
+    return m_kept.copy.empty() ? std::string() : "; " + std::string(keptAt) + m_kept.copy.string();
+}
+
+bool CProfile::SavesRefused() const {
+    std::lock_guard lock(m_mutex);
+    return m_file.HowRead() == plat::FileRead::NotRegular || !m_kept.failure.empty();
 }
 
 // A value of another type than the one asked for was not written by this program (a dword where a
@@ -160,10 +170,9 @@ void CProfile::WrongType(std::string_view key, const Entry& entry) const {
     entry.unread = true;
     LeaveOut(entry.line);
     if (!m_keepsAside) return;  // a store of text alone says nothing
-    plat::Warn("the settings file " + m_file.string() + " holds a value of another type in line " +
+    plat::Warn("the settings file " + File().string() + " holds a value of another type in line " +
                std::to_string(entry.line) + " (" + std::string(key) + "\\" + entry.name +
-               "); it is left out" +
-               (m_damagedCopy.empty() ? "" : "; the file as it was is at " + m_damagedCopy.string()));
+               "); it is left out" + Keep("the file as it was is at "));
 }
 
 std::vector<int> CProfile::Parse(std::string_view text) {
@@ -405,8 +414,7 @@ bool CProfile::Flush(std::string* error) {
     std::lock_guard lock(m_mutex);
     if (!m_dirty) return true;
     std::string reason;
-    // The user's own file: a dotfile manager may keep it elsewhere, behind a link.
-    if (!plat::WriteFileAtomic(m_file, Serialise(), &reason, plat::LinkAtName::Follow)) {
+    if (!m_file.Write(Serialise(), &reason)) {
         // Said once for one reason: every change of a setting tries again.
         if (reason != m_unsavedSaid) plat::Warn("settings not saved: " + reason);
         m_unsavedSaid = reason;

@@ -7,10 +7,12 @@
 // file. Of a damaged file every value that reads is kept; the lines that do not read are left out, a
 // copy of the file as it was is set aside, and both are named. A file that is there but does not
 // read at all (no permission to read it, a failing disk) is moved aside whole, so that no save
-// writes over it, and the store starts empty. A folder, a FIFO or a device in the file's place is not
-// read (nor waited for), nor written over: the store starts empty and says so, and saves fail. A
-// value asked for as another type than the one stored is left out like a line that did not read.
-// A link at the file's name is followed, to a regular file only.
+// writes over it, and the store starts empty. A file that can be neither read whole nor kept beside
+// is not written: saves fail, which the start says. A folder, a FIFO or a device in the file's place
+// is not read (nor waited for), nor written over: the store starts empty and says so, and saves fail.
+// A value asked for as another type than the one stored is left out like a line that did not read.
+// The file is one of the user's own (CUserFile): a link at its name is followed, to a regular file
+// only, and what is kept is kept where the links end.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/RegularFile.h"
+#include "platform/UserFile.h"
 
 class CProfile {
 public:
@@ -32,17 +35,21 @@ public:
     // (SkippedLines tells what did not read); a change writes the file.
     CProfile(std::filesystem::path file, std::string_view text);
 
-    const std::filesystem::path& File() const { return m_file; }
+    const std::filesystem::path& File() const { return m_file.Name(); }
     // The file could not be read whole when the store was opened.
     bool WasDamaged() const { return m_damaged; }
     // How the file was read when the store was opened: NotRegular or Failed when it could not be
     // read at all (the store then starts empty), Missing when there was none.
-    plat::FileRead FileReadResult() const { return m_read; }
+    plat::FileRead FileReadResult() const { return m_file.HowRead(); }
     // The numbers of the lines that were left out, from 1, and where the file as it was went: a copy
     // of a file with such lines, the file itself when it did not read at all (empty when it could
-    // not be kept, or nothing needed keeping).
+    // not be kept, or nothing needed keeping); why it could not be kept.
     const std::vector<int>& SkippedLines() const { return m_skippedLines; }
-    const std::filesystem::path& DamagedCopy() const { return m_damagedCopy; }
+    const std::filesystem::path& DamagedCopy() const { return m_kept.copy; }
+    const std::string& KeepFailure() const { return m_kept.failure; }
+    // Saves fail whatever is changed, which the start said: something other than a regular file
+    // stands in the file's place, or it did not read whole and could not be kept.
+    bool SavesRefused() const;
 
     int GetInt(std::string_view key, std::string_view name, int nDefault) const;
     std::string GetString(std::string_view key, std::string_view name, std::string_view def = {}) const;
@@ -87,6 +94,9 @@ private:
     void Load();
     // Leaves the line out as one that did not read; the file as it was is kept beside it once.
     void LeaveOut(int line) const;
+    // Keeps the file as it was beside it once, and says where or why not: `keptAt` introduces the
+    // copy.
+    std::string Keep(std::string_view keptAt) const;
     void WrongType(std::string_view key, const Entry& entry) const;
     // Reads what reads; the numbers of the lines left out.
     std::vector<int> Parse(std::string_view text);
@@ -97,7 +107,7 @@ private:
     bool Put(std::string_view key, std::string_view name, Value value);
     bool Changed();
 
-    std::filesystem::path m_file;
+    mutable plat::CUserFile m_file;
     mutable std::recursive_mutex m_mutex;
     std::vector<Section> m_sections;
     bool m_autoFlush = true;
@@ -105,14 +115,10 @@ private:
     // What did not read is found at the start, and also later, when a value is asked for as
     // another type than the file holds.
     mutable bool m_damaged = false;
-    plat::FileRead m_read = plat::FileRead::Missing;
     mutable std::vector<int> m_skippedLines;
-    mutable std::filesystem::path m_damagedCopy;
-    bool m_keepsAside = false;  // read from its file, which is kept beside and named when damaged
-    // The file as it was read, for the copy kept beside it: a value found to be of another type
-    // after a save has written the file anew is still kept as the user left it.
-    std::string m_readText;
-    std::string m_unsavedSaid;  // why the last save failed, as said
+    mutable plat::CUserFile::Kept m_kept;
+    bool m_keepsAside = false;          // read from its file, which is kept beside and named when damaged
+    mutable std::string m_unsavedSaid;  // why the last save failed, as said
 };
 
 namespace plat {

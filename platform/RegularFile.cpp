@@ -11,22 +11,49 @@ namespace plat {
 namespace {
 
 constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kLockFileMode = 0600;
 
-// What stands at the path, looked at without opening it: a link is not followed when appending.
+// What stands at the path, looked at without opening it: a link is followed only when reading.
 // Missing is ENOENT; a regular file (or a link to one when reading) is 0.
 int LookBeforeOpening(const std::filesystem::path& path, FileOpenMode mode, bool* notRegular) {
     struct stat status {};
     const int result =
-        mode == FileOpenMode::Append ? ::lstat(path.c_str(), &status) : ::stat(path.c_str(), &status);
+        mode == FileOpenMode::Read ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
     if (result != 0) return errno;
     *notRegular = !S_ISREG(status.st_mode);
     return 0;
+}
+
+int OpenFlags(FileOpenMode mode) {
+    // Without blocking, in case a FIFO or a device took the file's place since the look before.
+    const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    switch (mode) {
+        case FileOpenMode::Read:
+            return flags | O_RDONLY;
+        case FileOpenMode::Append:
+            return flags | O_WRONLY | O_APPEND | O_NOFOLLOW;
+        case FileOpenMode::Lock:
+            // Made when missing, by whichever holder comes first; never cut.
+            return flags | O_RDONLY | O_CREAT | O_NOFOLLOW;
+    }
+    return flags;
+}
+
+// Another user's file in a folder that everyone may write to and that keeps each one's files their
+// own, unless that user owns the folder too: the system's rule for such folders.
+bool OthersFileInSharedFolder(const std::filesystem::path& path, const struct stat& file) {
+    if (file.st_uid == ::geteuid()) return false;
+    struct stat folder {};
+    const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
+    if (::stat(parent.c_str(), &folder) != 0) return false;
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && file.st_uid != folder.st_uid;
 }
 
 }  // namespace
 
 std::string RegularFile::Failure() const {
     if (notRegular) return "not a regular file";
+    if (othersFile) return "another user's file in a folder that others may write to";
     return std::strerror(error != 0 ? error : EBADF);
 }
 
@@ -38,10 +65,8 @@ RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode
         file.error = err;
         return file;
     }
-    // Without blocking, in case a FIFO or a device took the file's place since the look above.
-    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    flags |= mode == FileOpenMode::Read ? O_RDONLY : O_WRONLY | O_APPEND | O_NOFOLLOW;
-    file.fd.Reset(::open(path.c_str(), flags));
+    const int flags = OpenFlags(mode);
+    file.fd.Reset(::open(path.c_str(), flags, kLockFileMode));  // the rights apply when it is made
     if (!file.fd && errno == ENOENT && mode == FileOpenMode::Append) {
         file.fd.Reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, kNewFileMode));
         file.created = file.fd.IsValid();
@@ -58,6 +83,8 @@ RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode
         file.error = errno;
     } else if (!S_ISREG(status.st_mode)) {
         file.notRegular = true;
+    } else if (mode == FileOpenMode::Append && OthersFileInSharedFolder(path, status)) {
+        file.othersFile = true;
     } else if ((statusFlags = ::fcntl(file.fd.Get(), F_GETFL)) == -1 ||
                ::fcntl(file.fd.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
         file.error = errno;

@@ -1,6 +1,5 @@
 #include "platform/RestartLock.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,17 +11,19 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/RegularFile.h"
+
 namespace plat {
 
 namespace {
 
-// The descriptor must not reach a started program: the lock would live on in it.
-int OpenLockFile(const std::filesystem::path& path, bool create) {
-    if (create) {
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-    }
-    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+// A regular file reached through no link (OpenRegularFile); the descriptor does not reach a started
+// program, where the lock would live on. Without a runtime folder there is no lock file.
+int OpenLockFile(const std::filesystem::path& path) {
+    if (path.empty()) return -1;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    return OpenRegularFile(path, FileOpenMode::Lock).fd.Release();
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ CRestartLock::~CRestartLock() {
 
 bool CRestartLock::TryAcquire() {
     if (m_fd >= 0) return true;
-    const int fd = OpenLockFile(m_path, true);
+    const int fd = OpenLockFile(m_path);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -53,7 +54,9 @@ void CRestartLock::Release() {
 }
 
 bool CRestartLock::IsFree(const std::filesystem::path& path) {
-    const int fd = OpenLockFile(path, false);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
+    const int fd = OpenLockFile(path);
     if (fd < 0) return true;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);  // drops the test lock with it

@@ -1,6 +1,8 @@
 // The hand-over between a program instance that restarts itself and the instance it starts: the
 // old one holds a lock file in the user's runtime folder from before it starts the new one until it
-// ends (an ending process drops the lock in any case); the new one waits until the lock is free.
+// ends (an ending process drops the lock in any case); the new one waits until the lock is free. The
+// lock file is a regular file reached through no link; where it cannot be one, or there is no
+// runtime folder (an empty path), the lock is not taken and counts as free.
 #pragma once
 
 #include <filesystem>
@@ -17,13 +19,14 @@ public:
     CRestartLock(const CRestartLock&) = delete;
     CRestartLock& operator=(const CRestartLock&) = delete;
 
-    // Takes the lock without waiting; false when another holder has it or the file cannot be made.
+    // Takes the lock without waiting; false when another holder has it or the file cannot be made or
+    // opened.
     bool TryAcquire();
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     const std::filesystem::path& Path() const { return m_path; }
 
-    // Nobody holds the lock at path (a missing file counts as free).
+    // Nobody holds the lock at path (a missing file, or one that is no lock file, counts as free).
     static bool IsFree(const std::filesystem::path& path);
 
 private:

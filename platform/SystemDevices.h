@@ -4,8 +4,8 @@
 // otherwise open every serial port of the machine it runs on, a virtual machine's console among
 // them, and write the sensor's requests to it. Such a process lists only the device map's ports (the
 // simulated sensors' pseudo-terminals, the declared Ethernet interface ports), hears nothing of the
-// machine's hot-plugging, and opens no device but a pseudo-terminal; a HID or USB library that a
-// test puts in place is used as before.
+// machine's hot-plugging, and opens no device but a pseudo-terminal; a HID or USB library, or a
+// source of device events, that a test puts in place is used as before.
 #pragma once
 
 namespace plat {

@@ -293,8 +293,8 @@ public:
     bool COM_AllSensorsAcked() const;
     // Every available entry carries the same stator serial number (or none is available).
     bool COM_AllAvailablePortsShareSerial() const;
-    // Puts the sensors of the active, coloured rows of the port list on the display channels in
-    // the order of the index each sensor reports.
+    // Puts the sensors of the active rows of the port list in an interface group's colour on the
+    // display channels in the order of the index each sensor reports.
     void COM_BuildSensorIndexMap();
     // Opens the next port of a multi-sensor interface (after the last one opened) for sensor slot n.
     void COM_ReactivateInMode4xS(int nSensor, HWND window);

@@ -411,10 +411,7 @@ void CComPort::COM_BuildSensorIndexMap() {
     const bool slotsKnown = std::any_of(m_anSlotEntry.begin(), m_anSlotEntry.begin() + slots,
                                         [](int entry) { return entry >= 0; });
     for (std::size_t i = 0; i < m_aPortEntry.size(); ++i) {
-        LinkRgb text;
-        LinkRgb background;
-        const bool coloured =
-            list && list->GetItemColors(static_cast<int>(i), 0, text, background) && !background.IsWhite();
+        const bool coloured = list && InterfaceGroupOfRow(*list, static_cast<int>(i)) >= 0;
         int slot = -1;
         for (int s = 0; s < slots; ++s)
             if (m_anSlotEntry[static_cast<std::size_t>(s)] == static_cast<int>(i)) slot = s;

@@ -31,10 +31,7 @@ bool CComPort::COM_FillPortListTexts(int row, std::string name, int mode) {
         if (mode < 0 || mode > 2) return false;
         PORTENTRY& entry = m_aPortEntry[i];
         if (mode != 0) {
-            // A row in a colour belongs to a multi-sensor interface's group, as the page coloured it.
-            LinkRgb text, background;
-            const bool interfaceRow =
-                list.GetItemColors(i, COLUMN_NAME, text, background) && !background.IsWhite();
+            const bool interfaceRow = InterfaceGroupOfRow(list, i) >= 0;
             list.SetItemText(i, COLUMN_SERIAL, PortEntrySerialText(entry, interfaceRow));
         }
         list.SetItemText(i, COLUMN_STATE, LoadText(mode == 1 ? TEXT_ACTIVE : TEXT_AVAILABLE));

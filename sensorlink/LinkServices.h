@@ -6,6 +6,8 @@
 //
 // Everything here is called on the UI thread.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -160,8 +162,22 @@ struct LinkRgb {
     std::uint8_t r = 255;
     std::uint8_t g = 255;
     std::uint8_t b = 255;
-    bool IsWhite() const { return r == 255 && g == 255 && b == 255; }
+    bool operator==(const LinkRgb&) const = default;
 };
+
+// The colours of the groups of multi-sensor interfaces in the connection pane's port list (light
+// blue, light cyan, aquamarine, pale green): group g colours its rows with colour g, so a row's
+// column-0 background tells whether the row belongs to an interface, and to which group. A row in
+// any other colour is a port of its own, whatever the list's colours are.
+inline constexpr std::array<LinkRgb, 4> kInterfaceGroupColours{
+    {{176, 226, 255}, {187, 255, 255}, {127, 255, 212}, {193, 255, 193}}};
+
+// The group (0 to 3) whose colour background is; -1 for any other colour.
+inline int InterfaceGroupOfColour(const LinkRgb& background) {
+    const auto* found = std::find(kInterfaceGroupColours.begin(), kInterfaceGroupColours.end(), background);
+    return found == kInterfaceGroupColours.end() ? -1
+                                                 : static_cast<int>(found - kInterfaceGroupColours.begin());
+}
 
 // The connection pane's list of ports: one row per port-table entry, cells addressed by row and
 // column (0 display name, 2 baud rate, 4 serial number, 6 state text).
@@ -180,6 +196,14 @@ public:
     virtual void DeleteAllItems() = 0;
     virtual void SetRedraw(bool on) = 0;
 };
+
+// The interface group of the list's row by its column-0 background; -1 for a row of no interface
+// (also a row the list keeps no colours for).
+inline int InterfaceGroupOfRow(const ILinkPortList& list, int row) {
+    LinkRgb text, background;
+    if (!list.GetItemColors(row, 0, text, background)) return -1;
+    return InterfaceGroupOfColour(background);
+}
 
 // The sensor connection pane.
 class ILinkConnectionPane {

@@ -23,7 +23,7 @@ std::array<std::uint8_t, 7> InterfaceAckFrame(const CTalvik_Send& protocol);
 // One port-table entry as the ordering of the sensors sees it.
 struct SensorIndexCandidate {
     bool bActive = false;    // entry state 8
-    bool bColoured = false;  // its row in the port list is not white
+    bool bColoured = false;  // its row in the port list is in an interface group's colour
     std::uint8_t bySensorIndex = 0;
     // The port slot that holds the entry's port; -1: its position among the active entries.
     int nSlot = -1;

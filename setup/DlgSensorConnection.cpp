@@ -264,8 +264,7 @@ BOOL CDlgSensorConnection::UpdateRow(const std::string& displayName, int row, in
         set(COL_ADDRESS, std::to_string(entry->byAddress));
         // Each row the number of the sensor found on its own port; the rows of a multi-sensor
         // interface, which keep their group's colour through a rebuild, with the sensor's position.
-        const bool interfaceRow =
-            std::find(kGroupColours.begin(), kGroupColours.end(), background) != kGroupColours.end();
+        const bool interfaceRow = InterfaceGroupOfColour(ToRgb(background)) >= 0;
         set(COL_SERIAL, PortEntrySerialText(*entry, interfaceRow));
         set(COL_RANGE, UpperRangeText(entry->sSensor));
         set(COL_TYPE, SensorTypeText(entry->strName, entry->sSensor));

@@ -64,8 +64,15 @@ public:
     static constexpr int kRows = 256;
     static constexpr COLORREF kWhite = 0xFFFFFF;
     static constexpr COLORREF kBlack = 0x000000;
-    // The colours of the groups of a multi-sensor interface (COLORREF: blue in the high byte).
-    static constexpr std::array<COLORREF, 4> kGroupColours{0xFFE2B0, 0xFFFFBB, 0xD4FF7F, 0xC1FFC1};
+    // The colours of the groups of multi-sensor interfaces, as the list takes them.
+    static constexpr std::array<COLORREF, 4> kGroupColours = [] {
+        std::array<COLORREF, 4> colours{};
+        for (std::size_t g = 0; g < colours.size(); ++g) {
+            const LinkRgb& c = kInterfaceGroupColours[g];
+            colours[g] = RGB(c.r, c.g, c.b);
+        }
+        return colours;
+    }();
 
     explicit CDlgSensorConnection(ISetupFrame& frame);
     ~CDlgSensorConnection() override;
@@ -275,9 +282,9 @@ private:
     // The parts of TogglePortEnabling.
     void ContinueToggle(int row, int mode);
     // True when the row's new baud rate is to be written next (the request is posted).
-    bool ActivateRow(int row, const std::string& portName, int mode, bool groupRow);
+    // group: the row's interface group, -1 for a port of its own.
+    bool ActivateRow(int row, const std::string& portName, int mode, int group);
     bool IsGroupRow(int row) const;
-    int GroupOfRow(int row) const;
     void MarkModified();
     void SetOptionsEnabled(bool on);
     // The port search starts afresh a moment later (page timer 8: an Update or a search that

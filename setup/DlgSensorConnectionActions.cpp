@@ -66,17 +66,7 @@ void CPortListCtrl::OnKeyUp(UINT key, UINT repeat, UINT flags) {
 // --- Enabling a row ------------------------------------------------------------------------------
 
 bool CDlgSensorConnection::IsGroupRow(int row) const {
-    COLORREF text = kBlack, back = kWhite;
-    if (!m_list.GetItemColors(row, COL_INTERFACE, text, back)) return false;
-    return std::find(kGroupColours.begin(), kGroupColours.end(), back) != kGroupColours.end();
-}
-
-int CDlgSensorConnection::GroupOfRow(int row) const {
-    COLORREF text = kBlack, back = kWhite;
-    m_list.GetItemColors(row, COL_INTERFACE, text, back);
-    for (int g = 0; g < 3; ++g)
-        if (back == kGroupColours[static_cast<std::size_t>(g)]) return g;
-    return 3;
+    return InterfaceGroupOfRow(m_portList, row) >= 0;
 }
 
 void CDlgSensorConnection::TogglePortEnabling(int row, int mode) {
@@ -129,11 +119,12 @@ void CDlgSensorConnection::ContinueToggle(int row, int mode) {
         AfxMessageBox("Please update ports");
         return;
     }
-    const bool group = IsGroupRow(row);
+    // The row's interface group, or -1 for a port of its own.
+    const int group = InterfaceGroupOfRow(m_portList, row);
     const std::string portName = link.COM_SplitPortDisplayName(m_list.GetItemText(row, COL_INTERFACE));
     const std::string state = m_list.GetItemText(row, COL_STATE);
     if (state == Text(kTextActive)) {
-        if (group)
+        if (group >= 0)
             link.COM_ReleaseGroup();
         else
             link.COM_ReleaseRow(portName);
@@ -156,10 +147,10 @@ void CDlgSensorConnection::ContinueToggle(int row, int mode) {
     m_frame.EnableListProgress(false);
 }
 
-bool CDlgSensorConnection::ActivateRow(int row, const std::string& portName, int mode, bool group) {
+bool CDlgSensorConnection::ActivateRow(int row, const std::string& portName, int mode, int group) {
     ISensorLink& link = m_frame.Link();
-    if (group) {
-        link.COM_BeginGroupActivation(GroupOfRow(row));
+    if (group >= 0) {
+        link.COM_BeginGroupActivation(group);
         ShowMultiportAssignment(row, 1);
         m_frame.SetFrameTimer(linktimer::FRAME_REACTIVATE_4XS, kGroupActivationMs);
         return false;

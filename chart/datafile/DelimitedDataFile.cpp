@@ -11,8 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
+#include "platform/WholeFileWriter.h"
 
 namespace {
 
@@ -371,8 +371,8 @@ bool CDelimitedDataFile::WriteFile(const char* path, const char* delimiter) {
     // program read it.
     std::ostringstream out;
     out << *this;
-    plat::CAtomicFileWriter file;
-    if (file.Open(name, false) && file.Write(out.str()) && file.Commit()) return true;
+    plat::CWholeFileWriter file;
+    if (file.Open(name) && file.Write(out.str()) && file.Commit()) return true;
     m_lastError = std::string(kErrors[0]) + "\nDetails: " + name;
     return false;
 }

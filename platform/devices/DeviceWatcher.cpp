@@ -1,10 +1,9 @@
-// One watcher thread for the process polls the hot-plug monitor, an inotify watch on the folder of
+// One watcher thread for the process polls the system's event source, an inotify watch on the folder of
 // the device map and a stop descriptor. Changes become records in a queue; a message target on the
 // UI thread takes them out and hands each one to every subscriber in turn, so records never cross
 // threads by pointer.
 #include "platform/devices/DeviceWatcher.h"
 
-#include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -28,8 +27,9 @@
 #include "platform/Sync.h"
 #include "platform/SystemDevices.h"
 #include "platform/UniqueFd.h"
+#include "platform/devices/DeviceEventSource.h"
 #include "platform/devices/SerialEnumeration.h"
-#include "platform/devices/UdevDevice.h"
+#include "platform/devices/UdevMonitor.h"
 #include "platform/devices/UsbApi.h"
 
 namespace plat {
@@ -65,7 +65,8 @@ public:
 
 class MonitorThread {
 public:
-    MonitorThread();
+    // source: a test's, or null for the system's own.
+    explicit MonitorThread(IDeviceEventSource* source);
     ~MonitorThread();
     MonitorThread(const MonitorThread&) = delete;
     MonitorThread& operator=(const MonitorThread&) = delete;
@@ -73,15 +74,14 @@ public:
 private:
     void Run();
     bool SetUp();
-    void OnUdevEvent();
-    void OnTtyEvent(udev_device* device, const std::string& action, const char* node);
+    void OnSystemEvent();
+    void OnTtyEvent(const HotPlugEvent& event);
     void OnMapFolderEvent();
 
     const CUniqueFd m_stopFd;
     CEvent m_ready{true, false};
-    bool m_hasHotPlug = false;
-    udev* m_udev = nullptr;
-    udev_monitor* m_monitor = nullptr;
+    std::unique_ptr<detail::CUdevMonitor> m_systemSource;
+    IDeviceEventSource* m_source;
     CUniqueFd m_inotifyFd;
     std::map<std::string, std::string> m_mapped;  // path -> description
     std::map<std::string, std::string> m_known;   // device node -> COM name of hot-pluggable devices
@@ -97,6 +97,7 @@ struct State {
     std::map<std::pair<DWORD, std::string>, std::int64_t> lastRemoval;
     std::unique_ptr<DeliveryTarget> delivery;
     std::unique_ptr<MonitorThread> monitor;
+    IDeviceEventSource* testSource = nullptr;
 };
 
 // Lives as long as the process: the watcher thread may still deliver while statics are destroyed.
@@ -123,7 +124,7 @@ void Queue(WPARAM event, DeviceChangeRecord record, DWORD deviceClass = DEVCLASS
     s.delivery->PostMessage(kDeliverMessage);
 }
 
-// The arrival or removal that a HID or USB event of the hot-plug monitor stands for, if any.
+// The arrival or removal that a HID or USB event of the system stands for, if any.
 std::optional<Pending> InterfaceChange(const HotPlugEvent& e) {
     const bool arrival = e.action == "add";
     if (!arrival && e.action != "remove") return std::nullopt;
@@ -164,7 +165,8 @@ LRESULT DeliveryTarget::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-MonitorThread::MonitorThread() : m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+MonitorThread::MonitorThread(IDeviceEventSource* source)
+    : m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_source(source) {
     m_thread = std::thread([this] { Run(); });
     if (!m_ready.Wait(kStartTimeoutMs)) Warn("device watcher did not start in time");
 }
@@ -173,20 +175,14 @@ MonitorThread::~MonitorThread() {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(m_stopFd.Get(), &one, sizeof one);
     m_thread.join();
-    if (m_monitor) udev_monitor_unref(m_monitor);
-    if (m_udev) udev_unref(m_udev);
 }
 
 bool MonitorThread::SetUp() {
     // A process that keeps away from the machine's devices hears nothing of them: only the device
-    // map's changes and what is handed in.
-    if (!SystemDevicesHidden()) m_udev = udev_new();
-    if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
-    if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) >= 0 &&
-        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) >= 0 &&
-        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_interface") >= 0 &&
-        udev_monitor_enable_receiving(m_monitor) >= 0) {
-        m_hasHotPlug = true;
+    // map's changes, what is reported vanished, and a test's own events.
+    if (!m_source && !SystemDevicesHidden()) {
+        m_systemSource = detail::CUdevMonitor::Open();
+        m_source = m_systemSource.get();
     }
     // The watch goes in before the first reading, so no change falls between the two.
     const auto folder = DeviceMapFile().parent_path();
@@ -199,7 +195,7 @@ bool MonitorThread::SetUp() {
         m_inotifyFd.Reset();
     }
     for (const auto& m : ReadMappedDevices()) m_mapped[m.path] = m.description;
-    if (m_hasHotPlug)
+    if (m_source)
         for (const auto& d : EnumerateSerialDevices())
             if (!d.mapped) m_known[d.path] = d.comName;
     return true;
@@ -210,7 +206,7 @@ void MonitorThread::Run() {
     m_ready.SetEvent();
     for (;;) {
         pollfd fds[3] = {{m_stopFd.Get(), POLLIN, 0},
-                         {m_monitor && m_hasHotPlug ? udev_monitor_get_fd(m_monitor) : -1, POLLIN, 0},
+                         {m_source ? m_source->WaitHandle() : -1, POLLIN, 0},
                          {m_inotifyFd.Get(), POLLIN, 0}};
         if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
@@ -218,48 +214,33 @@ void MonitorThread::Run() {
             return;
         }
         if (fds[0].revents) return;
-        if (fds[1].revents & POLLIN) OnUdevEvent();
+        if (fds[1].revents & POLLIN) OnSystemEvent();
         if (fds[2].revents & POLLIN) OnMapFolderEvent();
     }
 }
 
-std::string OrEmpty(const char* text) {
-    return text ? text : "";
-}
-
-void MonitorThread::OnUdevEvent() {
-    udev_device* d = udev_monitor_receive_device(m_monitor);
-    if (!d) return;
+void MonitorThread::OnSystemEvent() {
+    const auto event = m_source->Receive();
+    if (!event) return;
     // Whatever came or went, a device the map lists may be among them: the next listing looks.
     NoteDeviceChange();
-    const std::string action = OrEmpty(udev_device_get_action(d));
-    const char* node = udev_device_get_devnode(d);
-    const std::string subsystem = OrEmpty(udev_device_get_subsystem(d));
-    if (subsystem == "tty") {
-        OnTtyEvent(d, action, node);
-    } else {
-        HotPlugEvent e;
-        e.action = action;
-        e.subsystem = subsystem;
-        e.deviceType = OrEmpty(udev_device_get_devtype(d));
-        e.deviceNode = OrEmpty(node);
-        e.systemName = OrEmpty(udev_device_get_sysname(d));
-        if (action == "add") e.interfaceClass = OrEmpty(udev_device_get_sysattr_value(d, "bInterfaceClass"));
-        CDeviceWatcher::OnHotPlugEvent(e);
+    if (event->subsystem == "tty") {
+        OnTtyEvent(*event);
+    } else if (auto change = InterfaceChange(*event)) {
+        Queue(change->event, std::move(change->record), change->deviceClass);
     }
-    udev_device_unref(d);
 }
 
-void MonitorThread::OnTtyEvent(udev_device* d, const std::string& action, const char* node) {
-    if (action == "add") {
-        if (auto s = detail::ReadUdevSerial(d)) {
-            const std::string name = ComNameFor(s->key);
-            m_known[s->path] = name;
-            Queue(DBT_DEVICEARRIVAL, {DBT_DEVTYP_PORT, name, s->path});
-        }
-    } else if (action == "remove" && node) {
+void MonitorThread::OnTtyEvent(const HotPlugEvent& e) {
+    if (e.deviceNode.empty()) return;
+    if (e.action == "add") {
+        if (e.serialKey.empty()) return;
+        const std::string name = ComNameFor(e.serialKey);
+        m_known[e.deviceNode] = name;
+        Queue(DBT_DEVICEARRIVAL, {DBT_DEVTYP_PORT, name, e.deviceNode});
+    } else if (e.action == "remove") {
         // The device's sysfs entry is gone by now; only devices seen before are announced.
-        auto it = m_known.find(node);
+        auto it = m_known.find(e.deviceNode);
         if (it != m_known.end()) {
             Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, it->second, it->first});
             m_known.erase(it);
@@ -297,7 +278,7 @@ void CDeviceWatcher::Subscribe(HWND target, DWORD classes) {
     std::lock_guard lock(s.mutex);
     s.subscribers.push_back({target, classes});
     if (!s.delivery) s.delivery = std::make_unique<DeliveryTarget>();
-    if (!s.monitor) s.monitor = std::make_unique<MonitorThread>();
+    if (!s.monitor) s.monitor = std::make_unique<MonitorThread>(s.testSource);
 }
 
 void CDeviceWatcher::Unsubscribe(HWND target, DWORD classes) {
@@ -322,9 +303,10 @@ void CDeviceWatcher::ReportVanished(const std::string& path, const std::string& 
     Queue(DBT_DEVICEREMOVECOMPLETE, {DBT_DEVTYP_PORT, portName.empty() ? path : portName, path});
 }
 
-void CDeviceWatcher::OnHotPlugEvent(const HotPlugEvent& event) {
-    if (auto change = InterfaceChange(event))
-        Queue(change->event, std::move(change->record), change->deviceClass);
+void CDeviceWatcher::SetEventSource(IDeviceEventSource* source) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.testSource = source;
 }
 
 }  // namespace plat

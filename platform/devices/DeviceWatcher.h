@@ -1,10 +1,12 @@
 // Arrival and removal of serial ports, HID devices and USB interfaces, delivered to subscribed message
 // targets as WM_DEVICECHANGE on the UI thread.
 //
-// Sources: the hot-plug monitor of the device manager (USB adapters, HID devices and USB bulk devices
-// plugged in or pulled out), changes of the device map file (an entry added is an arrival, an entry
-// removed a removal), and open ports whose device has ended under them (a pseudo-terminal whose other
-// side closed, an adapter that vanished), which report themselves with ReportVanished.
+// Sources: the hot-plug monitor of the device manager (a serial adapter plugged in or pulled out is a
+// port's arrival or removal; a raw HID node that comes or goes, one of class DEVCLASS_HID; a USB
+// interface that comes with the vendor's own class, or any that goes, one of class DEVCLASS_USB_BULK),
+// changes of the device map file (an entry added is an arrival, an entry removed a removal), and open
+// ports whose device has ended under them (a pseudo-terminal whose other side closed, an adapter that
+// vanished), which report themselves with ReportVanished.
 //
 // A subscriber names the classes of devices it hears of. Each change of such a class reaches it as
 // WM_DEVICECHANGE with the event (DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE) and lParam pointing
@@ -45,15 +47,7 @@ struct DeviceChangeRecord {
 
 namespace plat {
 
-// One event of the device manager's hot-plug monitor, as far as the watcher reads it.
-struct HotPlugEvent {
-    std::string action;          // "add", "remove", ...
-    std::string subsystem;       // "hidraw", "usb", ...
-    std::string deviceType;      // "usb_interface", "usb_device", ... (empty when none)
-    std::string deviceNode;      // "/dev/hidraw3" (empty when none)
-    std::string systemName;      // the device's name in the system: "1-2.4:1.0"
-    std::string interfaceClass;  // of a USB interface that arrives, in hex: "ff"
-};
+class IDeviceEventSource;
 
 class CDeviceWatcher {
 public:
@@ -69,11 +63,10 @@ public:
     // here or from the monitor, is dropped, and so is a second one of the same device interface.
     static void ReportVanished(const std::string& path, const std::string& portName);
 
-    // Any thread: a HID or USB event of the hot-plug monitor, which hands every such event it
-    // receives here (a caller may hand in events of its own in the same way). A raw HID node that
-    // comes or goes is an arrival or removal of class DEVCLASS_HID; a USB interface that comes with
-    // the vendor's own class, or goes, one of class DEVCLASS_USB_BULK. Other events are ignored.
-    static void OnHotPlugEvent(const HotPlugEvent& event);
+    // Tests: the source of the system's device events in place of the hot-plug monitor (nullptr: the
+    // monitor again). Its events go the way the monitor's would, also where the process keeps away from
+    // the machine's devices (see SystemDevices.h). Not while anyone is subscribed.
+    static void SetEventSource(IDeviceEventSource* source);
 };
 
 }  // namespace plat

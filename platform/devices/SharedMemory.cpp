@@ -38,8 +38,9 @@ private:
 }  // namespace
 
 std::string PrivateRuntimeFolder(const std::string& channel) {
-    if (channel.empty() || channel.find('/') != std::string::npos) return {};
-    const std::string folder = (RuntimeDir() / channel).string();
+    const std::filesystem::path runtime = RuntimeDir();
+    if (runtime.empty() || channel.empty() || channel.find('/') != std::string::npos) return {};
+    const std::string folder = (runtime / channel).string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !IsPrivate(st)) return {};

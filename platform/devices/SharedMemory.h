@@ -40,7 +40,7 @@ private:
 };
 
 // The private folder channel of the runtime folder, made when missing. Empty when it exists but is
-// not the user's own or can be entered by others.
+// not the user's own or can be entered by others, and when there is no runtime folder.
 std::string PrivateRuntimeFolder(const std::string& channel);
 
 }  // namespace plat

@@ -8,33 +8,11 @@
 #include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value) : m_name(name) {
-        if (const char* old = getenv(name)) m_old = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvironmentVariable() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
+using EnvironmentVariable = testsupport::CEnvironmentVariable;
 }  // namespace
 
 TEST(Environment, UserNameIsTrimmedAndLowerCased) {

@@ -305,6 +305,8 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
                                           true, true};
     const plat::InterfaceAddress wide{"eth-test", *plat::ParseIpv4("127.9.0.1"),
                                       *plat::ParseIpv4("254.0.0.0"), true, false};
+    const plat::InterfaceAddress scattered{"eth-test", *plat::ParseIpv4("127.9.0.1"),
+                                           *plat::ParseIpv4("255.128.128.128"), true, false};
     const Case cases[] = {
         {"silent, no network",
          Fault::SilentAfterConnect,
@@ -314,6 +316,12 @@ TEST_F(ConfigDialog, ASearchThatFindsNothingSaysWhyAndKeepsTheKnownAddress) {
         {"refusing, network too large",
          Fault::Refuse,
          {loopback, wide},
+         "The local network is not searched: its network mask is not accepted (the largest network "
+         "searched is a /8).",
+         "No module answers at 127.0.0.1."},
+        {"refusing, mask not one run of ones",
+         Fault::Refuse,
+         {loopback, scattered},
          "The local network is not searched: its network mask is not accepted (the largest network "
          "searched is a /8).",
          "No module answers at 127.0.0.1."},

@@ -1,7 +1,10 @@
 // The search of the local network: which networks it searches and how far, its chunks, the hosts it
 // leaves out, what it finds on the loopback; and where the module address of a port comes from, with
 // the address field's rules.
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "ethernet/ConfigEthernetInterfaceDlg.h"
 #include "ethernet/SearchXPicos.h"
@@ -21,7 +24,7 @@ std::uint32_t Ip(const char* text) {
     return *plat::ParseIpv4(text);
 }
 
-TEST(SearchRange, CoversEveryHostOfTheNetworkTheMaskTestAccepts) {
+TEST(SearchRange, CoversEveryHostOfANetworkOfAMaskOfOneRunOfOnesUpToASlash8) {
     struct Case {
         const char* address;
         const char* mask;
@@ -39,14 +42,18 @@ TEST(SearchRange, CoversEveryHostOfTheNetworkTheMaskTestAccepts) {
         // No host besides the computer's own address.
         {"10.1.2.3", "255.255.255.254", true, "10.1.2.2", 0},
         {"10.1.2.3", "255.255.255.255", true, "10.1.2.3", 0},
-        // A mask with a one among its zeros that the mask test lets through: two host bits.
-        {"10.1.2.3", "255.255.254.254", true, "10.1.2.2", 2},
-        // Refused by the mask test: larger than /8, or not a mask.
+        // Larger than a /8.
         {"10.1.2.3", "254.0.0.0", false, "", 0},
         {"10.1.2.3", "128.0.0.0", false, "", 0},
         {"10.1.2.3", "0.0.0.0", false, "", 0},
+        // Not one run of ones from the top: ones among the zeros, or zeros among the ones.
+        {"10.1.2.3", "128.128.128.128", false, "", 0},
+        {"10.1.2.3", "255.0.255.0", false, "", 0},
+        {"10.1.2.3", "255.255.254.254", false, "", 0},
+        {"10.1.2.3", "254.254.254.254", false, "", 0},
         {"10.1.2.3", "255.255.255.253", false, "", 0},
         {"10.1.2.3", "255.255.0.255", false, "", 0},
+        {"10.1.2.3", "0.255.255.255", false, "", 0},
     };
     for (const Case& c : cases) {
         std::uint32_t base = 0, limit = 0;
@@ -56,28 +63,6 @@ TEST(SearchRange, CoversEveryHostOfTheNetworkTheMaskTestAccepts) {
         EXPECT_EQ(plat::FormatIpv4(base), c.base) << c.address << "/" << c.mask;
         EXPECT_EQ(limit, c.limit) << c.address << "/" << c.mask;
     }
-    // Host numbers to addresses, up to the last host of a /8.
-    struct Host {
-        const char* base;
-        const char* mask;
-        std::uint32_t host;
-        const char* address;
-    };
-    const Host hosts[] = {
-        {"172.16.0.0", "255.255.0.0", 1289, "172.16.5.9"},
-        {"172.16.0.0", "255.255.0.0", 65534, "172.16.255.254"},
-        {"10.0.0.0", "255.0.0.0", 16777214, "10.255.255.254"},
-        {"10.1.2.2", "255.255.254.254", 1, "10.1.2.3"},
-        {"10.1.2.2", "255.255.254.254", 2, "10.1.3.2"},
-    };
-    for (const Host& h : hosts)
-        EXPECT_EQ(plat::FormatIpv4(CSearchXPicos::HostAddress(Ip(h.base), Ip(h.mask), h.host)), h.address)
-            << h.base << "/" << h.mask << " host " << h.host;
-    for (int byte : {0, 128, 192, 224, 240, 248, 252, 254, 255})
-        EXPECT_TRUE(CSearchXPicos::ValidMaskByte(byte));
-    for (int byte : {1, 127, 253, 191}) EXPECT_FALSE(CSearchXPicos::ValidMaskByte(byte));
-    EXPECT_FALSE(CSearchXPicos::ValidMask(0, 0, 0, 0));
-    EXPECT_TRUE(CSearchXPicos::ValidMask(0, 0, 255, 255));
 }
 
 TEST(SearchProgress, IsTheShareOfTheHostsDone) {
@@ -105,7 +90,19 @@ protected:
         }
         return ends;
     }
+    // Only the hosts of answering send an echo; every host asked is kept in asked.
+    void EchoesFrom(std::set<std::uint32_t> answering) {
+        scan.SetEchoSource([this, answering](const std::vector<std::uint32_t>& hosts) {
+            asked.insert(asked.end(), hosts.begin(), hosts.end());
+            std::vector<plat::EchoResult> echoes;
+            for (std::uint32_t host : hosts)
+                echoes.push_back(answering.contains(host) ? plat::EchoResult::Reply
+                                                          : plat::EchoResult::NoReply);
+            return echoes;
+        });
+    }
     CSearchXPicos scan;
+    std::vector<std::uint32_t> asked;
 };
 
 TEST_F(Search, FindsTheModuleOfTheNetworkInChunksOfTenHosts) {
@@ -147,14 +144,65 @@ TEST_F(Search, TheLastChunkEndsAtTheNetworksLastHost) {
     nextNetwork.Stop();
 }
 
-TEST_F(Search, AMaskWithAOneAmongItsZerosIsSearchedAtItsOwnHosts) {
-    // 255.255.254.254 of 127.0.0.1: host 1 is the computer, host 2 is 127.0.1.0.
-    StartModule({.address = "127.0.1.0"});
-    UseNetwork("127.0.0.1", "255.255.254.254");
+TEST_F(Search, AsksEveryHostOfTheNetworkOnceAndInOrderButTheComputerAndHostThree) {
+    struct Case {
+        const char* own;
+        const char* mask;
+        std::size_t hosts;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        // Hosts 1, 2, 4 and 6.
+        {"127.0.0.5", "255.255.255.248", 4, "127.0.0.1", "127.0.0.6"},
+        {"127.0.0.2", "255.255.255.252", 1, "127.0.0.1", "127.0.0.1"},
+        {"127.0.0.200", "255.255.255.0", 252, "127.0.0.1", "127.0.0.254"},
+        {"127.1.2.3", "255.255.240.0", 4092, "127.1.0.1", "127.1.15.254"},
+        {"127.0.0.1", "255.255.255.254", 0, "", ""},
+        {"127.0.0.1", "255.255.255.255", 0, "", ""},
+    };
+    EchoesFrom({});
+    for (const Case& c : cases) {
+        asked.clear();
+        UseNetwork(c.own, c.mask);
+        int result = -1;
+        SearchAll(&result);
+        EXPECT_EQ(result, 0) << c.own << "/" << c.mask;
+        ASSERT_EQ(asked.size(), c.hosts) << c.own << "/" << c.mask;
+        if (asked.empty()) continue;
+        EXPECT_EQ(plat::FormatIpv4(asked.front()), c.first) << c.own << "/" << c.mask;
+        EXPECT_EQ(plat::FormatIpv4(asked.back()), c.last) << c.own << "/" << c.mask;
+        // Each host once, in rising order: no host is followed by one at or below it.
+        EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end(), std::greater_equal<>()), asked.end())
+            << c.own << "/" << c.mask;
+        const std::uint32_t base = Ip(c.own) & Ip(c.mask);
+        for (std::uint32_t left : {Ip(c.own), base | 3})
+            EXPECT_FALSE(std::binary_search(asked.begin(), asked.end(), left)) << plat::FormatIpv4(left);
+    }
+}
+
+TEST_F(Search, SaysTheHostsThatSendNoEchoOnceAChunk) {
+    // 127.0.0.0/16 of the computer at 127.0.0.200, where only the module at 127.0.0.1 answers.
+    StartModule();
+    UseNetwork("127.0.0.200", "255.255.0.0");
+    EchoesFrom({Ip("127.0.0.1")});
     int result = -1;
-    SearchAll(&result);
+    const auto ends = SearchAll(&result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.1.0"}));
+    EXPECT_EQ(ui.targets, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_EQ(module->SetupConnections(), 1) << "a host without an echo is not connected to";
+    const std::string lead = "~ there is no echo from ";
+    std::vector<std::string> silentLines;
+    for (const std::string& line : ui.diagnostics)
+        if (line.starts_with(lead)) silentLines.push_back(line);
+    // One line for each of the 6554 chunks, which together name every host but the computer, host 3
+    // and the module.
+    ASSERT_EQ(silentLines.size(), ends.size() + 1);
+    EXPECT_EQ(silentLines.front(), lead + "8 of the 9 hosts 127.0.0.1 to 127.0.0.10");
+    EXPECT_EQ(silentLines.back(), lead + "4 of the 4 hosts 127.0.255.251 to 127.0.255.254");
+    long silent = 0;
+    for (const std::string& line : silentLines) silent += std::stol(line.substr(lead.size()));
+    EXPECT_EQ(silent, 65534 - 3);
 }
 
 TEST_F(Search, FindsAModuleInAnotherSlash24OfASlash16) {
@@ -236,6 +284,8 @@ TEST_F(Search, SaysSoWhenItFindsNothingAndRefusesNetworksItDoesNotSearch) {
     EXPECT_EQ(ui.boxes, std::vector<std::string>{plat::LoadStringOrEmpty(6811)});
     EXPECT_EQ(module->SetupConnections(), 1);
 
+    // Were it searched, no echo would leave the loopback: no host answers, and none is connected to.
+    EchoesFrom({});
     UseNetwork("10.0.0.1", "254.0.0.0");
     SearchAll(&result);
     EXPECT_EQ(result, CSearchXPicos::ScanMaskRefused);

@@ -299,3 +299,57 @@ TEST_F(RunOutputsTest, ARunsFilesSpeakTheLanguageOfItsStart) {
     EXPECT_EQ(file.find("Maximum Value"), std::string::npos) << file;
     EXPECT_NE(file.find("05.03.2024"), std::string::npos) << file;
 }
+
+// Both files of all runs removed during a run: by their names, with their folder, or with another
+// file put at the IO/NIO file's name meanwhile. The values are in no file, and the message says how
+// to save them by hand; the run's IO/NIO header and result line go into the file at that name, as
+// the next run's would, after anything that stands there, and the message says so.
+TEST_F(RunOutputsTest, AFileOfAllRunsRemovedDuringARunIsSavedByHandAndItsResultStoredAgain) {
+    record.m_s.sAutoStorageMW.iSelected = 1;
+    record.m_s.sAutoStorageIONIO.iSelected = 1;
+    host.conditions[0] = {true, 1.25, 2, "Nm", true};
+    texts.m_tStopTime = kStart;
+    const std::string ioNioHeader =
+        CDocumentationTexts(record).BuildInfoHeader(CDocumentationTexts::IONIO, host.header, kStart);
+    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,IO, -, -, -,IO,\r\n";
+    enum class Loss { Files, Folder, AnotherFileInItsPlace };
+    const struct {
+        const char* name;
+        Loss loss;
+        std::string before;  // what stands at the IO/NIO file's name when the run ends
+    } cases[] = {
+        {"the files removed", Loss::Files, ""},
+        {"the folder removed", Loss::Folder, ""},
+        {"another file in its place", Loss::AnotherFileInItsPlace, "another program's\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        host.messages.clear();
+        ASSERT_TRUE(outputs.OpenStorageTargets(0));
+        ASSERT_TRUE(outputs.ValuesFileOpen());
+        ASSERT_TRUE(outputs.IoNioFileOpen());
+        const std::string values = names.m_strFixedNameMW + ".csv";
+        const std::string results = names.m_strFixedNameIONIO + ".csv";
+        if (c.loss == Loss::Folder) {
+            std::filesystem::remove_all(folder);
+        } else {
+            std::filesystem::remove(values);
+            std::filesystem::remove(results);
+        }
+        if (!c.before.empty()) std::ofstream(results, std::ios::binary) << c.before;
+        outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}}));
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[0], "The file '" + values +
+                                        "' was removed while the measurement was being written to it: the "
+                                        "measurement was not stored. Please save it with 'Save Measvalue' in "
+                                        "the 'File' menu (Ctrl+M).");
+        EXPECT_EQ(host.messages[1], "The file '" + results +
+                                        "' was removed while the measurement was being written to it: the "
+                                        "IO/NIO result of the measurement was stored under that name again.");
+        EXPECT_FALSE(std::filesystem::exists(values));
+        EXPECT_EQ(ReadFile(results), c.before + ioNioHeader + line);
+        EXPECT_FALSE(outputs.IoNioFileOpen());
+        EXPECT_TRUE(outputs.m_bOutputsClosed);
+    }
+}

@@ -13,6 +13,7 @@
 
 #include "platform/DeviceMap.h"
 #include "platform/Folders.h"
+#include "tests/platform/LongDeviceMap.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
 #include "tests/support/NoReadOverride.h"
@@ -207,8 +208,10 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
     EXPECT_EQ(testsupport::ReadFile(kept[0]), garbage);
     EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
               "# Stable port names: device key, tab, COM number.\nusb-A\t3\nusb-B\t7\nusb-C\t1\nusb-D\t2\n");
-    EXPECT_NE(said.find(plat::ComNamesFile().string() + " could not be read whole (2000 of its lines did not "
-                                                        "read); it is kept at " + kept[0].string()),
+    EXPECT_NE(said.find(plat::ComNamesFile().string() +
+                        " could not be read whole (2000 of its lines did not "
+                        "read); it is kept at " +
+                        kept[0].string()),
               std::string::npos)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -234,7 +237,8 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
                   file == plat::ComNamesFile() ? names : "/dev/ttyS4\tbench\n/dev/ttyS5\tbench\n")
             << file;
     }
-    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()), "# Stable port names: device key, tab, COM number.\nusb-C\t1\n");
+    EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
+              "# Stable port names: device key, tab, COM number.\nusb-C\t1\n");
 }
 
 // A map of random bytes names no port in thousands of lines: standard error gets the first few,
@@ -271,9 +275,9 @@ TEST(DeviceMap, CommentsAndBlankLinesAreKeptWhenAFileIsWrittenAnew) {
     EXPECT_TRUE(testsupport::KeptBeside(plat::DeviceMapFile()).empty());
 }
 
-// A names file that did not read whole is kept beside once for what it holds, however often names
-// are looked up while it cannot be written anew (a link to a file in a folder this user may not
-// write): one copy, each thing said once, and each new device a name of its own meanwhile. A file
+// A names file that did not read whole and cannot be kept beside where it is (a link to a file in a
+// folder this user may not write) is not written, however often names are looked up: no copy
+// anywhere, that said once in one line, and each new device a name of its own meanwhile. A file
 // whose numbers had to be mended as well is written once, from one reading: the one copy is the
 // user's file as it was, never the program's own new one.
 TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
@@ -296,10 +300,10 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
     const std::string said = testing::internal::GetCapturedStderr();
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(given, (std::vector<std::string>{"COM1", "COM1", "COM1", "COM1", "COM1", "COM2", "COM3"}));
-    const auto kept = testsupport::KeptBeside(plat::ComNamesFile());
-    ASSERT_EQ(kept.size(), 1u) << said;
-    EXPECT_EQ(testsupport::ReadFile(kept[0]), text);
+    EXPECT_TRUE(testsupport::KeptBeside(plat::ComNamesFile()).empty()) << "a link is never what is kept";
+    EXPECT_TRUE(testsupport::KeptBeside(locked / "comnames").empty());
     EXPECT_EQ(testsupport::ReadFile(locked / "comnames"), text) << "nothing could be stored";
+    EXPECT_TRUE(fs::is_symlink(plat::ComNamesFile()));
     const auto times = [&](const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
@@ -307,9 +311,9 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
     };
     EXPECT_EQ(times("could not be read whole"), 1u) << said;
     EXPECT_EQ(times("is not written"), 1u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one thing said: " << said;
 
     fs::remove(plat::ComNamesFile());
-    fs::remove(kept[0]);
     const std::string twice = "usb-A\t1\nusb-B\t1\nno tab here\n";
     std::ofstream(plat::ComNamesFile()) << twice;
     testing::internal::CaptureStderr();
@@ -325,38 +329,15 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptOnceAndWrittenFromOneReading) {
 
 namespace {
 
-// The map's last change further back than the moment in which a change may not show in a file's
-// times (on some file systems): from now on it is read again only when it changes.
-void SettleMap() {
-    namespace fs = std::filesystem;
-    fs::last_write_time(plat::DeviceMapFile(), fs::file_time_type::clock::now() - std::chrono::hours(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-}
-
-// A map of many lines that name devices not there, and `port`: long enough for its judgement to be
-// kept a while.
-void WriteLongMap(const std::filesystem::path& port) {
-    std::filesystem::create_directories(plat::DeviceMapFile().parent_path());
-    {
-        std::ofstream map(plat::DeviceMapFile());
-        for (int i = 0; i < 5000; ++i)
-            map << (testsupport::TestHome() / ("absent" + std::to_string(i))).string() << "\tx\n";
-        map << port.string() << "\tthe port\n";
-    }
-    SettleMap();
-}
-
-bool Present(const std::filesystem::path& port) {
-    for (const plat::MappedDevice& device : plat::ReadMappedDevices())
-        if (device.path == port.string()) return device.present;
-    return false;
-}
+using testsupport::MappedPresent;
+using testsupport::SettleMap;
+using testsupport::WriteLongMap;
 
 // Waits for what a later listing shows, with a bound that only tells a judgement kept for ever from
 // one kept a while.
 bool PresentBecomes(const std::filesystem::path& port, bool present) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Present(port) != present) {
+    while (MappedPresent(port) != present) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -376,10 +357,10 @@ TEST(DeviceMap, ALongMapSeesADeviceComeAtOnceWhenTheSystemSaysSoAndSoonWhenItDoe
     ASSERT_EQ(::unlockpt(master), 0);
     const std::filesystem::path port = testsupport::TestHome() / "port";
     WriteLongMap(port);
-    EXPECT_FALSE(Present(port));
+    EXPECT_FALSE(MappedPresent(port));
     std::filesystem::create_symlink(::ptsname(master), port);
     plat::NoteDeviceChange();
-    EXPECT_TRUE(Present(port)) << "a device change ends the judgement";
+    EXPECT_TRUE(MappedPresent(port)) << "a device change ends the judgement";
     std::filesystem::remove(port);
     EXPECT_TRUE(PresentBecomes(port, false)) << "the judgement is kept for ever";
     ::close(master);

@@ -223,17 +223,18 @@ TEST(Profile, ASettingsFileThatDoesNotReadIsMovedAsideBeforeASaveWritesOverIt) {
     EXPECT_EQ(testsupport::ReadFile(kept[0]), "[Language]\nLanguage=dword:2000\n");
 
     // A read that fails once the file is open, with an I/O error: a link to the process's own
-    // memory, whose address 0 is never mapped. The link is what is kept.
+    // memory, whose address 0 is never mapped. A link is never what is kept, and what it leads to
+    // cannot be moved aside: nothing is written, and the link stays as it was.
     const fs::path failing = folder / "eio.ini";
     fs::create_symlink("/proc/self/mem", failing);
     CProfile p(failing);
     EXPECT_TRUE(p.WasDamaged());
     EXPECT_EQ(p.FileReadResult(), plat::FileRead::Failed);
-    ASSERT_FALSE(p.DamagedCopy().empty());
-    EXPECT_EQ(fs::read_symlink(p.DamagedCopy()), "/proc/self/mem");
-    EXPECT_TRUE(p.WriteInt("A", "B", 1));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(failing)));
-    EXPECT_EQ(CProfile(failing).GetInt("A", "B", 0), 1);
+    EXPECT_TRUE(p.DamagedCopy().empty());
+    EXPECT_FALSE(p.KeepFailure().empty());
+    EXPECT_TRUE(p.SavesRefused());
+    EXPECT_FALSE(p.WriteInt("A", "B", 1));
+    EXPECT_EQ(fs::read_symlink(failing), "/proc/self/mem");
 }
 
 // A value of another type than the program stores (a text where it saved a number, written by hand

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/AtomicFileWriter.h"
+#include "platform/AppendingFileWriter.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/RegularFile.h"
 #include "platform/StringTable.h"
+#include "platform/WholeFileWriter.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
 #include "tests/support/SpecialFiles.h"
@@ -88,7 +89,7 @@ TEST(Folders, ALargeFileWrittenInPiecesArrivesWhole) {
         std::ifstream in(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    auto writePieces = [](plat::CAtomicFileWriter& writer, std::string& expected) {
+    auto writePieces = [](plat::CFileWriter& writer, std::string& expected) {
         for (int piece = 0; piece < 300; ++piece) {
             std::string text(12'345, static_cast<char>('a' + piece % 26));
             text += std::to_string(piece) + "\r\n";
@@ -99,28 +100,28 @@ TEST(Folders, ALargeFileWrittenInPiecesArrivesWhole) {
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("old")));
     std::string expected;
     {
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(file, false));
+        plat::CWholeFileWriter writer;
+        ASSERT_TRUE(writer.Open(file));
         writePieces(writer, expected);
         EXPECT_EQ(read(), "old");
         ASSERT_TRUE(writer.Commit());
         EXPECT_EQ(read(), expected);
     }
     {
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(file, true));
+        plat::CAppendingFileWriter writer;
+        ASSERT_TRUE(writer.Open(file));
         writePieces(writer, expected);
         ASSERT_TRUE(writer.Commit());
         EXPECT_EQ(read(), expected);
     }
     {
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(file, true));
+        plat::CAppendingFileWriter writer;
+        ASSERT_TRUE(writer.Open(file));
         std::string more;
         writePieces(writer, more);
         writer.Abort();
         EXPECT_EQ(read(), expected) << "an aborted append is cut off";
-        ASSERT_TRUE(writer.Open(testsupport::TestHome() / "new.csv", true));
+        ASSERT_TRUE(writer.Open(testsupport::TestHome() / "new.csv"));
         ASSERT_TRUE(writer.Write("x"));
     }
     EXPECT_FALSE(fs::exists(testsupport::TestHome() / "new.csv")) << "an uncommitted new file goes again";
@@ -132,8 +133,9 @@ TEST(Folders, WrittenFilesStayOutOfStartedProgramsAndLeftTemporariesGo) {
     const fs::path folder = testsupport::TestHome() / "out";
     fs::create_directories(folder);
     for (const bool append : {false, true}) {
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(folder / "run.csv", append));
+        plat::CAppendingFileWriter appending;
+        plat::CWholeFileWriter whole;
+        ASSERT_TRUE(append ? appending.Open(folder / "run.csv") : whole.Open(folder / "run.csv"));
         int held = 0;
         for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
             std::error_code ec;
@@ -156,7 +158,7 @@ TEST(Folders, WrittenFilesStayOutOfStartedProgramsAndLeftTemporariesGo) {
     for (const fs::path& path : {crashed, writing, users}) fs::last_write_time(path, old);
     const int holder = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    plat::CAtomicFileWriter::RemoveStaleTemporaries(left);
+    plat::CWholeFileWriter::RemoveStaleTemporaries(left);
     ::close(holder);
     EXPECT_FALSE(fs::exists(crashed));
     EXPECT_TRUE(fs::exists(writing)) << "held by its writer";
@@ -183,10 +185,10 @@ TEST(Folders, AnAppendedFileIsARegularFileOrRefusedAtOnce) {
     const std::vector<testsupport::SpecialFile> special = testsupport::MakeSpecialFiles(folder, " made");
     for (const testsupport::SpecialFile& file : special) targets.push_back(file.path);
     for (const fs::path& target : targets) {
-        plat::CAtomicFileWriter writer;
+        plat::CAppendingFileWriter writer;
         std::string error;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(writer.Open(target, true, &error)) << target;
+        EXPECT_FALSE(writer.Open(target, &error)) << target;
         // At once, not when a reader comes (an open of a FIFO would wait for one for ever).
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << target;
         EXPECT_NE(error.find("not a regular file"), std::string::npos) << target << ": " << error;
@@ -236,9 +238,9 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
         fs::create_directories(folder);
         const fs::path file = folder / "all.csv";
         std::ofstream(file) << "earlier runs\n";
-        plat::CAtomicFileWriter writer;
+        plat::CAppendingFileWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.Open(file, true, &error)) << error;
+        ASSERT_TRUE(writer.Open(file, &error)) << error;
         ASSERT_TRUE(writer.Write("this run\n", &error)) << error;
         switch (c.loss) {
             case Loss::FolderRemoved:
@@ -270,8 +272,8 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
     // Appended to whole, it commits as before.
     fs::remove_all(folder);
     fs::create_directories(folder);
-    plat::CAtomicFileWriter writer;
-    ASSERT_TRUE(writer.Open(folder / "all.csv", true));
+    plat::CAppendingFileWriter writer;
+    ASSERT_TRUE(writer.Open(folder / "all.csv"));
     ASSERT_TRUE(writer.Write("a run\n"));
     EXPECT_TRUE(writer.Commit());
     EXPECT_EQ(writer.Lost(), plat::LostName::No);
@@ -279,23 +281,24 @@ TEST(Folders, AnAppendedFileThatLostItsNameFailsItsCommit) {
 }
 
 // A file this writer made and then gives up (an aborted run, a failed commit) is removed only while
-// its name still leads to it: a file that another program has put at the name stays. One that was
-// there before is cut back to what it held, and said to be kept.
+// its name still leads to it: a file that another program has put at the name stays, at an appended
+// file's name as at a whole file's temporary. One that was there before is cut back to what it
+// held, and said to be kept.
 TEST(Folders, AnAbortRemovesOnlyTheFileItMade) {
     const fs::path folder = testsupport::TestHome() / "abort";
     fs::create_directories(folder);
     const fs::path made = folder / "made.csv";
     {
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(made, true));
+        plat::CAppendingFileWriter writer;
+        ASSERT_TRUE(writer.Open(made));
         ASSERT_TRUE(writer.Write("a run\n"));
         writer.Abort();
         EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << "its own file goes";
     }
     for (const bool failedWrite : {false, true}) {
         SCOPED_TRACE(failedWrite ? "after a failed write" : "aborted");
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(made, true));
+        plat::CAppendingFileWriter writer;
+        ASSERT_TRUE(writer.Open(made));
         if (failedWrite) writer.InjectWriteFailure(2, EIO);
         fs::remove(made);
         std::ofstream(made) << "another program's";
@@ -312,11 +315,25 @@ TEST(Folders, AnAbortRemovesOnlyTheFileItMade) {
     }
     const fs::path earlier = folder / "earlier.csv";
     std::ofstream(earlier) << "earlier runs\n";
-    plat::CAtomicFileWriter writer;
-    ASSERT_TRUE(writer.Open(earlier, true));
+    plat::CAppendingFileWriter writer;
+    ASSERT_TRUE(writer.Open(earlier));
     ASSERT_TRUE(writer.Write("a run\n"));
     writer.Abort();
     EXPECT_TRUE(writer.EarlierFileKept());
+    EXPECT_EQ(testsupport::ReadFile(earlier), "earlier runs\n");
+
+    // A whole file's temporary whose name another program has taken meanwhile.
+    plat::CWholeFileWriter whole;
+    ASSERT_TRUE(whole.Open(earlier));
+    ASSERT_TRUE(whole.Write("a run\n"));
+    std::vector<fs::path> temporaries;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".earlier.csv.trqk-", 0) == 0) temporaries.push_back(e.path());
+    ASSERT_EQ(temporaries.size(), 1u);
+    fs::remove(temporaries[0]);
+    std::ofstream(temporaries[0]) << "another program's";
+    whole.Abort();
+    EXPECT_EQ(testsupport::ReadFile(temporaries[0]), "another program's");
     EXPECT_EQ(testsupport::ReadFile(earlier), "earlier runs\n");
 }
 
@@ -422,8 +439,8 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
             SCOPED_TRACE(name.string());
             error.clear();
             // Refused at once, before a run's rows go anywhere.
-            plat::CAtomicFileWriter writer;
-            EXPECT_FALSE(writer.Open(name, false, &error, links));
+            plat::CWholeFileWriter writer;
+            EXPECT_FALSE(writer.Open(name, &error, links));
             const bool folder = name == nodes / "a folder";
             EXPECT_NE(error.find(name.string() + (folder ? ": Is a directory" : ": not a regular file")),
                       std::string::npos)
@@ -434,8 +451,8 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
     for (const testsupport::SpecialFile& file : special) {
         SCOPED_TRACE(file.kind + " made meanwhile");
         const fs::path name = nodes / ("meanwhile " + file.kind);
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(name, false, &error)) << error;
+        plat::CWholeFileWriter writer;
+        ASSERT_TRUE(writer.Open(name, &error)) << error;
         ASSERT_TRUE(writer.Write("x"));
         fs::rename(file.path, name);
         EXPECT_FALSE(writer.Commit(&error));
@@ -449,6 +466,110 @@ TEST(Folders, AWholeFileWriteReplacesOnlyAFileOrALinkAndFollowsLinksOnlyWhenAske
         expectedNodes.push_back(file.path.filename().string());
     std::sort(expectedNodes.begin(), expectedNodes.end());
     EXPECT_EQ(names(nodes), expectedNodes) << "no temporary left beside them";
+}
+
+// A link to a free name (the user's own settings, kept elsewhere): the file is made there at the
+// commit, and only while the name is still free. What another program puts there meanwhile (a file,
+// a FIFO, a socket, a device) stays as it is, and nothing of this write is left beside it; nor is a
+// link that comes to stand at the end of the links later replaced.
+TEST(Folders, AFreeNameALinkLeadsToIsTakenOnlyWhileItIsStillFree) {
+    const fs::path home = testsupport::TestHome();
+    const fs::path config = home / "config";
+    const fs::path dotfiles = home / "dotfiles";
+    const fs::path nodes = home / "nodes";
+    fs::create_directories(config);
+    fs::create_directories(dotfiles);
+    fs::create_directories(nodes);
+    const fs::path link = config / "later.ini";
+    const fs::path end = dotfiles / "later.ini";
+    fs::create_symlink(end, link);
+    std::vector<testsupport::SpecialFile> planted = testsupport::MakeSpecialFiles(nodes);
+    std::ofstream(nodes / "file") << "another program's";
+    planted.push_back({"file", nodes / "file"});
+    for (const testsupport::SpecialFile& other : planted) {
+        SCOPED_TRACE(other.kind);
+        plat::CWholeFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(link, &error, plat::LinkAtName::Follow)) << error;
+        ASSERT_TRUE(writer.Write("mine"));
+        fs::rename(other.path, end);
+        EXPECT_FALSE(writer.Commit(&error));
+        EXPECT_NE(error.find(end.string()), std::string::npos) << error;
+        if (other.kind == "file") {
+            EXPECT_EQ(testsupport::ReadFile(end), "another program's");
+        } else {
+            EXPECT_TRUE((testsupport::SpecialFile{other.kind, end}.Intact()));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()), 1)
+            << "a temporary left";
+        fs::rename(end, other.path);
+    }
+    std::string error;
+    ASSERT_TRUE(plat::WriteFileAtomic(link, std::string_view("mine"), &error, plat::LinkAtName::Follow))
+        << error;
+    EXPECT_EQ(testsupport::ReadFile(end), "mine");
+    EXPECT_EQ(fs::read_symlink(link), end);
+
+    // Nor is a link that comes to stand at the file's place replaced.
+    plat::CWholeFileWriter writer;
+    ASSERT_TRUE(writer.Open(link, &error, plat::LinkAtName::Follow)) << error;
+    ASSERT_TRUE(writer.Write("again"));
+    fs::rename(end, dotfiles / "moved.ini");
+    fs::create_symlink(dotfiles / "moved.ini", end);
+    EXPECT_FALSE(writer.Commit(&error));
+    EXPECT_NE(error.find(end.string() + ": not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(fs::read_symlink(end), dotfiles / "moved.ini");
+    EXPECT_EQ(testsupport::ReadFile(dotfiles / "moved.ini"), "mine");
+}
+
+// In a folder that everyone may write to and that keeps each one's files their own (sticky, as
+// /tmp), another user's file is never appended to, as the system refuses to open it there: it is
+// refused as such and stays as it was. The user's own file there, one of the folder's owner, and
+// another user's file in a folder without that rule are appended to.
+TEST(RegularFile, AnotherUsersFileInASharedFolderIsNotAppendedTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
+    constexpr uid_t kNobody = 65534;
+    const fs::path home = testsupport::TestHome();
+    const fs::path shared = home / "shared";
+    const fs::path owned = home / "nobody's shared";
+    const fs::path open = home / "open";
+    for (const fs::path& folder : {shared, owned, open}) fs::create_directories(folder);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(owned, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(open, fs::perms::all);
+    ASSERT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0);
+    struct Case {
+        fs::path file;
+        uid_t owner;
+        bool appended;
+    };
+    const Case cases[] = {
+        {shared / "others.csv", kNobody, false},
+        {shared / "own.csv", ::geteuid(), true},
+        {owned / "owners.csv", kNobody, true},
+        {open / "others.csv", kNobody, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        std::ofstream(c.file) << "earlier runs\n";
+        ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
+        const plat::RegularFile file = plat::OpenRegularFile(c.file, plat::FileOpenMode::Append);
+        EXPECT_EQ(static_cast<bool>(file), c.appended) << file.Failure();
+        EXPECT_EQ(file.othersFile, !c.appended);
+        plat::CAppendingFileWriter writer;
+        std::string error;
+        ASSERT_EQ(writer.Open(c.file, &error), c.appended) << error;
+        if (c.appended) {
+            ASSERT_TRUE(writer.Write("a run\n"));
+            ASSERT_TRUE(writer.Commit());
+        } else {
+            EXPECT_NE(
+                error.find(c.file.string() + ": another user's file in a folder that others may write to"),
+                std::string::npos)
+                << error;
+        }
+        EXPECT_EQ(testsupport::ReadFile(c.file), c.appended ? "earlier runs\na run\n" : "earlier runs\n");
+    }
 }
 
 // Every file the program reads or appends to is a regular file or nothing. A folder, a FIFO (with or
@@ -583,8 +704,10 @@ TEST(Folders, BytesWrittenApartArriveInOrderAndAFailureApartKeepsTheOldFile) {
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("earlier runs\n")));
     std::string expected = read();
     for (const bool append : {true, false}) {
-        plat::CAtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(file, append));
+        plat::CAppendingFileWriter appending;
+        plat::CWholeFileWriter whole;
+        plat::CFileWriter& writer = append ? static_cast<plat::CFileWriter&>(appending) : whole;
+        ASSERT_TRUE(append ? appending.Open(file) : whole.Open(file));
         if (!append) expected.clear();
         std::string text;
         for (int slice = 0; slice < 20; ++slice) {
@@ -602,8 +725,8 @@ TEST(Folders, BytesWrittenApartArriveInOrderAndAFailureApartKeepsTheOldFile) {
         EXPECT_EQ(read(), expected) << append;
     }
 
-    plat::CAtomicFileWriter failing;
-    ASSERT_TRUE(failing.Open(file, true));
+    plat::CAppendingFileWriter failing;
+    ASSERT_TRUE(failing.Open(file));
     failing.InjectWriteFailure(100, ENOSPC);
     std::string bytes(1000, 'x');
     ASSERT_TRUE(failing.WriteApart(bytes));

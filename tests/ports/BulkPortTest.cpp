@@ -7,11 +7,13 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/devices/DeviceEventSource.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "ports/PortBulk.h"
 #include "ports/PortDetailList.h"
 #include "ports/PortEnumeration.h"
 #include "ports/PortManGui.h"
+#include "tests/platform/devices/ScriptedDeviceEvents.h"
 #include "tests/ports/FakeHid.h"
 #include "tests/ports/FakeUsb.h"
 #include "tests/ports/PortTestSupport.h"
@@ -208,7 +210,8 @@ TEST(BulkPort, ThroughThePortManagerAndAwayWithItsDevice) {
 TEST(BulkPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) {
     FakeUsbApi usb;
     usb.AddDevice(Device(kPath, "Sensor box", "A17"));
-    FakeHidApi hid;  // no HID device of the machine is listed
+    FakeHidApi hid;                            // no HID device of the machine is listed
+    testsupport::ScriptedDeviceEvents system;  // the device manager
     WatchedPortMan watched;
     Recorder& frame = watched.frame;
     Recorder& window = watched.window;
@@ -216,7 +219,7 @@ TEST(BulkPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack)
     ASSERT_TRUE(pm.Open("Bulk1"));
 
     // The device manager tells of the interface's going before the port's reading has noticed.
-    plat::CDeviceWatcher::OnHotPlugEvent(InterfaceEvent("remove"));
+    system.Feed(InterfaceEvent("remove"));
     ASSERT_TRUE(PumpUntil([&] { return pm.GetPortState() == PMS_SUSPENDED && !window.events.empty(); }));
     EXPECT_EQ(window.events[0], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
     EXPECT_FALSE(DetectedPortList().FindRecord(kPath)->m_bPresent) << "marked absent";
@@ -226,7 +229,7 @@ TEST(BulkPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack)
     EXPECT_EQ(frame.deviceChanges[0].second.deviceType, DBT_DEVTYP_PORT);
     EXPECT_EQ(frame.deviceChanges[0].second.name, "Bulk1");
 
-    plat::CDeviceWatcher::OnHotPlugEvent(InterfaceEvent("add", "ff"));
+    system.Feed(InterfaceEvent("add", "ff"));
     ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }));
     EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_ARRIVAL}, LPARAM{0}));
     EXPECT_EQ(pm.GetPortState(), PMS_OPEN) << "reopened";

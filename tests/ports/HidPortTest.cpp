@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Sync.h"
+#include "platform/devices/DeviceEventSource.h"
 #include "platform/devices/DeviceWatcher.h"
 #include "platform/devices/HidDevice.h"
 #include "ports/PortDetailList.h"
@@ -20,6 +21,7 @@
 #include "ports/PortHidSurePosFlash.h"
 #include "ports/PortHidSurePosSio.h"
 #include "ports/PortManGui.h"
+#include "tests/platform/devices/ScriptedDeviceEvents.h"
 #include "tests/ports/FakeHid.h"
 #include "tests/ports/FakeUsb.h"
 #include "tests/ports/PortTestSupport.h"
@@ -441,7 +443,8 @@ TEST(HidPort, ThroughThePortManagerAndAwayWithItsDevice) {
 TEST(HidPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) {
     FakeHidApi hid;
     AddCom(hid);
-    FakeUsbApi usb;  // no USB device of the machine is listed
+    FakeUsbApi usb;                            // no USB device of the machine is listed
+    testsupport::ScriptedDeviceEvents system;  // the device manager
     WatchedPortMan watched;
     Recorder& frame = watched.frame;
     Recorder& window = watched.window;
@@ -449,7 +452,7 @@ TEST(HidPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) 
     ASSERT_TRUE(pm.Open("Scanner HidCom - S1"));
 
     // The device manager tells of the device's going before the port's reading has noticed.
-    plat::CDeviceWatcher::OnHotPlugEvent(HidrawEvent("remove", kCom));
+    system.Feed(HidrawEvent("remove", kCom));
     ASSERT_TRUE(PumpUntil([&] { return pm.GetPortState() == PMS_SUSPENDED && !window.events.empty(); }));
     EXPECT_EQ(window.events[0], std::make_pair(WPARAM{PMEV_REMOVAL}, LPARAM{0}));
     EXPECT_FALSE(DetectedPortList().FindRecord(kCom)->m_bPresent) << "marked absent";
@@ -462,7 +465,7 @@ TEST(HidPort, ThePortIsMarkedAbsentWhenItsDeviceGoesAndReopenedWhenItComesBack) 
     EXPECT_EQ(frame.deviceChanges[0].second.path, kCom);
 
     hid.Replug(kCom);
-    plat::CDeviceWatcher::OnHotPlugEvent(HidrawEvent("add", kCom));
+    system.Feed(HidrawEvent("add", kCom));
     ASSERT_TRUE(PumpUntil([&] { return window.events.size() == 2; }));
     EXPECT_EQ(window.events[1], std::make_pair(WPARAM{PMEV_ARRIVAL}, LPARAM{0}));
     EXPECT_EQ(pm.GetPortState(), PMS_OPEN) << "reopened";

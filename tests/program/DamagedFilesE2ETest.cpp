@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -236,6 +237,73 @@ TEST(DamagedFilesE2E, ASettingsFileThatIsALinkIsSavedThroughIt) {
     const std::string saved = testsupport::ReadFile(elsewhere);
     EXPECT_NE(saved.find("Headline=sz:Gearbox 7"), std::string::npos) << saved;
     EXPECT_NE(saved.find("[AllViewState"), std::string::npos) << "the close saved into it: " << saved;
+}
+
+// A settings file that can be neither read whole nor kept beside it (a link to a file with a line
+// that does not read, in a folder this user may not write; a loop of links): the start's one box
+// says that it could not be kept and that the settings are not saved in it, the close says nothing
+// more, and the file and the links stay as they were.
+TEST(DamagedFilesE2E, ASettingsFileThatCanBeNeitherReadWholeNorKeptIsNamedOnceAndNeverWritten) {
+    const fs::path store = testsupport::TestHome() / "store";
+    const std::string text = std::string(kStoredVersion) + "no value\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a line that does not read, in a closed folder",
+         [&] {
+             std::ofstream(store / "x.ini") << text;
+             fs::create_symlink(store / "x.ini", SettingsFile());
+             fs::permissions(store, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+         },
+         "Permission denied"},
+        {"a loop of links",
+         [&] {
+             fs::create_symlink(store / "a.ini", SettingsFile());
+             fs::create_symlink(SettingsFile(), store / "a.ini");
+         },
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(store)) fs::permissions(store, fs::perms::owner_all);
+        fs::remove_all(store);
+        fs::remove_all(plat::AppConfigDir());
+        fs::create_directories(store);
+        fs::create_directories(plat::AppConfigDir());
+        c.make();
+        plat::ResetAppProfile();
+        testsupport::ScriptedDialogs().Clear();
+        sensorsim::CSensorSim sim;  // no sensor
+        ASSERT_TRUE(sim.Start());
+        {
+            // Saves too are made as a user who may not write there.
+            const testsupport::CNoReadOverride noOverride;
+            programtest::ProgramRun program;
+            ASSERT_TRUE(program.Start());
+            ASSERT_TRUE(
+                PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty(); }, kLongWaitMs));
+            ASSERT_NO_FATAL_FAILURE(CloseProgram(program));
+            program.Exit();
+        }
+        fs::permissions(store, fs::perms::owner_all);
+        const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+        ASSERT_EQ(said.size(), 1u) << "the close said more: " << said.back();
+        EXPECT_NE(said[0].find("The file as it was could not be kept beside it (" + std::string(c.why) +
+                               "); the settings are not saved in it."),
+                  std::string::npos)
+            << said[0];
+        EXPECT_TRUE(fs::is_symlink(SettingsFile()));
+        EXPECT_TRUE(testsupport::KeptBeside(SettingsFile()).empty());
+        if (fs::is_symlink(store / "a.ini")) {
+            EXPECT_EQ(fs::read_symlink(store / "a.ini"), SettingsFile());
+        } else {
+            EXPECT_EQ(testsupport::ReadFile(store / "x.ini"), text) << "not written";
+            EXPECT_TRUE(testsupport::KeptBeside(store / "x.ini").empty());
+        }
+    }
 }
 
 // A settings file of random bytes has thousands of lines that do not read: the start's one box names

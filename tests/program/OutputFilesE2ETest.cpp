@@ -39,9 +39,9 @@
 #include "measurement/DlgMeasureDiagram.h"
 #include "measurement/RunOutputs.h"
 #include "measurement/RunRecorder.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/FileWriter.h"
 #include "platform/Profile.h"
 #include "platform/SystemQueries.h"
 #include "platform/ui/FrameInput.h"
@@ -120,6 +120,14 @@ protected:
     static void TypeOver(CEdit& field, const std::string& text) {
         field.SetSel(0, -1);
         for (char c : text) field.ReplaceSel(std::string(1, c));
+    }
+    // A lower and an upper limit on channel A: the runs are judged.
+    void SetLimitsOfChannelA(const std::string& lower, const std::string& upper) {
+        CDlgMeasureAdjust& settings = ShowSettings();
+        ChooseData(settings, Settings::IDC_MEASURAND[0], 0);
+        TypeOver(settings.Field(Settings::IDC_LIMIT[0]), lower);
+        TypeOver(settings.Field(Settings::IDC_LIMIT[1]), upper);
+        ShowMeasuring();
     }
     static void ChooseData(CDlgMeasureAdjust& settings, UINT list, int data) {
         for (int i = 0; i < settings.GetCount(list); ++i)
@@ -947,10 +955,10 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
         const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
         ASSERT_EQ(said.size(), 1u);
         if (c.holdsTheRun.empty()) {
-            EXPECT_NE(said.front().find("The file could not be written: '" + file.string() + "' (" +
-                                        file.string() + " was removed while it was being written)"),
-                      std::string::npos)
-                << said.front();
+            EXPECT_EQ(said.front(), "The file '" + file.string() +
+                                        "' was removed while the measurement was being written to it: the "
+                                        "measurement was not stored. Please save it with 'Save Measvalue' in "
+                                        "the 'File' menu (Ctrl+M).");
             EXPECT_FALSE(fs::exists(folder));
         } else {
             EXPECT_EQ(said.front(),
@@ -977,6 +985,76 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
         EXPECT_TRUE(fs::is_directory(opens)) << opens;
         fs::remove(saved);
     }
+}
+
+// Values and IO/NIO results each into their file of all runs, and both files removed during a run
+// (a clean-up of the folder). One box says that the run was not stored and names the command that
+// saves it; the next says that its result was stored again: the results file at that name is made
+// anew, as the next run would make it, with the run's header and its result line, the same line the
+// hand save ends with. The values saved by hand are the whole run.
+TEST_F(StorageTargetsE2E, FilesOfAllRunsRemovedDuringARunLeaveTheRunToBeSavedByHandAndKeepItsResult) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-100000", "100000"));
+    StoreValues(1);
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strIONIOTargetDirectory = Folder().string();
+    doc.m_strIONIOPrefix = "ERG";
+    doc.m_s.sAutoStorageIONIO.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    const fs::path values = Folder() / "TAB.csv";
+    const fs::path results = Folder() / "ERG.csv";
+    ASSERT_NO_FATAL_FAILURE(RecordARun());
+    ASSERT_TRUE(fs::exists(values));
+    ASSERT_TRUE(fs::exists(results));
+
+    testsupport::ScriptedDialogs().Clear();
+    sim.Port(0).ClearLogs();
+    Pane().ClickDlgItem(Pane::IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 100; }, kLongWaitMs));
+    ASSERT_TRUE(Run().Outputs().ValuesFileOpen());
+    ASSERT_TRUE(Run().Outputs().IoNioFileOpen());
+    fs::remove(values);
+    fs::remove(results);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedPoints() >= 300; }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
+
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0],
+              "The file '" + values.string() +
+                  "' was removed while the measurement was being written to it: the measurement "
+                  "was not stored. Please save it with 'Save Measvalue' in the 'File' menu (Ctrl+M).");
+    EXPECT_EQ(said[1], "The file '" + results.string() +
+                           "' was removed while the measurement was being written to it: the IO/NIO result "
+                           "of the measurement was stored under that name again.");
+    EXPECT_FALSE(fs::exists(values));
+
+    // The results file anew: the header, which ends with the two heading lines and an empty line,
+    // and the run's result line.
+    const std::string lineEnd = Run().Documentation().GetLineEnd();
+    const std::string stored = ReadFile(results);
+    EXPECT_EQ(stored.rfind(std::string(55, '-'), 0), 0u) << stored;
+    const std::size_t heading = stored.find("(Stop - Event)");
+    ASSERT_NE(heading, std::string::npos) << stored;
+    EXPECT_EQ(stored.find("(Stop - Event)", heading + 1), std::string::npos) << "one run only: " << stored;
+    ASSERT_GT(stored.size(), lineEnd.size());
+    ASSERT_EQ(stored.substr(stored.size() - lineEnd.size()), lineEnd) << stored;
+    const std::string lines = stored.substr(0, stored.size() - lineEnd.size());
+    const std::size_t lastEnd = lines.rfind(lineEnd);
+    EXPECT_EQ(lastEnd, stored.find(lineEnd, heading) + lineEnd.size()) << "one result line: " << stored;
+    const std::string resultLine = lines.substr(lastEnd + lineEnd.size());
+    const std::string judged = Separator() + "IO" + Separator();  // within the limits
+    EXPECT_EQ(resultLine.substr(resultLine.size() - std::min(resultLine.size(), judged.size())), judged)
+        << resultLine;
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+    const std::string byHand = ReadFile(saved);
+    EXPECT_EQ(byHand.substr(byHand.size() - std::min(byHand.size(), resultLine.size())), resultLine)
+        << "the same result line ends the values saved by hand";
 }
 
 // A run's outputs never go where a link at their name leads (one planted in a shared storage
@@ -1347,6 +1425,34 @@ TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
         EXPECT_NE(said.front().find("not a regular file"), std::string::npos) << said.front();
     }
     EXPECT_EQ(ReadFile(elsewhere), "not to be touched");
+
+    const fs::path saved = Folder() / "by hand.csv";
+    testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
+    ASSERT_TRUE(PressCtrl('M'));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+}
+
+// The file of all runs in a folder that everyone may write to and that keeps each one's files their
+// own (as /tmp), where another user has put a file of that name: the run is not added to it (that
+// user would read it), the box says why as it does for a file that is not a regular file, the file
+// stays as it was, and the run is saved by hand.
+TEST_F(StorageTargetsE2E, AnotherUsersFileOfAllRunsInASharedFolderIsNotAppendedTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    StoreValues(1);
+    fs::permissions(Folder(), fs::perms::all | fs::perms::sticky_bit);
+    const fs::path file = Folder() / "TAB.csv";
+    std::ofstream(file) << "another user's\n";
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find(file.string()), std::string::npos) << said.front();
+    EXPECT_NE(said.front().find("another user's file in a folder that others may write to"),
+              std::string::npos)
+        << said.front();
+    EXPECT_EQ(ReadFile(file), "another user's\n");
 
     const fs::path saved = Folder() / "by hand.csv";
     testsupport::ScriptedDialogs().AnswerFiles({saved.string()});

@@ -439,7 +439,7 @@ protected:
         // index[n] (the master's on row 1).
         In(*host).m_nPortCount = kSensors + 1;
         services.portList.rows.resize(kSensors + 1);
-        services.portList.backgrounds.assign(kSensors + 1, LinkRgb{0, 200, 0});
+        services.portList.backgrounds.assign(kSensors + 1, kInterfaceGroupColours[0]);
         for (int n = 0; n < kSensors; ++n) {
             PORTENTRY& entry = In(*host).m_aPortEntry[static_cast<std::size_t>(n)];
             const sensorsim::CSimPort& port = sim.Port(ports[static_cast<std::size_t>(index[n] - 1)]);

@@ -283,11 +283,12 @@ TEST_F(MultiSensorReceive, StrictCounterFailureStoresTheStopTime) {
     EXPECT_EQ(services.abortCaption, "...vvv--[-...]v");
 }
 
-// The sensors of the coloured rows of active ports are ordered by the index each one reports.
-TEST_F(MultiSensorReceive, SensorIndexMapFollowsTheColouredRowsOfTheActivePorts) {
+// The sensors of the active ports whose rows are in a group's colour are ordered by the index each
+// one reports.
+TEST_F(MultiSensorReceive, SensorIndexMapFollowsTheRowsOfTheActivePortsInAGroupsColour) {
     services.portList.rows.resize(8);
-    const LinkRgb green{0, 200, 0};
-    services.portList.backgrounds.assign(8, green);
+    const LinkRgb group = kInterfaceGroupColours[1];
+    services.portList.backgrounds.assign(8, group);
     auto activate = [this](int entry, int index) {
         In(link).m_aPortEntry[static_cast<std::size_t>(entry)].nState = PORT_STATE_ACTIVE;
         In(link).m_aPortEntry[static_cast<std::size_t>(entry)].sSensor.sStatorHeader.bySensorIndex =
@@ -305,14 +306,18 @@ TEST_F(MultiSensorReceive, SensorIndexMapFollowsTheColouredRowsOfTheActivePorts)
     EXPECT_EQ(In(link).m_nCurrentSensor, 0);
     EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
 
-    // White rows take no part: too few sensors remain to be ordered, and the map stays the identity.
-    services.portList.backgrounds[5] = LinkRgb{};
-    link.COM_BuildSensorIndexMap();
-    EXPECT_EQ(In(link).m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
-    EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    // A row in white, or in a colour of no group (a dark list's own), takes no part: too few sensors
+    // remain to be ordered, and the map stays the identity.
+    for (const LinkRgb other : {LinkRgb{}, LinkRgb{45, 45, 45}, LinkRgb{0, 200, 0}}) {
+        services.portList.backgrounds[5] = other;
+        In(link).m_anSensorChannel = {3, 2, 1, 0};
+        link.COM_BuildSensorIndexMap();
+        EXPECT_EQ(In(link).m_anSensorChannel, (std::array<int, 4>{0, 1, 2, 3}));
+        EXPECT_TRUE(testsupport::ScriptedDialogs().ShownBoxes().empty());
+    }
 
     // An index outside 1 to 4 is reported, and the map is the identity.
-    services.portList.backgrounds[5] = green;
+    services.portList.backgrounds[5] = group;
     activate(7, 5);
     In(link).m_nCurrentSensor = 2;
     link.COM_BuildSensorIndexMap();

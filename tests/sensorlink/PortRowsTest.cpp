@@ -51,8 +51,8 @@ TEST_F(PortRows, ActivationAndReleaseByRowAndByName) {
 }
 
 // A sensor that reports a position on a multi-sensor interface: its row shows the number alone
-// while it is a port of its own (a white row), and the position beside it on a row of the
-// interface's group (a row in the group's colour).
+// while it is a port of its own (a row in white, or in any colour of no group), and the position
+// beside it on a row of the interface's group (a row in the group's colour).
 TEST_F(PortRows, TheSensorsPositionFollowsItsNumberOnlyOnARowOfAnInterface) {
     In(link).m_aPortEntry[0].sSensor.sStatorHeader.bySensorIndex = 2;
     struct Case {
@@ -62,8 +62,10 @@ TEST_F(PortRows, TheSensorsPositionFollowsItsNumberOnlyOnARowOfAnInterface) {
         const char* serial;
     };
     const LinkRgb groupColour{176, 226, 255};
+    const LinkRgb darkList{45, 45, 45};
     for (const Case& c :
          {Case{"own port, activated", LinkRgb{}, 1, "1000"}, Case{"own port, released", LinkRgb{}, 2, "1000"},
+          Case{"own port in a dark list", darkList, 1, "1000"},
           Case{"interface row, activated", groupColour, 1, "1000 (2)"},
           Case{"interface row, released", groupColour, 2, "1000 (2)"}}) {
         services.portList.backgrounds = {c.background};

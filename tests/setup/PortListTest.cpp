@@ -184,6 +184,28 @@ TEST_F(PortList, ModesAndColours) {
     EXPECT_EQ(page.List().GetItemCount(), 0);
 }
 
+// The page colours a group's rows, the link reads them: both by one rule, a row in one of the four
+// group colours belongs to that group, a row in any other colour to no interface.
+TEST_F(PortList, ARowBelongsToTheInterfaceGroupOfItsColourAlone) {
+    Entry(0, "COM1   A", PORT_STATE_AVAILABLE).nBaudrate = 115200;
+    page.FillPortList(0);
+    struct Case {
+        COLORREF background;
+        int group;
+    };
+    const Case cases[] = {
+        {Page::kGroupColours[0], 0}, {Page::kGroupColours[1], 1}, {Page::kGroupColours[2], 2},
+        {Page::kGroupColours[3], 3}, {Page::kWhite, -1},          {RGB(45, 45, 45), -1},
+        {RGB(255, 226, 176), -1},
+    };
+    for (const Case& c : cases) {
+        page.List().SetItemColors(0, 0, Page::kBlack, c.background);
+        EXPECT_EQ(InterfaceGroupOfRow(page.PortList(), 0), c.group) << std::hex << c.background;
+    }
+    EXPECT_EQ(Page::kGroupColours[0], 0xFFE2B0u) << "light blue: blue in the high byte";
+    EXPECT_EQ(InterfaceGroupOfRow(page.PortList(), 1), -1) << "no such row";
+}
+
 TEST_F(PortList, AShorterTableIsContinuedFromThePreviousOneWhenAsked) {
     Entry(0, "COM1   A", PORT_STATE_NO_ANSWER);
     In(link).m_aPortEntryPrev[0].strName = "COM1   A";

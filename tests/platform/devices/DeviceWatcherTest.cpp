@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/netlink.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +14,9 @@
 #include "platform/DeviceMap.h"
 #include "platform/MsgWnd.h"
 #include "platform/devices/DeviceWatcher.h"
+#include "tests/platform/LongDeviceMap.h"
 #include "tests/platform/devices/PtyPair.h"
+#include "tests/platform/devices/ScriptedDeviceEvents.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -39,6 +44,7 @@ public:
         seen.push_back({wParam, *reinterpret_cast<const DeviceChangeRecord*>(lParam)});
         return 1;
     }
+    DWORD Classes() const { return m_classes; }
     std::vector<Seen> seen;
     int nodesChanged = 0;
 
@@ -74,17 +80,28 @@ int DeviceEventSockets() {
     return count;
 }
 
-plat::HotPlugEvent Event(const char* action, const char* subsystem, const char* deviceType, const char* node,
-                         const char* systemName, const char* interfaceClass = "") {
-    return {action, subsystem, deviceType, node, systemName, interfaceClass};
-}
+using testsupport::DeviceEvent;
+
+constexpr DWORD kAllClasses = DEVCLASS_PORT | DEVCLASS_HID | DEVCLASS_USB_BULK;
+
+// A serial adapter that arrives, after the events before it: its port's arrival tells that those
+// have been handled and their changes delivered.
+struct Marker {
+    explicit Marker(int n) : node("/dev/ttyUSB-mark" + std::to_string(n)), key("mark" + std::to_string(n)) {}
+    plat::HotPlugEvent Event() const {
+        return DeviceEvent("add", "tty", "", node.c_str(), "", "", key.c_str());
+    }
+    bool Is(const Seen& seen) const { return seen.record.path == node; }
+    std::string node;
+    std::string key;
+};
 
 }  // namespace
 
 // A test hears nothing of the machine's own devices: the watch does not listen to the system's news
 // of them (a port plugged in would be searched), only to the device map.
 TEST(DeviceWatcher, ATestDoesNotListenToTheMachinesDevices) {
-    Listener listener(DEVCLASS_PORT | DEVCLASS_HID | DEVCLASS_USB_BULK);
+    Listener listener(kAllClasses);
     EXPECT_EQ(DeviceEventSockets(), 0);
 }
 
@@ -139,66 +156,121 @@ TEST(DeviceWatcher, SubscriptionsAreCounted) {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return listener.seen.size() == 2; })) << "still subscribed once";
 }
 
-TEST(DeviceWatcher, HidDevicesAndUsbInterfacesReachThoseWhoListenForThem) {
+// The system's events reach those who listen for their class, in the watcher's terms: a serial
+// adapter as its port, a raw HID node by its path, a USB interface by the path the USB library opens
+// it by. The events go the way the device manager's own go.
+TEST(DeviceWatcher, SystemEventsReachThoseWhoListenForTheirClass) {
     struct Case {
         plat::HotPlugEvent event;
         DWORD deviceClass;  // 0: no change
         WPARAM change;
+        const char* name;
         const char* path;
     };
+    const char* const adapterKey = "usb-Test_Adapter_T1-if00";
+    // Other actions on a device that is there change nothing: they come between its arrival and its
+    // removal, where a removal in their place would not be dropped as a repeat.
     const Case cases[] = {
-        {Event("add", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), DEVCLASS_HID, DBT_DEVICEARRIVAL,
-         "/dev/hidraw-test7"},
-        {Event("remove", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), DEVCLASS_HID,
-         DBT_DEVICEREMOVECOMPLETE, "/dev/hidraw-test7"},
-        {Event("add", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), DEVCLASS_USB_BULK, DBT_DEVICEARRIVAL,
-         "usb:7-2.4:1.0"},
-        {Event("remove", "usb", "usb_interface", "", "7-2.4:1.0"), DEVCLASS_USB_BULK,
-         DBT_DEVICEREMOVECOMPLETE, "usb:7-2.4:1.0"},
+        {DeviceEvent("add", "tty", "", "/dev/ttyUSB-test1", "ttyUSB-test1", "", adapterKey), DEVCLASS_PORT,
+         DBT_DEVICEARRIVAL, "COM7", "/dev/ttyUSB-test1"},
+        {DeviceEvent("change", "tty", "", "/dev/ttyUSB-test1", "ttyUSB-test1"), 0, 0, "", ""},
+        {DeviceEvent("remove", "tty", "", "/dev/ttyUSB-test1", "ttyUSB-test1"), DEVCLASS_PORT,
+         DBT_DEVICEREMOVECOMPLETE, "COM7", "/dev/ttyUSB-test1"},
+        // A terminal no driver serves (a console) is no port; one never seen is not told gone.
+        {DeviceEvent("add", "tty", "", "/dev/tty-test63", "tty-test63"), 0, 0, "", ""},
+        {DeviceEvent("remove", "tty", "", "/dev/ttyUSB-test2", "ttyUSB-test2"), 0, 0, "", ""},
+        {DeviceEvent("add", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), DEVCLASS_HID,
+         DBT_DEVICEARRIVAL, "", "/dev/hidraw-test7"},
+        {DeviceEvent("change", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), 0, 0, "", ""},
+        {DeviceEvent("remove", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), DEVCLASS_HID,
+         DBT_DEVICEREMOVECOMPLETE, "", "/dev/hidraw-test7"},
+        {DeviceEvent("add", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), DEVCLASS_USB_BULK,
+         DBT_DEVICEARRIVAL, "", "usb:7-2.4:1.0"},
+        {DeviceEvent("bind", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), 0, 0, "", ""},
+        {DeviceEvent("remove", "usb", "usb_interface", "", "7-2.4:1.0"), DEVCLASS_USB_BULK,
+         DBT_DEVICEREMOVECOMPLETE, "", "usb:7-2.4:1.0"},
         // A keyboard's interface can be no bulk port.
-        {Event("add", "usb", "usb_interface", "", "7-3:1.0", "03"), 0, 0, ""},
-        {Event("add", "usb", "usb_device", "/dev/bus/usb/007/009", "7-3", "ff"), 0, 0, ""},
-        {Event("change", "hidraw", "", "/dev/hidraw-test7", "hidraw-test7"), 0, 0, ""},
-        {Event("bind", "usb", "usb_interface", "", "7-2.4:1.0", "ff"), 0, 0, ""},
-        {Event("add", "hidraw", "", "", "hidraw-test8"), 0, 0, ""},
-        {Event("add", "input", "", "/dev/input/event-test", "event-test"), 0, 0, ""},
+        {DeviceEvent("add", "usb", "usb_interface", "", "7-3:1.0", "03"), 0, 0, "", ""},
+        {DeviceEvent("add", "usb", "usb_device", "/dev/bus/usb/007/009", "7-3", "ff"), 0, 0, "", ""},
+        {DeviceEvent("add", "hidraw", "", "", "hidraw-test8"), 0, 0, "", ""},
+        {DeviceEvent("add", "input", "", "/dev/input/event-test", "event-test"), 0, 0, "", ""},
     };
-    int marker = 4300;
+    ASSERT_EQ(plat::AssignComName(adapterKey, 7), "COM7");
+    testsupport::ScriptedDeviceEvents system;
+    Listener ports(DEVCLASS_PORT);
+    Listener hid(DEVCLASS_HID);
+    Listener bulk(DEVCLASS_USB_BULK);
+    Listener all(kAllClasses);
+    Listener* const listeners[] = {&ports, &hid, &bulk, &all};
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event.action + " " + c.event.subsystem + " " + c.event.systemName);
-        const std::string markerName = "COM" + std::to_string(++marker);
-        Listener ports(DEVCLASS_PORT);
-        Listener hid(DEVCLASS_HID);
-        Listener bulk(DEVCLASS_USB_BULK);
-        Listener all(DEVCLASS_PORT | DEVCLASS_HID | DEVCLASS_USB_BULK);
-        plat::CDeviceWatcher::OnHotPlugEvent(c.event);
-        // A port's removal after it marks the end of what the event brought.
-        plat::CDeviceWatcher::ReportVanished("/dev/pts/" + std::to_string(marker), markerName);
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return ports.seen.size() == 1; }));
-        EXPECT_EQ(ports.seen[0].record.name, markerName);
-        const std::size_t expected = c.deviceClass ? 1 : 0;
-        ASSERT_EQ(all.seen.size(), expected + 1);
-        EXPECT_EQ(hid.seen.size(), c.deviceClass == DEVCLASS_HID ? 1u : 0u);
-        EXPECT_EQ(bulk.seen.size(), c.deviceClass == DEVCLASS_USB_BULK ? 1u : 0u);
-        EXPECT_EQ(ports.nodesChanged, 1) << "told of no node change of a class it does not hear of";
-        if (!c.deviceClass) continue;
-        EXPECT_EQ(all.seen[0].event, c.change);
-        EXPECT_EQ(all.seen[0].record.deviceType, DBT_DEVTYP_DEVICEINTERFACE);
-        EXPECT_EQ(all.seen[0].record.path, c.path);
-        EXPECT_EQ(all.nodesChanged, 2);
+        std::size_t seenBefore[4], nodesBefore[4];
+        for (int i = 0; i < 4; ++i) {
+            seenBefore[i] = listeners[i]->seen.size();
+            nodesBefore[i] = static_cast<std::size_t>(listeners[i]->nodesChanged);
+        }
+        const Marker marker(++n);
+        system.Feed(c.event);
+        system.Feed(marker.Event());
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !all.seen.empty() && marker.Is(all.seen.back()); }));
+        for (int i = 0; i < 4; ++i) {
+            const Listener& l = *listeners[i];
+            std::vector<Seen> changes(l.seen.begin() + static_cast<std::ptrdiff_t>(seenBefore[i]),
+                                      l.seen.end());
+            EXPECT_EQ(static_cast<std::size_t>(l.nodesChanged) - nodesBefore[i], changes.size())
+                << "listener " << i << ": a node change after each change, none of another class";
+            if (!changes.empty() && marker.Is(changes.back())) changes.pop_back();
+            if (!(c.deviceClass & l.Classes())) {
+                EXPECT_TRUE(changes.empty()) << "listener " << i;
+                continue;
+            }
+            ASSERT_EQ(changes.size(), 1u) << "listener " << i;
+            EXPECT_EQ(changes[0].event, c.change);
+            EXPECT_EQ(changes[0].record.deviceType,
+                      c.deviceClass == DEVCLASS_PORT ? DBT_DEVTYP_PORT : DBT_DEVTYP_DEVICEINTERFACE);
+            EXPECT_EQ(changes[0].record.name, c.name);
+            EXPECT_EQ(changes[0].record.path, c.path);
+        }
     }
 }
 
+// The system telling of a device that came ends a long map's judgement of which of its devices are
+// there: a device it lists (an adapter the user named in it) is seen at once, not only once the
+// judgement has grown old.
+TEST(DeviceWatcher, ADeviceTheSystemTellsOfIsSeenAtOnceInALongMap) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::filesystem::path port = testsupport::TestHome() / "port";
+    testsupport::WriteLongMap(port);
+    testsupport::ScriptedDeviceEvents system;
+    Listener listener;
+    EXPECT_FALSE(testsupport::MappedPresent(port));
+    std::filesystem::create_symlink(::ptsname(master), port);
+    system.Feed(DeviceEvent("add", "tty", "", port.c_str(), "port", "", "usb-Test_Adapter_T2-if00"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return listener.seen.size() == 1; }));
+    EXPECT_EQ(listener.seen[0].record.path, port.string());
+    EXPECT_TRUE(testsupport::MappedPresent(port)) << "the device change ends the judgement";
+    ::close(master);
+}
+
 TEST(DeviceWatcher, ARemovalOfADeviceInterfaceAndOfThePortOnItAreToldApart) {
+    testsupport::ScriptedDeviceEvents system;
     Listener ports(DEVCLASS_PORT);
     Listener all(DEVCLASS_PORT | DEVCLASS_HID);
-    const auto removal = Event("remove", "hidraw", "", "/dev/hidraw-test9", "hidraw-test9");
-    plat::CDeviceWatcher::OnHotPlugEvent(removal);
-    plat::CDeviceWatcher::OnHotPlugEvent(removal);
+    const auto removal = DeviceEvent("remove", "hidraw", "", "/dev/hidraw-test9", "hidraw-test9");
+    system.Feed(removal);
+    system.Feed(removal);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return all.seen.size() == 1; }));
     plat::CDeviceWatcher::ReportVanished("/dev/hidraw-test9", "");
     plat::CDeviceWatcher::ReportVanished("/dev/hidraw-test9", "");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return all.seen.size() == 2 && ports.seen.size() == 1; }));
-    testsupport::PumpFor(100);
+    const Marker marker(1);
+    system.Feed(marker.Event());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !all.seen.empty() && marker.Is(all.seen.back()); }));
+    all.seen.pop_back();
+    ports.seen.pop_back();
     ASSERT_EQ(all.seen.size(), 2u) << "each once";
     EXPECT_EQ(all.seen[0].record.deviceType, DBT_DEVTYP_DEVICEINTERFACE);
     EXPECT_EQ(all.seen[1].record.deviceType, DBT_DEVTYP_PORT);

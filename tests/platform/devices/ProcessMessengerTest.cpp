@@ -17,6 +17,7 @@
 #include "platform/MsgWnd.h"
 #include "platform/devices/ProcessMessenger.h"
 #include "platform/devices/SharedMemory.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::PumpFor;
@@ -170,4 +171,31 @@ TEST(ProcessMessenger, FolderAndBufferMustBeTheUsersOwnAndPrivate) {
     struct stat st {};
     ASSERT_EQ(::stat((plat::PrivateRuntimeFolder(kChannel) + "/Buffer").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Without a runtime folder of the user's own (the one given is open to others, the fallback in the
+// temporary folder a link), there are no endpoints and no shared buffer, and nothing is made in
+// their place: not below the working folder, nor where the link leads.
+TEST(ProcessMessenger, WithoutARuntimeFolderOfTheUsersOwnNothingIsMade) {
+    namespace fs = std::filesystem;
+    const fs::path home = testsupport::TestHome();
+    for (const char* folder : {"open run", "tmp", "elsewhere", "working"})
+        fs::create_directories(home / folder);
+    fs::permissions(home / "open run", fs::perms::owner_all | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    fs::create_symlink(home / "elsewhere", home / "tmp" / ("trqk-runtime-" + std::to_string(::getuid())));
+    const testsupport::CEnvironmentVariable given("XDG_RUNTIME_DIR", (home / "open run").c_str());
+    const testsupport::CEnvironmentVariable temporary("TMPDIR", (home / "tmp").c_str());
+    const fs::path before = fs::current_path();
+    fs::current_path(home / "working");
+    Inbox a;
+    {
+        plat::CProcessMessenger m(a.GetSafeHwnd(), kChannel, {"Ping"});
+        EXPECT_FALSE(m.IsOpen());
+        EXPECT_EQ(plat::CSharedMemory::Open(kChannel, "Buffer", 1024), nullptr);
+        EXPECT_TRUE(plat::PrivateRuntimeFolder(kChannel).empty());
+    }
+    fs::current_path(before);
+    for (const char* folder : {"open run", "elsewhere", "working"})
+        EXPECT_TRUE(fs::is_empty(home / folder)) << folder;
 }
