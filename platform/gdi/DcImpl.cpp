@@ -1,14 +1,19 @@
 #include "platform/gdi/DcImpl.h"
 
+#include <QCoreApplication>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/FontMap.h"
@@ -229,6 +234,34 @@ TextLine StripPrefix(std::string_view s) {
         line.text += s[i];
     }
     return line;
+}
+
+constexpr std::size_t kKeptShapes = 2048;
+
+// The glyphs of a line of text in the font, shaped as the painter shapes a text it draws, with the
+// baseline at 0; none off the application's thread. A chart draws the same labels on every painting,
+// and shaping a text costs more than drawing its glyphs: the shapes are kept, a few thousand at most,
+// for the application's thread alone (a glyph run is not to be shared between threads). They are
+// never destroyed: their fonts would outlive the application's font system.
+const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, const QFont& font, std::string_view text) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    static auto* const kept = new std::unordered_map<std::string, QList<QGlyphRun>>;
+    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    key.append(text);
+    if (const auto it = kept->find(key); it != kept->end()) return &it->second;
+    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p.ry() -= line.ascent();
+        run.setPositions(positions);
+    }
+    if (kept->size() >= kKeptShapes) kept->clear();
+    return &kept->emplace(std::move(key), std::move(runs)).first->second;
 }
 
 std::string ExpandTabs(std::string_view s) {
@@ -834,9 +867,16 @@ void CDcImpl::DrawTextLine(int x, int y, std::string_view text, const std::optio
     if (m_state.bkMode == OPAQUE)
         m_painter->fillRect(QRect(0, 0, width, tm.tmHeight), ToQColor(m_state.bkColour));
     m_painter->setPen(ToQColor(m_state.textColour));
-    m_painter->setFont(plat::MakeQFont(lf));
-    m_painter->drawText(QPoint(0, tm.tmAscent),
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QFont font = plat::MakeQFont(lf);
+    m_painter->setFont(font);
+    const QList<QGlyphRun>* shaped =
+        lf.lfEscapement == 0 && !lf.lfUnderline && !lf.lfStrikeOut ? ShapedLine(lf, font, text) : nullptr;
+    if (shaped) {
+        for (const QGlyphRun& run : *shaped) m_painter->drawGlyphRun(QPointF(0, tm.tmAscent), run);
+    } else {
+        m_painter->drawText(QPoint(0, tm.tmAscent),
+                            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
     if (underlinedChar >= 0 && static_cast<std::size_t>(underlinedChar) < text.size()) {
         const std::size_t end = NextCodePoint(text, static_cast<std::size_t>(underlinedChar));
         const int x0 = m.TextWidth(lf, text.substr(0, static_cast<std::size_t>(underlinedChar)));

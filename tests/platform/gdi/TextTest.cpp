@@ -2,10 +2,16 @@
 // the real fonts' mapping, heights, placement and turning.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <string>
+#include <vector>
+
 #include "platform/gdi/FixedPitchTextMeasurer.h"
 #include "platform/gdi/FontMap.h"
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/RecordingDC.h"
+#include "platform/gdi/TextMeasurer.h"
 
 namespace {
 
@@ -182,6 +188,63 @@ TEST(Fonts, TransparentTextLeavesTheBackgroundAfterOpaqueLines) {
     for (int y = 5; y < 25; ++y)
         for (int x = 5; x < 80; ++x) green += dc.GetPixel(x, y) == RGB(0, 255, 0);
     EXPECT_EQ(green, 0);
+}
+
+// Texts set the pixels the painter sets when it shapes and draws them in one call, the first time
+// and again (when their shapes are kept): numbers, units, accents, ligatures and kerning pairs, in
+// the chart's fonts and others, at whole and odd positions, opaque and transparent.
+TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
+    struct Face {
+        const char* name;
+        int height;
+        int weight;
+    };
+    const Face faces[] = {{"Arial", 13, FW_NORMAL},
+                          {"Arial", -11, FW_BOLD},
+                          {"Arial", 8, FW_THIN},
+                          {"Courier New", 15, FW_NORMAL},
+                          {"Times New Roman", 20, FW_NORMAL}};
+    const std::vector<std::string> texts = {
+        "0",      "-12.5", "1,234.75 N\xc2\xb7m", "\xc3\x84rger \xc3\xbc", "fi AV To", "Wave \xe2\x80\x93 ok",
+        "  lead", "tail  "};
+    for (const Face& face : faces) {
+        CFont font;
+        font.CreateFont(face.height, 0, 0, 0, face.weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.name);
+        const LOGFONT& lf = font.LogFont();
+        const int ascent = plat::GetTextMeasurer().Metrics(lf).tmAscent;
+        for (const bool opaque : {false, true}) {
+            CBitmap drawn;
+            drawn.CreateBitmap(240, 120);
+            drawn.Image().fill(Qt::white);
+            QImage shapedAnew = drawn.Image().copy();
+            {
+                CImageDC dc(drawn);
+                dc.SelectObject(font);
+                dc.SetTextColor(RGB(20, 40, 160));
+                dc.SetBkMode(opaque ? OPAQUE : TRANSPARENT);
+                dc.SetBkColor(RGB(250, 240, 100));
+                QPainter painter(&shapedAnew);
+                painter.setRenderHint(QPainter::TextAntialiasing, true);
+                painter.setFont(plat::MakeQFont(lf));
+                painter.setPen(QColor(20, 40, 160));
+                int y = 2;
+                for (const std::string& text : texts) {
+                    for (const int x : {3, 120}) {
+                        // The second drawing of each text takes its kept shape.
+                        dc.TextOut(x + y % 3, y, text);
+                        if (opaque)
+                            painter.fillRect(
+                                QRect(x + y % 3, y, dc.GetTextExtent(text).cx, dc.GetTextExtent(text).cy),
+                                QColor(250, 240, 100));
+                        painter.drawText(QPoint(x + y % 3, y + ascent), QString::fromStdString(text));
+                    }
+                    y += 14;
+                }
+            }
+            EXPECT_TRUE(drawn.Image() == shapedAnew)
+                << face.name << " " << face.height << (opaque ? " opaque" : "");
+        }
+    }
 }
 
 }  // namespace
