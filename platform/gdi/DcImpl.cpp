@@ -243,14 +243,15 @@ constexpr std::size_t kKeptShapes = 2048;
 // and shaping a text costs more than drawing its glyphs: the shapes are kept, a few thousand at most,
 // for the application's thread alone (a glyph run is not to be shared between threads). They are
 // never destroyed: their fonts would outlive the application's font system.
-const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, const QFont& font, std::string_view text) {
+const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, std::string_view text) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
     static auto* const kept = new std::unordered_map<std::string, QList<QGlyphRun>>;
     std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
     key.append(text);
     if (const auto it = kept->find(key); it != kept->end()) return &it->second;
-    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), font);
+    QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                       plat::MakeQFont(lf));
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
@@ -867,13 +868,13 @@ void CDcImpl::DrawTextLine(int x, int y, std::string_view text, const std::optio
     if (m_state.bkMode == OPAQUE)
         m_painter->fillRect(QRect(0, 0, width, tm.tmHeight), ToQColor(m_state.bkColour));
     m_painter->setPen(ToQColor(m_state.textColour));
-    const QFont font = plat::MakeQFont(lf);
-    m_painter->setFont(font);
+    // A kept shape carries its font; the painter needs one only to shape the text itself.
     const QList<QGlyphRun>* shaped =
-        lf.lfEscapement == 0 && !lf.lfUnderline && !lf.lfStrikeOut ? ShapedLine(lf, font, text) : nullptr;
+        lf.lfEscapement == 0 && !lf.lfUnderline && !lf.lfStrikeOut ? ShapedLine(lf, text) : nullptr;
     if (shaped) {
         for (const QGlyphRun& run : *shaped) m_painter->drawGlyphRun(QPointF(0, tm.tmAscent), run);
     } else {
+        m_painter->setFont(plat::MakeQFont(lf));
         m_painter->drawText(QPoint(0, tm.tmAscent),
                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }

@@ -18,6 +18,32 @@ std::string FontKey(const LOGFONT& lf) {
     return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
 }
 
+// Values measured once and kept by key for every thread, a number of them at most: a full store
+// starts again empty. Measuring is done outside the lock.
+template <typename T>
+class KeptValues {
+public:
+    explicit KeptValues(std::size_t limit) : m_limit(limit) {}
+
+    template <typename Measure>
+    T Get(std::string key, Measure measure) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto it = m_values.find(key); it != m_values.end()) return it->second;
+        }
+        const T value = measure();
+        std::lock_guard lock(m_mutex);
+        if (m_values.size() >= m_limit) m_values.clear();
+        m_values.emplace(std::move(key), value);
+        return value;
+    }
+
+private:
+    const std::size_t m_limit;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, T> m_values;
+};
+
 TEXTMETRIC Measured(const LOGFONT& lf) {
     const QFont font = plat::MakeQFont(lf);
     const QFontMetrics fm(font);
@@ -37,18 +63,8 @@ TEXTMETRIC Measured(const LOGFONT& lf) {
 
 // The metrics are kept as the widths are: a chart asks for them several times for each label.
 TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
-    std::string key = FontKey(lf);
-    static std::mutex mutex;
-    static std::unordered_map<std::string, TEXTMETRIC> metrics;
-    {
-        std::lock_guard lock(mutex);
-        if (const auto it = metrics.find(key); it != metrics.end()) return it->second;
-    }
-    const TEXTMETRIC tm = Measured(lf);
-    std::lock_guard lock(mutex);
-    if (metrics.size() >= kKeptMetrics) metrics.clear();
-    metrics.emplace(std::move(key), tm);
-    return tm;
+    static KeptValues<TEXTMETRIC> metrics(kKeptMetrics);
+    return metrics.Get(FontKey(lf), [&] { return Measured(lf); });
 }
 
 // The widths are kept: shaping a text is costly, and a chart measures its axis labels, which change
@@ -60,17 +76,9 @@ int CQtTextMeasurer::TextWidth(const LOGFONT& lf, std::string_view utf8) {
     font.lfOrientation = 0;
     std::string key = FontKey(font);
     key.append(utf8);
-    static std::mutex mutex;
-    static std::unordered_map<std::string, int> widths;
-    {
-        std::lock_guard lock(mutex);
-        if (const auto it = widths.find(key); it != widths.end()) return it->second;
-    }
-    const QFontMetrics fm(plat::MakeQFont(lf));
-    const int width =
-        fm.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    std::lock_guard lock(mutex);
-    if (widths.size() >= kKeptWidths) widths.clear();
-    widths.emplace(std::move(key), width);
-    return width;
+    static KeptValues<int> widths(kKeptWidths);
+    return widths.Get(std::move(key), [&] {
+        const QFontMetrics fm(plat::MakeQFont(lf));
+        return fm.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    });
 }

@@ -122,6 +122,16 @@ void ExpectBatchDrawsAsOneByOne(int size, const std::optional<CRect>& clip, std:
                 << (clip ? clip->top : -1) << " at " << x << "," << y;
 }
 
+// Within each clip: each line of `ends` alone, then all of them in one batch.
+void ExpectEachAndAllInOneBatchDrawAsOneByOne(int size, const std::vector<std::optional<CRect>>& clips,
+                                              const std::vector<CPoint>& ends) {
+    for (const auto& clip : clips) {
+        for (std::size_t i = 0; i + 1 < ends.size(); i += 2)
+            ExpectBatchDrawsAsOneByOne(size, clip, std::span(ends).subspan(i, 2));
+        ExpectBatchDrawsAsOneByOne(size, clip, ends);
+    }
+}
+
 // Lines along a pixel row or column, drawn in a batch, set the very pixels they set one by one
 // within any clip: each line alone, either way, from and to every place around the clip's edges and
 // past the bitmap's; then all of them in one batch with sloped lines among them.
@@ -141,11 +151,7 @@ TEST(Drawing, RowAndColumnLinesInOneBatchDrawAsOneByOneWithinTheClip) {
     }
     const std::vector<CPoint> sloped = {{2, 3}, {20, 9}, {14, 22}, {6, 1}, {1, 1}, {9, 30}};
     all.insert(all.end(), sloped.begin(), sloped.end());
-    for (const auto& clip : clips) {
-        for (std::size_t i = 0; i + 1 < all.size(); i += 2)
-            ExpectBatchDrawsAsOneByOne(kSize, clip, std::span(all).subspan(i, 2));
-        ExpectBatchDrawsAsOneByOne(kSize, clip, all);
-    }
+    ExpectEachAndAllInOneBatchDrawAsOneByOne(kSize, clips, all);
 }
 
 // Sloped lines, drawn in a batch, set the very pixels they set one by one: from two places to every
@@ -172,11 +178,7 @@ TEST(Drawing, SlopedLinesInOneBatchDrawAsOneByOneWithinTheClip) {
             all.insert(all.end(), {{2, x}, {2 + length, x + 1}, {2 + length, x}, {2, x - 1}});
         }
     }
-    for (const auto& clip : clips) {
-        for (std::size_t i = 0; i + 1 < all.size(); i += 2)
-            ExpectBatchDrawsAsOneByOne(kSize, clip, std::span(all).subspan(i, 2));
-        ExpectBatchDrawsAsOneByOne(kSize, clip, all);
-    }
+    ExpectEachAndAllInOneBatchDrawAsOneByOne(kSize, clips, all);
 }
 
 // Lines along a pixel row or column, drawn one by one with a solid or a styled pen on a transparent
