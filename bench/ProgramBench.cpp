@@ -68,6 +68,8 @@ constexpr int kRateIndex5000 = 0;  // 5000 records a second
 constexpr int kRateIndex2500 = 1;  // 2500 records a second
 constexpr int kBaud = 230400;
 constexpr int kConnectWaitMs = 60000;
+// How long the live chart keeps its size before Start is pressed.
+constexpr int kSettleMs = 500;
 
 int RunSeconds() {
     const char* text = std::getenv("TRQK_BENCH_SECONDS");
@@ -291,6 +293,24 @@ private:
     double m_longestMs = 0;
     double m_longestAt = 0;
     bool m_inside = false;
+};
+
+// When a widget was last resized. The main window lays out its bars in an animation after a bar
+// is shown, which resizes the live chart a few times over a fraction of a second.
+class ResizeWatch : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_clock.restart();
+        return false;
+    }
+    qint64 QuietMs() const { return m_clock.elapsed(); }
+
+private:
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
 };
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -519,6 +539,15 @@ void BM_ProgramStream(benchmark::State& state) {
                 pane->ChooseItem(CDlgMeasureDiagram::IDC_DURATION, choice);
         };
         chooseDuration();
+        // Start is pressed once the window has settled, as a user presses it: the first painting
+        // of the chart at a new size makes its pictures anew, which belongs to the resize, not to
+        // the run.
+        {
+            ResizeWatch resizes;
+            chartWidget->installEventFilter(&resizes);
+            PumpUntil([&] { return resizes.QuietMs() >= kSettleMs; }, 5000);
+            chartWidget->removeEventFilter(&resizes);
+        }
 
         CProgramDisplays& displays = *composition.Displays();
         PaintTimer paints;
