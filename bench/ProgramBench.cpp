@@ -6,7 +6,7 @@
 // receive threads and of the whole program without the simulated sensors; every time the UI thread
 // did not come round to a 1 ms probe timer for more than 16 ms, told apart as the program's own (the
 // UI thread was running, or held by the program) or the machine's (a watcher thread on every core
-// stalled at the same time, or the UI thread waited for a core, or slept in its event loop past its
+// stalled at the same time, or the UI thread waited for a core, or was in its event loop's wait past its
 // wake-up, most of the gap), with the UI thread's stacks sampled in each gap of the program's own;
 // the live chart's paints and their times; and the peak memory of the process. Four sensors (a
 // multi-sensor interface) against one.
@@ -351,20 +351,22 @@ public:
     // sampler: told each time the UI thread comes round, so that it takes the thread's stacks
     // while it does not.
     explicit StallProbe(benchsupport::UiStackSampler& sampler) {
-        // When the UI thread sleeps in its event loop: a gap it slept through was a wake-up that
-        // came late, not work of the program's.
+        // When the UI thread waits in its event loop: a gap it waited through was a wake-up that
+        // came late, not work of the program's. The wait is the system's also where the thread is
+        // counted as running in it: on a virtual machine the kernel's poll can spin for milliseconds
+        // on the cancel of its timeout (while another virtual core that runs the timer is held).
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_timer, [this] {
                 m_blockedAt = MonotonicSeconds();
                 m_blockedCpu = ThreadCpuSeconds();
             });
             // Woken, the loop first handles what woke it: the thread's own time until it comes round
-            // again is not sleep.
+            // again is not the wait's.
             QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_timer, [this] {
                 if (m_blockedAt <= 0) return;
                 const double now = MonotonicSeconds();
-                if (now - m_blockedAt > 0.004)
-                    m_idle.push_back({m_blockedAt, now, ThreadCpuSeconds() - m_blockedCpu});
+                const double cpu = ThreadCpuSeconds() - m_blockedCpu;
+                if (now - m_blockedAt > 0.004 || cpu > 0.0005) m_idle.push_back({m_blockedAt, now, cpu});
                 m_blockedAt = 0;
             });
         }
@@ -389,18 +391,10 @@ public:
         });
     }
     const std::vector<Gap>& LongGaps() const { return m_long; }
-    // Seconds of [from, to] the UI thread slept in its event loop (what it ran meanwhile taken off in
-    // proportion).
-    double IdleIn(double from, double to) const {
-        double idle = 0;
-        for (const Gap& i : m_idle) {
-            const double overlap = std::min(i.to, to) - std::max(i.from, from);
-            if (overlap <= 0) continue;
-            const double length = i.to - i.from;
-            idle += overlap * std::max(0.0, length - i.cpu) / length;
-        }
-        return idle;
-    }
+    // Seconds of [from, to] the UI thread spent waiting in its event loop, and of its CPU time the
+    // part it was counted as running in that wait (each wait's in proportion to its overlap).
+    double IdleIn(double from, double to) const { return InWaits(from, to, false); }
+    double CpuInWaitsIn(double from, double to) const { return InWaits(from, to, true); }
     void Start() {
         m_clock.start();
         m_timer.start();
@@ -421,6 +415,16 @@ public:
     }
 
 private:
+    double InWaits(double from, double to, bool cpu) const {
+        double sum = 0;
+        for (const Gap& i : m_idle) {
+            const double overlap = std::min(i.to, to) - std::max(i.from, from);
+            if (overlap <= 0) continue;
+            sum += cpu ? i.cpu * overlap / (i.to - i.from) : overlap;
+        }
+        return sum;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
@@ -701,10 +705,11 @@ void BM_ProgramStream(benchmark::State& state) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
 
-        // The UI thread's long gaps: its own when it was running through most of the gap, or held
-        // elsewhere (a lock, a wait, a write of the program's); the machine's when every core's
-        // watcher was held up, or when the UI thread spent most of the gap waiting for a core or
-        // asleep in its event loop past the wake-up it had asked for.
+        // The UI thread's long gaps: its own when it was running the program's work through most of
+        // the gap, or held elsewhere (a lock, a wait, a write of the program's); the machine's when
+        // every core's watcher was held up, or when the UI thread spent most of the gap waiting for
+        // a core or in its event loop's wait past the wake-up it had asked for (asleep, or counted
+        // as running in the kernel's wait).
         int gapsProgram = 0;
         int gapsMachine = 0;
         int gapsAllCoresHeld = 0;
@@ -714,19 +719,23 @@ void BM_ProgramStream(benchmark::State& state) {
             const double ms = length * 1e3;
             const double waited = schedule.WaitedFor(gap.from, gap.to);
             const double idle = probe.IdleIn(gap.from, gap.to);
-            const bool running = gap.cpu >= 0.5 * length;
+            const double cpuInWaits = std::min(gap.cpu, probe.CpuInWaitsIn(gap.from, gap.to));
+            const bool running = gap.cpu - cpuInWaits >= 0.5 * length;
             const bool allCoresHeld = machine.MachineStalled(gap.from, gap.to);
             gapsAllCoresHeld += allCoresHeld ? 1 : 0;
-            if (!running && (allCoresHeld || waited + idle >= 0.5 * length)) {
+            const bool machines = !running && (allCoresHeld || waited + idle >= 0.5 * length);
+            std::fprintf(stderr,
+                         "%s UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it "
+                         "(%.1f ms in its event loop's wait), waited %.1f ms for a core and was %.1f ms in "
+                         "its event loop's wait\n",
+                         machines ? "machine's" : "program's", ms, gap.from - runStart, gap.cpu * 1e3,
+                         cpuInWaits * 1e3, waited * 1e3, idle * 1e3);
+            if (machines) {
                 ++gapsMachine;
                 continue;
             }
             ++gapsProgram;
             longestProgramMs = std::max(longestProgramMs, ms);
-            std::fprintf(stderr,
-                         "program's UI gap %.1f ms at %.3f s into the run: the UI thread ran %.1f ms of it, "
-                         "waited %.1f ms for a core and slept %.1f ms in its event loop\n",
-                         ms, gap.from - runStart, gap.cpu * 1e3, waited * 1e3, idle * 1e3);
             std::fprintf(stderr, "  the UI thread's stacks in it, innermost first:\n%s",
                          sampler.Describe(gap.from, gap.to, kStackFrames).c_str());
         }
