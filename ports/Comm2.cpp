@@ -52,8 +52,13 @@ bool CComm2::Open(const std::string& name, const DCB* dcb, CPortDataFunctor* dat
     m_pDevice = std::move(device);
     const auto record = DetectedPortList().FindRecord(name);
     m_strPortName = record ? record->m_strPortName : std::string();
-    // Every failure from here on closes the device again, so it is never left held.
-    if (!ApplySettings() || !StartReceive(dataCallback, blockSize, eventCallback, eventMask)) {
+    // Every failure from here on closes the device again, so it is never left held. What lies in
+    // the device's queue from before the opening (an answer that came after the port was last
+    // closed: a pseudo-terminal or a USB device keeps it) answers nothing this opening asks, and is
+    // dropped before the reception starts: taken in, it would be read as the answer to the next
+    // request, or make a probed sensor look like a device that floods the line.
+    if (!ApplySettings() || !m_pDevice->PurgeRx() ||
+        !StartReceive(dataCallback, blockSize, eventCallback, eventMask)) {
         m_pDevice.reset();
         return false;
     }

@@ -350,6 +350,27 @@ TEST(PortMan, AClosedPortHasHandedOverWhatItReceivedBefore) {
     EXPECT_EQ(window.received, "abc");
 }
 
+// A sensor's answer that comes after the port was closed waits in the device (a pseudo-terminal or
+// a USB device keeps it); the next opening asks anew, and the old answer must not be taken for the
+// new one.
+TEST(PortMan, BytesThatCameWhileThePortWasClosedAreNotHandedOverByTheNextOpening) {
+    MappedPty pty;
+    ASSERT_TRUE(pty.Ok());
+    Recorder window;
+    LinkPort port(window);
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+    ASSERT_TRUE(port.pm.Close(false));
+    ASSERT_TRUE(pty.Write(std::string(60, 'x')));
+    PumpFor(50);
+
+    ASSERT_TRUE(port.pm.Open(pty.ComName()));
+    const std::string answer("\x02\x06\x00\x01\x00\xFF\x03", 7);
+    ASSERT_TRUE(pty.Write(answer));
+    ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= answer.size(); }));
+    PumpFor(100);
+    EXPECT_EQ(window.received, answer);
+}
+
 TEST(PortMan, OpeningAnotherPortHandsOverTheFirstPortsBytesWhileItCloses) {
     MappedPty a, b;
     ASSERT_TRUE(a.Ok() && b.Ok());
