@@ -299,6 +299,7 @@ private:
 // is shown, which resizes the live chart a few times over a fraction of a second.
 class ResizeWatch : public QObject {
 public:
+    ResizeWatch() { m_clock.start(); }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Resize) m_clock.restart();
         return false;
@@ -306,11 +307,7 @@ public:
     qint64 QuietMs() const { return m_clock.elapsed(); }
 
 private:
-    QElapsedTimer m_clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
+    QElapsedTimer m_clock;
 };
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {

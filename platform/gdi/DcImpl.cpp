@@ -247,7 +247,7 @@ const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, std::string_view text) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
     static auto* const kept = new std::unordered_map<std::string, QList<QGlyphRun>>;
-    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    std::string key = plat::FontKey(lf);
     key.append(text);
     if (const auto it = kept->find(key); it != kept->end()) return &it->second;
     QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),

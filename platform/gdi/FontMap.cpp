@@ -103,12 +103,16 @@ std::string MapFontFace(std::string_view face) {
     return it->second;
 }
 
+std::string FontKey(const LOGFONT& lf) {
+    return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
+}
+
 // Text is measured and drawn many times per painting with a handful of fonts: keep the Qt fonts.
 QFont MakeQFont(const LOGFONT& lf) {
     LOGFONT key = lf;
     key.lfEscapement = 0;
     key.lfOrientation = 0;
-    const std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
+    const std::string bytes = FontKey(key);
     static std::mutex mutex;
     static std::map<std::string, QFont> cache;
     {

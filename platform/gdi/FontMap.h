@@ -12,6 +12,8 @@
 namespace plat {
 
 std::string MapFontFace(std::string_view face);
+// A font's record as a key: records that read the same draw and measure the same.
+std::string FontKey(const LOGFONT& lf);
 // The Qt font for a logical font, escapement left out (the painter turns the text).
 QFont MakeQFont(const LOGFONT& lf);
 

@@ -13,11 +13,6 @@ namespace {
 constexpr std::size_t kKeptWidths = 4096;
 constexpr std::size_t kKeptMetrics = 256;
 
-// A font's record as a key: records that read the same measure the same.
-std::string FontKey(const LOGFONT& lf) {
-    return std::string(reinterpret_cast<const char*>(&lf), sizeof lf);
-}
-
 // Values measured once and kept by key for every thread, a number of them at most: a full store
 // starts again empty. Measuring is done outside the lock.
 template <typename T>
@@ -64,7 +59,7 @@ TEXTMETRIC Measured(const LOGFONT& lf) {
 // The metrics are kept as the widths are: a chart asks for them several times for each label.
 TEXTMETRIC CQtTextMeasurer::Metrics(const LOGFONT& lf) {
     static KeptValues<TEXTMETRIC> metrics(kKeptMetrics);
-    return metrics.Get(FontKey(lf), [&] { return Measured(lf); });
+    return metrics.Get(plat::FontKey(lf), [&] { return Measured(lf); });
 }
 
 // The widths are kept: shaping a text is costly, and a chart measures its axis labels, which change
@@ -74,7 +69,7 @@ int CQtTextMeasurer::TextWidth(const LOGFONT& lf, std::string_view utf8) {
     LOGFONT font = lf;
     font.lfEscapement = 0;
     font.lfOrientation = 0;
-    std::string key = FontKey(font);
+    std::string key = plat::FontKey(font);
     key.append(utf8);
     static KeptValues<int> widths(kKeptWidths);
     return widths.Get(std::move(key), [&] {
