@@ -40,7 +40,8 @@ public:
     bool Commit(std::string* message);
     void Abort() { m_file->Abort(); }
     bool IsOpen() const { return m_file->IsOpen(); }
-    // After a failed Commit(): the file of all runs was removed while the run was written to it.
+    // After a failed Commit(): the file was removed while the run was written to it (or its folder
+    // was): the run's bytes reached no file.
     bool Removed() const { return Lost() == plat::LostName::Removed; }
     // The text goes to the file on a thread of its own (the caller gets an emptied buffer back to
     // fill again); a failure shows at the next call.
@@ -52,8 +53,8 @@ public:
 
 private:
     std::string FailureText(const std::string& reason) const;
-    // What became of the name of the file of all runs (no loss for a new file).
-    plat::LostName Lost() const { return m_file == &m_appended ? m_appended.Lost() : plat::LostName::No; }
+    // What became of the file of the run when its name went while it was written.
+    plat::LostName Lost() const { return m_file->Lost(); }
 
     plat::CAppendingFileWriter m_appended;
     plat::CWholeFileWriter m_whole;

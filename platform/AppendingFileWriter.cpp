@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "platform/RegularFile.h"
-#include "platform/WholeFileWriter.h"
 
 namespace plat {
 
@@ -16,10 +15,7 @@ bool CAppendingFileWriter::Open(const std::filesystem::path& target, std::string
     Abort();
     Restart(target);
     m_created = false;
-    m_lost = LostName::No;
-    m_earlier = IdAtName(target);
-    // The temporaries of whole-file writes that a crashed program left in the same folder.
-    CWholeFileWriter::RemoveStaleTemporaries(target.parent_path());
+    NoteEarlierFile(target);
     RegularFile file = OpenRegularFile(target, FileOpenMode::Append);
     if (!file) return FailWith(error, "cannot open " + target.string() + ": " + file.Failure());
     m_created = file.created;
@@ -38,10 +34,11 @@ bool CAppendingFileWriter::Commit(std::string* error) {
         // was), and the bytes are in it under its new name; or it was deleted, and they are in no
         // file at all. Nothing is cut back or removed at the name, which is no longer this file.
         struct stat open {};
-        m_lost = ::fstat(Descriptor(), &open) == 0 && open.st_nlink > 0 ? LostName::Moved : LostName::Removed;
+        const bool moved = ::fstat(Descriptor(), &open) == 0 && open.st_nlink > 0;
+        SetLost(moved ? LostName::Moved : LostName::Removed);
         Drop();
         m_created = false;
-        return FailWith(error, Target().string() + (m_lost == LostName::Moved
+        return FailWith(error, Target().string() + (moved
                                                         ? " was moved or renamed while it was being written"
                                                         : " was removed while it was being written"));
     }
@@ -60,21 +57,13 @@ bool CAppendingFileWriter::StillNamed() const {
     return Descriptor() < 0 || ::fstat(Descriptor(), &open) != 0 || open.st_nlink > 0;
 }
 
-bool CAppendingFileWriter::EarlierFileKept() const {
-    return m_earlier && IdAtName(Target()) == *m_earlier;
-}
-
-void CAppendingFileWriter::RemoveMade() {
-    if (m_created && StillNamed()) ::unlink(Target().c_str());
-    m_created = false;
-}
-
 void CAppendingFileWriter::Abort() {
     // The descriptor stays until a step apart is through with it.
     Wait();
     // The file goes back to what it was: gone when it was made here, else its old length.
     if (Descriptor() >= 0 && !m_created) ::ftruncate(Descriptor(), static_cast<off_t>(Start()));
-    RemoveMade();
+    if (m_created) RemoveIfStill(Target(), m_identity);
+    m_created = false;
     Drop();
 }
 

@@ -9,20 +9,11 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 
-#include "platform/FileNames.h"
 #include "platform/FileWriter.h"
 
 namespace plat {
-
-// How the file's bytes fared when it lost its name while it was written.
-enum class LostName {
-    No,
-    Moved,    // it was moved or renamed (or its folder was): the bytes are in it, under another name
-    Removed,  // it was deleted (or its folder was): the bytes reached no file
-};
 
 class CAppendingFileWriter final : public CFileWriter {
 public:
@@ -36,19 +27,13 @@ public:
     // went.
     bool Commit(std::string* error = nullptr) override;
     void Abort() override;
-    bool EarlierFileKept() const override;
-    LostName Lost() const { return m_lost; }
 
 private:
     // The name still leads to the file this writer appends to, which is still named somewhere.
     bool StillNamed() const;
-    // Removes the file this writer made, unless its name leads elsewhere now.
-    void RemoveMade();
 
-    FileId m_identity;                // of the file appended to
-    std::optional<FileId> m_earlier;  // what stood at the name when it was opened
-    bool m_created = false;           // the file did not exist before Open() and is this writer's own
-    LostName m_lost = LostName::No;
+    FileId m_identity;       // of the file appended to
+    bool m_created = false;  // the file did not exist before Open() and is this writer's own
 };
 
 }  // namespace plat

@@ -62,6 +62,14 @@ void RemoveIfStill(const fs::path& name, const FileId& id) {
     if (IdAtName(name) == id) ::unlink(name.c_str());
 }
 
+bool OthersFileInSharedFolder(const fs::path& name, const struct stat& status) {
+    if (status.st_uid == ::geteuid()) return false;
+    struct stat folder {};
+    const fs::path parent = name.parent_path().empty() ? fs::path(".") : name.parent_path();
+    if (::stat(parent.c_str(), &folder) != 0) return false;
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && status.st_uid != folder.st_uid;
+}
+
 void SyncFolderOf(const fs::path& name) {
     const fs::path folder = name.parent_path().empty() ? fs::path(".") : name.parent_path();
     const CUniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,8 +1,10 @@
 // Names of files and what stands behind them, for every writer of files: a file as the system knows
 // it whatever its name, the end of a chain of symbolic links, a rename that never takes a name
-// another file holds, and a removal of only the file this program made. Each rule lives here once.
+// another file holds, a removal of only the file this program made, whose file may be written over
+// and the rights a new file gets. Each rule lives here once.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -25,6 +27,20 @@ std::optional<FileId> IdAtName(const std::filesystem::path& name);
 // Removes the name while it still leads to the file `id`, one that this program made: a file that
 // another program has put at the name meanwhile stays.
 void RemoveIfStill(const std::filesystem::path& name, const FileId& id);
+
+// The rights a new file is made with: everyone may read and write it, less what the user's umask
+// takes away (the system applies it as the file is made), as any program's new file. A file that is
+// replaced keeps its own rights instead.
+constexpr mode_t kNewFileMode = 0666;
+
+// Another user's file (`status` of the name itself, a link too) in a folder that everyone may write
+// to and that keeps each one's files their own (a sticky folder, such as /tmp), unless that user
+// owns the folder too. The system lets no one but that user remove or replace such a file, nor make
+// it by opening it; a program run by root, whom the system lets, leaves it alone too: it is never
+// written into, replaced by a rename or removed, whichever writer would.
+bool OthersFileInSharedFolder(const std::filesystem::path& name, const struct stat& status);
+// Why such a file is refused, for a message.
+inline constexpr const char* kOthersFileInSharedFolder = "another user's file in a folder that others may write to";
 
 // Makes the names in the folder of `name` durable: a file just made, or renamed, there.
 void SyncFolderOf(const std::filesystem::path& name);

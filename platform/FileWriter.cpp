@@ -31,6 +31,8 @@ CFileWriter::~CFileWriter() {
 void CFileWriter::Restart(const std::filesystem::path& target) {
     Drop();
     m_target = target;
+    m_earlier.reset();
+    m_lost = LostName::No;
     m_failed = false;
     m_apartFailure.clear();
     {
@@ -41,6 +43,10 @@ void CFileWriter::Restart(const std::filesystem::path& target) {
     m_written = 0;
     m_start = 0;
     m_writebackStart = 0;
+}
+
+bool CFileWriter::EarlierFileKept() const {
+    return m_earlier && IdAtName(m_target) == *m_earlier;
 }
 
 void CFileWriter::Adopt(int fd, std::size_t start) {

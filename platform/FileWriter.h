@@ -12,11 +12,21 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/FileNames.h"
+
 namespace plat {
+
+// How the file's bytes fared when it lost its name while it was written.
+enum class LostName {
+    No,
+    Moved,    // it was moved or renamed (or its folder was): the bytes are in it, under another name
+    Removed,  // it was deleted (or its folder was): the bytes reached no file
+};
 
 class CFileWriter {
 public:
@@ -32,7 +42,9 @@ public:
     virtual void Abort() = 0;
     // After a failure: a file stood at the name when it was opened, and the same file stands there
     // now, as it was (not one that another program put in its place).
-    virtual bool EarlierFileKept() const = 0;
+    bool EarlierFileKept() const;
+    // After a failed Commit(): what became of the file written when its name went meanwhile.
+    LostName Lost() const { return m_lost; }
 
     // For a caller that must not wait for the device (the UI thread): the bytes are written, or what
     // was written so far is synced, on a thread of its own, one such step at a time. Busy() while it
@@ -56,6 +68,9 @@ protected:
 
     // Forgets what an earlier file left (its failures, its counts): a new file for `target`.
     void Restart(const std::filesystem::path& target);
+    // Notes the file that stands at `name` now, as the one a failure leaves as it was.
+    void NoteEarlierFile(const std::filesystem::path& name) { m_earlier = IdAtName(name); }
+    void SetLost(LostName lost) { m_lost = lost; }
     // Takes the descriptor of the file opened for writing; its bytes follow `start` bytes there.
     void Adopt(int fd, std::size_t start);
     // Names the file the bytes go to (once the writer knows where that is).
@@ -81,6 +96,8 @@ private:
     void StepsApart();
 
     std::filesystem::path m_target;
+    std::optional<FileId> m_earlier;  // what stood at the name when it was opened
+    LostName m_lost = LostName::No;
     int m_fd = -1;
     bool m_failed = false;
     std::size_t m_start = 0;  // bytes in the file before this writer's

@@ -6,21 +6,29 @@
 
 #include <cstring>
 
+#include "platform/FileNames.h"
+
 namespace plat {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
-constexpr mode_t kLockFileMode = 0600;
+bool Writes(FileOpenMode mode) {
+    return mode == FileOpenMode::Append || mode == FileOpenMode::Shared;
+}
+
+constexpr mode_t kPrivateFileMode = 0600;
 
 // What stands at the path, looked at without opening it: a link is followed only when reading.
-// Missing is ENOENT; a regular file (or a link to one when reading) is 0.
-int LookBeforeOpening(const std::filesystem::path& path, FileOpenMode mode, bool* notRegular) {
+// Missing is ENOENT; a regular file (or a link to one when reading) is 0. Something other than a
+// regular file, or another user's file in a shared folder where the file is written, is refused
+// before it is opened.
+int LookBeforeOpening(const std::filesystem::path& path, FileOpenMode mode, RegularFile& file) {
     struct stat status {};
     const int result =
         mode == FileOpenMode::Read ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
     if (result != 0) return errno;
-    *notRegular = !S_ISREG(status.st_mode);
+    file.notRegular = !S_ISREG(status.st_mode);
+    file.othersFile = !file.notRegular && Writes(mode) && OthersFileInSharedFolder(path, status);
     return 0;
 }
 
@@ -35,38 +43,30 @@ int OpenFlags(FileOpenMode mode) {
         case FileOpenMode::Lock:
             // Made when missing, by whichever holder comes first; never cut.
             return flags | O_RDONLY | O_CREAT | O_NOFOLLOW;
+        case FileOpenMode::Shared:
+            return flags | O_RDWR | O_CREAT | O_NOFOLLOW;
     }
     return flags;
-}
-
-// Another user's file in a folder that everyone may write to and that keeps each one's files their
-// own, unless that user owns the folder too: the system's rule for such folders.
-bool OthersFileInSharedFolder(const std::filesystem::path& path, const struct stat& file) {
-    if (file.st_uid == ::geteuid()) return false;
-    struct stat folder {};
-    const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
-    if (::stat(parent.c_str(), &folder) != 0) return false;
-    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && file.st_uid != folder.st_uid;
 }
 
 }  // namespace
 
 std::string RegularFile::Failure() const {
     if (notRegular) return "not a regular file";
-    if (othersFile) return "another user's file in a folder that others may write to";
+    if (othersFile) return kOthersFileInSharedFolder;
     return std::strerror(error != 0 ? error : EBADF);
 }
 
 RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode) {
     RegularFile file;
-    const int err = LookBeforeOpening(path, mode, &file.notRegular);
-    if (file.notRegular) return file;
+    const int err = LookBeforeOpening(path, mode, file);
+    if (file.notRegular || file.othersFile) return file;
     if (err != 0 && (err != ENOENT || mode == FileOpenMode::Read)) {
         file.error = err;
         return file;
     }
     const int flags = OpenFlags(mode);
-    file.fd.Reset(::open(path.c_str(), flags, kLockFileMode));  // the rights apply when it is made
+    file.fd.Reset(::open(path.c_str(), flags, kPrivateFileMode));  // the rights apply when it is made
     if (!file.fd && errno == ENOENT && mode == FileOpenMode::Append) {
         file.fd.Reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, kNewFileMode));
         file.created = file.fd.IsValid();
@@ -77,13 +77,14 @@ RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode
         file.notRegular = file.error == ELOOP || file.error == ENXIO || file.error == EISDIR;
         return file;
     }
+    // Looked at again, opened: something else may have come to stand at the name since.
     struct stat status {};
     int statusFlags = -1;
     if (::fstat(file.fd.Get(), &status) != 0) {
         file.error = errno;
     } else if (!S_ISREG(status.st_mode)) {
         file.notRegular = true;
-    } else if (mode == FileOpenMode::Append && OthersFileInSharedFolder(path, status)) {
+    } else if (Writes(mode) && OthersFileInSharedFolder(path, status)) {
         file.othersFile = true;
     } else if ((statusFlags = ::fcntl(file.fd.Get(), F_GETFL)) == -1 ||
                ::fcntl(file.fd.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
@@ -93,8 +94,8 @@ RegularFile OpenRegularFile(const std::filesystem::path& path, FileOpenMode mode
         return file;
     }
     // Nothing was read or written: a file made here goes again.
+    if (file.created) RemoveIfStill(path, FileId{status.st_dev, status.st_ino});
     file.fd.Reset();
-    if (file.created) ::unlink(path.c_str());
     file.created = false;
     return file;
 }

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string_view>
+
+#include "platform/UniqueFd.h"
 
 namespace plat {
 
@@ -18,7 +20,9 @@ namespace {
 
 constexpr std::string_view kTempMarker = ".trqk-";
 constexpr std::size_t kTempRandomChars = 6;
-constexpr auto kStaleAge = std::chrono::minutes(1);
+constexpr std::time_t kStaleSeconds = 60;
+// Names tried for a temporary before giving up: each is free but for a one in a billion chance.
+constexpr int kTemporaryNamesTried = 100;
 
 bool IsTemporaryName(std::string_view name) {
     if (name.size() < 1 + kTempMarker.size() + kTempRandomChars || name.front() != '.') return false;
@@ -26,16 +30,26 @@ bool IsTemporaryName(std::string_view name) {
     return name.substr(marker, kTempMarker.size()) == kTempMarker;
 }
 
-// A temporary that no writer holds (its lock is free) and that was not just made.
-bool IsStale(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(path, ec);
-    if (ec || std::filesystem::file_time_type::clock::now() - written < kStaleAge) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
+// The last characters of a temporary's name, drawn anew for each one.
+void DrawRandomChars(std::string& name) {
+    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
+    for (std::size_t i = name.size() - kTempRandomChars; i < name.size(); ++i) name[i] = kChars[pick(engine)];
+}
+
+// A temporary that a crashed program of this user left: the user's own regular file, not just made,
+// that no writer holds (its lock is free). It goes while its name still leads to it; anything else
+// (another user's, a link, a file being written) stays as it is.
+void RemoveIfLeftBehind(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        std::time(nullptr) - status.st_mtime < kStaleSeconds)
+        return;
+    const CUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const std::optional<FileId> id = fd ? IdOfOpen(fd.Get()) : std::nullopt;
+    if (!id || *id != FileId{status.st_dev, status.st_ino} || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
+    RemoveIfStill(path, *id);
 }
 
 }  // namespace
@@ -58,11 +72,8 @@ void CWholeFileWriter::RemoveStaleTemporaries(const std::filesystem::path& folde
     }
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeError;
-        if (!IsTemporaryName(it->path().filename().string()) || !it->is_regular_file(typeError)) continue;
-        if (IsStale(it->path())) std::filesystem::remove(it->path(), typeError);
-    }
+         it.increment(ec))
+        if (IsTemporaryName(it->path().filename().string())) RemoveIfLeftBehind(it->path());
 }
 
 bool CWholeFileWriter::Open(const std::filesystem::path& target, std::string* error, LinkAtName links) {
@@ -70,14 +81,27 @@ bool CWholeFileWriter::Open(const std::filesystem::path& target, std::string* er
     Restart(target);
     m_links = links;
     m_onlyIfFree = false;
-    m_earlier.reset();
-    if (!ChooseReplaced(target, error)) return false;
-    if (!m_onlyIfFree) m_earlier = IdAtName(Target());
+    m_replaced.reset();
+    std::optional<struct stat> earlier;
+    if (!ChooseReplaced(target, error) || !Replaceable(error, &earlier)) return false;
+    if (!m_onlyIfFree) NoteEarlierFile(Target());
     RemoveStaleTemporaries(Target().parent_path());
-    m_tempPath = TemporaryTemplate(Target());
-    const int fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
+    return MakeTemporary(earlier, error);
+}
+
+bool CWholeFileWriter::MakeTemporary(const std::optional<struct stat>& earlier, std::string* error) {
+    // Never readable by more than the file it becomes, while it is written too: the umask applies,
+    // as to any new file.
+    const mode_t rights = earlier ? earlier->st_mode & 0777 : kNewFileMode;
+    int fd = -1;
+    int err = EEXIST;
+    for (int tries = 0; fd < 0 && err == EEXIST && tries < kTemporaryNamesTried; ++tries) {
+        m_tempPath = TemporaryTemplate(Target());
+        DrawRandomChars(m_tempPath);
+        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+        err = errno;
+    }
     if (fd < 0) {
-        const int err = errno;
         m_tempPath.clear();
         return Fail(error, "cannot create a file in " + Target().parent_path().string(), err);
     }
@@ -85,8 +109,19 @@ bool CWholeFileWriter::Open(const std::filesystem::path& target, std::string* er
     if (const auto temp = IdOfOpen(fd)) m_temp = *temp;
     // Held until the temporary is renamed or removed: another program's clean-up leaves it alone.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    ::fchmod(fd, 0644);
+    m_replaced = earlier;
     return true;
+}
+
+void CWholeFileWriter::KeepOwnerAndRights() {
+    if (!m_replaced) return;
+    // The replaced file's owner and group, where the system lets this user give them (root; a
+    // group of the user's own), then its rights exactly, which the umask may have narrowed.
+    const bool ownersKept = (m_replaced->st_uid == ::geteuid() && m_replaced->st_gid == ::getegid()) ||
+                            ::fchown(Descriptor(), m_replaced->st_uid, m_replaced->st_gid) == 0 ||
+                            ::fchown(Descriptor(), static_cast<uid_t>(-1), m_replaced->st_gid) == 0;
+    static_cast<void>(ownersKept);  // else the file is the user's, in the user's group
+    ::fchmod(Descriptor(), m_replaced->st_mode & 0777);
 }
 
 bool CWholeFileWriter::ChooseReplaced(const std::filesystem::path& target, std::string* error) {
@@ -107,16 +142,37 @@ bool CWholeFileWriter::ChooseReplaced(const std::filesystem::path& target, std::
     return true;
 }
 
-bool CWholeFileWriter::Replaceable(std::string* error) {
+bool CWholeFileWriter::Replaceable(std::string* error, std::optional<struct stat>* earlier) {
     struct stat status {};
     if (::lstat(Target().c_str(), &status) != 0) return true;
-    if (S_ISREG(status.st_mode) || (S_ISLNK(status.st_mode) && m_links == LinkAtName::Replace)) return true;
-    return FailWith(error, "cannot write " + Target().string() + ": not a regular file");
+    if (!S_ISREG(status.st_mode) && !(S_ISLNK(status.st_mode) && m_links == LinkAtName::Replace))
+        return FailWith(error, "cannot write " + Target().string() + ": not a regular file");
+    if (OthersFileInSharedFolder(Target(), status))
+        return FailWith(error, "cannot write " + Target().string() + ": " + kOthersFileInSharedFolder);
+    if (earlier && S_ISREG(status.st_mode)) *earlier = status;
+    return true;
 }
 
 bool CWholeFileWriter::Commit(std::string* error) {
+    if (!Sync(error)) {
+        Abort();
+        return false;
+    }
+    // A temporary that has lost its name (removed, or its folder was) holds bytes that reach no file.
+    struct stat open {};
+    if (::fstat(Descriptor(), &open) == 0 && open.st_nlink == 0) {
+        SetLost(LostName::Removed);
+        Abort();
+        return FailWith(error, "cannot write " + Target().string() +
+                                   ": the file being written was removed (or its folder was)");
+    }
     // Whatever has come to stand at the name meanwhile is looked at again.
-    if (!Sync(error) || !Replaceable(error) || !Close(error)) {
+    if (!Replaceable(error)) {
+        Abort();
+        return false;
+    }
+    KeepOwnerAndRights();
+    if (!Close(error)) {
         Abort();
         return false;
     }
@@ -131,10 +187,6 @@ bool CWholeFileWriter::Commit(std::string* error) {
     // The new name itself is made durable.
     SyncFolderOf(Target());
     return true;
-}
-
-bool CWholeFileWriter::EarlierFileKept() const {
-    return m_earlier && IdAtName(Target()) == *m_earlier;
 }
 
 void CWholeFileWriter::Abort() {

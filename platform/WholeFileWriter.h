@@ -5,11 +5,18 @@
 // Only a regular file or a free name is ever written: a folder, a FIFO, a socket or a device at the
 // target (or at the end of the links it follows) is refused with "not a regular file", and stays
 // as it was; so is one that comes to stand there while the file is written. A symbolic link at the
-// name is replaced itself, unless the caller asks for it to be followed (LinkAtName::Follow).
+// name is replaced itself, unless the caller asks for it to be followed (LinkAtName::Follow). Nor is
+// another user's file (or link) in a shared folder ever replaced (OthersFileInSharedFolder).
 //
-// A temporary is locked while it is written; temporaries that a crashed program left behind are
-// removed when a file is next written in their folder.
+// A file that is replaced keeps its rights, and its owner and group where the system lets the user
+// give them; a new one gets kNewFileMode less the umask. The temporary is never readable by more than
+// that from the start, so a private file's new text is not readable by others on its way.
+//
+// A temporary is locked while it is written; temporaries of the user's own that a crashed program
+// left behind are removed when a file is next written in their folder.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -41,15 +48,15 @@ public:
     // created. False with *error when it is refused or the temporary cannot be made.
     bool Open(const std::filesystem::path& target, std::string* error = nullptr,
               LinkAtName links = LinkAtName::Replace);
-    // Syncs the temporary and renames it over the target (its folder synced too).
+    // Syncs the temporary and renames it over the target (its folder synced too). A temporary
+    // removed meanwhile (or its folder) fails with Lost() Removed.
     bool Commit(std::string* error = nullptr) override;
     void Abort() override;
-    bool EarlierFileKept() const override;
 
     // The name of the temporary for a target, "." + its name + ".trqk-XXXXXX" beside it.
     static std::string TemporaryTemplate(const std::filesystem::path& target);
-    // Removes the temporaries in `folder` that no writer holds and that are older than a minute;
-    // each folder is looked at once per program run.
+    // Removes the temporaries in `folder` that are the user's own regular files, that no writer
+    // holds and that are older than a minute; each folder is looked at once per program run.
     static void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 private:
@@ -57,14 +64,19 @@ private:
     // or refuses it.
     bool ChooseReplaced(const std::filesystem::path& target, std::string* error);
     // What stands at the target now may be replaced: a regular file, a link when links are
-    // replaced, or nothing.
-    bool Replaceable(std::string* error);
+    // replaced, or nothing; not another user's in a shared folder. With `earlier`, the regular
+    // file that stands there.
+    bool Replaceable(std::string* error, std::optional<struct stat>* earlier = nullptr);
+    // Makes the temporary beside the target, with the rights of the file it replaces.
+    bool MakeTemporary(const std::optional<struct stat>& earlier, std::string* error);
+    // Gives the temporary the owner, group and rights of the file it replaces.
+    void KeepOwnerAndRights();
 
     LinkAtName m_links = LinkAtName::Replace;
     bool m_onlyIfFree = false;  // the followed name was free: it is taken only while it is
     std::string m_tempPath;
-    FileId m_temp;                    // the temporary, removed only while its name leads to it
-    std::optional<FileId> m_earlier;  // what stood at the target's name when it was opened
+    FileId m_temp;                        // the temporary, removed only while its name leads to it
+    std::optional<struct stat> m_replaced;  // the regular file at the target when it was opened
 };
 
 }  // namespace plat

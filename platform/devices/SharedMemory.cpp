@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
 namespace plat {
 
@@ -51,11 +52,12 @@ std::unique_ptr<CSharedMemory> CSharedMemory::Open(const std::string& channel, c
                                                    std::size_t size) {
     const std::string folder = PrivateRuntimeFolder(channel);
     if (folder.empty() || name.empty() || name.find('/') != std::string::npos || size == 0) return nullptr;
-    const std::string path = folder + "/" + name;
-    CUniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) return nullptr;
+    // Looked at before it is opened: a FIFO or a device put there is never opened.
+    RegularFile file = OpenRegularFile(folder + "/" + name, FileOpenMode::Shared);
+    if (!file) return nullptr;
+    CUniqueFd fd = std::move(file.fd);
     struct stat st {};
-    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && IsPrivate(st);
+    bool ok = ::fstat(fd.Get(), &st) == 0 && IsPrivate(st);
     if (ok && static_cast<std::size_t>(st.st_size) < size) {
         FileLock lock(fd.Get());
         ok = ::ftruncate(fd.Get(), static_cast<off_t>(size)) == 0;

@@ -21,6 +21,7 @@
 #include "platform/WholeFileWriter.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -553,9 +554,12 @@ TEST(RegularFile, AnotherUsersFileInASharedFolderIsNotAppendedTo) {
         SCOPED_TRACE(c.file.string());
         std::ofstream(c.file) << "earlier runs\n";
         ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
+        testsupport::COpenWatch watch(c.file);
+        ASSERT_TRUE(watch.Watching());
         const plat::RegularFile file = plat::OpenRegularFile(c.file, plat::FileOpenMode::Append);
         EXPECT_EQ(static_cast<bool>(file), c.appended) << file.Failure();
         EXPECT_EQ(file.othersFile, !c.appended);
+        EXPECT_EQ(watch.Opened(), c.appended) << "refused before it is opened";
         plat::CAppendingFileWriter writer;
         std::string error;
         ASSERT_EQ(writer.Open(c.file, &error), c.appended) << error;
@@ -570,6 +574,201 @@ TEST(RegularFile, AnotherUsersFileInASharedFolderIsNotAppendedTo) {
         }
         EXPECT_EQ(testsupport::ReadFile(c.file), c.appended ? "earlier runs\na run\n" : "earlier runs\n");
     }
+}
+
+// Nor does a whole-file write replace another user's file or link in such a folder, at the name, at
+// the end of the links it follows, or when it comes to stand at the name meanwhile; the clean-up of
+// temporaries that crashed programs left removes the user's own only, wherever they are. Where a file
+// is replaced, it keeps its owner, group and rights.
+TEST(Folders, AnotherUsersFileInASharedFolderIsNeitherReplacedNorRemoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
+    constexpr uid_t kNobody = 65534;
+    const fs::path home = testsupport::TestHome();
+    const fs::path shared = home / "shared";
+    const fs::path owned = home / "nobody's shared";
+    const fs::path open = home / "open";
+    for (const fs::path& folder : {shared, owned, open}) fs::create_directories(folder);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(owned, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(open, fs::perms::all);
+    ASSERT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0);
+    const auto temporaries = [](const fs::path& folder) {
+        int found = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            found += e.path().filename().string().find(".trqk-") != std::string::npos;
+        return found;
+    };
+    struct Case {
+        fs::path file;
+        uid_t owner;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {shared / "others.csv", kNobody, false},
+        {shared / "own.csv", ::geteuid(), true},
+        {owned / "owners.csv", kNobody, true},
+        {open / "others.csv", kNobody, true},
+    };
+    const std::string refusal = std::string(": ") + plat::kOthersFileInSharedFolder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        std::ofstream(c.file) << "earlier\n";
+        ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(c.file.c_str(), 0640), 0);
+        plat::CWholeFileWriter writer;
+        std::string error;
+        ASSERT_EQ(writer.Open(c.file, &error), c.replaced) << error;
+        if (c.replaced) {
+            ASSERT_TRUE(writer.Write("new\n"));
+            ASSERT_TRUE(writer.Commit(&error)) << error;
+        } else {
+            EXPECT_NE(error.find(c.file.string() + refusal), std::string::npos) << error;
+        }
+        EXPECT_EQ(testsupport::ReadFile(c.file), c.replaced ? "new\n" : "earlier\n");
+        struct stat status {};
+        ASSERT_EQ(::stat(c.file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.owner);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_EQ(temporaries(c.file.parent_path()), 0);
+    }
+
+    // A link of nobody's at the name, one that a user's settings lead through, and a file of
+    // nobody's that comes to the name while the file is written.
+    fs::create_symlink(home / "elsewhere.csv", shared / "link.csv");
+    ASSERT_EQ(::lchown((shared / "link.csv").c_str(), kNobody, kNobody), 0);
+    fs::create_symlink(shared / "others.csv", home / "settings.ini");
+    std::string error;
+    EXPECT_FALSE(plat::WriteFileAtomic(shared / "link.csv", std::string_view("x"), &error));
+    EXPECT_NE(error.find((shared / "link.csv").string() + refusal), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(shared / "link.csv"));
+    EXPECT_FALSE(
+        plat::WriteFileAtomic(home / "settings.ini", std::string_view("x"), &error, plat::LinkAtName::Follow));
+    EXPECT_NE(error.find((shared / "others.csv").string() + refusal), std::string::npos) << error;
+    EXPECT_EQ(testsupport::ReadFile(shared / "others.csv"), "earlier\n");
+    {
+        plat::CWholeFileWriter writer;
+        ASSERT_TRUE(writer.Open(shared / "later.csv", &error)) << error;
+        ASSERT_TRUE(writer.Write("mine"));
+        std::ofstream(shared / "nobody's.csv") << "nobody's";
+        ASSERT_EQ(::chown((shared / "nobody's.csv").c_str(), kNobody, kNobody), 0);
+        fs::rename(shared / "nobody's.csv", shared / "later.csv");
+        EXPECT_FALSE(writer.Commit(&error));
+        EXPECT_NE(error.find((shared / "later.csv").string() + refusal), std::string::npos) << error;
+        EXPECT_EQ(testsupport::ReadFile(shared / "later.csv"), "nobody's");
+    }
+    EXPECT_EQ(temporaries(shared), 0);
+
+    // Temporaries left ten minutes ago, unlocked, in folders not yet looked at: only the user's own
+    // go, and another user's is not even opened.
+    const fs::path leftShared = home / "left shared";
+    const fs::path leftOpen = home / "left open";
+    for (const fs::path& folder : {leftShared, leftOpen}) fs::create_directories(folder);
+    fs::permissions(leftShared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(leftOpen, fs::perms::all);
+    const fs::path othersInShared = leftShared / ".diary.trqk-xyzxyz";
+    const fs::path othersInOpen = leftOpen / ".TAB.csv.trqk-Ab12Cd";
+    const fs::path own = leftOpen / ".run.csv.trqk-Qq56Rr";
+    for (const fs::path& path : {othersInShared, othersInOpen, own}) {
+        std::ofstream(path) << "rows";
+        if (path != own) {
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        }
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+    }
+    testsupport::COpenWatch watchShared(othersInShared);
+    testsupport::COpenWatch watchOpen(othersInOpen);
+    plat::CWholeFileWriter::RemoveStaleTemporaries(leftShared);
+    plat::CWholeFileWriter::RemoveStaleTemporaries(leftOpen);
+    EXPECT_TRUE(fs::exists(othersInShared));
+    EXPECT_TRUE(fs::exists(othersInOpen));
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_FALSE(watchShared.Opened());
+    EXPECT_FALSE(watchOpen.Opened());
+}
+
+// A new file, whichever writer makes it, gets the rights every program's new file gets: read and
+// write for all, less the umask. A file written anew keeps its own rights, exactly (a private
+// settings file stays private), and its temporary is never readable by more than the file it
+// becomes.
+TEST(Folders, ANewFileGetsTheUmasksRightsAndAReplacedOneKeepsItsOwn) {
+    const fs::path folder = testsupport::TestHome() / "rights";
+    fs::create_directories(folder);
+    const auto rights = [](const fs::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777u;
+    };
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const mode_t before = ::umask(mask);
+        const fs::path whole = folder / "whole.csv";
+        const fs::path appended = folder / "appended.csv";
+        ASSERT_TRUE(plat::WriteFileAtomic(whole, std::string_view("a run")));
+        plat::CAppendingFileWriter appending;
+        ASSERT_TRUE(appending.Open(appended));
+        ASSERT_TRUE(appending.Write("a run"));
+        ASSERT_TRUE(appending.Commit());
+        EXPECT_EQ(rights(whole), 0666 & ~mask);
+        EXPECT_EQ(rights(appended), 0666 & ~mask);
+
+        for (const mode_t own : {mode_t{0600}, mode_t{0640}, mode_t{0664}, mode_t{0444}}) {
+            SCOPED_TRACE("file of mode " + std::to_string(own));
+            ASSERT_EQ(::chmod(whole.c_str(), own), 0);
+            plat::CWholeFileWriter writer;
+            ASSERT_TRUE(writer.Open(whole));
+            ASSERT_TRUE(writer.Write("again"));
+            for (const auto& e : fs::directory_iterator(folder)) {
+                if (e.path().filename().string().find(".trqk-") != std::string::npos) {
+                    EXPECT_EQ(rights(e.path()) & ~own, 0u) << "the temporary is wider than the file";
+                }
+            }
+            ASSERT_TRUE(writer.Commit());
+            EXPECT_EQ(rights(whole), own);
+        }
+        // A private settings file, reached through a link.
+        ASSERT_EQ(::chmod(whole.c_str(), 0600), 0);
+        fs::remove(folder / "settings.ini");
+        fs::create_symlink(whole, folder / "settings.ini");
+        ASSERT_TRUE(plat::WriteFileAtomic(folder / "settings.ini", std::string_view("[x]"), nullptr,
+                                          plat::LinkAtName::Follow));
+        EXPECT_EQ(rights(whole), 0600u);
+        ::umask(before);
+        fs::remove(whole);
+        fs::remove(appended);
+    }
+}
+
+// A whole file whose temporary lost its name while it was written (removed, or its folder was)
+// fails its commit as removed: the bytes reached no file.
+TEST(Folders, AWholeFileWhoseTemporaryWentFailsItsCommitAsRemoved) {
+    const fs::path folder = testsupport::TestHome() / "whole";
+    for (const bool folderRemoved : {false, true}) {
+        SCOPED_TRACE(folderRemoved ? "folder removed" : "temporary removed");
+        fs::create_directories(folder);
+        std::ofstream(folder / "run.csv") << "earlier";
+        plat::CWholeFileWriter writer;
+        ASSERT_TRUE(writer.Open(folder / "run.csv"));
+        ASSERT_TRUE(writer.Write("a run"));
+        if (folderRemoved) {
+            fs::remove_all(folder);
+        } else {
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().find(".trqk-") != std::string::npos) fs::remove(e.path());
+        }
+        std::string error;
+        EXPECT_FALSE(writer.Commit(&error));
+        EXPECT_EQ(writer.Lost(), plat::LostName::Removed) << error;
+        if (!folderRemoved) {
+            EXPECT_EQ(testsupport::ReadFile(folder / "run.csv"), "earlier");
+            EXPECT_TRUE(writer.EarlierFileKept());
+        }
+    }
+    fs::create_directories(folder);
+    plat::CWholeFileWriter writer;
+    ASSERT_TRUE(writer.Open(folder / "run.csv"));
+    ASSERT_TRUE(writer.Write("a run"));
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(writer.Lost(), plat::LostName::No);
 }
 
 // Every file the program reads or appends to is a regular file or nothing. A folder, a FIFO (with or

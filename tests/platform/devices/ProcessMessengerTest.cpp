@@ -18,6 +18,8 @@
 #include "platform/devices/ProcessMessenger.h"
 #include "platform/devices/SharedMemory.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/OpenWatch.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::PumpFor;
@@ -171,6 +173,21 @@ TEST(ProcessMessenger, FolderAndBufferMustBeTheUsersOwnAndPrivate) {
     struct stat st {};
     ASSERT_EQ(::stat((plat::PrivateRuntimeFolder(kChannel) + "/Buffer").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Something other than a regular file at the shared buffer's name (a FIFO, a device) is refused
+// without being opened: opening is all a device needs to act.
+TEST(ProcessMessenger, TheSharedBufferIsNeverAnythingButARegularFile) {
+    const std::string folder = plat::PrivateRuntimeFolder(kChannel);
+    ASSERT_FALSE(folder.empty());
+    for (const testsupport::SpecialFile& file : testsupport::MakeSpecialFiles(folder, "-Buffer")) {
+        SCOPED_TRACE(file.kind);
+        testsupport::COpenWatch watch(file.path);
+        ASSERT_TRUE(watch.Watching());
+        EXPECT_EQ(plat::CSharedMemory::Open(kChannel, file.path.filename().string(), 1024), nullptr);
+        EXPECT_FALSE(watch.Opened());
+        EXPECT_TRUE(file.Intact());
+    }
 }
 
 // Without a runtime folder of the user's own (the one given is open to others, the fallback in the
