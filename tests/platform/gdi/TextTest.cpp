@@ -191,8 +191,8 @@ TEST(Fonts, TransparentTextLeavesTheBackgroundAfterOpaqueLines) {
 }
 
 // Texts set the pixels the painter sets when it shapes and draws them in one call, the first time
-// and again (when their shapes are kept): numbers, units, accents, ligatures and kerning pairs, in
-// the chart's fonts and others, at whole and odd positions, opaque and transparent.
+// and again (when their shapes are kept): numbers, units, accents, ligatures and kerning pairs,
+// separators, in the chart's fonts and others, at whole and odd positions, opaque and transparent.
 TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
     struct Face {
         const char* name;
@@ -205,8 +205,10 @@ TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
                           {"Courier New", 15, FW_NORMAL},
                           {"Times New Roman", 20, FW_NORMAL}};
     const std::vector<std::string> texts = {
-        "0",      "-12.5", "1,234.75 N\xc2\xb7m", "\xc3\x84rger \xc3\xbc", "fi AV To", "Wave \xe2\x80\x93 ok",
-        "  lead", "tail  "};
+        "0", "-12.5", "1,234.75 N\xc2\xb7m", "\xc3\x84rger \xc3\xbc", "fi AV To", "Wave \xe2\x80\x93 ok",
+        "  lead", "tail  ",
+        // A line separator, a paragraph separator and a line feed: the painter draws one line.
+        "Sep\xe2\x80\xa8line", "Sep\xe2\x80\xa9para", "Sep\nfeed"};
     for (const Face& face : faces) {
         CFont font;
         font.CreateFont(face.height, 0, 0, 0, face.weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.name);
@@ -214,7 +216,7 @@ TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
         const int ascent = plat::GetTextMeasurer().Metrics(lf).tmAscent;
         for (const bool opaque : {false, true}) {
             CBitmap drawn;
-            drawn.CreateBitmap(240, 120);
+            drawn.CreateBitmap(240, 160);
             drawn.Image().fill(Qt::white);
             QImage shapedAnew = drawn.Image().copy();
             {
