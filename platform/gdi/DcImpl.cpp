@@ -241,9 +241,9 @@ constexpr std::size_t kKeptShapes = 2048;
 // The glyphs of a line of text in the font, shaped as the painter shapes a text it draws, with the
 // baseline at 0; none off the application's thread, nor for a text with a line separator. A chart
 // draws the same labels on every painting, and shaping a text costs more than drawing its glyphs: the
-// shapes are kept, a few thousand at most, for the application's thread alone (a glyph run is not to
-// be shared between threads). They are never destroyed: their fonts would outlive the application's
-// font system.
+// shapes are kept, a few thousand at most, for the application's thread alone (a glyph run's font is
+// of the thread that shaped it, and its glyphs go with that thread's end). They are never destroyed:
+// their fonts would outlive the application's font system.
 const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, std::string_view text) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return nullptr;

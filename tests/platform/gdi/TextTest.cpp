@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/FixedPitchTextMeasurer.h"
@@ -247,6 +248,31 @@ TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
                 << face.name << " " << face.height << (opaque ? " opaque" : "");
         }
     }
+}
+
+// A text drawn into a memory bitmap on a thread of its own (a printout, a picture of the diagram)
+// leaves no kept shape: the fonts that thread shapes in end with it, and a shape kept from it takes
+// the program down where it is drawn again. The application's thread, which draws the same label
+// after that thread ended, sets the pixels of the text shaped anew.
+TEST(Fonts, TextDrawnOnAnEndedThreadIsShapedAnewOnTheApplicationsThread) {
+    CFont font;
+    font.CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    const std::string text = "Printed 1,234.5 N\xc2\xb7m";  // drawn in no other test
+    std::thread([&] {
+        CImageDC printout(200, 30);
+        printout.SelectObject(font);
+        printout.TextOut(3, 2, text);
+    }).join();
+    CImageDC dc(200, 30);
+    QImage shapedAnew = dc.GetBitmap().Image().copy();
+    dc.SelectObject(font);
+    dc.TextOut(3, 2, text);
+    QPainter painter(&shapedAnew);
+    painter.setFont(plat::MakeQFont(font.LogFont()));
+    painter.drawText(QPoint(3, 2 + plat::GetTextMeasurer().Metrics(font.LogFont()).tmAscent),
+                     QString::fromStdString(text));
+    painter.end();
+    EXPECT_TRUE(dc.GetBitmap().Image() == shapedAnew);
 }
 
 }  // namespace
