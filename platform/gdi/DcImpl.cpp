@@ -239,10 +239,11 @@ TextLine StripPrefix(std::string_view s) {
 constexpr std::size_t kKeptShapes = 2048;
 
 // The glyphs of a line of text in the font, shaped as the painter shapes a text it draws, with the
-// baseline at 0; none off the application's thread. A chart draws the same labels on every painting,
-// and shaping a text costs more than drawing its glyphs: the shapes are kept, a few thousand at most,
-// for the application's thread alone (a glyph run is not to be shared between threads). They are
-// never destroyed: their fonts would outlive the application's font system.
+// baseline at 0; none off the application's thread, nor for a text with a line separator. A chart
+// draws the same labels on every painting, and shaping a text costs more than drawing its glyphs: the
+// shapes are kept, a few thousand at most, for the application's thread alone (a glyph run's font is
+// of the thread that shaped it, and its glyphs go with that thread's end). They are never destroyed:
+// their fonts would outlive the application's font system.
 const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, std::string_view text) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
@@ -250,6 +251,10 @@ const QList<QGlyphRun>* ShapedLine(const LOGFONT& lf, std::string_view text) {
     std::string key = plat::FontKey(lf);
     key.append(text);
     if (const auto it = kept->find(key); it != kept->end()) return &it->second;
+    // A laid-out line ends at a line separator (U+2028), while the painter draws such a text in one
+    // line, the separator of no width, as the measurer measures it: it is left to the painter. Only a
+    // text not kept is looked through.
+    if (text.find("\xe2\x80\xa8") != std::string_view::npos) return nullptr;
     QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                        plat::MakeQFont(lf));
     layout.beginLayout();

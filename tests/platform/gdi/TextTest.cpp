@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/FixedPitchTextMeasurer.h"
@@ -191,8 +192,8 @@ TEST(Fonts, TransparentTextLeavesTheBackgroundAfterOpaqueLines) {
 }
 
 // Texts set the pixels the painter sets when it shapes and draws them in one call, the first time
-// and again (when their shapes are kept): numbers, units, accents, ligatures and kerning pairs, in
-// the chart's fonts and others, at whole and odd positions, opaque and transparent.
+// and again (when their shapes are kept): numbers, units, accents, ligatures and kerning pairs,
+// separators, in the chart's fonts and others, at whole and odd positions, opaque and transparent.
 TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
     struct Face {
         const char* name;
@@ -205,8 +206,10 @@ TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
                           {"Courier New", 15, FW_NORMAL},
                           {"Times New Roman", 20, FW_NORMAL}};
     const std::vector<std::string> texts = {
-        "0",      "-12.5", "1,234.75 N\xc2\xb7m", "\xc3\x84rger \xc3\xbc", "fi AV To", "Wave \xe2\x80\x93 ok",
-        "  lead", "tail  "};
+        "0", "-12.5", "1,234.75 N\xc2\xb7m", "\xc3\x84rger \xc3\xbc", "fi AV To", "Wave \xe2\x80\x93 ok",
+        "  lead", "tail  ",
+        // A line separator, a paragraph separator and a line feed: the painter draws one line.
+        "Sep\xe2\x80\xa8line", "Sep\xe2\x80\xa9para", "Sep\nfeed"};
     for (const Face& face : faces) {
         CFont font;
         font.CreateFont(face.height, 0, 0, 0, face.weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.name);
@@ -214,7 +217,7 @@ TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
         const int ascent = plat::GetTextMeasurer().Metrics(lf).tmAscent;
         for (const bool opaque : {false, true}) {
             CBitmap drawn;
-            drawn.CreateBitmap(240, 120);
+            drawn.CreateBitmap(240, 160);
             drawn.Image().fill(Qt::white);
             QImage shapedAnew = drawn.Image().copy();
             {
@@ -245,6 +248,31 @@ TEST(Fonts, TextDrawnAgainSetsThePixelsOfTheTextShapedAnew) {
                 << face.name << " " << face.height << (opaque ? " opaque" : "");
         }
     }
+}
+
+// A text drawn into a memory bitmap on a thread of its own (a printout, a picture of the diagram)
+// leaves no kept shape: the fonts that thread shapes in end with it, and a shape kept from it takes
+// the program down where it is drawn again. The application's thread, which draws the same label
+// after that thread ended, sets the pixels of the text shaped anew.
+TEST(Fonts, TextDrawnOnAnEndedThreadIsShapedAnewOnTheApplicationsThread) {
+    CFont font;
+    font.CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    const std::string text = "Printed 1,234.5 N\xc2\xb7m";  // drawn in no other test
+    std::thread([&] {
+        CImageDC printout(200, 30);
+        printout.SelectObject(font);
+        printout.TextOut(3, 2, text);
+    }).join();
+    CImageDC dc(200, 30);
+    QImage shapedAnew = dc.GetBitmap().Image().copy();
+    dc.SelectObject(font);
+    dc.TextOut(3, 2, text);
+    QPainter painter(&shapedAnew);
+    painter.setFont(plat::MakeQFont(font.LogFont()));
+    painter.drawText(QPoint(3, 2 + plat::GetTextMeasurer().Metrics(font.LogFont()).tmAscent),
+                     QString::fromStdString(text));
+    painter.end();
+    EXPECT_TRUE(dc.GetBitmap().Image() == shapedAnew);
 }
 
 }  // namespace
