@@ -72,6 +72,10 @@ std::string CCsvTarget::ResultsStoredAgainText(int languageOffset, const std::st
     return Filled(Label(5993, languageOffset), {Quoted(path)});
 }
 
+std::string CCsvTarget::ValuesStoredAgainText(int languageOffset, const std::string& path) {
+    return Filled(Label(5995, languageOffset), {Quoted(path)});
+}
+
 std::string CCsvTarget::FailureText(const std::string& reason) const {
     if (Lost() == plat::LostName::Moved) return MovedFileText(m_languageOffset, m_path);
     return WriteErrorText(m_languageOffset, m_path, reason, m_file->EarlierFileKept());

@@ -33,6 +33,8 @@ public:
     static std::string RemovedValuesText(int languageOffset, const std::string& path);
     // The same for the IO/NIO results, whose run went into the file at that name once more.
     static std::string ResultsStoredAgainText(int languageOffset, const std::string& path);
+    // The same for a run's values, which went whole into a new file at that name.
+    static std::string ValuesStoredAgainText(int languageOffset, const std::string& path);
 
     // With append the bytes follow the target's present contents (all runs into one file).
     bool Open(const std::string& path, bool append, int languageOffset, std::string* message);
@@ -40,6 +42,8 @@ public:
     bool Commit(std::string* message);
     void Abort() { m_file->Abort(); }
     bool IsOpen() const { return m_file->IsOpen(); }
+    // The run goes to the end of a file of all runs (else into a file of its own).
+    bool Appends() const { return m_file == &m_appended; }
     // After a failed Commit(): the file was removed while the run was written to it (or its folder
     // was): the run's bytes reached no file.
     bool Removed() const { return Lost() == plat::LostName::Removed; }

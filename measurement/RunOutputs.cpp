@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include "measurement/AutoFileNames.h"
 #include "measurement/DocumentationRecord.h"
@@ -45,7 +46,12 @@ bool CRunOutputs::OpenStorageTargets(int mode, const std::string& path) {
     m_nRunLanguage = inputs.languageOffset;
     const std::string valuesHeader = m_texts.BuildInfoHeader(CDocumentationTexts::VALUES, inputs, start);
     const std::string ioNioHeader = m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, inputs, start);
-    m_ioNioRunText = ioNioHeader;
+    m_valuesRunHeader = valuesHeader;
+    HeaderInputs newFile = inputs;
+    newFile.seriesStart = true;
+    m_ioNioRunText = inputs.seriesStart ? ioNioHeader
+                                        : m_texts.BuildInfoHeader(CDocumentationTexts::IONIO, newFile, start);
+    m_bStoringValuesAgain = false;
     const int valuesMode = m_record.m_s.sAutoStorageMW.iSelected;
     const int ioNioMode = m_record.m_s.sAutoStorageIONIO.iSelected;
     std::string valuesName;
@@ -125,6 +131,7 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
         m_bRunHasValues = m_pCsv->PointCount() > 0;
     }
     m_nNextRow = 0;
+    m_nFirstRowNumber = m_nRowNumber;
     m_bRowsHandedOver = false;
     m_bFirstSliceWritten = false;
     m_bApart = false;
@@ -161,6 +168,8 @@ bool CRunOutputs::ContinueWrite(std::size_t maxRows) {
     // The device takes the files' last bytes on threads of their own; the window goes on meanwhile.
     if (!FilesDone()) return false;
     CloseOutputs();
+    // A values file removed meanwhile has been opened anew: the rows go into it from the first.
+    if (m_bStoringValuesAgain && m_values.IsOpen()) return false;
     m_host.ShowIdleStatus();
     EndWrite();
     return true;
@@ -290,23 +299,49 @@ void CRunOutputs::CloseOutputs() {
 
 void CRunOutputs::Commit(CCsvTarget& target) {
     std::string message;
-    if (!target.IsOpen() || target.Commit(&message)) return;
+    if (!target.IsOpen()) return;
+    if (target.Commit(&message)) {
+        if (&target == &m_values && std::exchange(m_bStoringValuesAgain, false))
+            m_host.ShowMessage(CCsvTarget::ValuesStoredAgainText(m_host.LanguageOffset(), target.Path()));
+        return;
+    }
     if (target.Removed()) {
-        // The file of all runs was removed (or its folder was) while the run went into it.
+        // The file was removed (or its folder was) while the run went into it.
         if (&target == &m_ioNio) return StoreResultsAgain();
+        if (&target == &m_values && StoreValuesAgain()) return;
         message = CCsvTarget::RemovedValuesText(m_host.LanguageOffset(), target.Path());
     }
     Failed(target, message);
 }
 
-// The IO/NIO file of all runs was removed during the run: the run's header and result line go to
-// that name again, as the next run's would (into a new file where the name is free), so that its
-// result is where the results of the runs are looked for.
+// The IO/NIO file was removed during the run: the run's header and result line go to that name
+// again, as the next run's would (into a new file where the name is free), so that its result is
+// where the results of the runs are looked for.
 void CRunOutputs::StoreResultsAgain() {
     const std::string path = m_ioNio.Path();
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!OpenAutoTarget(m_ioNio, path, folder, m_ioNioRunText, true)) return;
+    if (!OpenAutoTarget(m_ioNio, path, folder, m_ioNioRunText, m_ioNio.Appends())) return;
     std::string message;
     if (!m_ioNio.Commit(&message)) return Failed(m_ioNio, message);
     m_host.ShowMessage(CCsvTarget::ResultsStoredAgainText(m_host.LanguageOffset(), path));
+}
+
+// The values file was removed during the run: the run goes into a new file at that name, its header
+// and every row from the first, written as they were (a slice at a time), once per run; a run whose
+// new file is lost too is left to be saved by hand.
+bool CRunOutputs::StoreValuesAgain() {
+    if (m_bStoringValuesAgain || !m_pCsv) return false;
+    const std::string path = m_values.Path();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!OpenAutoTarget(m_values, path, folder, m_valuesRunHeader, m_values.Appends())) return false;
+    m_bStoringValuesAgain = true;
+    m_pWriteTarget = &m_values;
+    m_nRowNumber = m_nFirstRowNumber;
+    m_nNextRow = 0;
+    m_bRowsHandedOver = false;
+    m_bFirstSliceWritten = false;
+    m_bApart = false;
+    m_bClosing = false;
+    m_nProgressDone = 0;
+    return true;
 }

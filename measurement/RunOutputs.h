@@ -6,10 +6,12 @@
 // Every target is complete or as it was: a file of its own is written through a temporary that
 // replaces the target only once its rows and end texts are in, and a run added to the file of all
 // runs is cut off again when its write fails. A failed write, a full disk or a vanished folder shows
-// one message and leaves any earlier file of that name as it was. A file of all runs removed during
-// the run: its values are saved by hand, as the message says, and its IO/NIO result goes into the
-// file at that name once more. The save command has a target of its own, so a run started meanwhile
-// cannot mix into it.
+// one message and leaves any earlier file of that name as it was. An automatic file removed during
+// the run (or its folder): the run goes into a new file at that name once more, as the next run
+// would make it, its values whole and its IO/NIO result with the header of a results file, and the
+// message says so; so a run of a trigger series, whose next run frees the record, is not lost. Only
+// where that fails too is the run left to be saved by hand. The save command has a target of its
+// own, so a run started meanwhile cannot mix into it.
 
 #include <algorithm>
 #include <array>
@@ -100,6 +102,8 @@ private:
     void CloseOutputs();
     void Commit(CCsvTarget& target);
     void StoreResultsAgain();
+    // The run's rows go once more, from the first, into a new values file at the lost one's name.
+    bool StoreValuesAgain();
     bool Write(CCsvTarget& target, std::string_view text);
     void Failed(CCsvTarget& target, const std::string& message);
 
@@ -122,8 +126,12 @@ private:
     int m_nRunLanguage = -1;
     std::array<IoNioCondition, 2> m_runConditions{};
     bool m_bRunHasValues = false;
-    // What the run gives its IO/NIO file: its header and, once written, its result line.
+    // What the run gives a new IO/NIO file at its name: a results file's header (in a series too,
+    // whose later runs add no header to the file of all runs) and, once written, its result line.
     std::string m_ioNioRunText;
+    // The header of the run's values file, for a new file at its name.
+    std::string m_valuesRunHeader;
+    bool m_bStoringValuesAgain = false;  // the run's rows are going into a new values file
 
     // The write in progress.
     CsvExportSnapshot m_snapshot;
@@ -139,6 +147,7 @@ private:
     bool m_bContinuing = false;  // a call of ContinueMeasuredValuesWrite is under way
     std::size_t m_nSliceRows = DEFAULT_SLICE_ROWS;
     std::size_t m_nNextRow = 0;
+    int m_nFirstRowNumber = 0;  // the running number of the write's first row
     std::size_t m_nProgressStep = 0;
     int m_nProgressDone = 0;
 };

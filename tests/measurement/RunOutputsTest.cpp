@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -300,56 +301,110 @@ TEST_F(RunOutputsTest, ARunsFilesSpeakTheLanguageOfItsStart) {
     EXPECT_NE(file.find("05.03.2024"), std::string::npos) << file;
 }
 
-// Both files of all runs removed during a run: by their names, with their folder, or with another
-// file put at the IO/NIO file's name meanwhile. The values are in no file, and the message says how
-// to save them by hand; the run's IO/NIO header and result line go into the file at that name, as
-// the next run's would, after anything that stands there, and the message says so.
-TEST_F(RunOutputsTest, AFileOfAllRunsRemovedDuringARunIsSavedByHandAndItsResultStoredAgain) {
-    record.m_s.sAutoStorageMW.iSelected = 1;
-    record.m_s.sAutoStorageIONIO.iSelected = 1;
+// An automatic file removed during a run: by its name, with its folder, or with another file put at
+// the results file's name meanwhile; in a file of all runs or in one of its own; in a trigger series
+// too, whose next run would free the record. The run goes once more into a new file at each name, as
+// the next run would make it: its values whole, its IO/NIO result with a results file's header (also
+// in a series, whose later runs add no header to the file of all runs) after anything that stands
+// there, and one message says so for each. Where the folder cannot be made again, the values are
+// left to be saved by hand, and the message says how.
+TEST_F(RunOutputsTest, AFileRemovedDuringARunIsStoredAgainUnderItsName) {
     host.conditions[0] = {true, 1.25, 2, "Nm", true};
     texts.m_tStopTime = kStart;
-    const std::string ioNioHeader =
-        CDocumentationTexts(record).BuildInfoHeader(CDocumentationTexts::IONIO, host.header, kStart);
-    const std::string line = "03/05/2024,02:07:09 PM,1.25,Nm,IO, -, -, -,IO,\r\n";
-    enum class Loss { Files, Folder, AnotherFileInItsPlace };
+    enum class Loss { None, Files, Folder, AnotherFileInItsPlace, FolderTakenByAFile };
     const struct {
         const char* name;
+        int mode;  // 1 all runs into one file, 2 a file per run
         Loss loss;
+        bool series;
         std::string before;  // what stands at the IO/NIO file's name when the run ends
     } cases[] = {
-        {"the files removed", Loss::Files, ""},
-        {"the folder removed", Loss::Folder, ""},
-        {"another file in its place", Loss::AnotherFileInItsPlace, "another program's\r\n"},
+        {"all runs, nothing removed", 1, Loss::None, false, ""},
+        {"all runs, the files removed", 1, Loss::Files, false, ""},
+        {"all runs, the folder removed", 1, Loss::Folder, false, ""},
+        {"all runs, another file in its place", 1, Loss::AnotherFileInItsPlace, false, "another program's\r\n"},
+        {"all runs, the files removed in a series", 1, Loss::Files, true, ""},
+        {"a file per run, nothing removed", 2, Loss::None, false, ""},
+        {"a file per run, the folder removed", 2, Loss::Folder, false, ""},
+        {"a file per run, the folder removed in a series", 2, Loss::Folder, true, ""},
+        {"all runs, the folder cannot be made again", 1, Loss::FolderTakenByAFile, false, ""},
     };
+    std::map<int, std::pair<std::string, std::string>> whole;  // per mode: the files of a run kept whole
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        record.m_s.sAutoStorageMW.iSelected = c.mode;
+        record.m_s.sAutoStorageIONIO.iSelected = c.mode;
+        host.header.seriesStart = !c.series;
         std::filesystem::remove_all(folder);
         host.messages.clear();
         ASSERT_TRUE(outputs.OpenStorageTargets(0));
         ASSERT_TRUE(outputs.ValuesFileOpen());
         ASSERT_TRUE(outputs.IoNioFileOpen());
-        const std::string values = names.m_strFixedNameMW + ".csv";
-        const std::string results = names.m_strFixedNameIONIO + ".csv";
-        if (c.loss == Loss::Folder) {
+        const std::string values = (c.mode == 1 ? names.m_strFixedNameMW : names.m_strAutoNameMW) + ".csv";
+        const std::string results =
+            (c.mode == 1 ? names.m_strFixedNameIONIO : names.m_strAutoNameIONIO) + ".csv";
+        if (c.loss == Loss::Folder || c.loss == Loss::FolderTakenByAFile) {
             std::filesystem::remove_all(folder);
-        } else {
+            if (c.loss == Loss::FolderTakenByAFile) std::ofstream(folder) << "a file, not a folder";
+        } else if (c.loss != Loss::None) {
             std::filesystem::remove(values);
             std::filesystem::remove(results);
         }
         if (!c.before.empty()) std::ofstream(results, std::ios::binary) << c.before;
-        outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}}));
-        ASSERT_EQ(host.messages.size(), 2u);
-        EXPECT_EQ(host.messages[0], "The file '" + values +
-                                        "' was removed while the measurement was being written to it: the "
-                                        "measurement was not stored. Please save it with 'Save Measvalue' in "
-                                        "the 'File' menu (Ctrl+M).");
-        EXPECT_EQ(host.messages[1], "The file '" + results +
-                                        "' was removed while the measurement was being written to it: the "
-                                        "IO/NIO result of the measurement was stored under that name again.");
-        EXPECT_FALSE(std::filesystem::exists(values));
-        EXPECT_EQ(ReadFile(results), c.before + ioNioHeader + line);
+        outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}, {0.001, 2.0}}));
+        EXPECT_FALSE(outputs.ValuesFileOpen());
         EXPECT_FALSE(outputs.IoNioFileOpen());
         EXPECT_TRUE(outputs.m_bOutputsClosed);
+        if (c.loss == Loss::None) {
+            EXPECT_TRUE(host.messages.empty());
+            whole[c.mode] = {ReadFile(values), ReadFile(results)};
+            EXPECT_NE(whole[c.mode].first.find("0,1.0 Nm,\r\n1,2.0 Nm,\r\n"), std::string::npos);
+            continue;
+        }
+        if (c.loss == Loss::FolderTakenByAFile) {
+            ASSERT_EQ(host.messages.size(), 3u);
+            EXPECT_NE(host.messages[0].find("creation of folder '" + folder.string() + "' failed"),
+                      std::string::npos)
+                << host.messages[0];
+            EXPECT_EQ(host.messages[1], "The file '" + values +
+                                            "' was removed while the measurement was being written to it: "
+                                            "the measurement was not stored. Please save it with 'Save "
+                                            "Measvalue' in the 'File' menu (Ctrl+M).");
+            EXPECT_EQ(host.messages[2], host.messages[0]);
+            std::filesystem::remove(folder);
+            continue;
+        }
+        // The result's message comes first: the values are written anew after it.
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[1], "The file '" + values +
+                                        "' was removed while the measurement was being written to it: the "
+                                        "measurement was stored under that name again.");
+        EXPECT_EQ(host.messages[0], "The file '" + results +
+                                        "' was removed while the measurement was being written to it: the "
+                                        "IO/NIO result of the measurement was stored under that name again.");
+        EXPECT_EQ(ReadFile(values), whole.at(c.mode).first);
+        EXPECT_EQ(ReadFile(results), c.before + whole.at(c.mode).second);
     }
+}
+
+// What became of a file's name belongs to that file alone: after a run whose file of all runs was
+// moved away, a run into a file of its own whose write fails says that it could not be written, not
+// that it was moved.
+TEST_F(RunOutputsTest, ALostNameIsSaidOfTheFileThatLostItOnly) {
+    record.m_s.sAutoStorageMW.iSelected = 1;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    const std::string values = names.m_strFixedNameMW + ".csv";
+    std::filesystem::rename(values, folder / "archived.csv");
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("was moved or renamed"), std::string::npos) << host.messages[0];
+
+    host.messages.clear();
+    record.m_s.sAutoStorageMW.iSelected = 2;
+    ASSERT_TRUE(outputs.OpenStorageTargets(0));
+    outputs.ValuesTarget().File().InjectWriteFailure(0, EIO);
+    outputs.WriteMeasuredValuesCsv(snapshot, Run({{0.0, 1.0}}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("could not be written"), std::string::npos) << host.messages[0];
+    EXPECT_NE(host.messages[0].find("Input/output error"), std::string::npos) << host.messages[0];
 }

@@ -879,6 +879,84 @@ TEST_F(TriggerRunFilesE2E, AChannelStartWaitsUntilTheValueHasLeftTheBandOfItsRan
     ASSERT_NO_FATAL_FAILURE(ExpectRecords(table.columns[0], table.decimals[0], computed, start));
 }
 
+// A trigger series storing all runs into one file for the values and one for the results, and both
+// files removed during a run of the series (a clean-up of the folder): that run is not lost when the
+// next run of the series frees its record. It goes into a new file at each name, as a new series
+// would make it: the values file with the run's header and rows, the results file with a results
+// file's header and the run's result line. The runs after it are added to them, and the series goes
+// on. Read back, each run in the values file holds the rows it announced.
+TEST_F(TriggerRunFilesE2E, ARunOfASeriesWhoseFilesWereRemovedIsKeptAndTheSeriesGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-100000", "100000"));
+    StoreValues(1);
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_strIONIOTargetDirectory = Folder().string();
+    doc.m_strIONIOPrefix = "ERG";
+    doc.m_s.sAutoStorageIONIO.iSelected = 1;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 6, "150"));
+    const fs::path values = Folder() / "TAB.csv";
+    const fs::path results = Folder() / "ERG.csv";
+    const std::string header(55, '-');
+    // A result line within the limits ends so; the heading line ends with "IO/NIO" instead.
+    const std::string judged = Separator() + "IO" + Separator() + doc.GetLineEnd();
+    const auto count = [](const std::string& text, const std::string& what) {
+        int found = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+        return found;
+    };
+    const auto resultLines = [&] { return fs::exists(results) ? count(ReadFile(results), judged) : 0; };
+
+    Pane().ClickDlgItem(Pane::IDC_AUTO_REPEAT);
+    testsupport::ScriptedDialogs().Clear();
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    // The first run of the series in its files, the second under way.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return resultLines() >= 1 && Run().Recorder().m_bRecordingActive && Run().Outputs().ValuesFileOpen() &&
+                   Run().Outputs().IoNioFileOpen();
+        },
+        kLongWaitMs));
+    fs::remove(values);
+    fs::remove(results);
+    // That run in the new files, and one more after it.
+    ASSERT_TRUE(PumpUntil([&] { return resultLines() >= 2; }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBusy(); }, kLongWaitMs));
+    Pane().ClickDlgItem(Pane::IDC_TRIGGER);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !Pane().m_bRunEndPending && !Frame().IsBusy() && !Run().Recorder().IsExportPending(); },
+        kLongWaitMs));
+
+    const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("'" + results.string() + "' was removed"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("IO/NIO result of the measurement was stored under that name again"),
+              std::string::npos)
+        << said[0];
+    EXPECT_EQ(said[1], "The file '" + values.string() +
+                           "' was removed while the measurement was being written to it: the measurement "
+                           "was stored under that name again.");
+
+    const std::string stored = ReadFile(results);
+    EXPECT_EQ(stored.rfind(header, 0), 0u) << "the new results file begins with a header: " << stored;
+    EXPECT_EQ(count(stored, "(Stop - Event)"), 1) << stored;
+    EXPECT_GE(count(stored, judged), 2) << stored;
+
+    // Every run of the new values file with its header; each but the last, which the switch may
+    // have cut short, holds the 150 rows the stop announced.
+    const std::string table = ReadFile(values);
+    ASSERT_EQ(table.rfind(header, 0), 0u) << table;
+    std::vector<std::size_t> rows;
+    for (std::size_t at = 0; at != std::string::npos;) {
+        const std::size_t next = table.find(header, at + header.size());
+        const std::string run = table.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        rows.push_back(ReadMeasuredTable(run, Separator(), DecimalSign()).columns.at(0).size());
+        at = next;
+    }
+    ASSERT_GE(rows.size(), 2u) << "the run whose file was removed and the run after it";
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) EXPECT_EQ(rows[r], 150u) << "run " << r;
+}
+
 // Automatic storage into a folder that cannot be made (here a file of that name stands in its way,
 // as a medium mounted read-only would): the user is told, with the folder and the reason, and the
 // run can be saved by hand.
@@ -904,11 +982,11 @@ TEST_F(StorageTargetsE2E, AFolderThatCannotBeMadeIsReportedAndTheRunIsSavedByHan
 
 // All runs into one file, and the file's name lost during a run. Its folder removed (a clean-up
 // script, a share that was unmounted): the run's rows would go into a file that no longer has a
-// name, and one box names the file and says it was removed. The file moved away by an archiving
-// script that puts a new file in its place, or its folder renamed: the rows are in the moved file,
-// which the box says, and it claims nothing of the file now at the name. Either way the run is still
-// there to be saved by hand, and the save dialog opens in a folder that is there, offering a file's
-// name, not the lost folder's.
+// name, so the run goes whole into a new file at that name, made as the next run would make it, and
+// one box names the file and says so. The file moved away by an archiving script that puts a new file
+// in its place, or its folder renamed: the rows are in the moved file, which the box says, and it
+// claims nothing of the file now at the name. Either way the run is still there to be saved by hand,
+// and the save dialog opens in a folder that is there, offering a file's name, not the lost folder's.
 TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAndIsSavedByHand) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     StoreValues(1);
@@ -921,7 +999,7 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
         fs::path holdsTheRun;  // where the run's rows are found afterwards, or empty
     };
     const Case cases[] = {
-        {"the folder removed", Loss::FolderRemoved, {}},
+        {"the folder removed", Loss::FolderRemoved, file},
         {"the file archived", Loss::FileArchived, Folder() / "archive.csv"},
         {"the folder renamed", Loss::FolderRenamed, Folder() / "store.old" / "TAB.csv"},
     };
@@ -954,21 +1032,18 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
         ASSERT_TRUE(PumpUntil([&] { return !Pane().Run().run.bRunning && RunWritten(); }, kLongWaitMs));
         const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
         ASSERT_EQ(said.size(), 1u);
-        if (c.holdsTheRun.empty()) {
+        if (c.loss == Loss::FolderRemoved) {
             EXPECT_EQ(said.front(), "The file '" + file.string() +
                                         "' was removed while the measurement was being written to it: the "
-                                        "measurement was not stored. Please save it with 'Save Measvalue' in "
-                                        "the 'File' menu (Ctrl+M).");
-            EXPECT_FALSE(fs::exists(folder));
+                                        "measurement was stored under that name again.");
         } else {
             EXPECT_EQ(said.front(),
                       "The file '" + file.string() +
                           "' was moved or renamed while the measurement was being written to it: "
                           "the measurement is in it, under its new name.");
-            const MeasuredTable table =
-                ReadMeasuredTable(ReadFile(c.holdsTheRun), Separator(), DecimalSign());
-            EXPECT_EQ(table.columns.at(0).size(), Sent(0).size()) << "the whole run is in the moved file";
         }
+        const MeasuredTable table = ReadMeasuredTable(ReadFile(c.holdsTheRun), Separator(), DecimalSign());
+        EXPECT_EQ(table.columns.at(0).size(), Sent(0).size()) << "the whole run is in " << c.holdsTheRun;
         EXPECT_EQ(said.front().find("kept"), std::string::npos) << "no file was kept: " << said.front();
         if (c.loss == Loss::FileArchived) {
             EXPECT_EQ(ReadFile(file), "another program's\n");
@@ -988,11 +1063,10 @@ TEST_F(StorageTargetsE2E, ARunWhoseFileLostItsNameDuringItSaysWhereItsRowsAreAnd
 }
 
 // Values and IO/NIO results each into their file of all runs, and both files removed during a run
-// (a clean-up of the folder). One box says that the run was not stored and names the command that
-// saves it; the next says that its result was stored again: the results file at that name is made
-// anew, as the next run would make it, with the run's header and its result line, the same line the
-// hand save ends with. The values saved by hand are the whole run.
-TEST_F(StorageTargetsE2E, FilesOfAllRunsRemovedDuringARunLeaveTheRunToBeSavedByHandAndKeepItsResult) {
+// (a clean-up of the folder). Each is made anew at its name, as the next run would make it, and a box
+// says so for each: the values file with the run's header and every record the sensor sent, the
+// results file with the run's header and its result line, the same line a hand save ends with.
+TEST_F(StorageTargetsE2E, FilesOfAllRunsRemovedDuringARunAreMadeAgainWithTheRunAndItsResult) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-100000", "100000"));
     StoreValues(1);
@@ -1021,14 +1095,17 @@ TEST_F(StorageTargetsE2E, FilesOfAllRunsRemovedDuringARunLeaveTheRunToBeSavedByH
 
     const std::vector<std::string> said = testsupport::ScriptedDialogs().ShownTexts();
     ASSERT_EQ(said.size(), 2u);
-    EXPECT_EQ(said[0],
-              "The file '" + values.string() +
-                  "' was removed while the measurement was being written to it: the measurement "
-                  "was not stored. Please save it with 'Save Measvalue' in the 'File' menu (Ctrl+M).");
-    EXPECT_EQ(said[1], "The file '" + results.string() +
+    EXPECT_EQ(said[0], "The file '" + results.string() +
                            "' was removed while the measurement was being written to it: the IO/NIO result "
                            "of the measurement was stored under that name again.");
-    EXPECT_FALSE(fs::exists(values));
+    EXPECT_EQ(said[1], "The file '" + values.string() +
+                           "' was removed while the measurement was being written to it: the measurement "
+                           "was stored under that name again.");
+    const std::string valuesStored = ReadFile(values);
+    EXPECT_EQ(valuesStored.rfind(std::string(55, '-'), 0), 0u) << "the file begins with the run's header";
+    const MeasuredTable run = ReadMeasuredTable(valuesStored, Separator(), DecimalSign());
+    ASSERT_EQ(run.columns.at(0).size(), Sent(0).size());
+    ASSERT_NO_FATAL_FAILURE(ExpectRecords(run.columns[0], run.decimals[0], Computed(0), 0));
 
     // The results file anew: the header, which ends with the two heading lines and an empty line,
     // and the run's result line.
