@@ -1512,7 +1512,8 @@ TEST_F(StorageTargetsE2E, TheFileOfAllRunsIsRefusedUnlessItIsARegularFile) {
 // The file of all runs in a folder that everyone may write to and that keeps each one's files their
 // own (as /tmp), where another user has put a file of that name: the run is not added to it (that
 // user would read it), the box says why as it does for a file that is not a regular file, the file
-// stays as it was, and the run is saved by hand.
+// stays as it was, and the run is saved by hand. Nor does the diagram stored under one name replace
+// that user's file of its name there, though the program runs as root: the box says why.
 TEST_F(StorageTargetsE2E, AnotherUsersFileOfAllRunsInASharedFolderIsNotAppendedTo) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
     ASSERT_NO_FATAL_FAILURE(StartConnected());
@@ -1535,6 +1536,24 @@ TEST_F(StorageTargetsE2E, AnotherUsersFileOfAllRunsInASharedFolderIsNotAppendedT
     testsupport::ScriptedDialogs().AnswerFiles({saved.string()});
     ASSERT_TRUE(PressCtrl('M'));
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWhole(saved));
+
+    CDocumentationRecord& doc = Run().Documentation();
+    doc.m_s.sAutoStorageMW.iSelected = 0;
+    doc.m_strDMTargetDirectory = Folder().string();
+    doc.m_strDMPrefix = "DGM";
+    doc.m_s.sAutoStorageDM.iSelected = 2;
+    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    const fs::path diagram = Folder() / "DGM.bmp";
+    std::ofstream(diagram) << "another user's picture";
+    ASSERT_EQ(::chown(diagram.c_str(), 65534, 65534), 0);
+    testsupport::ScriptedDialogs().Clear();
+    ASSERT_NO_FATAL_FAILURE(RecordARun(100));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !testsupport::ScriptedDialogs().ShownTexts().empty() && !Frame().IsBusy(); }, kLongWaitMs));
+    const std::string box = testsupport::ScriptedDialogs().ShownTexts().front();
+    EXPECT_NE(box.find(diagram.string()), std::string::npos) << box;
+    EXPECT_NE(box.find("another user's file in a folder that others may write to"), std::string::npos) << box;
+    EXPECT_EQ(ReadFile(diagram), "another user's picture");
 }
 
 // The default output folder is made with the documents folder it lies in; a diagram whose name
