@@ -130,12 +130,8 @@ void CRunOutputs::BeginMeasuredValuesWrite(const CsvExportSnapshot& snapshot, co
         m_runConditions = m_host.IoNioConditions();
         m_bRunHasValues = m_pCsv->PointCount() > 0;
     }
-    m_nNextRow = 0;
     m_nFirstRowNumber = m_nRowNumber;
-    m_bRowsHandedOver = false;
-    m_bFirstSliceWritten = false;
-    m_bApart = false;
-    m_nProgressDone = 0;
+    StartRows();
     const std::size_t points = m_pCsv->PointCount();
     m_nProgressStep =
         points > 5000 ? static_cast<std::size_t>(std::lround(static_cast<double>(points) / 100.0)) : 0;
@@ -337,11 +333,15 @@ bool CRunOutputs::StoreValuesAgain() {
     m_bStoringValuesAgain = true;
     m_pWriteTarget = &m_values;
     m_nRowNumber = m_nFirstRowNumber;
+    m_bClosing = false;
+    StartRows();
+    return true;
+}
+
+void CRunOutputs::StartRows() {
     m_nNextRow = 0;
     m_bRowsHandedOver = false;
     m_bFirstSliceWritten = false;
     m_bApart = false;
-    m_bClosing = false;
     m_nProgressDone = 0;
-    return true;
 }

@@ -92,6 +92,8 @@ private:
     bool OpenAutoTarget(CCsvTarget& target, const std::string& name, const std::string& folder,
                         const std::string& header, bool allRunsInOneFile);
     bool WriteSlice(std::size_t maxRows);
+    // The write's rows go to its target from the first.
+    void StartRows();
     void EndWrite();
     // The end texts and the IO/NIO result line; the files' syncs are started.
     void WriteEndTexts();

@@ -523,47 +523,60 @@ TEST(Folders, AFreeNameALinkLeadsToIsTakenOnlyWhileItIsStillFree) {
     EXPECT_EQ(testsupport::ReadFile(dotfiles / "moved.ini"), "mine");
 }
 
+namespace {
+
+// Folders that everyone may write to: one that keeps each one's files their own (sticky, as /tmp),
+// one such of another user's (nobody), and one without that rule; and the files a writer is tried on
+// there: another user's and the user's own in the first, the folder owner's in the second, another
+// user's in the third. Only the first case is refused. Making them takes root.
+struct SharedFolders {
+    static constexpr uid_t kNobody = 65534;
+    struct Case {
+        fs::path file;
+        uid_t owner;
+        bool written;
+    };
+    SharedFolders() {
+        for (const fs::path& folder : {shared, owned, open}) fs::create_directories(folder);
+        fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+        fs::permissions(owned, fs::perms::all | fs::perms::sticky_bit);
+        fs::permissions(open, fs::perms::all);
+        EXPECT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0);
+    }
+    const fs::path shared = testsupport::TestHome() / "shared";
+    const fs::path owned = testsupport::TestHome() / "nobody's shared";
+    const fs::path open = testsupport::TestHome() / "open";
+    const std::vector<Case> cases = {
+        {shared / "others.csv", kNobody, false},
+        {shared / "own.csv", ::geteuid(), true},
+        {owned / "owners.csv", kNobody, true},
+        {open / "others.csv", kNobody, true},
+    };
+};
+
+}  // namespace
+
 // In a folder that everyone may write to and that keeps each one's files their own (sticky, as
 // /tmp), another user's file is never appended to, as the system refuses to open it there: it is
 // refused as such and stays as it was. The user's own file there, one of the folder's owner, and
 // another user's file in a folder without that rule are appended to.
 TEST(RegularFile, AnotherUsersFileInASharedFolderIsNotAppendedTo) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
-    constexpr uid_t kNobody = 65534;
-    const fs::path home = testsupport::TestHome();
-    const fs::path shared = home / "shared";
-    const fs::path owned = home / "nobody's shared";
-    const fs::path open = home / "open";
-    for (const fs::path& folder : {shared, owned, open}) fs::create_directories(folder);
-    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
-    fs::permissions(owned, fs::perms::all | fs::perms::sticky_bit);
-    fs::permissions(open, fs::perms::all);
-    ASSERT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0);
-    struct Case {
-        fs::path file;
-        uid_t owner;
-        bool appended;
-    };
-    const Case cases[] = {
-        {shared / "others.csv", kNobody, false},
-        {shared / "own.csv", ::geteuid(), true},
-        {owned / "owners.csv", kNobody, true},
-        {open / "others.csv", kNobody, true},
-    };
-    for (const Case& c : cases) {
+    const SharedFolders folders;
+    for (const SharedFolders::Case& c : folders.cases) {
         SCOPED_TRACE(c.file.string());
         std::ofstream(c.file) << "earlier runs\n";
         ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
         testsupport::COpenWatch watch(c.file);
         ASSERT_TRUE(watch.Watching());
         const plat::RegularFile file = plat::OpenRegularFile(c.file, plat::FileOpenMode::Append);
-        EXPECT_EQ(static_cast<bool>(file), c.appended) << file.Failure();
-        EXPECT_EQ(file.othersFile, !c.appended);
-        EXPECT_EQ(watch.Opened(), c.appended) << "refused before it is opened";
+        EXPECT_EQ(static_cast<bool>(file), c.written) << file.Failure();
+        EXPECT_EQ(file.othersFile, !c.written);
+        EXPECT_EQ(watch.Opened(), c.written) << "refused before it is opened";
         plat::CAppendingFileWriter writer;
         std::string error;
-        ASSERT_EQ(writer.Open(c.file, &error), c.appended) << error;
-        if (c.appended) {
+        ASSERT_EQ(writer.Open(c.file, &error), c.written) << error;
+        if (c.written) {
             ASSERT_TRUE(writer.Write("a run\n"));
             ASSERT_TRUE(writer.Commit());
         } else {
@@ -572,7 +585,7 @@ TEST(RegularFile, AnotherUsersFileInASharedFolderIsNotAppendedTo) {
                 std::string::npos)
                 << error;
         }
-        EXPECT_EQ(testsupport::ReadFile(c.file), c.appended ? "earlier runs\na run\n" : "earlier runs\n");
+        EXPECT_EQ(testsupport::ReadFile(c.file), c.written ? "earlier runs\na run\n" : "earlier runs\n");
     }
 }
 
@@ -582,49 +595,32 @@ TEST(RegularFile, AnotherUsersFileInASharedFolderIsNotAppendedTo) {
 // is replaced, it keeps its owner, group and rights.
 TEST(Folders, AnotherUsersFileInASharedFolderIsNeitherReplacedNorRemoved) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user (nobody) takes root";
-    constexpr uid_t kNobody = 65534;
+    constexpr uid_t kNobody = SharedFolders::kNobody;
     const fs::path home = testsupport::TestHome();
-    const fs::path shared = home / "shared";
-    const fs::path owned = home / "nobody's shared";
-    const fs::path open = home / "open";
-    for (const fs::path& folder : {shared, owned, open}) fs::create_directories(folder);
-    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
-    fs::permissions(owned, fs::perms::all | fs::perms::sticky_bit);
-    fs::permissions(open, fs::perms::all);
-    ASSERT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0);
+    const SharedFolders folders;
+    const fs::path& shared = folders.shared;
     const auto temporaries = [](const fs::path& folder) {
         int found = 0;
         for (const auto& e : fs::directory_iterator(folder))
             found += e.path().filename().string().find(".trqk-") != std::string::npos;
         return found;
     };
-    struct Case {
-        fs::path file;
-        uid_t owner;
-        bool replaced;
-    };
-    const Case cases[] = {
-        {shared / "others.csv", kNobody, false},
-        {shared / "own.csv", ::geteuid(), true},
-        {owned / "owners.csv", kNobody, true},
-        {open / "others.csv", kNobody, true},
-    };
     const std::string refusal = std::string(": ") + plat::kOthersFileInSharedFolder;
-    for (const Case& c : cases) {
+    for (const SharedFolders::Case& c : folders.cases) {
         SCOPED_TRACE(c.file.string());
         std::ofstream(c.file) << "earlier\n";
         ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
         ASSERT_EQ(::chmod(c.file.c_str(), 0640), 0);
         plat::CWholeFileWriter writer;
         std::string error;
-        ASSERT_EQ(writer.Open(c.file, &error), c.replaced) << error;
-        if (c.replaced) {
+        ASSERT_EQ(writer.Open(c.file, &error), c.written) << error;
+        if (c.written) {
             ASSERT_TRUE(writer.Write("new\n"));
             ASSERT_TRUE(writer.Commit(&error)) << error;
         } else {
             EXPECT_NE(error.find(c.file.string() + refusal), std::string::npos) << error;
         }
-        EXPECT_EQ(testsupport::ReadFile(c.file), c.replaced ? "new\n" : "earlier\n");
+        EXPECT_EQ(testsupport::ReadFile(c.file), c.written ? "new\n" : "earlier\n");
         struct stat status {};
         ASSERT_EQ(::stat(c.file.c_str(), &status), 0);
         EXPECT_EQ(status.st_uid, c.owner);

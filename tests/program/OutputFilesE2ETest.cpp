@@ -147,6 +147,14 @@ protected:
         record.m_s.sAutoStorageMW.iSelected = mode;
         program.composition.DocumentationPane()->Store();
     }
+    // The IO/NIO results likewise, as "ERG".
+    void StoreResults(int mode) {
+        CDocumentationRecord& record = Run().Documentation();
+        record.m_strIONIOTargetDirectory = Folder().string();
+        record.m_strIONIOPrefix = "ERG";
+        record.m_s.sAutoStorageIONIO.iSelected = mode;
+        program.composition.DocumentationPane()->Store();
+    }
     std::vector<fs::path> Files(const std::string& extension) {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(Folder()))
@@ -889,17 +897,13 @@ TEST_F(TriggerRunFilesE2E, ARunOfASeriesWhoseFilesWereRemovedIsKeptAndTheSeriesG
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-100000", "100000"));
     StoreValues(1);
-    CDocumentationRecord& doc = Run().Documentation();
-    doc.m_strIONIOTargetDirectory = Folder().string();
-    doc.m_strIONIOPrefix = "ERG";
-    doc.m_s.sAutoStorageIONIO.iSelected = 1;
-    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    StoreResults(1);
     ASSERT_NO_FATAL_FAILURE(SetChannelATrigger("N·m", "20", 6, "150"));
     const fs::path values = Folder() / "TAB.csv";
     const fs::path results = Folder() / "ERG.csv";
     const std::string header(55, '-');
     // A result line within the limits ends so; the heading line ends with "IO/NIO" instead.
-    const std::string judged = Separator() + "IO" + Separator() + doc.GetLineEnd();
+    const std::string judged = Separator() + "IO" + Separator() + Run().Documentation().GetLineEnd();
     const auto count = [](const std::string& text, const std::string& what) {
         int found = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
@@ -1070,11 +1074,7 @@ TEST_F(StorageTargetsE2E, FilesOfAllRunsRemovedDuringARunAreMadeAgainWithTheRunA
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     ASSERT_NO_FATAL_FAILURE(SetLimitsOfChannelA("-100000", "100000"));
     StoreValues(1);
-    CDocumentationRecord& doc = Run().Documentation();
-    doc.m_strIONIOTargetDirectory = Folder().string();
-    doc.m_strIONIOPrefix = "ERG";
-    doc.m_s.sAutoStorageIONIO.iSelected = 1;
-    ASSERT_TRUE(program.composition.DocumentationPane()->Store());
+    StoreResults(1);
     const fs::path values = Folder() / "TAB.csv";
     const fs::path results = Folder() / "ERG.csv";
     ASSERT_NO_FATAL_FAILURE(RecordARun());
