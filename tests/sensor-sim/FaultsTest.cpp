@@ -1,11 +1,18 @@
 // Every fault the simulator injects on request shows at the program's end of the port.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/DeviceMap.h"
+#include "platform/UniqueFd.h"
 #include "tests/sensor-sim/SimTestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -33,6 +40,23 @@ protected:
     int port = 0;
     std::unique_ptr<CPtyClient> client;
 };
+
+// Another hold on the pseudo-terminal master behind slavePath (the simulator's own), as the I/O
+// thread has one while it waits on it.
+plat::CUniqueFd HoldMasterOf(const std::string& slavePath) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).filename() != "ptmx") continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        char name[128] = {};
+        if (::ptsname_r(fd, name, sizeof name) == 0 && slavePath == name) return plat::CUniqueFd(::dup(fd));
+    }
+    return {};
+}
+
+bool Opens(const std::string& path) {
+    return plat::CUniqueFd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)).IsValid();
+}
 
 int BitsDiffering(const Bytes& a, const Bytes& b) {
     int bits = 0;
@@ -162,6 +186,17 @@ TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     ASSERT_TRUE(WaitUntil([&] { return Port().Powered(); }));
     again.ReadFor(300);
     EXPECT_EQ(again.Request(req::kStatus, 21), ans::kStatusPair);
+}
+
+// A port unplugged opens for nobody from then on, though the kernel ends its pseudo-terminal only
+// once the last holder of the master lets go.
+TEST_F(SimFaults, AnUnpluggedPortOpensForNobodyWhileItsPseudoTerminalIsStillHeld) {
+    const std::string path = Port().SlavePath();
+    client.reset();
+    const plat::CUniqueFd lateHolder = HoldMasterOf(path);
+    ASSERT_TRUE(lateHolder);
+    Port().Unplug();
+    EXPECT_FALSE(Opens(path));
 }
 
 TEST_F(SimFaults, SlowAnswersComeLate) {

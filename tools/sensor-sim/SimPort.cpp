@@ -432,6 +432,13 @@ void CSimPort::Unplug() {
     TraceLocked("unplugged");
     PowerOffLocked(true);
     m_powerChangeAt = -1;
+    if (m_master >= 0) {
+        // A device that is gone opens for nobody. The kernel ends a pseudo-terminal only once the
+        // last holder of its master lets go, and the I/O thread holds it for as long as its wait on
+        // it lasts, which may end after this returns: locked, the slave opens for nobody from now.
+        int locked = 1;
+        ::ioctl(m_master, TIOCSPTLCK, &locked);
+    }
     ClosePtyLocked();
     m_sim.Wake();
 }

@@ -155,7 +155,7 @@ public:
     void Vanish();           // power lost: silent, deaf, stream gone
     void VanishFor(int ms);  // ... and back after ms
     void Return();           // power back: hello after the restart silence
-    void Unplug();           // the master closes: the program sees a hang-up
+    void Unplug();           // the master closes: the program sees a hang-up, and the slave opens for nobody
     // A fresh pseudo-terminal (a path no port has had), named COM<comNumber> when that is given (1 to
     // 9999), otherwise with the lowest number free.
     bool Replug(int comNumber = 0);
