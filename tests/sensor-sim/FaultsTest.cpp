@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/DeviceMap.h"
 #include "platform/UniqueFd.h"
+#include "tests/platform/devices/PtyPair.h"
 #include "tests/sensor-sim/SimTestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -188,14 +191,23 @@ TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     EXPECT_EQ(again.Request(req::kStatus, 21), ans::kStatusPair);
 }
 
-// A port unplugged opens for nobody from then on, though the kernel ends its pseudo-terminal only
-// once the last holder of the master lets go.
-TEST_F(SimFaults, AnUnpluggedPortOpensForNobodyWhileItsPseudoTerminalIsStillHeld) {
+// A port unplugged opens for nobody from then on: not while its pseudo-terminal is still held (the
+// kernel ends it only once the last holder of the master lets go), nor once a new pseudo-terminal
+// could take its number.
+TEST_F(SimFaults, AnUnpluggedPortOpensForNobody) {
     const std::string path = Port().SlavePath();
     client.reset();
-    const plat::CUniqueFd lateHolder = HoldMasterOf(path);
+    plat::CUniqueFd lateHolder = HoldMasterOf(path);
     ASSERT_TRUE(lateHolder);
     Port().Unplug();
+    EXPECT_FALSE(Opens(path)) << "while its pseudo-terminal is still held";
+    lateHolder.Reset();
+    // New pseudo-terminals take the lowest numbers free.
+    std::vector<std::unique_ptr<PtyPair>> others;
+    for (int i = 0; i < 16; ++i) {
+        others.push_back(std::make_unique<PtyPair>());
+        EXPECT_NE(others.back()->SlavePath(), path);
+    }
     EXPECT_FALSE(Opens(path));
 }
 
