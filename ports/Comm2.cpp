@@ -41,7 +41,9 @@ bool CComm2::Open(const std::string& name, const DCB* dcb, CPortDataFunctor* dat
                   CPortEventFunctor* eventCallback, DWORD eventMask) {
     Close(false);
     if (dcb) m_dcbApplied = *dcb;
+    // A failure of this opening tells its own reason, never one left from an earlier call.
     m_dwLastErrorFlags = 0;
+    m_nLastErrno = 0;
     plat::SerialOpenError error = plat::SerialOpenError::None;
     int err = 0;
     auto device = plat::CSerialDevice::Open(name, &error, &err);
@@ -57,8 +59,7 @@ bool CComm2::Open(const std::string& name, const DCB* dcb, CPortDataFunctor* dat
     // closed: a pseudo-terminal or a USB device keeps it) answers nothing this opening asks, and is
     // dropped before the reception starts: taken in, it would be read as the answer to the next
     // request, or make a probed sensor look like a device that floods the line.
-    if (!ApplySettings() || !m_pDevice->PurgeRx() ||
-        !StartReceive(dataCallback, blockSize, eventCallback, eventMask)) {
+    if (!ApplySettings() || !PurgeRx() || !StartReceive(dataCallback, blockSize, eventCallback, eventMask)) {
         m_pDevice.reset();
         return false;
     }
@@ -184,7 +185,10 @@ void CComm2::WaitTxEmpty() {
 }
 
 bool CComm2::PurgeRx() {
-    return m_pDevice && m_pDevice->PurgeRx();
+    if (!m_pDevice) return false;
+    if (m_pDevice->PurgeRx()) return true;
+    m_nLastErrno = m_pDevice->LastErrno();
+    return false;
 }
 
 bool CComm2::SetTimeouts(const COMMTIMEOUTS* timeouts) {

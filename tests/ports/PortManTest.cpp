@@ -1,6 +1,7 @@
 // The port manager on pseudo-terminals, through the real serial code: opening, exclusive use,
 // the hand-over of received bytes to the notify window, closing with bytes still queued,
 // unplugging, and device-map changes.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include "platform/devices/SerialDevice.h"
 #include "platform/devices/SerialEnumeration.h"
 #include "platform/ui/ComboBox.h"
+#include "ports/Comm2.h"
 #include "ports/PortCom.h"
 #include "ports/PortDetailList.h"
 #include "ports/PortEnumeration.h"
@@ -35,6 +38,8 @@ using testsupport::PumpUntil;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+int g_failTcflushWith = 0;  // errno for the next purges of a device's queues, 0 for the real one
 
 long MsSince(Clock::time_point t) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
@@ -95,6 +100,17 @@ std::string Pattern(std::size_t n, unsigned seed = 0) {
 }
 
 }  // namespace
+
+// This program stands in for tcflush, so that a test can make a purge fail.
+extern "C" int tcflush(int fd, int queue) {
+    if (g_failTcflushWith) {
+        errno = g_failTcflushWith;
+        return -1;
+    }
+    using Tcflush = int (*)(int, int);
+    static const auto real = reinterpret_cast<Tcflush>(::dlsym(RTLD_NEXT, "tcflush"));
+    return real(fd, queue);
+}
 
 TEST(PortMan, StatusTextFollowsTheManagersLife) {
     MappedPty pty;
@@ -288,6 +304,41 @@ TEST(PortMan, ASecondOpenerIsRefusedWithThePortInUseText) {
 
     first.pm.Close(false);
     EXPECT_TRUE(second.pm.Open(pty.ComName())) << "free again once closed";
+}
+
+// An opening that fails after the device opened (the input waiting in it is not dropped, or the
+// reception does not start: a port without a receive thread) tells its own reason, not that of an
+// earlier opening refused as in use.
+TEST(PortMan, AnOpeningThatFailsAfterTheDeviceOpenedTellsItsOwnReason) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    struct Case {
+        const char* what;
+        int purgeErrno;
+        UINT text;
+    };
+    const Case cases[] = {
+        {"the purge fails", EIO, IDS_PORT_OPEN_FAILED},
+        {"the purge fails on a descriptor no longer valid", EBADF, IDS_PORT_PARAMS_UNSUPPORTED},
+        {"the reception does not start", 0, IDS_PORT_OPEN_FAILED},
+    };
+    DCB dcb;
+    dcb.BaudRate = 9600;
+    dcb.ByteSize = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CComm2 port(nullptr, false);
+        {
+            const auto holder = plat::CSerialDevice::Open(pty.SlavePath());
+            ASSERT_TRUE(holder);
+            EXPECT_FALSE(port.Open(pty.SlavePath(), &dcb, nullptr, 256, nullptr, 0));
+            EXPECT_EQ(port.GetLastErrorId(), IDS_PORT_IN_USE);
+        }
+        g_failTcflushWith = c.purgeErrno;
+        EXPECT_FALSE(port.Open(pty.SlavePath(), &dcb, nullptr, 256, nullptr, 0));
+        g_failTcflushWith = 0;
+        EXPECT_EQ(port.GetLastErrorId(), c.text);
+    }
 }
 
 TEST(PortMan, ReceptionsReachTheWindowInOrderJoinedAndInBlocksOfAtMostTheBlockSize) {

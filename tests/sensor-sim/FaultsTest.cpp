@@ -1,11 +1,21 @@
 // Every fault the simulator injects on request shows at the program's end of the port.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/DeviceMap.h"
+#include "platform/UniqueFd.h"
+#include "tests/platform/devices/PtyPair.h"
 #include "tests/sensor-sim/SimTestSupport.h"
 #include "tools/sensor-sim/SensorSim.h"
 
@@ -33,6 +43,23 @@ protected:
     int port = 0;
     std::unique_ptr<CPtyClient> client;
 };
+
+// Another hold on the pseudo-terminal master behind slavePath (the simulator's own), as the I/O
+// thread has one while it waits on it.
+plat::CUniqueFd HoldMasterOf(const std::string& slavePath) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).filename() != "ptmx") continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        char name[128] = {};
+        if (::ptsname_r(fd, name, sizeof name) == 0 && slavePath == name) return plat::CUniqueFd(::dup(fd));
+    }
+    return {};
+}
+
+bool Opens(const std::string& path) {
+    return plat::CUniqueFd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)).IsValid();
+}
 
 int BitsDiffering(const Bytes& a, const Bytes& b) {
     int bits = 0;
@@ -162,6 +189,26 @@ TEST_F(SimFaults, UnpluggedPortHangsUpAndLeavesTheDeviceMap) {
     ASSERT_TRUE(WaitUntil([&] { return Port().Powered(); }));
     again.ReadFor(300);
     EXPECT_EQ(again.Request(req::kStatus, 21), ans::kStatusPair);
+}
+
+// A port unplugged opens for nobody from then on: not while its pseudo-terminal is still held (the
+// kernel ends it only once the last holder of the master lets go), nor once a new pseudo-terminal
+// could take its number.
+TEST_F(SimFaults, AnUnpluggedPortOpensForNobody) {
+    const std::string path = Port().SlavePath();
+    client.reset();
+    plat::CUniqueFd lateHolder = HoldMasterOf(path);
+    ASSERT_TRUE(lateHolder);
+    Port().Unplug();
+    EXPECT_FALSE(Opens(path)) << "while its pseudo-terminal is still held";
+    lateHolder.Reset();
+    // New pseudo-terminals take the lowest numbers free.
+    std::vector<std::unique_ptr<PtyPair>> others;
+    for (int i = 0; i < 16; ++i) {
+        others.push_back(std::make_unique<PtyPair>());
+        EXPECT_NE(others.back()->SlavePath(), path);
+    }
+    EXPECT_FALSE(Opens(path));
 }
 
 TEST_F(SimFaults, SlowAnswersComeLate) {

@@ -432,6 +432,19 @@ void CSimPort::Unplug() {
     TraceLocked("unplugged");
     PowerOffLocked(true);
     m_powerChangeAt = -1;
+    if (m_master >= 0) {
+        // A device that is gone opens for nobody. The kernel ends a pseudo-terminal only once the
+        // last holder of its master lets go, and the I/O thread may hold it in a wait that ends
+        // after this returns: locked, the slave opens for nobody from now. Nor does another device
+        // come up under the path the program still knows (it would open that one in its place): new
+        // pseudo-terminals, this process's and any other's, take the lowest numbers free, and the
+        // slave, held open here (before the lock, which would refuse it), keeps the port's number
+        // taken; where the program holds the port exclusively, its own opening does, until it lets
+        // go.
+        m_unpluggedSlave.Reset(::open(m_slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        int locked = 1;
+        ::ioctl(m_master, TIOCSPTLCK, &locked);
+    }
     ClosePtyLocked();
     m_sim.Wake();
 }
@@ -439,6 +452,7 @@ void CSimPort::Unplug() {
 bool CSimPort::Replug(int comNumber) {
     std::lock_guard lock(m_sim.m_mutex);
     if (m_master >= 0) return true;
+    m_unpluggedSlave.Reset();
     // Plugged in again, the device comes back under another name, as a USB serial device does
     // when its old name is still taken.
     if (!OpenPtyLocked(nullptr, true, comNumber)) return false;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UniqueFd.h"
 #include "tools/sensor-sim/RequestParser.h"
 #include "tools/sensor-sim/SensorProfile.h"
 #include "tools/sensor-sim/ShaftModel.h"
@@ -155,7 +156,9 @@ public:
     void Vanish();           // power lost: silent, deaf, stream gone
     void VanishFor(int ms);  // ... and back after ms
     void Return();           // power back: hello after the restart silence
-    void Unplug();           // the master closes: the program sees a hang-up
+    // The master closes: the program sees a hang-up, and the port's path opens for nobody until the
+    // port is plugged in again.
+    void Unplug();
     // A fresh pseudo-terminal (a path no port has had), named COM<comNumber> when that is given (1 to
     // 9999), otherwise with the lowest number free.
     bool Replug(int comNumber = 0);
@@ -275,6 +278,7 @@ private:
     int m_slot = 0;
 
     int m_master = -1;
+    plat::CUniqueFd m_unpluggedSlave;  // while the port is unplugged: its slave, holding its name
     std::string m_slavePath;
     std::string m_comName;
     bool m_slaveOpen = false;
