@@ -11,6 +11,7 @@
 // set-up: the port manager, then the start-up search.
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,13 @@ class IFrameStorageServices;
 namespace menucmd {
 struct MenuState;
 }
+
+// What kept the program from starting itself again: the restart lock it could not take (empty when
+// it was not the lock) and why, as the system says it.
+struct RestartRefusal {
+    std::filesystem::path lock;
+    std::string reason;
+};
 
 // The windows that announced themselves; each slot keeps the first pointer it was given.
 struct FramePointers {
@@ -118,8 +126,10 @@ public:
     void SetNavigationTree(IFrameNavigationTree* tree) { m_pNavTree = tree; }
     // The panes with a stored record, checked in this order at the finishing set-up.
     void AddPaneSettings(IFramePaneSettings* pane) { m_apPaneSettings.push_back(pane); }
-    // Starts the program again for "Reset Views" (the application object's restart hand-over).
-    void SetRestartLauncher(std::function<bool()> launcher) { m_fnRestart = std::move(launcher); }
+    // Starts the program again for "Reset Views" (the application object's restart hand-over);
+    // false, with what kept it from starting, when it did not.
+    using RestartLauncher = std::function<bool(RestartRefusal&)>;
+    void SetRestartLauncher(RestartLauncher launcher) { m_fnRestart = std::move(launcher); }
 
     // --- Settings
     BOOL ReadEnvironment();
@@ -435,7 +445,7 @@ private:
     IFrameSetupPages* m_pSetupPages = nullptr;
     IFrameNavigationTree* m_pNavTree = nullptr;
     std::vector<IFramePaneSettings*> m_apPaneSettings;
-    std::function<bool()> m_fnRestart;
+    RestartLauncher m_fnRestart;
 
     TreeStates m_sTreeStates;
     DeferredSettings m_sDeferred;

@@ -2,6 +2,7 @@
 // placement read once the panes are there with the check of the panes' stored records, showing the
 // window as it was left, the save at shut-down, and the section reset of "Reset Views".
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ constexpr int kListCutShortText = 5989;
 constexpr int kDamagedCopyText = 5986;
 constexpr int kDeviceMapNotReadText = 5991;
 constexpr int kNotKeptText = 5994;
+constexpr int kRestartLockText = 5996;
+constexpr int kNoRestartText = 5997;
+
+// The text with each "%s" in turn replaced by the next of the values.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
 
 // Shown once when stored settings had to be given up; German, English, French by language offset.
 std::string DamagedSettingsText(int languageOffset) {
@@ -55,9 +70,7 @@ std::string DamagedSettingsText(int languageOffset) {
 std::string UnreadSettingsText(int languageOffset, const std::vector<std::string>& damagedRecords) {
     const CProfile& profile = plat::AppProfile();
     const auto text = [languageOffset](int germanId, const std::string& value) {
-        std::string t = plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
-        if (const auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, value);
-        return t;
+        return Filled(plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset)), {value});
     };
     // A few items, then how many more: the file as it was is kept beside it, and standard error
     // names more.
@@ -214,7 +227,20 @@ void CMainFrame::OnViewResetViews() {
     if (MessageBox(GetSafeHwnd(), question, GetWindowText(),
                    MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDOK)
         return;
-    if (!m_fnRestart || !m_fnRestart()) return;
+    if (!m_fnRestart) return;
+    RestartRefusal refusal;
+    if (!m_fnRestart(refusal)) {
+        // The box promised a restart: without one the views stay as they are, and the user learns
+        // why (something at the restart lock's name, no runtime folder).
+        const auto text = [this](int germanId, std::initializer_list<std::string> values) {
+            return Filled(plat::LoadStringOrEmpty(static_cast<UINT>(germanId + m_nLanguageOffset)), values);
+        };
+        MessageBox(GetSafeHwnd(),
+                   refusal.lock.empty() ? text(kNoRestartText, {refusal.reason})
+                                        : text(kRestartLockText, {refusal.lock.string(), refusal.reason}),
+                   GetWindowText(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     ResetRegistrySection(std::string(settings::kAllViewStateKey));
     PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
 }

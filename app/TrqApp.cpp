@@ -55,7 +55,8 @@ BOOL CTrqApp::StartUp() {
     // Written at once, so settings saved later in this run are not thrown away after a crash.
     CSettingsStore(plat::AppProfile()).WriteVersion();
     m_pFrame = std::make_unique<CMainFrame>();
-    m_pFrame->SetRestartLauncher([this] { return LaunchRestartedInstance(); });
+    m_pFrame->SetRestartLauncher(
+        [this](RestartRefusal& refusal) { return LaunchRestartedInstance(&refusal); });
     if (FrameHook()) FrameHook()(*m_pFrame);
     if (!m_pFrame->LoadFrame(this)) {
         m_pFrame.reset();
@@ -72,9 +73,18 @@ int CTrqApp::ExitInstance() {
     return code;
 }
 
-bool CTrqApp::LaunchRestartedInstance() {
-    if (!m_restartLock.TryAcquire()) return false;
-    if (plat::StartProgramAgain({std::string(trqapp::kRestartArgument)})) return true;
-    m_restartLock.Release();
+bool CTrqApp::LaunchRestartedInstance(RestartRefusal* refusal) {
+    RestartRefusal why;
+    if (m_restartLock.Path().empty()) {
+        why.reason = "there is no runtime folder of this user's own that others cannot enter";
+    } else if (!m_restartLock.TryAcquire(&why.reason)) {
+        why.lock = m_restartLock.Path();
+    } else if (plat::StartProgramAgain({std::string(trqapp::kRestartArgument)})) {
+        return true;
+    } else {
+        m_restartLock.Release();
+        why.reason = "it could not be started again";
+    }
+    if (refusal) *refusal = std::move(why);
     return false;
 }

@@ -32,9 +32,10 @@ public:
     // starts from its default; true when it did.
     static bool CheckSettingsVersion();
     // Takes the restart lock and starts the program again with the restart switch; the new instance
-    // goes on once this one has ended. False (without waiting) when another hand-over holds the lock
-    // or the program could not be started.
-    bool LaunchRestartedInstance();
+    // goes on once this one has ended. False (without waiting), with *refusal saying why, when there
+    // is no lock to take (no runtime folder), it cannot be taken (another hand-over holds it,
+    // something other than a regular file stands at its name) or the program could not be started.
+    bool LaunchRestartedInstance(RestartRefusal* refusal = nullptr);
 
 private:
     BOOL StartUp();

@@ -70,14 +70,6 @@ std::vector<Pair> ParsePairs(std::string_view text, std::vector<std::string>* sk
     return pairs;
 }
 
-// Said once in the program's run, not at every reading.
-void WarnOnce(const std::string& text) {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    std::lock_guard lock(mutex);
-    if (said.insert(text).second) Warn(text);
-}
-
 // Holds an exclusive lock on "<file>.lock" for its lifetime, which the other programs' changes of the
 // file take as well, and the lock of this program's threads. The lock file is a regular file reached
 // through no link (OpenRegularFile): something else at its name (a link, a FIFO, a device) is left
@@ -156,20 +148,13 @@ std::optional<FileIdentity> IdentityOf(const fs::path& file) {
 }
 
 // A file's text and what was wrong with it; a FIFO or a folder in its place is not read (a FIFO would
-// hold the reader until some other program wrote to it), which is said.
+// hold the reader until some other program wrote to it), which is said. A file that could not be
+// read is said by the user of the reading (SayNotRead), once in one line with what became of it
+// when it is written (WritePairs).
 std::shared_ptr<const FileContents> ReadContents(const fs::path& file) {
     auto contents = std::make_shared<FileContents>(file);
-    switch (contents->file.Read(&contents->error)) {
-        case FileRead::Read:
-        case FileRead::Missing:
-            break;
-        case FileRead::NotRegular:
-            WarnOnce(file.string() + " is not a regular file; it is not read");
-            break;
-        default:
-            WarnOnce(file.string() + " could not be read (" + contents->error + ")");
-            break;
-    }
+    if (contents->file.Read(&contents->error) == FileRead::NotRegular)
+        WarnOnce(file.string() + " is not a regular file; it is not read");
     contents->pairs = ParsePairs(contents->file.Text(), &contents->skipped);
     if (!contents->skipped.empty()) contents->file.LeftOut();
     return contents;
@@ -206,6 +191,13 @@ std::shared_ptr<const FileContents> Contents(const fs::path& file) {
     else
         cache.erase(file);
     return contents;
+}
+
+// A file that could not be read, where nothing is written after the reading.
+void SayNotRead(const fs::path& file, const FileContents& read) {
+    const FileRead how = read.file.HowRead();
+    if (how != FileRead::Read && how != FileRead::Missing && how != FileRead::NotRegular)
+        WarnOnce(file.string() + " could not be read (" + read.error + ")");
 }
 
 // What is said of a write of the file: once it was not read whole, where it was kept, or that it
@@ -486,6 +478,7 @@ bool DeviceMapNotRead(std::string* reason) {
 
 std::vector<MappedDevice> ReadMappedDevices(std::vector<std::string>* skipped) {
     const auto judged = JudgeMap();
+    SayNotRead(DeviceMapFile(), *judged->read);
     if (!judged->notPorts.empty()) WarnSkipped(judged->notPorts);
     if (skipped) *skipped = judged->notPorts;
     return judged->devices;
@@ -507,7 +500,10 @@ bool RemoveMappedDevice(const std::string& path) {
     auto pairs = read->pairs;
     const auto before = pairs.size();
     std::erase_if(pairs, [&](const Pair& p) { return !p.comment && p.first == path; });
-    if (pairs.size() == before) return false;
+    if (pairs.size() == before) {
+        SayNotRead(DeviceMapFile(), *read);
+        return false;
+    }
     return WritePairs(DeviceMapFile(), *read, pairs, kMapHeader);
 }
 

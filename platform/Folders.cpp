@@ -62,10 +62,7 @@ void SayRuntimeFolder(const fs::path& given, const fs::path& fallback, bool usab
                    : fallback.string() + kNotOwn +
                          "; the program runs without a runtime folder (no port lending between programs, no "
                          "restart after Reset Views)";
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    const std::lock_guard lock(mutex);
-    if (said.insert(text).second) Warn(text);
+    WarnOnce(text);
 }
 
 }  // namespace
@@ -144,6 +141,30 @@ bool CanWriteInto(const std::filesystem::path& folder) {
 
 void Warn(std::string_view text) {
     std::cerr << "trqk: warning: " << text << std::endl;
+}
+
+bool CSaidOnce::Warn(std::string_view text) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_said.emplace(text).second) return false;
+    }
+    plat::Warn(text);
+    return true;
+}
+
+void CSaidOnce::Said(std::string_view text) {
+    const std::lock_guard lock(m_mutex);
+    m_said.emplace(text);
+}
+
+void CSaidOnce::Forget() {
+    const std::lock_guard lock(m_mutex);
+    m_said.clear();
+}
+
+void WarnOnce(std::string_view text) {
+    static CSaidOnce said;
+    said.Warn(text);
 }
 
 std::string NamedFew(std::size_t count, const std::function<std::string(std::size_t)>& item,

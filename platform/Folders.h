@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +46,26 @@ bool CanWriteInto(const std::filesystem::path& folder);
 
 // A warning on standard error, prefixed with the program's name.
 void Warn(std::string_view text);
+
+// Warnings each said once: a failure that comes up at every reading or every change of a file is
+// said the first time, not again for as long as it lasts. Safe to use from several threads.
+class CSaidOnce {
+public:
+    // Warns with the text unless it was said already; true when it is said now.
+    bool Warn(std::string_view text);
+    // The text was said as part of another (the start's word that names the failure too): it is
+    // not said again.
+    void Said(std::string_view text);
+    // What it said is over (the file is written again): each text may be said once more.
+    void Forget();
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string, std::less<>> m_said;
+};
+
+// Warns with the text once in the program's run.
+void WarnOnce(std::string_view text);
 
 // A list in a message: the first few items between the separators, then how many more, as the
 // text `andMore` puts them (its first "%s" the items named, its second how many more). A file of

@@ -89,6 +89,11 @@ std::optional<std::vector<std::uint8_t>> Unhex(std::string_view s) {
     return out;
 }
 
+// What a save that failed says.
+std::string NotSaved(std::string_view reason) {
+    return "settings not saved: " + std::string(reason);
+}
+
 std::string Trimmed(std::string_view key) {
     // "A\B\" and "A\B" name the same key.
     while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
@@ -150,7 +155,7 @@ std::string CProfile::Keep(std::string_view keptAt) const {
     m_kept = m_file.Keep();
     if (!m_kept.failure.empty()) {
         // Said here, at the start: a save that fails for it says no more.
-        m_unsavedSaid = m_kept.Refusal();
+        m_unsaved.Said(NotSaved(m_kept.Refusal()));
         return "; the file as it was cannot be kept beside it (" + m_kept.failure +
                "), so the settings are not saved in it";
     }
@@ -415,13 +420,11 @@ bool CProfile::Flush(std::string* error) {
     if (!m_dirty) return true;
     std::string reason;
     if (!m_file.Write(Serialise(), &reason)) {
-        // Said once for one reason: every change of a setting tries again.
-        if (reason != m_unsavedSaid) plat::Warn("settings not saved: " + reason);
-        m_unsavedSaid = reason;
+        m_unsaved.Warn(NotSaved(reason));
         if (error) *error = reason;
         return false;
     }
-    m_unsavedSaid.clear();
+    m_unsaved.Forget();
     m_dirty = false;
     return true;
 }

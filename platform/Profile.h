@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Folders.h"
 #include "platform/RegularFile.h"
 #include "platform/UserFile.h"
 
@@ -117,8 +118,9 @@ private:
     mutable bool m_damaged = false;
     mutable std::vector<int> m_skippedLines;
     mutable plat::CUserFile::Kept m_kept;
-    bool m_keepsAside = false;          // read from its file, which is kept beside and named when damaged
-    mutable std::string m_unsavedSaid;  // why the last save failed, as said
+    bool m_keepsAside = false;  // read from its file, which is kept beside and named when damaged
+    // Why saves failed, each said once until a save succeeds: every change of a setting tries again.
+    mutable plat::CSaidOnce m_unsaved;
 };
 
 namespace plat {

@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "platform/RegularFile.h"
@@ -18,12 +21,18 @@ namespace plat {
 namespace {
 
 // A regular file reached through no link (OpenRegularFile); the descriptor does not reach a started
-// program, where the lock would live on. Without a runtime folder there is no lock file.
-int OpenLockFile(const std::filesystem::path& path) {
-    if (path.empty()) return -1;
+// program, where the lock would live on. Without a runtime folder there is no lock file. -1 with
+// *why when it cannot be opened.
+int OpenLockFile(const std::filesystem::path& path, std::string* why = nullptr) {
+    if (path.empty()) {
+        if (why) *why = "there is no runtime folder";
+        return -1;
+    }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    return OpenRegularFile(path, FileOpenMode::Lock).fd.Release();
+    RegularFile lock = OpenRegularFile(path, FileOpenMode::Lock);
+    if (!lock && why) *why = lock.Failure();
+    return lock.fd.Release();
 }
 
 }  // namespace
@@ -34,11 +43,12 @@ CRestartLock::~CRestartLock() {
     Release();
 }
 
-bool CRestartLock::TryAcquire() {
+bool CRestartLock::TryAcquire(std::string* why) {
     if (m_fd >= 0) return true;
-    const int fd = OpenLockFile(m_path);
+    const int fd = OpenLockFile(m_path, why);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (why) *why = errno == EWOULDBLOCK ? "another program holds it" : std::strerror(errno);
         ::close(fd);
         return false;
     }

@@ -20,8 +20,9 @@ public:
     CRestartLock& operator=(const CRestartLock&) = delete;
 
     // Takes the lock without waiting; false when another holder has it or the file cannot be made or
-    // opened.
-    bool TryAcquire();
+    // opened (something other than a regular file at its name, no runtime folder), and *why says
+    // which.
+    bool TryAcquire(std::string* why = nullptr);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     const std::filesystem::path& Path() const { return m_path; }

@@ -1,17 +1,23 @@
 #include "platform/UserFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
+#include <random>
+#include <thread>
 
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
 #include "platform/UniqueFd.h"
+#include "platform/WholeFileWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +37,10 @@ std::string Stamp() {
     return stamp;
 }
 
+fs::path FolderOf(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
 std::string CopyPrefix(const fs::path& file) {
     return file.filename().string() + ".damaged-";
 }
@@ -47,43 +57,131 @@ CUserFile::Kept Failed(int err) {
     return {{}, std::strerror(err)};
 }
 
+// A copy with exactly these bytes at the name: a regular file there, not a link.
+bool IsSameCopy(const fs::path& name, std::string_view bytes) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) != bytes.size())
+        return false;
+    std::string kept;
+    return ReadRegularFile(name, kept) == FileRead::Read && kept == bytes;
+}
+
 // A copy with exactly these bytes beside the file already, kept at an earlier start or earlier in
-// this one; a link of that name is none.
+// this one.
 std::optional<fs::path> SameCopy(const fs::path& file, std::string_view bytes) {
     const std::string prefix = CopyPrefix(file);
     std::error_code ec;
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
-        struct stat status {};
-        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            static_cast<std::size_t>(status.st_size) != bytes.size())
-            continue;
-        std::string kept;
-        if (ReadRegularFile(it->path(), kept) == FileRead::Read && kept == bytes) return it->path();
+        if (IsSameCopy(it->path(), bytes)) return it->path();
     }
     return std::nullopt;
 }
 
+// The keepers of copies in one folder take turns, in this program and in others: the look for a
+// copy with the same bytes and the naming of a new one are one step, so that two starts at once
+// keep one content once even where their copies' names would differ (a second passed between
+// them). The turn is the folder's own lock (flock), so nothing is made for it. A folder that cannot
+// be locked (a network file system may not lock folders), or whose lock is held longer than a
+// keeper holds it, is kept in without a turn: a copy has its name only once it is whole there too,
+// and one with the same bytes at the name is the copy.
+class CFolderTurn {
+public:
+    explicit CFolderTurn(const fs::path& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        const auto until = std::chrono::steady_clock::now() + kTurnWait;
+        while (m_fd && ::flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            // Another keeper's turn lasts as long as it takes to write a copy: a wait at a start.
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until)
+                m_fd.Reset();
+            else
+                std::this_thread::sleep_for(kTurnPoll);
+        }
+    }
+
+private:
+    static constexpr auto kTurnWait = std::chrono::seconds(5);
+    static constexpr auto kTurnPoll = std::chrono::milliseconds(5);
+    CUniqueFd m_fd;  // the turn ends with the descriptor
+};
+
+// The bytes in a hidden temporary beside `file`, named as the whole-file writer names its own (so
+// that one a crash left behind is cleaned up with theirs), synced; removed again unless it was given
+// another name.
+class CTemporaryCopy {
+public:
+    CTemporaryCopy(const fs::path& file, std::string_view bytes, mode_t mode) {
+        CUniqueFd fd = Make(file, mode);
+        if (!fd) {
+            m_error = errno;
+            return;
+        }
+        m_made = IdOfOpen(fd.Get());
+        // Held while it is written: another program's clean-up of temporaries leaves it alone.
+        ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+        if (!m_made || !WriteAll(fd, bytes) || ::fsync(fd.Get()) != 0 || !fd.Close())
+            m_error = errno ? errno : EIO;
+    }
+    ~CTemporaryCopy() {
+        if (m_made) RemoveIfStill(m_path, *m_made);
+    }
+    CTemporaryCopy(const CTemporaryCopy&) = delete;
+    CTemporaryCopy& operator=(const CTemporaryCopy&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+    // Why it could not be made whole; 0 when it is.
+    int Error() const { return m_error; }
+
+private:
+    // A free name of the writer's pattern, taken with the rights given (as the umask allows).
+    CUniqueFd Make(const fs::path& file, mode_t mode) {
+        static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        thread_local std::mt19937 random{std::random_device{}()};
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+        for (int tries = 0; tries < kTemporaryTries; ++tries) {
+            std::string name = CWholeFileWriter::TemporaryTemplate(file);
+            for (auto x = name.rbegin(); x != name.rend() && *x == 'X'; ++x) *x = kChars[pick(random)];
+            CUniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (fd) m_path = name;
+            if (fd || errno != EEXIST) return fd;
+        }
+        return CUniqueFd();
+    }
+
+    static constexpr int kTemporaryTries = 100;
+    fs::path m_path;
+    std::optional<FileId> m_made;
+    int m_error = 0;
+};
+
+std::function<void(const fs::path&)>& BeforeCopyNamedHook() {
+    static std::function<void(const fs::path&)> hook;
+    return hook;
+}
+
 // A new file beside `file` with the bytes, with the rights of the file it keeps (settings may be
-// private to their user). A name that another file holds is passed by, and only a file made here is
-// removed again.
+// private to their user). It is written whole under a temporary name first and then given its name,
+// which never replaces another file: a name that another file holds is passed by, unless that file
+// has these very bytes, since a copy at a name is always whole: another start's copy of the same
+// content, made at the same time, is the copy.
 CUserFile::Kept CopyBeside(const fs::path& file, std::string_view bytes) {
+    const CFolderTurn turn(FolderOf(file));
     if (const auto same = SameCopy(file, bytes)) return {*same, {}};
     struct stat status {};
     const mode_t mode = ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 0666) : 0600;
+    const CTemporaryCopy temporary(file, bytes, mode);
+    if (temporary.Error() != 0) return Failed(temporary.Error());
     const std::string stamp = Stamp();
+    if (BeforeCopyNamedHook()) BeforeCopyNamedHook()(CopyName(file, stamp, 1));
     for (int number = 1; number <= kNamesPerSecond; ++number) {
         const fs::path copy = CopyName(file, stamp, number);
-        CUniqueFd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!fd && errno == EEXIST) continue;
-        if (!fd) return Failed(errno);
-        const std::optional<FileId> made = IdOfOpen(fd.Get());
-        if (WriteAll(fd, bytes) && ::fsync(fd.Get()) == 0 && fd.Close()) return {copy, {}};
-        const int err = errno;
-        fd.Reset();
-        if (made) RemoveIfStill(copy, *made);
-        return Failed(err);
+        if (RenameWithoutReplacing(temporary.Path(), copy)) {
+            SyncFolderOf(copy);
+            return {copy, {}};
+        }
+        if (errno != EEXIST) return Failed(errno);
+        if (IsSameCopy(copy, bytes)) return {copy, {}};
     }
     return Failed(EEXIST);
 }
@@ -100,6 +198,10 @@ CUserFile::Kept MoveAside(const fs::path& file) {
 }
 
 }  // namespace
+
+void SetBeforeCopyNamed(std::function<void(const fs::path& firstName)> hook) {
+    BeforeCopyNamedHook() = std::move(hook);
+}
 
 std::string CUserFile::Kept::Refusal() const {
     return "it did not read whole and cannot be kept beside it (" + failure + ")";

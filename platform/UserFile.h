@@ -6,11 +6,12 @@
 // or the file could not be read at all) is kept first beside the file it is, where the links end:
 // a copy of the file as it was read, or, when it could not be read, the file itself moved aside
 // under the new name (which needs no right to read it), never over another file. One content is kept
-// once, across starts too: a copy with the same bytes beside it already is the copy. A file that
-// can be neither read whole nor kept is not written.
+// once, across starts too, and by starts at the same moment: a copy with the same bytes beside it
+// already is the copy. A file that can be neither read whole nor kept is not written.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,5 +63,9 @@ private:
     bool m_leftOut = false;
     std::optional<Kept> m_kept;
 };
+
+// For tests: called as a new copy is about to be given its first name, with that name, once the
+// look for a copy with the same bytes found none (another start's copy may come to stand there).
+void SetBeforeCopyNamed(std::function<void(const std::filesystem::path& firstName)> hook);
 
 }  // namespace plat

@@ -8,16 +8,26 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppNames.h"
 #include "app/Environment.h"
 #include "app/FrameIds.h"
+#include "app/TrqApp.h"
 #include "platform/DialogService.h"
 #include "platform/Profile.h"
 #include "platform/RestartLock.h"
+#include "platform/StringTable.h"
 #include "tests/app/FrameTestSupport.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -143,7 +153,7 @@ TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
     plat::CRestartLock lock(trqapp::RestartLockPath());
     std::unique_ptr<CProgram> program;
     apptest::FrameFixture f;
-    f.frame->SetRestartLauncher([&] {
+    f.frame->SetRestartLauncher([&](RestartRefusal&) {
         if (!lock.TryAcquire()) return false;
         program = std::make_unique<CProgram>(std::vector<std::string>{std::string(trqapp::kRestartArgument)});
         return program->Started();
@@ -192,4 +202,129 @@ TEST(RestartHandOver, ResetViewsRestartsWithTheDefaultLayoutAndKeepsTheRest) {
     EXPECT_FALSE(plat::AppProfile().HasValue("AllViewState\\Configs\\WindowPos", "X"));
 }
 
+// The application object as the program makes it, its frame's set-up pages recorded (no search
+// starts): Reset Views takes the program's own way to a restart.
+class CAppRun {
+public:
+    CAppRun() {
+        CTrqApp::SetFrameCreatedHook([this](CMainFrame& frame) { frame.SetSetupPages(&m_pages); });
+        m_started = m_app.InitInstance() && m_app.GetMainFrame() &&
+                    PumpUntil([&] { return !m_app.GetMainFrame()->IsSetUpPending(); }, 20000);
+    }
+    ~CAppRun() {
+        m_app.ExitInstance();
+        CTrqApp::SetFrameCreatedHook(nullptr);
+    }
+    bool Started() const { return m_started; }
+    CMainFrame& Frame() { return *m_app.GetMainFrame(); }
+
+    // Answers the question of Reset Views with OK; the box that follows, if one does.
+    std::optional<plat::CScriptedDialogs::Shown> ResetViews() {
+        auto& dialogs = testsupport::ScriptedDialogs();
+        const std::size_t before = dialogs.ShownBoxes().size();
+        dialogs.Answer(IDOK);
+        Frame().SendMessage(WM_COMMAND, frameid::ID_VIEW_RESET_VIEWS, 0);
+        if (dialogs.ShownBoxes().size() != before + 2) return std::nullopt;
+        return dialogs.ShownBoxes().back();
+    }
+    // What the frame says in its language, with each "%s" filled in turn.
+    std::string Text(int germanId, const std::vector<std::string>& values) {
+        std::string text = plat::LoadStringOrEmpty(static_cast<UINT>(germanId + Frame().GetLanguageOffset()));
+        for (const std::string& value : values) text.replace(text.find("%s"), 2, value);
+        return text;
+    }
+
+private:
+    apptest::TestCommandLine m_line;
+    CTrqApp m_app{m_line.argc, m_line.argv.data()};
+    apptest::CRecordingSetupPages m_pages;
+    bool m_started = false;
+};
+
+bool ViewsStored() {
+    return plat::AppProfile().HasValue("AllViewState\\Configs\\WindowPos", "X");
+}
+
 }  // namespace
+
+// Reset Views where the program cannot take its restart lock: something other than a regular file
+// at the lock's name (a link, dangling or to a file, a FIFO), or another program holding it. OK in
+// the box that promises the restart brings a box that names the lock file and why; nothing is
+// reset and the program goes on, and what stands at the lock's name is left as it stands.
+TEST(RestartHandOver, ResetViewsThatCannotTakeTheRestartLockSaysWhyAndResetsNothing) {
+    namespace fs = std::filesystem;
+    const fs::path lock = trqapp::RestartLockPath();
+    ASSERT_FALSE(lock.empty());
+    fs::create_directories(lock.parent_path());
+    const fs::path elsewhere = testsupport::TestHome() / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "file") << "a file";
+    CAppRun run;
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(plat::AppProfile().WriteInt("AllViewState\\Configs\\WindowPos", "X", 300));
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    };
+    std::unique_ptr<plat::CRestartLock> holder;
+    const Case cases[] = {
+        {"a dangling link", [&] { fs::create_symlink(elsewhere / "lock", lock); }, "not a regular file"},
+        {"a link to a file", [&] { fs::create_symlink(elsewhere / "file", lock); }, "not a regular file"},
+        {"a FIFO", [&] { ASSERT_TRUE(testsupport::CFifoWatchdog::Make(lock)); }, "not a regular file"},
+        {"held by another program",
+         [&] {
+             holder = std::make_unique<plat::CRestartLock>(lock);
+             ASSERT_TRUE(holder->TryAcquire());
+         },
+         "another program holds it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const fs::file_status made = fs::symlink_status(lock);
+        testsupport::CFifoWatchdog watch(lock);
+        const auto said = run.ResetViews();
+        EXPECT_FALSE(watch.Disarm()) << "the FIFO was waited on";
+        ASSERT_TRUE(said) << "nothing said";
+        EXPECT_EQ(said->type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(said->text, run.Text(5996, {lock.string(), c.why}));
+        EXPECT_NE(said->text.find(lock.string() + " "), std::string::npos) << said->text;
+        EXPECT_TRUE(ViewsStored()) << "reset without a restart";
+        testsupport::PumpFor(100);
+        EXPECT_TRUE(run.Frame().IsFrameCreated()) << "the program ended";
+        EXPECT_EQ(fs::symlink_status(lock).type(), made.type());
+        holder.reset();
+        fs::remove(lock);
+    }
+    EXPECT_EQ(testsupport::ReadFile(elsewhere / "file"), "a file");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "lock"))) << "made through a link";
+}
+
+// Reset Views without a runtime folder of the user's own (the one given open to others, the one of
+// the program's own in the temporary folder as well): the program has no restart lock, says so
+// when asked to restart, and resets nothing.
+TEST(RestartHandOver, ResetViewsWithoutARuntimeFolderSaysWhyAndResetsNothing) {
+    namespace fs = std::filesystem;
+    const fs::path open = testsupport::TestHome() / "open";
+    fs::create_directories(open / ("trqk-runtime-" + std::to_string(::getuid())));
+    for (const fs::path& folder : {open, open / ("trqk-runtime-" + std::to_string(::getuid()))})
+        fs::permissions(folder, fs::perms::all);
+    const testsupport::CEnvironmentVariable runtime("XDG_RUNTIME_DIR", open.c_str());
+    const testsupport::CEnvironmentVariable temporary("TMPDIR", open.c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(trqapp::RestartLockPath().empty());
+    CAppRun run;
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(plat::AppProfile().WriteInt("AllViewState\\Configs\\WindowPos", "X", 300));
+    const auto said = run.ResetViews();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(said) << "nothing said";
+    EXPECT_EQ(said->type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(said->text,
+              run.Text(5997, {"there is no runtime folder of this user's own that others cannot enter"}));
+    EXPECT_TRUE(ViewsStored()) << "reset without a restart";
+    testsupport::PumpFor(100);
+    EXPECT_TRUE(run.Frame().IsFrameCreated()) << "the program ended";
+}

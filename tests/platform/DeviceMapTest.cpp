@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -217,28 +218,41 @@ TEST(DeviceMap, AFileNotReadWholeIsKeptBesideBeforeItIsWrittenAnew) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
     // Not readable at all: moved aside whole (no right to read is needed for that), and the names
-    // start afresh.
+    // start afresh. Each file is named once, in one line with where it went.
     const std::string names = "# by hand\nusb-A\t3\nusb-B\t7\n";
     std::ofstream(plat::ComNamesFile(), std::ios::trunc) << names;
     std::ofstream(plat::DeviceMapFile()) << "/dev/ttyS4\tbench\n/dev/ttyS5\tbench\n";
     testsupport::CNoReadOverride::DenyReading(plat::ComNamesFile());
     testsupport::CNoReadOverride::DenyReading(plat::DeviceMapFile());
+    testing::internal::CaptureStderr();
     {
         const testsupport::CNoReadOverride noOverride;
         ASSERT_FALSE(std::ifstream(plat::ComNamesFile()).is_open()) << "the file reads all the same";
         EXPECT_EQ(plat::ComNameFor("usb-C"), "COM1");
+        EXPECT_EQ(plat::ComNameFor("usb-D"), "COM2");
         EXPECT_TRUE(plat::AddMappedDevice("/dev/ttyS6", "bench"));
     }
+    const std::vector<std::string> saidOfUnread = testsupport::Lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(saidOfUnread.size(), 2u) << testing::PrintToString(saidOfUnread);
     for (const fs::path& file : {plat::ComNamesFile(), plat::DeviceMapFile()}) {
         const auto aside = testsupport::KeptBeside(file);
         ASSERT_FALSE(aside.empty()) << file;
+        EXPECT_EQ(std::count_if(saidOfUnread.begin(), saidOfUnread.end(),
+                                [&](const std::string& line) {
+                                    return line.find(file.string() +
+                                                     " could not be read whole (Permission denied); it is "
+                                                     "kept at " +
+                                                     aside.back().string()) != std::string::npos;
+                                }),
+                  1)
+            << file;
         fs::permissions(aside.back(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(testsupport::ReadFile(aside.back()),
                   file == plat::ComNamesFile() ? names : "/dev/ttyS4\tbench\n/dev/ttyS5\tbench\n")
             << file;
     }
     EXPECT_EQ(testsupport::ReadFile(plat::ComNamesFile()),
-              "# Stable port names: device key, tab, COM number.\nusb-C\t1\n");
+              "# Stable port names: device key, tab, COM number.\nusb-C\t1\nusb-D\t2\n");
 }
 
 // A map of random bytes names no port in thousands of lines: standard error gets the first few,
@@ -377,6 +391,7 @@ TEST(DeviceMap, AMapThatCanNoLongerBeReadIsReadAgain) {
     EXPECT_FALSE(plat::DeviceMapNotRead());
     testsupport::CNoReadOverride::DenyReading(plat::DeviceMapFile());
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    testing::internal::CaptureStderr();
     {
         const testsupport::CNoReadOverride noOverride;
         ASSERT_FALSE(std::ifstream(plat::DeviceMapFile()).is_open()) << "the file reads all the same";
@@ -384,6 +399,11 @@ TEST(DeviceMap, AMapThatCanNoLongerBeReadIsReadAgain) {
         EXPECT_TRUE(plat::DeviceMapNotRead(&why));
         EXPECT_EQ(why, "Permission denied");
         EXPECT_TRUE(plat::ReadMappedDevices().empty());
+        EXPECT_TRUE(plat::ReadMappedDevices().empty());
     }
+    EXPECT_EQ(testsupport::Lines(testing::internal::GetCapturedStderr()),
+              std::vector<std::string>{"trqk: warning: " + plat::DeviceMapFile().string() +
+                                       " could not be read (Permission denied)"})
+        << "said once as the ports are listed";
     fs::permissions(plat::DeviceMapFile(), fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/Folders.h"
 #include "platform/Profile.h"
@@ -308,6 +310,39 @@ TEST(Profile, ASaveNeverWritesOverAnythingButARegularFile) {
         EXPECT_TRUE(node.Intact());
         EXPECT_TRUE(fs::is_symlink(link));
     }
+}
+
+// A save that fails says why once, however many changes try again; once a save has gone through,
+// the next failure is said again.
+TEST(Profile, AFailedSaveIsSaidOnceUntilASaveGoesThrough) {
+    const fs::path folder = testsupport::TestHome() / "closed";
+    fs::create_directories(folder);
+    const auto close = [&](bool closed) {
+        fs::permissions(folder, closed ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all,
+                        fs::perm_options::replace);
+    };
+    CProfile p(folder / "p.ini");
+    std::vector<std::string> said;
+    {
+        const testsupport::CNoReadOverride noOverride;  // root may write there all the same
+        testing::internal::CaptureStderr();
+        close(true);
+        EXPECT_FALSE(p.WriteInt("A", "B", 1));
+        EXPECT_FALSE(p.WriteInt("A", "C", 2));
+        close(false);
+        EXPECT_TRUE(p.WriteInt("A", "D", 3));
+        close(true);
+        EXPECT_FALSE(p.WriteInt("A", "E", 4));
+        EXPECT_FALSE(p.WriteInt("A", "F", 5));
+        close(false);
+        said = testsupport::Lines(testing::internal::GetCapturedStderr());
+    }
+    ASSERT_EQ(said.size(), 2u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("settings not saved: "), std::string::npos) << said[0];
+    EXPECT_EQ(said[1], said[0]);
+    const CProfile reread(folder / "p.ini");
+    EXPECT_EQ(reread.GetInt("A", "D", 0), 3);
+    EXPECT_FALSE(reread.HasValue("A", "E"));
 }
 
 TEST(Profile, TextsWithEveryByteSurviveAReopen) {

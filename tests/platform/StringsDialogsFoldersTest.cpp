@@ -67,6 +67,26 @@ TEST(Folders, XdgVariablesAndDocumentsFolder) {
     EXPECT_EQ(plat::DataHome(), home / ".local/share");
 }
 
+// A warning said once: the same text is not said again until what it was about is over; one said
+// as part of another is not said on its own; the program's run has one set for all.
+TEST(Folders, AWarningSaidOnceIsSaidAgainOnlyOnceItIsOver) {
+    plat::CSaidOnce once;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(once.Warn("a"));
+    EXPECT_FALSE(once.Warn("a"));
+    EXPECT_TRUE(once.Warn("b"));
+    once.Said("c");
+    EXPECT_FALSE(once.Warn("c"));
+    once.Forget();
+    EXPECT_TRUE(once.Warn("a"));
+    const std::string run = "said once in the run " + testsupport::TestHome().string();
+    plat::WarnOnce(run);
+    plat::WarnOnce(run);
+    EXPECT_EQ(testsupport::Lines(testing::internal::GetCapturedStderr()),
+              (std::vector<std::string>{"trqk: warning: a", "trqk: warning: b", "trqk: warning: a",
+                                        "trqk: warning: " + run}));
+}
+
 TEST(Folders, AtomicWriteReplacesWholeFilesAndReportsFailure) {
     const fs::path file = testsupport::TestHome() / "deep" / "dir" / "f.txt";
     ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("first")));

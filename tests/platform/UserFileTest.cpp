@@ -1,19 +1,24 @@
 // The user's own files (the settings, the port names, the device map) where they are links, where
 // they did not read whole and where what did not read cannot be kept; and the program's lock and
 // runtime files, which follow no link and live in a folder of the user's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/DeviceMap.h"
@@ -21,6 +26,7 @@
 #include "platform/Profile.h"
 #include "platform/RestartLock.h"
 #include "platform/UniqueFd.h"
+#include "platform/UserFile.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/FileText.h"
@@ -181,7 +187,11 @@ TEST(UserFile, ALoopOfLinksIsLeftWholeAndNothingIsWrittenInItsPlace) {
         EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << "said more than once: " << line;
     EXPECT_EQ(Times(said, settings.string()), 1u);
     EXPECT_EQ(Times(said, "settings not saved"), 0u) << "the start said it";
-    EXPECT_EQ(Times(said, plat::ComNamesFile().string() + " could not be read whole"), 1u);
+    EXPECT_EQ(Times(said, plat::ComNamesFile().string()), 1u) << "one line for the port names";
+    EXPECT_EQ(Times(said, plat::ComNamesFile().string() +
+                              " could not be read whole (Too many levels of symbolic links) and cannot be "
+                              "kept beside it (Too many levels of symbolic links); it is not written"),
+              1u);
 }
 
 // One content is kept once, across starts too: a copy with the same bytes beside the file, from an
@@ -214,6 +224,109 @@ TEST(UserFile, OneContentIsKeptOnceAcrossStarts) {
     EXPECT_EQ(testsupport::ReadFile(again), text) << "a copy the user deleted is made again";
     EXPECT_EQ(testsupport::KeptBeside(file).size(), 3u);
     EXPECT_EQ(testsupport::ReadFile(folder / "p.ini.damaged-20200101-000000"), other);
+}
+
+namespace {
+
+// Sets what a copy's keeper does as it is about to name its copy, for the guard's lifetime.
+class CBeforeCopyNamed {
+public:
+    explicit CBeforeCopyNamed(std::function<void(const fs::path&)> hook) {
+        plat::SetBeforeCopyNamed(std::move(hook));
+    }
+    ~CBeforeCopyNamed() { plat::SetBeforeCopyNamed(nullptr); }
+};
+
+// The hidden files in a folder: temporaries left behind.
+std::vector<std::string> Hidden(const fs::path& folder) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : Names(folder))
+        if (name.front() == '.') hidden.push_back(name);
+    return hidden;
+}
+
+}  // namespace
+
+// Two starts at once on one damaged file: the other start's copy comes to stand at the name that
+// this one's copy is about to take, after this one looked for a copy of the same bytes. A copy at a
+// name is whole (it is named only once it is written), so one with the same bytes there is the
+// copy; one with other bytes, or only the first of them (as a program that writes its copies in
+// place leaves it while it writes), is passed by and kept as it is. Meanwhile the folder is locked:
+// another keeper of this program waits for its turn to look, and then finds the copy.
+TEST(UserFile, ACopyOfTheSameBytesThatAnotherStartPutAtTheNameIsTheCopy) {
+    const fs::path folder = testsupport::TestHome() / "config";
+    fs::create_directories(folder);
+    const std::string text = "[A]\nB=dword:5\nno value\n";
+    std::string other = text;
+    other[1] = 'Z';
+    struct Case {
+        const char* name;
+        std::string atTheName;  // what the other start put there
+        bool isTheCopy;
+    };
+    const Case cases[] = {
+        {"the same bytes", text, true},
+        {"other bytes of the same length", other, false},
+        {"the first bytes only", text.substr(0, 9), false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / ("p" + std::to_string(i) + ".ini");
+        std::ofstream(file) << text;
+        fs::path first;
+        bool locked = false;
+        fs::path kept;
+        {
+            const CBeforeCopyNamed other([&](const fs::path& name) {
+                first = name;
+                const plat::CUniqueFd own(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                locked = ::flock(own.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                std::ofstream(name) << c.atTheName;
+            });
+            kept = CProfile(file).DamagedCopy();
+        }
+        ASSERT_FALSE(first.empty()) << "no copy was named";
+        EXPECT_TRUE(locked) << "another keeper could look meanwhile";
+        EXPECT_EQ(testsupport::ReadFile(first), c.atTheName) << "the other start's file as it put it";
+        EXPECT_EQ(testsupport::ReadFile(kept), text);
+        EXPECT_EQ(kept == first, c.isTheCopy) << kept;
+        EXPECT_EQ(testsupport::KeptBeside(file).size(), c.isTheCopy ? 1u : 2u);
+        EXPECT_EQ(Hidden(folder), std::vector<std::string>{}) << "a temporary left";
+        EXPECT_EQ(CProfile(file).DamagedCopy(), kept) << "the next start finds it";
+    }
+}
+
+// Starts at once on one settings file with a line that does not read (the user starts the program
+// twice): each keeps the file as it was, and they keep it once, in one copy.
+TEST(UserFile, StartsAtOnceOnOneDamagedFileKeepItOnce) {
+    constexpr int kRounds = 20;
+    constexpr int kStarts = 4;
+    const std::string text = "[A]\nB=dword:5\nno value\n";
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path folder = testsupport::TestHome() / ("round " + std::to_string(round));
+        fs::create_directories(folder);
+        const fs::path file = folder / "TRQ-K.ini";
+        std::ofstream(file) << text;
+        std::atomic<int> ready{0};
+        std::vector<fs::path> kept(kStarts);
+        std::vector<std::thread> starts;
+        for (int i = 0; i < kStarts; ++i)
+            starts.emplace_back([&, i] {
+                ++ready;
+                while (ready < kStarts) std::this_thread::yield();
+                kept[i] = CProfile(file).DamagedCopy();
+            });
+        for (std::thread& start : starts) start.join();
+        const std::vector<fs::path> copies = testsupport::KeptBeside(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(copies[0]), text);
+        for (const fs::path& each : kept) EXPECT_EQ(each, copies[0]);
+        EXPECT_EQ(Hidden(folder), std::vector<std::string>{});
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 // The names a copy would take are held already (another program's copies, made in the same second
@@ -327,8 +440,12 @@ TEST(Folders, TheRuntimeFolderIsTheUsersOwnAndClosedToOthersOrThereIsNone) {
     const fs::path home = testsupport::TestHome();
     const fs::path own = home / "own run";
     const fs::path open = home / "open run";
+    const fs::path group = home / "group run";
     fs::create_directories(own);
     fs::create_directories(open);
+    fs::create_directories(group);
+    // Closed to others, open to the group: another member could put links where the lock files go.
+    fs::permissions(group, kOpen | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
     fs::permissions(own, kOpen, fs::perm_options::replace);
     fs::permissions(open,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -354,6 +471,10 @@ TEST(Folders, TheRuntimeFolderIsTheUsersOwnAndClosedToOthersOrThereIsNone) {
         {"not given: made", nullptr, nothing, true, nullptr},
         {"not given: made before", nullptr, made(kOpen, ::geteuid()), true, nullptr},
         {"given, open to others", open.c_str(), nothing, true, " is not a folder of this user's own"},
+        {"given, open to its group", group.c_str(), nothing, true, " is not a folder of this user's own"},
+        {"not given: the fallback open to its group", nullptr,
+         made(kOpen | fs::perms::group_read | fs::perms::group_exec, ::geteuid()), false,
+         "without a runtime folder"},
         {"not given: the fallback open to others", nullptr, made(kOpen | fs::perms::others_exec, ::geteuid()),
          false, "without a runtime folder"},
         {"not given: the fallback a link to the user's own", nullptr,
