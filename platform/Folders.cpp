@@ -43,14 +43,6 @@ std::string Unquote(std::string s) {
     return s;
 }
 
-// A folder of this user's own that no one else may enter (nor replace what is in it): a runtime
-// folder that another user made first, or could change, would let that user put links or devices
-// where this program's lock and runtime files go.
-bool IsPrivateFolder(const fs::path& folder) {
-    struct stat status {};
-    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-           (status.st_mode & 077) == 0;
-}
 
 // That the runtime folder given is not used, or that there is none: once in the program's run for
 // each.
@@ -82,6 +74,15 @@ fs::path DataHome() {
 }
 fs::path StateHome() {
     return XdgOr("XDG_STATE_HOME", ".local/state");
+}
+
+bool IsPrivate(const struct stat& status) {
+    return status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+bool IsPrivateFolder(const fs::path& folder) {
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && IsPrivate(status);
 }
 
 fs::path RuntimeDir() {

@@ -2,6 +2,8 @@
 // leave a torn file behind.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +29,12 @@ std::filesystem::path StateHome();   // $XDG_STATE_HOME or ~/.local/state
 // only when it is a folder (no link) of this user's own that no one else may enter, as the XDG rules
 // ask of it; else empty (said once): the program then runs without what lives there.
 std::filesystem::path RuntimeDir();
+// This user's own, and no one else may read, write or enter it: what the runtime folder, its
+// folders and files must be. A runtime folder that another user made first, or could change, would
+// let that user put links or devices where this program's lock and runtime files go.
+bool IsPrivate(const struct stat& status);
+// A folder so, reached through no link.
+bool IsPrivateFolder(const std::filesystem::path& folder);
 std::filesystem::path DocumentsDir();  // XDG_DOCUMENTS_DIR from user-dirs.dirs, else ~/Documents
 
 // The program's own folders below the above (not created here).

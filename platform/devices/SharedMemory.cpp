@@ -17,10 +17,6 @@ namespace plat {
 
 namespace {
 
-bool IsPrivate(const struct stat& st) {
-    return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
-
 // Holds the file lock shared by every program for as long as it lives.
 class FileLock {
 public:
@@ -43,8 +39,7 @@ std::string PrivateRuntimeFolder(const std::string& channel) {
     if (runtime.empty() || channel.empty() || channel.find('/') != std::string::npos) return {};
     const std::string folder = (runtime / channel).string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !IsPrivate(st)) return {};
+    if (!IsPrivateFolder(folder)) return {};
     return folder;
 }
 

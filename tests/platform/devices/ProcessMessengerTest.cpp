@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -176,10 +177,15 @@ TEST(ProcessMessenger, FolderAndBufferMustBeTheUsersOwnAndPrivate) {
 }
 
 // Something other than a regular file at the shared buffer's name (a FIFO, a device) is refused
-// without being opened: opening is all a device needs to act.
+// without being opened: opening is all a device needs to act. So is a file that the user's group may
+// read.
 TEST(ProcessMessenger, TheSharedBufferIsNeverAnythingButARegularFile) {
     const std::string folder = plat::PrivateRuntimeFolder(kChannel);
     ASSERT_FALSE(folder.empty());
+    const std::string readable = folder + "/Readable";
+    std::ofstream(readable) << "COM1";
+    ASSERT_EQ(::chmod(readable.c_str(), 0640), 0);
+    EXPECT_EQ(plat::CSharedMemory::Open(kChannel, "Readable", 1024), nullptr);
     for (const testsupport::SpecialFile& file : testsupport::MakeSpecialFiles(folder, "-Buffer")) {
         SCOPED_TRACE(file.kind);
         testsupport::COpenWatch watch(file.path);
