@@ -38,9 +38,8 @@ bool CAppendingFileWriter::Commit(std::string* error) {
         SetLost(moved ? LostName::Moved : LostName::Removed);
         Drop();
         m_created = false;
-        return FailWith(error, Target().string() + (moved
-                                                        ? " was moved or renamed while it was being written"
-                                                        : " was removed while it was being written"));
+        return FailWith(error, Target().string() + (moved ? " was moved or renamed while it was being written"
+                                                          : " was removed while it was being written"));
     }
     if (!Close(error)) {
         Abort();

@@ -40,7 +40,8 @@ constexpr mode_t kNewFileMode = 0666;
 // written into, replaced by a rename or removed, whichever writer would.
 bool OthersFileInSharedFolder(const std::filesystem::path& name, const struct stat& status);
 // Why such a file is refused, for a message.
-inline constexpr const char* kOthersFileInSharedFolder = "another user's file in a folder that others may write to";
+inline constexpr const char* kOthersFileInSharedFolder =
+    "another user's file in a folder that others may write to";
 
 // Makes the names in the folder of `name` durable: a file just made, or renamed, there.
 void SyncFolderOf(const std::filesystem::path& name);

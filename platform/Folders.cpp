@@ -43,7 +43,6 @@ std::string Unquote(std::string s) {
     return s;
 }
 
-
 // That the runtime folder given is not used, or that there is none: once in the program's run for
 // each.
 void SayRuntimeFolder(const fs::path& given, const fs::path& fallback, bool usable) {

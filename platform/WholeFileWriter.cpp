@@ -32,7 +32,8 @@ bool IsTemporaryName(std::string_view name) {
 
 // The last characters of a temporary's name, drawn anew for each one.
 void DrawRandomChars(std::string& name) {
-    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view kChars =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 engine{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
     for (std::size_t i = name.size() - kTempRandomChars; i < name.size(); ++i) name[i] = kChars[pick(engine)];
@@ -48,7 +49,8 @@ void RemoveIfLeftBehind(const std::filesystem::path& path) {
         return;
     const CUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     const std::optional<FileId> id = fd ? IdOfOpen(fd.Get()) : std::nullopt;
-    if (!id || *id != FileId{status.st_dev, status.st_ino} || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (!id || *id != FileId{status.st_dev, status.st_ino} || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return;
     RemoveIfStill(path, *id);
 }
 

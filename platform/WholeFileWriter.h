@@ -75,7 +75,7 @@ private:
     LinkAtName m_links = LinkAtName::Replace;
     bool m_onlyIfFree = false;  // the followed name was free: it is taken only while it is
     std::string m_tempPath;
-    FileId m_temp;                        // the temporary, removed only while its name leads to it
+    FileId m_temp;                          // the temporary, removed only while its name leads to it
     std::optional<struct stat> m_replaced;  // the regular file at the target when it was opened
 };
 

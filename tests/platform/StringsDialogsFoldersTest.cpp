@@ -658,8 +658,8 @@ TEST(Folders, AnotherUsersFileInASharedFolderIsNeitherReplacedNorRemoved) {
     EXPECT_FALSE(plat::WriteFileAtomic(shared / "link.csv", std::string_view("x"), &error));
     EXPECT_NE(error.find((shared / "link.csv").string() + refusal), std::string::npos) << error;
     EXPECT_TRUE(fs::is_symlink(shared / "link.csv"));
-    EXPECT_FALSE(
-        plat::WriteFileAtomic(home / "settings.ini", std::string_view("x"), &error, plat::LinkAtName::Follow));
+    EXPECT_FALSE(plat::WriteFileAtomic(home / "settings.ini", std::string_view("x"), &error,
+                                       plat::LinkAtName::Follow));
     EXPECT_NE(error.find((shared / "others.csv").string() + refusal), std::string::npos) << error;
     EXPECT_EQ(testsupport::ReadFile(shared / "others.csv"), "earlier\n");
     {

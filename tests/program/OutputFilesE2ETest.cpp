@@ -917,8 +917,8 @@ TEST_F(TriggerRunFilesE2E, ARunOfASeriesWhoseFilesWereRemovedIsKeptAndTheSeriesG
     // The first run of the series in its files, the second under way.
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return resultLines() >= 1 && Run().Recorder().m_bRecordingActive && Run().Outputs().ValuesFileOpen() &&
-                   Run().Outputs().IoNioFileOpen();
+            return resultLines() >= 1 && Run().Recorder().m_bRecordingActive &&
+                   Run().Outputs().ValuesFileOpen() && Run().Outputs().IoNioFileOpen();
         },
         kLongWaitMs));
     fs::remove(values);
@@ -1548,8 +1548,9 @@ TEST_F(StorageTargetsE2E, AnotherUsersFileOfAllRunsInASharedFolderIsNotAppendedT
     ASSERT_EQ(::chown(diagram.c_str(), 65534, 65534), 0);
     testsupport::ScriptedDialogs().Clear();
     ASSERT_NO_FATAL_FAILURE(RecordARun(100));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return !testsupport::ScriptedDialogs().ShownTexts().empty() && !Frame().IsBusy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !testsupport::ScriptedDialogs().ShownTexts().empty() && !Frame().IsBusy(); },
+                  kLongWaitMs));
     const std::string box = testsupport::ScriptedDialogs().ShownTexts().front();
     EXPECT_NE(box.find(diagram.string()), std::string::npos) << box;
     EXPECT_NE(box.find("another user's file in a folder that others may write to"), std::string::npos) << box;

@@ -13,8 +13,7 @@ namespace testsupport {
 
 class COpenWatch {
 public:
-    explicit COpenWatch(const std::filesystem::path& file)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    explicit COpenWatch(const std::filesystem::path& file) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, file.c_str(), IN_OPEN | IN_DONT_FOLLOW) >= 0;
     }
     ~COpenWatch() {
