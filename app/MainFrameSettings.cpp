@@ -10,6 +10,7 @@
 #include "app/FrameLink.h"
 #include "app/MainFrame.h"
 #include "app/SettingsNames.h"
+#include "common/TextHelpers.h"
 #include "platform/DeviceMap.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
@@ -35,18 +36,6 @@ constexpr int kNotKeptText = 5994;
 constexpr int kRestartLockText = 5996;
 constexpr int kNoRestartText = 5997;
 
-// The text with each "%s" in turn replaced by the next of the values.
-std::string Filled(std::string text, std::initializer_list<std::string> values) {
-    std::size_t at = 0;
-    for (const std::string& value : values) {
-        at = text.find("%s", at);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, value);
-        at += value.size();
-    }
-    return text;
-}
-
 // Shown once when stored settings had to be given up; German, English, French by language offset.
 std::string DamagedSettingsText(int languageOffset) {
     switch (languageOffset) {
@@ -70,7 +59,7 @@ std::string DamagedSettingsText(int languageOffset) {
 std::string UnreadSettingsText(int languageOffset, const std::vector<std::string>& damagedRecords) {
     const CProfile& profile = plat::AppProfile();
     const auto text = [languageOffset](int germanId, const std::string& value) {
-        return Filled(plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset)), {value});
+        return FillPlaces(plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset)), {value});
     };
     // A few items, then how many more: the file as it was is kept beside it, and standard error
     // names more.
@@ -233,7 +222,7 @@ void CMainFrame::OnViewResetViews() {
         // The box promised a restart: without one the views stay as they are, and the user learns
         // why (something at the restart lock's name, no runtime folder).
         const auto text = [this](int germanId, std::initializer_list<std::string> values) {
-            return Filled(plat::LoadStringOrEmpty(static_cast<UINT>(germanId + m_nLanguageOffset)), values);
+            return FillPlaces(plat::LoadStringOrEmpty(static_cast<UINT>(germanId + m_nLanguageOffset)), values);
         };
         MessageBox(GetSafeHwnd(),
                    refusal.lock.empty() ? text(kNoRestartText, {refusal.reason})

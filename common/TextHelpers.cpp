@@ -4,6 +4,17 @@
 
 #include "common/TextFormat.h"
 
+std::string FillPlaces(std::string text, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
 std::string PadWithBlanks(const std::string& text, int length) {
     std::string out = text;
     if (length > 0 && out.size() < static_cast<std::size_t>(length))

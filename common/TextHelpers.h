@@ -1,6 +1,7 @@
 #pragma once
 // Small text operations shared by the frame, the panes and the per-sensor log.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 inline constexpr std::string_view kSensorMakerCompanyName = "Talvik Sensortechnik GmbH";
 inline constexpr std::string_view kMakerCompanyName = "Marvex Messtechnik GmbH";
 
+// The text with each "%s" in turn replaced by the next of the values (a message's places).
+std::string FillPlaces(std::string text, std::initializer_list<std::string> values);
 // The text with blanks appended up to the length; a longer text unchanged.
 std::string PadWithBlanks(const std::string& text, int length);
 // A number text without the zeros at its end behind the decimal point, and without the point when

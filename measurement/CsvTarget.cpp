@@ -1,25 +1,13 @@
 #include "measurement/CsvTarget.h"
 
 #include <filesystem>
-#include <initializer_list>
 
+#include "common/TextHelpers.h"
 #include "platform/StringTable.h"
 
 namespace {
 std::string Label(int germanId, int languageOffset) {
     return plat::LoadStringOrEmpty(static_cast<UINT>(germanId + languageOffset));
-}
-
-// The text with each "%s" in turn replaced by the next of the values.
-std::string Filled(std::string text, std::initializer_list<std::string> values) {
-    std::size_t at = 0;
-    for (const std::string& value : values) {
-        at = text.find("%s", at);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, value);
-        at += value.size();
-    }
-    return text;
 }
 
 std::string Quoted(const std::string& path) {
@@ -54,7 +42,7 @@ std::string CCsvTarget::WriteErrorText(int languageOffset, const std::string& pa
 }
 
 std::string CCsvTarget::MovedFileText(int languageOffset, const std::string& path) {
-    return Filled(Label(5990, languageOffset), {Quoted(path)});
+    return FillPlaces(Label(5990, languageOffset), {Quoted(path)});
 }
 
 std::string CCsvTarget::RemovedValuesText(int languageOffset, const std::string& path) {
@@ -65,15 +53,15 @@ std::string CCsvTarget::RemovedValuesText(int languageOffset, const std::string&
     const std::size_t tab = command.find('\t');
     const std::string key = tab == std::string::npos ? std::string() : command.substr(tab + 1);
     command = command.substr(0, tab);
-    return Filled(Label(5992, languageOffset), {Quoted(path), command, menu, key});
+    return FillPlaces(Label(5992, languageOffset), {Quoted(path), command, menu, key});
 }
 
 std::string CCsvTarget::ResultsStoredAgainText(int languageOffset, const std::string& path) {
-    return Filled(Label(5993, languageOffset), {Quoted(path)});
+    return FillPlaces(Label(5993, languageOffset), {Quoted(path)});
 }
 
 std::string CCsvTarget::ValuesStoredAgainText(int languageOffset, const std::string& path) {
-    return Filled(Label(5995, languageOffset), {Quoted(path)});
+    return FillPlaces(Label(5995, languageOffset), {Quoted(path)});
 }
 
 std::string CCsvTarget::FailureText(const std::string& reason) const {
