@@ -11,7 +11,6 @@
 #include <ctime>
 #include <functional>
 #include <limits>
-#include <random>
 #include <thread>
 
 #include "platform/FileNames.h"
@@ -106,20 +105,21 @@ private:
     CUniqueFd m_fd;  // the turn ends with the descriptor
 };
 
-// The bytes in a hidden temporary beside `file`, named as the whole-file writer names its own (so
+// The bytes in a hidden temporary beside `file`, made as the whole-file writer makes its own (so
 // that one a crash left behind is cleaned up with theirs), synced; removed again unless it was given
 // another name.
 class CTemporaryCopy {
 public:
     CTemporaryCopy(const fs::path& file, std::string_view bytes, mode_t mode) {
-        CUniqueFd fd = Make(file, mode);
+        // Locked while it is written: another program's clean-up of temporaries leaves it alone.
+        std::string path;
+        CUniqueFd fd(CWholeFileWriter::MakeTemporaryFile(file, mode, path));
         if (!fd) {
             m_error = errno;
             return;
         }
+        m_path = path;
         m_made = IdOfOpen(fd.Get());
-        // Held while it is written: another program's clean-up of temporaries leaves it alone.
-        ::flock(fd.Get(), LOCK_EX | LOCK_NB);
         if (!m_made || !WriteAll(fd, bytes) || ::fsync(fd.Get()) != 0 || !fd.Close())
             m_error = errno ? errno : EIO;
     }
@@ -134,22 +134,6 @@ public:
     int Error() const { return m_error; }
 
 private:
-    // A free name of the writer's pattern, taken with the rights given (as the umask allows).
-    CUniqueFd Make(const fs::path& file, mode_t mode) {
-        static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        thread_local std::mt19937 random{std::random_device{}()};
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-        for (int tries = 0; tries < kTemporaryTries; ++tries) {
-            std::string name = CWholeFileWriter::TemporaryTemplate(file);
-            for (auto x = name.rbegin(); x != name.rend() && *x == 'X'; ++x) *x = kChars[pick(random)];
-            CUniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (fd) m_path = name;
-            if (fd || errno != EEXIST) return fd;
-        }
-        return CUniqueFd();
-    }
-
-    static constexpr int kTemporaryTries = 100;
     fs::path m_path;
     std::optional<FileId> m_made;
     int m_error = 0;

@@ -60,9 +60,20 @@ CWholeFileWriter::~CWholeFileWriter() {
     Abort();
 }
 
-std::string CWholeFileWriter::TemporaryTemplate(const std::filesystem::path& target) {
+int CWholeFileWriter::MakeTemporaryFile(const std::filesystem::path& target, mode_t rights, std::string& path) {
     const std::filesystem::path name = "." + target.filename().string() + std::string(kTempMarker) + "XXXXXX";
-    return (target.parent_path() / name).string();
+    for (int tries = 0; tries < kTemporaryNamesTried; ++tries) {
+        path = (target.parent_path() / name).string();
+        DrawRandomChars(path);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    path.clear();
+    return -1;
 }
 
 void CWholeFileWriter::RemoveStaleTemporaries(const std::filesystem::path& folder) {
@@ -95,22 +106,11 @@ bool CWholeFileWriter::MakeTemporary(const std::optional<struct stat>& earlier, 
     // Never readable by more than the file it becomes, while it is written too: the umask applies,
     // as to any new file.
     const mode_t rights = earlier ? earlier->st_mode & 0777 : kNewFileMode;
-    int fd = -1;
-    int err = EEXIST;
-    for (int tries = 0; fd < 0 && err == EEXIST && tries < kTemporaryNamesTried; ++tries) {
-        m_tempPath = TemporaryTemplate(Target());
-        DrawRandomChars(m_tempPath);
-        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
-        err = errno;
-    }
-    if (fd < 0) {
-        m_tempPath.clear();
-        return Fail(error, "cannot create a file in " + Target().parent_path().string(), err);
-    }
+    // Locked until it is renamed or removed.
+    const int fd = MakeTemporaryFile(Target(), rights, m_tempPath);
+    if (fd < 0) return Fail(error, "cannot create a file in " + Target().parent_path().string(), errno);
     Adopt(fd, 0);
     if (const auto temp = IdOfOpen(fd)) m_temp = *temp;
-    // Held until the temporary is renamed or removed: another program's clean-up leaves it alone.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     m_replaced = earlier;
     return true;
 }

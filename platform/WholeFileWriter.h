@@ -53,8 +53,11 @@ public:
     bool Commit(std::string* error = nullptr) override;
     void Abort() override;
 
-    // The name of the temporary for a target, "." + its name + ".trqk-XXXXXX" beside it.
-    static std::string TemporaryTemplate(const std::filesystem::path& target);
+    // Makes a new temporary for a target, "." + its name + ".trqk-" and six random characters beside
+    // it, with the rights given (less the umask), and locks it for as long as its descriptor is open,
+    // so that the clean-up of temporaries leaves it alone. Its descriptor, with its name in `path`; -1
+    // with errno when none can be made.
+    static int MakeTemporaryFile(const std::filesystem::path& target, mode_t rights, std::string& path);
     // Removes the temporaries in `folder` that are the user's own regular files, that no writer
     // holds and that are older than a minute; each folder is looked at once per program run.
     static void RemoveStaleTemporaries(const std::filesystem::path& folder);
